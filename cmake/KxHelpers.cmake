@@ -1,0 +1,59 @@
+# kx_add_area(<name> [DEPS targets...])
+#   One static library kx_<name> from every .cpp below the calling folder.
+#   Sources include each other from the repository root: #include "core/Logger.h".
+function(kx_add_area name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(kx_${name} STATIC ${sources})
+  target_include_directories(kx_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(kx_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...])
+#   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
+#   each test registered with CTest. Tests run from the build folder of the
+#   executable; fixtures are found through KX_SOURCE_DIR.
+find_package(GTest)
+function(kx_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# kx_add_fuzzer(<name> SOURCES files... LIBS targets... [CORPUS dir] [RUNS n])
+#   A libFuzzer target, built only where the compiler supports -fsanitize=fuzzer
+#   (the clang sanitizer build). CTest runs it for a bounded number of inputs.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+check_cxx_source_compiles("
+#include <cstdint>
+#include <cstddef>
+extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }" KX_HAVE_LIBFUZZER)
+unset(CMAKE_REQUIRED_FLAGS)
+function(kx_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KX_HAVE_LIBFUZZER)
+    return()
+  endif()
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus_args)
+  if(ARG_CORPUS)
+    set(corpus_args ${ARG_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name}
+           COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=120 -seed=1 -max_len=65536 ${corpus_args})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+endfunction()

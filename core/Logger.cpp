@@ -1,0 +1,94 @@
+#include "core/Logger.h"
+
+#include <chrono>
+#include <cstdarg>
+
+namespace kx::diag {
+
+namespace {
+uint32_t SteadyTickMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+CLogger& CLogger::Instance()
+{
+    // Never destroyed: threads and static destructors may still log during exit.
+    static CLogger* logger = new CLogger();
+    return *logger;
+}
+
+CLogger::CLogger() : m_tick(SteadyTickMs) {}
+
+CLogger::~CLogger()
+{
+    Log("log", LogInfo, "log destroyed");
+    Close();
+}
+
+void CLogger::SetTickSource(TickSource source)
+{
+    m_tick = source ? std::move(source) : TickSource(SteadyTickMs);
+}
+
+void CLogger::Open(const std::filesystem::path& path)
+{
+    Close();
+    m_startTick = m_tick();
+    m_file = std::fopen(path.c_str(), "w");
+    Log("log", LogInfo, "log created");
+}
+
+void CLogger::Close()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+void CLogger::WritePrefix(const char* channel, int level)
+{
+    // Elapsed time since Open, not time of day; the hour field is not wrapped at 24.
+    const uint32_t e = m_tick() - m_startTick;
+    std::fprintf(m_file, "[%02i:%02i:%02i:%03i][%s][%i]: ", int(e / 3600000), int((e / 60000) % 60),
+                 int((e / 1000) % 60), int(e % 1000), channel, level);
+}
+
+void CLogger::EndLine(int level)
+{
+    std::fputc('\n', m_file);
+    if (level >= LogError)
+        std::fflush(m_file);
+}
+
+void CLogger::Log(const char* channel, int level, const char* format, ...)
+{
+    if (!m_file)
+        return;
+    WritePrefix(channel, level);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(m_file, format, args);
+    va_end(args);
+    EndLine(level);
+}
+
+void CLogger::Write(const char* channel, int level, std::string_view text)
+{
+    if (!m_file)
+        return;
+    WritePrefix(channel, level);
+    std::fwrite(text.data(), 1, text.size(), m_file);
+    EndLine(level);
+}
+
+void CLogger::Flush()
+{
+    if (m_file)
+        std::fflush(m_file);
+}
+
+} // namespace kx::diag

@@ -1,0 +1,82 @@
+#include "core/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using kx::diag::CLogger;
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = std::filesystem::temp_directory_path() /
+               ("kx_logger_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kxlog");
+        CLogger::Instance().SetTickSource([this] { return now; });
+    }
+    void TearDown() override
+    {
+        CLogger::Instance().Close();
+        CLogger::Instance().SetTickSource(nullptr);
+        std::filesystem::remove(path);
+    }
+
+    uint32_t now = 1000;
+    std::filesystem::path path;
+};
+
+TEST_F(LoggerTest, CallsBeforeOpenAreDropped)
+{
+    CLogger::Instance().Close();
+    CLogger::Instance().Log("core", 3, "nobody hears %d", 1);
+    EXPECT_FALSE(CLogger::Instance().IsOpen());
+}
+
+TEST_F(LoggerTest, PrefixShowsElapsedTimeWithUnwrappedHours)
+{
+    struct Case { uint32_t elapsed; const char* prefix; };
+    const Case cases[] = {
+        {0, "[00:00:00:000][core][1]: "},
+        {1 * 3600000 + 2 * 60000 + 3004, "[01:02:03:004][core][1]: "},
+        {100u * 3600000, "[100:00:00:000][core][1]: "},
+    };
+    for (const Case& c : cases) {
+        now = 1000;
+        CLogger::Instance().Open(path);
+        now = 1000 + c.elapsed;
+        CLogger::Instance().Log("core", 1, "x=%d", 5);
+        CLogger::Instance().Close();
+        const std::string text = ReadAll(path);
+        EXPECT_NE(text.find(std::string(c.prefix) + "x=5\n"), std::string::npos) << text;
+    }
+}
+
+TEST_F(LoggerTest, ErrorLinesReachDiskAtOnce)
+{
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Log("core", 3, "broken");
+    EXPECT_NE(ReadAll(path).find("[core][3]: broken\n"), std::string::npos);
+}
+
+TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
+{
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Write("message", 1, "caption: a\nmessage: b");
+    CLogger::Instance().Flush();
+    EXPECT_EQ(ReadAll(path), "[00:00:00:000][log][1]: log created\n"
+                             "[00:00:00:000][message][1]: caption: a\nmessage: b\n");
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The two entry points of the README:
+#   tools/kx.sh demo   installs, builds and starts the sample game
+#   tools/kx.sh test   installs, builds and runs the whole test suite twice:
+#                      a gcc build, then a clang AddressSanitizer + UBSan build with the fuzzers
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+tools/install-deps.sh
+
+configure_and_build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+}
+
+# Tests that open windows share one virtual display; GL is Mesa's software renderer.
+with_display() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
+run_tests() { # dir, label
+  local dir=$1 label=$2
+  echo "== tests: $label"
+  with_display ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
+}
+
+case "${1:-}" in
+  demo)
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    if [ -x build/app/kxgame ]; then
+      exec build/app/kxgame
+    fi
+    echo "The libraries and tests are built in build/; the game executable is not part of this build yet."
+    ;;
+  test)
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build "release (gcc)"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    run_tests build-asan "sanitizers (clang, with fuzzers)"
+    ;;
+  *)
+    echo "usage: tools/kx.sh demo|test" >&2
+    exit 2
+    ;;
+esac
