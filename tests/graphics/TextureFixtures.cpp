@@ -1,12 +1,14 @@
 #include "TextureFixtures.h"
 
 #include "core/Logger.h"
+#include "graphics/NameImage.h"
 
 #include <png.h>
 #include <cstdio>
 #include <jpeglib.h>
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -131,6 +133,45 @@ Bytes PackLzo(const Bytes& bytes, uint32_t statedLength)
 }
 
 Bytes PackLzo(const Bytes& bytes) { return PackLzo(bytes, uint32_t(bytes.size())); }
+
+void PutName(Bytes& out, size_t at, std::string_view text, uint16_t capacity)
+{
+    const uint16_t hash = kx::graphics::HashNameText(text);
+    out[at] = uint8_t(text.size());
+    out[at + 1] = uint8_t(text.size() >> 8);
+    out[at + 2] = uint8_t(capacity);
+    out[at + 3] = uint8_t(capacity >> 8);
+    out[at + 4] = uint8_t(hash);
+    out[at + 5] = uint8_t(hash >> 8);
+    std::copy(text.begin(), text.end(), out.begin() + ptrdiff_t(at + 8));
+}
+
+Bytes WriteAlphaMasks(std::vector<AlphaMaskSpec> masks)
+{
+    std::sort(masks.begin(), masks.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    Bytes out(8 + 112 * masks.size(), 0);
+    PutLE32(out, 0, 0x01485041);
+    PutLE32(out, 4, uint32_t(masks.size()));
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const AlphaMaskSpec& m = masks[i];
+        const size_t at = 8 + 112 * i;
+        PutName(out, at, m.name);
+        out[at + 96] = uint8_t(m.width);
+        out[at + 97] = uint8_t(m.width >> 8);
+        out[at + 98] = uint8_t(m.height);
+        out[at + 99] = uint8_t(m.height >> 8);
+        PutLE32(out, at + 100, uint32_t(out.size()));
+        PutLE32(out, at + 104, uint32_t(m.runs.size() * 2));
+        out[at + 108] = m.uniform;
+        out[at + 109] = m.uniformOpaque;
+        out[at + 110] = m.scanOrder;
+        for (uint16_t run : m.runs) {
+            out.push_back(uint8_t(run));
+            out.push_back(uint8_t(run >> 8));
+        }
+    }
+    return out;
+}
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 {

@@ -34,6 +34,20 @@ Bytes WritePvr(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes&
 Bytes PackLzo(const Bytes& bytes, uint32_t statedLength);
 Bytes PackLzo(const Bytes& bytes);
 
+struct AlphaMaskSpec {
+    std::string name;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    bool uniform = false;
+    bool uniformOpaque = false;
+    uint8_t scanOrder = 1;
+    std::vector<uint16_t> runs; // bit 15 set = opaque run
+};
+// An alpha-mask table with the entries sorted by name and the runs behind them.
+Bytes WriteAlphaMasks(std::vector<AlphaMaskSpec> masks);
+// The name field image: length, capacity, hash, reserved, characters (capacity 88).
+void PutName(Bytes& out, size_t at, std::string_view text, uint16_t capacity = 88);
+
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 void WriteFile(const std::filesystem::path& path, std::string_view text);
 Bytes ReadFile(const std::filesystem::path& path);
