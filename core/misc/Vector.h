@@ -1,0 +1,23 @@
+#pragma once
+// Two-component value used for positions, sizes and scales throughout the engine.
+
+namespace kx::misc {
+
+template <class T>
+struct Vector {
+    T X{};
+    T Y{};
+
+    constexpr Vector() = default;
+    constexpr Vector(T x, T y) : X(x), Y(y) {}
+
+    friend constexpr bool operator==(const Vector& a, const Vector& b) { return a.X == b.X && a.Y == b.Y; }
+    friend constexpr bool operator!=(const Vector& a, const Vector& b) { return !(a == b); }
+};
+
+// Script-visible names of the variants.
+using FloatVector = Vector<float>;
+using IntVector = Vector<int>;
+using ShortVector = Vector<short>;
+
+} // namespace kx::misc
