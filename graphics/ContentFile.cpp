@@ -1,20 +1,28 @@
 #include "graphics/ContentFile.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include "core/PackFileSystem.h"
+
+#include <cstring>
+#include <string>
 
 namespace kx::graphics {
 
-// Until the game's virtual file system is linked in, content comes from the working directory.
+namespace {
+
+core::CPackFileSystem* g_override = nullptr;
+
+core::CPackFileSystem& FileSystem() { return g_override ? *g_override : core::CPackFileSystem::Instance(); }
+
+} // namespace
+
+void CContentFile::UseFileSystem(core::CPackFileSystem* fileSystem) { g_override = fileSystem; }
 
 CContentFile::CContentFile(CContentFile&& other) noexcept
-    : m_data(other.m_data), m_size(other.m_size), m_owned(std::move(other.m_owned))
+    : m_data(other.m_data), m_size(other.m_size), m_source(other.m_source), m_copy(std::move(other.m_copy))
 {
     other.m_data = nullptr;
     other.m_size = 0;
+    other.m_source = nullptr;
 }
 
 CContentFile& CContentFile::operator=(CContentFile&& other) noexcept
@@ -23,9 +31,11 @@ CContentFile& CContentFile::operator=(CContentFile&& other) noexcept
         Release();
         m_data = other.m_data;
         m_size = other.m_size;
-        m_owned = std::move(other.m_owned);
+        m_source = other.m_source;
+        m_copy = std::move(other.m_copy);
         other.m_data = nullptr;
         other.m_size = 0;
+        other.m_source = nullptr;
     }
     return *this;
 }
@@ -34,54 +44,52 @@ CContentFile::~CContentFile() { Release(); }
 
 void CContentFile::Release()
 {
-    m_owned.reset();
+    if (m_source && m_data)
+        m_source->ReleaseFile(m_data);
+    m_source = nullptr;
+    m_copy.reset();
     m_data = nullptr;
     m_size = 0;
 }
 
-CContentFile CContentFile::Fetch(std::string_view path)
+CContentFile CContentFile::Fetch(std::string_view path, bool aligned)
 {
     CContentFile file;
     if (path.empty())
         return file;
-    std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
-    if (!f)
+    core::CPackFileSystem& fs = FileSystem();
+    size_t size = 0;
+    const uint8_t* bytes = fs.GetFile(std::string(path).c_str(), size);
+    if (!bytes)
         return file;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::string(path), ec);
-    if (!ec && size > 0) {
-        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
-        if (std::fread(bytes.get(), 1, size, f) == size) {
-            file.m_owned = std::move(bytes);
-            file.m_data = file.m_owned.get();
-            file.m_size = size;
-        }
+    if (size == 0) {
+        fs.ReleaseFile(bytes);
+        return file;
     }
-    std::fclose(f);
+    file.m_size = size;
+    if (aligned && reinterpret_cast<uintptr_t>(bytes) % alignof(uint64_t) != 0) {
+        file.m_copy = std::make_unique_for_overwrite<uint64_t[]>((size + 7) / 8);
+        std::memcpy(file.m_copy.get(), bytes, size);
+        fs.ReleaseFile(bytes);
+        file.m_data = reinterpret_cast<const uint8_t*>(file.m_copy.get());
+    } else {
+        file.m_data = bytes;
+        file.m_source = &fs;
+    }
     return file;
 }
 
-bool CContentFile::IsLanguageFile(std::string_view) { return false; }
+bool CContentFile::IsLanguageFile(std::string_view path)
+{
+    return FileSystem().IsLanguageFile(std::string(path).c_str());
+}
 
 void CContentFile::Enumerate(std::string_view prefix, const std::function<void(std::string_view)>& visit)
 {
-    // A prefix names a folder (up to its last "/") plus the beginning of the file names in it.
-    const std::string text(prefix);
-    const size_t slash = text.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
-    std::vector<std::string> names;
-    for (; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        std::string name = folder + it->path().filename().string();
-        if (name.compare(0, text.size(), text) == 0)
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
-        visit(name);
+    FileSystem().EnumFiles(
+        std::string(prefix).c_str(),
+        [](void* user, const char* name) { (*static_cast<const std::function<void(std::string_view)>*>(user))(name); },
+        const_cast<std::function<void(std::string_view)>*>(&visit));
 }
 
 } // namespace kx::graphics

@@ -64,7 +64,7 @@ CTexturesAlpha& CTexturesAlpha::Instance()
 
 void CTexturesAlpha::Load()
 {
-    m_file = CContentFile::Fetch(FilePath);
+    m_file = CContentFile::Fetch(FilePath, true);
     if (!m_file)
         return;
     const uint32_t magic = m_file.Size() >= 4 ? ReadLE32(m_file.Data()) : 0;
