@@ -2,6 +2,7 @@
 // element, attribute and text, and prints both throughputs and their ratio (ours / expat's).
 // Usage: bench_xml [megabytes] [repetitions]
 
+#include "core/Settings.h"
 #include "core/misc/XmlReader.h"
 
 #include <expat.h>
@@ -173,5 +174,12 @@ int main(int argc, char** argv)
     std::printf("ParseXml: %8.1f MB/s\n", mb / ourBest);
     std::printf("expat:    %8.1f MB/s\n", mb / expatBest);
     std::printf("ratio (ParseXml / expat): %.2f\n", expatBest / ourBest);
+
+    // For scale: the settings tree built from the same document (groups, interned names, pooled values).
+    const double settingsSeconds = BestSeconds(std::min(repetitions, 3), [&] {
+        kx::core::CSettings settings;
+        settings.LoadXmlBuffer(doc.data(), doc.size());
+    });
+    std::printf("CSettings load: %8.1f MB/s\n", mb / settingsSeconds);
     return 0;
 }
