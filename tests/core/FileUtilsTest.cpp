@@ -173,8 +173,9 @@ TEST(FileFunctions, FilesCreatedForWritingAreOwnerOnly)
     std::fclose(f);
     EXPECT_TRUE(kx::core::DeleteFile(u"options.xml"));
     EXPECT_FALSE(kx::core::DeleteFile(u"options.xml"));
-    // Paths that are not UTF-16 are refused rather than mangled.
-    EXPECT_EQ(kx::core::OpenFileW(std::u16string(1, char16_t(0xD800)), "wb"), nullptr);
+    // An embedded zero would shorten the path the system sees: such paths are refused.
+    EXPECT_EQ(kx::core::OpenFileW(std::u16string(u"options.xml\0.bak", 15), "wb"), nullptr);
+    EXPECT_NE(kx::core::FileAccessW(std::u16string(u".\0x", 3)), 0);
 }
 
 } // namespace
