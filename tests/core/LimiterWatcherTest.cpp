@@ -56,9 +56,11 @@ TEST(FrameLimiter, ASlowLoopGetsNoBurstOfQueuedSignals)
     auto start = Clock::now();
     limiter.Wait(); // one signal is pending
     EXPECT_LT(MsSince(start), 25);
+    // But only one: the next two waits need at least one full fresh interval between them.
     start = Clock::now();
-    limiter.Wait(); // but only one
-    EXPECT_GT(MsSince(start), 10);
+    limiter.Wait();
+    limiter.Wait();
+    EXPECT_GT(MsSince(start), 40);
     limiter.Stop();
     EXPECT_EQ(limiter.GetInterval(), 0u);
 }
