@@ -39,7 +39,28 @@ void PushObjectSet(lua_State* L)
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
+char g_environmentMark;
 } // namespace
+
+// Object environments (method cache, owner link) carry a private mark; a fresh userdata's environment
+// is whatever table the creating function had, which must never be written to.
+bool IsObjectEnvironment(lua_State* L, int index)
+{
+    if (!lua_istable(L, index))
+        return false;
+    lua_pushlightuserdata(L, &g_environmentMark);
+    lua_rawget(L, index < 0 ? index - 1 : index);
+    const bool marked = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return marked;
+}
+
+void MarkObjectEnvironment(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_environmentMark);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+}
 
 const char* OperatorName(int number)
 {
@@ -105,6 +126,9 @@ bool GenericClass::AddMethod(const char* name, GenericMethod* method)
         return false;
     m_methods.emplace_back(name, method);
     std::stable_sort(m_methods.begin(), m_methods.end(), NameLess);
+    m_methodRecords.clear();
+    for (auto& m : m_methods)
+        m_methodRecords.push_back(m.second);
     return true;
 }
 
@@ -136,6 +160,9 @@ bool GenericClass::AddOperator(int number, GenericMethod* method)
     m_operators.emplace_back(number, method);
     std::stable_sort(m_operators.begin(), m_operators.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_operatorRecords.clear();
+    for (auto& o : m_operators)
+        m_operatorRecords.push_back(o.second);
     return true;
 }
 
@@ -345,12 +372,12 @@ bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader&
 {
     auto [lo, hi] = FindMethods(name);
     if (lo != hi) {
-        // The closure keeps the userdata alive and carries its own converted pointer and class.
+        // The closure keeps the userdata alive and carries its own converted pointer, class and the
+        // run of overloads, so neither a later lookup nor a collection can change what it calls.
         lua_pushvalue(L, objectIndex);
-        lua_pushlightuserdata(L, view.object);
-        lua_pushlightuserdata(L, view.cls);
-        lua_pushlightuserdata(L, const_cast<char*>(m_methods[lo].first));
-        lua_pushcclosure(L, &Trampoline<&LuaMethodCallProxieFunction>, 4);
+        auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
+        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo};
+        lua_pushcclosure(L, &Trampoline<&LuaMethodCallProxieFunction>, 2);
         return true;
     }
     CHost& host = CHost::ForState(L);
@@ -412,6 +439,18 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
 
 int GenericClass::MetaOperatorIndex(lua_State* L)
 {
+    // A method read before comes from the object's environment. A cached closure only ever calls the
+    // object it was made for, so this path needs no further check of the indexed value.
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_tocfunction(L, -1) == &Trampoline<&LuaMethodCallProxieFunction>)
+                return 1;
+        }
+        lua_settop(L, 2);
+    }
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = ToObjectHeader(L, 1);
     if (!h) {
@@ -424,11 +463,37 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
     }
     const char* key = lua_tostring(L, 2);
     const int top = lua_gettop(L);
-    if (h->cls->PushMethod(L, 1, *h, key))
+    // Method closures are kept in the object's own environment table: reading obj.Method again gives
+    // the same function without building it anew.
+    lua_getfenv(L, 1);
+    const bool ownEnvironment = IsObjectEnvironment(L, -1);
+    if (h->cls->PushMethod(L, 1, *h, key)) {
+        if (!ownEnvironment) {
+            lua_createtable(L, 0, 4);
+            MarkObjectEnvironment(L);
+            lua_pushvalue(L, -1);
+            lua_setfenv(L, 1);
+            lua_insert(L, -2);
+        }
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
         return 1;
+    }
+    lua_settop(L, top);
     const int pushed = h->cls->PushMemberOrConstant(L, *h, key);
-    if (pushed >= 0)
+    if (pushed >= 0) {
+        // A member read as a reference into its owner keeps the owner alive through its environment.
+        if (lua_gettop(L) == top + 1)
+            if (ObjectHeader* member = ToObjectHeader(L, -1); member && !member->owned) {
+                lua_createtable(L, 1, 0);
+                MarkObjectEnvironment(L);
+                lua_pushvalue(L, 1);
+                lua_rawseti(L, -2, 1);
+                lua_setfenv(L, -2);
+            }
         return lua_gettop(L) - top;
+    }
     host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", key);
     return 0;
 }
@@ -475,17 +540,16 @@ int GenericClass::LuaOperatorCallProxieFunction(lua_State* L)
     if (number == OpUnm && lua_gettop(L) > 1)
         lua_pop(L, 1); // Lua passes the operand twice
     GenericClass* cls = h->cls;
-    std::vector<GenericMethod*> run;
-    for (int i = cls->FindOperatorIndex(number); i >= 0 && i < static_cast<int>(cls->m_operators.size()) &&
-                                                 cls->m_operators[i].first == number;
-         ++i)
-        run.push_back(cls->m_operators[i].second);
-    if (run.empty()) {
+    const int first = cls->FindOperatorIndex(number);
+    size_t count = 0;
+    while (first >= 0 && first + count < cls->m_operators.size() && cls->m_operators[first + count].first == number)
+        ++count;
+    if (count == 0) {
         host.Error("GenericClass::LuaOperatorCallProxieFunction: panic - can't find operator %s for class %s!\n", name,
                    cls->GetFullName().c_str());
         return 0;
     }
-    return MethodCallDispatcher(cls, host, L, h, name, run.data(), run.size());
+    return MethodCallDispatcher(cls, host, L, h, name, cls->m_operatorRecords.data() + first, count);
 }
 
 } // namespace kxbind::i

@@ -94,6 +94,7 @@ public:
     const std::vector<std::pair<const char*, GenericMethod*>>& Methods() const { return m_methods; }
     const std::vector<ConstructorRecord*>& Constructors() const { return m_constructors; }
     const std::vector<std::pair<int, GenericMethod*>>& Operators() const { return m_operators; }
+    GenericMethod* const* MethodRecords() const { return m_methodRecords.data(); }
     const std::map<TypeKey, ClassConvertAdapter*>& Adapters() const { return m_adapters; }
 
     // Metamethods of every object metatable.
@@ -116,6 +117,9 @@ private:
     std::vector<std::pair<const char*, GenericMember*>> m_members;
     std::vector<std::pair<const char*, GenericConstant*>> m_constants;
     std::vector<std::pair<int, GenericMethod*>> m_operators;
+    // The same records as plain arrays in the same order: a run of overloads is a pointer and a count.
+    std::vector<GenericMethod*> m_methodRecords;
+    std::vector<GenericMethod*> m_operatorRecords;
     std::map<TypeKey, std::vector<GenericClass*>> m_ancestry;
 };
 

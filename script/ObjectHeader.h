@@ -22,5 +22,8 @@ struct ObjectHeader {
 ObjectHeader* ToObjectHeader(lua_State* L, int index);
 // Marks the table on top of the stack as an object metatable.
 void MarkObjectMetatable(lua_State* L);
+// The private environment table of an object userdata (its method cache and owner link).
+bool IsObjectEnvironment(lua_State* L, int index);
+void MarkObjectEnvironment(lua_State* L);
 
 } // namespace kxbind::i

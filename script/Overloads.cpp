@@ -22,18 +22,30 @@ void AppendCapped(std::string& text, std::string_view piece, size_t limit)
         text.append(piece.substr(0, limit - text.size()));
 }
 
+// The candidates of one call, kept without touching the heap.
+template <typename Item>
+struct Candidates {
+    Item* items[kMethodCandidates];
+    size_t count = 0;
+    size_t size() const { return count; }
+    Item* const* begin() const { return items; }
+    Item* const* end() const { return items + count; }
+    Item* operator[](size_t i) const { return items[i]; }
+};
+
 // Picks the single best overload; otherwise collects the candidates for the report.
 template <typename Item, typename ScoreFn>
-uint32_t Select(Item* const* items, size_t count, size_t limit, ScoreFn score, std::vector<Item*>& candidates)
+uint32_t Select(Item* const* items, size_t count, size_t limit, ScoreFn score, Candidates<Item>& candidates)
 {
     uint32_t best = kNoMatch;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t s = score(items[i]);
         if (s < best) {
             best = s;
-            candidates.assign(1, items[i]);
-        } else if (s == best && candidates.size() < limit) {
-            candidates.push_back(items[i]);
+            candidates.items[0] = items[i];
+            candidates.count = 1;
+        } else if (s == best && candidates.count < limit) {
+            candidates.items[candidates.count++] = items[i];
         }
     }
     return best;
@@ -252,7 +264,7 @@ std::string DescribeArguments(lua_State* L, int first)
 int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHeader* h, const char* name,
                          GenericMethod* const* overloads, size_t count)
 {
-    std::vector<GenericMethod*> candidates;
+    Candidates<GenericMethod> candidates;
     const uint32_t best = Select(overloads, count, kMethodCandidates,
                                  [&](GenericMethod* m) { return m->Score(L, h); }, candidates);
     if (best < kNoMatch && candidates.size() == 1) {
@@ -274,24 +286,17 @@ int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHea
 int LuaMethodCallProxieFunction(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
-    ObjectHeader* real = ToObjectHeader(L, lua_upvalueindex(1));
-    auto* cls = static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3)));
-    const char* name = static_cast<const char*>(lua_touserdata(L, lua_upvalueindex(4)));
-    void* object = lua_touserdata(L, lua_upvalueindex(2));
-    if (!real || !cls || !name)
-        return 0;
-    // A method found through a base class runs on its own converted pointer; the flags stay the object's.
-    ObjectHeader view{object, cls, 0, real->isConst};
-    ObjectHeader* h = (real->cls == cls && real->object == object) ? real : &view;
-    auto [lo, hi] = cls->FindMethods(name);
-    if (lo == hi) {
-        host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", name);
+    // The upvalues were set by the lookup and cannot be reached by scripts: the first is our object.
+    auto* real = static_cast<ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (!real || !binding || !binding->cls || binding->count == 0) {
+        host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
-    std::vector<GenericMethod*> run;
-    for (size_t i = lo; i < hi; ++i)
-        run.push_back(cls->Methods()[i].second);
-    return MethodCallDispatcher(cls, host, L, h, name, run.data(), run.size());
+    // A method found through a base class runs on its own converted pointer; the flags stay the object's.
+    ObjectHeader view{binding->object, binding->cls, 0, real->isConst};
+    ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
+    return MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);
 }
 
 int ConstructorCallDispatcher(lua_State* L)
@@ -300,7 +305,7 @@ int ConstructorCallDispatcher(lua_State* L)
     auto* cls = static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(1)));
     lua_remove(L, 1); // the class table
     const auto& ctors = cls->Constructors();
-    std::vector<ConstructorRecord*> candidates;
+    Candidates<ConstructorRecord> candidates;
     const uint32_t best = Select(ctors.data(), ctors.size(), kMethodCandidates,
                                  [&](ConstructorRecord* c) { return c->Score(L); }, candidates);
     if (best < kNoMatch && candidates.size() == 1) {
@@ -328,7 +333,7 @@ int LuaGlobalFunctionDispatcher(lua_State* L)
         host.Error("LuaGlobalFunctionDispatcher: panic - can't find GenericFunction %s!\n", fullName ? fullName : "");
         return 0;
     }
-    std::vector<GenericFunction*> candidates;
+    Candidates<GenericFunction> candidates;
     const uint32_t best = Select(overloads->data(), overloads->size(), kFunctionCandidates,
                                  [&](GenericFunction* f) { return f->Score(L); }, candidates);
     if (best < kNoMatch && candidates.size() == 1) {

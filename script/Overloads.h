@@ -120,6 +120,14 @@ public:
 // "* <description>\n" per argument, or "None\n".
 std::string DescribeArguments(lua_State* L, int first);
 
+// What a method closure calls: the (possibly converted) object pointer, its class and the overloads.
+struct MethodBinding {
+    void* object;
+    GenericClass* cls;
+    GenericMethod* const* run;
+    size_t count;
+};
+
 // Lua function bodies (wrapped in guards where they are pushed).
 int LuaMethodCallProxieFunction(lua_State* L);
 int LuaGlobalFunctionDispatcher(lua_State* L);

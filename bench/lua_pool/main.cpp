@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,11 +71,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "can't create the pool\n");
         return 1;
     }
-    // Alternate the two allocators so neither profits from running second.
-    double onPool = 0, onSystem = 0;
+    // Alternate the two allocators and keep the best of three, so a busy machine disturbs the ratio less.
+    double onPool = 1e9, onSystem = 1e9;
     for (int i = 0; i < 3; ++i) {
-        onPool += RunOnce(&kx::lua::CLuaPool::LuaAlloc, &pool, rounds);
-        onSystem += RunOnce(&SystemAlloc, nullptr, rounds);
+        onPool = std::min(onPool, RunOnce(&kx::lua::CLuaPool::LuaAlloc, &pool, rounds));
+        onSystem = std::min(onSystem, RunOnce(&SystemAlloc, nullptr, rounds));
     }
     std::printf("pool:   %.3f s\nsystem: %.3f s\nratio pool/system: %.3f\n", onPool, onSystem, onPool / onSystem);
     return 0;

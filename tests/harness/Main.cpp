@@ -37,7 +37,8 @@ function expect_error(fn, pattern)
 end
 -- The binding reports since the last call (the host shows them and carries on).
 function take_reports() return __kxtest_take_reports() end
--- Runs fn, which must leave exactly one report equal to text, and returns fn's result count.
+-- Runs fn, which must leave exactly one report equal to text; a reported call yields no values
+-- (fn returns what the reporting call returned).
 function expect_report(text, fn)
   take_reports()
   local n = select("#", fn())
@@ -45,7 +46,7 @@ function expect_report(text, fn)
   if #got ~= 1 or got[1] ~= text then
     error("expected the report " .. show(text) .. ", got " .. #got .. ": " .. show(got[1]), 2)
   end
-  return n
+  if n ~= 0 then error("a reported call yielded " .. n .. " values", 2) end
 end
 )lua";
 

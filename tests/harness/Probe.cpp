@@ -95,6 +95,23 @@ public:
     Tracked borrowed{99};
 };
 
+enum class Mode { Off, On };
+const char* ModeText(Derived& d, Mode m) { return m == Mode::On ? "on" : "off"; }
+int ValuePlus(const Derived& d, int k) { return d.value + k; }
+Tracked* NewTracked(int id) { return new Tracked(id); }
+Tracked* g_kept = nullptr;
+// Takes over the object: the engine deletes it later.
+void Keep(Tracked* t)
+{
+    delete g_kept;
+    g_kept = t;
+}
+void DropKept()
+{
+    delete g_kept;
+    g_kept = nullptr;
+}
+
 Derived g_shared;
 Derived* Shared() { return &g_shared; }
 int Twice(int v) { return 2 * v; }
@@ -176,6 +193,8 @@ void BindProbe(kxbind::CHost& host)
         .Method("Borrowed", &Derived::Borrowed)
         .Method("MakeTracked", &Derived::MakeTracked)
         .Method("TrackedText", &Derived::TrackedText)
+        .Function("ModeText", &probe::ModeText)
+        .Function("ValuePlus", &probe::ValuePlus)
         .Member("pos", &Derived::pos)
         .Member("value", &Derived::value)
         .Constant("Shadowed", 2);
@@ -190,7 +209,12 @@ void BindProbe(kxbind::CHost& host)
     ns->AddFunction(DeclareFunction("Sum3", &probe::Sum3));
     // Declared twice with one signature, as a binder run twice would: the second replaces the first.
     ns->AddFunction(DeclareFunction("Twice", &probe::Twice2));
+    ns->AddFunction(DeclareFunction("NewTracked", &probe::NewTracked, Adopt(-1)));
+    ns->AddFunction(DeclareFunction("NewTrackedBorrowed", &probe::NewTracked));
+    ns->AddFunction(DeclareFunction("Keep", &probe::Keep, Adopt(1)));
+    ns->AddFunction(DeclareFunction("DropKept", &probe::DropKept));
     ns->AddConstant(DeclareConstant("Version", 3));
+    ns->AddConstant(DeclareConstant("ModeOn", probe::Mode::On));
 
     NamespaceDeclaration* outer = kxbind::CHost::CreateNamespaceDeclaration("kx");
     NamespaceDeclaration* gui = kxbind::CHost::CreateNamespaceDeclaration("gui");
