@@ -123,14 +123,30 @@ TEST_F(PixelShaderTest, ReleaseAllEmptiesEntriesAndRecreateAllFillsThem)
     EXPECT_EQ(second.GetDeviceShader(), nullptr);
     EXPECT_EQ(test::CRecordingPixelShader::Alive(), 0);
 
-    // A new device, as after a full release and re-creation.
-    CDirect3DDevice::Instance().Release(false);
-    ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
+    // Explicitly on the same device: new device objects.
     CPixelShader::RecreateAll();
-    EXPECT_NE(first.GetDeviceShader(), nullptr);
+    IDevicePixelShader* again = first.GetDeviceShader();
+    EXPECT_NE(again, nullptr);
     EXPECT_NE(second.GetDeviceShader(), nullptr);
     EXPECT_EQ(test::CRecordingPixelShader::Alive(), 2);
-    EXPECT_EQ(Device().CallsStartingWith("CreatePixelShader").size(), 2u);
+    EXPECT_EQ(Device().CallsStartingWith("CreatePixelShader").size(), 4u);
+}
+
+TEST_F(PixelShaderTest, ANewDeviceGetsTheShadersBackWithoutReloading)
+{
+    CPixelShader shader;
+    ASSERT_TRUE(shader.LoadShader(Fixture("tint.hlsl").c_str(), "ps_main", "ps_2_0"));
+    CPixelShader::ReleaseAll();
+    CDirect3DDevice::Instance().Release(false);
+    ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
+    auto* recreated = dynamic_cast<test::CRecordingPixelShader*>(shader.GetDeviceShader());
+    ASSERT_NE(recreated, nullptr);
+    EXPECT_EQ(recreated->code.constants.size(), 3u);
+    EXPECT_EQ(Device().CallsStartingWith("CreatePixelShader").size(), 1u); // made on the new device
+
+    // A reset keeps the device and its shaders.
+    ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
+    EXPECT_EQ(shader.GetDeviceShader(), recreated);
 }
 
 TEST(ShaderDefaults, InitialisersOfGlobalsAreRead)
