@@ -1,3 +1,5 @@
+#include "core/PackFileSystem.h"
+#include "graphics/ContentFile.h"
 #include "graphics/DeviceBatcher.h"
 #include "graphics/Direct3DDevice.h"
 #include "graphics/PixelShader.h"
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace kx;
 using namespace kx::graphics;
@@ -147,6 +152,32 @@ TEST_F(PixelShaderTest, ANewDeviceGetsTheShadersBackWithoutReloading)
     // A reset keeps the device and its shaders.
     ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
     EXPECT_EQ(shader.GetDeviceShader(), recreated);
+}
+
+TEST_F(PixelShaderTest, SourcesComeThroughTheFileSystemWithLanguageVersionsFirst)
+{
+    const auto previous = std::filesystem::current_path();
+    const auto root = std::filesystem::temp_directory_path() / ("kx-shader-vfs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "shaders");
+    std::filesystem::create_directories(root / "!langs/ru/shaders");
+    std::ofstream(root / "shaders/s.hlsl") << "float Base = 1;\nfloat4 ps_main() : COLOR0 { return Base; }\n";
+    std::ofstream(root / "!langs/ru/shaders/s.hlsl") << "float Local = 2;\nfloat4 ps_main() : COLOR0 { return Local; }\n";
+    std::filesystem::current_path(root);
+    {
+        core::CPackFileSystem files("game.pack", std::string("ru"));
+        CContentFile::UseFileSystem(&files);
+        CPixelShader shader;
+        const bool loaded = shader.LoadShader("shaders/s.hlsl", "ps_main", "ps_2_0");
+        CContentFile::UseFileSystem(nullptr);
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(loaded);
+        auto* created = dynamic_cast<test::CRecordingPixelShader*>(shader.GetDeviceShader());
+        ASSERT_NE(created, nullptr);
+        ASSERT_EQ(created->code.constants.size(), 1u);
+        EXPECT_EQ(created->code.constants[0].name, "Local");
+        EXPECT_EQ(created->code.constants[0].defaults, (std::vector<float>{2.0f}));
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(ShaderDefaults, InitialisersOfGlobalsAreRead)
