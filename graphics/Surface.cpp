@@ -1,6 +1,7 @@
 #include "graphics/Surface.h"
 
 #include "core/Logger.h"
+#include "graphics/Direct3DDevice.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,11 +31,7 @@ bool IsDxt(uint8_t code) { return code == 11 || code == 13 || code == 15; }
 
 bool Failed(platform::HResult hr, const char* what)
 {
-    if (!platform::Failed(hr)) {
-        return false;
-    }
-    KX_LOG("graphics", diag::LogError, "%s failed, result: %x", what, static_cast<unsigned>(hr));
-    return true;
+    return CDirect3DDevice::CheckResult(hr, what, diag::LogError);
 }
 
 } // namespace
