@@ -148,6 +148,26 @@ TEST_F(DeviceBatcherTest, LargePushesAreCutAtWholeTriangles)
     }
 }
 
+TEST_F(DeviceBatcherTest, PushesTheBatchCannotTakeAreDropped)
+{
+    std::vector<uint8_t> bytes(200000);
+    struct Case {
+        const char* name;
+        uint32_t kind, stride;
+    };
+    const Case cases[] = {{"kind 0", 0, 32}, {"kind 7", 7, 32}, {"stride 0", PrimitiveType::TriangleList, 0},
+                          {"not one triangle per batch", PrimitiveType::TriangleList, 64001}};
+    ASSERT_TRUE(batcher->BeginScene());
+    PushQuad(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batcher->PushVertices(c.kind, bytes.data(), 3, ScreenVertexFormat, c.stride);
+        EXPECT_EQ(batcher->BatchCount(), 6u);
+    }
+    batcher->EndScene();
+    EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{2}));
+}
+
 TEST_F(DeviceBatcherTest, AKindChangeDrawsTheBatchFirst)
 {
     ASSERT_TRUE(batcher->BeginScene());

@@ -253,4 +253,31 @@ TEST(PixelShaderOnGL, SetFloatChangesTheDrawnColour)
     }
 }
 
+// After ReleaseAll the owners bind no device shader: drawing continues with the fixed function.
+TEST(PixelShaderOnGL, AShaderReleasedWhileBoundFallsBackToFixedFunction)
+{
+    test::CGLTestWindow window(16, 16);
+    ASSERT_TRUE(window.Ready()) << window.Error();
+    CPixelShader shader;
+    ASSERT_TRUE(shader.LoadShader(Fixture("solid.hlsl").c_str(), "ps_main", "ps_2_0"));
+    shader.SetDefaults();
+    auto batcher = std::make_unique<CDeviceBatcher>();
+    ASSERT_TRUE(batcher->InitDeviceStates());
+    ASSERT_TRUE(batcher->BeginScene());
+    batcher->SetBlendMode(BlendNone);
+    const uint32_t red = 0xFFFF0000;
+    const ScreenVertex v[3] = {{-0.5f, -0.5f, 0, 1, red, 0, 0, 0}, {40, -0.5f, 0, 1, red, 0, 0, 0}, {-0.5f, 40, 0, 1, red, 0, 0, 0}};
+    batcher->SetPixelShader(shader.GetDeviceShader());
+    batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 3);
+    batcher->Flush();
+    EXPECT_EQ(window.BackBufferPixel(2, 2) & 0xFFFFFF, 0x0000FFu); // the shader's blue
+
+    CPixelShader::ReleaseAll();
+    batcher->SetPixelShader(shader.GetDeviceShader());
+    batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 3);
+    batcher->Flush();
+    EXPECT_EQ(window.BackBufferPixel(2, 2) & 0xFFFFFF, 0xFF0000u); // the vertex colour
+    batcher->EndScene();
+}
+
 } // namespace
