@@ -211,6 +211,18 @@ TEST(ShaderDefaults, InitialisersOfGlobalsAreRead)
     EXPECT_TRUE(find("NoValue").empty());
 }
 
+TEST(ShaderDefaults, AVeryLongInitialiserIsReadWithoutTrouble)
+{
+    std::string source = "float4 Big = {";
+    for (int i = 0; i < 100000; ++i)
+        source += "1.5, ";
+    source += "2};\nfloat After = 3;";
+    const auto defaults = CShaderCompiler::ParseDefaults(source);
+    ASSERT_EQ(defaults.size(), 2u);
+    EXPECT_EQ(defaults[0].second.size(), 100001u);
+    EXPECT_EQ(defaults[1].second, (std::vector<float>{3.0f}));
+}
+
 // The shader drawn by the OpenGL device: its constant changes the colour on screen.
 TEST(PixelShaderOnGL, SetFloatChangesTheDrawnColour)
 {
