@@ -121,6 +121,21 @@ TEST_F(DeviceBatcherTest, AStateChangedAndChangedBackCostsNothing)
     EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{4}));
 }
 
+TEST_F(DeviceBatcherTest, ASlotThatIsNeverSentDoesNotBreakBatching)
+{
+    ASSERT_TRUE(batcher->BeginScene());
+    batcher->SetStageState(0, 20, 7); // stored, compared, but no device state of its own
+    PushQuad(0, 0);
+    for (float x : {20.0f, 40.0f}) {
+        batcher->SetBlendMode(BlendAdditive); // changed and back: the states are as before
+        batcher->SetBlendMode(BlendNormal);
+        PushQuad(x, 0);
+    }
+    batcher->EndScene();
+    EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{6}));
+    EXPECT_TRUE(device->CallsStartingWith("SetTextureStageState(0, 20").empty());
+}
+
 TEST_F(DeviceBatcherTest, LargePushesAreCutAtWholeTriangles)
 {
     struct Case {
