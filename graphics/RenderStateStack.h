@@ -63,7 +63,7 @@ private:
     misc::CFixedStack<misc::ConvexPoly> m_clips;
     misc::CFixedStack<BlendModes> m_blendModes;
     misc::CFixedStack<CPixelShader*> m_shaders;
-    misc::FloatMatrix m_screen;
+    misc::FloatMatrix m_screen = misc::MatrixIdentity();
 };
 
 } // namespace kx::graphics

@@ -1,58 +1,56 @@
 #pragma once
-// 3 x 3 matrix of floats in rows. Points are row vectors: x' = x*m0 + y*m3 + m6, y' = x*m1 + y*m4 + m7,
-// so A * B transforms by A first, then by B.
+// 3 x 3 float matrix for 2D transforms. Points are row vectors: x' = x*m0 + y*m3 + m6, y' = x*m1 + y*m4 + m7,
+// so A * B applies A first and a translation sits in the third row.
 
 #include "core/misc/Vector.h"
-
-#include <cmath>
 
 namespace kx::misc {
 
 struct FloatMatrix {
-    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float m[9] = {};
 
-    constexpr FloatMatrix() = default;
-    constexpr FloatMatrix(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8)
-        : m{m0, m1, m2, m3, m4, m5, m6, m7, m8}
+    FloatMatrix() = default;
+    FloatMatrix(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22)
+        : m{m00, m01, m02, m10, m11, m12, m20, m21, m22}
     {
     }
 
-    constexpr Vector<float> TransformPoint(const Vector<float>& p) const
+    float& operator()(int row, int col) { return m[row * 3 + col]; }
+    float operator()(int row, int col) const { return m[row * 3 + col]; }
+
+    Vector<float> TransformPoint(const Vector<float>& p) const
     {
         return {p.X * m[0] + p.Y * m[3] + m[6], p.X * m[1] + p.Y * m[4] + m[7]};
     }
 
-    friend constexpr FloatMatrix operator*(const FloatMatrix& a, const FloatMatrix& b)
-    {
-        FloatMatrix r;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                r.m[i * 3 + j] = a.m[i * 3] * b.m[j] + a.m[i * 3 + 1] * b.m[3 + j] + a.m[i * 3 + 2] * b.m[6 + j];
-            }
-        }
-        return r;
-    }
-    FloatMatrix& operator*=(const FloatMatrix& b) { return *this = *this * b; }
+    FloatMatrix operator-() const;
+    FloatMatrix operator+(const FloatMatrix& o) const;
+    FloatMatrix operator-(const FloatMatrix& o) const;
+    FloatMatrix operator*(const FloatMatrix& o) const;
+    FloatMatrix& operator+=(const FloatMatrix& o);
+    FloatMatrix& operator-=(const FloatMatrix& o);
+    FloatMatrix& operator*=(const FloatMatrix& o);
+    FloatMatrix& operator*=(float f);
+    FloatMatrix& operator/=(float f);
+    FloatMatrix operator*(float f) const { return FloatMatrix(*this) *= f; }
+    FloatMatrix operator/(float f) const { return FloatMatrix(*this) /= f; }
 
-    friend constexpr bool operator==(const FloatMatrix& a, const FloatMatrix& b)
-    {
-        for (int i = 0; i < 9; ++i) {
-            if (a.m[i] != b.m[i]) {
-                return false;
-            }
-        }
-        return true;
-    }
+    friend bool operator==(const FloatMatrix& a, const FloatMatrix& b);
 };
 
-constexpr FloatMatrix MatrixIdentity() { return {}; }
-inline FloatMatrix MatrixRotation(float angle)
+FloatMatrix MatrixIdentity();
+// (cos a, sin a, 0; -sin a, cos a, 0; 0, 0, 1)
+FloatMatrix MatrixRotation(float angle);
+FloatMatrix MatrixScale(float sx, float sy);
+FloatMatrix MatrixTranslation(float x, float y);
+
+template <class T>
+Vector<T>& Vector<T>::Transform(const FloatMatrix& matrix)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    return {c, s, 0, -s, c, 0, 0, 0, 1};
+    const Vector<float> p = matrix.TransformPoint(Vector<float>(float(X), float(Y)));
+    X = T(p.X);
+    Y = T(p.Y);
+    return *this;
 }
-constexpr FloatMatrix MatrixScale(float sx, float sy) { return {sx, 0, 0, 0, sy, 0, 0, 0, 1}; }
-constexpr FloatMatrix MatrixTranslation(float x, float y) { return {1, 0, 0, 0, 1, 0, x, y, 1}; }
 
 } // namespace kx::misc

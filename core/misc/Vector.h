@@ -3,6 +3,8 @@
 
 namespace kx::misc {
 
+struct FloatMatrix;
+
 template <class T>
 struct Vector {
     T X{};
@@ -10,6 +12,11 @@ struct Vector {
 
     constexpr Vector() = default;
     constexpr Vector(T x, T y) : X(x), Y(y) {}
+
+    // Each coordinate truncated toward zero (for an integer T).
+    static constexpr Vector FromFloat(const Vector<float>& v) { return Vector(T(v.X), T(v.Y)); }
+    // The point as a row vector times the matrix, in place (defined in core/misc/FloatMatrix.h).
+    Vector& Transform(const FloatMatrix& m);
 
     friend constexpr bool operator==(const Vector& a, const Vector& b) { return a.X == b.X && a.Y == b.Y; }
     friend constexpr bool operator!=(const Vector& a, const Vector& b) { return !(a == b); }

@@ -1,0 +1,27 @@
+#pragma once
+// Small file functions shared by the file system, the utilities and the writers. Wide paths are UTF-16; on
+// disk every path is UTF-8.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kx::core {
+
+// Path text for system calls: UTF-16 to UTF-8 and back. Unconvertible text gives an empty string.
+std::string NarrowPath(std::u16string_view path);
+std::u16string WidePath(std::string_view path);
+
+// fopen. Files created for writing or appending are owner-only (0600); a "t" in the mode is accepted and ignored.
+std::FILE* OpenFileA(const char* path, const char* mode);
+std::FILE* OpenFileW(std::u16string_view path, const char* mode);
+// 0 when the file exists (and grants the access asked by mode: 0 presence, 2 write, 4 read), else -1.
+int FileAccessA(const char* path, int mode = 0);
+int FileAccessW(std::u16string_view path, int mode = 0);
+bool DeleteFile(std::u16string_view path);
+
+// The ISO 639 name of the user's interface language ("en", "ru") from LC_ALL, LC_MESSAGES or LANG, the first
+// that is set and not empty. False when none names a language (unset, "C", "POSIX" or not a language name).
+bool GetCurrentUserPreferredLanguage(char (&language)[64]);
+
+} // namespace kx::core

@@ -1,0 +1,36 @@
+#pragma once
+// One-bit opacity masks of textures, run-length coded, from "properties/texturesalpha.bindump".
+// Hit tests ask it whether a pixel is opaque; the file is produced outside the game.
+
+#include "graphics/ContentFile.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kx::graphics {
+
+class CTexture;
+
+class CTexturesAlpha {
+public:
+    static constexpr uint32_t Magic = 0x01485041; // "APH", revision 1
+    static constexpr size_t HeaderSize = 8;
+    static constexpr size_t EntrySize = 112;
+
+    // The first call loads the file.
+    static CTexturesAlpha& Instance();
+
+    // (Re)reads the file; an absent file leaves the table unloaded without a log line.
+    void Load();
+    bool IsLoaded() const { return bool(m_file); }
+
+    // A name the table does not hold is transparent everywhere.
+    bool IsPixelOpaque(std::string_view name, int x, int y) const;
+
+private:
+    CTexturesAlpha() = default;
+
+    CContentFile m_file;
+};
+
+} // namespace kx::graphics

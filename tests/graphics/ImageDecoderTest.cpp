@@ -1,0 +1,370 @@
+#include "TextureFixtures.h"
+
+#include "graphics/ImageLib.h"
+#include "graphics/JPEGDecoder.h"
+#include "graphics/PNGDecoder.h"
+#include "graphics/PixelFormats.h"
+#include "graphics/PvrImageContainer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace kx::misc::imagelib;
+using kxtest::Bytes;
+
+std::vector<uint32_t> Words(const DecodedImage& image)
+{
+    return std::vector<uint32_t>(image.pixels.get(), image.pixels.get() + size_t(image.width) * image.height);
+}
+
+std::vector<uint32_t> DecodePng(const Bytes& file)
+{
+    DecodedImage image;
+    CPNGDecoder decoder;
+    EXPECT_TRUE(decoder.DecodeFromMemory(file.data(), file.size(), image));
+    return image.pixels ? Words(image) : std::vector<uint32_t>{};
+}
+
+TEST(PngDecoder, GivesArgbWordsForEveryColourKind)
+{
+    struct Case {
+        const char* what;
+        kxtest::PngSpec spec;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"palette with transparency",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, {255, 0, 0, 0, 255, 0}, {0x80}},
+         {0x80FF0000u, 0xFF00FF00u}},
+        {"palette without transparency", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, {255, 0, 0, 0, 0, 255}, {}},
+         {0xFF0000FFu, 0xFFFF0000u}},
+        {"rgb", {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {255, 0, 0, 1, 2, 3}, {}, {}}, {0xFFFF0000u, 0xFF010203u}},
+        {"rgba", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {10, 20, 30, 40}, {}, {}}, {0x280A141Eu}},
+        {"grey", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x40, 0xFF}, {}, {}}, {0xFF404040u, 0xFFFFFFFFu}},
+        {"grey, 1 bit", {8, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA0}, {}, {}},
+         {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+        {"grey with alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {0x11, 0x22}, {}, {}}, {0x22111111u}},
+        {"16-bit rgb is cut to 8 bits", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xAB, 0xCD, 0, 0, 0x12, 0x34}, {}, {}},
+         {0xFFAB0012u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodePng(kxtest::WritePng(c.spec)), c.expected);
+    }
+}
+
+TEST(PngDecoder, DeinterlacesAdam7Files)
+{
+    kxtest::PngSpec spec{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < 81; ++i) {
+        spec.rows.insert(spec.rows.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(255 - i)});
+        expected.push_back(0xFF000000u | i << 16 | (i * 2) << 8 | (255 - i));
+    }
+    EXPECT_EQ(DecodePng(kxtest::WritePng(spec)), expected);
+}
+
+TEST(PngDecoder, SizeQueryReadsOnlyTheHeader)
+{
+    kxtest::PngSpec spec{3, 5, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(15, 7), {}, {}};
+    Bytes file = kxtest::WritePng(spec);
+    file.resize(45); // header chunk complete, image data gone
+    uint32_t w = 0, h = 0;
+    CPNGDecoder decoder;
+    ASSERT_TRUE(decoder.SizeFromMemory(file.data(), file.size(), w, h));
+    EXPECT_EQ(w, 3u);
+    EXPECT_EQ(h, 5u);
+}
+
+Bytes NoisyJpeg(uint32_t w, uint32_t h)
+{
+    Bytes rgb;
+    uint32_t seed = 12345;
+    for (uint32_t i = 0; i < w * h * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        rgb.push_back(uint8_t(seed >> 16));
+    }
+    return kxtest::WriteJpeg(w, h, 3, rgb);
+}
+
+Bytes RedJpeg(uint32_t w, uint32_t h)
+{
+    Bytes rgb;
+    for (uint32_t i = 0; i < w * h; ++i)
+        rgb.insert(rgb.end(), {255, 0, 0});
+    return kxtest::WriteJpeg(w, h, 3, rgb);
+}
+
+void ExpectNear(uint32_t word, uint32_t expected)
+{
+    EXPECT_EQ(word >> 24, expected >> 24);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((word >> shift) & 0xFF), int((expected >> shift) & 0xFF), 3) << std::hex << word;
+}
+
+TEST(JpegDecoder, ColourAndGreyFilesGiveOpaqueWords)
+{
+    CJPEGDecoder decoder;
+    DecodedImage image;
+    const Bytes red = RedJpeg(16, 8);
+    ASSERT_TRUE(decoder.DecodeFromMemory(red.data(), red.size(), image));
+    EXPECT_EQ(image.width, 16u);
+    EXPECT_EQ(image.height, 8u);
+    for (uint32_t word : Words(image))
+        ExpectNear(word, 0xFFFF0000u);
+
+    const Bytes grey = kxtest::WriteJpeg(8, 8, 1, Bytes(64, 0x80));
+    ASSERT_TRUE(decoder.DecodeFromMemory(grey.data(), grey.size(), image));
+    for (uint32_t word : Words(image))
+        ExpectNear(word, 0xFF808080u);
+}
+
+TEST(JpegDecoder, FileCutShortStillDecodesToFullSize)
+{
+    const Bytes full = NoisyJpeg(64, 64);
+    const Bytes cut(full.begin(), full.begin() + ptrdiff_t(full.size() * 2 / 3));
+    ASSERT_GT(full.size(), 4000u); // the cut lies well inside the entropy-coded data
+    CJPEGDecoder decoder;
+    DecodedImage image;
+    ASSERT_TRUE(decoder.DecodeFromMemory(cut.data(), cut.size(), image));
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_EQ(image.height, 64u);
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(decoder.SizeFromMemory(full.data(), full.size(), w, h));
+    EXPECT_EQ(w, 64u);
+    EXPECT_EQ(h, 64u);
+}
+
+TEST(ImageDecoders, DamagedFilesAreRefused)
+{
+    kxtest::PngSpec spec{4, 4, PNG_COLOR_TYPE_RGB, 8, false, Bytes(48, 9), {}, {}};
+    const Bytes png = kxtest::WritePng(spec);
+    Bytes badCrc = png;
+    badCrc[30] ^= 0xFF; // inside the header chunk, so its CRC fails
+    Bytes badData = png;
+    badData[45] ^= 0x55; // inside the compressed image data
+    const Bytes jpeg = RedJpeg(8, 8);
+    Bytes jpegGarbage = jpeg;
+    for (size_t i = 2; i < 40 && i < jpegGarbage.size(); ++i)
+        jpegGarbage[i] = 0xFF;
+
+    struct Case {
+        const char* what;
+        bool png;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty png", true, {}},
+        {"png signature only", true, Bytes(png.begin(), png.begin() + 8)},
+        {"png cut in its data", true, Bytes(png.begin(), png.end() - 20)},
+        {"png with a broken header crc", true, badCrc},
+        {"png with damaged data", true, badData},
+        {"jpeg bytes given to the png decoder", true, jpeg},
+        {"empty jpeg", false, {}},
+        {"jpeg without markers", false, Bytes(100, 0x42)},
+        {"jpeg with a wrecked header", false, jpegGarbage},
+        {"png bytes given to the jpeg decoder", false, png},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CImageDecoder> decoder;
+        if (c.png)
+            decoder = std::make_unique<CPNGDecoder>();
+        else
+            decoder = std::make_unique<CJPEGDecoder>();
+        DecodedImage image;
+        EXPECT_FALSE(decoder->DecodeFromMemory(c.bytes.data(), c.bytes.size(), image));
+        EXPECT_EQ(image.pixels, nullptr);
+    }
+}
+
+TEST(ImageLib, DecoderIsChosenByExtension)
+{
+    kxtest::ScopedWorkDir dir;
+    kxtest::PngSpec spec{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
+    const Bytes png = kxtest::WritePng(spec);
+    const Bytes jpeg = RedJpeg(5, 4);
+    kxtest::WriteFile("a.PNG", png);
+    kxtest::WriteFile("b.JPG", jpeg);
+    kxtest::WriteFile("c.jpeg", jpeg);
+    kxtest::WriteFile("noext", png);
+    kxtest::WriteFile("d.jpg", png); // the extension decides, so this one fails
+
+    struct Case {
+        const char* path;
+        bool ok;
+        uint32_t w, h;
+    };
+    const Case cases[] = {
+        {"a.PNG", true, 2, 3}, {"b.JPG", true, 5, 4}, {"c.jpeg", false, 0, 0},
+        {"noext", false, 0, 0}, {"d.jpg", false, 0, 0}, {"missing.png", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(GetImageSize(c.path, w, h), c.ok);
+        DecodedImage image;
+        EXPECT_EQ(LoadImage(c.path, image), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+            EXPECT_EQ(image.width, c.w);
+            EXPECT_EQ(image.height, c.h);
+        }
+    }
+}
+
+// ---- PVR and LZO-packed PVR
+
+using namespace pvrimagecontainer;
+
+TEST(Pvr, HeaderGivesSizeAndFormat)
+{
+    struct Case {
+        uint32_t pixelType;
+        uint8_t format;
+    };
+    const Case cases[] = {{0x00, 3}, {0x01, 6}, {0x02, 5}, {0x05, 1}, {0x10, 4}, {0x11, 7}, {0x12, 2},
+                          {0x13, 5}, {0x18, 9}, {0x19, 8}, {0x20, 11}, {0x22, 13}, {0x24, 15}, {0x36, 10},
+                          {0x105, 1}, {0x07, 0}, {0x23, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelType);
+        const Bytes file = kxtest::WritePvr(8, 4, c.pixelType, Bytes(8 * 4 * 4, 0));
+        PvrImage image;
+        EXPECT_EQ(Parse(file.data(), file.size(), image), c.format != 0);
+        if (c.format) {
+            EXPECT_EQ(image.width, 8u);
+            EXPECT_EQ(image.height, 4u);
+            EXPECT_EQ(image.format, c.format);
+            EXPECT_EQ(image.data, file.data() + 52);
+        }
+    }
+}
+
+TEST(Pvr, UploadCountFollowsThePixelType)
+{
+    struct Case {
+        const char* what;
+        uint32_t w, h, pixelType, dataLength;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"PVRTC 4 bpp, 4 x 4: the 2 x 2 block minimum", 4, 4, 0x19, 0, 32},
+        {"PVRTC 4 bpp, 32 x 16", 32, 16, 0x19, 0, 8 * 4 * 8},
+        {"PVRTC 2 bpp, 4 x 4", 4, 4, 0x18, 0, 32},
+        {"PVRTC 2 bpp, 64 x 16", 64, 16, 0x18, 0, 8 * 4 * 8},
+        {"ARGB 8888 uses the header's length", 2, 2, 0x05, 16, 16},
+        {"DXT1", 8, 8, 0x20, 32, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = kxtest::WritePvr(c.w, c.h, c.pixelType, Bytes(c.count, 0xAB), c.dataLength);
+        PvrImage image;
+        ASSERT_TRUE(Parse(file.data(), file.size(), image));
+        EXPECT_EQ(image.count, c.count);
+    }
+}
+
+TEST(Pvr, ShortOrDamagedFilesAreRefusedBeforeReading)
+{
+    const Bytes good = kxtest::WritePvr(4, 4, 0x05, Bytes(64, 1));
+    Bytes badTag = good;
+    badTag[47] = '?';
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"shorter than the header", Bytes(good.begin(), good.begin() + 51)},
+        {"wrong tag", badTag},
+        {"data shorter than announced", Bytes(good.begin(), good.end() - 1)},
+        {"announced length fits but the pixels do not", kxtest::WritePvr(4, 4, 0x05, Bytes(16, 1), 16)},
+        {"PVRTC data under the block minimum", kxtest::WritePvr(4, 4, 0x19, Bytes(31, 0), 31)},
+        {"side beyond any texture", kxtest::WritePvr(1u << 20, 1, 0x05, Bytes(16, 1), 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PvrImage image;
+        EXPECT_FALSE(Parse(c.bytes.data(), c.bytes.size(), image));
+    }
+}
+
+TEST(PvrLzo, UnpacksIntoTheSharedBufferUpToItsSize)
+{
+    for (size_t length : {size_t(1000), SharedBufferSize, SharedBufferSize + 1}) {
+        SCOPED_TRACE(length);
+        Bytes plain(length);
+        for (size_t i = 0; i < length; ++i)
+            plain[i] = uint8_t(i * 7 + i / 251);
+        const Bytes packed = kxtest::PackLzo(plain);
+        Unpacked out;
+        ASSERT_TRUE(Unpack(packed.data(), packed.size(), out));
+        EXPECT_EQ(out.owned != nullptr, length > SharedBufferSize);
+        ASSERT_EQ(out.size, length);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.data));
+    }
+}
+
+TEST(PvrLzo, AbsurdLengthsAndBrokenStreamsAreRefused)
+{
+    const Bytes plain = kxtest::WritePvr(4, 4, 0x05, Bytes(64, 3));
+    // LZO streams carry no checksum: only damage that breaks the stream's structure is detectable.
+    Bytes broken(40, 0xFF);
+    broken.insert(broken.end(), {0, 0, 0, 0, uint8_t(plain.size()), 0, 0, 0});
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"shorter than the trailer", Bytes(7, 0)},
+        {"stated length 0", kxtest::PackLzo(plain, 0)},
+        {"stated length beyond the cap", kxtest::PackLzo(plain, 0xFFFFFFF0u)},
+        {"stated length too small for the stream", kxtest::PackLzo(plain, 10)},
+        {"stream cut short", [&] { Bytes b = kxtest::PackLzo(plain); b.erase(b.begin() + 10, b.begin() + 20); return b; }()},
+        {"damaged stream", broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unpacked out;
+        EXPECT_FALSE(Unpack(c.bytes.data(), c.bytes.size(), out));
+    }
+}
+
+TEST(PvrFiles, ReadInfoAndLoadDataGoThroughTheFileAndItsPacking)
+{
+    kxtest::ScopedWorkDir dir;
+    Bytes pixels(16 * 8 * 2);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i);
+    const Bytes pvr = kxtest::WritePvr(16, 8, 0x02, pixels);
+    kxtest::WriteFile("t/a.pvr", pvr);
+    kxtest::WriteFile("t/b.pvrlzo", kxtest::PackLzo(pvr));
+    kxtest::WriteFile("t/bad.pvrlzo", pvr);
+
+    for (const char* path : {"t/a.pvr", "t/b.pvrlzo"}) {
+        SCOPED_TRACE(path);
+        uint32_t w = 0, h = 0;
+        uint8_t format = 0;
+        ASSERT_TRUE(ReadInfo(path, &w, &h, &format));
+        EXPECT_EQ(w, 16u);
+        EXPECT_EQ(h, 8u);
+        EXPECT_EQ(format, kx::graphics::PixelRGB565);
+        EXPECT_TRUE(ReadInfo(path, nullptr, nullptr, nullptr));
+        Bytes uploaded;
+        ASSERT_TRUE(LoadData(path, [&](const PvrImage& image) {
+            uploaded.assign(image.data, image.data + image.count);
+            return true;
+        }));
+        EXPECT_EQ(uploaded, pixels);
+    }
+    EXPECT_FALSE(ReadInfo("t/bad.pvrlzo", nullptr, nullptr, nullptr));
+    EXPECT_FALSE(ReadInfo("t/missing.pvr", nullptr, nullptr, nullptr));
+    EXPECT_FALSE(LoadData("", [](const PvrImage&) { return true; }));
+    EXPECT_FALSE(LoadData("t/a.pvr", [](const PvrImage&) { return false; }));
+}
+
+} // namespace
