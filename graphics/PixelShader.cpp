@@ -1,13 +1,12 @@
 #include "graphics/PixelShader.h"
 
 #include "core/Logger.h"
+#include "graphics/ContentFile.h"
 #include "graphics/Direct3DDevice.h"
 #include "platform/ShaderCompiler.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace kx::graphics {
@@ -22,18 +21,19 @@ std::map<const ShaderCode*, IDevicePixelShader*>& Registry()
     return registry;
 }
 
-bool ReadFromDisk(const char* path, std::string& bytes)
+// Shader sources come through the virtual file system: the archive, the game folder, the language folders.
+bool ReadContentFile(const char* path, std::string& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
+    const CContentFile file = CContentFile::Fetch(path);
     if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    bytes.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
+    return true;
 }
 
 CPixelShader::FileReader& Reader()
 {
-    static CPixelShader::FileReader reader = ReadFromDisk;
+    static CPixelShader::FileReader reader = ReadContentFile;
     return reader;
 }
 
@@ -46,7 +46,7 @@ CPixelShader::~CPixelShader()
 
 void CPixelShader::SetFileReader(FileReader reader)
 {
-    Reader() = reader ? std::move(reader) : FileReader(ReadFromDisk);
+    Reader() = reader ? std::move(reader) : FileReader(ReadContentFile);
 }
 
 bool CPixelShader::LoadShader(const char* path, const char* entry, const char* profile)

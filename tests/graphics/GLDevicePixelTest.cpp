@@ -169,4 +169,41 @@ TEST_F(GLDevicePixelTest, DrawsIntoARenderTargetAndBackFromIt)
     EXPECT_TRUE(Near(Pixel(20, 20), {0, 0, 0})); // the window was not drawn over while the target was bound
 }
 
+TEST_F(GLDevicePixelTest, EveryTextureFormatUploadsAndDraws)
+{
+    struct Case {
+        const char* name;
+        uint32_t format;
+        std::vector<uint8_t> fill; // repeated over the 4 x 4 texture (one pixel, or one DXT block)
+        Rgb want;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", Format::A8R8G8B8, {0x00, 0xFF, 0x00, 0xFF}, {0, 255, 0}},
+        {"R5G6B5", Format::R5G6B5, {0x00, 0xF8}, {255, 0, 0}},
+        {"A1R5G5B5", Format::A1R5G5B5, {0x1F, 0x80}, {0, 0, 255}},
+        {"A4R4G4B4", Format::A4R4G4B4, {0xF0, 0xFF}, {255, 255, 0}},
+        {"DXT1", Format::Dxt1, {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}, {255, 0, 0}},
+        {"DXT5", Format::Dxt5, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0x00, 0, 0, 0, 0}, {0, 0, 255}},
+    };
+    batcher->SetBlendMode(BlendNone);
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDeviceTexture* texture = nullptr;
+        ASSERT_FALSE(Failed(window->Device()->CreateTexture(4, 4, 1, 0, c.format, Pool::Managed, &texture)));
+        textures.push_back(texture);
+        LockedRect locked;
+        ASSERT_FALSE(Failed(texture->LockRect(0, &locked, nullptr, Lock::Discard | Lock::NoSysLock)));
+        const size_t rows = (c.format == Format::Dxt1 || c.format == Format::Dxt5) ? 1 : 4;
+        for (size_t row = 0; row < rows; ++row)
+            for (size_t at = 0; at < size_t(locked.pitch); ++at)
+                static_cast<uint8_t*>(locked.bits)[row * locked.pitch + at] = c.fill[at % c.fill.size()];
+        texture->UnlockRect(0);
+        batcher->SetStageTexture(0, texture);
+        Quad(x, 0, x + 8, 8);
+        EXPECT_TRUE(Near(Pixel(int(x) + 4, 4), c.want, 4));
+        x += 8;
+    }
+}
+
 } // namespace

@@ -1,3 +1,5 @@
+#include "core/PackFileSystem.h"
+#include "graphics/ContentFile.h"
 #include "graphics/DeviceBatcher.h"
 #include "graphics/Direct3DDevice.h"
 #include "graphics/PixelShader.h"
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace kx;
 using namespace kx::graphics;
@@ -123,14 +128,56 @@ TEST_F(PixelShaderTest, ReleaseAllEmptiesEntriesAndRecreateAllFillsThem)
     EXPECT_EQ(second.GetDeviceShader(), nullptr);
     EXPECT_EQ(test::CRecordingPixelShader::Alive(), 0);
 
-    // A new device, as after a full release and re-creation.
-    CDirect3DDevice::Instance().Release(false);
-    ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
+    // Explicitly on the same device: new device objects.
     CPixelShader::RecreateAll();
-    EXPECT_NE(first.GetDeviceShader(), nullptr);
+    IDevicePixelShader* again = first.GetDeviceShader();
+    EXPECT_NE(again, nullptr);
     EXPECT_NE(second.GetDeviceShader(), nullptr);
     EXPECT_EQ(test::CRecordingPixelShader::Alive(), 2);
-    EXPECT_EQ(Device().CallsStartingWith("CreatePixelShader").size(), 2u);
+    EXPECT_EQ(Device().CallsStartingWith("CreatePixelShader").size(), 4u);
+}
+
+TEST_F(PixelShaderTest, ANewDeviceGetsTheShadersBackWithoutReloading)
+{
+    CPixelShader shader;
+    ASSERT_TRUE(shader.LoadShader(Fixture("tint.hlsl").c_str(), "ps_main", "ps_2_0"));
+    CPixelShader::ReleaseAll();
+    CDirect3DDevice::Instance().Release(false);
+    ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
+    auto* recreated = dynamic_cast<test::CRecordingPixelShader*>(shader.GetDeviceShader());
+    ASSERT_NE(recreated, nullptr);
+    EXPECT_EQ(recreated->code.constants.size(), 3u);
+    EXPECT_EQ(Device().CallsStartingWith("CreatePixelShader").size(), 1u); // made on the new device
+
+    // A reset keeps the device and its shaders.
+    ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
+    EXPECT_EQ(shader.GetDeviceShader(), recreated);
+}
+
+TEST_F(PixelShaderTest, SourcesComeThroughTheFileSystemWithLanguageVersionsFirst)
+{
+    const auto previous = std::filesystem::current_path();
+    const auto root = std::filesystem::temp_directory_path() / ("kx-shader-vfs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "shaders");
+    std::filesystem::create_directories(root / "!langs/ru/shaders");
+    std::ofstream(root / "shaders/s.hlsl") << "float Base = 1;\nfloat4 ps_main() : COLOR0 { return Base; }\n";
+    std::ofstream(root / "!langs/ru/shaders/s.hlsl") << "float Local = 2;\nfloat4 ps_main() : COLOR0 { return Local; }\n";
+    std::filesystem::current_path(root);
+    {
+        core::CPackFileSystem files("game.pack", std::string("ru"));
+        CContentFile::UseFileSystem(&files);
+        CPixelShader shader;
+        const bool loaded = shader.LoadShader("shaders/s.hlsl", "ps_main", "ps_2_0");
+        CContentFile::UseFileSystem(nullptr);
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(loaded);
+        auto* created = dynamic_cast<test::CRecordingPixelShader*>(shader.GetDeviceShader());
+        ASSERT_NE(created, nullptr);
+        ASSERT_EQ(created->code.constants.size(), 1u);
+        EXPECT_EQ(created->code.constants[0].name, "Local");
+        EXPECT_EQ(created->code.constants[0].defaults, (std::vector<float>{2.0f}));
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(ShaderDefaults, InitialisersOfGlobalsAreRead)

@@ -15,7 +15,10 @@ CGLTestWindow::CGLTestWindow(int width, int height)
 {
     if (!std::getenv("DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Video stays up for the whole process, the GL driver loaded with it: the leak checker at exit
+    // can then name the driver's own allocations (an unloaded driver shows as an unknown module).
+    static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!video) {
         m_error = SDL_GetError();
         return;
     }
@@ -39,7 +42,6 @@ CGLTestWindow::~CGLTestWindow()
     graphics::CDirect3DDevice::Instance().Release(false);
     if (m_window)
         SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 IGraphicsDevice* CGLTestWindow::Device() const { return graphics::CDirect3DDevice::Instance().GetDevice(); }
