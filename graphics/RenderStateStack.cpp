@@ -118,7 +118,7 @@ void CRenderStateStack::SetClipPoly(const misc::Poly<4>& quad)
     const misc::Poly<4> screen = quad * (m_matrices.Top() * m_screen);
     ConvexPoly n;
     for (int i = 0; i < 4; ++i) {
-        n.Add(screen[i]);
+        n.Add(screen.Points[i]);
     }
     if (m_clips.Empty()) {
         if (!m_clips.Push(n)) {

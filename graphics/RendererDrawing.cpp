@@ -34,12 +34,12 @@ Vector<float> Mid(const Vector<float>& a, const Vector<float>& b) { return {(a.X
 // The point of a quadrilateral at relative position (0.5, 0.5): where its two mid lines cross.
 Vector<float> QuadCentre(const misc::Poly<4>& p)
 {
-    const Vector<float> a = Mid(p[0], p[1]), b = Mid(p[3], p[2]);
-    const Vector<float> c = Mid(p[0], p[3]), d = Mid(p[1], p[2]);
+    const Vector<float> a = Mid(p.Points[0], p.Points[1]), b = Mid(p.Points[3], p.Points[2]);
+    const Vector<float> c = Mid(p.Points[0], p.Points[3]), d = Mid(p.Points[1], p.Points[2]);
     const float den = (b.X - a.X) * (d.Y - c.Y) - (b.Y - a.Y) * (d.X - c.X);
     if (std::fabs(den) < 1e-6f) {
         // A degenerate quadrilateral has no crossing: the mean of the corners is as good a centre.
-        return {(p[0].X + p[1].X + p[2].X + p[3].X) / 4, (p[0].Y + p[1].Y + p[2].Y + p[3].Y) / 4};
+        return {(p.Points[0].X + p.Points[1].X + p.Points[2].X + p.Points[3].X) / 4, (p.Points[0].Y + p.Points[1].Y + p.Points[2].Y + p.Points[3].Y) / 4};
     }
     const float t = ((c.X - a.X) * (d.Y - c.Y) - (c.Y - a.Y) * (d.X - c.X)) / den;
     return {a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
@@ -67,7 +67,7 @@ bool CRenderer::HiddenBy(const Color& color) const { return color.a == 0 || m_st
 
 Color CRenderer::TexturedColor(const Color& color) const
 {
-    return IsOpaqueWhite(color) ? m_stateStack->GetColor() : ModulateColor(color, m_stateStack->GetColor());
+    return IsOpaqueWhite(color) ? m_stateStack->GetColor() : color * m_stateStack->GetColor();
 }
 
 void CRenderer::Submit(uint32_t kind, const CTexture* texture, void* vertices, int count)
@@ -94,7 +94,7 @@ void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, c
     if (HiddenBy(color)) {
         return;
     }
-    const uint32_t c = PackColor(ModulateColor(color, m_stateStack->GetColor()));
+    const uint32_t c = PackColor(color * m_stateStack->GetColor());
     Vertex v[kMax];
     v[0] = MakeVertex(from.X, from.Y, c);
     v[1] = MakeVertex(to.X, to.Y, c);
@@ -104,10 +104,10 @@ void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, c
 void CRenderer::RenderRect(const misc::Rect<float>& rect, const Color& color)
 {
     const misc::Poly<4> p = misc::Poly4FromRect(rect);
-    RenderLine(p[0], p[3], color);
-    RenderLine(p[1], p[0], color);
-    RenderLine(p[2], p[1], color);
-    RenderLine(p[3], p[2], color);
+    RenderLine(p.Points[0], p.Points[3], color);
+    RenderLine(p.Points[1], p.Points[0], color);
+    RenderLine(p.Points[2], p.Points[1], color);
+    RenderLine(p.Points[3], p.Points[2], color);
 }
 
 void CRenderer::RenderFilledPoly4(const misc::Poly<4>& p, const Color& color)
@@ -115,14 +115,14 @@ void CRenderer::RenderFilledPoly4(const misc::Poly<4>& p, const Color& color)
     if (HiddenBy(color)) {
         return;
     }
-    const uint32_t c = PackColor(ModulateColor(color, m_stateStack->GetColor()));
+    const uint32_t c = PackColor(color * m_stateStack->GetColor());
     Vertex v[kMax];
-    v[0] = MakeVertex(p[0].X, p[0].Y, c);
-    v[1] = MakeVertex(p[1].X, p[1].Y, c);
-    v[2] = MakeVertex(p[2].X, p[2].Y, c);
-    v[3] = MakeVertex(p[0].X, p[0].Y, c);
-    v[4] = MakeVertex(p[2].X, p[2].Y, c);
-    v[5] = MakeVertex(p[3].X, p[3].Y, c);
+    v[0] = MakeVertex(p.Points[0].X, p.Points[0].Y, c);
+    v[1] = MakeVertex(p.Points[1].X, p.Points[1].Y, c);
+    v[2] = MakeVertex(p.Points[2].X, p.Points[2].Y, c);
+    v[3] = MakeVertex(p.Points[0].X, p.Points[0].Y, c);
+    v[4] = MakeVertex(p.Points[2].X, p.Points[2].Y, c);
+    v[5] = MakeVertex(p.Points[3].X, p.Points[3].Y, c);
     Submit(platform::PrimitiveType::TriangleList, nullptr, v, 6);
 }
 
@@ -154,8 +154,8 @@ void CRenderer::DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& p
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 3) % 4;
         v[n++] = mid;
-        v[n++] = MakeVertex(p[i].X, p[i].Y, c, us[i], vs[i]);
-        v[n++] = MakeVertex(p[j].X, p[j].Y, c, us[j], vs[j]);
+        v[n++] = MakeVertex(p.Points[i].X, p.Points[i].Y, c, us[i], vs[i]);
+        v[n++] = MakeVertex(p.Points[j].X, p.Points[j].Y, c, us[j], vs[j]);
     }
     Submit(platform::PrimitiveType::TriangleList, &texture, v, n);
 }
@@ -292,7 +292,7 @@ void CRenderer::RenderTriangle(const CTexture* texture, const Vector<float>& p0,
     if (!texture || HiddenBy(color)) {
         return;
     }
-    const uint32_t c = PackColor(ModulateColor(color, m_stateStack->GetColor()));
+    const uint32_t c = PackColor(color * m_stateStack->GetColor());
     Vertex v[kMax];
     v[0] = MakeVertex(p0.X, p0.Y, c, t0.X, t0.Y);
     v[1] = MakeVertex(p1.X, p1.Y, c, t1.X, t1.Y);

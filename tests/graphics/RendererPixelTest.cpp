@@ -181,10 +181,10 @@ TEST_F(RendererPixelTest, TexturedQuadrilateralThroughItsCorners)
     }
     const CTexture* t = Texture(32, 32, texels);
     misc::Poly<4> diamond;
-    diamond[0] = {64, 24};  // top-left corner of the texture
-    diamond[1] = {104, 64}; // top-right
-    diamond[2] = {64, 104}; // bottom-right
-    diamond[3] = {24, 64};  // bottom-left
+    diamond.Points[0] = {64, 24};  // top-left corner of the texture
+    diamond.Points[1] = {104, 64}; // top-right
+    diamond.Points[2] = {64, 104}; // bottom-right
+    diamond.Points[3] = {24, 64};  // bottom-left
     renderer->RenderTexture(t, diamond, 0u, Color());
     EXPECT_TRUE(Is(Pixel(64, 40), kRed));
     EXPECT_TRUE(Is(Pixel(88, 64), kGreen));
