@@ -62,6 +62,7 @@ int main(int argc, char** argv)
         return ShowVersion();
 
     EnterExecutableFolder();
+    kx::app::CGameServices::InstallContentReader();
     {
         std::vector<std::string> arguments(argv, argv + argc);
         kx::app::CGameApplication app(std::make_unique<kx::platform::CSdlGlScreen>(),
