@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "app/GameServices.h"
 #include "app/Version.h"
+#include "core/FileWatcher.h"
 #include "platform/sdl/SdlGlScreen.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     if (Contains(commandLine, "--version"))
         return ShowVersion();
 
+    // No file is watched for changes in a normal run.
+    kx::misc::CFileWatcher::DisableFileWatching(true);
     EnterExecutableFolder();
     kx::app::CGameServices::InstallContentReader();
     {

@@ -1,5 +1,7 @@
 #include "core/ApplicationServices.h"
 
+#include "core/FrameLimiter.h"
+#include "core/StringTable.h"
 #include "core/TimeManager.h"
 
 namespace kx::core {
@@ -22,6 +24,31 @@ void CApplicationServices::UpdateTime()
 uint32_t CApplicationServices::GetTime()
 {
     return static_cast<uint32_t>(CTimeManager::Instance().GetTime());
+}
+
+void CApplicationServices::SetFrameRate(uint32_t fps)
+{
+    CFrameLimiter::Instance().SetFPS(fps);
+}
+
+void CApplicationServices::WaitForFrame()
+{
+    CFrameLimiter::Instance().Wait();
+}
+
+void CApplicationServices::StopFrameLimiter()
+{
+    CFrameLimiter::Instance().Stop();
+}
+
+void CApplicationServices::LoadStringTable()
+{
+    misc::CStringTable::Instance().Load();
+}
+
+std::u16string CApplicationServices::Localise(const std::u16string& text)
+{
+    return misc::CStringTable::Instance().FormatByStringsID(text);
 }
 
 } // namespace kx::core

@@ -2,7 +2,7 @@
 // The managers the framework application drives each frame and on activity changes (time, frame limiter,
 // sound, videos, movies, textures, cursor, replay, Lua, widgets, strings). The application calls them only
 // through this interface, so a game plugs in the managers it has and tests record the calls. The base drives
-// the managers of the core area (the time manager); for the others it does nothing until a game plugs them in.
+// the managers of the core area (time manager, frame limiter, string table); for the others it does nothing until a game plugs them in.
 
 #include "core/WindowMessage.h"
 
@@ -21,9 +21,9 @@ public:
     virtual void UpdateTime();
     virtual uint32_t GetTime();
     // Frame limiter.
-    virtual void SetFrameRate(uint32_t fps) {}
-    virtual void WaitForFrame() {}
-    virtual void StopFrameLimiter() {}
+    virtual void SetFrameRate(uint32_t fps);
+    virtual void WaitForFrame();
+    virtual void StopFrameLimiter();
     // Sound, video and movies.
     virtual void SetSoundsOnDemand(bool onDemand) {}
     virtual void UpdateAudio() {}
@@ -54,8 +54,8 @@ public:
     virtual void ReleaseMouseCapture() {}
     virtual void HandleWindowMessage(const WindowMessage& message) {}
     // Localised string table: loading, and the text of an id with its parameters ($n) replaced.
-    virtual void LoadStringTable() {}
-    virtual std::u16string Localise(const std::u16string& text) { return text; }
+    virtual void LoadStringTable();
+    virtual std::u16string Localise(const std::u16string& text);
 };
 
 } // namespace kx::core
