@@ -29,11 +29,14 @@ run_tests() { # dir, label
 
 case "${1:-}" in
   demo)
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    if [ -x build/app/kxgame ]; then
-      exec build/app/kxgame
+    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --parallel "$jobs" --target kxgame
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "kxgame needs a display; without one, run: xvfb-run -a tools/kx.sh demo" >&2
+      exit 1
     fi
-    echo "The libraries and tests are built in build/; the game executable is not part of this build yet."
+    # The build copies samples/demo beside the executable, which runs from its own folder.
+    exec build/app/kxgame "${@:2}"
     ;;
   test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
