@@ -37,7 +37,7 @@ struct Rgb {
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
-class WindowHost : public IRendererHost {
+class WindowHost final : public IRendererHost {
 public:
     explicit WindowHost(SDL_Window* window) : m_window(window) {}
     void* GetWindowHandle() override { return m_window; }

@@ -24,7 +24,7 @@ using namespace kx::graphics;
 using misc::Rect;
 using misc::Vector;
 
-class FakeHost : public IRendererHost {
+class FakeHost final : public IRendererHost {
 public:
     void* GetWindowHandle() override { return this; }
     bool GetClientSize(uint32_t& w, uint32_t& h) override
@@ -55,7 +55,7 @@ public:
     std::vector<std::string> modeChanges;
 };
 
-class FakeOwner : public IDeviceResourceOwner {
+class FakeOwner final : public IDeviceResourceOwner {
 public:
     void ReleaseDeviceResources(bool forReset) override { events.push_back(forReset ? "reset" : "full"); }
     void DeviceRestored() override { events.push_back("restored"); }
@@ -427,7 +427,7 @@ TEST_F(RendererDrawTest, PixelShaderFollowsTheStateAndIsMadeAgainForANewDevice)
     renderer->EndScene();
 }
 
-class RecordingText : public ITextRender {
+class RecordingText final : public ITextRender {
 public:
     void RenderText(CRenderer&, CRenderStateStack&, const CFont&, const std::u16string_view& text, Rect<int>& rect,
                     uint32_t flags, int length, const Color& textColor, const Color&, const Color& selectedText,
