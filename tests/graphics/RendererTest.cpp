@@ -8,6 +8,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,15 @@ protected:
 
 TEST_F(RendererTest, InitWindowCreatesTheDeviceAndMapsTheDesignOntoTheWindow)
 {
+    test::CLogCapture log;
     ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
+    EXPECT_EQ(log.Count("CRenderer::InitGraphics called with m_SourceWidth=1024 m_SourceHeight=768 m_Width=1280 "
+                        "m_Height=768 m_IsFullscreen=0"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("CRenderer::InitGraphics calculated aspect: m_AspectK.X=1.000000 m_AspectK.Y=1.000000 "
+                        "m_AspectOffset.Y=0.000000 m_AspectOffset.X=128.000000"),
+              1);
     ASSERT_NE(Device(), nullptr);
     EXPECT_EQ(api->createDeviceCount, 1u);
     EXPECT_EQ(api->lastWindow, &host);
@@ -131,6 +140,7 @@ TEST_F(RendererTest, InitWindowCreatesTheDeviceAndMapsTheDesignOntoTheWindow)
     // The same mode again touches nothing.
     owner.events.clear();
     ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
+    EXPECT_EQ(log.Count("CRenderer::InitGraphics called"), 1);
     EXPECT_EQ(api->createDeviceCount, 1u);
     EXPECT_EQ(Device()->resetCount, 0u);
     EXPECT_TRUE(owner.events.empty());
@@ -227,6 +237,18 @@ TEST_F(RendererTest, ModeChangesWaitForTheirMoment)
     EXPECT_EQ(owner.events, (std::vector<std::string>{"full"}));
     EXPECT_EQ(CDirect3DDevice::Instance().GetDevice(), nullptr);
     EXPECT_FALSE(renderer->IsModeChangePending());
+}
+
+TEST_F(RendererTest, ResolutionsComeFromTheAdapter)
+{
+    ASSERT_EQ(CDirect3DDevice::Instance().GetDirect3D(), api); // no device needed, only the api object
+    api->modes = {{800, 600, 60, platform::Format::X8R8G8B8}, {1024, 768, 60, platform::Format::X8R8G8B8},
+                        {1024, 768, 75, platform::Format::X8R8G8B8}};
+    renderer->EnumerateResolutions();
+    std::vector<Resolution> out{{1, 1, false}};
+    renderer->GetAvailableResolutions(out);
+    const std::vector<Resolution> expected{{800, 600, true}, {1024, 768, true}, {1024, 768, true}};
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(RendererTest, DestructionReleasesEverything)
