@@ -44,8 +44,12 @@ case "${1:-}" in
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # Keep Mesa's software driver loaded to the end, so leaks inside it stay attributable to it (and
+    # suppressed) instead of showing as frames of an unloaded, unknown module.
+    mesa_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
     run_tests build-asan "sanitizers (clang, with fuzzers)"
     ;;
   *)
