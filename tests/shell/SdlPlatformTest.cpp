@@ -220,6 +220,23 @@ TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
 }
 
+TEST(SdlSingleInstance, AnEmptyProductNameLetsEveryCopyRun)
+{
+    CSdlSystemIntegration first(false), second(false), third(false);
+    ScriptedClient unnamed, named;
+    named.product = u"ShellTestProduct";
+    first.SetClient(&unnamed);
+    second.SetClient(&unnamed);
+    EXPECT_TRUE(first.CheckSingleInstance());
+    EXPECT_TRUE(second.CheckSingleInstance());
+    EXPECT_EQ(first.GetNotifyMessage(), 0u);
+    first.SetClient(&named);
+    third.SetClient(&named);
+    EXPECT_TRUE(first.CheckSingleInstance());
+    EXPECT_NE(first.GetNotifyMessage(), 0u);
+    EXPECT_FALSE(third.CheckSingleInstance());
+}
+
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
 {
     REQUIRE_DISPLAY();
