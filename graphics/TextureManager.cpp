@@ -249,10 +249,7 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
     if (path.empty())
         return; // made at run time: nothing to read
     if (Contains(path, ".pvr")) {
-        const bool ok = pvrimagecontainer::LoadData(path, [&](const pvrimagecontainer::PvrImage& image) {
-            return surface.UploadData(image.data, uint32_t(image.count), image.width, image.height, image.format);
-        });
-        if (!ok)
+        if (!pvrimagecontainer::LoadSurface(path, &surface))
             KX_LOG(Channel, diag::LogError, "Cannot load surface data with pvrimagecontainer: \"%.*s\"", int(path.size()),
                    path.data());
         return;

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "graphics/NameImage.h"
+#include "graphics/Texture.h"
 
 #include <cstring>
 
@@ -79,6 +80,15 @@ void CTexturesAlpha::Load()
 bool CTexturesAlpha::IsPixelOpaque(std::string_view name, int x, int y) const
 {
     return m_file && IsPixelOpaqueIn(m_file.Data(), name, x, y);
+}
+
+bool CTexturesAlpha::IsPixelOpaque(const CTexture& texture, int x, int y) const
+{
+    const ImageRecord* record = texture.GetRecord();
+    const std::string_view name = record && record->nameLength < sizeof(record->name)
+                                      ? std::string_view(record->name, record->nameLength)
+                                      : std::string_view();
+    return IsPixelOpaque(name, x, y);
 }
 
 bool CTexturesAlpha::IsPixelOpaqueIn(const uint8_t* base, std::string_view name, int x, int y)
