@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "graphics/Direct3DDevice.h"
+#include "graphics/PixelFormats.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,20 +15,7 @@ ISurfaceHost* g_host = nullptr;
 CSurface* g_head = nullptr; // used longest ago
 CSurface* g_tail = nullptr; // used last
 
-const SurfaceRecord kEmptyRecord{0, 120, 0, 0, {}, 0, 0, 0, 0};
-
-uint32_t BitsPerPixel(uint8_t code)
-{
-    if (code == 0) return 0;
-    if (code <= 2) return 32;
-    if (code <= 7) return 16;
-    if (code == 8) return 4;
-    if (code == 9) return 2;
-    if (code <= 11) return 4;
-    return code <= 15 ? 8 : 0;
-}
-
-bool IsDxt(uint8_t code) { return code == 11 || code == 13 || code == 15; }
+const CSurface::SurfaceRecord kEmptyRecord{{0, 120, 0, 0, {}}, 0, 0, 0, 0};
 
 bool Failed(platform::HResult hr, const char* what)
 {
@@ -190,7 +178,7 @@ bool CSurface::UploadData(const void* data, uint32_t byteCount, uint32_t width, 
     }
     // The surface's own format decides the layout; the caller's format argument is informational.
     const uint32_t bpp = BitsPerPixel(m_pixelFormat);
-    const bool dxt = IsDxt(m_pixelFormat);
+    const bool dxt = IsBlockCompressedDXT(m_pixelFormat);
     const uint32_t rowBytes = dxt ? bpp * width / 2 : bpp * width / 8;
     const uint32_t rowCount = dxt ? height / 4 : height;
     if (uint64_t(rowBytes) * rowCount > byteCount) {

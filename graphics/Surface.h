@@ -1,6 +1,7 @@
 #pragma once
 // One rectangle of pixels that becomes one device texture, with an optional copy of its pixels in main memory.
 
+#include "graphics/TextureImage.h"
 #include "platform/DeviceResources.h"
 
 #include <cstdint>
@@ -22,22 +23,10 @@ protected:
     ~ISurfaceHost() = default;
 };
 
-// The surface record of the declarations image (136 bytes); its path is the surface's path.
-struct SurfaceRecord {
-    uint16_t pathLength;
-    uint16_t pathCapacity;
-    uint16_t pathHash;
-    uint16_t pathReserved;
-    char path[120];
-    uint16_t width;
-    uint16_t height;
-    uint16_t pixelFormat;
-    uint16_t flags;
-};
-static_assert(sizeof(SurfaceRecord) == 136);
-
 class CSurface {
 public:
+    using SurfaceRecord = core::teximage::SurfaceRecord;
+
     enum Flags : uint8_t {
         FlagOnDemand = 0x02,
         FlagUnloaded = 0x04,
@@ -85,7 +74,7 @@ public:
     uint32_t GetLastUse() const { return m_lastUse; }
     const SurfaceRecord* GetRecord() const { return m_record; }
     void SetRecord(const SurfaceRecord* record);
-    const char* GetPath() const { return m_record->path; }
+    std::string_view GetPath() const { return m_record->path.View(); }
 
     int16_t GetRefCount() const { return m_refCount; }
     void AddRef() { ++m_refCount; }

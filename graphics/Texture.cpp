@@ -2,14 +2,54 @@
 
 #include "graphics/Surface.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 namespace kx::graphics {
+
+using core::teximage::ImageRecord;
+
+namespace {
+
+constexpr int kMaxDelays = core::teximage::MaxDelays;
+constexpr int kMaxSequence = core::teximage::MaxSequence;
+constexpr uint32_t kAnimOnce = 1; // a once animation stays on its last frame
+
+UVRect ToUV(const core::teximage::FrameRect& f) { return {f.u1, f.v1, f.u2, f.v2}; }
+
+ImageRecord* DuplicateRecord(const ImageRecord& other)
+{
+    const size_t size = ImageRecord::SizeFor(other.frameCount);
+    void* block = std::malloc(size);
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(block, &other, size);
+    return static_cast<ImageRecord*>(block);
+}
+
+} // namespace
+
+ImageRecord* CTexture::NewRecord(uint32_t frameCount)
+{
+    void* block = std::calloc(1, ImageRecord::SizeFor(frameCount));
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    auto* r = static_cast<ImageRecord*>(block);
+    r->name.capacity = 88;
+    return r;
+}
+
+void CTexture::FreeRecord(ImageRecord* record) { std::free(record); }
 
 CTexture::CTexture(CSurface* surface, int width, int height)
 {
     SetSurface(surface);
-    m_record = ImageRecord::Allocate(1);
+    m_record = NewRecord(1);
     m_record->frameCount = 1;
-    m_record->Frames()[0] = UVRect{0, 0, 1, 1};
+    m_record->Frames()[0] = {0, 0, 1, 1};
     m_record->delays[0] = 0;
     m_record->delayCount = 1;
     m_record->frameWidth = static_cast<uint16_t>(width >= 1 ? width : (surface ? surface->GetWidth() : 0));
@@ -27,11 +67,11 @@ CTexture& CTexture::operator=(const CTexture& other)
     }
     SetSurface(other.m_surface);
     if (OwnsRecord()) {
-        ImageRecord::Free(m_record);
+        FreeRecord(m_record);
     }
     m_record = other.m_record;
     if (OwnsRecord()) {
-        m_record = ImageRecord::Duplicate(*m_record);
+        m_record = DuplicateRecord(*m_record);
     }
     return *this;
 }
@@ -42,7 +82,7 @@ void CTexture::Release()
 {
     SetSurface(nullptr);
     if (OwnsRecord()) {
-        ImageRecord::Free(m_record);
+        FreeRecord(m_record);
         m_record = nullptr;
     }
 }
@@ -63,7 +103,7 @@ UVRect CTexture::GetSurfaceRect() const
     if (!m_record || m_record->frameCount == 0) {
         return {};
     }
-    return m_record->Frames()[0];
+    return ToUV(m_record->Frames()[0]);
 }
 
 UVRect CTexture::GetFrameSurfaceRect(unsigned frame) const
@@ -71,7 +111,7 @@ UVRect CTexture::GetFrameSurfaceRect(unsigned frame) const
     if (!m_record || m_record->frameCount == 0) {
         return {};
     }
-    return m_record->Frames()[frame < m_record->frameCount ? frame : 0];
+    return ToUV(m_record->Frames()[frame < m_record->frameCount ? frame : 0]);
 }
 
 int CTexture::GetFrameByTime(int t) const
@@ -82,8 +122,8 @@ int CTexture::GetFrameByTime(int t) const
     if (m_record->delayCount == 1) {
         return 0;
     }
-    const int count = m_record->sequenceCount < ImageRecord::kMaxSequence ? m_record->sequenceCount
-                                                                           : ImageRecord::kMaxSequence;
+    const int count = m_record->sequenceCount < kMaxSequence ? m_record->sequenceCount
+                                                                           : kMaxSequence;
     if (count == 0) {
         return -1;
     }
@@ -91,7 +131,7 @@ int CTexture::GetFrameByTime(int t) const
         return m_record->sequence[0];
     }
     const int total = m_record->totalLength;
-    if (m_record->animType == AnimOnce && t >= total) {
+    if (m_record->animType == kAnimOnce && t >= total) {
         return m_record->sequence[count - 1];
     }
     if (t > total) {
@@ -102,7 +142,7 @@ int CTexture::GetFrameByTime(int t) const
     }
     for (int i = 0; i < count; ++i) {
         const uint8_t frame = m_record->sequence[i];
-        t -= frame < ImageRecord::kMaxDelays ? m_record->delays[frame] : 0;
+        t -= frame < kMaxDelays ? m_record->delays[frame] : 0;
         if (t < 0) {
             return frame;
         }
@@ -116,9 +156,9 @@ int16_t CTexture::GetTimeByFrame(int position) const
         return 0;
     }
     int sum = 0;
-    for (int i = 0; i < position && i < ImageRecord::kMaxSequence; ++i) {
+    for (int i = 0; i < position && i < kMaxSequence; ++i) {
         const uint8_t frame = m_record->sequence[i];
-        sum += frame < ImageRecord::kMaxDelays ? m_record->delays[frame] : 0;
+        sum += frame < kMaxDelays ? m_record->delays[frame] : 0;
     }
     return static_cast<int16_t>(sum);
 }

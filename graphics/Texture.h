@@ -1,7 +1,7 @@
 #pragma once
 // What everything draws: a counted reference to a surface plus the image record that cuts it into frames.
 
-#include "graphics/ImageRecord.h"
+#include "graphics/TextureImage.h"
 #include "graphics/UVRect.h"
 
 #include <cstdint>
@@ -12,10 +12,18 @@ class CSurface;
 
 class CTexture {
 public:
+    using ImageRecord = core::teximage::ImageRecord;
+    // A record with this flag is shared: the texture neither copies nor frees it.
+    static constexpr uint32_t kSharedRecordFlag = 0x02;
+    // A zeroed record block for frameCount frames with an empty name of capacity 88, as textures allocate them.
+    static ImageRecord* NewRecord(uint32_t frameCount);
+    static void FreeRecord(ImageRecord* record);
+
     CTexture() = default;
     // One frame covering the whole surface; a size below 1 takes the surface's.
     CTexture(CSurface* surface, int width, int height);
-    // Refers to the surface and uses the record as it is (a record in the declarations image).
+    // Refers to the surface and uses the record as it is: a record of the declarations image (which the texture
+    // manager's textures never release), a shared one, or one from NewRecord that the texture then owns.
     CTexture(CSurface* surface, ImageRecord* record);
     CTexture(const CTexture& other);
     CTexture& operator=(const CTexture& other);
@@ -49,7 +57,7 @@ public:
     uint32_t Pixel(int x, int y, int frame) const;
 
 private:
-    bool OwnsRecord() const { return m_record && !(m_record->flags & ImageRecord::kSharedFlag); }
+    bool OwnsRecord() const { return m_record && !(m_record->flags & kSharedRecordFlag); }
 
     CSurface* m_surface = nullptr;
     ImageRecord* m_record = nullptr;

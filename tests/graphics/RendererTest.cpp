@@ -272,7 +272,7 @@ protected:
         surface = std::make_unique<CSurface>(90, 30, 0);
         surface->AttachDeviceTexture(t, 90 * 30 * 4);
         // Three 30 x 30 frames side by side.
-        ImageRecord* r = ImageRecord::Allocate(3);
+        CTexture::ImageRecord* r = CTexture::NewRecord(3);
         r->frameCount = 3;
         r->frameWidth = 30;
         r->frameHeight = 30;

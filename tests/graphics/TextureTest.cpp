@@ -13,13 +13,13 @@ namespace {
 using namespace kx;
 using graphics::CSurface;
 using graphics::CTexture;
-using graphics::ImageRecord;
+using ImageRecord = graphics::CTexture::ImageRecord;
 using graphics::UVRect;
 
 // An animated record: frames of equal delays played in the given order.
 ImageRecord* MakeAnimRecord(uint32_t type, std::vector<uint16_t> delays, std::vector<uint8_t> sequence)
 {
-    ImageRecord* r = ImageRecord::Allocate(uint32_t(delays.size()));
+    ImageRecord* r = CTexture::NewRecord(uint32_t(delays.size()));
     r->animType = type;
     r->frameCount = uint16_t(delays.size());
     r->delayCount = uint8_t(delays.size());
@@ -92,7 +92,7 @@ TEST(TextureTest, CopiesOwnTheirRecordUnlessItIsShared)
     CSurface surface(8, 8, 0);
     ImageRecord* declared = MakeAnimRecord(2, {100, 100}, {0, 1});
     const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(declared),
-                                      reinterpret_cast<uint8_t*>(declared) + declared->Size());
+                                      reinterpret_cast<uint8_t*>(declared) + CTexture::ImageRecord::SizeFor(declared->frameCount));
     CTexture manager(&surface, declared);
     {
         CTexture copy(manager);
@@ -108,7 +108,7 @@ TEST(TextureTest, CopiesOwnTheirRecordUnlessItIsShared)
     EXPECT_EQ(0, std::memcmp(before.data(), declared, before.size()));
 
     ImageRecord* shared = MakeAnimRecord(2, {100}, {0});
-    shared->flags |= ImageRecord::kSharedFlag;
+    shared->flags |= CTexture::kSharedRecordFlag;
     {
         CTexture a(&surface, shared);
         CTexture b(a);
@@ -118,7 +118,7 @@ TEST(TextureTest, CopiesOwnTheirRecordUnlessItIsShared)
         EXPECT_EQ(b.GetSurface(), nullptr);
     }
     EXPECT_EQ(shared->frameCount, 1); // still readable: neither texture freed it
-    ImageRecord::Free(shared);
+    CTexture::FreeRecord(shared);
 }
 
 TEST(TextureTest, SizedTextureOnASurface)
