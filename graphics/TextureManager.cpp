@@ -21,14 +21,6 @@ namespace {
 
 constexpr const char* Channel = "texman";
 
-// The declarations image stores its records in the layout the surfaces and textures use.
-static_assert(sizeof(teximage::SurfaceRecord) == sizeof(graphics::SurfaceRecord));
-static_assert(offsetof(graphics::SurfaceRecord, width) == offsetof(teximage::SurfaceRecord, width));
-static_assert(offsetof(graphics::SurfaceRecord, flags) == offsetof(teximage::SurfaceRecord, flags));
-static_assert(sizeof(teximage::ImageRecord) == sizeof(graphics::ImageRecord));
-static_assert(offsetof(graphics::ImageRecord, frameCount) == offsetof(teximage::ImageRecord, frameCount));
-static_assert(offsetof(graphics::ImageRecord, sequence) == offsetof(teximage::ImageRecord, sequence));
-
 uint32_t DeviceFormat(uint8_t code)
 {
     using namespace platform;
@@ -113,7 +105,7 @@ void CTextureManager::BuildTextureInfo(CTextureDeclarations& declarations)
         }
         CSurface* surface = NewSurface(uint16_t(width), uint16_t(height), flags);
         surface->SetPixelFormat(format);
-        surface->SetRecord(reinterpret_cast<const graphics::SurfaceRecord*>(&record));
+        surface->SetRecord(&record);
         surfaces[i] = surface;
     }
 
@@ -126,8 +118,7 @@ void CTextureManager::BuildTextureInfo(CTextureDeclarations& declarations)
         CSurface* surface = surfaces[s];
         if (!replaced[s]) {
             // Points into the declarations image, which outlives every texture.
-            new (Texture(i)) CTexture(surface, const_cast<graphics::ImageRecord*>(
-                                                   reinterpret_cast<const graphics::ImageRecord*>(record)));
+            new (Texture(i)) CTexture(surface, const_cast<teximage::ImageRecord*>(record));
             continue;
         }
         // A language version replaces the file: one frame of the whole surface, its declared cut unused.
@@ -137,8 +128,8 @@ void CTextureManager::BuildTextureInfo(CTextureDeclarations& declarations)
             height /= 2;
         }
         CTexture* texture = new (Texture(i)) CTexture(surface, width, height);
-        auto* own = const_cast<graphics::ImageRecord*>(texture->GetRecord());
-        std::memcpy(own, &record->name, sizeof(record->name));
+        auto* own = const_cast<teximage::ImageRecord*>(texture->GetRecord());
+        own->name = record->name;
         // The constructor takes a size below 1 for the surface's: a halved 1-pixel side must stay 0.
         own->frameWidth = uint16_t(width);
         own->frameHeight = uint16_t(height);
@@ -187,10 +178,8 @@ const CTexture* CTextureManager::GetItem(std::string_view name) const
 
 std::string_view CTextureManager::GetItemId(const CTexture* texture) const
 {
-    const graphics::ImageRecord* record = texture ? texture->GetRecord() : nullptr;
-    if (!record)
-        return {};
-    return std::string_view(record->name, record->nameLength < sizeof(record->name) ? record->nameLength : 0);
+    const teximage::ImageRecord* record = texture ? texture->GetRecord() : nullptr;
+    return record ? record->name.View() : std::string_view();
 }
 
 bool CTextureManager::CreateDeviceTexture(CSurface& surface)
@@ -245,7 +234,7 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
         surface.UploadPixels(surface.GetPixels());
         return;
     }
-    const std::string_view path(surface.GetPath(), std::strlen(surface.GetPath()));
+    const std::string_view path = surface.GetPath();
     if (path.empty())
         return; // made at run time: nothing to read
     if (Contains(path, ".pvr")) {

@@ -84,11 +84,8 @@ bool CTexturesAlpha::IsPixelOpaque(std::string_view name, int x, int y) const
 
 bool CTexturesAlpha::IsPixelOpaque(const CTexture& texture, int x, int y) const
 {
-    const ImageRecord* record = texture.GetRecord();
-    const std::string_view name = record && record->nameLength < sizeof(record->name)
-                                      ? std::string_view(record->name, record->nameLength)
-                                      : std::string_view();
-    return IsPixelOpaque(name, x, y);
+    const auto* record = texture.GetRecord();
+    return IsPixelOpaque(record ? record->name.View() : std::string_view(), x, y);
 }
 
 bool CTexturesAlpha::IsPixelOpaqueIn(const uint8_t* base, std::string_view name, int x, int y)

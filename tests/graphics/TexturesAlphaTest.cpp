@@ -81,9 +81,7 @@ TEST_F(TexturesAlphaTest, UniformEntriesAnswerEverywhere)
     // A texture is looked up by the name in its record; one without a name is not in the table.
     kx::graphics::CTexture texture(nullptr, 4, 4);
     EXPECT_FALSE(table.IsPixelOpaque(texture, 0, 0));
-    auto* record = const_cast<kx::graphics::ImageRecord*>(texture.GetRecord());
-    std::memcpy(record->name, "solid", 6);
-    record->nameLength = 5;
+    const_cast<kx::core::teximage::ImageRecord*>(texture.GetRecord())->name.Assign("solid");
     EXPECT_TRUE(table.IsPixelOpaque(texture, 0, 0));
 }
 
