@@ -1,17 +1,10 @@
 #include "graphics/NameImage.h"
 
+#include "core/String.h"
+
 namespace kx::graphics {
 
-uint16_t HashNameText(std::string_view text)
-{
-    uint32_t h = 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const uint32_t word = bytes[i] | (i + 1 < text.size() ? uint32_t(bytes[i + 1]) << 8 : 0u);
-        h = ((h >> 1) + ((h & 1) << 15) + word) & 0xFFFF;
-    }
-    return h == 0 ? 1 : uint16_t(h);
-}
+uint16_t HashNameText(std::string_view text) { return kx::detail::StringHash(text.data(), text.size(), 1); }
 
 int CompareNameText(std::string_view a, std::string_view b)
 {

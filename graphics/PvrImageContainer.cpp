@@ -3,6 +3,7 @@
 #include "graphics/ContentFile.h"
 #include "graphics/ImageDecoder.h"
 #include "graphics/PixelFormats.h"
+#include "graphics/Surface.h"
 
 #include <lzo/lzo1x.h>
 
@@ -138,6 +139,13 @@ bool ReadInfo(std::string_view path, uint32_t* width, uint32_t* height, uint8_t*
 bool LoadData(std::string_view path, const std::function<bool(const PvrImage&)>& upload)
 {
     return !path.empty() && upload && WithImage(path, upload);
+}
+
+bool LoadSurface(std::string_view path, kx::graphics::CSurface* surface)
+{
+    return surface && LoadData(path, [surface](const PvrImage& image) {
+        return surface->UploadData(image.data, uint32_t(image.count), image.width, image.height, image.format);
+    });
 }
 
 } // namespace pvrimagecontainer

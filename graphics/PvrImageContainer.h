@@ -8,6 +8,10 @@
 #include <memory>
 #include <string_view>
 
+namespace kx::graphics {
+class CSurface;
+}
+
 namespace pvrimagecontainer {
 
 inline constexpr size_t HeaderSize = 52;
@@ -44,5 +48,8 @@ bool ReadInfo(std::string_view path, uint32_t* width, uint32_t* height, uint8_t*
 
 // Fetches (and unpacks) the file and hands its first image to upload; the bytes live until it returns.
 bool LoadData(std::string_view path, const std::function<bool(const PvrImage&)>& upload);
+
+// Uploads the file's first image into the surface, unchanged.
+bool LoadSurface(std::string_view path, kx::graphics::CSurface* surface);
 
 } // namespace pvrimagecontainer

@@ -3,6 +3,7 @@
 // or compiled from "properties/resources.xml", which the texture manager builds its surfaces and
 // textures from.
 
+#include "core/String.h"
 #include "graphics/ContentFile.h"
 #include "graphics/TextureImage.h"
 
@@ -38,6 +39,12 @@ public:
 
     // The index entry of the image of that name, or null (bisection over the sorted index).
     static const teximage::IndexEntry* FindImage(const uint8_t* image, std::string_view name);
+    template <unsigned N>
+        requires(N == 88)
+    static const teximage::IndexEntry* FindImage(const uint8_t* image, const String<char, N>& name)
+    {
+        return FindImage(image, std::string_view(name.c_str(), name.length()));
+    }
 
     static const teximage::Header& HeaderOf(const uint8_t* image) { return *reinterpret_cast<const teximage::Header*>(image); }
     static const teximage::SurfaceRecord* SurfaceStart(const uint8_t* image);

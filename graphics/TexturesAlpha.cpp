@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "graphics/NameImage.h"
+#include "graphics/Texture.h"
 
 #include <cstring>
 
@@ -79,6 +80,12 @@ void CTexturesAlpha::Load()
 bool CTexturesAlpha::IsPixelOpaque(std::string_view name, int x, int y) const
 {
     return m_file && IsPixelOpaqueIn(m_file.Data(), name, x, y);
+}
+
+bool CTexturesAlpha::IsPixelOpaque(const CTexture& texture, int x, int y) const
+{
+    const auto* record = texture.GetRecord();
+    return IsPixelOpaque(record ? record->name.View() : std::string_view(), x, y);
 }
 
 bool CTexturesAlpha::IsPixelOpaqueIn(const uint8_t* base, std::string_view name, int x, int y)

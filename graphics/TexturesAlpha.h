@@ -26,6 +26,8 @@ public:
 
     // A name the table does not hold is transparent everywhere.
     bool IsPixelOpaque(std::string_view name, int x, int y) const;
+    // By the name in the texture's image record (empty without one).
+    bool IsPixelOpaque(const CTexture& texture, int x, int y) const;
 
     // Whether a table's entries and run data all lie inside its bytes (magic aside).
     static bool IsWellFormed(const uint8_t* bytes, size_t size);

@@ -333,6 +333,7 @@ TEST_F(TextureDeclarationsTest, FindImageBisectsTheIndex)
     kxtest::WriteFile("g.png", GreyPng(2, 2));
     ASSERT_TRUE(BuildXml("<surfaces><surface path=\"g.png\"/></surfaces><image id=\"only\" path=\"g.png\"/>"));
     EXPECT_NE(CTextureDeclarations::FindImage(decl.GetImage(), "only"), nullptr);
+    EXPECT_NE(CTextureDeclarations::FindImage(decl.GetImage(), kx::String<char, 88>("only")), nullptr);
     EXPECT_EQ(CTextureDeclarations::FindImage(decl.GetImage(), "other"), nullptr);
     EXPECT_EQ(CTextureDeclarations::FindImage(decl.GetImage(), ""), nullptr);
 

@@ -1,9 +1,12 @@
 #include "TextureFixtures.h"
 
 #include "graphics/NameImage.h"
+#include "graphics/Texture.h"
 #include "graphics/TexturesAlpha.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -75,6 +78,11 @@ TEST_F(TexturesAlphaTest, UniformEntriesAnswerEverywhere)
         EXPECT_TRUE(table.IsPixelOpaque("solid", x, y));
         EXPECT_FALSE(table.IsPixelOpaque("clear", x, y));
     }
+    // A texture is looked up by the name in its record; one without a name is not in the table.
+    kx::graphics::CTexture texture(nullptr, 4, 4);
+    EXPECT_FALSE(table.IsPixelOpaque(texture, 0, 0));
+    const_cast<kx::core::teximage::ImageRecord*>(texture.GetRecord())->name.Assign("solid");
+    EXPECT_TRUE(table.IsPixelOpaque(texture, 0, 0));
 }
 
 TEST_F(TexturesAlphaTest, EveryNameOfASortedTableIsFoundAndOthersAreNot)

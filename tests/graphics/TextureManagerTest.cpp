@@ -1,0 +1,287 @@
+#include "TextureFixtures.h"
+
+#include "core/PackFileSystem.h"
+#include "graphics/ContentFile.h"
+#include "graphics/Direct3DDevice.h"
+#include "graphics/TextureDeclarations.h"
+#include "graphics/TextureManager.h"
+#include "tests/support/RecordingGraphicsApi.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+
+namespace {
+
+using kx::core::CTextureDeclarations;
+using kx::core::CTextureManager;
+using kx::graphics::CDirect3DDevice;
+using kx::graphics::CSurface;
+using kx::graphics::CTexture;
+using kxtest::Bytes;
+
+constexpr uint32_t MiB = 1u << 20;
+
+Bytes RgbPng(uint32_t w, uint32_t h, uint8_t seed)
+{
+    Bytes rows;
+    for (uint32_t i = 0; i < w * h; ++i)
+        rows.insert(rows.end(), {uint8_t(i + seed), uint8_t(i * 3), uint8_t(255 - i)});
+    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+}
+
+std::vector<uint32_t> PngWords(uint32_t w, uint32_t h, uint8_t seed)
+{
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < w * h; ++i)
+        words.push_back(0xFF000000u | uint32_t(uint8_t(i + seed)) << 16 | uint32_t(uint8_t(i * 3)) << 8 | uint8_t(255 - i));
+    return words;
+}
+
+class TextureManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDirect3DDevice::SetApiFactory([this](uint32_t) {
+            api = new kx::test::CRecordingGraphicsApi;
+            return api;
+        });
+        ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 64, 64, false));
+        manager.Reset();
+        manager.SetAllOnDemand(true);
+        manager.SetClocks([this] { return now; }, [this] { return clock += clockStep; });
+    }
+    void TearDown() override
+    {
+        manager.Reset();
+        manager.SetClocks(nullptr, nullptr);
+        kx::graphics::CContentFile::UseFileSystem(nullptr);
+        CDirect3DDevice::SetApiFactory({});
+        CDirect3DDevice::Instance().Release(false);
+    }
+
+    kx::test::CRecordingDevice& Device() { return *api->Device(); }
+
+    void Build(std::string_view body)
+    {
+        kxtest::WriteFile("properties/resources.xml",
+                          "<?xml version=\"1.0\"?>\n<resources>\n" + std::string(body) + "\n</resources>\n");
+        ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
+        manager.BuildTextureInfo(declarations);
+    }
+    // A texture's surface asked for its device texture at the next time step.
+    kx::platform::IDeviceTexture* Touch(CSurface* surface)
+    {
+        ++now;
+        return surface->GetDeviceTexture();
+    }
+    static std::vector<uint32_t> DeviceWords(kx::platform::IDeviceTexture* texture)
+    {
+        const auto& bytes = static_cast<kx::test::CRecordingTexture*>(texture)->Bytes();
+        std::vector<uint32_t> words(bytes.size() / 4);
+        std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        return words;
+    }
+
+    kxtest::ScopedWorkDir dir;
+    kxtest::ScopedLog log;
+    kx::test::CRecordingGraphicsApi* api = nullptr;
+    CTextureDeclarations declarations;
+    CTextureManager& manager = CTextureManager::Instance();
+    uint32_t now = 1000;
+    double clock = 0;
+    double clockStep = 1;
+};
+
+TEST_F(TextureManagerTest, LooksUpTexturesByNameOnceBuilt)
+{
+    kxtest::WriteFile("gfx/a.png", RgbPng(8, 4, 0));
+    kxtest::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><r><surfaces>"
+                                                                    "<surface path=\"gfx/a.png\"/></surfaces>"
+                                                                    "<image id=\"a\" path=\"gfx/a.png\"/></r>"));
+    ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
+    EXPECT_EQ(manager.GetItem("a"), nullptr); // not built yet
+    manager.BuildTextureInfo(declarations);
+    CTexture* a = manager.GetItem("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(manager.GetItemId(a), "a");
+    EXPECT_EQ(a->GetWidth(), 8);
+    EXPECT_EQ(a->GetSurface()->GetWidth(), 8);
+    EXPECT_EQ(a->GetSurface()->GetRefCount(), 1);
+    EXPECT_EQ(std::string(a->GetSurface()->GetPath()), "gfx/a.png");
+    EXPECT_EQ(manager.GetItem(""), nullptr);
+    EXPECT_EQ(manager.GetItem("b"), nullptr);
+    EXPECT_EQ(manager.GetItemId(nullptr), "");
+    EXPECT_TRUE(log.Contains("[texman][0]: Texture information created in "));
+}
+
+TEST_F(TextureManagerTest, SurfacesLoadOnFirstUseFromTheirFiles)
+{
+    kxtest::WriteFile("gfx/a.png", RgbPng(8, 4, 7));
+    Bytes pvrPixels(16 * 8 * 2);
+    for (size_t i = 0; i < pvrPixels.size(); ++i)
+        pvrPixels[i] = uint8_t(i * 5);
+    kxtest::WriteFile("gfx/b.pvrlzo", kxtest::PackLzo(kxtest::WritePvr(16, 8, 0x02, pvrPixels)));
+    kxtest::WriteFile("gfx/c.pvr", kxtest::WritePvr(8, 8, 0x19, Bytes(32, 1)));
+    Build("<surfaces><surface path=\"gfx/a.png\"/><surface path=\"gfx/b.pvrlzo\"/><surface path=\"gfx/c.pvr\"/></surfaces>"
+          "<image id=\"a\" path=\"gfx/a.png\"/><image id=\"b\" path=\"gfx/b.pvrlzo\"/><image id=\"c\" path=\"gfx/c.pvr\"/>");
+    EXPECT_EQ(Device().createTextureCount, 0u); // nothing is created before it is drawn
+
+    CSurface* a = manager.GetItem("a")->GetSurface();
+    EXPECT_EQ(a->GetFlags(), CSurface::FlagOnDemand | CSurface::FlagUnloaded);
+    kx::platform::IDeviceTexture* texture = Touch(a);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(a->GetFlags(), CSurface::FlagOnDemand);
+    EXPECT_EQ(DeviceWords(texture), PngWords(8, 4, 7));
+    EXPECT_EQ(manager.GetMemoryUse(), 8u * 4 * 4);
+    EXPECT_EQ(manager.FindSurfaceByDeviceTexture(texture), a);
+
+    CSurface* b = manager.GetItem("b")->GetSurface();
+    texture = Touch(b);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(Device().CallsStartingWith("CreateTexture(16, 8, 1, 0, 23, 1)").size(), 1u); // R5G6B5, managed
+    EXPECT_EQ(static_cast<kx::test::CRecordingTexture*>(texture)->Bytes(), pvrPixels);
+
+    // PVRTC has no device format here: refused once per request, nothing created.
+    const uint32_t created = Device().createTextureCount;
+    EXPECT_EQ(Touch(manager.GetItem("c")->GetSurface()), nullptr);
+    EXPECT_EQ(Device().createTextureCount, created);
+    EXPECT_TRUE(log.Contains("[texman][3]: unknown format for windows texture: 8"));
+    EXPECT_TRUE(log.Contains("[texman][3]: Can't create surface"));
+}
+
+TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeaveTheTextureEmpty)
+{
+    kxtest::WriteFile("gfx/gone.png", RgbPng(4, 4, 0));
+    kxtest::WriteFile("gfx/gone.pvr", kxtest::WritePvr(4, 4, 0x05, Bytes(64, 1)));
+    Build("<surfaces><surface path=\"gfx/gone.png\"/><surface path=\"gfx/gone.pvr\"/></surfaces>"
+          "<image id=\"png\" path=\"gfx/gone.png\"/><image id=\"pvr\" path=\"gfx/gone.pvr\"/>");
+    std::filesystem::remove("gfx/gone.png");
+    kxtest::WriteFile("gfx/gone.pvr", Bytes(20, 0));
+    EXPECT_NE(Touch(manager.GetItem("png")->GetSurface()), nullptr);
+    EXPECT_NE(Touch(manager.GetItem("pvr")->GetSurface()), nullptr);
+    EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with imagelib: \"gfx/gone.png\""));
+    EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with pvrimagecontainer: \"gfx/gone.pvr\""));
+}
+
+TEST_F(TextureManagerTest, LeastRecentlyUsedOnDemandSurfacesAreUnloadedDownToTheLowLimit)
+{
+    // Nine declared surfaces of 16 MiB (declared sizes, cut into parts: no file is read to build them).
+    std::string body = "<surfaces>";
+    for (int i = 0; i < 9; ++i)
+        body += "<surface path=\"big/s" + std::to_string(i) + ".png\" width=\"2048\" height=\"2048\"/>";
+    body += "</surfaces>";
+    for (int i = 0; i < 9; ++i)
+        body += "<image id=\"s" + std::to_string(i) + "\" path=\"big/s" + std::to_string(i) +
+                ".png\"><part rect_x=\"0\" rect_y=\"0\" rect_w=\"2048\" rect_h=\"2048\"/></image>";
+    Build(body);
+    std::vector<CSurface*> s;
+    for (int i = 0; i < 9; ++i)
+        s.push_back(manager.GetItem("s" + std::to_string(i))->GetSurface());
+
+    // A surface made at run time is not unloadable, even when used longest ago.
+    CSurface* runtime = manager.CreateSurface(2048, 2048);
+    ASSERT_NE(runtime, nullptr);
+    Touch(runtime);
+    for (int i = 0; i < 7; ++i)
+        ASSERT_NE(Touch(s[size_t(i)]), nullptr);
+    EXPECT_EQ(manager.GetMemoryUse(), 128 * MiB); // at the limit: nothing goes yet
+    ASSERT_NE(Touch(s[7]), nullptr);
+
+    EXPECT_EQ(manager.GetMemoryUse(), 96 * MiB);
+    EXPECT_TRUE(runtime->IsValid());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(s[size_t(i)]->IsValid()) << i;
+        EXPECT_TRUE(s[size_t(i)]->GetFlags() & CSurface::FlagUnloaded) << i;
+    }
+    for (int i = 3; i < 8; ++i)
+        EXPECT_TRUE(s[size_t(i)]->IsValid()) << i;
+
+    // An unloaded surface comes back the next time it is asked for.
+    EXPECT_NE(Touch(s[0]), nullptr);
+    EXPECT_EQ(manager.GetMemoryUse(), 112 * MiB);
+    EXPECT_FALSE(s[0]->GetFlags() & CSurface::FlagUnloaded);
+}
+
+TEST_F(TextureManagerTest, PreloadingByPrefixStaysWithinItsSlice)
+{
+    for (const char* path : {"pre/a.png", "pre/b.png", "pre/c.png", "other/d.png"})
+        kxtest::WriteFile(path, RgbPng(2, 2, 0));
+    Build("<surfaces><surface path=\"pre/a.png\"/><surface path=\"pre/b.png\"/><surface path=\"pre/c.png\"/>"
+          "<surface path=\"other/d.png\"/></surfaces><image id=\"a\" path=\"pre/a.png\"/>"
+          "<image id=\"b\" path=\"pre/b.png\"/><image id=\"c\" path=\"pre/c.png\"/><image id=\"d\" path=\"other/d.png\"/>");
+    const auto valid = [&](const char* id) { return manager.GetItem(id)->GetSurface()->IsValid(); };
+
+    manager.PreloadSurfacesByPrefix("nothing/");
+    EXPECT_FALSE(manager.IsPreloading());
+
+    manager.PreloadSurfacesByPrefix("other/");
+    manager.PreloadSurfacesByPrefix("pre/"); // replaces the first queue
+    ASSERT_TRUE(manager.IsPreloading());
+    clockStep = 6; // two surfaces fit in one 10 ms slice, the third does not
+    manager.PreloadStep();
+    EXPECT_EQ(int(valid("a")) + int(valid("b")) + int(valid("c")), 2);
+    EXPECT_TRUE(manager.IsPreloading());
+    clockStep = 50; // a slow step still handles one surface
+    manager.PreloadStep();
+    EXPECT_TRUE(valid("a") && valid("b") && valid("c"));
+    EXPECT_FALSE(manager.IsPreloading());
+    EXPECT_FALSE(valid("d"));
+}
+
+TEST_F(TextureManagerTest, LanguageVersionReplacesTheDeclaredCut)
+{
+    auto* fs = new kx::core::CPackFileSystem("no.pack", std::string("ru"));
+    kx::graphics::CContentFile::UseFileSystem(fs);
+    kxtest::WriteFile("gfx/hud_2!.png", RgbPng(64, 64, 0));
+    kxtest::WriteFile("gfx/plain.png", RgbPng(64, 64, 0));
+    kxtest::WriteFile("!langs/ru/gfx/hud_2!.png", RgbPng(512, 256, 9));
+    kxtest::WriteFile("!langs/ru/gfx/plain.png", RgbPng(30, 20, 9));
+    Build("<surfaces><surface path=\"gfx/hud_2!.png\"/><surface path=\"gfx/plain.png\"/></surfaces>"
+          "<image id=\"hud\" path=\"gfx/hud_2!.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\"/>"
+          "<image id=\"plain\" path=\"gfx/plain.png\"/>");
+    const CTexture* hud = manager.GetItem("hud");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetSurface()->GetWidth(), 512);
+    EXPECT_EQ(hud->GetWidth(), 256);
+    EXPECT_EQ(hud->GetHeight(), 128);
+    EXPECT_FALSE(hud->IsAnimated());
+    EXPECT_EQ(hud->GetRecord()->frameCount, 1);
+    EXPECT_EQ(manager.GetItemId(hud), "hud");
+    EXPECT_EQ(manager.GetItem("plain")->GetWidth(), 30);
+    // The language file is what gets loaded.
+    EXPECT_EQ(DeviceWords(Touch(const_cast<CSurface*>(manager.GetItem("plain")->GetSurface()))), PngWords(30, 20, 9));
+    manager.Reset();
+    kx::graphics::CContentFile::UseFileSystem(nullptr);
+    delete fs;
+}
+
+TEST_F(TextureManagerTest, DeviceLossReleasesTexturesAndTheyReloadOnUse)
+{
+    kxtest::WriteFile("gfx/a.png", RgbPng(4, 4, 3));
+    Build("<surfaces><surface path=\"gfx/a.png\"/></surfaces><image id=\"a\" path=\"gfx/a.png\"/>");
+    CSurface* a = manager.GetItem("a")->GetSurface();
+    ASSERT_NE(Touch(a), nullptr);
+    CSurface* target = manager.CreateRenderTarget(32, 32);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(Device().CallsStartingWith("CreateTexture(32, 32, 1, 1, 21, 0)").size(), 1u); // render target, default pool
+
+    manager.ReleaseDeviceResources(true); // a reset: render targets only
+    EXPECT_TRUE(a->IsValid());
+    EXPECT_FALSE(target->IsValid());
+
+    manager.ReleaseDeviceResources(false);
+    EXPECT_FALSE(a->IsValid());
+    EXPECT_EQ(manager.GetMemoryUse(), 0u);
+    EXPECT_EQ(DeviceWords(Touch(a)), PngWords(4, 4, 3));
+
+    // Surfaces made at run time that no texture uses go on request.
+    manager.RemoveUnusedSurfaces();
+    EXPECT_EQ(manager.Surfaces().size(), 1u);
+    Device().createTextureResult = kx::platform::result::InvalidCall;
+    EXPECT_EQ(manager.CreateSurface(8, 8), nullptr);
+    EXPECT_EQ(manager.Surfaces().size(), 1u);
+}
+
+} // namespace
