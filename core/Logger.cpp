@@ -1,5 +1,8 @@
 #include "core/Logger.h"
 
+#include "core/misc/TextConversion.h"
+#include "core/misc/TextFormat.h"
+
 #include <chrono>
 #include <cstdarg>
 
@@ -73,6 +76,18 @@ void CLogger::Log(const char* channel, int level, const char* format, ...)
     va_start(args, format);
     std::vfprintf(m_file, format, args);
     va_end(args);
+    EndLine(level);
+}
+
+void CLogger::LogW(const char* channel, int level, std::u16string_view format, std::span<const misc::FormatArg> args)
+{
+    if (!m_file)
+        return;
+    const std::u16string text = misc::FormatWideString(format, args);
+    // No length cap here: the log takes whatever the caller formats.
+    WritePrefix(channel, level);
+    const std::string utf8 = misc::WideToUtf8Uncapped(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), m_file);
     EndLine(level);
 }
 

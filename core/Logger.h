@@ -1,10 +1,14 @@
 #pragma once
 // The one diagnostic log of the process. Calls made before Open are dropped.
 
+#include "core/misc/FormatArg.h"
+
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace kx::diag {
@@ -23,6 +27,16 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
 
     void Log(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Wide entry point: a UTF-16 format with typed arguments (see kx::misc::FormatWide), written as UTF-8.
+    void LogW(const char* channel, int level, std::u16string_view format, std::span<const misc::FormatArg> args);
+    template <class... Args>
+    void LogW(const char* channel, int level, std::u16string_view format, const Args&... args)
+    {
+        if (!m_file)
+            return;
+        const std::array<misc::FormatArg, sizeof...(Args)> list{misc::FormatArg(args)...};
+        LogW(channel, level, format, std::span<const misc::FormatArg>(list.data(), list.size()));
+    }
     // Writes one prefixed entry whose text is already formatted.
     void Write(const char* channel, int level, std::string_view text);
     void Flush();

@@ -1,0 +1,25 @@
+#pragma once
+// Error and notice boxes. Every message is logged on channel "message" and the log flushed before the box
+// is shown, so the text survives a process that ends right after. Boxes can be suppressed (replays,
+// tests); the log line is written regardless.
+
+#include <string_view>
+
+namespace kx::diag {
+
+// Shows one modal box (UTF-8 caption and text) and returns when it is closed; false when no box could be
+// shown. The platform layer installs it; until then the log line is all there is.
+using MessageBoxHook = bool (*)(const char* caption, const char* text);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+void ShowA(const char* caption, const char* text);
+void ShowA(const char* text);
+void ShowW(std::u16string_view caption, std::u16string_view text);
+void ShowW(std::u16string_view text);
+// printf-style; the result is cut to 2,047 characters. Formats are literals of our code, never data.
+void ShowFormatA(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void Supress(bool suppress);
+bool IsSupressed();
+
+} // namespace kx::diag

@@ -1,0 +1,41 @@
+#pragma once
+// Interned, reference-counted constant text for settings values. Equal texts share one entry of a
+// process-wide pool (17 buckets by length); unreferenced entries are collected once they make up more
+// than a tenth of a pool above 4096 bytes.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kx::core {
+
+class CSettingsRefCountedConstString {
+public:
+    using Bucket = std::map<std::string, uint32_t, std::less<>>;
+
+    // The empty text.
+    CSettingsRefCountedConstString();
+    explicit CSettingsRefCountedConstString(std::string_view text);
+    CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
+    CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
+    ~CSettingsRefCountedConstString();
+
+    const std::string& str() const { return m_entry->first; }
+    const char* c_str() const { return m_entry->first.c_str(); }
+    bool operator==(const CSettingsRefCountedConstString& other) const { return m_entry == other.m_entry; }
+
+    // Pool counters: bytes are length + 1 per entry, over all entries and over the referenced ones.
+    static uint32_t TotalBytes();
+    static uint32_t ReferencedBytes();
+    static size_t EntryCount();
+
+private:
+    void AddRef();
+    void Release();
+
+    Bucket* m_bucket;
+    Bucket::iterator m_entry;
+};
+
+} // namespace kx::core

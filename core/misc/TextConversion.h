@@ -1,0 +1,31 @@
+#pragma once
+// Conversions between the three text forms: narrow "ANSI" text (UTF-8 on this platform), UTF-8 and UTF-16.
+// A converted text holds at most 65,534 units; a longer or unconvertible source gives an empty result.
+// The source ends at its first zero unit, as a zero-terminated string would.
+
+#include <string>
+#include <string_view>
+
+namespace kx::misc {
+
+inline constexpr size_t kMaxConvertedLength = 65534;
+
+std::u16string ToWide(std::string_view ansi);
+std::string ToAnsi(std::u16string_view wide);
+std::u16string Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::u16string_view wide);
+std::string Utf8ToAnsi(std::string_view utf8);
+// The same as WideToUtf8 without the length cap (the log takes texts of any length).
+std::string WideToUtf8Uncapped(std::u16string_view wide);
+
+// Results live in one of 8 rotating buffers of 512 units per direction: valid until 8 more calls.
+// Longer texts are cut at a character boundary.
+const char16_t* ToWideTemp(std::string_view ansi);
+const char* ToAnsiTemp(std::u16string_view wide);
+
+// XML attribute/text escaping of narrow text; the W and A forms convert to UTF-8 first.
+std::string EscapeXml(std::string_view text);
+std::string EscapeXmlW(std::u16string_view text);
+std::string EscapeXmlA(std::string_view ansi);
+
+} // namespace kx::misc

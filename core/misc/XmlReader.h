@@ -1,0 +1,39 @@
+#pragma once
+// Callback-driven reader for the XML subset of the game's data files. It builds no tree and copies
+// nothing but values and texts that hold entities. Lenient about what the files do (unchecked "=",
+// unmatched end-tag names), strict about the input's bounds: it never reads past size, and a document
+// that ends early, nests deeper than kXmlMaxDepth or closes more elements than it opened makes the
+// call return false (the notifications made so far stand).
+
+#include <cstddef>
+
+namespace kx::misc {
+
+inline constexpr int kXmlMaxDepth = 64;
+
+// Points into the input, or into the reader's scratch buffer for decoded text (valid during the callback).
+struct XmlSlice {
+    const char* data = nullptr;
+    size_t size = 0;
+};
+
+struct XmlStackEntry {
+    XmlSlice name;
+    // Free for the callbacks' per-element state; cleared when the element starts.
+    void* user[3] = {};
+    // Character content; data is null when the element has no usable text (it has children or comments).
+    XmlSlice text;
+};
+
+using XmlElementCallback = void (*)(void* user, XmlStackEntry* stack, int depth);
+using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int depth, XmlSlice name, XmlSlice value,
+                                      bool utf8);
+using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bool utf8);
+
+// Any callback may be null. onText comes only for leaf elements, at their end tag; a decoded text
+// carries a terminating zero that its size counts, a raw one does not.
+bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
+              XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
+              XmlTextCallback onText);
+
+} // namespace kx::misc

@@ -1,0 +1,190 @@
+#include "core/misc/XmlReader.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace kx::misc;
+
+// Records every notification as one compact line: S(name)@depth, A(name=value), E@depth, T(text|size), X@depth.
+struct Recorder {
+    std::string events;
+    bool utf8 = false;
+
+    static std::string Slice(XmlSlice s) { return std::string(s.data, s.size); }
+    static void Start(void* u, XmlStackEntry* st, int d)
+    {
+        static_cast<Recorder*>(u)->events += "S(" + Slice(st[d].name) + ")@" + std::to_string(d) + " ";
+    }
+    static void Attr(void* u, XmlStackEntry*, int, XmlSlice n, XmlSlice v, bool utf8)
+    {
+        auto* r = static_cast<Recorder*>(u);
+        r->utf8 = utf8;
+        r->events += "A(" + Slice(n) + "=" + Slice(v) + ") ";
+    }
+    static void TagEnd(void* u, XmlStackEntry*, int d)
+    {
+        static_cast<Recorder*>(u)->events += "E@" + std::to_string(d) + " ";
+    }
+    static void End(void* u, XmlStackEntry*, int d)
+    {
+        static_cast<Recorder*>(u)->events += "X@" + std::to_string(d) + " ";
+    }
+    static void Text(void* u, XmlStackEntry* st, int d, bool utf8)
+    {
+        auto* r = static_cast<Recorder*>(u);
+        r->utf8 = utf8;
+        r->events += "T(" + Slice(st[d].text) + "|" + std::to_string(st[d].text.size) + ") ";
+    }
+
+    bool Parse(const std::string& doc)
+    {
+        return ParseXml(doc.data(), doc.size(), this, Start, Attr, TagEnd, End, Text);
+    }
+};
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+TEST(XmlReaderTest, NotificationsInDocumentOrder)
+{
+    struct Case { const char* name; std::string body; std::string events; };
+    const Case cases[] = {
+        {"empty element", "<a/>", "S(a)@0 E@0 X@0 "},
+        {"attributes in order, both quotes", "<a x=\"1\" y='2\"'/>", "S(a)@0 A(x=1) A(y=2\") E@0 X@0 "},
+        {"leaf text raw", "<a><b>plain</b></a>", "S(a)@0 E@0 S(b)@1 E@1 T(plain|5) X@1 X@0 "},
+        {"decoded text carries a zero", "<a>text&lt;b</a>", std::string("S(a)@0 E@0 T(text<b\0|7) X@0 ", 28)},
+        {"mixed content has no text", "<a>x<b/>y</a>", "S(a)@0 E@0 S(b)@1 E@1 X@1 X@0 "},
+        {"comment removes text", "<a>x<!-- c --></a>", "S(a)@0 E@0 X@0 "},
+        {"comments are not reported", "<!-- <z/> --><a/>", "S(a)@0 E@0 X@0 "},
+        {"name ends at non-name byte", "<a my-value=\"1\" @flags=\"2\"/>", "S(a)@0 A(my=1) A(flags=2) E@0 X@0 "},
+        {"equals sign not checked", "<a k  \"v\"/>", "S(a)@0 A(k=v) E@0 X@0 "},
+        {"end tag names not compared", "<a><b></c></d>", "S(a)@0 E@0 S(b)@1 E@1 T(|0) X@1 X@0 "},
+        {"nameless end tag closes silently", "<a><b></></a>", "S(a)@0 E@0 S(b)@1 E@1 X@0 "},
+        {"question mark passed over", "<?pi?/><a/>", "S(pi)@0 E@0 X@0 S(a)@0 E@0 X@0 "},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        EXPECT_TRUE(r.Parse(kDecl + c.body)) << c.name;
+        EXPECT_EQ(r.events, c.events) << c.name;
+    }
+}
+
+TEST(XmlReaderTest, EntitiesInValues)
+{
+    struct Case { const char* value; std::string decoded; };
+    const Case cases[] = {
+        {"1&amp;2", "1&2"},
+        {"&lt;&gt;&quot;&apos;", "<>\"'"},
+        {"&#x9;", "\t"},
+        {"&#x1F;", "\x1F"},
+        {"&#x4a;", "J"},
+        // Not an entity, or cut by the end of the value: kept as written.
+        {"a&b", "a&b"},
+        {"&#x", "&#x"},
+        {"&#xZZ;", "&#xZZ;"},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        ASSERT_TRUE(r.Parse(kDecl + "<a v=\"" + c.value + "\"/>")) << c.value;
+        EXPECT_EQ(r.events, "S(a)@0 A(v=" + c.decoded + ") E@0 X@0 ") << c.value;
+    }
+}
+
+TEST(XmlReaderTest, DeclarationSelectsTheEncoding)
+{
+    struct Case { std::string doc; bool ok; bool utf8; };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a v=\"1\"/>", true, true},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a v=\"1\"/>", true, true},
+        {"<?xml version=\"1.0\" encoding=\"Utf-8\"?><a v=\"1\"/>", true, false},
+        {"<?xml version=\"1.0\" encoding=\"windows-1251\"?><a v=\"1\"/>", true, false},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><a v=\"1\"/>", true, true},
+        // No declaration: the root start tag is taken for one and must contain "xml".
+        {"<root v=\"1\"><a/></root>", false, false},
+        {"no tag at all", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        EXPECT_EQ(r.Parse(c.doc), c.ok) << c.doc;
+        if (c.ok)
+            EXPECT_EQ(r.utf8, c.utf8) << c.doc;
+        else
+            EXPECT_EQ(r.events, "") << c.doc;
+    }
+}
+
+TEST(XmlReaderTest, Utf8ValuesStepOverWholeSequences)
+{
+    // In UTF-8 mode the quote after the lead byte 0xC3 belongs to its sequence; in byte mode it ends the value.
+    Recorder utf8;
+    ASSERT_TRUE(utf8.Parse(kDecl + "<a v=\"\xC3\"\" w=\"1\"/>"));
+    EXPECT_EQ(utf8.events, "S(a)@0 A(v=\xC3\") A(w=1) E@0 X@0 ");
+    Recorder bytes;
+    ASSERT_TRUE(bytes.Parse("<?xml?><a v=\"\xC3\"\" w=\"1\"/>"));
+    EXPECT_EQ(bytes.events, "S(a)@0 A(v=\xC3) A(w=1) E@0 X@0 ");
+}
+
+TEST(XmlReaderTest, MalformedAndTruncatedInputFailsWithALogLine)
+{
+    const std::string good = kDecl + "<root a=\"1\"><child b='2'>text<!-- c --></child><leaf>t</leaf></root>";
+    LogCapture log;
+    // Every prefix of a good document is truncated input: never read past it, always fail cleanly.
+    for (size_t n = kDecl.size() + 1; n < good.size(); ++n) {
+        Recorder r;
+        EXPECT_FALSE(r.Parse(good.substr(0, n))) << good.substr(0, n);
+    }
+    struct Case { const char* name; std::string doc; std::string events; };
+    const Case cases[] = {
+        {"start tag not closed", kDecl + "<a x=\"1\" / ><b/></a>", "S(a)@0 A(x=1) E@0 "},
+        {"end tag without open element", kDecl + "<a/></a>", "S(a)@0 E@0 X@0 "},
+        {"comment never ends", kDecl + "<a><!-- x -></a>", "S(a)@0 E@0 "},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        EXPECT_FALSE(r.Parse(c.doc)) << c.name;
+        EXPECT_EQ(r.events, c.events) << c.name;
+    }
+    EXPECT_TRUE(log.Contains("[core][2]: ParseXml: start tag not closed at byte")) << log.Text();
+    EXPECT_TRUE(log.Contains("ParseXml: end tag without an open element")) << log.Text();
+}
+
+TEST(XmlReaderTest, DepthIsLimitedTo64)
+{
+    auto nested = [](int depth) {
+        std::string doc = kDecl;
+        for (int i = 0; i < depth; ++i)
+            doc += "<e>";
+        for (int i = 0; i < depth; ++i)
+            doc += "</e>";
+        return doc;
+    };
+    int deepest = -1;
+    auto track = [](void* u, XmlStackEntry*, int d) { *static_cast<int*>(u) = std::max(*static_cast<int*>(u), d); };
+    const std::string ok = nested(64);
+    EXPECT_TRUE(ParseXml(ok.data(), ok.size(), &deepest, track, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(deepest, 63);
+    const std::string deep = nested(65);
+    EXPECT_FALSE(ParseXml(deep.data(), deep.size(), &deepest, track, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(XmlReaderTest, UserWordsCarryPerElementState)
+{
+    // The pattern of the loaders: each element reads its parent's state from the entry above.
+    struct Ctx { std::string path; } ctx;
+    auto start = [](void* u, XmlStackEntry* st, int d) {
+        static std::string names[kXmlMaxDepth];
+        names[d] = (d ? names[d - 1] + "/" : "") + std::string(st[d].name.data, st[d].name.size);
+        st[d].user[0] = &names[d];
+        static_cast<Ctx*>(u)->path += *static_cast<std::string*>(st[d].user[0]) + " ";
+    };
+    const std::string doc = kDecl + "<a><b><c/></b><d/></a>";
+    ASSERT_TRUE(ParseXml(doc.data(), doc.size(), &ctx, start, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ctx.path, "a a/b a/b/c a/d ");
+}
+
+} // namespace
