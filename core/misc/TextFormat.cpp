@@ -200,9 +200,10 @@ std::u16string FormatWideString(std::u16string_view format, std::span<const Form
 int DecimalsFor(float x)
 {
     const float f = (x - std::trunc(x)) * 1000.0f;
-    if (int(f / 100) != 0)
+    // Float quotients: any fraction that survives the scaling gives 3.
+    if (f / 100 != 0)
         return 3;
-    if (int(f / 10) != 0)
+    if (f / 10 != 0)
         return 2;
     if (f != 0)
         return 1;

@@ -28,15 +28,20 @@ public:
         std::filesystem::remove(m_path);
     }
 
-    std::string Text() const
+    // flush = false reads only what has reached the disk already.
+    std::string Text(bool flush = true) const
     {
-        kx::diag::CLogger::Instance().Flush();
+        if (flush)
+            kx::diag::CLogger::Instance().Flush();
         std::ifstream in(m_path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
     }
-    bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+    bool Contains(const std::string& needle, bool flush = true) const
+    {
+        return Text(flush).find(needle) != std::string::npos;
+    }
 
 private:
     std::filesystem::path m_path;

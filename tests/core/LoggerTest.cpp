@@ -79,4 +79,26 @@ TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
                              "[00:00:00:000][message][1]: caption: a\nmessage: b\n");
 }
 
+TEST_F(LoggerTest, WideEntriesUseTypedArgumentsAndTheSamePrefix)
+{
+    CLogger::Instance().LogW("lua", 2, u"before open %s", u"x");
+    CLogger::Instance().Open(path);
+    now = 1000 + 3600000 + 5;
+    CLogger::Instance().LogW("lua", 2, u"%s=%i \u00E9\u4E2D", u"n", 5);
+    // A format from data whose conversions have no arguments writes nothing for them.
+    CLogger::Instance().LogW("lua", 3, u"%s|%i|%f");
+    // Level 3 flushed: both lines are on disk without an explicit Flush.
+    EXPECT_EQ(ReadAll(path), "[00:00:00:000][log][1]: log created\n"
+                             "[01:00:00:005][lua][2]: n=5 \xC3\xA9\xE4\xB8\xAD\n"
+                             "[01:00:00:005][lua][3]: ||\n");
+}
+
+TEST_F(LoggerTest, LongWideEntriesAreNotCut)
+{
+    CLogger::Instance().Open(path);
+    const std::u16string text(70000, u'w');
+    CLogger::Instance().LogW("core", 3, u"%s", text);
+    EXPECT_NE(ReadAll(path).find("[core][3]: " + std::string(70000, 'w') + "\n"), std::string::npos);
+}
+
 } // namespace

@@ -1,0 +1,111 @@
+#include "app/GameApplication.h"
+
+#include "core/Logger.h"
+#include "core/UserFolders.h"
+#include "core/VirtualKeys.h"
+#include "platform/sdl/SdlSystemIntegration.h"
+
+#include <cstdio>
+
+namespace kx::app {
+
+namespace {
+
+// The replay file name lives in a field of 88 narrow characters with its terminator.
+constexpr size_t ReplayFileCapacity = 88;
+
+} // namespace
+
+CGameApplication::CGameApplication(std::unique_ptr<core::CRendererPort> renderer,
+                                   std::unique_ptr<core::CApplicationServices> services,
+                                   std::vector<std::string> arguments)
+    : CApplication(std::move(renderer), std::move(services)), m_arguments(std::move(arguments))
+{
+}
+
+CGameApplication::~CGameApplication()
+{
+    DoShutdown();
+    std::fclose(stdout);
+    std::fclose(stderr);
+}
+
+bool CGameApplication::Init()
+{
+    // The platform layer, with a window that cannot be resized.
+    m_platform = std::make_unique<platform::CSdlSystemIntegration>(false);
+    SetSystemIntegration(m_platform.get());
+
+    m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
+    core::CreateOwnerOnlyTree(m_appDataFolder);
+
+    LimitFPS(60);
+    if (!CApplication::Init())
+        return false;
+
+    if (m_debugLevel >= DebugLight) {
+        if (!std::freopen("t73_stdout.txt", "w", stdout))
+            KX_LOG("app", diag::LogWarning, "cannot redirect the standard output");
+        if (!std::freopen("t73_stderr.txt", "w", stderr))
+            KX_LOG("app", diag::LogWarning, "cannot redirect the standard error");
+        if (m_arguments.size() >= 3) {
+            if (m_arguments[1] == "record")
+                m_replayState = StateRecord;
+            else if (m_arguments[1] == "playback")
+                m_replayState = StatePlayback;
+            if (m_replayState != StateNormal) {
+                m_replayFile = m_arguments[2];
+                if (m_replayFile.size() >= ReplayFileCapacity) {
+                    KX_LOG("app", diag::LogWarning, "replay file name cut to %zu characters", ReplayFileCapacity - 1);
+                    m_replayFile.resize(ReplayFileCapacity - 1);
+                }
+            }
+        }
+    }
+
+    // Saves folder, owner-only like everything of the player's.
+    m_savesFolder = m_appDataFolder.empty() ? std::filesystem::path() : m_appDataFolder / "saves";
+    if (!m_savesFolder.empty())
+        core::CreateOwnerOnlyTree(m_savesFolder);
+
+    uint32_t designWidth = 1024, designHeight = 768;
+    if (m_gameSettings.designWidth > 0)
+        designWidth = static_cast<uint32_t>(m_gameSettings.designWidth);
+    if (m_gameSettings.designHeight > 0)
+        designHeight = static_cast<uint32_t>(m_gameSettings.designHeight);
+    m_renderer->SetSourceResolution(designWidth, designHeight);
+
+    // Without the options the window is the 1024 x 768 window of a game whose saves are disabled.
+    ChangeScreenMode(false, true, 1024, 768);
+    return true;
+}
+
+void CGameApplication::OnUpdate()
+{
+    // The loading window starts the loading from its first update; until it exists the application does.
+    if (!m_loadRequested) {
+        m_loadRequested = true;
+        Load();
+    }
+    CApplication::OnUpdate();
+}
+
+void CGameApplication::OnWindowMessage()
+{
+    core::CSystemIntegration* system = GetSystemIntegration();
+    if (system && m_debugLevel >= DebugLight) {
+        const core::WindowMessage& message = system->GetCurrentMessage();
+        if (message.message == core::MsgKeyDown) {
+            if (message.wParam == core::VkPrior || message.wParam == core::VkNext) {
+                if (message.wParam == core::VkPrior && m_debugFrameRate < 60)
+                    m_debugFrameRate += 5;
+                else if (message.wParam == core::VkNext && m_debugFrameRate > 5)
+                    m_debugFrameRate -= 5;
+                LimitFPS(m_debugFrameRate);
+            }
+        }
+    }
+    CApplication::OnWindowMessage();
+}
+
+} // namespace kx::app

@@ -1,0 +1,45 @@
+#pragma once
+// The game's application on the framework application: the start-up steps whose subsystems are part of
+// this build, the debug redirects and replay arguments, and the per-frame hook.
+
+#include "core/Application.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx::platform {
+class CSdlSystemIntegration;
+}
+
+namespace kx::app {
+
+class CGameApplication : public core::CApplication {
+public:
+    enum States : uint32_t { StateNormal = 0, StateRecord = 1, StatePlayback = 2 };
+
+    CGameApplication(std::unique_ptr<core::CRendererPort> renderer, std::unique_ptr<core::CApplicationServices> services,
+                     std::vector<std::string> arguments);
+    ~CGameApplication() override;
+
+    bool Init() override;
+    void OnUpdate() override;
+    void OnWindowMessage() override;
+
+    void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
+    uint32_t GetState() const { return m_replayState; }
+    const std::string& GetStateLevel() const { return m_replayFile; }
+    const std::filesystem::path& GetSavesFolder() const { return m_savesFolder; }
+
+private:
+    std::unique_ptr<platform::CSdlSystemIntegration> m_platform;
+    std::vector<std::string> m_arguments;
+    std::u16string m_startDirectory;
+    uint32_t m_replayState = StateNormal;
+    std::string m_replayFile;
+    std::filesystem::path m_savesFolder;
+    bool m_loadRequested = false;
+    uint32_t m_debugFrameRate = 60;
+};
+
+} // namespace kx::app

@@ -1,0 +1,42 @@
+#include "app/Version.h"
+
+#include "platform/sdl/SdlText.h"
+
+#include <fstream>
+
+namespace kx::app {
+
+namespace {
+
+// Banners of the framework library and the quest engine; they move to their libraries' getters once those
+// libraries are part of the build.
+constexpr char16_t FrameworkBanner[] = u"Corvell Framework Library 1.2.3:11719 (branches)";
+constexpr char16_t QuestEngineBanner[] = u"Corvell Framework Quest Engine 1.2.1:11734 (branches)";
+
+} // namespace
+
+std::u16string BuildVersionText()
+{
+    std::u16string text = u"Quenmor OBRIN Engine\n";
+    text += u"Version: Olvern (Lua Scripts) 1.1.5\n";
+    text += FrameworkBanner;
+    text += u"\n";
+    text += QuestEngineBanner;
+    return text;
+}
+
+bool WriteVersionFile(const std::filesystem::path& file, const std::u16string& text)
+{
+    std::string bytes;
+    for (char c : platform::Utf16ToUtf8(text)) {
+        if (c == '\n')
+            bytes += "\r\n";
+        else
+            bytes += c;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+} // namespace kx::app

@@ -1,0 +1,81 @@
+// The game executable's entry point: the version request, or the game from the executable's own folder.
+
+#include "app/GameApplication.h"
+#include "app/GameServices.h"
+#include "app/Version.h"
+#include "platform/sdl/SdlGlScreen.h"
+#include "platform/sdl/SdlMessageBox.h"
+#include "platform/sdl/SdlText.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The options are found by a plain substring search of the whole command line, as the game always did.
+std::string JoinCommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+bool Contains(const std::string& line, const char* option)
+{
+    return line.find(option) != std::string::npos;
+}
+
+int ShowVersion()
+{
+    const std::u16string text = kx::app::BuildVersionText();
+    // Into the folder the program was started from: the working directory is not changed for this request.
+    if (!kx::app::WriteVersionFile("version.txt", text))
+        std::fprintf(stderr, "version.txt could not be written\n");
+    const std::string utf8 = kx::platform::Utf16ToUtf8(text);
+    if (!kx::platform::ShowSdlMessageBox("Version", utf8))
+        std::fprintf(stderr, "%s\n", utf8.c_str());
+    return 0;
+}
+
+void EnterExecutableFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.has_parent_path())
+        return;
+    std::filesystem::current_path(exe.parent_path(), ec);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string commandLine = JoinCommandLine(argc, argv);
+    if (Contains(commandLine, "--version"))
+        return ShowVersion();
+
+    EnterExecutableFolder();
+    {
+        std::vector<std::string> arguments(argv, argv + argc);
+        kx::app::CGameApplication app(std::make_unique<kx::platform::CSdlGlScreen>(),
+                                      std::make_unique<kx::app::CGameServices>(), std::move(arguments));
+        std::error_code ec;
+        app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
+        if (app.Init()) {
+            if (Contains(commandLine, "--create-dumps") || Contains(commandLine, "--dump-textures")) {
+                kx::app::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps"));
+            } else {
+                app.Run();
+            }
+        }
+        app.DoShutdown();
+    }
+    return 0;
+}

@@ -1,0 +1,435 @@
+#include "core/Application.h"
+
+#include "core/Logger.h"
+#include "core/UserFolders.h"
+#include "core/VirtualKeys.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace kx::core {
+
+namespace {
+
+constexpr uint32_t OpaqueBlack = 0xFF000000u;
+constexpr auto InactiveSleep = std::chrono::milliseconds(50);
+
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string AsciiToWide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+CApplication* CApplication::s_instance = nullptr;
+
+CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_ptr<CApplicationServices> services)
+    : m_renderer(std::move(renderer)), m_services(std::move(services))
+{
+    if (!m_services)
+        m_services = std::make_unique<CApplicationServices>();
+    // The process-wide random generator starts from the time manager's clock.
+    std::srand(m_services->GetTime());
+    s_instance = this;
+    m_services->LoadStringTable();
+
+    if (m_services->LoadGameSettings(m_gameSettings)) {
+        const GameSettings& s = m_gameSettings;
+        if (s.hasDebug)
+            m_debugLevel = s.debug;
+        m_company = s.company.empty() ? std::u16string() : m_services->Localise(s.company);
+        m_product = s.product.empty() ? std::u16string() : m_services->Localise(s.product);
+        if (s.hasVersion)
+            m_version = s.version;
+        m_windowTitle = s.windowTitle.empty() ? std::u16string() : m_services->Localise(s.windowTitle);
+    }
+    if (m_windowTitle.empty()) {
+        m_windowTitle = m_product + u" " + AsciiToWide(std::to_string(m_version / 100)) + u"." +
+                        AsciiToWide(std::to_string(m_version % 100));
+    }
+
+    m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
+    // Owner-only: nothing here is for other users of the machine.
+    if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder))
+        diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
+    KX_LOG("app", diag::LogInfo, "app created");
+}
+
+CApplication::~CApplication()
+{
+    CApplication::DoShutdown();
+    KX_LOG("app", diag::LogInfo, "app destroyed");
+    diag::CLogger::Instance().Flush();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+std::filesystem::path CApplication::ComputeAppDataFolder(const std::u16string& company, const std::u16string& product)
+{
+    const std::filesystem::path home = GetUserDataHome();
+    if (home.empty())
+        return {};
+    std::filesystem::path folder = home;
+    for (const std::u16string* part : {&company, &product}) {
+        const std::string safe = SanitizePathComponent(ToUtf8(*part));
+        if (!safe.empty())
+            folder /= safe;
+    }
+    return folder;
+}
+
+void CApplication::SetSystemIntegration(CSystemIntegration* integration)
+{
+    m_system = integration;
+    if (m_system)
+        m_system->SetClient(this);
+}
+
+bool CApplication::Init()
+{
+    KX_LOG("app", diag::LogInfo, "app init...");
+    m_renderer->EnumerateResolutions();
+    m_services->RegisterStandardWidgets();
+    const bool allOnDemand = m_gameSettings.allOnDemand;
+    if (!m_system) {
+        KX_LOG("app", diag::LogError, "error in m_SystemIntegration->Init");
+        return false;
+    }
+    if (!m_system->CheckSingleInstance())
+        return false;
+    if (!m_system->Init()) {
+        KX_LOG("app", diag::LogError, "error in m_SystemIntegration->Init");
+        return false;
+    }
+    m_services->SetTexturesOnDemand(allOnDemand);
+    m_services->SetSoundsOnDemand(allOnDemand);
+    KX_LOG("app", diag::LogInfo, "app init complete...");
+    return true;
+}
+
+void CApplication::DoLoad()
+{
+    KX_LOG("app", diag::LogTrace, "CApplication::DoLoad() start");
+    m_loadingStepsTotal = 0;
+    m_loadingStepsDone = 0;
+    KX_LOG("app", diag::LogTrace, "CApplication::DoLoad() end");
+}
+
+void CApplication::Load()
+{
+    KX_LOG("app", diag::LogInfo, "loading...");
+    m_state = StateLoading;
+    DoLoad();
+    if (m_state != StateShutDown)
+        m_state = StateRunning;
+    KX_LOG("app", diag::LogInfo, "loading complete");
+}
+
+void CApplication::Run()
+{
+    if (m_system)
+        m_system->Run();
+}
+
+void CApplication::Stop()
+{
+    OnStop();
+    if (m_system)
+        m_system->Stop();
+}
+
+void CApplication::DoShutdown()
+{
+    if (m_shutDown)
+        return;
+    KX_LOG("app", diag::LogTrace, "shutdown...");
+    m_state = StateShutDown;
+    m_services->ReleaseWindows();
+    m_renderer->ReleaseDeviceResources(false);
+    if (m_system) {
+        m_system->Release();
+        m_system->ConfineCursor(false);
+    }
+    m_services->StopFrameLimiter();
+    m_shutDown = true;
+    KX_LOG("app", diag::LogInfo, "shutdown complete...");
+}
+
+void CApplication::GetRendererMode(uint32_t& width, uint32_t& height, bool& is32Bit) const
+{
+    width = m_renderer->GetWidth();
+    height = m_renderer->GetHeight();
+    is32Bit = m_renderer->Is32BPP();
+}
+
+bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height)
+{
+    m_screenWidth = width;
+    m_screenHeight = height;
+    OnScreenModeChanging(fullScreen, is32Bit, width, height);
+
+    const uint32_t oldWidth = m_renderer->GetWidth();
+    const uint32_t oldHeight = m_renderer->GetHeight();
+    const bool old32 = m_renderer->Is32BPP();
+    const bool oldFullScreen = m_renderer->IsFullscreen();
+
+    if ((width == 0 || height == 0) && m_system) {
+        m_system->GetDesktopSize(width, height);
+        fullScreen = true;
+        is32Bit = true;
+    }
+    if (fullScreen) {
+        const DisplayMode mode = MatchFullScreenMode(m_renderer->GetAvailableResolutions(), width, height, is32Bit);
+        width = mode.width;
+        height = mode.height;
+        is32Bit = mode.bpp32;
+    }
+    m_services->PauseTime();
+    if (oldFullScreen && !fullScreen)
+        m_renderer->PrepareWindowedSwitch(width, height);
+    if (!fullScreen && m_system) {
+        WindowFitInput fit;
+        fit.width = width;
+        fit.height = height;
+        IntRect outer {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+        m_system->AdjustWindowRect(outer);
+        fit.outerWidth = outer.width;
+        fit.outerHeight = outer.height;
+        m_system->GetScreenDpi(fit.dpiX, fit.dpiY);
+        IntRect work;
+        m_system->GetWorkArea(work);
+        fit.workWidth = work.width;
+        fit.workHeight = work.height;
+        uint32_t sourceWidth = 0, sourceHeight = 0;
+        m_renderer->GetSourceResolution(sourceWidth, sourceHeight);
+        fit.designAspect = sourceHeight ? static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight) : 0.0f;
+        FitWindowedSize(fit, width, height);
+    }
+    KX_LOG("app", diag::LogInfo, "change screen mode...");
+
+    bool changed = false;
+    const bool ok = m_system && m_system->CreateMainWindow(fullScreen, is32Bit, width, height) &&
+                    m_renderer->InitWindow(fullScreen, is32Bit, width, height);
+    if (ok) {
+        changed = width != oldWidth || height != oldHeight || is32Bit != old32 || fullScreen != oldFullScreen;
+        KX_LOG("app", diag::LogInfo, "screen mode changed");
+        if (changed)
+            OnScreenModeChanged(fullScreen, is32Bit, width, height);
+    }
+    m_services->ResumeTime();
+    m_minimized = false;
+    UpdateActivity();
+    if (ok)
+        KX_LOG("app", diag::LogInfo, "change screen mode complete");
+    return ok && changed;
+}
+
+void CApplication::Update()
+{
+    if (!IsActive()) {
+        std::this_thread::sleep_for(InactiveSleep);
+        if (m_state != StateLoading && m_state != StateLoadingInactive)
+            return;
+    }
+    m_services->WaitForFrame();
+    m_services->PlaybackTick();
+    m_services->LuaGarbageStep();
+    m_services->SwitchAndUpdateWindow();
+    m_services->UpdateTime();
+    m_services->UpdateAudio();
+    m_services->TexturePreloadStep();
+    OnUpdate();
+    if (m_system) {
+        IntPoint cursor;
+        m_system->GetCursorPos(cursor);
+        m_system->ScreenToClient(cursor);
+        IntRect client;
+        m_system->GetClientRect(client);
+        if (cursor.x >= 0 && cursor.x < client.width && cursor.y >= 0 && cursor.y < client.height)
+            m_services->UpdateCursor();
+    }
+    if (m_quitRequested && !m_shutDown) {
+        DoShutdown();
+        // Nothing else would end the loop after a quit request.
+        if (m_system)
+            m_system->Stop();
+    }
+}
+
+void CApplication::Render()
+{
+    if (!m_minimized)
+        m_renderer->ApplyPendingModeChange();
+    if (m_shutDown || m_minimized || !m_activated)
+        return;
+    if (!m_renderer->BeginScene())
+        return;
+    Draw();
+    m_services->DrawReplayIndicators();
+    if (IsActive())
+        m_services->DrawCursor();
+    DrawLetterboxBars();
+    m_renderer->EndScene();
+}
+
+void CApplication::Draw()
+{
+    m_services->DrawWindow();
+}
+
+void CApplication::DrawLetterboxBars()
+{
+    const FloatRect active = m_renderer->GetActiveRect();
+    uint32_t sourceWidth = 0, sourceHeight = 0;
+    m_renderer->GetSourceResolution(sourceWidth, sourceHeight);
+    float sx = 1, sy = 1;
+    m_renderer->GetScale(sx, sy);
+    const auto W = static_cast<float>(sourceWidth);
+    const auto H = static_cast<float>(sourceHeight);
+    if (active.x > 0 && sx > 0) {
+        const float b = active.x / sx;
+        m_renderer->FillRect({-b, 0, b, H}, OpaqueBlack);
+        m_renderer->FillRect({W, 0, b, H}, OpaqueBlack);
+    } else if (active.y > 0 && sy > 0) {
+        const float b = active.y / sy;
+        m_renderer->FillRect({0, -b, W, b}, OpaqueBlack);
+        m_renderer->FillRect({0, H, W, b}, OpaqueBlack);
+    }
+}
+
+void CApplication::UpdateActivity()
+{
+    const bool active = m_activated && !m_minimized;
+    if (active == m_active)
+        return;
+    m_active = active;
+    // While loading, time keeps running when the window loses the activation; a resume only undoes a pause
+    // made here, so the time manager's pause count stays balanced.
+    if (!active && m_state != StateLoading) {
+        m_services->PauseTime();
+        m_timePausedByActivity = true;
+    } else if (active && m_timePausedByActivity) {
+        m_services->ResumeTime();
+        m_timePausedByActivity = false;
+    }
+    if (active) {
+        if (m_state == StateLoadingInactive)
+            m_state = StateLoading;
+        if (m_mediaPaused) {
+            m_services->PauseAllSounds(false);
+            m_services->ResumeCurrentVideo();
+            m_services->PauseAllMovies(false);
+            m_mediaPaused = false;
+        }
+    } else {
+        if (m_renderer->IsFullscreen() && m_state == StateLoading)
+            m_state = StateLoadingInactive;
+        m_services->ReleaseMouseCapture();
+        if (m_system) {
+            m_system->ConfineCursor(false);
+            m_system->ApplyCursor(true);
+        }
+        if (!m_mediaPaused) {
+            m_services->PauseAllSounds(true);
+            m_services->PauseCurrentVideo();
+            m_services->PauseAllMovies(true);
+            m_mediaPaused = true;
+        }
+    }
+    OnActivate(active);
+}
+
+void CApplication::OnWindowMessage()
+{
+    if (!m_system)
+        return;
+    WindowMessage& message = m_system->GetCurrentMessage();
+    if (m_shutDown) {
+        m_system->DefaultWindowProc();
+        return;
+    }
+    switch (message.message) {
+    case MsgSize: {
+        if (message.wParam == SizeMaximized) {
+            // The window keeps its size: maximising is refused.
+            m_system->ShowMainWindow(ShowCommandRestore);
+            return;
+        }
+        const bool minimized = message.wParam == SizeMinimized;
+        if (minimized != m_minimized) {
+            m_minimized = minimized;
+            if (minimized && !m_mediaPaused) {
+                m_services->PauseAllSounds(true);
+                m_services->PauseAllMovies(true);
+                m_mediaPaused = true;
+            } else if (!minimized && m_mediaPaused) {
+                m_services->PauseAllSounds(false);
+                m_services->PauseAllMovies(false);
+                m_mediaPaused = false;
+            }
+        }
+        UpdateActivity();
+        break;
+    }
+    case MsgClose:
+    case MsgQuit:
+    case MsgEndSession:
+        Stop();
+        break;
+    case MsgActivateApp:
+        m_activated = message.wParam != 0;
+        UpdateActivity();
+        break;
+    case MsgSetCursor:
+        m_services->ReapplyCursor();
+        break;
+    case MsgKeyDown: {
+        const uint32_t held = m_system->GetKeyboardModifiers();
+        if ((held & ModifierAlt) && (held & ModifierCtrl) && (message.wParam == VkKeyA + ('P' - 'A') || message.wParam == VkF1)) {
+            if (m_services->IsPlaybackPlaying())
+                m_services->StopPlayback();
+            else
+                m_services->StartPlayback("replay");
+            message.result = 1;
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (IsActive())
+        m_services->HandleWindowMessage(message);
+    m_system->DefaultWindowProc();
+}
+
+} // namespace kx::core

@@ -1,0 +1,112 @@
+#pragma once
+// The framework's application object: settings, log, platform layer, frame, activity and screen modes.
+// A game derives from it and fills the hooks.
+
+#include "core/ApplicationServices.h"
+#include "core/RendererPort.h"
+#include "core/SystemIntegration.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kx::core {
+
+class CApplication : public CSystemIntegration::Client {
+public:
+    enum States : uint32_t { StateCreated = 0, StateLoading = 1, StateLoadingInactive = 2, StateRunning = 3,
+                             StateShutDown = 4 };
+    enum DebugLevels : uint32_t { DebugNone = 0, DebugCheats = 1, DebugLight = 2, DebugHeavy = 3 };
+
+    // Reads "game.xml" through the services, creates the per-user folder and opens the log in it.
+    CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_ptr<CApplicationServices> services);
+    ~CApplication() override;
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    static CApplication* Instance() { return s_instance; }
+
+    virtual bool Init();
+    virtual void DoShutdown();
+    virtual void OnStop() {}
+    void OnWindowMessage() override;
+    virtual void OnScreenModeChanged(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) {}
+    virtual void OnScreenModeChanging(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) {}
+    virtual void OnActivate(bool active) {}
+    virtual void Draw();
+    virtual void OnUpdate() {}
+    virtual void DoLoad();
+
+    void Load();
+    void Stop();
+    void Shutdown() { m_quitRequested = true; }
+    void LimitFPS(uint32_t fps) { m_services->SetFrameRate(fps); }
+    bool ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height);
+    void GetScreenMode(uint32_t& width, uint32_t& height) const { width = m_screenWidth, height = m_screenHeight; }
+    void Run();
+
+    // The frame (called by the message loop) and the activity bookkeeping.
+    void Update() override;
+    void Render() override;
+    void UpdateActivity();
+    bool IsActive() const { return !m_minimized && m_activated; }
+
+    void SetSystemIntegration(CSystemIntegration* integration);
+    CSystemIntegration* GetSystemIntegration() const { return m_system; }
+    CRendererPort& GetRenderer() { return *m_renderer; }
+    CApplicationServices& GetServices() { return *m_services; }
+
+    uint32_t GetState() const { return m_state; }
+    uint32_t GetDebugLevel() const { return m_debugLevel; }
+    void SetDebugLevel(uint32_t level) { m_debugLevel = level; }
+    const std::u16string& GetCompany() const { return m_company; }
+    const std::u16string& GetProduct() const { return m_product; }
+    uint32_t GetVersion() const { return m_version; }
+    const std::filesystem::path& GetAppDataFolder() const { return m_appDataFolder; }
+    bool IsShutDown() const { return m_shutDown; }
+    bool IsMinimized() const { return m_minimized; }
+    bool IsMediaPaused() const { return m_mediaPaused; }
+    uint32_t GetLoadingStepsTotal() const { return m_loadingStepsTotal; }
+    uint32_t GetLoadingStepsDone() const { return m_loadingStepsDone; }
+
+    // CSystemIntegration::Client
+    std::u16string GetProductName() const override { return m_product; }
+    std::u16string GetWindowTitle() const override { return m_windowTitle; }
+    bool IsRendererFullScreen() const override { return m_renderer->IsFullscreen(); }
+    void GetRendererMode(uint32_t& width, uint32_t& height, bool& is32Bit) const override;
+    void RequestModeChange(bool is32Bit) override { m_renderer->RequestModeChange(is32Bit); }
+
+    // Per-user folder: data home / company / product, each name made safe as one path component.
+    static std::filesystem::path ComputeAppDataFolder(const std::u16string& company, const std::u16string& product);
+
+protected:
+    void DrawLetterboxBars();
+
+    uint32_t m_state = StateCreated;
+    std::u16string m_company;
+    std::u16string m_product;
+    uint32_t m_version = 0;
+    std::u16string m_windowTitle;
+    GameSettings m_gameSettings;
+    std::unique_ptr<CRendererPort> m_renderer;
+    std::unique_ptr<CApplicationServices> m_services;
+    CSystemIntegration* m_system = nullptr;
+    bool m_minimized = false;
+    bool m_activated = true;
+    bool m_active = true;
+    bool m_mediaPaused = false;
+    bool m_timePausedByActivity = false;
+    uint32_t m_debugLevel = DebugNone;
+    bool m_shutDown = false;
+    bool m_quitRequested = false;
+    std::filesystem::path m_appDataFolder;
+    uint32_t m_loadingStepsTotal = 0;
+    uint32_t m_loadingStepsDone = 0;
+    uint32_t m_screenWidth = 1024;
+    uint32_t m_screenHeight = 768;
+
+private:
+    static CApplication* s_instance;
+};
+
+} // namespace kx::core

@@ -1,0 +1,419 @@
+#include "platform/sdl/SdlSystemIntegration.h"
+
+#include "core/Logger.h"
+#include "core/UserFolders.h"
+#include "platform/sdl/SdlEventTranslator.h"
+#include "platform/sdl/SdlText.h"
+
+#include <SDL.h>
+
+#include <sched.h>
+
+#include <vector>
+
+namespace kx::platform {
+
+using namespace kx::core;
+
+namespace {
+
+// Keeps the main thread (and the threads it starts) on one processor: the lowest one the process may use.
+void PinToLowestProcessor()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
+        return;
+    for (int cpu = 0; cpu < 32; ++cpu) {
+        if (CPU_ISSET(cpu, &mask)) {
+            cpu_set_t single;
+            CPU_ZERO(&single);
+            CPU_SET(cpu, &single);
+            sched_setaffinity(0, sizeof(single), &single);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+CSdlSystemIntegration::CSdlSystemIntegration(bool resizable) : m_resizable(resizable)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        m_videoReady = true;
+    else
+        KX_LOG("app", diag::LogError, "SDL video could not start: %s", SDL_GetError());
+    ReadDesktopMode();
+    PinToLowestProcessor();
+}
+
+CSdlSystemIntegration::~CSdlSystemIntegration()
+{
+    Release();
+    for (SDL_Cursor*& cursor : m_cursors) {
+        if (cursor)
+            SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
+    if (m_videoReady)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void CSdlSystemIntegration::ReadDesktopMode()
+{
+    SDL_DisplayMode mode {};
+    if (m_videoReady && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        m_desktopWidth = static_cast<uint32_t>(mode.w);
+        m_desktopHeight = static_cast<uint32_t>(mode.h);
+    }
+}
+
+bool CSdlSystemIntegration::Init()
+{
+    // Nothing to register with SDL; a display is what the window will need.
+    return m_videoReady;
+}
+
+void CSdlSystemIntegration::Release()
+{
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        m_instance.Release();
+    }
+}
+
+bool CSdlSystemIntegration::CheckSingleInstance()
+{
+    const std::u16string product = m_client ? m_client->GetProductName() : std::u16string();
+    if (product.empty())
+        return true;
+    m_notifyMessage = MsgRegisteredFirst;
+    return m_instance.Acquire(Utf16ToUtf8(product), GetUserRuntimeFolder());
+}
+
+void CSdlSystemIntegration::MessagePump()
+{
+    while (!m_breakNested) {
+        while (!m_stopRequested) {
+            SDL_Event event;
+            if (!SDL_PollEvent(&event))
+                break;
+            DispatchEvent(event);
+        }
+        if (m_stopRequested)
+            break;
+        if (m_instance.PollRaiseRequest() && m_window) {
+            WindowMessage raise;
+            raise.window = m_window;
+            raise.message = m_notifyMessage;
+            WindowProc(raise);
+        }
+        if (m_client) {
+            m_client->Update();
+            m_client->Render();
+        }
+    }
+    m_breakNested = false;
+}
+
+void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
+{
+    SdlInputState state;
+    state.modifiers = static_cast<uint16_t>(SDL_GetModState());
+    state.mouseButtons = SDL_GetMouseState(nullptr, nullptr);
+    SDL_GetGlobalMouseState(&state.globalMouseX, &state.globalMouseY);
+    if (m_window)
+        SDL_GetWindowSize(m_window, &state.clientWidth, &state.clientHeight);
+    std::vector<WindowMessage> messages;
+    CSdlEventTranslator::Translate(event, state, m_window, m_window ? SDL_GetWindowID(m_window) : 0, messages);
+    for (const WindowMessage& message : messages)
+        WindowProc(message);
+}
+
+int64_t CSdlSystemIntegration::SendMessage(const WindowMessage& message)
+{
+    return WindowProc(message);
+}
+
+WindowMessage& CSdlSystemIntegration::GetCurrentMessage()
+{
+    return m_messages.empty() ? m_idleMessage : m_messages.back();
+}
+
+void CSdlSystemIntegration::DefaultWindowProc()
+{
+    // SDL has already done whatever the system does by default; the record keeps result 0.
+    GetCurrentMessage().result = 0;
+}
+
+int64_t CSdlSystemIntegration::WindowProc(const WindowMessage& incoming)
+{
+    m_messages.push_back(incoming);
+    m_messages.back().result = 0;
+    const auto current = [this]() -> WindowMessage& { return m_messages.back(); };
+    const auto general = [&] {
+        if (m_notifyMessage != 0 && current().message == m_notifyMessage && m_window) {
+            KX_LOG("app", diag::LogInfo, "another instance asked this one to come to the front");
+            if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(m_window);
+            SDL_RaiseWindow(m_window);
+        }
+        if (m_client)
+            m_client->OnWindowMessage();
+        else
+            DefaultWindowProc();
+    };
+
+    if (current().window == nullptr || current().window != m_window) {
+        DefaultWindowProc();
+    } else {
+        uint32_t width = 0, height = 0;
+        bool is32 = true;
+        if (m_client)
+            m_client->GetRendererMode(width, height, is32);
+        const bool windowed = !m_client || !m_client->IsRendererFullScreen();
+        switch (current().message) {
+        case MsgPaint:
+            if (m_client)
+                m_client->Render();
+            current().result = 0;
+            break;
+        case MsgEraseBackground:
+            current().result = 1;
+            break;
+        case MsgSettingChange:
+        case MsgNcRenderingChanged:
+            if (windowed) {
+                if (m_client)
+                    m_client->RequestModeChange(is32);
+                current().result = 1;
+            } else {
+                general();
+            }
+            break;
+        case MsgGetMinMaxInfo:
+            current().result = 1;
+            break;
+        case MsgDisplayChange: {
+            const uint32_t newWidth = Low16(static_cast<uint64_t>(current().lParam));
+            const uint32_t newHeight = High16(static_cast<uint64_t>(current().lParam));
+            const bool new32 = current().wParam == 32;
+            if (newWidth != width || newHeight != height || new32 != is32) {
+                ReadDesktopMode();
+                if (m_client)
+                    m_client->RequestModeChange(new32);
+            }
+            current().result = 1;
+            break;
+        }
+        case MsgSysCommand:
+            if (current().wParam == SysCommandKeyMenu)
+                current().result = 0;
+            else
+                general();
+            break;
+        case MsgSendIconicThumbnail:
+            m_thumbnail.SendIconicThumbnail(High16(static_cast<uint64_t>(current().lParam)),
+                                            Low16(static_cast<uint64_t>(current().lParam)));
+            general();
+            break;
+        default:
+            general();
+            break;
+        }
+    }
+    const int64_t result = current().result;
+    m_messages.pop_back();
+    return result;
+}
+
+bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t width, uint32_t height)
+{
+    if (!m_videoReady)
+        return false;
+    IntRect work;
+    GetWorkArea(work);
+    int x = 0, y = 0;
+    int outerWidth = static_cast<int>(width), outerHeight = static_cast<int>(height);
+    if (!fullScreen) {
+        IntRect outer {0, 0, outerWidth, outerHeight};
+        AdjustWindowRect(outer);
+        outerWidth = outer.width;
+        outerHeight = outer.height;
+        // SDL places the client area, so the frame's left and top extents are added back.
+        x = work.x + work.width / 2 - outerWidth / 2 + m_frameLeft;
+        y = work.y + work.height / 2 - outerHeight / 2 + m_frameTop;
+    }
+
+    if (m_window) {
+        const bool wasFullScreen = m_client && m_client->IsRendererFullScreen();
+        SDL_SetWindowBordered(m_window, fullScreen ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(m_window, (!fullScreen && m_resizable) ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(m_window, fullScreen ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(m_window, static_cast<int>(width), static_cast<int>(height));
+        if (fullScreen)
+            SDL_SetWindowPosition(m_window, 0, 0);
+        else if (wasFullScreen)
+            SDL_SetWindowPosition(m_window, x, y);
+    } else {
+        uint32_t flags = SDL_WINDOW_OPENGL | (m_hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+        if (fullScreen)
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+        else if (m_resizable)
+            flags |= SDL_WINDOW_RESIZABLE;
+        const std::string title = m_client ? Utf16ToUtf8(m_client->GetWindowTitle()) : std::string();
+        m_window = SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height), flags);
+        if (!m_window) {
+            KX_LOG("app", diag::LogError, "the main window could not be created: %s", SDL_GetError());
+            return false;
+        }
+        m_thumbnail.Attach(m_window, u"IDI_MAIN_ICON");
+        if (!fullScreen) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0) {
+                m_frameTop = top, m_frameLeft = left, m_frameBottom = bottom, m_frameRight = right;
+            }
+        }
+        SDL_StartTextInput();
+        ApplySystemCursor();
+    }
+    m_thumbnail.SetFullScreenMode(fullScreen);
+    return true;
+}
+
+bool CSdlSystemIntegration::GetDesktopSize(uint32_t& width, uint32_t& height)
+{
+    width = m_desktopWidth;
+    height = m_desktopHeight;
+    return true;
+}
+
+void CSdlSystemIntegration::GetClientRect(IntRect& rect)
+{
+    rect = {};
+    if (m_window)
+        SDL_GetWindowSize(m_window, &rect.width, &rect.height);
+}
+
+void CSdlSystemIntegration::AdjustWindowRect(IntRect& rect)
+{
+    rect.width += m_frameLeft + m_frameRight;
+    rect.height += m_frameTop + m_frameBottom;
+}
+
+void CSdlSystemIntegration::GetWorkArea(IntRect& rect)
+{
+    SDL_Rect bounds {};
+    if (m_videoReady && SDL_GetDisplayUsableBounds(0, &bounds) == 0)
+        rect = {bounds.x, bounds.y, bounds.w, bounds.h};
+    else
+        rect = {0, 0, static_cast<int32_t>(m_desktopWidth), static_cast<int32_t>(m_desktopHeight)};
+}
+
+void CSdlSystemIntegration::ScreenToClient(IntPoint& point)
+{
+    int x = 0, y = 0;
+    if (m_window)
+        SDL_GetWindowPosition(m_window, &x, &y);
+    point.x -= x;
+    point.y -= y;
+}
+
+void CSdlSystemIntegration::ClientToScreen(IntPoint& point)
+{
+    int x = 0, y = 0;
+    if (m_window)
+        SDL_GetWindowPosition(m_window, &x, &y);
+    point.x += x;
+    point.y += y;
+}
+
+void CSdlSystemIntegration::SetCursorPos(IntPoint point)
+{
+    if (m_videoReady)
+        SDL_WarpMouseGlobal(point.x, point.y);
+}
+
+void CSdlSystemIntegration::GetCursorPos(IntPoint& point)
+{
+    SDL_GetGlobalMouseState(&point.x, &point.y);
+}
+
+void CSdlSystemIntegration::SetCursorType(uint32_t kind, bool apply)
+{
+    m_cursorKind = kind;
+    if (apply)
+        ApplyCursor(true);
+}
+
+void CSdlSystemIntegration::ApplyCursor(bool show)
+{
+    m_cursorVisible = show;
+    ApplySystemCursor();
+}
+
+void CSdlSystemIntegration::ApplySystemCursor()
+{
+    if (!m_videoReady)
+        return;
+    if (!m_cursorVisible || m_cursorKind >= m_cursors.size()) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    static constexpr SDL_SystemCursor kinds[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                  SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT};
+    SDL_Cursor*& cursor = m_cursors[m_cursorKind];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(kinds[m_cursorKind]);
+    if (cursor)
+        SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void CSdlSystemIntegration::ShowMainWindow(int command)
+{
+    if (m_window && command == ShowCommandRestore)
+        SDL_RestoreWindow(m_window);
+}
+
+void CSdlSystemIntegration::GetScreenDpi(float& x, float& y)
+{
+    float diagonal = 0, horizontal = 0, vertical = 0;
+    if (!m_videoReady || SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) != 0)
+        horizontal = vertical = 0;
+    // Xvfb and some drivers report 0: that means unknown, not a zero-sized pixel.
+    x = horizontal > 0 ? horizontal : 96.0f;
+    y = vertical > 0 ? vertical : 96.0f;
+}
+
+void CSdlSystemIntegration::ConfineCursor(bool confine)
+{
+    if (m_window)
+        SDL_SetWindowGrab(m_window, confine ? SDL_TRUE : SDL_FALSE);
+}
+
+void CSdlSystemIntegration::CaptureMouse(bool capture)
+{
+    if (m_videoReady)
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+} // namespace kx::platform
+
+namespace kx::platform {
+
+uint32_t CSdlSystemIntegration::GetKeyboardModifiers() const
+{
+    const SDL_Keymod mod = SDL_GetModState();
+    uint32_t bits = 0;
+    if (mod & KMOD_SHIFT)
+        bits |= ModifierShift;
+    if (mod & KMOD_CTRL)
+        bits |= ModifierCtrl;
+    if (mod & KMOD_ALT)
+        bits |= ModifierAlt;
+    return bits;
+}
+
+} // namespace kx::platform

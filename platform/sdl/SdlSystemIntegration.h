@@ -1,0 +1,93 @@
+#pragma once
+// The platform layer on SDL2: the main window, the message loop with its nested loops, the single instance,
+// the system cursor and the coordinate conversions.
+
+#include "core/SystemIntegration.h"
+#include "platform/sdl/SingleInstance.h"
+#include "platform/sdl/TaskbarThumbnail.h"
+
+#include <array>
+#include <deque>
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace kx::platform {
+
+class CSdlSystemIntegration : public core::CSystemIntegration {
+public:
+    explicit CSdlSystemIntegration(bool resizable);
+    ~CSdlSystemIntegration() override;
+
+    void SetClient(Client* client) override { m_client = client; }
+
+    bool Init() override;
+    void Run() override { MessagePump(); }
+    void Stop() override { m_stopRequested = true; }
+    void Release() override;
+    bool CheckSingleInstance() override;
+    void RunNested() override { MessagePump(); }
+    void BreakNested() override { m_breakNested = true; }
+    bool CreateMainWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) override;
+    bool GetDesktopSize(uint32_t& width, uint32_t& height) override;
+    core::WindowMessage& GetCurrentMessage() override;
+    void DefaultWindowProc() override;
+    void GetClientRect(core::IntRect& rect) override;
+    void AdjustWindowRect(core::IntRect& rect) override;
+    void GetWorkArea(core::IntRect& rect) override;
+    void ScreenToClient(core::IntPoint& point) override;
+    void ClientToScreen(core::IntPoint& point) override;
+    void SetCursorPos(core::IntPoint point) override;
+    void GetCursorPos(core::IntPoint& point) override;
+    void SetCursorType(uint32_t kind, bool apply) override;
+    uint32_t GetCursorType() const override { return m_cursorKind; }
+    void ApplyCursor(bool show) override;
+    bool IsCursorVisible() const override { return m_cursorVisible; }
+    void ShowMainWindow(int command) override;
+    void GetScreenDpi(float& x, float& y) override;
+    void* GetNativeWindow() const override { return m_window; }
+    void ConfineCursor(bool confine) override;
+    void CaptureMouse(bool capture) override;
+    uint32_t GetKeyboardModifiers() const override;
+
+    // Runs one window message through the window procedure, as if the system had sent it.
+    int64_t SendMessage(const core::WindowMessage& message);
+    // Creates later windows hidden (the headless test harness).
+    void SetWindowHidden(bool hidden) { m_hidden = hidden; }
+    bool IsVideoReady() const { return m_videoReady; }
+    uint32_t GetNotifyMessage() const { return m_notifyMessage; }
+    // Depth of window messages being handled right now (nested sends included).
+    size_t GetMessageDepth() const { return m_messages.size(); }
+
+private:
+    void MessagePump();
+    void DispatchEvent(const SDL_Event& event);
+    int64_t WindowProc(const core::WindowMessage& message);
+    void ReadDesktopMode();
+    void ApplySystemCursor();
+
+    SDL_Window* m_window = nullptr;
+    bool m_stopRequested = false;
+    bool m_breakNested = false;
+    uint32_t m_notifyMessage = 0;
+    CSingleInstance m_instance;
+    uint32_t m_desktopWidth = 0;
+    uint32_t m_desktopHeight = 0;
+    uint32_t m_cursorKind = core::CursorArrow;
+    bool m_cursorVisible = true;
+    bool m_resizable = false;
+    bool m_hidden = false;
+    bool m_videoReady = false;
+    // A message handled while another one is being handled gets its own record, so the outer handler still
+    // reads its own message when the inner one returns.
+    std::deque<core::WindowMessage> m_messages;
+    core::WindowMessage m_idleMessage;
+    CTaskbarThumbnail m_thumbnail;
+    Client* m_client = nullptr;
+    std::array<SDL_Cursor*, 4> m_cursors {};
+    // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
+    int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
+};
+
+} // namespace kx::platform

@@ -1,0 +1,90 @@
+#include "core/MessageBox.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kx::diag;
+
+std::vector<std::string> g_shown;
+
+bool RecordBox(const char* caption, const char* text)
+{
+    g_shown.push_back(std::string(caption) + "|" + text);
+    return true;
+}
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_shown.clear();
+        SetMessageBoxHook(RecordBox);
+        Supress(false);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        Supress(false);
+    }
+    LogCapture log;
+};
+
+TEST_F(MessageBoxTest, EveryMessageIsLoggedOnChannelMessageAndFlushed)
+{
+    struct Case { void (*show)(); const char* logged; const char* shown; };
+    const Case cases[] = {
+        {[] { ShowA("Error", "file missing"); }, "[message][1]: caption: Error\nmessage: file missing\n",
+         "Error|file missing"},
+        {[] { ShowA("just text"); }, "[message][1]: caption: Message\nmessage: just text\n", "Message|just text"},
+        {[] { ShowW(u"\u041E\u0448\u0438\u0431\u043A\u0430", u"\u4E2D %s"); },
+         "[message][1]: caption: \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0\nmessage: \xE4\xB8\xAD %s\n",
+         "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0|\xE4\xB8\xAD %s"},
+        {[] { ShowFormatA("OpenAL", "error %d in %s", 40964, "alSourcePlay"); },
+         "[message][1]: caption: OpenAL\nmessage: error 40964 in alSourcePlay\n", "OpenAL|error 40964 in alSourcePlay"},
+    };
+    for (const Case& c : cases) {
+        g_shown.clear();
+        c.show();
+        // Flushed before the box: the text is on disk already.
+        EXPECT_TRUE(log.Contains(c.logged, false)) << c.logged;
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0], c.shown);
+    }
+}
+
+TEST_F(MessageBoxTest, SuppressedBoxesAreOnlyLogged)
+{
+    Supress(true);
+    ShowA("Error", "quiet");
+    ShowW(u"Error", u"quiet too");
+    EXPECT_TRUE(g_shown.empty());
+    EXPECT_TRUE(log.Contains("caption: Error\nmessage: quiet\n"));
+    EXPECT_TRUE(log.Contains("caption: Error\nmessage: quiet too\n"));
+    Supress(false);
+    ShowA("Error", "loud");
+    EXPECT_EQ(g_shown.size(), 1u);
+}
+
+TEST_F(MessageBoxTest, WithoutAPlatformBoxTheLogLineIsTheMessage)
+{
+    SetMessageBoxHook(nullptr);
+    ShowA("Error", "no display");
+    EXPECT_TRUE(g_shown.empty());
+    EXPECT_TRUE(log.Contains("caption: Error\nmessage: no display\n"));
+}
+
+TEST_F(MessageBoxTest, FormattedTextIsCutAt2047Characters)
+{
+    const std::string longText(3000, 'z');
+    ShowFormatA("Long", "%s", longText.c_str());
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0], "Long|" + std::string(2047, 'z'));
+}
+
+} // namespace

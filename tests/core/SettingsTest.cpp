@@ -1,0 +1,247 @@
+#include "core/Settings.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using kx::core::CSettings;
+using kx::core::CSettingsGroup;
+using kx::core::CSettingsRefCountedConstString;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+// Serves content files from memory through the settings' content reader.
+class ContentFiles {
+public:
+    explicit ContentFiles(std::map<std::string, std::string> files) : m_files(std::move(files))
+    {
+        CSettings::SetContentReader([this](const std::string& path, std::string& bytes) {
+            auto it = m_files.find(path);
+            if (it == m_files.end())
+                return false;
+            bytes = it->second;
+            return true;
+        });
+    }
+    ~ContentFiles() { CSettings::SetContentReader(nullptr); }
+
+private:
+    std::map<std::string, std::string> m_files;
+};
+
+std::string Ids(const CSettingsGroup& group)
+{
+    std::string ids;
+    for (const auto& child : group.GetChildren())
+        ids += std::string(child->GetId().c_str()) + ":" + child->GetValue("id") + " ";
+    return ids;
+}
+
+const std::string kGui = kDecl + R"(<gui>
+  <!-- windows -->
+  <window id="main" flags="a&amp;b">
+    <button id="ok"><image id="deep"/></button>
+    <named_object name="close_btn" ignored="x"><button id="close"/><label id="close_text"/></named_object>
+    <label id="title"/>
+    <named_object name="outer"><panel id="p"><named_object name="inner"><button id="inner_btn"/></named_object></panel></named_object>
+  </window>
+  <window id="loading"><label id="progress"/></window>
+</gui>)";
+
+TEST(SettingsTest, LoadsElementsAsGroupsAndAttributesAsValues)
+{
+    ContentFiles files({{"properties/gui.xml", kGui}, {"properties/constants.xml", kDecl + "<Constants/>"}});
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("properties/gui.xml"));
+    ASSERT_TRUE(settings.LoadXml("properties/constants.xml"));
+    // Each file's root element becomes one more child, in load order.
+    EXPECT_EQ(Ids(settings), "gui: Constants: ");
+
+    const CSettingsGroup& gui = settings.GetChild("gui");
+    EXPECT_EQ(Ids(gui), "window:main window:loading ");
+    const CSettingsGroup& main = gui.GetChild("window");
+    EXPECT_EQ(main.GetValue("flags"), "a&b");
+    // Named-object children join the enclosing group, registered under the named object's name.
+    EXPECT_EQ(Ids(main), "button:ok button:close label:close_text label:title panel:p ");
+    EXPECT_EQ(main.GetNamedChild("close_btn").GetValue("id"), "close");
+    EXPECT_EQ(main.GetChildByAttribute("label", "id", "title").GetValue("id"), "title");
+    EXPECT_EQ(main.EnumChildren("button"), 2);
+    EXPECT_EQ(main.EnumChildren(""), 5);
+}
+
+TEST(SettingsTest, LookupsRecursiveByAttributeNamedAndSiblings)
+{
+    ContentFiles files({{"gui.xml", kGui}});
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("gui.xml"));
+    const CSettingsGroup& gui = settings.GetChild("gui");
+    const CSettingsGroup& main = gui.GetChild("window");
+
+    struct Case { const char* what; const CSettingsGroup* found; const char* id; };
+    const Case cases[] = {
+        {"direct child only", gui.GetChildRef("button"), nullptr},
+        {"depth first", gui.GetChildRef("button", true), "ok"},
+        {"deep", gui.GetChildRef("image", true), "deep"},
+        {"by attribute", gui.GetChildByAttributeRef("label", "id", "progress", true), "progress"},
+        {"by attribute, exact value", gui.GetChildByAttributeRef("label", "id", "Progress", true), nullptr},
+        {"named, not recursive", gui.GetNamedChildRef("close_btn"), nullptr},
+        // Recursion follows registered children only: the window is a plain child of gui.
+        {"named, recursive from above", gui.GetNamedChildRef("close_btn", true), nullptr},
+        {"named, recursive", main.GetNamedChildRef("inner", true), "inner_btn"},
+        {"named, first registration wins", main.GetNamedChildRef("close_btn"), "close"},
+        {"missing", gui.GetChildRef("nothing", true), nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string id = c.found ? c.found->GetValue("id") : "(none)";
+        EXPECT_EQ(id, c.id ? c.id : "(none)") << c.what;
+    }
+
+    // Non-Ref forms give the shared empty group.
+    const CSettingsGroup& missing = gui.GetChild("nothing");
+    EXPECT_EQ(&missing, &CSettingsGroup::Empty());
+    EXPECT_EQ(missing.GetValue("anything"), "");
+
+    const CSettingsGroup& first = gui.GetFirstChild();
+    EXPECT_EQ(first.GetNextSibling().GetValue("id"), "loading");
+    EXPECT_EQ(&first.GetNextSibling().GetNextSibling(), &CSettingsGroup::Empty());
+    // A top group has no siblings, nor has a group with an empty name.
+    EXPECT_EQ(gui.GetNextSiblingRef(), nullptr);
+    CSettingsGroup parent;
+    CSettingsGroup::Ptr unnamed(new CSettingsGroup()), next(new CSettingsGroup(kx::misc::InternedString("n")));
+    parent.AddChild(unnamed);
+    parent.AddChild(next);
+    EXPECT_EQ(unnamed->GetNextSiblingRef(), nullptr);
+}
+
+TEST(SettingsTest, ValuesAreSortedAndTyped)
+{
+    CSettings settings;
+    const std::string doc = kDecl + R"(<e z="3" a="1" m="" flag="true" no="True" f="2.5" bad="12px" dup="first" dup="second"/>)";
+    ASSERT_TRUE(settings.LoadXmlBuffer(doc.data(), doc.size()));
+    const CSettingsGroup& e = settings.GetChild("e");
+    std::string names;
+    for (int i = 0; i < e.EnumAttributes(); ++i)
+        names += std::string(e.GetAttribute(i).c_str()) + " ";
+    EXPECT_EQ(names, "a bad dup dup f flag m no z ");
+    EXPECT_TRUE(e.GetAttribute(e.EnumAttributes()).empty());
+    // Of two values with one name the first read stays the one found.
+    EXPECT_EQ(e.GetValue("dup"), "first");
+
+    EXPECT_TRUE(e.GetBoolValue("flag"));
+    EXPECT_FALSE(e.GetBoolValue("no"));
+    EXPECT_EQ(e.GetIntValue("z"), 3);
+    EXPECT_EQ(e.GetIntValue("m"), 0);
+    EXPECT_FLOAT_EQ(e.GetFloatValue("f"), 2.5f);
+
+    LogCapture log;
+    // Not a number: absent, with a warning, instead of an exception.
+    int n = 7;
+    EXPECT_FALSE(e.ReadValue("bad", n));
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(e.GetIntValue("bad"), 0);
+    EXPECT_TRUE(log.Contains("[core][2]: CSettingsGroup: value '12px' of 'bad' in 'e' is not a number"));
+    EXPECT_FALSE(e.ReadValue("missing", n));
+    EXPECT_TRUE(e.ReadValue("m", n));
+    EXPECT_EQ(n, 0);
+    bool b = false;
+    EXPECT_TRUE(e.ReadValue("flag", b));
+    EXPECT_TRUE(b);
+    CSettingsGroup::Name fixed("keep");
+    e.GetStringValue("missing", fixed);
+    EXPECT_TRUE(fixed.empty());
+}
+
+TEST(SettingsTest, CopyToDuplicatesNamesValuesAndRegistrations)
+{
+    ContentFiles files({{"gui.xml", kGui}});
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("gui.xml"));
+    const CSettingsGroup& window = settings.GetChild("gui").GetChild("window");
+
+    CSettingsGroup copy;
+    CSettingsGroup::Ptr existing(new CSettingsGroup(kx::misc::InternedString("existing")));
+    copy.AddChild(existing);
+    window.CopyTo(copy);
+    EXPECT_STREQ(copy.GetId().c_str(), "window");
+    EXPECT_EQ(copy.GetValue("flags"), "a&b");
+    // Children already there stay first; copies are new groups.
+    EXPECT_EQ(Ids(copy), "existing: button:ok button:close label:close_text label:title panel:p ");
+    EXPECT_NE(copy.GetChildRef("button"), window.GetChildRef("button"));
+    EXPECT_EQ(copy.GetChild("button").GetChild("image").GetValue("id"), "deep");
+    EXPECT_EQ(copy.GetNamedChild("close_btn").GetValue("id"), "close");
+    EXPECT_EQ(copy.GetNamedChild("inner", true).GetValue("id"), "inner_btn");
+    EXPECT_EQ(copy.GetChild("label").GetParent(), &copy);
+
+    // Removing a child drops its registration and its parent link.
+    CSettingsGroup* close = copy.GetNamedChildRef("close_btn");
+    ASSERT_NE(close, nullptr);
+    copy.RemoveChild(close);
+    EXPECT_EQ(copy.GetNamedChildRef("close_btn"), copy.GetChildRef("label"));
+    EXPECT_EQ(copy.EnumChildren("button"), 1);
+}
+
+TEST(SettingsTest, FailedLoadsLogAndLeaveTheTreeAsItWas)
+{
+    ContentFiles files({{"truncated.xml", kGui.substr(0, kGui.size() / 2)},
+                        {"nodecl.xml", "<gui><a/></gui>"},
+                        {"good.xml", kDecl + "<good/>"}});
+    LogCapture log;
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("good.xml"));
+    for (const char* path : {"missing.xml", "truncated.xml", "nodecl.xml"}) {
+        EXPECT_FALSE(settings.LoadXml(path)) << path;
+        EXPECT_TRUE(log.Contains(std::string("[core][3]: CSettings::LoadXml failed on file ") + path)) << path;
+    }
+    EXPECT_EQ(Ids(settings), "good: ");
+    EXPECT_TRUE(log.Contains("[core][0]: CSettings::LoadXml loading good.xml"));
+}
+
+TEST(SettingsTest, LoadXmlDirectReadsFromDisk)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("kx_settings_" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path, std::ios::binary) << kDecl << "<options music=\"0.5\"/>";
+    CSettings settings;
+    EXPECT_TRUE(settings.LoadXmlDirect(path.u16string()));
+    EXPECT_FLOAT_EQ(settings.GetChild("options").GetFloatValue("music"), 0.5f);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(settings.LoadXmlDirect(path.u16string()));
+}
+
+TEST(SettingsTest, ConstantStringPoolSharesTextsAndCollectsUnreferencedOnes)
+{
+    LogCapture log;
+    const CSettingsRefCountedConstString empty; // the empty text's entry exists before counting
+    const uint32_t baseTotal = CSettingsRefCountedConstString::TotalBytes();
+    {
+        CSettingsRefCountedConstString a("pool-test-text");
+        CSettingsRefCountedConstString b("pool-test-text");
+        EXPECT_EQ(&a.str(), &b.str());
+        EXPECT_EQ(CSettingsRefCountedConstString::TotalBytes(), baseTotal + 15);
+        CSettingsRefCountedConstString c;
+        c = a;
+        EXPECT_EQ(c.str(), "pool-test-text");
+    }
+    // Unreferenced but kept: the pool is far below 4096 bytes.
+    EXPECT_EQ(CSettingsRefCountedConstString::TotalBytes(), baseTotal + 15);
+    EXPECT_FALSE(log.Contains("strings gc start"));
+
+    {
+        // Grow the pool above 4096 bytes of referenced texts, then release them all.
+        std::vector<CSettingsRefCountedConstString> held;
+        for (int i = 0; i < 300; ++i)
+            held.emplace_back("value-number-" + std::to_string(i));
+        EXPECT_GT(CSettingsRefCountedConstString::TotalBytes(), 4096u);
+        EXPECT_FALSE(log.Contains("strings gc start"));
+    }
+    EXPECT_TRUE(log.Contains("[core][0]: CSettingsRefCountedConstString strings gc start. bytes: "));
+    EXPECT_TRUE(log.Contains("[core][0]: CSettingsRefCountedConstString strings gc end. bytes: "));
+    EXPECT_LE(CSettingsRefCountedConstString::TotalBytes(), 4096u);
+}
+
+} // namespace

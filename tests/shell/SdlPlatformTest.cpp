@@ -1,0 +1,240 @@
+// The SDL platform layer under a real display (Xvfb): loops, message records, clipboard, window and pixels.
+
+#include "core/Application.h"
+#include "core/Logger.h"
+#include "platform/sdl/Clipboard.h"
+#include "platform/sdl/SdlGlScreen.h"
+#include "platform/sdl/SdlSystemIntegration.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace kx::core;
+using kx::platform::CSdlSystemIntegration;
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+#define REQUIRE_DISPLAY()                                                                                          \
+    if (!HaveDisplay())                                                                                            \
+    GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)"
+
+// A client whose update runs a scripted step per pass.
+class ScriptedClient : public CSystemIntegration::Client {
+public:
+    void Update() override
+    {
+        ++passes;
+        if (onUpdate)
+            onUpdate(passes);
+    }
+    void Render() override { ++renders; }
+    void OnWindowMessage() override
+    {
+        if (onMessage)
+            onMessage();
+    }
+    std::u16string GetProductName() const override { return product; }
+    std::u16string GetWindowTitle() const override { return u"kx test"; }
+    bool IsRendererFullScreen() const override { return false; }
+    void GetRendererMode(uint32_t& w, uint32_t& h, bool& is32) const override { w = 640, h = 480, is32 = true; }
+    void RequestModeChange(bool) override { ++modeRequests; }
+
+    std::function<void(int)> onUpdate;
+    std::function<void()> onMessage;
+    std::u16string product;
+    int passes = 0, renders = 0, modeRequests = 0;
+};
+
+TEST(SdlLoop, BreakNestedEndsTheInnerLoopAndStopEndsEveryLoop)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    int depth = 0;
+    std::vector<std::pair<int, int>> trace; // (pass, loop depth)
+    client.onUpdate = [&](int pass) {
+        trace.emplace_back(pass, depth);
+        if (pass == 2 || pass == 6) {
+            ++depth;
+            platform.RunNested();
+            --depth;
+            trace.emplace_back(-pass, depth); // back in the outer loop
+        } else if (pass == 4) {
+            platform.BreakNested();
+        } else if (pass == 8) {
+            platform.Stop();
+        }
+        ASSERT_LT(pass, 50) << "the loops did not end";
+    };
+    platform.Run();
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {-2, 0}, {5, 0},
+                                                       {6, 0}, {7, 1}, {8, 1}, {-6, 0}};
+    EXPECT_EQ(trace, expected);
+    // Stop stays set: a later loop ends at once.
+    platform.RunNested();
+    EXPECT_EQ(client.passes, 8);
+    EXPECT_EQ(client.renders, 8); // each update is followed by its render, also the one that stopped
+}
+
+TEST(SdlLoop, NestedMessagesKeepTheirOwnRecords)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    platform.SetWindowHidden(true);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    std::vector<uint32_t> seen;
+    client.onMessage = [&] {
+        WindowMessage& current = platform.GetCurrentMessage();
+        seen.push_back(current.message);
+        if (current.message == MsgKeyDown) {
+            WindowMessage inner;
+            inner.window = platform.GetNativeWindow();
+            inner.message = MsgChar;
+            inner.wParam = 'a';
+            platform.SendMessage(inner);
+            EXPECT_EQ(platform.GetCurrentMessage().message, MsgKeyDown);
+            EXPECT_EQ(platform.GetCurrentMessage().wParam, 65u);
+            current.result = 7;
+        }
+        EXPECT_EQ(&current, &platform.GetCurrentMessage());
+    };
+    WindowMessage outer;
+    outer.window = platform.GetNativeWindow();
+    outer.message = MsgKeyDown;
+    outer.wParam = 65;
+    EXPECT_EQ(platform.SendMessage(outer), 7);
+    EXPECT_EQ(seen, (std::vector<uint32_t> {MsgKeyDown, MsgChar}));
+    EXPECT_EQ(platform.GetMessageDepth(), 0u);
+}
+
+TEST(SdlLoop, WindowProcedureAnswersTheWindowOwnMessages)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    platform.SetWindowHidden(true);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    int handled = 0;
+    client.onMessage = [&] { ++handled; };
+    const auto send = [&](uint32_t number, uint64_t wParam, int64_t lParam) {
+        WindowMessage m;
+        m.window = platform.GetNativeWindow();
+        m.message = number;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        return platform.SendMessage(m);
+    };
+    // A display change to the mode in use does nothing; another mode asks for a mode change.
+    EXPECT_EQ(send(MsgDisplayChange, 32, MakeLParam(640, 480)), 1);
+    EXPECT_EQ(client.modeRequests, 0);
+    EXPECT_EQ(send(MsgDisplayChange, 16, MakeLParam(640, 480)), 1);
+    EXPECT_EQ(client.modeRequests, 1);
+    // The Alt key alone never opens the window menu.
+    EXPECT_EQ(send(MsgSysCommand, SysCommandKeyMenu, 0), 0);
+    EXPECT_EQ(handled, 0);
+    // Paint renders; a message for no window gets only the default processing.
+    send(MsgPaint, 0, 0);
+    EXPECT_EQ(client.renders, 1);
+    WindowMessage stray;
+    stray.message = MsgKeyDown;
+    platform.SendMessage(stray);
+    EXPECT_EQ(handled, 0);
+    send(MsgKeyDown, 65, 0);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(SdlWindow, OpensWithTheTitleAndCentresInTheWorkArea)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.Init());
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 640, 480));
+    auto* window = static_cast<SDL_Window*>(platform.GetNativeWindow());
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "kx test");
+    IntRect client_rect;
+    platform.GetClientRect(client_rect);
+    EXPECT_EQ(client_rect.width, 640);
+    EXPECT_EQ(client_rect.height, 480);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+    IntPoint p {10, 20};
+    platform.ClientToScreen(p);
+    platform.ScreenToClient(p);
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+    float dx = 0, dy = 0;
+    platform.GetScreenDpi(dx, dy);
+    EXPECT_GT(dx, 0.0f);
+    EXPECT_GT(dy, 0.0f);
+    platform.Release();
+    EXPECT_EQ(platform.GetNativeWindow(), nullptr);
+}
+
+TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    ASSERT_TRUE(platform.IsVideoReady());
+    const std::u16string text = u"Grüße, мир, 世界 \U0001F3B2";
+    ASSERT_TRUE(kx::misc::WriteWindowsClipboardAsText(text));
+    std::u16string back = u"old";
+    ASSERT_TRUE(kx::misc::ReadWindowsClipboardAsText(back));
+    EXPECT_EQ(back, text);
+    ASSERT_TRUE(kx::misc::WriteWindowsClipboardAsText(std::u16string(u"before\0after", 12)));
+    ASSERT_TRUE(kx::misc::ReadWindowsClipboardAsText(back));
+    EXPECT_EQ(back, u"before");
+}
+
+// The framework application on the real window and GL screen: a design area of 800 x 450 in the 1024 x 768
+// window leaves bars of 96 pixels at the top and the bottom.
+class WhiteDesignApp : public CApplication {
+public:
+    using CApplication::CApplication;
+    void Draw() override
+    {
+        uint32_t w = 0, h = 0;
+        GetRenderer().GetSourceResolution(w, h);
+        // Wider than the design area on purpose: whatever spills over must be covered by the bars.
+        GetRenderer().FillRect({-50, -50, static_cast<float>(w) + 100, static_cast<float>(h) + 100}, 0xFFFFFFFFu);
+    }
+};
+
+TEST(SdlGlScreen, LetterboxBarsAreDrawnBlack)
+{
+    REQUIRE_DISPLAY();
+    auto screen = std::make_unique<kx::platform::CSdlGlScreen>();
+    auto* screenPtr = screen.get();
+    WhiteDesignApp app(std::move(screen), nullptr);
+    CSdlSystemIntegration platform(false);
+    app.SetSystemIntegration(&platform);
+    ASSERT_TRUE(app.Init());
+    app.GetRenderer().SetSourceResolution(800, 450);
+    ASSERT_TRUE(app.ChangeScreenMode(false, true, 1024, 768));
+    screenPtr->SetCaptureFrames(true);
+    app.Render();
+    const auto& frame = screenPtr->GetLastFrame();
+    ASSERT_EQ(frame.size(), 1024u * 768u);
+    const auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFF; };
+    for (int x : {0, 512, 1023}) {
+        for (int y : {0, 95, 672, 767})
+            EXPECT_EQ(at(x, y), 0x000000u) << x << "," << y;
+        for (int y : {96, 384, 671})
+            EXPECT_EQ(at(x, y), 0xFFFFFFu) << x << "," << y;
+    }
+    app.DoShutdown();
+}
+
+} // namespace
