@@ -58,9 +58,13 @@ function(kx_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus_args)
+  # libFuzzer writes what it finds into its first corpus folder: keep that in the build tree
+  # so the checked-in seeds stay as they are.
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+  file(MAKE_DIRECTORY ${work_corpus})
+  set(corpus_args ${work_corpus})
   if(ARG_CORPUS)
-    set(corpus_args ${ARG_CORPUS})
+    list(APPEND corpus_args ${ARG_CORPUS})
   endif()
   add_test(NAME fuzz.${name}
            COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=120 -seed=1 -max_len=65536 ${corpus_args})

@@ -1,5 +1,7 @@
 #include "core/FileFunctions.h"
 
+#include "core/misc/TextConversion.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -10,80 +12,17 @@ namespace kx::core {
 
 std::string NarrowPath(std::u16string_view path)
 {
-    std::string out;
-    out.reserve(path.size());
-    for (size_t i = 0; i < path.size(); ++i) {
-        char32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF)
-                return {};
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return {};
-        }
-        if (c == 0)
-            return {};
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    // An embedded zero would silently shorten the path the system sees.
+    if (path.find(u'\0') != std::u16string_view::npos)
+        return {};
+    return misc::WideToUtf8(path);
 }
 
 std::u16string WidePath(std::string_view path)
 {
-    std::u16string out;
-    out.reserve(path.size());
-    size_t i = 0;
-    while (i < path.size()) {
-        const unsigned char b = static_cast<unsigned char>(path[i]);
-        int extra = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07;
-            extra = 3;
-        } else {
-            return {};
-        }
-        if (extra && i + extra >= path.size())
-            return {};
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char n = static_cast<unsigned char>(path[i + k]);
-            if ((n & 0xC0) != 0x80)
-                return {};
-            c = (c << 6) | (n & 0x3F);
-        }
-        i += 1 + extra;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
+    if (path.find('\0') != std::string_view::npos)
+        return {};
+    return misc::Utf8ToWide(path);
 }
 
 std::FILE* OpenFileA(const char* path, const char* mode)

@@ -1,15 +1,15 @@
 #pragma once
 // A named group of timers and child groups: its own pause count and speed factor apply to everything below it.
 
+#include "core/String.h"
 #include "core/Timer.h"
 
 #include <cstdint>
 #include <set>
-#include <string>
 
 namespace kx::core {
 
-using TimerId = std::string;
+using TimerId = kx::String<char, 24>;
 
 class CGroupTimer {
 public:

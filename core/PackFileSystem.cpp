@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/Logger.h"
 #include "core/MappedFiles.h"
+#include "core/String.h"
 
 #include <cstring>
 
@@ -26,17 +27,10 @@ uint16_t ReadU16(const uint8_t* p)
     return uint16_t(p[0] | p[1] << 8);
 }
 
-// The fixed-capacity string hash: the text's bytes as little-endian 16-bit words (an odd last byte is paired
-// with the terminator), each added after rotating the sum right by one bit; never 0.
+// Entries are kx::String<char, 112> images: their stored hash is the fixed-capacity string hash.
 uint16_t NameHash(const char* text, size_t length)
 {
-    uint16_t h = 0;
-    for (size_t i = 0; i < length; i += 2) {
-        const uint16_t lo = static_cast<unsigned char>(text[i]);
-        const uint16_t hi = i + 1 < length ? static_cast<unsigned char>(text[i + 1]) : 0;
-        h = uint16_t((h >> 1) + ((h & 1) << 15) + (lo | hi << 8));
-    }
-    return h ? h : 1;
+    return kx::detail::StringHash(text, length, 1);
 }
 
 // Entry fields.

@@ -1,7 +1,7 @@
 #pragma once
 // Interned, reference-counted constant text for settings values. Equal texts share one entry of a
 // process-wide pool (17 buckets by length); unreferenced entries are collected once they make up more
-// than a tenth of a pool above 4096 bytes.
+// than a tenth of a pool above 4096 bytes. Main thread only: the pool takes no lock.
 
 #include <cstdint>
 #include <map>

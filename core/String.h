@@ -145,4 +145,16 @@ bool operator<(const String<CharT, N>& a, const String<CharT, M>& b)
     return a.CompareChars(b) < 0;
 }
 
+// The capacities in use, under the names scripts know them by.
+using StringA24 = String<char, 24>;
+using StringA32 = String<char, 32>;
+using StringA40 = String<char, 40>;
+using StringA56 = String<char, 56>;
+using StringA88 = String<char, 88>;
+using StringA112 = String<char, 112>;
+using StringA120 = String<char, 120>;
+using StringW28 = String<char16_t, 28>;
+using StringW60 = String<char16_t, 60>;
+using StringW124 = String<char16_t, 124>;
+
 } // namespace kx

@@ -1,6 +1,7 @@
 #include "graphics/Direct3DDevice.h"
 
 #include "core/Logger.h"
+#include "graphics/PixelShader.h"
 
 namespace kx::graphics {
 
@@ -51,6 +52,7 @@ bool CDirect3DDevice::CreateOrResetDevice(void* window, uint32_t width, uint32_t
     parameters.windowed = !fullscreen;
     parameters.presentationInterval = PresentInterval::Immediate;
 
+    bool created = false;
     if (m_device) {
         if (CheckResult(m_device->Reset(&parameters), "Reset D3D device", diag::LogError))
             return false;
@@ -61,6 +63,7 @@ bool CDirect3DDevice::CreateOrResetDevice(void* window, uint32_t width, uint32_t
         if (CheckResult(hr, "Create D3D device", diag::LogError))
             return false;
         m_device = device;
+        created = true;
     }
 
     if (CheckResult(m_api->GetDeviceCaps(DefaultAdapter, DeviceType::Hal, &m_caps), "Get device capabilities",
@@ -72,6 +75,9 @@ bool CDirect3DDevice::CreateOrResetDevice(void* window, uint32_t width, uint32_t
         m_backBuffer = nullptr;
     }
     m_device->GetRenderTarget(0, &m_backBuffer);
+    // Shaders released with the old device come back on the new one; their owners need not load them again.
+    if (created)
+        CPixelShader::RecreateAll();
     return true;
 }
 

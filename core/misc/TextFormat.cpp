@@ -159,14 +159,14 @@ void Run(Sink& out, std::u16string_view format, std::span<const FormatArg> args)
             if (!numeric)
                 break;
             const double v = arg.GetKind() == FormatArg::Kind::Float ? arg.GetFloat() : double(arg.GetInt());
-            char spec[32];
+            char conversion[32];
             if (hasPrecision)
-                std::snprintf(spec, sizeof spec, "%%%s%u.%uf", zero ? "0" : "", width, precision);
+                std::snprintf(conversion, sizeof conversion, "%%%s%u.%uf", zero ? "0" : "", width, precision);
             else
-                std::snprintf(spec, sizeof spec, "%%%s%uf", zero ? "0" : "", width);
+                std::snprintf(conversion, sizeof conversion, "%%%s%uf", zero ? "0" : "", width);
             // The conversion result is limited to 31 characters.
             char result[32];
-            const int len = std::snprintf(result, sizeof result, spec, v);
+            const int len = std::snprintf(result, sizeof result, conversion, v);
             if (len > 0)
                 out.PutAscii(std::string_view(result, std::min<size_t>(size_t(len), sizeof result - 1)));
             break;

@@ -1,0 +1,536 @@
+#pragma once
+// The thin templates of the binding: one trait per parameter kind (score, extraction, type name), one
+// per result kind (push), one variadic adapter per family, and the declaration builder that
+// registration files use. Class logic lives in the non-template core (ClassArgs, GenericClass).
+
+#include "script/ClassArgs.h"
+#include "script/GenericClass.h"
+#include "script/Guard.h"
+#include "script/Host.h"
+#include "script/Overloads.h"
+
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace kxbind::i {
+
+template <typename T>
+class CCl;
+
+// The key of a bound type: that of its class record type, const-qualification dropped.
+template <typename T>
+TypeKey ClassKey()
+{
+    static const TypeKey key = TypeKey::Of<CCl<std::remove_cv_t<T>>>();
+    return key;
+}
+
+template <typename T>
+void DeleteObject(void* p)
+{
+    if constexpr (std::is_destructible_v<T>)
+        delete static_cast<T*>(p);
+}
+
+template <typename T>
+int DestroyOwnedObject(lua_State* L)
+{
+    return CollectObject(L, &DeleteObject<T>);
+}
+
+template <typename T>
+class CCl final : public GenericClass {
+public:
+    explicit CCl(const char* name) : GenericClass(name, &Trampoline<&DestroyOwnedObject<T>>, ClassKey<T>()) {}
+};
+
+template <typename E>
+SmallString EnumTypeName(CHost&)
+{
+    return SmallString(std::string_view("enum " + TypeKey::Of<E>().Name()));
+}
+
+// ---- parameters ------------------------------------------------------------------------------
+
+template <typename P, typename = void>
+struct Arg; // a class type by value (the primary case is below, after the specialisations)
+
+template <typename N>
+struct NumberArg {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
+    static N Extract(lua_State* L, int i)
+    {
+        if constexpr (std::is_floating_point_v<N>)
+            return static_cast<N>(ExtractNumber(L, i));
+        else
+            // Integers go through 64 bits and keep the low bits: -1 reads 4294967295 for unsigned.
+            return static_cast<N>(static_cast<uint64_t>(ExtractInteger(L, i)));
+    }
+};
+
+#define KXBIND_NUMBER_ARG(type, text)                                                                                 \
+    template <>                                                                                                       \
+    struct Arg<type> : NumberArg<type> {                                                                              \
+        static SmallString Name(CHost&) { return SmallString(text); }                                                 \
+    };
+KXBIND_NUMBER_ARG(int, "int")
+KXBIND_NUMBER_ARG(unsigned, "unsigned")
+KXBIND_NUMBER_ARG(short, "short")
+KXBIND_NUMBER_ARG(unsigned short, "unsigned short")
+KXBIND_NUMBER_ARG(char, "char")
+KXBIND_NUMBER_ARG(unsigned char, "unsigned char")
+KXBIND_NUMBER_ARG(long, "long")
+KXBIND_NUMBER_ARG(unsigned long, "unsigned long")
+KXBIND_NUMBER_ARG(long long, "long long")
+KXBIND_NUMBER_ARG(float, "float")
+KXBIND_NUMBER_ARG(double, "double")
+#undef KXBIND_NUMBER_ARG
+
+template <typename E>
+struct Arg<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
+    static E Extract(lua_State* L, int i) { return static_cast<E>(ExtractInteger(L, i)); }
+    static SmallString Name(CHost& host) { return EnumTypeName<E>(host); }
+};
+
+template <>
+struct Arg<bool> {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchBoolParam(L, i); }
+    static bool Extract(lua_State* L, int i) { return ExtractBool(L, i); }
+    static SmallString Name(CHost&) { return SmallString("bool"); }
+};
+
+template <>
+struct Arg<const char*> {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchNarrowTextParam(L, i); }
+    static const char* Extract(lua_State* L, int i) { return ExtractNarrowText(L, i); }
+    static SmallString Name(CHost&) { return SmallString("const char*"); }
+};
+
+// Wide text is UTF-16; signature texts keep the name scripts have always seen.
+template <>
+struct Arg<const char16_t*> {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchWideTextParam(L, i); }
+    static const char16_t* Extract(lua_State* L, int i) { return ExtractWideText(L, i); }
+    static SmallString Name(CHost&) { return SmallString("const wchar_t*"); }
+};
+
+template <typename T, bool IsConst, const char* Prefix, const char* Suffix>
+struct ClassRefArg {
+    static uint32_t Match(lua_State* L, int i, bool allow) { return MatchClassParam(L, i, allow, ClassKey<T>(), IsConst); }
+    static T& Extract(lua_State* L, int i)
+    {
+        return *static_cast<T*>(ExtractClassParam(L, i, ClassKey<T>(), IsConst, &DeleteObject<T>));
+    }
+    static SmallString Name(CHost& host) { return ClassParameterTypeName(host, ClassKey<T>(), Prefix, Suffix); }
+};
+
+inline constexpr char kNoText[] = "";
+inline constexpr char kConstText[] = "const ";
+inline constexpr char kRefText[] = "&";
+inline constexpr char kPtrText[] = "*";
+
+template <typename T>
+struct Arg<T&, std::enable_if_t<std::is_class_v<T> && !std::is_const_v<T>>> : ClassRefArg<T, false, kNoText, kRefText> {};
+template <typename T>
+struct Arg<const T&, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, true, kConstText, kRefText> {};
+template <typename T>
+struct Arg<T, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, false, kNoText, kNoText> {};
+// Scalars taken by const reference behave as by value.
+template <typename T>
+struct Arg<const T&, std::enable_if_t<!std::is_class_v<T>>> : Arg<T> {};
+
+template <typename T, bool IsConst, const char* Prefix>
+struct ClassPtrArg {
+    static uint32_t Match(lua_State* L, int i, bool allow)
+    {
+        return MatchPointerParam(L, i, allow, ClassKey<T>(), IsConst);
+    }
+    static T* Extract(lua_State* L, int i)
+    {
+        if (lua_type(L, i) == LUA_TNIL)
+            return nullptr;
+        return static_cast<T*>(ExtractClassParam(L, i, ClassKey<T>(), IsConst, &DeleteObject<T>));
+    }
+    static SmallString Name(CHost& host) { return ClassParameterTypeName(host, ClassKey<T>(), Prefix, kPtrText); }
+};
+
+template <typename T>
+struct Arg<T*, std::enable_if_t<std::is_class_v<T> && !std::is_const_v<T>>> : ClassPtrArg<T, false, kNoText> {};
+template <typename T>
+struct Arg<const T*, std::enable_if_t<std::is_class_v<T>>> : ClassPtrArg<T, true, kConstText> {};
+
+inline bool MultiplyScore(uint32_t& product, uint32_t score)
+{
+    if (score >= kNoMatch || static_cast<uint64_t>(product) * score >= kNoMatch)
+        return false;
+    product *= score;
+    return true;
+}
+
+template <typename... A>
+uint32_t MatchArguments(lua_State* L, int first, int minimum, bool allow)
+{
+    constexpr int n = static_cast<int>(sizeof...(A));
+    if constexpr (n == 0) {
+        return MatchNoArguments(L, first, minimum, allow);
+    } else {
+        if (!ArgumentCountFits(L, first, minimum, n))
+            return kNoMatch;
+        uint32_t product = 1;
+        int index = first;
+        bool fits = true;
+        // Stops at the first argument that pushes the product to "no match".
+        ((fits = fits && MultiplyScore(product, Arg<A>::Match(L, index++, allow))), ...);
+        return fits ? product : kNoMatch;
+    }
+}
+
+template <typename... A>
+SmallString GetArgumentsSignature(CHost& host)
+{
+    std::string text;
+    ((text += (text.empty() ? "" : ", "), text += Arg<A>::Name(host).View()), ...);
+    return SmallString(std::string_view(text));
+}
+
+// ---- results ---------------------------------------------------------------------------------
+
+template <typename R, typename = void>
+struct Ret {
+    // A class returned by value: an owned heap copy.
+    static int Push(lua_State* L, CHost& host, R&& value)
+    {
+        using T = std::remove_cv_t<R>;
+        GenericClass* cls = FindClassForCopy(host, ClassKey<T>());
+        if (!cls)
+            return 0;
+        return PushOwnedCopy(L, cls, new T(std::forward<R>(value)), std::is_const_v<R>);
+    }
+};
+
+template <>
+struct Ret<bool> {
+    static int Push(lua_State* L, CHost&, bool v)
+    {
+        lua_pushboolean(L, v);
+        return 1;
+    }
+};
+
+template <typename N>
+struct Ret<N, std::enable_if_t<std::is_arithmetic_v<N> || std::is_enum_v<N>>> {
+    static int Push(lua_State* L, CHost&, N v)
+    {
+        lua_pushnumber(L, static_cast<lua_Number>(v));
+        return 1;
+    }
+};
+
+template <>
+struct Ret<const char*> {
+    static int Push(lua_State* L, CHost&, const char* v)
+    {
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
+        return 1;
+    }
+};
+
+template <>
+struct Ret<const char16_t*> {
+    static int Push(lua_State* L, CHost&, const char16_t* v)
+    {
+        PushWideText(L, v);
+        return 1;
+    }
+};
+
+template <typename T>
+struct Ret<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static int Push(lua_State* L, CHost& host, T* v)
+    {
+        return PushObjectPointer(L, host, const_cast<std::remove_cv_t<T>*>(v), ClassKey<T>(), std::is_const_v<T>);
+    }
+};
+
+template <typename T>
+struct Ret<T&, std::enable_if_t<std::is_class_v<T>>> {
+    static int Push(lua_State* L, CHost& host, T& v)
+    {
+        return PushObjectPointer(L, host, const_cast<std::remove_cv_t<T>*>(&v), ClassKey<T>(), std::is_const_v<T>);
+    }
+};
+
+template <typename T>
+struct Ret<T&, std::enable_if_t<!std::is_class_v<T>>> {
+    static int Push(lua_State* L, CHost& host, T& v) { return Ret<std::remove_cv_t<T>>::Push(L, host, v); }
+};
+
+// Extracts the arguments from first on, calls f and pushes its result.
+template <typename R, typename... A, typename F, size_t... I>
+int InvokeAndPush(CHost& host, lua_State* L, int first, F&& f, std::index_sequence<I...>)
+{
+    if constexpr (std::is_void_v<R>) {
+        f(Arg<A>::Extract(L, first + static_cast<int>(I))...);
+        return 0;
+    } else {
+        return Ret<R>::Push(L, host, f(Arg<A>::Extract(L, first + static_cast<int>(I))...));
+    }
+}
+
+// ---- adapters --------------------------------------------------------------------------------
+
+// A member function of C (or of a base of C) called on the object.
+template <typename C, bool ConstMethod, typename R, typename Base, typename... A>
+class MC final : public GenericMethod {
+public:
+    using Fn = std::conditional_t<ConstMethod, R (Base::*)(A...) const, R (Base::*)(A...)>;
+    MC(const char* name, Fn fn, GenericMethodPolicy* policy)
+        : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy), m_fn(fn)
+    {
+    }
+    int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
+    {
+        C* self = static_cast<C*>(h->object);
+        return InvokeAndPush<R, A...>(host, L, 1, [&](auto&&... a) -> R { return (self->*m_fn)(std::forward<decltype(a)>(a)...); },
+                                      std::index_sequence_for<A...>{});
+    }
+
+private:
+    Fn m_fn;
+};
+
+// A free function whose first parameter is the object.
+template <typename C, bool ConstMethod, typename R, typename Self, typename... A>
+class GMC final : public GenericMethod {
+public:
+    using Fn = R (*)(Self, A...);
+    GMC(const char* name, Fn fn, GenericMethodPolicy* policy)
+        : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy), m_fn(fn)
+    {
+    }
+    int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
+    {
+        C* self = static_cast<C*>(h->object);
+        return InvokeAndPush<R, A...>(
+            host, L, 1,
+            [&](auto&&... a) -> R {
+                if constexpr (std::is_pointer_v<Self>)
+                    return m_fn(self, std::forward<decltype(a)>(a)...);
+                else
+                    return m_fn(*self, std::forward<decltype(a)>(a)...);
+            },
+            std::index_sequence_for<A...>{});
+    }
+
+private:
+    Fn m_fn;
+};
+
+template <typename R, typename... A>
+class FunctionClass final : public GenericFunction {
+public:
+    using Fn = R (*)(A...);
+    FunctionClass(const char* name, Fn fn, GenericMethodPolicy* policy)
+        : GenericFunction(name, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy), m_fn(fn)
+    {
+    }
+    int PerformCall(CHost& host, lua_State* L) override
+    {
+        return InvokeAndPush<R, A...>(host, L, 1, [&](auto&&... a) -> R { return m_fn(std::forward<decltype(a)>(a)...); },
+                                      std::index_sequence_for<A...>{});
+    }
+
+private:
+    Fn m_fn;
+};
+
+// An operator given as a free function of its operands in stack order (one operand for "__unm",
+// "__tostring"); either operand may be the object, so "2 + v" works.
+template <typename R, typename... A>
+class BOG final : public GenericMethod {
+public:
+    using Fn = R (*)(A...);
+    BOG(int number, bool isConst, Fn fn)
+        : GenericMethod(OperatorName(number), isConst, &MatchArguments<A...>, &GetArgumentsSignature<A...>, nullptr),
+          m_fn(fn)
+    {
+    }
+    int PerformCall(CHost& host, lua_State* L, ObjectHeader*) override
+    {
+        return InvokeAndPush<R, A...>(host, L, 1, [&](auto&&... a) -> R { return m_fn(std::forward<decltype(a)>(a)...); },
+                                      std::index_sequence_for<A...>{});
+    }
+
+private:
+    Fn m_fn;
+};
+
+// A data member. Basic fields are read as values; class-typed fields as a reference into the owner.
+template <typename S, typename F>
+class MbC final : public GenericMember {
+public:
+    explicit MbC(F S::*field) : m_field(field) {}
+    int PerformIndexOperator(lua_State* L, ObjectHeader* h) override
+    {
+        CHost& host = CHost::ForState(L);
+        F& value = static_cast<S*>(h->object)->*m_field;
+        if constexpr (std::is_class_v<F>)
+            return PushObjectPointer(L, host, const_cast<std::remove_cv_t<F>*>(&value), ClassKey<F>(),
+                                     h->isConst || std::is_const_v<F>);
+        else
+            return Ret<std::remove_cv_t<F>>::Push(L, host, value);
+    }
+    int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) override
+    {
+        CHost& host = CHost::ForState(L);
+        if constexpr (std::is_const_v<F>) {
+            host.Error("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n");
+        } else if constexpr (!std::is_copy_assignable_v<F>) {
+            host.Error("MemberClass::PerformNewIndexOperator: left value has no assign operator.\n");
+        } else {
+            using P = std::conditional_t<std::is_class_v<F>, const F&, F>;
+            if (Arg<P>::Match(L, valueIndex, true) >= kNoMatch) {
+                host.Error("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
+                return 0;
+            }
+            TemporariesScope scope(host);
+            static_cast<S*>(h->object)->*m_field = Arg<P>::Extract(L, valueIndex);
+        }
+        return 0;
+    }
+
+private:
+    F S::*m_field;
+};
+
+template <typename T, typename... A>
+void* CreateObject(CHost& host, lua_State* L, int first)
+{
+    void* made = nullptr;
+    InvokeAndPush<void, A...>(host, L, first,
+                              [&](auto&&... a) { made = new T(std::forward<decltype(a)>(a)...); },
+                              std::index_sequence_for<A...>{});
+    return made;
+}
+
+// ---- declarations ----------------------------------------------------------------------------
+
+template <typename T>
+class ClassDeclaration {
+public:
+    // Places the class record in the current declaration host's arena.
+    explicit ClassDeclaration(const char* name) : m_cls(CHost::Make<CCl<T>>(name)) {}
+
+    CCl<T>* Get() const { return m_cls; }
+    operator GenericClass*() const { return m_cls; }
+
+    template <typename... A>
+    ClassDeclaration& Ctor(GenericMethodPolicy* policy = nullptr, bool isExplicit = false)
+    {
+        if (auto* c = CHost::Make<ConstructorRecord>(ConstructorRecord{ClassKey<T>(), &MatchArguments<A...>,
+                                                                       &GetArgumentsSignature<A...>,
+                                                                       &CreateObject<T, A...>, Policy(policy),
+                                                                       isExplicit, sizeof...(A)}))
+            m_cls->AddConstructor(c);
+        return *this;
+    }
+
+    template <typename R, typename B, typename... A>
+    ClassDeclaration& Method(const char* name, R (B::*fn)(A...), GenericMethodPolicy* policy = nullptr)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        m_cls->AddMethod(name, CHost::Make<MC<T, false, R, B, A...>>(name, fn, Policy(policy)));
+        return *this;
+    }
+
+    template <typename R, typename B, typename... A>
+    ClassDeclaration& Method(const char* name, R (B::*fn)(A...) const, GenericMethodPolicy* policy = nullptr)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        m_cls->AddMethod(name, CHost::Make<MC<T, true, R, B, A...>>(name, fn, Policy(policy)));
+        return *this;
+    }
+
+    // A free function taking the object first (by reference or pointer; const decides the method's constness).
+    template <typename R, typename Self, typename... A>
+    ClassDeclaration& Function(const char* name, R (*fn)(Self, A...), GenericMethodPolicy* policy = nullptr)
+    {
+        constexpr bool isConst = std::is_const_v<std::remove_pointer_t<std::remove_reference_t<Self>>>;
+        m_cls->AddMethod(name, CHost::Make<GMC<T, isConst, R, Self, A...>>(name, fn, Policy(policy)));
+        return *this;
+    }
+
+    template <typename B>
+    ClassDeclaration& Base()
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        m_cls->AddUpCast(CHost::Make<ClassInheritanceConvertAdapter>(
+            ClassKey<B>(), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); },
+            [](void* p) -> void* {
+                if constexpr (std::is_polymorphic_v<B>)
+                    return dynamic_cast<T*>(static_cast<B*>(p));
+                else
+                    return static_cast<T*>(static_cast<B*>(p));
+            }));
+        return *this;
+    }
+
+    template <typename Target, void* (*Up)(void*)>
+    ClassDeclaration& UpCast()
+    {
+        m_cls->AddUpCast(CHost::Make<ClassUpCastConvertAdapter>(ClassKey<Target>(), Up));
+        return *this;
+    }
+
+    template <typename V>
+    ClassDeclaration& Constant(const char* name, V value)
+    {
+        m_cls->AddConstant(name, CHost::Make<CCt<V>>(name, value));
+        return *this;
+    }
+
+    template <typename F>
+    ClassDeclaration& Member(const char* name, F T::*field)
+    {
+        m_cls->AddMember(name, CHost::Make<MbC<T, F>>(field));
+        return *this;
+    }
+
+    // An operator as a free function of its operands in stack order.
+    template <typename R, typename... A>
+    ClassDeclaration& Operator(int number, R (*fn)(A...))
+    {
+        constexpr bool isConst = ((!std::is_same_v<std::remove_cv_t<std::remove_reference_t<A>>, T> ||
+                                   std::is_const_v<std::remove_reference_t<A>> || !std::is_reference_v<A>) && ...);
+        m_cls->AddOperator(number, CHost::Make<BOG<R, A...>>(number, isConst, fn));
+        return *this;
+    }
+
+private:
+    static GenericMethodPolicy* Policy(GenericMethodPolicy* policy) { return policy && !policy->IsEmpty() ? policy : nullptr; }
+    CCl<T>* m_cls;
+};
+
+template <typename R, typename... A>
+GenericFunction* DeclareFunction(const char* name, R (*fn)(A...), GenericMethodPolicy* policy = nullptr)
+{
+    return CHost::Make<FunctionClass<R, A...>>(name, fn, policy);
+}
+
+template <typename V>
+GenericConstant* DeclareConstant(const char* name, V value)
+{
+    return CHost::Make<CCt<V>>(name, value);
+}
+
+inline GenericMethodPolicy* Adopt(int index)
+{
+    return CHost::Make<AdoptPolicy>(index);
+}
+
+} // namespace kxbind::i

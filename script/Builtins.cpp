@@ -1,0 +1,154 @@
+// The six global functions every host installs: const marking, type names and casts.
+
+#include "script/GenericClass.h"
+#include "script/Guard.h"
+#include "script/Host.h"
+
+#include <string>
+
+namespace kxbind::i {
+
+namespace {
+
+const char kNamespaceTag[] = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG";
+
+int PushTypeName(lua_State* L, bool extended, bool rtti)
+{
+    const int top = lua_gettop(L);
+    if (top == 0) {
+        lua_pushliteral(L, "nil");
+        return 1;
+    }
+    if (ObjectHeader* h = ToObjectHeader(L, top)) {
+        std::string name = rtti ? h->cls->GetTypeKey().Name() : std::string(h->cls->GetFullName().View());
+        if (extended) {
+            if (h->isConst)
+                name += " const";
+            if (h->owned)
+                name += " owned";
+        }
+        lua_pushlstring(L, name.data(), name.size());
+        return 1;
+    }
+    if (lua_type(L, top) == LUA_TLIGHTUSERDATA) {
+        lua_pushliteral(L, "raw pointer");
+        return 1;
+    }
+    lua_pushstring(L, lua_typename(L, lua_type(L, top)));
+    return 1;
+}
+
+int GetType(lua_State* L)
+{
+    return PushTypeName(L, false, false);
+}
+
+int GetTypeEx(lua_State* L)
+{
+    return PushTypeName(L, true, false);
+}
+
+int GetRttiType(lua_State* L)
+{
+    return PushTypeName(L, false, true);
+}
+
+int Const(lua_State* L)
+{
+    if (lua_gettop(L) == 0) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (ObjectHeader* h = ToObjectHeader(L, 1))
+        h->isConst = lua_gettop(L) >= 2 ? lua_toboolean(L, 2) != 0 : 1;
+    lua_pushvalue(L, 1);
+    return 1;
+}
+
+// The target class name: a string, or a class table's tag.
+bool TargetName(lua_State* L, std::string& name)
+{
+    if (lua_type(L, 2) == LUA_TSTRING) {
+        name = lua_tostring(L, 2);
+        return true;
+    }
+    if (lua_istable(L, 2)) {
+        lua_pushstring(L, kNamespaceTag);
+        lua_rawget(L, 2);
+        const bool found = lua_type(L, -1) == LUA_TSTRING;
+        if (found)
+            name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return found;
+    }
+    return false;
+}
+
+int Cast(lua_State* L)
+{
+    CHost& host = CHost::ForState(L);
+    ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
+    if (!h) {
+        host.Error("LuaCast: missings parameters");
+        return 0;
+    }
+    std::string name;
+    if (!TargetName(L, name)) {
+        host.Error("LuaCast: can't retreive target type name");
+        return 0;
+    }
+    GenericClass* target = host.FindGenericClassByName(name);
+    if (!target) {
+        host.Error("LuaCast: can't target generic class for %s", name.c_str());
+        return 0;
+    }
+    void* converted = h->cls->UpCastTo(host, target->GetTypeKey(), h->object);
+    if (!converted) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const uint8_t isConst = h->isConst;
+    ObjectHeader* made = target->CreateObjectUserdata(L);
+    *made = ObjectHeader{converted, target, 0, isConst};
+    return 1;
+}
+
+int CastUnsafe(lua_State* L)
+{
+    CHost& host = CHost::ForState(L);
+    ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
+    const bool raw = lua_gettop(L) >= 2 && lua_type(L, 1) == LUA_TLIGHTUSERDATA;
+    if (!h && !raw) {
+        host.Error("LuaCastUnsafe: missings parameters");
+        return 0;
+    }
+    std::string name;
+    if (!TargetName(L, name)) {
+        host.Error("LuaCastUnsafe: can't retreive target type name");
+        return 0;
+    }
+    GenericClass* target = host.FindGenericClassByName(name);
+    if (!target) {
+        lua_pushnil(L);
+        return 1;
+    }
+    void* object = raw ? lua_touserdata(L, 1) : h->object;
+    const uint8_t isConst = raw ? 0 : h->isConst;
+    ObjectHeader* made = target->CreateObjectUserdata(L);
+    *made = ObjectHeader{object, target, 0, isConst};
+    return 1;
+}
+
+} // namespace
+
+void RegisterBuiltinFunctions(lua_State* L)
+{
+    lua_register(L, "__get_rtti_type", &Trampoline<&GetRttiType>);
+    lua_register(L, "__get_type", &Trampoline<&GetType>);
+    lua_register(L, "__get_typeex", &Trampoline<&GetTypeEx>);
+    lua_register(L, "__cast_unsafe", &Trampoline<&CastUnsafe>);
+    lua_register(L, "__const", &Trampoline<&Const>);
+    lua_register(L, "__cast", &Trampoline<&Cast>);
+}
+
+} // namespace kxbind::i

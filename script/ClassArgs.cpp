@@ -1,0 +1,287 @@
+#include "script/ClassArgs.h"
+
+#include "script/GenericClass.h"
+#include "script/Host.h"
+#include "script/Overloads.h"
+
+#include <cmath>
+#include <string>
+
+namespace kxbind::i {
+
+namespace {
+constexpr int kWideBuffers = 8;
+constexpr size_t kWideBufferChars = 512;
+
+// UTF-8 (the narrow code page) to UTF-16, cut to the buffer; malformed bytes become U+FFFD.
+void Utf8ToUtf16(const char* in, size_t length, char16_t* out, size_t capacity)
+{
+    size_t o = 0;
+    for (size_t i = 0; i < length && o + 1 < capacity;) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        uint32_t cp;
+        int extra;
+        if (c < 0x80) { cp = c; extra = 0; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+        else { out[o++] = 0xFFFD; ++i; continue; }
+        bool bad = false;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= length || (static_cast<unsigned char>(in[i + k]) & 0xC0) != 0x80) { bad = true; break; }
+            cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
+        }
+        if (bad) { out[o++] = 0xFFFD; ++i; continue; }
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            if (o + 2 >= capacity)
+                break;
+            cp -= 0x10000;
+            out[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[o++] = static_cast<char16_t>(cp);
+        }
+    }
+    out[o] = 0;
+}
+
+std::string Utf16ToUtf8(const char16_t* text)
+{
+    std::string out;
+    for (size_t i = 0; text[i]; ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+uint32_t MatchNumberParam(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER: return 1;
+    case LUA_TBOOLEAN: return 2;
+    default: return kNoMatch;
+    }
+}
+
+uint32_t MatchBoolParam(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN: return 1;
+    case LUA_TNUMBER: return 2;
+    default: return kNoMatch;
+    }
+}
+
+uint32_t MatchNarrowTextParam(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? 1 : kNoMatch;
+}
+
+uint32_t MatchWideTextParam(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL ? 2 : kNoMatch;
+}
+
+uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam)
+{
+    if (ObjectHeader* h = ToObjectHeader(L, index)) {
+        if (!h->isConst || constParam) {
+            if (h->cls->GetTypeKey() == key)
+                return 1;
+            CHost& host = CHost::ForState(L);
+            if (h->cls->IsKindOf(host, key))
+                return 2;
+        }
+    }
+    if (!allowConstruction)
+        return kNoMatch;
+    CHost& host = CHost::ForState(L);
+    GenericClass* cls = host.FindGenericClass(key);
+    if (!cls) {
+        host.Error("ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
+                   key.Name().c_str());
+        return kNoMatch;
+    }
+    return cls->CanConstructFrom(host, L, index) ? 3 : kNoMatch;
+}
+
+uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam)
+{
+    return lua_type(L, index) == LUA_TNIL ? 2 : MatchClassParam(L, index, allowConstruction, key, constParam);
+}
+
+bool ArgumentCountFits(lua_State* L, int first, int minimum, int parameters)
+{
+    const int present = lua_gettop(L) - (first - 1);
+    if (minimum == 0)
+        return present == parameters;
+    return present >= minimum && minimum >= parameters;
+}
+
+lua_Number ExtractNumber(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER: return lua_tonumber(L, index);
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+int64_t ExtractInteger(lua_State* L, int index)
+{
+    const lua_Number n = ExtractNumber(L, index);
+    // Out-of-range numbers saturate instead of being undefined.
+    if (!(n == n))
+        return 0;
+    if (n >= 9.2e18)
+        return INT64_MAX;
+    if (n <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(std::trunc(n));
+}
+
+bool ExtractBool(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
+    case LUA_TNUMBER: return ExtractInteger(L, index) != 0;
+    default: return false;
+    }
+}
+
+const char* ExtractNarrowText(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
+}
+
+const char16_t* ExtractWideText(lua_State* L, int index)
+{
+    static char16_t buffers[kWideBuffers][kWideBufferChars];
+    static int next = 0;
+    if (lua_type(L, index) != LUA_TSTRING)
+        return nullptr;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    char16_t* out = buffers[next];
+    next = (next + 1) % kWideBuffers;
+    Utf8ToUtf16(text, length, out, kWideBufferChars);
+    return out;
+}
+
+void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*))
+{
+    CHost& host = CHost::ForState(L);
+    const uint32_t score = MatchClassParam(L, index, true, key, constParam);
+    if (score >= kNoMatch) {
+        host.Error("PM::ExtractParam: panic - KxBind internal error: trying to extract an unconvertable parameter!");
+        throw CallAborted{};
+    }
+    if (score == 3) {
+        GenericClass* cls = host.FindGenericClass(key);
+        if (!cls) {
+            host.Error("PM::ExtractParam: panic - can't find generic class for '%s'.", key.Name().c_str());
+            throw CallAborted{};
+        }
+        void* made = cls->ConstructObjectFrom(host, L, index);
+        if (!made)
+            throw CallAborted{};
+        host.AddTemporaryRaw(made, deleter);
+        return made;
+    }
+    ObjectHeader* h = ToObjectHeader(L, index);
+    if (!h) {
+        host.Error("PM::ExtractParam: panic - CPP object is not a userdata!\n");
+        throw CallAborted{};
+    }
+    void* converted = h->cls->UpCastTo(host, key, h->object);
+    if (!converted && h->object)
+        throw CallAborted{};
+    return converted;
+}
+
+int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool isConst)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return 1;
+    }
+    GenericClass* cls = host.FindGenericClass(key);
+    if (!cls) {
+        host.Error("CreateCustomLuaVariable<ByPtr> can't find GenericClass for %s!\n", key.Name().c_str());
+        return 0;
+    }
+    ObjectHeader* h = cls->CreateObjectUserdata(L);
+    *h = ObjectHeader{object, cls, 0, static_cast<uint8_t>(isConst ? 1 : 0)};
+    return 1;
+}
+
+GenericClass* FindClassForCopy(CHost& host, TypeKey key)
+{
+    GenericClass* cls = host.FindGenericClass(key);
+    if (!cls)
+        host.Error("CreateCustomLuaVariable<ByVal> can't find GenericClass for %s!\n", key.Name().c_str());
+    return cls;
+}
+
+int PushOwnedCopy(lua_State* L, GenericClass* cls, void* copy, bool isConst)
+{
+    ObjectHeader* h = cls->CreateObjectUserdata(L);
+    h->object = copy;
+    h->isConst = isConst ? 1 : 0;
+    return 1;
+}
+
+void PushWideText(lua_State* L, const char16_t* text)
+{
+    if (!text) {
+        lua_pushnil(L);
+        return;
+    }
+    const std::string narrow = Utf16ToUtf8(text);
+    lua_pushlstring(L, narrow.data(), narrow.size());
+}
+
+SmallString ClassParameterTypeName(CHost& host, TypeKey key, const char* prefix, const char* suffix)
+{
+    GenericClass* cls = host.FindGenericClass(key);
+    std::string text = prefix;
+    text += cls ? std::string(cls->GetFullName().View()) : std::string("unknown type");
+    text += suffix;
+    return SmallString(std::string_view(text));
+}
+
+int CollectObject(lua_State* L, void (*deleter)(void*))
+{
+    ObjectHeader* h = ToObjectHeader(L, 1);
+    if (h && h->owned && h->object) {
+        void* object = h->object;
+        h->object = nullptr;
+        deleter(object);
+    }
+    return 0;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,56 @@
+#pragma once
+// The non-template half of the type layer: everything about class-typed arguments and results that
+// does not depend on the C++ type beyond its key. The templates of Bind.h only pass a key and a deleter.
+
+#include "script/ObjectHeader.h"
+#include "script/SmallString.h"
+#include "script/TypeKey.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+
+namespace kxbind {
+class CHost;
+}
+
+namespace kxbind::i {
+
+class GenericClass;
+
+// Thrown when an argument cannot be produced after the host's report returned: the call is dropped.
+struct CallAborted {};
+
+uint32_t MatchNumberParam(lua_State* L, int index);
+uint32_t MatchBoolParam(lua_State* L, int index);
+uint32_t MatchNarrowTextParam(lua_State* L, int index);
+uint32_t MatchWideTextParam(lua_State* L, int index);
+// constParam: the parameter is const T& / const T* (a const holder may then be used directly).
+uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam);
+uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam);
+// The count rule shared by every matcher.
+bool ArgumentCountFits(lua_State* L, int first, int minimum, int parameters);
+
+lua_Number ExtractNumber(lua_State* L, int index);
+int64_t ExtractInteger(lua_State* L, int index);
+bool ExtractBool(lua_State* L, int index);
+const char* ExtractNarrowText(lua_State* L, int index);
+const char16_t* ExtractWideText(lua_State* L, int index);
+// The argument's object converted to key's type, or a temporary built from the value (handed to the
+// host with deleter). Throws CallAborted when no object can be produced.
+void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*));
+
+// Pushers: the number of values pushed (0 when the class is not registered and the host's report returned).
+int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool isConst);
+// The class that a by-value result is pushed as, or null after the report.
+GenericClass* FindClassForCopy(CHost& host, TypeKey key);
+int PushOwnedCopy(lua_State* L, GenericClass* cls, void* copy, bool isConst);
+void PushWideText(lua_State* L, const char16_t* text);
+
+// Type names of signature texts.
+SmallString ClassParameterTypeName(CHost& host, TypeKey key, const char* prefix, const char* suffix);
+
+// Collection function body shared by every class: destroy an owned object with the class's deleter.
+int CollectObject(lua_State* L, void (*deleter)(void*));
+
+} // namespace kxbind::i

@@ -1,0 +1,555 @@
+#include "script/GenericClass.h"
+
+#include "script/Guard.h"
+#include "script/Host.h"
+#include "script/Overloads.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kxbind::i {
+
+namespace {
+const char* const kOperatorNames[OpCount] = {"__add", "__sub", "__mul", "__div", "__mod", "__unm",
+                                             "__eq", "__lt", "__le", "__tostring", "__concat", "__call"};
+const char kClosureStorage[] = "__KXBIND_LUAOPERATORCLOSURESSTORAGE";
+const char kNamespaceTag[] = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG";
+char g_metatableMark;
+char g_objectSet;
+
+bool NameLess(const std::pair<const char*, GenericMethod*>& a, const std::pair<const char*, GenericMethod*>& b)
+{
+    return std::strcmp(a.first, b.first) < 0;
+}
+
+// Pushes the weak-keyed set of every userdata the binding created in this state.
+void PushObjectSet(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_objectSet);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, &g_objectSet);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+char g_environmentMark;
+} // namespace
+
+// Object environments (method cache, owner link) carry a private mark; a fresh userdata's environment
+// is whatever table the creating function had, which must never be written to.
+bool IsObjectEnvironment(lua_State* L, int index)
+{
+    if (!lua_istable(L, index))
+        return false;
+    lua_pushlightuserdata(L, &g_environmentMark);
+    lua_rawget(L, index < 0 ? index - 1 : index);
+    const bool marked = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return marked;
+}
+
+void MarkObjectEnvironment(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_environmentMark);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+}
+
+const char* OperatorName(int number)
+{
+    return number >= 0 && number < OpCount ? kOperatorNames[number] : "";
+}
+
+ObjectHeader* ToObjectHeader(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectHeader))
+        return nullptr;
+    index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    PushObjectSet(L);
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    const bool ours = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+    return ours ? static_cast<ObjectHeader*>(lua_touserdata(L, index)) : nullptr;
+}
+
+void MarkObjectMetatable(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_metatableMark);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+}
+
+GenericClass* ClassConvertAdapter::GetTargetGenericClass(CHost& host)
+{
+    if (!m_targetClass) {
+        m_targetClass = host.FindGenericClass(m_target);
+        if (!m_targetClass)
+            host.Error("ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for %s!\n",
+                       m_target.Name().c_str());
+    }
+    return m_targetClass;
+}
+
+GenericClass::GenericClass(const char* name, lua_CFunction collect, TypeKey key)
+    : DeclaratedClass(name && *name ? name : key.Name().c_str(), name && *name ? name : key.Name().c_str()),
+      m_key(key), m_collect(collect)
+{
+}
+
+GenericClass::~GenericClass()
+{
+    for (auto& m : m_methods)
+        m.second->~GenericMethod();
+    for (auto& o : m_operators)
+        o.second->~GenericMethod();
+    for (auto* c : m_constructors)
+        c->~ConstructorRecord();
+    for (auto& m : m_members)
+        m.second->~GenericMember();
+    for (auto& c : m_constants)
+        c.second->~GenericConstant();
+    for (auto& a : m_adapters)
+        a.second->~ClassConvertAdapter();
+}
+
+bool GenericClass::AddMethod(const char* name, GenericMethod* method)
+{
+    if (!method)
+        return false;
+    m_methods.emplace_back(name, method);
+    std::stable_sort(m_methods.begin(), m_methods.end(), NameLess);
+    m_methodRecords.clear();
+    for (auto& m : m_methods)
+        m_methodRecords.push_back(m.second);
+    return true;
+}
+
+bool GenericClass::AddConstructor(ConstructorRecord* ctor)
+{
+    if (ctor)
+        m_constructors.push_back(ctor);
+    return ctor != nullptr;
+}
+
+bool GenericClass::AddMember(const char* name, GenericMember* member)
+{
+    if (member)
+        m_members.emplace_back(name, member);
+    return member != nullptr;
+}
+
+bool GenericClass::AddConstant(const char* name, GenericConstant* constant)
+{
+    if (constant)
+        m_constants.emplace_back(name, constant);
+    return constant != nullptr;
+}
+
+bool GenericClass::AddOperator(int number, GenericMethod* method)
+{
+    if (!method)
+        return false;
+    m_operators.emplace_back(number, method);
+    std::stable_sort(m_operators.begin(), m_operators.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_operatorRecords.clear();
+    for (auto& o : m_operators)
+        m_operatorRecords.push_back(o.second);
+    return true;
+}
+
+bool GenericClass::AddUpCast(ClassConvertAdapter* adapter)
+{
+    if (adapter && !m_adapters.count(adapter->GetTargetType()))
+        m_adapters.emplace(adapter->GetTargetType(), adapter);
+    return true;
+}
+
+bool GenericClass::IsKindOf(CHost&, TypeKey key) const
+{
+    return key == m_key || m_ancestry.count(key) != 0;
+}
+
+void GenericClass::ComputeAncestry(CHost& host)
+{
+    m_ancestry.clear();
+    for (auto& [target, adapter] : m_adapters)
+        m_ancestry[target] = {this};
+    for (auto& [target, adapter] : m_adapters) {
+        GenericClass* base = adapter->GetTargetGenericClass(host);
+        if (!base)
+            continue;
+        for (auto& [type, chain] : base->m_ancestry) {
+            auto it = m_ancestry.find(type);
+            if (it == m_ancestry.end() || chain.size() + 1 < it->second.size()) {
+                std::vector<GenericClass*> longer = chain;
+                longer.push_back(this);
+                m_ancestry[type] = std::move(longer);
+            }
+        }
+    }
+}
+
+void* GenericClass::UpCastTo(CHost& host, TypeKey target, void* p)
+{
+    if (target == m_key)
+        return p;
+    if (!p)
+        return nullptr;
+    if (auto it = m_ancestry.find(target); it != m_ancestry.end()) {
+        const auto& chain = it->second;
+        if (chain.size() == 1) {
+            auto a = m_adapters.find(target);
+            return a == m_adapters.end() ? nullptr : a->second->UpCast(p);
+        }
+        // Convert to the class that leads to the target, then continue from there.
+        GenericClass* next = chain[chain.size() - 2];
+        auto a = m_adapters.find(next->m_key);
+        if (a == m_adapters.end())
+            return nullptr;
+        return next->UpCastTo(host, target, a->second->UpCast(p));
+    }
+    if (GenericClass* derived = host.FindGenericClass(target); derived && derived->IsKindOf(host, m_key)) {
+        auto it = derived->m_ancestry.find(m_key);
+        if (it == derived->m_ancestry.end())
+            return nullptr;
+        // The chain runs from the class next to us down to the target: walk it with down-casts.
+        TypeKey from = m_key;
+        void* q = p;
+        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) {
+            auto a = (*c)->m_adapters.find(from);
+            if (a == (*c)->m_adapters.end() || !a->second->HasDownCast())
+                return nullptr;
+            q = a->second->DownCast(q);
+            if (!q)
+                return nullptr;
+            from = (*c)->m_key;
+        }
+        return q;
+    }
+    for (auto& [type, adapter] : m_adapters) {
+        GenericClass* via = adapter->GetTargetGenericClass(host);
+        if (!via)
+            continue;
+        if (void* q = via->UpCastTo(host, target, adapter->UpCast(p)))
+            return q;
+    }
+    return nullptr;
+}
+
+bool GenericClass::CanConstructFrom(CHost& host, lua_State* L, int index) const
+{
+    for (ConstructorRecord* c : m_constructors)
+        if (c->CanConvertFrom(host, L, index))
+            return true;
+    return false;
+}
+
+void* GenericClass::ConstructObjectFrom(CHost& host, lua_State* L, int index)
+{
+    for (ConstructorRecord* c : m_constructors)
+        if (c->CanConvertFrom(host, L, index))
+            return c->CreateObject(host, L, index);
+    host.Error("GenericClass::ConstructObjectFrom: panic - can't find constructor to impicity create object '%s'",
+               GetFullName().c_str());
+    return nullptr;
+}
+
+ObjectHeader* GenericClass::CreateObjectUserdata(lua_State* L)
+{
+    auto* h = static_cast<ObjectHeader*>(lua_newuserdata(L, sizeof(ObjectHeader)));
+    *h = ObjectHeader{nullptr, this, 1, 0};
+    SetObjectMetatable(L);
+    PushObjectSet(L);
+    lua_pushvalue(L, -2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return h;
+}
+
+void GenericClass::SetObjectMetatable(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    lua_getglobal(L, kClosureStorage);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, kClosureStorage);
+    }
+    lua_getfield(L, -1, GetFullName().c_str());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        if (m_collect) {
+            lua_pushcfunction(L, m_collect);
+            lua_setfield(L, -2, "__gc");
+        }
+        lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorIndex>);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorNewIndex>);
+        lua_setfield(L, -2, "__newindex");
+        for (auto& [number, method] : m_operators) {
+            lua_pushinteger(L, number);
+            lua_pushcclosure(L, &Trampoline<&GenericClass::LuaOperatorCallProxieFunction>, 1);
+            lua_setfield(L, -2, OperatorName(number));
+        }
+        MarkObjectMetatable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, GetFullName().c_str());
+    }
+    lua_setmetatable(L, top);
+    lua_settop(L, top);
+}
+
+int GenericClass::FindOperatorIndex(int number) const
+{
+    for (size_t i = 0; i < m_operators.size(); ++i)
+        if (m_operators[i].first == number)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::pair<size_t, size_t> GenericClass::FindMethods(const char* name) const
+{
+    auto lo = std::lower_bound(m_methods.begin(), m_methods.end(), std::pair<const char*, GenericMethod*>(name, nullptr),
+                               NameLess);
+    auto hi = lo;
+    while (hi != m_methods.end() && std::strcmp(hi->first, name) == 0)
+        ++hi;
+    return {static_cast<size_t>(lo - m_methods.begin()), static_cast<size_t>(hi - m_methods.begin())};
+}
+
+void GenericClass::PushConstantsInto(lua_State* L, CHost& host, int tableIndex)
+{
+    for (auto& [name, constant] : m_constants) {
+        lua_pushstring(L, name);
+        constant->Push(L);
+        lua_rawset(L, tableIndex);
+    }
+    for (auto& [type, adapter] : m_adapters)
+        if (adapter->IsInheritance())
+            if (GenericClass* base = adapter->GetTargetGenericClass(host))
+                base->PushConstantsInto(L, host, tableIndex);
+}
+
+void GenericClass::PublishClassTable(lua_State* L, CHost& host)
+{
+    if (GetShortName().empty())
+        return;
+    const int parent = lua_gettop(L);
+    lua_getfield(L, parent, GetShortName().c_str());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+    }
+    const int table = lua_gettop(L);
+    lua_pushstring(L, kNamespaceTag);
+    lua_pushstring(L, GetFullName().c_str());
+    lua_rawset(L, table);
+    if (!lua_getmetatable(L, table))
+        lua_newtable(L);
+    if (!m_constructors.empty()) {
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, &Trampoline<&ConstructorCallDispatcher>, 1);
+        lua_setfield(L, -2, "__call");
+    }
+    lua_setmetatable(L, table);
+    PushConstantsInto(L, host, table);
+    lua_setfield(L, parent, GetShortName().c_str());
+}
+
+bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader& view, const char* name)
+{
+    auto [lo, hi] = FindMethods(name);
+    if (lo != hi) {
+        // The closure keeps the userdata alive and carries its own converted pointer, class and the
+        // run of overloads, so neither a later lookup nor a collection can change what it calls.
+        lua_pushvalue(L, objectIndex);
+        auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
+        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo};
+        lua_pushcclosure(L, &Trampoline<&LuaMethodCallProxieFunction>, 2);
+        return true;
+    }
+    CHost& host = CHost::ForState(L);
+    for (auto& [type, adapter] : m_adapters) {
+        GenericClass* target = adapter->GetTargetGenericClass(host);
+        if (!target)
+            continue;
+        ObjectHeader through{adapter->UpCast(view.object), target, 0, view.isConst};
+        if (target->PushMethod(L, objectIndex, through, name))
+            return true;
+    }
+    return false;
+}
+
+int GenericClass::PushMemberOrConstant(lua_State* L, const ObjectHeader& view, const char* name)
+{
+    for (auto& [memberName, member] : m_members)
+        if (std::strcmp(memberName, name) == 0) {
+            ObjectHeader h = view;
+            return member->PerformIndexOperator(L, &h);
+        }
+    for (auto& [constantName, constant] : m_constants)
+        if (std::strcmp(constantName, name) == 0) {
+            constant->Push(L);
+            return 1;
+        }
+    CHost& host = CHost::ForState(L);
+    for (auto& [type, adapter] : m_adapters) {
+        GenericClass* target = adapter->GetTargetGenericClass(host);
+        if (!target)
+            continue;
+        ObjectHeader through{adapter->UpCast(view.object), target, 0, view.isConst};
+        const int pushed = target->PushMemberOrConstant(L, through, name);
+        if (pushed >= 0)
+            return pushed;
+    }
+    return -1;
+}
+
+bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const char* name, int valueIndex)
+{
+    for (auto& [memberName, member] : m_members)
+        if (std::strcmp(memberName, name) == 0) {
+            ObjectHeader h = view;
+            member->PerformNewIndexOperator(L, &h, valueIndex);
+            return true;
+        }
+    CHost& host = CHost::ForState(L);
+    for (auto& [type, adapter] : m_adapters) {
+        GenericClass* target = adapter->GetTargetGenericClass(host);
+        if (!target)
+            continue;
+        ObjectHeader through{adapter->UpCast(view.object), target, 0, view.isConst};
+        if (target->AssignMember(L, through, name, valueIndex))
+            return true;
+    }
+    return false;
+}
+
+int GenericClass::MetaOperatorIndex(lua_State* L)
+{
+    // A method read before comes from the object's environment. A cached closure only ever calls the
+    // object it was made for, so this path needs no further check of the indexed value.
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_tocfunction(L, -1) == &Trampoline<&LuaMethodCallProxieFunction>)
+                return 1;
+        }
+        lua_settop(L, 2);
+    }
+    CHost& host = CHost::ForState(L);
+    ObjectHeader* h = ToObjectHeader(L, 1);
+    if (!h) {
+        host.Error("MetaOperatorIndex: panic - the indexed value is not a bound object.\n");
+        return 0;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING) {
+        host.Error("MetaOperatorIndex: panic - currently supports only string indexes.\n");
+        return 0;
+    }
+    const char* key = lua_tostring(L, 2);
+    const int top = lua_gettop(L);
+    // Method closures are kept in the object's own environment table: reading obj.Method again gives
+    // the same function without building it anew.
+    lua_getfenv(L, 1);
+    const bool ownEnvironment = IsObjectEnvironment(L, -1);
+    if (h->cls->PushMethod(L, 1, *h, key)) {
+        if (!ownEnvironment) {
+            lua_createtable(L, 0, 4);
+            MarkObjectEnvironment(L);
+            lua_pushvalue(L, -1);
+            lua_setfenv(L, 1);
+            lua_insert(L, -2);
+        }
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+        return 1;
+    }
+    lua_settop(L, top);
+    const int pushed = h->cls->PushMemberOrConstant(L, *h, key);
+    if (pushed >= 0) {
+        // A member read as a reference into its owner keeps the owner alive through its environment.
+        if (lua_gettop(L) == top + 1)
+            if (ObjectHeader* member = ToObjectHeader(L, -1); member && !member->owned) {
+                lua_createtable(L, 1, 0);
+                MarkObjectEnvironment(L);
+                lua_pushvalue(L, 1);
+                lua_rawseti(L, -2, 1);
+                lua_setfenv(L, -2);
+            }
+        return lua_gettop(L) - top;
+    }
+    host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", key);
+    return 0;
+}
+
+int GenericClass::MetaOperatorNewIndex(lua_State* L)
+{
+    CHost& host = CHost::ForState(L);
+    ObjectHeader* h = ToObjectHeader(L, 1);
+    if (!h) {
+        host.Error("MetaOperatorNewIndex: panic - the indexed value is not a bound object.\n");
+        return 0;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING) {
+        host.Error("MetaOperatorNewIndex: panic - currently supports only string indexes.\n");
+        return 0;
+    }
+    const char* key = lua_tostring(L, 2);
+    if (h->isConst) {
+        host.Error("MetaOperatorNewIndex: can't assign a value to a member '%s' of a const object.\n", key);
+        return 0;
+    }
+    if (!h->cls->AssignMember(L, *h, key, 3))
+        host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", key);
+    return 0;
+}
+
+int GenericClass::LuaOperatorCallProxieFunction(lua_State* L)
+{
+    CHost& host = CHost::ForState(L);
+    const int number = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
+    const char* name = OperatorName(number);
+    ObjectHeader* h = ToObjectHeader(L, 1);
+    if (!h || h->cls->FindOperatorIndex(number) < 0) {
+        h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 2) : nullptr;
+        if (h && h->cls->FindOperatorIndex(number) < 0)
+            h = nullptr;
+    }
+    if (!h) {
+        host.Error("GenericClass::LuaOperatorCallProxieFunction: panic - can't find a variable to call operator "
+                   "handler for '%s'",
+                   name);
+        return 0;
+    }
+    if (number == OpUnm && lua_gettop(L) > 1)
+        lua_pop(L, 1); // Lua passes the operand twice
+    GenericClass* cls = h->cls;
+    const int first = cls->FindOperatorIndex(number);
+    size_t count = 0;
+    while (first >= 0 && first + count < cls->m_operators.size() && cls->m_operators[first + count].first == number)
+        ++count;
+    if (count == 0) {
+        host.Error("GenericClass::LuaOperatorCallProxieFunction: panic - can't find operator %s for class %s!\n", name,
+                   cls->GetFullName().c_str());
+        return 0;
+    }
+    return MethodCallDispatcher(cls, host, L, h, name, cls->m_operatorRecords.data() + first, count);
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,126 @@
+#pragma once
+// The record of one bound native class in one host: its methods, constructors, members, constants,
+// operators and the adapters that convert its objects to other bound classes.
+
+#include "script/Declarations.h"
+#include "script/ObjectHeader.h"
+#include "script/TypeKey.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace kxbind {
+class CHost;
+}
+
+namespace kxbind::i {
+
+class GenericMethod;
+class GenericMember;
+struct ConstructorRecord;
+
+enum OperatorNumber : int {
+    OpAdd, OpSub, OpMul, OpDiv, OpMod, OpUnm, OpEq, OpLt, OpLe, OpToString, OpConcat, OpCall, OpCount
+};
+const char* OperatorName(int number);
+
+// Adapter: converts objects of the owning class to another bound class.
+class ClassConvertAdapter {
+public:
+    using CastFn = void* (*)(void*);
+    ClassConvertAdapter(TypeKey target, CastFn up, CastFn down) : m_target(target), m_up(up), m_down(down) {}
+    virtual ~ClassConvertAdapter() = default;
+
+    TypeKey GetTargetType() const { return m_target; }
+    GenericClass* GetTargetGenericClass(CHost& host);
+    void* UpCast(void* p) const { return m_up && p ? m_up(p) : nullptr; }
+    bool HasDownCast() const { return m_down != nullptr; }
+    void* DownCast(void* p) const { return m_down && p ? m_down(p) : nullptr; }
+    virtual bool IsInheritance() const { return false; }
+
+private:
+    TypeKey m_target;
+    GenericClass* m_targetClass = nullptr;
+    CastFn m_up;
+    CastFn m_down;
+};
+
+// Up-cast only: objects usable where another class is expected (a smart pointer as its pointee).
+class ClassUpCastConvertAdapter : public ClassConvertAdapter {
+public:
+    ClassUpCastConvertAdapter(TypeKey target, CastFn up) : ClassConvertAdapter(target, up, nullptr) {}
+};
+
+// A base class: both directions.
+class ClassInheritanceConvertAdapter final : public ClassConvertAdapter {
+public:
+    ClassInheritanceConvertAdapter(TypeKey target, CastFn up, CastFn down) : ClassConvertAdapter(target, up, down) {}
+    bool IsInheritance() const override { return true; }
+};
+
+class GenericClass : public DeclaratedClass {
+public:
+    GenericClass(const char* name, lua_CFunction collect, TypeKey key);
+    ~GenericClass() override;
+
+    bool AddMethod(const char* name, GenericMethod* method);
+    bool AddConstructor(ConstructorRecord* ctor);
+    bool AddMember(const char* name, GenericMember* member);
+    bool AddConstant(const char* name, GenericConstant* constant);
+    bool AddOperator(int number, GenericMethod* method);
+    bool AddUpCast(ClassConvertAdapter* adapter);
+
+    TypeKey GetTypeKey() const { return m_key; }
+    bool HasAdapters() const { return !m_adapters.empty(); }
+    bool IsKindOf(CHost& host, TypeKey key) const;
+    void* UpCastTo(CHost& host, TypeKey target, void* p);
+
+    // Implicit conversion through a one-parameter constructor.
+    bool CanConstructFrom(CHost& host, lua_State* L, int index) const;
+    void* ConstructObjectFrom(CHost& host, lua_State* L, int index);
+
+    ObjectHeader* CreateObjectUserdata(lua_State* L);
+    void SetObjectMetatable(lua_State* L);
+    int FindOperatorIndex(int number) const;
+
+    // Called when the class is published: ancestry, then the class table under the short name in the
+    // table on top of the stack.
+    void ComputeAncestry(CHost& host);
+    void PublishClassTable(lua_State* L, CHost& host);
+
+    // Sorted run of the overloads of a method name; empty when none.
+    std::pair<size_t, size_t> FindMethods(const char* name) const;
+    const std::vector<std::pair<const char*, GenericMethod*>>& Methods() const { return m_methods; }
+    const std::vector<ConstructorRecord*>& Constructors() const { return m_constructors; }
+    const std::vector<std::pair<int, GenericMethod*>>& Operators() const { return m_operators; }
+    GenericMethod* const* MethodRecords() const { return m_methodRecords.data(); }
+    const std::map<TypeKey, ClassConvertAdapter*>& Adapters() const { return m_adapters; }
+
+    // Metamethods of every object metatable.
+    static int MetaOperatorIndex(lua_State* L);
+    static int MetaOperatorNewIndex(lua_State* L);
+    static int LuaOperatorCallProxieFunction(lua_State* L);
+
+private:
+    // Looks a method up in this class and through the adapters; on a hit pushes the bound closure.
+    bool PushMethod(lua_State* L, int objectIndex, const ObjectHeader& view, const char* name);
+    int PushMemberOrConstant(lua_State* L, const ObjectHeader& view, const char* name);
+    bool AssignMember(lua_State* L, const ObjectHeader& view, const char* name, int valueIndex);
+    void PushConstantsInto(lua_State* L, CHost& host, int tableIndex);
+
+    std::map<TypeKey, ClassConvertAdapter*> m_adapters;
+    TypeKey m_key;
+    lua_CFunction m_collect;
+    std::vector<std::pair<const char*, GenericMethod*>> m_methods;
+    std::vector<ConstructorRecord*> m_constructors;
+    std::vector<std::pair<const char*, GenericMember*>> m_members;
+    std::vector<std::pair<const char*, GenericConstant*>> m_constants;
+    std::vector<std::pair<int, GenericMethod*>> m_operators;
+    // The same records as plain arrays in the same order: a run of overloads is a pointer and a count.
+    std::vector<GenericMethod*> m_methodRecords;
+    std::vector<GenericMethod*> m_operatorRecords;
+    std::map<TypeKey, std::vector<GenericClass*>> m_ancestry;
+};
+
+} // namespace kxbind::i

@@ -1,0 +1,47 @@
+#include "script/Guard.h"
+
+#include "script/ClassArgs.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kxbind::i {
+
+namespace {
+// One pending text is enough: it is raised before any other bound code can run.
+char g_pending[4096];
+
+void SetPending(const char* text)
+{
+    std::snprintf(g_pending, sizeof g_pending, "%s", text);
+}
+}
+
+LuaError::LuaError(const char* text)
+{
+    std::snprintf(m_text, sizeof m_text, "%s", text ? text : "");
+}
+
+int GuardedCall(lua_State* L, lua_CFunction body) noexcept
+{
+    try {
+        return body(L);
+    } catch (const CallAborted&) {
+        return 0; // the host's report already ran and returned: the call yields nothing
+    } catch (const LuaError& e) {
+        SetPending(e.what());
+    } catch (const std::exception& e) {
+        std::snprintf(g_pending, sizeof g_pending, "C++ exception: %s", e.what());
+    } catch (...) {
+        SetPending("C++ exception of unknown type");
+    }
+    return -1;
+}
+
+int RaisePending(lua_State* L)
+{
+    lua_pushstring(L, g_pending);
+    return lua_error(L);
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,34 @@
+#pragma once
+// Every C function that Lua calls runs its C++ body through a guard. Debian's Lua is built as C, so
+// lua_error is a longjmp: it must never cross a C++ frame. The body runs in its own scope, exceptions
+// are caught there, and the Lua error is raised only after every destructor of the body has run.
+
+#include <lua.hpp>
+
+#include <exception>
+
+namespace kxbind::i {
+
+// Thrown by the base host's Error; carries the formatted text to the guard.
+class LuaError : public std::exception {
+public:
+    explicit LuaError(const char* text);
+    const char* what() const noexcept override { return m_text; }
+
+private:
+    char m_text[4096];
+};
+
+// Runs body; a result of -1 means an error text waits to be raised by RaisePending.
+int GuardedCall(lua_State* L, lua_CFunction body) noexcept;
+// Pushes the waiting error text and raises it; does not return.
+int RaisePending(lua_State* L);
+
+template <lua_CFunction Body>
+int Trampoline(lua_State* L)
+{
+    const int results = GuardedCall(L, Body);
+    return results >= 0 ? results : RaisePending(L);
+}
+
+} // namespace kxbind::i

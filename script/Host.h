@@ -1,0 +1,126 @@
+#pragma once
+// The binding layer's host: one Lua state, the registries of the classes and free functions declared
+// to it, the arena holding every declaration object, the temporaries made while converting arguments,
+// and the error report. A process-wide stack of hosts tells bound code which host called it.
+
+#include "script/Declarations.h"
+#include "script/TypeKey.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <map>
+#include <new>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kxbind {
+
+class CHost {
+public:
+    static constexpr int kHostStackDepth = 32;
+    static constexpr uint32_t kArenaChunkSize = 32768;
+    static constexpr uint32_t kArenaChunkHeader = 16;
+    static constexpr uint32_t kArenaCapacity = kArenaChunkSize - kArenaChunkHeader;
+    static constexpr size_t kMaxPathComponent = 255;
+
+    // A new state over the process-wide Lua pool, with the panic handler and the built-ins.
+    CHost();
+    // Attaches to a state made elsewhere: no pool, no panic handler; the built-ins are registered.
+    explicit CHost(lua_State* L);
+    virtual ~CHost();
+    CHost(const CHost&) = delete;
+    CHost& operator=(const CHost&) = delete;
+
+    // Reports a binding error. The base host raises it as a Lua error (through the guard of the C
+    // function that is running); hosts that show errors instead return normally.
+    virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    lua_State* GetLuaState() const { return m_state; }
+
+    // False (and nothing stored) when the stack is full; the matching PopHost still balances it.
+    static bool PushHost(CHost* host);
+    static void PopHost();
+    static CHost* GetCurrentHost();
+    static int GetHostDepth();
+    // The host that bound code should report to: the current one, else the one owning the state.
+    static CHost& ForState(lua_State* L);
+
+    void BeginDeclaration();
+    void EndDeclaration();
+    static CHost* GetDeclarationHost();
+
+    // Storage in the current declaration host's arena, 16-byte aligned; null above kArenaCapacity.
+    static void* AllocateInHostArena(uint32_t size);
+    template <typename T, typename... Args>
+    static T* Make(Args&&... args)
+    {
+        void* place = AllocateInHostArena(sizeof(T));
+        return place ? new (place) T(std::forward<Args>(args)...) : nullptr;
+    }
+
+    static i::NamespaceDeclaration* CreateNamespaceDeclaration(const char* name);
+    void RegisterNamespace(i::NamespaceDeclaration* declaration);
+    void RegisterGenericClass(i::GenericClass* cls);
+    void RegisterGenericFunction(i::GenericFunction* function);
+    void RegisterGenericConstant(i::GenericConstant* constant);
+
+    i::GenericClass* FindGenericClassByTypeName(const std::string& typeName) const;
+    i::GenericClass* FindGenericClass(i::TypeKey key) const;
+    i::GenericClass* FindGenericClassByName(const std::string& fullName) const;
+    const std::vector<i::GenericFunction*>* FindFunctions(const std::string& fullName) const;
+
+    bool IsLuaValueDefined(const char* path);
+    bool IsLuaValueDefined(const std::string& path) { return IsLuaValueDefined(path.c_str()); }
+
+    template <typename T>
+    void AddTemporary(T* object)
+    {
+        m_temporaries.push_back({object, [](void* p) { delete static_cast<T*>(p); }});
+    }
+    void AddTemporaryRaw(void* object, void (*deleter)(void*)) { m_temporaries.push_back({object, deleter}); }
+    size_t GetTemporariesLevel() const { return m_temporaries.size(); }
+    void ReleaseTemporaries(size_t level);
+
+private:
+    void RegisterBuiltins();
+    // Walks (creating) the tables of a dotted path; the leaf runs with the parent table on top.
+    bool PublishStep(const char* path, void (*leaf)(CHost&, const char*, void*), void* context);
+    static void PublishClassLeaf(CHost& host, const char* shortName, void* item);
+    static void PublishFunctionLeaf(CHost& host, const char* shortName, void* item);
+    static void PublishConstantLeaf(CHost& host, const char* shortName, void* item);
+
+    std::map<std::string, i::GenericClass*> m_classesByType;
+    std::unordered_map<std::type_index, i::GenericClass*> m_classesByKey;
+    std::map<std::string, i::GenericClass*> m_classesByName;
+    std::map<std::string, std::vector<i::GenericFunction*>> m_functionsByName;
+    std::vector<i::TemporaryObject> m_temporaries;
+    std::vector<i::DeclaratedClass*> m_published; // classes and overloads, destroyed with the host
+    lua_State* m_state = nullptr;
+    void* m_arena = nullptr;
+};
+
+namespace i {
+
+// Releases the temporaries made during one call.
+class TemporariesScope {
+public:
+    explicit TemporariesScope(CHost& host) : m_host(host), m_level(host.GetTemporariesLevel()) {}
+    ~TemporariesScope() { m_host.ReleaseTemporaries(m_level); }
+    TemporariesScope(const TemporariesScope&) = delete;
+    TemporariesScope& operator=(const TemporariesScope&) = delete;
+
+private:
+    CHost& m_host;
+    size_t m_level;
+};
+
+// Registration helpers used by the host's constructors.
+void RegisterBuiltinFunctions(lua_State* L);
+int PanicHandler(lua_State* L);
+
+} // namespace i
+} // namespace kxbind

@@ -1,0 +1,192 @@
+#include "script/Lua.h"
+
+#include "core/Logger.h"
+#include "script/ScriptFiles.h"
+
+#include <lfs.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace kx::lua {
+
+namespace {
+
+constexpr int32_t kGcInterval = 1000;
+int g_gcStepSize = 5;
+uint32_t g_lastGcStep = 0;
+
+uint32_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CLua::TimeSource g_timeSource = &SteadyMilliseconds;
+
+std::map<std::string, CLua*>& Registry()
+{
+    static std::map<std::string, CLua*> registry;
+    return registry;
+}
+
+// The error box: logged first (the box itself may be suppressed or impossible without a display).
+void ShowBox(const char* caption, const char* text)
+{
+    kx::diag::CLogger::Instance().Log("message", kx::diag::LogError, "%s: %s", caption, text);
+    kx::diag::CLogger::Instance().Flush();
+}
+
+} // namespace
+
+CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
+{
+    if (watchFiles)
+        m_watcher = std::make_unique<CScriptWatcher>();
+    m_lua = GetLuaState();
+    if (m_lua) {
+        luaL_openlibs(m_lua);
+        luaopen_lfs(m_lua);
+        lua_settop(m_lua, 0);
+    }
+    if (!m_id.empty())
+        Registry().emplace(m_id, this); // an id in use keeps its first interpreter
+}
+
+CLua::~CLua()
+{
+    if (!m_id.empty())
+        Registry().erase(m_id);
+    if (m_lua) {
+        // Collection functions of live objects run here, while the class records still exist.
+        lua_close(m_lua);
+        m_lua = nullptr;
+    }
+    m_watcher.reset();
+}
+
+CLua* CLua::GetLua(const std::string& id)
+{
+    auto it = Registry().find(id);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+bool CLua::RunLoaded(int status)
+{
+    if (status == 0) {
+        if (!PushHost(this)) {
+            PopHost();
+            lua_pop(m_lua, 1);
+            Error("can't run a Lua chunk: more than %d nested hosts", kHostStackDepth);
+            return false;
+        }
+        status = lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+        PopHost();
+    }
+    if (status != 0) {
+        ReportLuaError();
+        return false;
+    }
+    return true;
+}
+
+void CLua::LoadScript(const char* path)
+{
+    if (!m_lua || !path)
+        return;
+    std::string bytes;
+    if (CScriptFiles::Read(path, bytes)) {
+        const int status = luaL_loadbuffer(m_lua, bytes.data(), bytes.size(), path);
+        char text[1024];
+        if (status == LUA_ERRSYNTAX) {
+            std::snprintf(text, sizeof text, "failed to load lua file: %s (LUA_ERRSYNTAX)", path);
+            ShowBox(kErrorCaption, text);
+        } else if (status == LUA_ERRMEM) {
+            std::snprintf(text, sizeof text, "failed to load lua file: %s (LUA_ERRMEM)", path);
+            ShowBox(kErrorCaption, text);
+        }
+        RunLoaded(status);
+    }
+    if (m_watcher)
+        m_watcher->Add(path);
+}
+
+void CLua::LoadLuaScripts(const char* folder)
+{
+    if (!folder)
+        return;
+    const std::string prefix(folder);
+    for (const std::string& name : CScriptFiles::Enumerate(prefix)) {
+        if (name.size() < prefix.size() || name.find('/', prefix.size()) != std::string::npos)
+            continue; // only files directly in the folder
+        if (name.find(".lua") == std::string::npos)
+            continue;
+        LoadScript(name.c_str());
+    }
+}
+
+bool CLua::Run(const std::string& code)
+{
+    if (!m_lua)
+        return false;
+    const int status = luaL_loadbuffer(m_lua, code.data(), code.size(), code.c_str());
+    return RunLoaded(status);
+}
+
+void CLua::CheckFileChanges()
+{
+    if (!m_watcher || !m_watcher->HasChanges())
+        return;
+    const std::vector<std::string> changed = m_watcher->GetChangedFiles();
+    m_watcher->Reset();
+    for (const std::string& path : changed)
+        LoadScript(path.c_str());
+}
+
+void CLua::Error(const char* format, ...)
+{
+    static char text[65536];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ShowBox(kErrorCaption, text);
+    kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
+}
+
+void CLua::ReportLuaError()
+{
+    if (!m_lua || lua_gettop(m_lua) == 0)
+        return;
+    const char* message = lua_tostring(m_lua, -1);
+    if (!message)
+        return;
+    Error("%s", message);
+    lua_pop(m_lua, 1);
+}
+
+void CLua::UpdateGarbageCollection()
+{
+    const uint32_t now = g_timeSource();
+    if (static_cast<int32_t>(now - g_lastGcStep) <= kGcInterval)
+        return;
+    g_lastGcStep = now;
+    for (auto& [id, lua] : Registry())
+        if (lua->m_lua)
+            lua_gc(lua->m_lua, LUA_GCSTEP, g_gcStepSize);
+}
+
+void CLua::SetGarbageCollectionStep(int size)
+{
+    g_gcStepSize = size;
+}
+
+void CLua::SetTimeSource(TimeSource source)
+{
+    g_timeSource = source ? source : &SteadyMilliseconds;
+}
+
+} // namespace kx::lua

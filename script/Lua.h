@@ -1,0 +1,51 @@
+#pragma once
+// The framework's Lua interpreter: a binding host owning one Lua state with the standard libraries and
+// LuaFileSystem, found again by its id. Script errors are shown ("Lua Error") and logged, never raised.
+
+#include "script/Host.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kx::lua {
+
+class CScriptWatcher;
+
+class CLua : public kxbind::CHost {
+public:
+    using TimeSource = uint32_t (*)();
+
+    CLua(const std::string& id, bool watchFiles);
+    ~CLua() override;
+
+    static CLua* GetLua(const std::string& id);
+
+    void LoadScript(const char* path);
+    void LoadLuaScripts(const char* folder);
+    bool Run(const std::string& code);
+    bool Run(const char* code) { return Run(std::string(code ? code : "")); }
+    void CheckFileChanges();
+    const std::string& GetId() const { return m_id; }
+
+    void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    virtual void ReportLuaError();
+
+    // One incremental collection step for every named interpreter, at most once per interval.
+    static void UpdateGarbageCollection();
+    static void SetGarbageCollectionStep(int size);
+    // The application clock in milliseconds (the time manager's); tests may replace it.
+    static void SetTimeSource(TimeSource source);
+
+    // Caption of every box this class shows.
+    static constexpr const char* kErrorCaption = "Lua Error";
+
+private:
+    bool RunLoaded(int status);
+
+    lua_State* m_lua = nullptr;
+    std::string m_id;
+    std::unique_ptr<CScriptWatcher> m_watcher;
+};
+
+} // namespace kx::lua

@@ -1,0 +1,329 @@
+#include "script/LuaPool.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace kx::lua {
+
+namespace {
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+}
+
+// Physical neighbours are kept as offsets from the base so the header stays 16 bytes on 64-bit.
+struct CLuaPool::Block {
+    uint32_t prev;     // offset of the physically preceding header, kNone for the first block
+    uint32_t next;     // offset of the physically following header, kNone for the end sentinel
+    uint32_t sizeWord; // payload size, kFreeBit when free
+    uint32_t reserved;
+    // Free blocks only: the links of their free list live in the payload.
+    Block*& NextFree() { return reinterpret_cast<Block**>(this + 1)[0]; }
+    Block*& PrevFree() { return reinterpret_cast<Block**>(this + 1)[1]; }
+    uint32_t Payload() const { return sizeWord & ~kFreeBit; }
+    bool IsFree() const { return (sizeWord & kFreeBit) != 0; }
+};
+
+CLuaPool::~CLuaPool()
+{
+    std::free(m_base);
+}
+
+bool CLuaPool::Init(uint32_t bytes)
+{
+    static_assert(sizeof(Block) == kHeaderSize && 2 * sizeof(Block*) <= kMinPayload);
+    if (m_base)
+        return false;
+    bytes &= ~(kGranule - 1);
+    if (bytes < 2 * kHeaderSize + kMinPayload)
+        return false;
+    m_base = static_cast<unsigned char*>(std::aligned_alloc(kGranule, bytes));
+    if (!m_base)
+        return false;
+    m_length = bytes;
+    m_used = 0;
+    m_first = reinterpret_cast<Block*>(m_base);
+    m_end = reinterpret_cast<Block*>(m_base + bytes - kHeaderSize);
+    *m_first = Block{kNone, OffsetOf(m_end), (bytes - 2 * kHeaderSize) | kFreeBit, 0};
+    *m_end = Block{0, kNone, kFreeBit, 0}; // free so nobody merges into it, never on a list
+    std::memset(m_classes, 0, sizeof m_classes);
+    m_classMask = 0;
+    m_large = nullptr;
+    Push(m_first);
+    return true;
+}
+
+uint32_t CLuaPool::OffsetOf(const Block* b) const
+{
+    return static_cast<uint32_t>(reinterpret_cast<const unsigned char*>(b) - m_base);
+}
+
+CLuaPool::Block* CLuaPool::Next(Block* b) const
+{
+    return b->next == kNone ? nullptr : reinterpret_cast<Block*>(m_base + b->next);
+}
+
+CLuaPool::Block* CLuaPool::Prev(Block* b) const
+{
+    return b->prev == kNone ? nullptr : reinterpret_cast<Block*>(m_base + b->prev);
+}
+
+uint32_t CLuaPool::ClassOf(uint32_t payload)
+{
+    return payload / kGranule;
+}
+
+CLuaPool::Block*& CLuaPool::ListHead(uint32_t payload)
+{
+    return payload < kLargeThreshold ? m_classes[ClassOf(payload)] : m_large;
+}
+
+void CLuaPool::Push(Block* b)
+{
+    Block*& head = ListHead(b->Payload());
+    b->PrevFree() = nullptr;
+    b->NextFree() = head;
+    if (head)
+        head->PrevFree() = b;
+    head = b;
+    if (b->Payload() < kLargeThreshold)
+        m_classMask |= uint64_t{1} << ClassOf(b->Payload());
+}
+
+void CLuaPool::Unlink(Block* b)
+{
+    Block*& head = ListHead(b->Payload());
+    if (b->PrevFree())
+        b->PrevFree()->NextFree() = b->NextFree();
+    else
+        head = b->NextFree();
+    if (b->NextFree())
+        b->NextFree()->PrevFree() = b->PrevFree();
+    if (!head && b->Payload() < kLargeThreshold)
+        m_classMask &= ~(uint64_t{1} << ClassOf(b->Payload()));
+}
+
+void CLuaPool::Split(Block* b, uint32_t size)
+{
+    const uint32_t payload = b->Payload();
+    if (payload < size + kHeaderSize + kMinPayload)
+        return; // too small to leave a usable block: used whole
+    auto* rest = reinterpret_cast<Block*>(reinterpret_cast<unsigned char*>(b + 1) + size);
+    Block* after = Next(b);
+    *rest = Block{OffsetOf(b), b->next, (payload - size - kHeaderSize) | kFreeBit, 0};
+    after->prev = OffsetOf(rest);
+    b->next = OffsetOf(rest);
+    b->sizeWord = size | (b->sizeWord & kFreeBit);
+    Push(rest);
+}
+
+void* CLuaPool::Take(Block* b)
+{
+    b->sizeWord &= ~kFreeBit;
+    m_used += b->Payload() + kHeaderSize;
+    return b + 1;
+}
+
+CLuaPool::Block* CLuaPool::FindFit(uint32_t size, bool& whole)
+{
+    const uint32_t c = ClassOf(size);
+    // Exact class, then the near classes, both taken whole: small requests never split.
+    whole = true;
+    if (size < kLargeThreshold && m_classes[c])
+        return m_classes[c];
+    if (c + kNearClasses < kClassCount) {
+        for (uint32_t k = c + 1; k <= c + kNearClasses; ++k)
+            if (m_classes[k])
+                return m_classes[k];
+    }
+    whole = false;
+    for (Block* b = m_large; b; b = b->NextFree())
+        if (b->Payload() >= size)
+            return b;
+    if (c + 1 < kClassCount) {
+        const uint64_t above = m_classMask & ~((uint64_t{2} << c) - 1);
+        if (above)
+            return m_classes[std::countr_zero(above)];
+    }
+    return nullptr;
+}
+
+void* CLuaPool::Alloc(uint32_t size)
+{
+    if (!m_base)
+        return nullptr;
+    size &= ~kFreeBit;
+    size = size == 0 ? kMinPayload : (size + kGranule - 1) & ~(kGranule - 1);
+    if (size == 0 || size > m_length)
+        return nullptr;
+    bool whole = false;
+    Block* b = FindFit(size, whole);
+    if (!b)
+        return nullptr;
+    Unlink(b);
+    if (!whole)
+        Split(b, size);
+    return Take(b);
+}
+
+void CLuaPool::Free(void* p)
+{
+    if (!p)
+        return;
+    Block* b = static_cast<Block*>(p) - 1;
+    m_used -= b->Payload() + kHeaderSize;
+    b->sizeWord |= kFreeBit;
+    // Absorb free neighbours at once: two adjacent free blocks never exist.
+    if (Block* prev = Prev(b); prev && prev->IsFree()) {
+        Unlink(prev);
+        Block* after = Next(b);
+        prev->sizeWord = (prev->Payload() + b->Payload() + kHeaderSize) | kFreeBit;
+        prev->next = b->next;
+        after->prev = OffsetOf(prev);
+        b = prev;
+    }
+    if (Block* after = Next(b); after != m_end && after->IsFree()) {
+        Unlink(after);
+        Block* afterNext = Next(after);
+        b->sizeWord = (b->Payload() + after->Payload() + kHeaderSize) | kFreeBit;
+        b->next = after->next;
+        afterNext->prev = OffsetOf(b);
+    }
+    Push(b);
+}
+
+void* CLuaPool::Realloc(void* p, uint32_t size)
+{
+    if (!p)
+        return Alloc(size);
+    if (size == 0) {
+        Free(p);
+        return nullptr;
+    }
+    const uint32_t payload = PayloadOf(p);
+    // Keep the block while the spare part stays under an eighth of it.
+    if (payload >= size && payload - size < payload / 8)
+        return p;
+    void* moved = Alloc(size);
+    if (!moved)
+        return payload >= size ? p : nullptr; // a shrink that finds no room keeps the old block
+    std::memcpy(moved, p, payload < size ? payload : size);
+    Free(p);
+    return moved;
+}
+
+uint32_t CLuaPool::PayloadOf(const void* p)
+{
+    return (static_cast<const Block*>(p) - 1)->Payload();
+}
+
+uint32_t CLuaPool::CountFreeBlocks() const
+{
+    uint32_t n = 0;
+    for (Block* b = m_first; b && b != m_end; b = Next(b))
+        n += b->IsFree() ? 1 : 0;
+    return n;
+}
+
+uint32_t CLuaPool::LargestFreePayload() const
+{
+    uint32_t best = 0;
+    for (Block* b = m_first; b && b != m_end; b = Next(b))
+        if (b->IsFree() && b->Payload() > best)
+            best = b->Payload();
+    return best;
+}
+
+bool CLuaPool::CheckInvariants() const
+{
+    if (!m_base)
+        return true;
+    uint32_t used = 0, freeBlocks = 0;
+    bool prevFree = false;
+    Block* prev = nullptr;
+    for (Block* b = m_first; b != m_end; b = Next(b)) {
+        if (!b || Prev(b) != prev || OffsetOf(b) % kGranule != 0)
+            return false;
+        if (b->IsFree()) {
+            if (prevFree)
+                return false;
+            ++freeBlocks;
+        } else {
+            used += b->Payload() + kHeaderSize;
+        }
+        if (reinterpret_cast<unsigned char*>(b + 1) + b->Payload() != reinterpret_cast<unsigned char*>(Next(b)))
+            return false;
+        prevFree = b->IsFree();
+        prev = b;
+    }
+    if (Prev(m_end) != prev)
+        return false;
+    uint32_t listed = 0;
+    auto countList = [&](Block* head, uint32_t lo, uint32_t hi) {
+        for (Block* b = head; b; b = b->NextFree()) {
+            if (!b->IsFree() || b->Payload() < lo || b->Payload() >= hi)
+                return false;
+            ++listed;
+        }
+        return true;
+    };
+    for (uint32_t k = 0; k < kClassCount; ++k) {
+        if (!countList(m_classes[k], k * kGranule, (k + 1) * kGranule))
+            return false;
+        if (((m_classMask >> k) & 1) != (m_classes[k] != nullptr))
+            return false;
+    }
+    if (!countList(m_large, kLargeThreshold, ~0u))
+        return false;
+    return listed == freeBlocks && used == m_used;
+}
+
+void* CLuaPool::LuaAlloc(void* ud, void* p, size_t oldSize, size_t newSize)
+{
+    auto* pool = static_cast<CLuaPool*>(ud);
+    if (newSize == 0) {
+        pool->Free(p);
+        return nullptr;
+    }
+    if (newSize >= kFreeBit)
+        return nullptr;
+    return pool->Realloc(p, static_cast<uint32_t>(newSize));
+}
+
+namespace {
+uint32_t g_poolSize = CLuaPool::kDefaultSize;
+}
+
+CLuaPool& ProcessPool()
+{
+    // Never destroyed: Lua states closed during static destruction still free into it.
+    static CLuaPool* pool = new CLuaPool;
+    return *pool;
+}
+
+void SetLuaPoolSize(uint32_t bytes)
+{
+    g_poolSize = bytes;
+}
+
+uint32_t GetLuaPoolSize()
+{
+    return g_poolSize;
+}
+
+int InitPool(uint32_t bytes)
+{
+    return ProcessPool().Init(bytes) ? 0 : -1;
+}
+
+bool IsPoolCreated()
+{
+    return ProcessPool().IsCreated();
+}
+
+uint32_t GetPoolUsedBytes()
+{
+    return ProcessPool().GetUsedBytes();
+}
+
+} // namespace kx::lua

@@ -1,0 +1,29 @@
+#pragma once
+// The payload of every object userdata the binding creates, and the test that tells such a userdata
+// apart from any other: only userdata whose metatable carries the binding's private mark are objects.
+
+#include <lua.hpp>
+
+#include <cstdint>
+
+namespace kxbind::i {
+
+class GenericClass;
+
+struct ObjectHeader {
+    void* object;
+    GenericClass* cls;
+    uint8_t owned;
+    uint8_t isConst;
+};
+
+// The header of the bound object at index, or null for anything else (light userdata, foreign
+// userdata, tables...). Leaves the stack as it was.
+ObjectHeader* ToObjectHeader(lua_State* L, int index);
+// Marks the table on top of the stack as an object metatable.
+void MarkObjectMetatable(lua_State* L);
+// The private environment table of an object userdata (its method cache and owner link).
+bool IsObjectEnvironment(lua_State* L, int index);
+void MarkObjectEnvironment(lua_State* L);
+
+} // namespace kxbind::i

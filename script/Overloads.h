@@ -1,0 +1,139 @@
+#pragma once
+// Overloaded callables (methods, operators, constructors, free functions), their scores, the three
+// dispatchers with their reports, and the call policies that move ownership between Lua and the engine.
+
+#include "script/Declarations.h"
+#include "script/ObjectHeader.h"
+#include "script/TypeKey.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kxbind {
+class CHost;
+}
+
+namespace kxbind::i {
+
+class GenericClass;
+
+constexpr uint32_t kNoMatch = 1000000;
+
+// matcher (state, first index, minimum count, allow construction) -> score; smaller is better.
+using MatcherFn = uint32_t (*)(lua_State*, int, int, bool);
+using SignatureFn = SmallString (*)(CHost&);
+
+uint32_t MatchNoArguments(lua_State* L, int first, int minimum, bool allowConstruction);
+SmallString GetEmptySignature(CHost& host);
+
+class GenericMethodPolicy {
+public:
+    virtual ~GenericMethodPolicy() = default;
+    virtual void Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst);
+    virtual int After(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int results);
+    bool IsEmpty() const { return m_list.empty(); }
+
+protected:
+    std::vector<GenericMethodPolicy*> m_list;
+};
+
+// Index -1: Lua takes the returned object; 0: the engine takes the object called on; N: argument N.
+class AdoptPolicy final : public GenericMethodPolicy {
+public:
+    explicit AdoptPolicy(int index) : m_index(index) { m_list.push_back(this); }
+    void Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst) override;
+    int After(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int results) override;
+
+private:
+    void BeforeOne(lua_State* L, ObjectHeader* h);
+    int AfterOne(lua_State* L, int results);
+    int m_index;
+};
+
+class GenericMethod {
+public:
+    GenericMethod(const char* name, bool isConst, MatcherFn matcher, SignatureFn signature, GenericMethodPolicy* policy);
+    virtual ~GenericMethod();
+    virtual int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) = 0;
+
+    uint32_t Score(lua_State* L, const ObjectHeader* h) const;
+    int Call(CHost& host, lua_State* L, ObjectHeader* h);
+    SmallString GetSignatureText(CHost& host) const;
+    const char* GetName() const { return m_name; }
+    bool IsConst() const { return m_const; }
+
+private:
+    bool m_const;
+    bool m_selfFirst = false;
+    const char* m_name;
+    MatcherFn m_matcher;
+    SignatureFn m_signature;
+    GenericMethodPolicy* m_policy;
+};
+
+class GenericFunction : public DeclaratedClass {
+public:
+    GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, GenericMethodPolicy* policy);
+    ~GenericFunction() override;
+    virtual int PerformCall(CHost& host, lua_State* L) = 0;
+
+    uint32_t Score(lua_State* L) const { return m_matcher(L, 1, 0, true); }
+    int Call(CHost& host, lua_State* L);
+    SmallString GetSignatureText(CHost& host) const;
+    SmallString GetSignature(CHost& host) const { return m_signature(host); }
+
+private:
+    MatcherFn m_matcher;
+    SignatureFn m_signature;
+    GenericMethodPolicy* m_policy;
+};
+
+struct ConstructorRecord {
+    using CreateFn = void* (*)(CHost&, lua_State*, int first);
+    TypeKey key;
+    MatcherFn matcher;
+    SignatureFn signature;
+    CreateFn create;
+    GenericMethodPolicy* policy;
+    bool isExplicit;
+    uint32_t parameterCount;
+
+    ~ConstructorRecord();
+    uint32_t Score(lua_State* L) const { return matcher(L, 1, 0, true); }
+    int Construct(CHost& host, lua_State* L);
+    void* CreateObject(CHost& host, lua_State* L, int first);
+    bool CanConvertFrom(CHost& host, lua_State* L, int index) const;
+    SmallString GetSignatureText(CHost& host) const;
+};
+
+// A data member or property of a bound class.
+class GenericMember {
+public:
+    virtual ~GenericMember() = default;
+    virtual int PerformIndexOperator(lua_State* L, ObjectHeader* h) { return 0; }
+    virtual int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) { return 0; }
+};
+
+// "* <description>\n" per argument, or "None\n".
+std::string DescribeArguments(lua_State* L, int first);
+
+// What a method closure calls: the (possibly converted) object pointer, its class and the overloads.
+struct MethodBinding {
+    void* object;
+    GenericClass* cls;
+    GenericMethod* const* run;
+    size_t count;
+};
+
+// Lua function bodies (wrapped in guards where they are pushed).
+int LuaMethodCallProxieFunction(lua_State* L);
+int LuaGlobalFunctionDispatcher(lua_State* L);
+int ConstructorCallDispatcher(lua_State* L);
+// Resolves and calls one of the overloads [begin, end) of cls's methods (or operators) on h.
+int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHeader* h, const char* name,
+                         GenericMethod* const* overloads, size_t count);
+
+} // namespace kxbind::i

@@ -1,0 +1,226 @@
+#include "core/LocalString.h"
+#include "core/MessageBox.h"
+#include "core/PackFileSystem.h"
+#include "core/StringTable.h"
+
+#include "tests/core/FilesTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using kx::core::CPackFileSystem;
+using kx::misc::CStringTable;
+using kx::testing::LogCapture;
+using kx::testing::ReadFileBytes;
+using kx::testing::ScratchDir;
+using kx::testing::WriteFileBytes;
+
+const char* const StringsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<strings>
+  <string id="5">five</string>
+  <string id="3">three &amp; more</string>
+  <string id="4">четыре</string>
+  <string id="1">Yes</string>
+  <string id="2">No</string>
+  <string id="9"/>
+  <string>orphan gets 9</string>
+  <string id="3">a second three</string>
+</strings>
+)";
+
+std::string Utf8(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+struct BoxRecorder {
+    static inline std::vector<std::string> boxes;
+    static bool Record(const char* caption, const char* text)
+    {
+        boxes.push_back(std::string(caption) + "|" + text);
+        return true;
+    }
+    BoxRecorder()
+    {
+        boxes.clear();
+        kx::diag::SetMessageBoxHook(Record);
+    }
+    ~BoxRecorder() { kx::diag::SetMessageBoxHook(nullptr); }
+};
+
+class StringTableTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    void SetUp() override { WriteFileBytes("properties/strings.xml", StringsXml); }
+    CPackFileSystem& Fs()
+    {
+        fs = std::make_unique<CPackFileSystem>("game.pack", std::string());
+        return *fs;
+    }
+    std::unique_ptr<CPackFileSystem> fs;
+};
+
+TEST_F(StringTableTest, XmlSourceGivesSortedTextsAndExpandsReferences)
+{
+    CStringTable table;
+    table.Load(Fs());
+    ASSERT_TRUE(table.IsLoaded());
+    ASSERT_EQ(table.Count(), 6u);
+    const uint8_t* image = table.Image();
+    int32_t ids[6];
+    for (int i = 0; i < 6; ++i)
+        std::memcpy(&ids[i], image + 8 + 8 * i, 4);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 9}));
+
+    EXPECT_EQ(Utf8(table.GetString(3)), "three & more"); // entity decoded; the later duplicate is dropped
+    EXPECT_EQ(Utf8(table.GetString(4)), "четыре");
+    EXPECT_EQ(Utf8(table.GetString(9)), "orphan gets 9");
+    EXPECT_EQ(Utf8(table.GetString(7)), "String \"$7\" has not found!");
+    EXPECT_EQ(Utf8(table.GetString(-12)), "String \"$-12\" has not found!");
+
+    struct Case { const char16_t* in; const char* out; };
+    const Case cases[] = {
+        {u"$1/$2", "Yes/No"},
+        {u"100$$", "100$"},
+        {u"$$5", "$5"},
+        {u"$5!", "five!"},
+        {u"[$3]", "[three & more]"},
+        {u"$", "String \"$0\" has not found!"},
+        {u"a $99999999999999 b", "a String \"$2147483647\" has not found! b"},
+        {u"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(table.FormatByStringsID(std::u16string_view(c.in))), c.out) << Utf8(c.in);
+    EXPECT_EQ(Utf8(table.FormatByStringsID("$4 \xd1\x8f")), "четыре я"); // narrow text is UTF-8 here
+    EXPECT_EQ(table.FormatByStringsID(static_cast<const char*>(nullptr)), u"");
+}
+
+TEST_F(StringTableTest, DumpedImagesLoadBackAndTheWideImageHasOneUnitPerCodeUnit)
+{
+    {
+        CStringTable table;
+        table.Load(Fs());
+        ASSERT_TRUE(table.DumpTables());
+        EXPECT_EQ(ReadFileBytes("strings.xml.bin_utf16le"),
+                  std::string(reinterpret_cast<const char*>(table.Image()), table.ImageSize()));
+    }
+    const std::string wide = ReadFileBytes("strings.xml.bin_utf32le");
+    ASSERT_GE(wide.size(), 8u + 8 * 6);
+    EXPECT_EQ(wide.substr(0, 4), "S32L");
+    uint32_t count, id4, offset4;
+    std::memcpy(&count, wide.data() + 4, 4);
+    std::memcpy(&id4, wide.data() + 8 + 8 * 3, 4);
+    std::memcpy(&offset4, wide.data() + 8 + 8 * 3 + 4, 4);
+    EXPECT_EQ(count, 6u);
+    EXPECT_EQ(id4, 4u);
+    ASSERT_LE(offset4 + 7 * 4, wide.size());
+    uint32_t first, terminator;
+    std::memcpy(&first, wide.data() + offset4, 4);
+    std::memcpy(&terminator, wide.data() + offset4 + 6 * 4, 4);
+    EXPECT_EQ(first, 0x0447u); // "ч"
+    EXPECT_EQ(terminator, 0u);
+
+    std::filesystem::rename("strings.xml.bin_utf16le", "properties/strings.xml.bin_utf16le");
+    std::filesystem::remove("properties/strings.xml");
+    CStringTable reloaded;
+    reloaded.Load(Fs());
+    EXPECT_EQ(Utf8(reloaded.GetString(5)), "five");
+    EXPECT_EQ(Utf8(reloaded.FormatByStringsID(std::u16string_view(u"$1/$2"))), "Yes/No");
+}
+
+TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
+{
+    std::string good;
+    {
+        CStringTable table;
+        table.Load(Fs());
+        good.assign(reinterpret_cast<const char*>(table.Image()), table.ImageSize());
+    }
+    const auto put32 = [](std::string& s, size_t at, uint32_t v) { std::memcpy(s.data() + at, &v, 4); };
+    struct Case { const char* file; const char* what; std::string bytes; };
+    std::vector<Case> cases;
+    cases.push_back({"properties/strings.bindump", "bindump with the UTF-16 magic", good});
+    std::string dump = good;
+    put32(dump, 0, CStringTable::MagicDump);
+    cases.push_back({"properties/strings.xml.bin_utf16le", "UTF-16 image with the bindump magic", dump});
+    std::string c = good;
+    put32(c, 4, 1000000);
+    cases.push_back({"properties/strings.xml.bin_utf16le", "count beyond the file", c});
+    c = good;
+    put32(c, 12, uint32_t(good.size() + 10));
+    cases.push_back({"properties/strings.xml.bin_utf16le", "offset beyond the file", c});
+    c = good;
+    put32(c, 12, 9);
+    cases.push_back({"properties/strings.xml.bin_utf16le", "offset inside the index", c});
+    c = good.substr(0, good.size() - 2);
+    cases.push_back({"properties/strings.xml.bin_utf16le", "last text not terminated", c});
+    c = good;
+    put32(c, 8, 100);
+    cases.push_back({"properties/strings.xml.bin_utf16le", "index not sorted", c});
+    cases.push_back({"properties/strings.xml.bin_utf16le", "shorter than the header", "S16L"});
+
+    for (const Case& k : cases) {
+        std::filesystem::remove("properties/strings.bindump");
+        std::filesystem::remove("properties/strings.xml.bin_utf16le");
+        WriteFileBytes(k.file, k.bytes);
+        BoxRecorder boxes;
+        CStringTable table;
+        table.Load(Fs());
+        EXPECT_EQ(BoxRecorder::boxes,
+                  std::vector<std::string>{"Error|strings.bindump is corrupted or contains wrong encoding."})
+            << k.what;
+        EXPECT_EQ(Utf8(table.GetString(5)), "five") << k.what;
+    }
+
+    // A good UTF-16 image is used as it is, without a box.
+    std::filesystem::remove("properties/strings.bindump");
+    WriteFileBytes("properties/strings.xml.bin_utf16le", good);
+    std::filesystem::remove("properties/strings.xml");
+    BoxRecorder boxes;
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_TRUE(BoxRecorder::boxes.empty());
+    EXPECT_EQ(Utf8(table.GetString(1)), "Yes");
+}
+
+TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
+{
+    std::filesystem::remove("properties/strings.xml");
+    LogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_TRUE(log.Contains("[StringTable][3]: Failed to load StringTable data"));
+    EXPECT_FALSE(table.IsLoaded());
+    EXPECT_EQ(Utf8(table.FormatByStringsID(std::u16string_view(u"$1"))), "String \"$1\" has not found!");
+    EXPECT_FALSE(table.DumpTables());
+}
+
+TEST_F(StringTableTest, LocalStringExpandsItsKeyThroughTheSharedTable)
+{
+    CStringTable::Instance().Load(Fs());
+    kx::misc::CLocalString s(u"$1 or $2?");
+    EXPECT_EQ(Utf8(s.c_str()), "Yes or No?");
+    s.SetKey(u"$$4");
+    EXPECT_EQ(Utf8(s.c_str()), "$4");
+    EXPECT_EQ(s.GetKey(), u"$$4");
+    EXPECT_EQ(kx::misc::CLocalString().c_str()[0], u'\0');
+    CStringTable::Instance().FreeData();
+}
+
+} // namespace

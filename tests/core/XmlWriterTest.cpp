@@ -1,0 +1,87 @@
+#include "core/XmlElement.h"
+#include "core/XmlWriter.h"
+
+#include "tests/core/FilesTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using kx::misc::CXmlElement;
+using kx::misc::CXmlWriter;
+using kx::testing::LogCapture;
+using kx::testing::ReadFileBytes;
+using kx::testing::ScratchDir;
+
+TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
+{
+    ScratchDir dir;
+    CXmlWriter w(true);
+    {
+        CXmlElement root(w, "Profiles");
+        root.Attr("current", "1");
+        {
+            CXmlElement p(root, "Profile");
+            p.Attr("name", u"Ann & <Bob> \"B\"");
+            p.Attr("id", "a1");
+        }
+        {
+            CXmlElement p(root, "Profile");
+            p.Attr("name", u"Привет\tмир");
+            p.Attr("note", "line1\nline2"); // narrow values go out raw: the line feed becomes CR LF on disk
+            {
+                CXmlElement level(p, "Level");
+                level.Attr("id", "3");
+            }
+            CXmlElement empty(p, "Empty");
+            empty.Flush();
+            empty.Flush(); // a second flush writes nothing
+        }
+    }
+    ASSERT_TRUE(w.SaveToFile(u"profiles.xml"));
+    EXPECT_EQ(ReadFileBytes("profiles.xml"),
+              ReadFileBytes(std::string(KX_SOURCE_DIR) + "/tests/core/data/xmlwriter/profiles.xml"));
+    struct stat st {};
+    ASSERT_EQ(::stat("profiles.xml", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists("profiles.xml.tmp"));
+}
+
+TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)
+{
+    ScratchDir dir;
+    kx::testing::WriteFileBytes("options.xml", "old content");
+    CXmlWriter w(false);
+    EXPECT_EQ(w.GetSize(), 0u);
+    ASSERT_TRUE(w.SaveToFile(u"options.xml"));
+    EXPECT_EQ(ReadFileBytes("options.xml"), "");
+}
+
+TEST(XmlWriter, TextFillsBlocksExactlyBeforeStartingANewOne)
+{
+    CXmlWriter w(false);
+    const std::string block(CXmlWriter::BlockSize, 'x');
+    w.Write(block.c_str(), long(block.size()));
+    EXPECT_EQ(w.BlockCount(), 1u);
+    w.Write("yz", 1);
+    EXPECT_EQ(w.BlockCount(), 2u);
+    EXPECT_EQ(w.GetSize(), CXmlWriter::BlockSize + 1);
+    const std::string big(2 * CXmlWriter::BlockSize + 10, 'q');
+    w.Write(big.c_str());
+    EXPECT_EQ(w.BlockCount(), 4u);
+    EXPECT_EQ(w.GetText(), block + "y" + big);
+}
+
+TEST(XmlWriter, UnwritablePathIsLoggedAndTheTextKept)
+{
+    ScratchDir dir;
+    LogCapture log(dir.Path());
+    CXmlWriter w(true);
+    EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));
+    EXPECT_TRUE(log.Contains("[xmlwriter][3]: Cannot open file to save (\"no/such/folder/x.xml\")"));
+    EXPECT_EQ(w.GetText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// Pixels drawn through the batcher by the OpenGL device, read back from the window.
+
+#include "graphics/DeviceBatcher.h"
+#include "graphics/Direct3DDevice.h"
+#include "tests/support/GLTestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace kx;
+using namespace kx::graphics;
+using namespace kx::platform;
+
+namespace {
+
+constexpr int kSize = 64;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Channels(uint32_t pixel) { return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}; }
+
+::testing::AssertionResult Near(uint32_t pixel, Rgb want, int tolerance = 2)
+{
+    const Rgb got = Channels(pixel);
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << got.r << ", " << got.g << ", " << got.b << ") wanted ("
+                                         << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+class GLDevicePixelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<test::CGLTestWindow>(kSize, kSize);
+        ASSERT_TRUE(window->Ready()) << window->Error();
+        batcher = std::make_unique<CDeviceBatcher>();
+        ASSERT_TRUE(batcher->InitDeviceStates());
+        ASSERT_TRUE(batcher->BeginScene());
+    }
+    void TearDown() override
+    {
+        if (batcher && window && window->Ready())
+            batcher->EndScene();
+        for (IDeviceTexture* texture : textures)
+            texture->Release();
+        batcher.reset();
+        window.reset();
+    }
+
+    IDeviceTexture* Texture(int w, int h, const uint32_t* pixels, uint32_t usage = 0)
+    {
+        IDeviceTexture* texture = window->MakeTexture(w, h, pixels, usage);
+        EXPECT_NE(texture, nullptr);
+        textures.push_back(texture);
+        return texture;
+    }
+
+    // A quad over pixels [x0, x1) x [y0, y1), placed as the renderer places it (half a pixel up-left).
+    void Quad(float x0, float y0, float x1, float y1, uint32_t diffuse = 0xFFFFFFFF)
+    {
+        x0 -= 0.5f, y0 -= 0.5f, x1 -= 0.5f, y1 -= 0.5f;
+        const ScreenVertex v[6] = {{x0, y0, 0, 1, diffuse, 0, 0, 0}, {x1, y0, 0, 1, diffuse, 0, 1, 0},
+                                   {x0, y1, 0, 1, diffuse, 0, 0, 1}, {x1, y0, 0, 1, diffuse, 0, 1, 0},
+                                   {x1, y1, 0, 1, diffuse, 0, 1, 1}, {x0, y1, 0, 1, diffuse, 0, 0, 1}};
+        batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 6);
+    }
+
+    uint32_t Pixel(int x, int y)
+    {
+        batcher->Flush();
+        return window->BackBufferPixel(x, y);
+    }
+
+    std::unique_ptr<test::CGLTestWindow> window;
+    std::unique_ptr<CDeviceBatcher> batcher;
+    std::vector<IDeviceTexture*> textures;
+};
+
+TEST_F(GLDevicePixelTest, TexelsLandOnWholePixelsTopRowFirst)
+{
+    // 2x2 texture, point filtered, stretched over 20x20 pixels from (10, 10).
+    const uint32_t texels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    batcher->SetStageTexture(0, Texture(2, 2, texels));
+    batcher->SetStageState(0, CDeviceBatcher::SlotMagFilter, TextureFilter::Point);
+    batcher->SetStageState(0, CDeviceBatcher::SlotMinFilter, TextureFilter::Point);
+    Quad(10, 10, 30, 30);
+
+    EXPECT_TRUE(Near(Pixel(10, 10), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(29, 10), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(10, 29), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(29, 29), {255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(9, 9), {0, 0, 0}));   // outside: the scene's black
+    EXPECT_TRUE(Near(Pixel(30, 30), {0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(30, 10), {0, 0, 0}));
+}
+
+TEST_F(GLDevicePixelTest, BlendModesCombineHalfAlphaRedWithTheBackground)
+{
+    struct Case {
+        BlendModes mode;
+        Rgb want;
+    };
+    // Background (32, 64, 96); source red at alpha 128/255.
+    const Case cases[] = {
+        {BlendNone, {255, 0, 0}},
+        {BlendNormal, {144, 32, 48}},
+        {BlendAdditive, {160, 64, 96}},
+    };
+    const uint32_t texel = 0x80FF0000;
+    IDeviceTexture* red = Texture(1, 1, &texel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        batcher->SetBlendMode(BlendNone);
+        batcher->SetStageTexture(0, nullptr);
+        Quad(0, 0, kSize, kSize, 0xFF204060);
+        batcher->SetBlendMode(c.mode);
+        batcher->SetStageTexture(0, red);
+        Quad(8, 8, 24, 24);
+        EXPECT_TRUE(Near(Pixel(16, 16), c.want));
+        EXPECT_TRUE(Near(Pixel(30, 30), {32, 64, 96}));
+    }
+}
+
+TEST_F(GLDevicePixelTest, VertexColourModulatesTheTexture)
+{
+    const uint32_t grey = 0xFF808080;
+    batcher->SetBlendMode(BlendNone);
+    batcher->SetStageTexture(0, Texture(1, 1, &grey));
+    Quad(0, 0, 10, 10, 0xFFFF0000);
+    Quad(10, 0, 20, 10, 0xFFFFFFFF);
+    batcher->SetStageTexture(0, nullptr);
+    Quad(20, 0, 30, 10, 0xFF00FF00); // untextured: the vertex colour alone
+    EXPECT_TRUE(Near(Pixel(5, 5), {128, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(15, 5), {128, 128, 128}));
+    EXPECT_TRUE(Near(Pixel(25, 5), {0, 255, 0}));
+}
+
+TEST_F(GLDevicePixelTest, DrawsIntoARenderTargetAndBackFromIt)
+{
+    IDeviceTexture* target = Texture(16, 16, nullptr, Usage::RenderTarget);
+    batcher->SetRenderTarget(target);
+    batcher->SetBlendMode(BlendNone);
+    Quad(0, 0, 16, 8, 0xFFFF0000); // top half red
+    Quad(0, 8, 16, 16, 0xFF0000FF); // bottom half blue
+    batcher->Flush();
+
+    // The texture's own rows read top first.
+    LockedRect locked;
+    ASSERT_FALSE(Failed(target->LockRect(0, &locked, nullptr, Lock::ReadOnly)));
+    const auto* rows = static_cast<const uint8_t*>(locked.bits);
+    const uint32_t top = *reinterpret_cast<const uint32_t*>(rows + 2 * locked.pitch + 8);
+    const uint32_t bottom = *reinterpret_cast<const uint32_t*>(rows + 13 * locked.pitch + 8);
+    target->UnlockRect(0);
+    EXPECT_TRUE(Near(top, {255, 0, 0}));
+    EXPECT_TRUE(Near(bottom, {0, 0, 255}));
+
+    batcher->SetRenderTarget(nullptr);
+    batcher->SetStageTexture(0, target);
+    batcher->SetStageState(0, CDeviceBatcher::SlotMagFilter, TextureFilter::Point);
+    Quad(32, 32, 48, 48);
+    EXPECT_TRUE(Near(Pixel(40, 34), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(40, 46), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(20, 20), {0, 0, 0})); // the window was not drawn over while the target was bound
+}
+
+TEST_F(GLDevicePixelTest, EveryTextureFormatUploadsAndDraws)
+{
+    struct Case {
+        const char* name;
+        uint32_t format;
+        std::vector<uint8_t> fill; // repeated over the 4 x 4 texture (one pixel, or one DXT block)
+        Rgb want;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", Format::A8R8G8B8, {0x00, 0xFF, 0x00, 0xFF}, {0, 255, 0}},
+        {"R5G6B5", Format::R5G6B5, {0x00, 0xF8}, {255, 0, 0}},
+        {"A1R5G5B5", Format::A1R5G5B5, {0x1F, 0x80}, {0, 0, 255}},
+        {"A4R4G4B4", Format::A4R4G4B4, {0xF0, 0xFF}, {255, 255, 0}},
+        {"DXT1", Format::Dxt1, {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}, {255, 0, 0}},
+        {"DXT5", Format::Dxt5, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0x00, 0, 0, 0, 0}, {0, 0, 255}},
+    };
+    batcher->SetBlendMode(BlendNone);
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDeviceTexture* texture = nullptr;
+        ASSERT_FALSE(Failed(window->Device()->CreateTexture(4, 4, 1, 0, c.format, Pool::Managed, &texture)));
+        textures.push_back(texture);
+        LockedRect locked;
+        ASSERT_FALSE(Failed(texture->LockRect(0, &locked, nullptr, Lock::Discard | Lock::NoSysLock)));
+        const size_t rows = (c.format == Format::Dxt1 || c.format == Format::Dxt5) ? 1 : 4;
+        for (size_t row = 0; row < rows; ++row)
+            for (size_t at = 0; at < size_t(locked.pitch); ++at)
+                static_cast<uint8_t*>(locked.bits)[row * locked.pitch + at] = c.fill[at % c.fill.size()];
+        texture->UnlockRect(0);
+        batcher->SetStageTexture(0, texture);
+        Quad(x, 0, x + 8, 8);
+        EXPECT_TRUE(Near(Pixel(int(x) + 4, 4), c.want, 4));
+        x += 8;
+    }
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// kxtest <suite.lua>: runs every test() case of a Lua suite and prints "N passed, N failed".
+// A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
+// stack of the host is not as it was before the case.
+
+#include "core/Logger.h"
+#include "tests/harness/TestLua.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+kxtest::CTestLua* g_lua = nullptr;
+
+// The suites' test API, written once.
+const char kTestApi[] = R"lua(
+local cases = {}
+__kxtest_cases = cases
+function test(name, fn) cases[#cases + 1] = { name = name, fn = fn } end
+local function show(v) if type(v) == "string" then return string.format("%q", v) end return tostring(v) end
+function expect_eq(actual, expected, what)
+  if actual ~= expected then
+    error((what and (what .. ": ") or "") .. "expected " .. show(expected) .. ", got " .. show(actual), 2)
+  end
+end
+function expect_true(v, what) if not v then error((what or "condition") .. " is not true", 2) end end
+function expect_false(v, what) if v then error((what or "condition") .. " is not false", 2) end end
+-- A Lua error raised by fn whose message contains the plain text pattern.
+function expect_error(fn, pattern)
+  local ok, message = pcall(fn)
+  if ok then error("expected an error", 2) end
+  if pattern and not string.find(tostring(message), pattern, 1, true) then
+    error("error " .. show(message) .. " does not contain " .. show(pattern), 2)
+  end
+end
+-- The binding reports since the last call (the host shows them and carries on).
+function take_reports() return __kxtest_take_reports() end
+-- Runs fn, which must leave exactly one report equal to text; a reported call yields no values
+-- (fn returns what the reporting call returned).
+function expect_report(text, fn)
+  take_reports()
+  local n = select("#", fn())
+  local got = take_reports()
+  if #got ~= 1 or got[1] ~= text then
+    error("expected the report " .. show(text) .. ", got " .. #got .. ": " .. show(got[1]), 2)
+  end
+  if n ~= 0 then error("a reported call yielded " .. n .. " values", 2) end
+end
+)lua";
+
+int TakeReports(lua_State* L)
+{
+    lua_newtable(L);
+    int i = 0;
+    for (const std::string& report : g_lua->reports) {
+        lua_pushlstring(L, report.data(), report.size());
+        lua_rawseti(L, -2, ++i);
+    }
+    g_lua->reports.clear();
+    return 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kxtest <suite.lua>\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return Usage();
+    const std::filesystem::path suite = argv[1];
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + ".kxlog");
+    kx::diag::CLogger::Instance().Open(log);
+
+    kxtest::CTestLua lua;
+    g_lua = &lua;
+    lua_State* L = lua.GetLuaState();
+    kxtest::BindProbe(lua);
+    lua_register(L, "__kxtest_take_reports", &TakeReports);
+    if (!lua.Run(kTestApi)) {
+        std::fprintf(stderr, "kxtest: the test API did not load\n");
+        return 2;
+    }
+    lua_settop(L, 0);
+    lua.reports.clear();
+    lua.LoadScript(suite.string().c_str());
+    lua_settop(L, 0);
+    if (!lua.reports.empty()) {
+        std::printf("0 passed, 1 failed\n  [load] %s\n", lua.reports.front().c_str());
+        return 1;
+    }
+
+    int passed = 0, failed = 0;
+    lua_getglobal(L, "__kxtest_cases");
+    const int cases = lua_gettop(L);
+    const int count = static_cast<int>(lua_objlen(L, cases));
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, cases, i);
+        lua_getfield(L, -1, "name");
+        const std::string name = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        lua_getfield(L, -1, "fn");
+        lua_remove(L, -2);
+        const int before = lua_gettop(L) - 1;
+        kxbind::CHost::PushHost(&lua);
+        const int status = lua_pcall(L, 0, 0, 0);
+        kxbind::CHost::PopHost();
+        std::string failure;
+        if (status != 0) {
+            failure = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error without a message";
+            lua_pop(L, 1);
+        } else if (!lua.reports.empty()) {
+            failure = "unexpected report: " + lua.reports.front();
+        }
+        if (lua_gettop(L) != before) {
+            failure += " (Lua stack height changed by " + std::to_string(lua_gettop(L) - before) + ")";
+            lua_settop(L, before);
+        }
+        lua.reports.clear();
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        if (failure.empty()) {
+            ++passed;
+        } else {
+            ++failed;
+            std::printf("  FAILED %s: %s\n", name.c_str(), failure.c_str());
+        }
+    }
+    lua_settop(L, 0);
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && count > 0 ? 0 : 1;
+}

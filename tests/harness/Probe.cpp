@@ -1,0 +1,228 @@
+// The probe classes: a small class set that exercises every kind of parameter and result the binding
+// handles, published under probe.* for the Lua suites.
+
+#include "script/Bind.h"
+#include "tests/harness/TestLua.h"
+
+#include <cmath>
+#include <string>
+
+namespace probe {
+
+struct Vec {
+    float x = 0, y = 0;
+    Vec() = default;
+    Vec(float x_, float y_) : x(x_), y(y_) {}
+    float Length() const { return std::sqrt(x * x + y * y); }
+    void Scale(float k) { x *= k; y *= k; }
+};
+
+Vec Add(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y}; }
+Vec AddNumber(float k, const Vec& v) { return {k + v.x, k + v.y}; }
+Vec AddToNumber(const Vec& v, float k) { return {v.x + k, v.y + k}; }
+Vec Negate(const Vec& v) { return {-v.x, -v.y}; }
+bool Equal(const Vec& a, const Vec& b) { return a.x == b.x && a.y == b.y; }
+const char* VecText(const Vec& v)
+{
+    static std::string text;
+    text = "(" + std::to_string(static_cast<int>(v.x)) + ", " + std::to_string(static_cast<int>(v.y)) + ")";
+    return text.c_str();
+}
+
+// Counts live instances so suites can see what collection destroyed.
+struct Tracked {
+    static int alive;
+    int id;
+    explicit Tracked(int id_) : id(id_) { ++alive; }
+    Tracked(const Tracked& o) : id(o.id) { ++alive; }
+    ~Tracked() { --alive; }
+    int Id() const { return id; }
+};
+int Tracked::alive = 0;
+
+class Base {
+public:
+    virtual ~Base() = default;
+    const char* F(int) { return "f(int)"; }
+    const char* F(float) { return "f(float)"; }
+    const char* F(bool) { return "f(bool)"; }
+    const char* G(const char*) { return "g(const char*)"; }
+    const char* G(const char16_t*) { return "g(const wchar_t*)"; }
+    const char* H(int) { return "h(int)"; }
+    const char* H(bool) { return "h(bool)"; }
+    const char* K(int) { return "k"; }
+    const char* K(int) const { return "k const"; }
+    virtual const char* Name() const { return "base"; }
+    int BaseValue() const { return baseValue; }
+    int baseValue = 7;
+};
+
+class Derived : public Base {
+public:
+    const char* Name() const override { return "derived"; }
+    int DerivedOnly() const { return 42; }
+    unsigned EchoUnsigned(unsigned v) const { return v; }
+    int EchoInt(int v) const { return v; }
+    bool EchoBool(bool v) const { return v; }
+    const char* Text(const char* s) const { return s ? s : "<null>"; }
+    int WideLength(const char16_t* s) const
+    {
+        int n = 0;
+        while (s && s[n])
+            ++n;
+        return s ? n : -1;
+    }
+    float TakeRef(Vec& v) { v.x += 1; return v.x; }
+    float TakeConstRef(const Vec& v) const { return v.Length(); }
+    float TakeValue(Vec v) const { v.x = 1000; return v.y; }
+    bool IsNullBase(Base* b) const { return b == nullptr; }
+    const char* BaseName(const Base* b) const { return b ? b->Name() : "<null>"; }
+    Vec MakeVec(float x, float y) const { return {x, y}; }
+    Vec& PosRef() { return pos; }
+    const Vec& PosConstRef() const { return pos; }
+    Vec* PosPtr() { return &pos; }
+    Base* NullPtr() { return nullptr; }
+    Tracked* Borrowed() { return &borrowed; }
+    Tracked MakeTracked(int id) const { return Tracked(id); }
+    const char* TrackedText(const Tracked& t) const
+    {
+        static std::string text;
+        text = "tracked " + std::to_string(t.id);
+        return text.c_str();
+    }
+    Vec pos{3, 4};
+    int value = 5;
+    Tracked borrowed{99};
+};
+
+enum class Mode { Off, On };
+const char* ModeText(Derived& d, Mode m) { return m == Mode::On ? "on" : "off"; }
+int ValuePlus(const Derived& d, int k) { return d.value + k; }
+Tracked* NewTracked(int id) { return new Tracked(id); }
+Tracked* g_kept = nullptr;
+// Takes over the object: the engine deletes it later.
+void Keep(Tracked* t)
+{
+    delete g_kept;
+    g_kept = t;
+}
+void DropKept()
+{
+    delete g_kept;
+    g_kept = nullptr;
+}
+
+Derived g_shared;
+Derived* Shared() { return &g_shared; }
+int Twice(int v) { return 2 * v; }
+int Twice2(int v) { return 2 * v; }
+float Half(float v) { return v / 2; }
+const char* Pick(int) { return "pick(int)"; }
+const char* Pick(const char*) { return "pick(const char*)"; }
+int TrackedAlive() { return Tracked::alive; }
+int Sum3(int a, int b, int c) { return a + b + c; }
+
+} // namespace probe
+
+namespace kxtest {
+
+void BindProbe(kxbind::CHost& host)
+{
+    using namespace kxbind::i;
+    using probe::Base;
+    using probe::Derived;
+    using probe::Tracked;
+    using probe::Vec;
+
+    host.BeginDeclaration();
+    NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("probe");
+
+    ClassDeclaration<Vec> vec("Vec");
+    vec.Ctor<>()
+        .Ctor<float, float>()
+        .Method("Length", &Vec::Length)
+        .Method("Scale", &Vec::Scale)
+        .Member("x", &Vec::x)
+        .Member("y", &Vec::y)
+        .Operator(OpAdd, &probe::Add)
+        .Operator(OpAdd, &probe::AddNumber)
+        .Operator(OpAdd, &probe::AddToNumber)
+        .Operator(OpUnm, &probe::Negate)
+        .Operator(OpEq, &probe::Equal)
+        .Operator(OpToString, &probe::VecText);
+
+    ClassDeclaration<Tracked> tracked("Tracked");
+    tracked.Ctor<int>(nullptr, true).Method("Id", &Tracked::Id);
+
+    ClassDeclaration<Base> base("Base");
+    base.Ctor<>()
+        .Method("F", static_cast<const char* (Base::*)(int)>(&Base::F))
+        .Method("F", static_cast<const char* (Base::*)(float)>(&Base::F))
+        .Method("F", static_cast<const char* (Base::*)(bool)>(&Base::F))
+        .Method("G", static_cast<const char* (Base::*)(const char*)>(&Base::G))
+        .Method("G", static_cast<const char* (Base::*)(const char16_t*)>(&Base::G))
+        .Method("H", static_cast<const char* (Base::*)(int)>(&Base::H))
+        .Method("H", static_cast<const char* (Base::*)(bool)>(&Base::H))
+        .Method("K", static_cast<const char* (Base::*)(int)>(&Base::K))
+        .Method("K", static_cast<const char* (Base::*)(int) const>(&Base::K))
+        .Method("Name", &Base::Name)
+        .Method("BaseValue", &Base::BaseValue)
+        .Member("baseValue", &Base::baseValue)
+        .Constant("Answer", 42)
+        .Constant("Shadowed", 1);
+
+    ClassDeclaration<Derived> derived("Derived");
+    derived.Base<Base>()
+        .Ctor<>()
+        .Method("DerivedOnly", &Derived::DerivedOnly)
+        .Method("EchoUnsigned", &Derived::EchoUnsigned)
+        .Method("EchoInt", &Derived::EchoInt)
+        .Method("EchoBool", &Derived::EchoBool)
+        .Method("Text", &Derived::Text)
+        .Method("WideLength", &Derived::WideLength)
+        .Method("TakeRef", &Derived::TakeRef)
+        .Method("TakeConstRef", &Derived::TakeConstRef)
+        .Method("TakeValue", &Derived::TakeValue)
+        .Method("IsNullBase", &Derived::IsNullBase)
+        .Method("BaseName", &Derived::BaseName)
+        .Method("MakeVec", &Derived::MakeVec)
+        .Method("PosRef", &Derived::PosRef)
+        .Method("PosConstRef", &Derived::PosConstRef)
+        .Method("PosPtr", &Derived::PosPtr)
+        .Method("NullPtr", &Derived::NullPtr)
+        .Method("Borrowed", &Derived::Borrowed)
+        .Method("MakeTracked", &Derived::MakeTracked)
+        .Method("TrackedText", &Derived::TrackedText)
+        .Function("ModeText", &probe::ModeText)
+        .Function("ValuePlus", &probe::ValuePlus)
+        .Member("pos", &Derived::pos)
+        .Member("value", &Derived::value)
+        .Constant("Shadowed", 2);
+
+    ns->AddClass(vec).AddClass(tracked).AddClass(base).AddClass(derived);
+    ns->AddFunction(DeclareFunction("Shared", &probe::Shared));
+    ns->AddFunction(DeclareFunction("Twice", &probe::Twice));
+    ns->AddFunction(DeclareFunction("Half", &probe::Half));
+    ns->AddFunction(DeclareFunction("Pick", static_cast<const char* (*)(int)>(&probe::Pick)));
+    ns->AddFunction(DeclareFunction("Pick", static_cast<const char* (*)(const char*)>(&probe::Pick)));
+    ns->AddFunction(DeclareFunction("TrackedAlive", &probe::TrackedAlive));
+    ns->AddFunction(DeclareFunction("Sum3", &probe::Sum3));
+    // Declared twice with one signature, as a binder run twice would: the second replaces the first.
+    ns->AddFunction(DeclareFunction("Twice", &probe::Twice2));
+    ns->AddFunction(DeclareFunction("NewTracked", &probe::NewTracked, Adopt(-1)));
+    ns->AddFunction(DeclareFunction("NewTrackedBorrowed", &probe::NewTracked));
+    ns->AddFunction(DeclareFunction("Keep", &probe::Keep, Adopt(1)));
+    ns->AddFunction(DeclareFunction("DropKept", &probe::DropKept));
+    ns->AddConstant(DeclareConstant("Version", 3));
+    ns->AddConstant(DeclareConstant("ModeOn", probe::Mode::On));
+
+    NamespaceDeclaration* outer = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    NamespaceDeclaration* gui = kxbind::CHost::CreateNamespaceDeclaration("gui");
+    gui->AddConstant(DeclareConstant("KX_LEFT", 10000));
+    outer->AddNamespace(gui);
+    host.RegisterNamespace(outer);
+    host.RegisterNamespace(ns);
+    host.EndDeclaration();
+}
+
+} // namespace kxtest

@@ -1,0 +1,22 @@
+#pragma once
+// The Lua host of the harness: the game's host, with every report also kept for the suite to check.
+
+#include "script/Lua.h"
+
+#include <string>
+#include <vector>
+
+namespace kxtest {
+
+class CTestLua : public kx::lua::CLua {
+public:
+    CTestLua() : CLua("main", false) {}
+    void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+
+    std::vector<std::string> reports;
+};
+
+// The probe classes scripts test the binding with.
+void BindProbe(kxbind::CHost& host);
+
+} // namespace kxtest

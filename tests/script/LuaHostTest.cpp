@@ -1,0 +1,215 @@
+#include "core/Logger.h"
+#include "script/Lua.h"
+#include "script/LuaPool.h"
+#include "script/ScriptFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kx::lua::CLua;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int CountOf(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+// A game folder in a temporary directory, made the working directory for the test.
+class LuaHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = fs::temp_directory_path() / ("kx_luahost_" + name + "_" + std::to_string(::getpid()));
+        fs::create_directories(root / "scripts" / "sub");
+        previous = fs::current_path();
+        fs::current_path(root);
+        kx::diag::CLogger::Instance().Open(root / "log.kxlog");
+    }
+    void TearDown() override
+    {
+        kx::diag::CLogger::Instance().Close();
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+    void Write(const std::string& path, const std::string& text)
+    {
+        std::ofstream(root / path, std::ios::binary) << text;
+    }
+    std::string Log()
+    {
+        kx::diag::CLogger::Instance().Flush();
+        return ReadAll(root / "log.kxlog");
+    }
+    static int Global(CLua& lua, const char* name)
+    {
+        lua_getglobal(lua.GetLuaState(), name);
+        const int value = static_cast<int>(lua_tointeger(lua.GetLuaState(), -1));
+        lua_pop(lua.GetLuaState(), 1);
+        return value;
+    }
+
+    fs::path root, previous;
+};
+
+TEST_F(LuaHostTest, ScriptsRunInThePool)
+{
+    const uint32_t before = kx::lua::GetPoolUsedBytes();
+    CLua lua("", false);
+    EXPECT_TRUE(kx::lua::IsPoolCreated());
+    ASSERT_TRUE(lua.Run("t = {} for i = 1, 1000 do t[i] = ('x'):rep(i % 50) .. i end"));
+    EXPECT_GT(kx::lua::GetPoolUsedBytes(), before + 20000);
+}
+
+TEST_F(LuaHostTest, RunReportsAndReturnsFalseOnErrors)
+{
+    CLua lua("", false);
+    lua_State* L = lua.GetLuaState();
+    EXPECT_TRUE(lua.Run("return 1"));
+    ASSERT_EQ(lua_gettop(L), 1); // the chunk's result stays
+    EXPECT_EQ(lua_tointeger(L, -1), 1);
+    lua_settop(L, 0);
+    EXPECT_FALSE(lua.Run("x = ("));
+    EXPECT_FALSE(lua.Run(std::string("error('100% wrong')")));
+    EXPECT_EQ(lua_gettop(L), 0);
+    const std::string log = Log();
+    EXPECT_EQ(CountOf(log, "[message][3]: Lua Error: "), 2);
+    EXPECT_NE(log.find("[lua][3]: [string \"error('100% wrong')\"]:1: 100% wrong"), std::string::npos) << log;
+}
+
+TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsSyntaxErrorsTwice)
+{
+    Write("scripts/good.lua", "loaded = (loaded or 0) + 1");
+    Write("scripts/bad.lua", "ran = 1\nx = (");
+    Write("scripts/fails.lua", "error('at run time')");
+    CLua lua("", false);
+    lua.LoadScript("scripts/good.lua");
+    EXPECT_EQ(Global(lua, "loaded"), 1);
+    lua.LoadScript("scripts/bad.lua");
+    EXPECT_EQ(Global(lua, "ran"), 0);
+    lua.LoadScript("scripts/missing.lua"); // silent
+    const std::string log = Log();
+    const size_t load = log.find("Lua Error: failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)");
+    const size_t message = log.find("Lua Error: [string \"scripts/bad.lua\"]:2:");
+    ASSERT_NE(load, std::string::npos) << log;
+    ASSERT_NE(message, std::string::npos) << log;
+    EXPECT_LT(load, message);
+    EXPECT_EQ(log.find("missing"), std::string::npos);
+    lua.LoadScript("scripts/fails.lua");
+    EXPECT_EQ(CountOf(Log(), "[lua][3]"), 2);
+}
+
+TEST_F(LuaHostTest, LoadLuaScriptsTakesOnlyFilesDirectlyInTheFolder)
+{
+    Write("scripts/a.lua", "a = 1");
+    Write("scripts/a.lua.txt", "b = 1");
+    Write("scripts/readme.txt", "this is not lua");
+    Write("scripts/sub/c.lua", "c = 1");
+    CLua lua("", false);
+    lua.LoadLuaScripts("scripts/");
+    EXPECT_EQ(Global(lua, "a"), 1);
+    EXPECT_EQ(Global(lua, "b"), 1);
+    EXPECT_EQ(Global(lua, "c"), 0);
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos);
+}
+
+TEST_F(LuaHostTest, WatchedScriptIsRunAgainOnceAfterAChange)
+{
+    Write("scripts/w.lua", "count = (count or 0) + 1");
+    CLua lua("", true);
+    lua.LoadScript("scripts/w.lua");
+    lua.CheckFileChanges();
+    EXPECT_EQ(Global(lua, "count"), 1);
+    fs::last_write_time(root / "scripts/w.lua", fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5));
+    lua.CheckFileChanges();
+    lua.CheckFileChanges();
+    EXPECT_EQ(Global(lua, "count"), 2);
+    CLua unwatched("", false);
+    unwatched.LoadScript("scripts/w.lua");
+    fs::last_write_time(root / "scripts/w.lua", fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5));
+    unwatched.CheckFileChanges();
+    EXPECT_EQ(Global(unwatched, "count"), 1);
+}
+
+TEST_F(LuaHostTest, NamedRegistryKeepsTheFirstAndForgetsOnDestruction)
+{
+    EXPECT_EQ(CLua::GetLua(""), nullptr);
+    auto first = std::make_unique<CLua>("level", false);
+    auto second = std::make_unique<CLua>("level", false);
+    EXPECT_EQ(CLua::GetLua("level"), first.get());
+    second.reset();
+    EXPECT_EQ(CLua::GetLua("level"), nullptr);
+}
+
+uint32_t g_now = 0;
+uint32_t FakeNow() { return g_now; }
+
+TEST_F(LuaHostTest, GarbageCollectionStepsOnlyNamedHostsAndOnlyAfterTheInterval)
+{
+    CLua::SetTimeSource(&FakeNow);
+    g_now = 100000;
+    CLua::UpdateGarbageCollection(); // sets the last step
+    CLua named("gc_named", false), unnamed("", false);
+    const char* makeGarbage =
+        "collectgarbage('stop') collected = 0 "
+        "do local p = newproxy(true) getmetatable(p).__gc = function() collected = 1 end end";
+    ASSERT_TRUE(named.Run(makeGarbage));
+    ASSERT_TRUE(unnamed.Run(makeGarbage));
+    g_now += 1000; // equal to the interval: nothing
+    for (int i = 0; i < 50; ++i)
+        CLua::UpdateGarbageCollection();
+    EXPECT_EQ(Global(named, "collected"), 0);
+    for (int i = 0; i < 50 && Global(named, "collected") == 0; ++i) {
+        g_now += 1001;
+        CLua::UpdateGarbageCollection();
+    }
+    EXPECT_EQ(Global(named, "collected"), 1);
+    EXPECT_EQ(Global(unnamed, "collected"), 0);
+    CLua::SetTimeSource(nullptr);
+}
+
+TEST_F(LuaHostTest, AScriptThatExhaustsThePoolGetsALuaErrorAndTheProcessGoesOn)
+{
+    CLua lua("", false);
+    EXPECT_FALSE(lua.Run("local t = {} while true do t[#t + 1] = ('x'):rep(4000) .. #t end"));
+    EXPECT_NE(Log().find("Lua Error: not enough memory"), std::string::npos) << Log();
+    lua_gc(lua.GetLuaState(), LUA_GCCOLLECT, 0);
+    EXPECT_TRUE(lua.Run("ok = 0 for i = 1, 100 do ok = ok + #tostring(i) end"));
+    EXPECT_EQ(Global(lua, "ok"), 192);
+}
+
+TEST_F(LuaHostTest, HostStackOverflowIsReportedInsteadOfWrittenPastTheEnd)
+{
+    CLua lua("", false);
+    const int depth = kxbind::CHost::GetHostDepth();
+    for (int i = depth; i < kxbind::CHost::kHostStackDepth; ++i)
+        ASSERT_TRUE(kxbind::CHost::PushHost(&lua));
+    EXPECT_FALSE(lua.Run("never = 1"));
+    EXPECT_EQ(Global(lua, "never"), 0);
+    EXPECT_EQ(kxbind::CHost::GetCurrentHost(), &lua);
+    for (int i = depth; i < kxbind::CHost::kHostStackDepth; ++i)
+        kxbind::CHost::PopHost();
+    EXPECT_EQ(kxbind::CHost::GetHostDepth(), depth);
+    EXPECT_NE(Log().find("more than 32 nested hosts"), std::string::npos);
+    EXPECT_TRUE(lua.Run("now = 1"));
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "script/LuaPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using kx::lua::CLuaPool;
+constexpr uint32_t H = CLuaPool::kHeaderSize;
+constexpr uint32_t kLength = 64 * 1024;
+
+struct PoolTest : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(pool.Init(kLength)); }
+    void TearDown() override { EXPECT_TRUE(pool.CheckInvariants()); }
+    CLuaPool pool;
+};
+
+TEST_F(PoolTest, FreshPoolIsOneFreeBlock)
+{
+    EXPECT_EQ(pool.CountFreeBlocks(), 1u);
+    EXPECT_EQ(pool.LargestFreePayload(), kLength - 2 * H);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST_F(PoolTest, PayloadsAreAlignedAndCounted)
+{
+    void* p = pool.Alloc(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    EXPECT_EQ(CLuaPool::PayloadOf(p), CLuaPool::kMinPayload);
+    EXPECT_EQ(pool.GetUsedBytes(), CLuaPool::kMinPayload + H);
+    void* q = pool.Alloc(100);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 16, 0u);
+    EXPECT_EQ(CLuaPool::PayloadOf(q), 112u);
+    pool.Free(p);
+    pool.Free(q);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST_F(PoolTest, FreeingEverythingMergesBackInAnyOrder)
+{
+    std::vector<void*> blocks;
+    for (uint32_t size : {16u, 40u, 500u, 2000u, 64u, 3000u, 8u})
+        blocks.push_back(pool.Alloc(size));
+    const std::vector<size_t> order = {3, 0, 6, 1, 5, 2, 4};
+    for (size_t i : order) {
+        pool.Free(blocks[i]);
+        ASSERT_TRUE(pool.CheckInvariants());
+    }
+    EXPECT_EQ(pool.CountFreeBlocks(), 1u);
+    EXPECT_EQ(pool.LargestFreePayload(), kLength - 2 * H);
+}
+
+TEST_F(PoolTest, FreeBetweenTwoFreeBlocksMergesAllThree)
+{
+    void* a = pool.Alloc(64);
+    void* b = pool.Alloc(128);
+    void* c = pool.Alloc(256);
+    void* fence = pool.Alloc(16); // keeps c away from the rest of the pool
+    pool.Free(a);
+    pool.Free(c);
+    EXPECT_EQ(pool.CountFreeBlocks(), 3u);
+    pool.Free(b);
+    EXPECT_EQ(pool.CountFreeBlocks(), 2u);
+    // The merged block is reused whole for a request of the three payloads plus two headers.
+    void* merged = pool.Alloc(64 + 128 + 256 + 2 * H);
+    EXPECT_EQ(merged, a);
+    pool.Free(merged);
+    pool.Free(fence);
+}
+
+TEST_F(PoolTest, NearClassBlockIsTakenWholeWithoutSplitting)
+{
+    void* near = pool.Alloc(96);
+    void* fence = pool.Alloc(16);
+    pool.Free(near);
+    // 64 bytes is class 4; the free 96-byte block (class 6) is within the near classes.
+    void* p = pool.Alloc(64);
+    EXPECT_EQ(p, near);
+    EXPECT_EQ(CLuaPool::PayloadOf(p), 96u);
+    pool.Free(p);
+    pool.Free(fence);
+}
+
+TEST_F(PoolTest, LargeListComesBeforeTheRemainingClasses)
+{
+    void* mid = pool.Alloc(512);
+    void* fence = pool.Alloc(16);
+    pool.Free(mid);
+    void* first = pool.Alloc(64);
+    EXPECT_NE(first, mid); // the large rest of the pool serves first
+    pool.Free(first);
+    pool.Free(fence);
+}
+
+TEST(PoolExact, AFarClassIsSplitWhenNoLargeBlockIsLeft)
+{
+    // Sized so that a 512 block, a 16 block and ten 2048 blocks fill the pool exactly.
+    CLuaPool pool;
+    ASSERT_TRUE(pool.Init(2 * H + (512 + H) + (16 + H) + 10 * (2048 + H)));
+    void* mid = pool.Alloc(512);
+    std::vector<void*> rest = {pool.Alloc(16)};
+    for (int i = 0; i < 10; ++i)
+        rest.push_back(pool.Alloc(2048));
+    ASSERT_EQ(pool.CountFreeBlocks(), 0u);
+    pool.Free(mid);
+    void* p = pool.Alloc(64);
+    EXPECT_EQ(p, mid);
+    EXPECT_EQ(CLuaPool::PayloadOf(p), 64u);
+    EXPECT_EQ(pool.LargestFreePayload(), 512 - 64 - H);
+    EXPECT_TRUE(pool.CheckInvariants());
+}
+
+TEST_F(PoolTest, RequestsAtTheTopOfTheClassesSkipTheNearClasses)
+{
+    // 1000 bytes is class 63 (1008): the near step would pass the last class, so it is skipped and the
+    // request goes to the large list, whose newest block fits without room for a split.
+    void* top = pool.Alloc(1024);
+    void* fence = pool.Alloc(16);
+    pool.Free(top);
+    void* p = pool.Alloc(1000);
+    EXPECT_EQ(p, top);
+    EXPECT_EQ(CLuaPool::PayloadOf(p), 1024u);
+    pool.Free(p);
+    pool.Free(fence);
+}
+
+TEST_F(PoolTest, ReallocKeepsTheBlockUnlessAnEighthWouldBeSpare)
+{
+    auto* p = static_cast<unsigned char*>(pool.Alloc(64));
+    for (int i = 0; i < 64; ++i)
+        p[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(pool.Realloc(p, 60), p);
+    auto* moved = static_cast<unsigned char*>(pool.Realloc(p, 40));
+    ASSERT_NE(moved, p);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(moved[i], i);
+    auto* grown = static_cast<unsigned char*>(pool.Realloc(moved, 4000));
+    ASSERT_NE(grown, moved);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(grown[i], i);
+    EXPECT_EQ(pool.Realloc(grown, 0), nullptr);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST_F(PoolTest, ExhaustionReturnsNullAndThePoolGoesOn)
+{
+    EXPECT_EQ(pool.Alloc(kLength), nullptr);
+    std::vector<void*> blocks;
+    while (void* p = pool.Alloc(1024))
+        blocks.push_back(p);
+    EXPECT_GT(blocks.size(), 50u);
+    EXPECT_TRUE(pool.CheckInvariants());
+    // A shrink that finds no room keeps its block.
+    EXPECT_EQ(pool.Realloc(blocks[0], 100), blocks[0]);
+    for (void* p : blocks)
+        pool.Free(p);
+    EXPECT_EQ(pool.CountFreeBlocks(), 1u);
+}
+
+TEST_F(PoolTest, RandomTrafficKeepsContentsAndInvariants)
+{
+    std::mt19937 rng(7);
+    struct Live {
+        unsigned char* p;
+        uint32_t size;
+        unsigned char fill;
+    };
+    std::vector<Live> live;
+    for (int step = 0; step < 20000; ++step) {
+        const int action = rng() % 3;
+        if (action == 0 || live.empty()) {
+            const uint32_t size = rng() % 3 == 0 ? rng() % 4000 + 1 : rng() % 200 + 1;
+            auto* p = static_cast<unsigned char*>(pool.Alloc(size));
+            if (!p)
+                continue;
+            const auto fill = static_cast<unsigned char>(rng());
+            std::memset(p, fill, size);
+            live.push_back({p, size, fill});
+        } else {
+            const size_t i = rng() % live.size();
+            Live& l = live[i];
+            for (uint32_t k = 0; k < l.size; ++k)
+                ASSERT_EQ(l.p[k], l.fill) << "step " << step;
+            if (action == 1) {
+                pool.Free(l.p);
+                live.erase(live.begin() + static_cast<long>(i));
+            } else {
+                const uint32_t size = rng() % 600 + 1;
+                auto* q = static_cast<unsigned char*>(pool.Realloc(l.p, size));
+                if (!q)
+                    continue;
+                const uint32_t kept = size < l.size ? size : l.size;
+                for (uint32_t k = 0; k < kept; ++k)
+                    ASSERT_EQ(q[k], l.fill);
+                std::memset(q, l.fill, size);
+                l = {q, size, l.fill};
+            }
+        }
+        if (step % 1000 == 0)
+            ASSERT_TRUE(pool.CheckInvariants()) << "step " << step;
+    }
+    for (Live& l : live)
+        pool.Free(l.p);
+    EXPECT_EQ(pool.CountFreeBlocks(), 1u);
+}
+
+} // namespace

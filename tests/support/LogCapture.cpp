@@ -1,0 +1,42 @@
+#include "tests/support/LogCapture.h"
+
+#include "core/Logger.h"
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace kx::test {
+
+CLogCapture::CLogCapture()
+{
+    static int serial = 0;
+    m_path = std::filesystem::temp_directory_path() /
+             ("kx-log-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".txt");
+    diag::CLogger::Instance().Open(m_path);
+}
+
+CLogCapture::~CLogCapture()
+{
+    diag::CLogger::Instance().Close();
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+}
+
+std::string CLogCapture::Text() const
+{
+    diag::CLogger::Instance().Flush();
+    std::ifstream file(m_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+int CLogCapture::Count(const std::string& text) const
+{
+    const std::string log = Text();
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+} // namespace kx::test
