@@ -31,10 +31,12 @@ uint32_t ReadLE32(const uint8_t* p)
     return v;
 }
 
+} // namespace
+
 // Entries and run data must lie inside the file, and every name must be terminated within its field.
-bool IsWellFormed(const uint8_t* bytes, size_t size)
+bool CTexturesAlpha::IsWellFormed(const uint8_t* bytes, size_t size)
 {
-    if (size < CTexturesAlpha::HeaderSize)
+    if (!bytes || size < CTexturesAlpha::HeaderSize || reinterpret_cast<uintptr_t>(bytes) % 4 != 0)
         return false;
     const uint64_t count = ReadLE32(bytes + 4);
     if (CTexturesAlpha::HeaderSize + count * CTexturesAlpha::EntrySize > size)
@@ -49,8 +51,6 @@ bool IsWellFormed(const uint8_t* bytes, size_t size)
     }
     return true;
 }
-
-} // namespace
 
 CTexturesAlpha& CTexturesAlpha::Instance()
 {
@@ -78,9 +78,13 @@ void CTexturesAlpha::Load()
 
 bool CTexturesAlpha::IsPixelOpaque(std::string_view name, int x, int y) const
 {
-    if (!m_file || name.size() > NameImage<88>::MaxLength)
+    return m_file && IsPixelOpaqueIn(m_file.Data(), name, x, y);
+}
+
+bool CTexturesAlpha::IsPixelOpaqueIn(const uint8_t* base, std::string_view name, int x, int y)
+{
+    if (name.size() > NameImage<88>::MaxLength)
         return false;
-    const uint8_t* base = m_file.Data();
     const uint32_t count = ReadLE32(base + 4);
     const auto* entries = reinterpret_cast<const AlphaEntry*>(base + HeaderSize);
     const uint16_t hash = HashNameText(name);

@@ -27,6 +27,11 @@ public:
     // A name the table does not hold is transparent everywhere.
     bool IsPixelOpaque(std::string_view name, int x, int y) const;
 
+    // Whether a table's entries and run data all lie inside its bytes (magic aside).
+    static bool IsWellFormed(const uint8_t* bytes, size_t size);
+    // The query over the bytes of a well-formed table.
+    static bool IsPixelOpaqueIn(const uint8_t* table, std::string_view name, int x, int y);
+
 private:
     CTexturesAlpha() = default;
 

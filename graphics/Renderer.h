@@ -1,0 +1,207 @@
+#pragma once
+// The 2D renderer everything draws through: screen mode, design (source) resolution and its letterbox onto the
+// back buffer, the frame and the device-loss handling, the render state and the drawing operations.
+
+#include "core/misc/Color.h"
+#include "core/misc/FloatMatrix.h"
+#include "core/misc/Poly.h"
+#include "core/misc/Rect.h"
+#include "core/misc/Vector.h"
+#include "graphics/BlendModes.h"
+#include "graphics/Resolution.h"
+#include "graphics/UVRect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx::graphics {
+
+class CDeviceBatcher;
+class CFont;
+class CPixelShader;
+class CRenderStateStack;
+class CSurface;
+class CTexture;
+class CRenderer;
+
+// What the renderer needs of the application around it: the platform window, the widget manager's view of the
+// screen, and the application's screen-mode change.
+class IRendererHost {
+public:
+    virtual void* GetWindowHandle() = 0;
+    // False when there is no window yet.
+    virtual bool GetClientSize(uint32_t& width, uint32_t& height) = 0;
+    virtual void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) = 0;
+    virtual void GetScreenMode(uint32_t& width, uint32_t& height) = 0;
+    virtual void ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height) = 0;
+
+protected:
+    ~IRendererHost() = default;
+};
+
+// Holders of device objects (the texture manager's surfaces) released when the device goes; pixel shaders are
+// released and re-created by the renderer itself.
+class IDeviceResourceOwner {
+public:
+    // forReset: only what a device reset invalidates (render targets); else everything.
+    virtual void ReleaseDeviceResources(bool forReset) = 0;
+    // The device was created or reset, its fixed states are set and the pixel shaders exist again.
+    virtual void DeviceRestored() {}
+
+protected:
+    ~IDeviceResourceOwner() = default;
+};
+
+// Called at the start and end of every drawn frame (the particle fill-rate statistics).
+class IFrameObserver {
+public:
+    virtual void FrameBegin() = 0;
+    virtual void FrameEnd() = 0;
+
+protected:
+    ~IFrameObserver() = default;
+};
+
+// The text layout engine's entry point, as the renderer calls it.
+class ITextRender {
+public:
+    virtual void RenderText(CRenderer& renderer, CRenderStateStack& states, const CFont& font,
+                            const std::u16string_view& text, misc::Rect<int>& rect, uint32_t flags, int length,
+                            const Color& textColor, const Color& lineBackground, const Color& selectedText,
+                            const Color& selection, int selectionStart, int selectionEnd) = 0;
+
+protected:
+    ~ITextRender() = default;
+};
+
+class CRenderer {
+public:
+    // Alignment flags of the text renderer that RenderString sets.
+    enum TextFlags : uint32_t { TextCenter = 0x40, TextRight = 0x80, TextMiddle = 0x200, TextBottom = 0x400 };
+
+    CRenderer();
+    ~CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+
+    void SetHost(IRendererHost* host) { m_host = host; }
+    void AddResourceOwner(IDeviceResourceOwner* owner);
+    void RemoveResourceOwner(IDeviceResourceOwner* owner);
+    void SetFrameObserver(IFrameObserver* observer) { m_frameObserver = observer; }
+    void SetTextRender(ITextRender* text) { m_textRender = text; }
+
+    // Screen mode and resolution.
+    bool InitWindow(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height);
+    bool InitGraphics();
+    void UpdateWindowInfo();
+    void SetSourceResolution(int width, int height);
+    misc::Vector<int> GetSourceResolution() const { return {int(m_sourceWidth), int(m_sourceHeight)}; }
+    void SetKeepAspect(bool keep);
+    misc::Rect<float> GetActiveRect() const;
+    misc::Vector<float> GetScale() const { return m_aspectK; }
+    misc::Vector<float> GetOffset() const { return m_aspectOffset; }
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    bool IsFullscreen() const { return m_isFullscreen; }
+    bool Is32BPP() const { return m_is32Bit; }
+    bool IsDeviceLost() const { return m_deviceLost; }
+    void EnumerateResolutions();
+    void GetAvailableResolutions(std::vector<Resolution>& out) const { out = m_resolutions; }
+    void RequestModeChange(bool is32Bit);
+    bool IsModeChangePending() const { return m_modeChangePending; }
+    void ApplyPendingModeChange();
+
+    // Frame.
+    bool BeginScene();
+    bool EndScene();
+    bool CheckDevice();
+    void ReleaseDeviceResources(bool forReset);
+    void Clear(const Color& color);
+    void FlushBatch();
+
+    // Render state.
+    void SetBlendMode(BlendModes mode);
+    BlendModes GetBlendMode() const;
+    void SetColor(const Color& color);
+    const Color& GetColor() const;
+    void ApplyMatrix(const misc::FloatMatrix& m);
+    const misc::FloatMatrix& GetMatrix() const;
+    void SetClipPoly(const misc::Poly<4>& poly);
+    void SetPixelShader(CPixelShader* shader);
+    void PushState();
+    void PopState();
+    void PushMatrix();
+    void PopMatrix();
+    void PushColor();
+    void PopColor();
+    void PushBlendMode();
+    void PopBlendMode();
+    void SetRenderTarget(CSurface* surface);
+
+    // Drawing, in source coordinates.
+    void RenderLine(const misc::Vector<float>& from, const misc::Vector<float>& to, const Color& color);
+    void RenderRect(const misc::Rect<float>& rect, const Color& color);
+    void RenderFilledPoly4(const misc::Poly<4>& poly, const Color& color);
+    void RenderTexture(const CTexture* texture, float x, float y, unsigned frame, const Color& color);
+    void RenderTexture(const CTexture* texture, float x, float y, const misc::Rect<short>& source, const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Rect<float>& dest, unsigned frame, const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Rect<float>& dest, const misc::Rect<short>& source,
+                       const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Poly<4>& dest, unsigned frame, const Color& color);
+    void RenderTexture(const CTexture* texture, const misc::Poly<4>& dest, const misc::Rect<short>& source,
+                       const Color& color);
+    void RenderTextureBox(const CTexture* texture, const misc::Rect<float>& dest, unsigned frame, const Color& color);
+    void RenderTextureBox(const CTexture* texture, const misc::Rect<float>& dest, const misc::Rect<short>& source,
+                          const Color& color);
+    void RenderTriangle(const CTexture* texture, const misc::Vector<float>& p0, const misc::Vector<float>& p1,
+                        const misc::Vector<float>& p2, const misc::Vector<float>& t0, const misc::Vector<float>& t1,
+                        const misc::Vector<float>& t2, const Color& color);
+    void RenderString(const CFont* font, const std::u16string& text, float x, float y, int horizontal, int vertical,
+                      float ignored, const Color& textColor, const Color& lineBackground);
+    void RenderString(const CFont* font, const char16_t* text, float x, float y, int horizontal, int vertical,
+                      float ignored, const Color& textColor, const Color& lineBackground);
+    void RenderText(const CFont& font, std::u16string_view text, misc::Rect<int>& rect, uint32_t flags, int length,
+                    const Color& textColor, const Color& lineBackground, const Color& selectedText,
+                    const Color& selection, int selectionStart, int selectionEnd);
+    // Copies a rectangle (source coordinates; an empty one means the whole back buffer) as 32-bit pixels.
+    bool GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height, const misc::Rect<int>& rect);
+
+    CRenderStateStack& GetStateStack() { return *m_stateStack; }
+    CDeviceBatcher& GetBatcher() { return *m_batcher; }
+
+private:
+    void UpdateLetterbox();
+    void DrawTexturedRect(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv,
+                          const Color& color);
+    void DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& dest, const UVRect& uv, const Color& color);
+    void DrawBox(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv, const Color& color);
+    void Submit(uint32_t kind, const CTexture* texture, void* vertices, int count);
+    bool HiddenBy(const Color& color) const;
+    Color TexturedColor(const Color& color) const;
+
+    bool m_keepAspect = true;
+    bool m_isFullscreen = false;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    bool m_is32Bit = true;
+    std::vector<Resolution> m_resolutions;
+    std::unique_ptr<CRenderStateStack> m_stateStack;
+    std::unique_ptr<CDeviceBatcher> m_batcher;
+    bool m_deviceLost = false;
+    uint32_t m_sourceWidth = 0;
+    uint32_t m_sourceHeight = 0;
+    misc::Vector<float> m_aspectK{1.0f, 1.0f};
+    misc::Vector<float> m_aspectOffset{0.0f, 0.0f};
+    bool m_modeChangePending = false;
+    bool m_pendingIs32Bit = true;
+    bool m_windowInitialised = false;
+
+    IRendererHost* m_host = nullptr;
+    std::vector<IDeviceResourceOwner*> m_resourceOwners;
+    IFrameObserver* m_frameObserver = nullptr;
+    ITextRender* m_textRender = nullptr;
+};
+
+} // namespace kx::graphics
