@@ -6,6 +6,7 @@
 #include "core/misc/TextConversion.h"
 #include "gui/WidgetManager.h"
 
+#include <cstdint>
 #include <fstream>
 
 namespace kx::replay {
@@ -43,24 +44,27 @@ bool CPlayback::LoadEvents(const std::u16string& path)
     std::ifstream in(file, std::ios::binary);
     if (file.empty() || !in)
         return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadEventsData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file.c_str());
+}
+
+bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* name)
+{
     m_Events.clear();
     m_Next = 0;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
+    const char* bytes = reinterpret_cast<const char*>(data);
     // The count must be backed by records actually present: a damaged count would otherwise ask for gigabytes
     // or read past the data.
-    const bool valid = bytes.size() >= 8 && Get32(bytes.data()) == kEventSize &&
-                       Get32(bytes.data() + 4) <= (bytes.size() - 8) / kEventSize;
+    const bool valid = size >= 8 && Get32(bytes) == kEventSize && Get32(bytes + 4) <= (size - 8) / kEventSize;
     if (!valid) {
-        KX_LOG("core", diag::LogError, "LoadEvents: %s is not a usable replay file (%zu bytes)", file.c_str(),
-               bytes.size());
+        KX_LOG("core", diag::LogError, "LoadEvents: %s is not a usable replay file (%zu bytes)", name, size);
         diag::ShowA(kLoadErrorCaption, kLoadErrorText);
         return false;
     }
-    const uint32_t count = Get32(bytes.data() + 4);
+    const uint32_t count = Get32(bytes + 4);
     m_Events.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        m_Events.push_back(ReplayEvent::Decode(reinterpret_cast<const uint8_t*>(bytes.data()) + 8 + i * kEventSize));
+        m_Events.push_back(ReplayEvent::Decode(data + 8 + size_t(i) * kEventSize));
     return true;
 }
 
@@ -75,7 +79,9 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
 {
     if (!m_Playing)
         return;
-    const int elapsed = int(float(m_Clock()) - m_StartTime);
+    // Clamped: after 24 days of application time the difference no longer fits an int.
+    const double diff = double(float(m_Clock())) - double(m_StartTime);
+    const int32_t elapsed = diff >= double(INT32_MAX) ? INT32_MAX : diff <= double(INT32_MIN) ? INT32_MIN : int32_t(diff);
     while (m_Playing && m_Next < m_Events.size() && int32_t(m_Events[m_Next].Time) < elapsed) {
         const ReplayEvent e = m_Events[m_Next];
         const misc::Vector<int> point(e.X(), e.Y());

@@ -4,6 +4,8 @@
 
 #include "gui/ReplayEvent.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
     // Replaces the loaded events. A file that is not a replay file of this version, or whose record count does
     // not fit its size, gets the corrupt-file box and leaves the player without events.
     bool LoadEvents(const std::u16string& path);
+    // The same from bytes in memory; name is for the log line.
+    bool LoadEventsData(const uint8_t* data, size_t size, const char* name);
     void Start();
     void Stop() { m_Playing = false; }
     bool IsPlaying() const { return m_Playing; }
