@@ -14,6 +14,9 @@ namespace {
 // The replay file name lives in a field of 88 narrow characters with its terminator.
 constexpr size_t ReplayFileCapacity = 88;
 
+constexpr const char* PropertyFiles[] = {"properties/constants.xml", "properties/effects.xml",
+                                         "properties/guitemplates.xml", "properties/gui.xml"};
+
 } // namespace
 
 CGameApplication::CGameApplication(std::unique_ptr<core::CRendererPort> renderer,
@@ -68,11 +71,22 @@ bool CGameApplication::Init()
     if (!m_savesFolder.empty())
         core::CreateOwnerOnlyTree(m_savesFolder);
 
+    for (const char* file : PropertyFiles) {
+        KX_LOG("app", diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
+        m_settings.LoadXml(file);
+        KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    }
+
+    // Design resolution: 1024 x 768 unless "Constants"/"default_options" gives a positive width or height.
     uint32_t designWidth = 1024, designHeight = 768;
-    if (m_gameSettings.designWidth > 0)
-        designWidth = static_cast<uint32_t>(m_gameSettings.designWidth);
-    if (m_gameSettings.designHeight > 0)
-        designHeight = static_cast<uint32_t>(m_gameSettings.designHeight);
+    if (const core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
+        const int width = options->GetChildByAttribute("option", "id", "screen_width").GetIntValue("value");
+        const int height = options->GetChildByAttribute("option", "id", "screen_height").GetIntValue("value");
+        if (width > 0)
+            designWidth = static_cast<uint32_t>(width);
+        if (height > 0)
+            designHeight = static_cast<uint32_t>(height);
+    }
     m_renderer->SetSourceResolution(designWidth, designHeight);
 
     // Without the options the window is the 1024 x 768 window of a game whose saves are disabled.

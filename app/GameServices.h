@@ -7,10 +7,10 @@ namespace kx::app {
 
 class CGameServices : public core::CApplicationServices {
 public:
-    bool LoadGameSettings(core::GameSettings& settings) override;
-
     // "--create-dumps" (all images) or "--dump-textures" (the texture image alone).
     static void WriteDumps(bool all);
+    // Content files (settings, property files) come through the virtual file system.
+    static void InstallContentReader();
 };
 
 } // namespace kx::app

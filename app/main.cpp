@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "app/GameServices.h"
 #include "app/Version.h"
+#include "core/FileWatcher.h"
 #include "platform/sdl/SdlGlScreen.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
@@ -61,7 +62,10 @@ int main(int argc, char** argv)
     if (Contains(commandLine, "--version"))
         return ShowVersion();
 
+    // No file is watched for changes in a normal run.
+    kx::misc::CFileWatcher::DisableFileWatching(true);
     EnterExecutableFolder();
+    kx::app::CGameServices::InstallContentReader();
     {
         std::vector<std::string> arguments(argv, argv + argc);
         kx::app::CGameApplication app(std::make_unique<kx::platform::CSdlGlScreen>(),

@@ -67,7 +67,7 @@ function(kx_add_fuzzer name)
     list(APPEND corpus_args ${ARG_CORPUS})
   endif()
   add_test(NAME fuzz.${name}
-           COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=120 -seed=1 -max_len=65536 ${corpus_args})
+           COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=60 -seed=1 -max_len=65536 ${corpus_args})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 

@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/UserFolders.h"
 #include "core/VirtualKeys.h"
+#include "core/misc/TextConversion.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,34 +15,6 @@ namespace {
 
 constexpr uint32_t OpaqueBlack = 0xFF000000u;
 constexpr auto InactiveSleep = std::chrono::milliseconds(50);
-
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
 
 std::u16string AsciiToWide(const std::string& text)
 {
@@ -62,16 +35,17 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     s_instance = this;
     m_services->LoadStringTable();
 
-    if (m_services->LoadGameSettings(m_gameSettings)) {
-        const GameSettings& s = m_gameSettings;
-        if (s.hasDebug)
-            m_debugLevel = s.debug;
-        m_company = s.company.empty() ? std::u16string() : m_services->Localise(s.company);
-        m_product = s.product.empty() ? std::u16string() : m_services->Localise(s.product);
-        if (s.hasVersion)
-            m_version = s.version;
-        m_windowTitle = s.windowTitle.empty() ? std::u16string() : m_services->Localise(s.windowTitle);
-    }
+    m_settings.LoadXml("game.xml");
+    const CSettingsGroup& settings = m_settings.GetChild("settings", true);
+    settings.ReadValue("debug", m_debugLevel);
+    const auto localised = [&](const char* name) {
+        const std::string& text = settings.GetStringValue(name);
+        return text.empty() ? std::u16string() : m_services->Localise(misc::Utf8ToWide(text));
+    };
+    m_company = localised("company");
+    m_product = localised("product");
+    settings.ReadValue("version", m_version);
+    m_windowTitle = localised("window_title");
     if (m_windowTitle.empty()) {
         m_windowTitle = m_product + u" " + AsciiToWide(std::to_string(m_version / 100)) + u"." +
                         AsciiToWide(std::to_string(m_version % 100));
@@ -100,7 +74,7 @@ std::filesystem::path CApplication::ComputeAppDataFolder(const std::u16string& c
         return {};
     std::filesystem::path folder = home;
     for (const std::u16string* part : {&company, &product}) {
-        const std::string safe = SanitizePathComponent(ToUtf8(*part));
+        const std::string safe = SanitizePathComponent(misc::WideToUtf8Uncapped(*part));
         if (!safe.empty())
             folder /= safe;
     }
@@ -119,7 +93,8 @@ bool CApplication::Init()
     KX_LOG("app", diag::LogInfo, "app init...");
     m_renderer->EnumerateResolutions();
     m_services->RegisterStandardWidgets();
-    const bool allOnDemand = m_gameSettings.allOnDemand;
+    const CSettingsGroup& settings = m_settings.GetChild("settings", true);
+    const bool allOnDemand = settings.IsValue("all_on_demand") ? settings.GetBoolValue("all_on_demand") : true;
     if (!m_system) {
         KX_LOG("app", diag::LogError, "error in m_SystemIntegration->Init");
         return false;

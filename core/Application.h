@@ -4,6 +4,7 @@
 
 #include "core/ApplicationServices.h"
 #include "core/RendererPort.h"
+#include "core/Settings.h"
 #include "core/SystemIntegration.h"
 
 #include <filesystem>
@@ -18,7 +19,7 @@ public:
                              StateShutDown = 4 };
     enum DebugLevels : uint32_t { DebugNone = 0, DebugCheats = 1, DebugLight = 2, DebugHeavy = 3 };
 
-    // Reads "game.xml" through the services, creates the per-user folder and opens the log in it.
+    // Reads "game.xml" into the settings tree, creates the per-user folder and opens the log in it.
     CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_ptr<CApplicationServices> services);
     ~CApplication() override;
     CApplication(const CApplication&) = delete;
@@ -54,6 +55,7 @@ public:
     void SetSystemIntegration(CSystemIntegration* integration);
     CSystemIntegration* GetSystemIntegration() const { return m_system; }
     CRendererPort& GetRenderer() { return *m_renderer; }
+    CSettings& GetSettings() { return m_settings; }
     CApplicationServices& GetServices() { return *m_services; }
 
     uint32_t GetState() const { return m_state; }
@@ -87,7 +89,8 @@ protected:
     std::u16string m_product;
     uint32_t m_version = 0;
     std::u16string m_windowTitle;
-    GameSettings m_gameSettings;
+    CSettings m_settings;
+    bool m_allOnDemand = true;
     std::unique_ptr<CRendererPort> m_renderer;
     std::unique_ptr<CApplicationServices> m_services;
     CSystemIntegration* m_system = nullptr;

@@ -31,6 +31,7 @@ public:
     const uint8_t* GetFile(const char* name, size_t& size);
     void ReleaseFile(const void* address);
     bool Exists(const char* name);
+    bool FileExists(const char* name) { return Exists(name); }
     bool IsLanguageFile(const char* name);
     void EnumFiles(const char* mask, EnumCallback callback, void* user);
 

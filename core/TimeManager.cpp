@@ -158,8 +158,9 @@ void CGroupTimer::Tick(int32_t delta)
 
 CTimeManager& CTimeManager::Instance()
 {
-    static CTimeManager manager;
-    return manager;
+    // Never destroyed: objects torn down during exit (clips, effects) still give their timers back.
+    static CTimeManager* manager = new CTimeManager();
+    return *manager;
 }
 
 CTimeManager::CTimeManager(ClockSource clock) : m_clock(std::move(clock))

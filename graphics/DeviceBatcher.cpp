@@ -229,9 +229,10 @@ void CDeviceBatcher::Append(const uint8_t* vertices, uint32_t count)
 
 void CDeviceBatcher::PushVertices(uint32_t kind, const void* vertices, uint32_t count, uint32_t format, uint32_t stride)
 {
-    // A kind outside the table or a stride the batch cannot hold would index out of range.
-    if (kind < PrimitiveType::PointList || kind > PrimitiveType::TriangleFan || stride == 0 || stride > BatchBytes ||
-        count == 0 || !vertices)
+    // A kind outside the table would index out of range; a stride so large that the batch cannot hold
+    // one primitive would never make progress below.
+    if (kind < PrimitiveType::PointList || kind > PrimitiveType::TriangleFan || stride == 0 || count == 0 ||
+        !vertices || BatchBytes / stride < m_minVertices[kind])
         return;
     if (kind != m_batchKind || format != m_batchFormat || stride != m_batchStride || (m_dirty && StatesDiffer())) {
         Flush();

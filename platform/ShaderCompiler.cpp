@@ -7,8 +7,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <regex>
 
 namespace kx::platform {
 
@@ -57,6 +57,28 @@ bool ToSpirv(std::string_view source, const char* entry, std::vector<uint32_t>* 
         return false;
     }
     return true;
+}
+
+bool IsNumericType(const std::string& word)
+{
+    for (const char* base : {"float", "half", "int", "bool"}) {
+        const size_t n = std::strlen(base);
+        if (word.compare(0, n, base) != 0)
+            continue;
+        const std::string rest = word.substr(n);
+        auto dimension = [](char c) { return c >= '1' && c <= '4'; };
+        return rest.empty() || (rest.size() == 1 && dimension(rest[0])) ||
+               (rest.size() == 3 && dimension(rest[0]) && rest[1] == 'x' && dimension(rest[2]));
+    }
+    return false;
+}
+
+bool IsConstantModifier(const std::string& word)
+{
+    for (const char* modifier : {"uniform", "const", "extern", "shared", "row_major", "column_major"})
+        if (word == modifier)
+            return true;
+    return false;
 }
 
 void SplitSemantic(std::string text, ShaderInput* input)
@@ -240,24 +262,71 @@ std::vector<std::pair<std::string, std::vector<float>>> CShaderCompiler::ParseDe
         }
     }
 
-    static const std::regex declaration(
-        R"(^\s*((?:(?:uniform|const|extern|shared|row_major|column_major)\s+)*)(float[1-4]?(?:x[1-4])?|half[1-4]?|int[1-4]?|bool)\s+([A-Za-z_]\w*)\s*(?::\s*register\s*\([^)]*\))?\s*=\s*([^;]+)$)");
-    static const std::regex constructor(R"([A-Za-z_]\w*\s*\()");
-    static const std::regex number(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)");
-
+    // Each statement is matched by hand: a regular expression's backtracking over a long statement
+    // of a data file could exhaust the stack.
     std::vector<std::pair<std::string, std::vector<float>>> out;
     for (const std::string& statement : statements) {
-        std::smatch match;
-        if (!std::regex_match(statement, match, declaration))
+        const size_t equals = statement.find('=');
+        if (equals == std::string::npos)
             continue;
-        std::string values = std::regex_replace(match[4].str(), constructor, " ");
-        values = std::regex_replace(values, std::regex(R"(\btrue\b)"), "1");
-        values = std::regex_replace(values, std::regex(R"(\bfalse\b)"), "0");
+        std::string left = statement.substr(0, equals);
+        if (const size_t colon = left.find(':'); colon != std::string::npos)
+            left.resize(colon); // a register binding
+        std::vector<std::string> words;
+        bool other = false;
+        for (size_t i = 0; i < left.size();) {
+            const unsigned char c = static_cast<unsigned char>(left[i]);
+            if (std::isspace(c)) {
+                ++i;
+            } else if (std::isalpha(c) || c == '_') {
+                size_t j = i;
+                while (j < left.size() && (std::isalnum(static_cast<unsigned char>(left[j])) || left[j] == '_'))
+                    ++j;
+                words.push_back(left.substr(i, j - i));
+                i = j;
+            } else {
+                other = true; // arrays, templates, anything else: not a plain numeric global
+                break;
+            }
+        }
+        if (other || words.size() < 2 || !IsNumericType(words[words.size() - 2]))
+            continue;
+        bool modifiersOk = true;
+        for (size_t i = 0; i + 2 < words.size(); ++i)
+            modifiersOk = modifiersOk && IsConstantModifier(words[i]);
+        if (!modifiersOk)
+            continue;
+
         std::vector<float> numbers;
-        for (auto it = std::sregex_iterator(values.begin(), values.end(), number); it != std::sregex_iterator(); ++it)
-            numbers.push_back(std::strtof(it->str().c_str(), nullptr));
+        const std::string right = statement.substr(equals + 1);
+        for (size_t i = 0; i < right.size();) {
+            const unsigned char c = static_cast<unsigned char>(right[i]);
+            if (std::isalpha(c) || c == '_') {
+                size_t j = i;
+                while (j < right.size() && (std::isalnum(static_cast<unsigned char>(right[j])) || right[j] == '_'))
+                    ++j;
+                const std::string word = right.substr(i, j - i);
+                if (word == "true" || word == "false")
+                    numbers.push_back(word == "true" ? 1.0f : 0.0f);
+                i = j;
+            } else if (std::isdigit(c) || ((c == '.' || c == '-' || c == '+') && i + 1 < right.size() &&
+                                           (std::isdigit(static_cast<unsigned char>(right[i + 1])) ||
+                                            right[i + 1] == '.'))) {
+                char* end = nullptr;
+                const float value = std::strtof(right.c_str() + i, &end);
+                const size_t used = size_t(end - (right.c_str() + i));
+                if (used == 0) {
+                    ++i;
+                    continue;
+                }
+                numbers.push_back(value);
+                i += used;
+            } else {
+                ++i;
+            }
+        }
         if (!numbers.empty())
-            out.emplace_back(match[3].str(), std::move(numbers));
+            out.emplace_back(words.back(), std::move(numbers));
     }
     return out;
 }

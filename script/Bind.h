@@ -289,8 +289,9 @@ template <typename C, bool ConstMethod, typename R, typename Base, typename... A
 class MC final : public GenericMethod {
 public:
     using Fn = std::conditional_t<ConstMethod, R (Base::*)(A...) const, R (Base::*)(A...)>;
-    MC(const char* name, Fn fn, GenericMethodPolicy* policy)
-        : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy), m_fn(fn)
+    MC(const char* name, Fn fn, GenericMethodPolicy* policy, bool selfFirst = false)
+        : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy, selfFirst),
+          m_fn(fn)
     {
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
@@ -408,6 +409,40 @@ private:
     F S::*m_field;
 };
 
+// A free property: a getter taking the object and an optional setter taking the object and a value.
+template <typename H, typename A, typename R>
+class FPC final : public GenericMember {
+public:
+    using Getter = R (*)(H&);
+    using Setter = void (*)(H&, A);
+    FPC(Getter getter, Setter setter) : m_getter(getter), m_setter(setter) {}
+    int PerformIndexOperator(lua_State* L, ObjectHeader* h) override
+    {
+        return Ret<R>::Push(L, CHost::ForState(L), m_getter(*static_cast<H*>(h->object)));
+    }
+    int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) override
+    {
+        CHost& host = CHost::ForState(L);
+        if (!m_setter) {
+            host.Error("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n");
+        } else if (h->isConst) {
+            host.Error("FreePropertyClass::PerformNewIndexOperator: can't change property at const object.\n");
+        } else if (Arg<A>::Match(L, valueIndex, true) >= kNoMatch) {
+            host.Error("FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.\nParameters "
+                       "are:\n%s",
+                       DescribeArguments(L, valueIndex).c_str());
+        } else {
+            TemporariesScope scope(host);
+            m_setter(*static_cast<H*>(h->object), Arg<A>::Extract(L, valueIndex));
+        }
+        return 0;
+    }
+
+private:
+    Getter m_getter;
+    Setter m_setter;
+};
+
 template <typename T, typename... A>
 void* CreateObject(CHost& host, lua_State* L, int first)
 {
@@ -432,10 +467,9 @@ public:
     template <typename... A>
     ClassDeclaration& Ctor(GenericMethodPolicy* policy = nullptr, bool isExplicit = false)
     {
-        if (auto* c = CHost::Make<ConstructorRecord>(ConstructorRecord{ClassKey<T>(), &MatchArguments<A...>,
-                                                                       &GetArgumentsSignature<A...>,
-                                                                       &CreateObject<T, A...>, Policy(policy),
-                                                                       isExplicit, sizeof...(A)}))
+        if (auto* c = CHost::Make<ConstructorRecord>(ClassKey<T>(), &MatchArguments<A...>, &GetArgumentsSignature<A...>,
+                                                     &CreateObject<T, A...>, Policy(policy), isExplicit,
+                                                     static_cast<uint32_t>(sizeof...(A))))
             m_cls->AddConstructor(c);
         return *this;
     }
@@ -480,10 +514,10 @@ public:
         return *this;
     }
 
-    template <typename Target, void* (*Up)(void*)>
-    ClassDeclaration& UpCast()
+    template <typename Target>
+    ClassDeclaration& UpCast(void* (*up)(void*))
     {
-        m_cls->AddUpCast(CHost::Make<ClassUpCastConvertAdapter>(ClassKey<Target>(), Up));
+        m_cls->AddUpCast(CHost::Make<ClassUpCastConvertAdapter>(ClassKey<Target>(), up));
         return *this;
     }
 
@@ -498,6 +532,23 @@ public:
     ClassDeclaration& Member(const char* name, F T::*field)
     {
         m_cls->AddMember(name, CHost::Make<MbC<T, F>>(field));
+        return *this;
+    }
+
+    // A readable (and, with a setter, writable) property through free functions of the object.
+    template <typename R, typename A = R>
+    ClassDeclaration& Property(const char* name, R (*getter)(std::remove_cv_t<T>&), void (*setter)(T&, A) = nullptr)
+    {
+        m_cls->AddMember(name, CHost::Make<FPC<T, A, R>>(getter, setter));
+        return *this;
+    }
+
+    // An operator bound to a member function: the object is Lua argument 1, the other operand argument 2.
+    template <typename R, typename B, typename... A>
+    ClassDeclaration& MethodOperator(int number, R (B::*fn)(A...) const)
+    {
+        static_assert(sizeof...(A) <= 1);
+        m_cls->AddOperator(number, CHost::Make<MC<T, true, R, B, A...>>(OperatorName(number), fn, nullptr, true));
         return *this;
     }
 
@@ -522,15 +573,57 @@ GenericFunction* DeclareFunction(const char* name, R (*fn)(A...), GenericMethodP
     return CHost::Make<FunctionClass<R, A...>>(name, fn, policy);
 }
 
+// A constant holding an engine object, pushed by pointer (never owned by Lua).
+template <typename T>
+class CCtPointer final : public GenericConstant {
+public:
+    CCtPointer(const char* name, T* value) : GenericConstant(name, name), m_value(value) {}
+    void Push(lua_State* L) const override
+    {
+        if (!PushObjectPointer(L, CHost::ForState(L), const_cast<std::remove_cv_t<T>*>(m_value), ClassKey<T>(),
+                               std::is_const_v<T>))
+            lua_pushnil(L);
+    }
+
+private:
+    T* m_value;
+};
+
 template <typename V>
 GenericConstant* DeclareConstant(const char* name, V value)
 {
-    return CHost::Make<CCt<V>>(name, value);
+    if constexpr (std::is_pointer_v<V>)
+        return CHost::Make<CCtPointer<std::remove_pointer_t<V>>>(name, value);
+    else
+        return CHost::Make<CCt<V>>(name, value);
 }
 
 inline GenericMethodPolicy* Adopt(int index)
 {
     return CHost::Make<AdoptPolicy>(index);
+}
+
+// The class of an intrusive pointer to T ("...PtrT"): usable wherever T is expected, built from a T
+// (which the engine then owns through the reference), with "get" and "swap".
+template <typename Ptr>
+ClassDeclaration<Ptr> DeclarePointerClass(const char* name)
+{
+    using T = typename Ptr::element_type;
+    ClassDeclaration<Ptr> cls(name);
+    cls.template UpCast<T>([](void* p) -> void* { return static_cast<Ptr*>(p)->get(); })
+        .template Ctor<T*>(Adopt(1))
+        .Function("get", +[](const Ptr& p) -> T* { return p.get(); })
+        .Function("swap", +[](Ptr& a, Ptr& b) { a.swap(b); });
+    return cls;
+}
+
+// std::pair<A, B> with a default constructor and the members "first" and "second".
+template <typename A, typename B>
+ClassDeclaration<std::pair<A, B>> DeclarePairClass(const char* name)
+{
+    ClassDeclaration<std::pair<A, B>> cls(name);
+    cls.template Ctor<>().Member("first", &std::pair<A, B>::first).Member("second", &std::pair<A, B>::second);
+    return cls;
 }
 
 } // namespace kxbind::i

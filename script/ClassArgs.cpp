@@ -3,77 +3,13 @@
 #include "script/GenericClass.h"
 #include "script/Host.h"
 #include "script/Overloads.h"
+#include "core/misc/TextConversion.h"
 
 #include <cmath>
 #include <string>
 
 namespace kxbind::i {
 
-namespace {
-constexpr int kWideBuffers = 8;
-constexpr size_t kWideBufferChars = 512;
-
-// UTF-8 (the narrow code page) to UTF-16, cut to the buffer; malformed bytes become U+FFFD.
-void Utf8ToUtf16(const char* in, size_t length, char16_t* out, size_t capacity)
-{
-    size_t o = 0;
-    for (size_t i = 0; i < length && o + 1 < capacity;) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        uint32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out[o++] = 0xFFFD; ++i; continue; }
-        bool bad = false;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= length || (static_cast<unsigned char>(in[i + k]) & 0xC0) != 0x80) { bad = true; break; }
-            cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
-        }
-        if (bad) { out[o++] = 0xFFFD; ++i; continue; }
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            if (o + 2 >= capacity)
-                break;
-            cp -= 0x10000;
-            out[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-            out[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out[o++] = static_cast<char16_t>(cp);
-        }
-    }
-    out[o] = 0;
-}
-
-std::string Utf16ToUtf8(const char16_t* text)
-{
-    std::string out;
-    for (size_t i = 0; text[i]; ++i) {
-        uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-} // namespace
 
 uint32_t MatchNumberParam(lua_State* L, int index)
 {
@@ -179,16 +115,12 @@ const char* ExtractNarrowText(lua_State* L, int index)
 
 const char16_t* ExtractWideText(lua_State* L, int index)
 {
-    static char16_t buffers[kWideBuffers][kWideBufferChars];
-    static int next = 0;
     if (lua_type(L, index) != LUA_TSTRING)
         return nullptr;
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
-    char16_t* out = buffers[next];
-    next = (next + 1) % kWideBuffers;
-    Utf8ToUtf16(text, length, out, kWideBufferChars);
-    return out;
+    // One of the rotating conversion buffers: valid for the next seven conversions.
+    return kx::misc::ToWideTemp(std::string_view(text, length));
 }
 
 void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*))
@@ -260,8 +192,8 @@ void PushWideText(lua_State* L, const char16_t* text)
         lua_pushnil(L);
         return;
     }
-    const std::string narrow = Utf16ToUtf8(text);
-    lua_pushlstring(L, narrow.data(), narrow.size());
+    const char* narrow = kx::misc::ToAnsiTemp(std::u16string_view(text));
+    lua_pushstring(L, narrow);
 }
 
 SmallString ClassParameterTypeName(CHost& host, TypeKey key, const char* prefix, const char* suffix)

@@ -1,11 +1,12 @@
 #include "script/Lua.h"
 
 #include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/TimeManager.h"
 #include "script/ScriptFiles.h"
 
 #include <lfs.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -19,13 +20,13 @@ constexpr int32_t kGcInterval = 1000;
 int g_gcStepSize = 5;
 uint32_t g_lastGcStep = 0;
 
-uint32_t SteadyMilliseconds()
+// The application clock as the time manager's last update left it.
+uint32_t ApplicationMilliseconds()
 {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint32_t>(kx::core::CTimeManager::Instance().GetTime());
 }
 
-CLua::TimeSource g_timeSource = &SteadyMilliseconds;
+CLua::TimeSource g_timeSource = &ApplicationMilliseconds;
 
 std::map<std::string, CLua*>& Registry()
 {
@@ -33,11 +34,9 @@ std::map<std::string, CLua*>& Registry()
     return registry;
 }
 
-// The error box: logged first (the box itself may be suppressed or impossible without a display).
 void ShowBox(const char* caption, const char* text)
 {
-    kx::diag::CLogger::Instance().Log("message", kx::diag::LogError, "%s: %s", caption, text);
-    kx::diag::CLogger::Instance().Flush();
+    kx::diag::ShowA(caption, text);
 }
 
 } // namespace
@@ -186,7 +185,7 @@ void CLua::SetGarbageCollectionStep(int size)
 
 void CLua::SetTimeSource(TimeSource source)
 {
-    g_timeSource = source ? source : &SteadyMilliseconds;
+    g_timeSource = source ? source : &ApplicationMilliseconds;
 }
 
 } // namespace kx::lua

@@ -97,8 +97,8 @@ int AdoptPolicy::After(CHost&, lua_State* L, ObjectHeader*, bool, int results)
 }
 
 GenericMethod::GenericMethod(const char* name, bool isConst, MatcherFn matcher, SignatureFn signature,
-                             GenericMethodPolicy* policy)
-    : m_const(isConst), m_name(name), m_matcher(matcher), m_signature(signature),
+                             GenericMethodPolicy* policy, bool selfFirst)
+    : m_const(isConst), m_selfFirst(selfFirst), m_name(name), m_matcher(matcher), m_signature(signature),
       m_policy(policy && !policy->IsEmpty() ? policy : nullptr)
 {
 }

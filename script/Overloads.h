@@ -55,7 +55,8 @@ private:
 
 class GenericMethod {
 public:
-    GenericMethod(const char* name, bool isConst, MatcherFn matcher, SignatureFn signature, GenericMethodPolicy* policy);
+    GenericMethod(const char* name, bool isConst, MatcherFn matcher, SignatureFn signature, GenericMethodPolicy* policy,
+                  bool selfFirst = false);
     virtual ~GenericMethod();
     virtual int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) = 0;
 
@@ -101,6 +102,15 @@ struct ConstructorRecord {
     bool isExplicit;
     uint32_t parameterCount;
 
+    ConstructorRecord(TypeKey key_, MatcherFn matcher_, SignatureFn signature_, CreateFn create_,
+                      GenericMethodPolicy* policy_, bool isExplicit_, uint32_t parameterCount_)
+        : key(key_), matcher(matcher_), signature(signature_), create(create_), policy(policy_),
+          isExplicit(isExplicit_), parameterCount(parameterCount_)
+    {
+    }
+    // The record owns its policy: never copied.
+    ConstructorRecord(const ConstructorRecord&) = delete;
+    ConstructorRecord& operator=(const ConstructorRecord&) = delete;
     ~ConstructorRecord();
     uint32_t Score(lua_State* L) const { return matcher(L, 1, 0, true); }
     int Construct(CHost& host, lua_State* L);

@@ -1,9 +1,9 @@
 #include "script/ScriptFiles.h"
 
+#include "core/PackFileSystem.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace kx::lua {
@@ -12,42 +12,37 @@ namespace {
 CScriptFiles::Reader g_reader;
 CScriptFiles::Enumerator g_enumerator;
 
-bool ReadFromDisk(const std::string& path, std::string& bytes)
+// The virtual file system: language variant and "game.pack" before the disk.
+bool ReadThroughFileSystem(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto& files = kx::core::CPackFileSystem::Instance();
+    size_t size = 0;
+    const uint8_t* data = files.GetFile(path.c_str(), size);
+    if (!data)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+    files.ReleaseFile(data);
     return true;
 }
 
-std::vector<std::string> EnumerateDisk(const std::string& prefix)
+std::vector<std::string> EnumerateThroughFileSystem(const std::string& prefix)
 {
-    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    const size_t slash = prefix.rfind('/');
-    const fs::path folder = slash == std::string::npos ? fs::path(".") : fs::path(prefix.substr(0, slash + 1));
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        std::string name = it->path().lexically_normal().generic_string();
-        if (name.rfind(prefix, 0) == 0)
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
+    kx::core::CPackFileSystem::Instance().EnumFiles(
+        prefix.c_str(), [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
+        &names);
     return names;
 }
 } // namespace
 
 bool CScriptFiles::Read(const std::string& path, std::string& bytes)
 {
-    return g_reader ? g_reader(path, bytes) : ReadFromDisk(path, bytes);
+    return g_reader ? g_reader(path, bytes) : ReadThroughFileSystem(path, bytes);
 }
 
 std::vector<std::string> CScriptFiles::Enumerate(const std::string& prefix)
 {
-    return g_enumerator ? g_enumerator(prefix) : EnumerateDisk(prefix);
+    return g_enumerator ? g_enumerator(prefix) : EnumerateThroughFileSystem(prefix);
 }
 
 void CScriptFiles::SetReader(Reader reader)

@@ -16,10 +16,10 @@ public:
 
     // False when the file is not found.
     static bool Read(const std::string& path, std::string& bytes);
-    // File names below the prefix (any depth), in a stable order.
+    // File names under the prefix as the virtual file system lists them.
     static std::vector<std::string> Enumerate(const std::string& prefix);
 
-    // Replaces the source (null restores the default: files relative to the working directory).
+    // Replaces the source (null restores the default: the virtual file system).
     static void SetReader(Reader reader);
     static void SetEnumerator(Enumerator enumerator);
 };

@@ -29,11 +29,14 @@ run_tests() { # dir, label
 
 case "${1:-}" in
   demo)
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    if [ -x build/app/kxgame ]; then
-      exec build/app/kxgame
+    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --parallel "$jobs" --target kxgame
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "kxgame needs a display; without one, run: xvfb-run -a tools/kx.sh demo" >&2
+      exit 1
     fi
-    echo "The libraries and tests are built in build/; the game executable is not part of this build yet."
+    # The build copies samples/demo beside the executable, which runs from its own folder.
+    exec build/app/kxgame "${@:2}"
     ;;
   test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,8 +44,12 @@ case "${1:-}" in
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # Keep Mesa's software driver loaded to the end, so leaks inside it stay attributable to it (and
+    # suppressed) instead of showing as frames of an unloaded, unknown module.
+    mesa_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
     run_tests build-asan "sanitizers (clang, with fuzzers)"
     ;;
   *)

@@ -13,6 +13,8 @@ struct Poly {
 
     Vector<float>& Point(unsigned i) { return Points[i]; }
     const Vector<float>& Point(unsigned i) const { return Points[i]; }
+    Vector<float>& operator[](int i) { return Points[i]; }
+    const Vector<float>& operator[](int i) const { return Points[i]; }
 
     // A copy with every point transformed by the matrix.
     Poly operator*(const FloatMatrix& m) const

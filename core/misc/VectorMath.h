@@ -4,6 +4,7 @@
 #include "core/misc/Vector.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace kx::misc {
 
@@ -23,12 +24,12 @@ constexpr Vector<T> operator-(const Vector<T>& a, const Vector<T>& b)
     return {T(a.X - b.X), T(a.Y - b.Y)};
 }
 template <class T>
-constexpr Vector<T> operator*(const Vector<T>& a, T f)
+constexpr Vector<T> operator*(const Vector<T>& a, std::type_identity_t<T> f)
 {
     return {T(a.X * f), T(a.Y * f)};
 }
 template <class T>
-constexpr Vector<T> operator/(const Vector<T>& a, T f)
+constexpr Vector<T> operator/(const Vector<T>& a, std::type_identity_t<T> f)
 {
     return {T(a.X / f), T(a.Y / f)};
 }

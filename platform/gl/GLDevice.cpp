@@ -162,6 +162,13 @@ CGLDevice::~CGLDevice()
     if (!m_context)
         return;
     MakeCurrent();
+    for (IDeviceTexture*& texture : m_textures)
+        if (texture) {
+            texture->Release();
+            texture = nullptr;
+        }
+    if (m_pixelShader)
+        m_pixelShader->Release();
     for (auto& [key, program] : m_combiners)
         glDeleteProgram(program.program);
     glDeleteSamplers(GLsizei(Stages), m_samplers.data());
@@ -307,6 +314,11 @@ HResult CGLDevice::SetTexture(uint32_t stage, IDeviceTexture* texture)
 {
     if (stage >= Stages)
         return result::Ok;
+    // Bound objects are held, so that releasing one while it is bound leaves nothing dangling here.
+    if (texture)
+        texture->AddRef();
+    if (m_textures[stage])
+        m_textures[stage]->Release();
     m_textures[stage] = texture;
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, texture ? static_cast<CGLTexture*>(texture)->Name() : 0);
@@ -322,6 +334,10 @@ HResult CGLDevice::SetFVF(uint32_t format)
 
 HResult CGLDevice::SetPixelShader(IDevicePixelShader* shader)
 {
+    if (shader)
+        shader->AddRef();
+    if (m_pixelShader)
+        m_pixelShader->Release();
     m_pixelShader = shader;
     return result::Ok;
 }

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlMessageBox.h"
 
+#include "core/MessageBox.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -16,6 +18,13 @@ bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUt
     if ((!display || !*display) && (!wayland || !*wayland))
         return false;
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8.c_str(), textUtf8.c_str(), nullptr) == 0;
+}
+
+void InstallSdlMessageBoxHook()
+{
+    diag::SetMessageBoxHook([](const char* caption, const char* text) {
+        return ShowSdlMessageBox(caption ? caption : "", text ? text : "");
+    });
 }
 
 } // namespace kx::platform

@@ -9,4 +9,7 @@ namespace kx::platform {
 // off for this run through KX_SUPPRESS_MESSAGE_BOXES=1, as the automated runs do).
 bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUtf8);
 
+// Makes the engine's message boxes (kx::diag::ShowA and the others) appear through SDL.
+void InstallSdlMessageBoxHook();
+
 } // namespace kx::platform

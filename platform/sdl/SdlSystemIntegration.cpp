@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/UserFolders.h"
 #include "platform/sdl/SdlEventTranslator.h"
+#include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
 
 #include <SDL.h>
@@ -43,6 +44,7 @@ CSdlSystemIntegration::CSdlSystemIntegration(bool resizable) : m_resizable(resiz
         m_videoReady = true;
     else
         KX_LOG("app", diag::LogError, "SDL video could not start: %s", SDL_GetError());
+    InstallSdlMessageBoxHook();
     ReadDesktopMode();
     PinToLowestProcessor();
 }
@@ -55,8 +57,8 @@ CSdlSystemIntegration::~CSdlSystemIntegration()
             SDL_FreeCursor(cursor);
         cursor = nullptr;
     }
-    if (m_videoReady)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up until the process ends: shutting it down unloads the GL driver, whose own
+    // allocations then show up as leaks of an unknown module in the sanitizer builds.
 }
 
 void CSdlSystemIntegration::ReadDesktopMode()

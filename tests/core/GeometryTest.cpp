@@ -176,6 +176,8 @@ TEST(ValueOps, PolygonsLocationsAndConversions)
     EXPECT_EQ(Vector<int>::FromFloat({2.9f, -2.9f}), Vector<int>(2, -2));
     EXPECT_EQ(ToIntRect({1.9f, -1.9f, 10.5f, 0.99f}), Rect<int>(1, -1, 10, 0));
     EXPECT_FLOAT_EQ(CalculateFloatVectorModule({3, 4}), 5);
+    EXPECT_EQ(V(1, -2) * 3 + V(1, 1) - V(4, 0) / 2, V(2, -5));
+    EXPECT_EQ(Vector<int>(7, -7) / 2, Vector<int>(3, -3)); // integer division truncates toward zero
     EXPECT_FLOAT_EQ(Clamp(1.5f, 1, 0), 1);
     EXPECT_FLOAT_EQ(Clamp(-0.5f, 0, 1), 0);
     EXPECT_FLOAT_EQ(Clamp(0.25f, 1, 0), 0.25f);

@@ -121,6 +121,21 @@ TEST_F(DeviceBatcherTest, AStateChangedAndChangedBackCostsNothing)
     EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{4}));
 }
 
+TEST_F(DeviceBatcherTest, ASlotThatIsNeverSentDoesNotBreakBatching)
+{
+    ASSERT_TRUE(batcher->BeginScene());
+    batcher->SetStageState(0, 20, 7); // stored, compared, but no device state of its own
+    PushQuad(0, 0);
+    for (float x : {20.0f, 40.0f}) {
+        batcher->SetBlendMode(BlendAdditive); // changed and back: the states are as before
+        batcher->SetBlendMode(BlendNormal);
+        PushQuad(x, 0);
+    }
+    batcher->EndScene();
+    EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{6}));
+    EXPECT_TRUE(device->CallsStartingWith("SetTextureStageState(0, 20").empty());
+}
+
 TEST_F(DeviceBatcherTest, LargePushesAreCutAtWholeTriangles)
 {
     struct Case {
@@ -146,6 +161,26 @@ TEST_F(DeviceBatcherTest, LargePushesAreCutAtWholeTriangles)
         batcher->EndScene();
         EXPECT_EQ(device->draws.back().primitiveCount, c.left / 3);
     }
+}
+
+TEST_F(DeviceBatcherTest, PushesTheBatchCannotTakeAreDropped)
+{
+    std::vector<uint8_t> bytes(200000);
+    struct Case {
+        const char* name;
+        uint32_t kind, stride;
+    };
+    const Case cases[] = {{"kind 0", 0, 32}, {"kind 7", 7, 32}, {"stride 0", PrimitiveType::TriangleList, 0},
+                          {"not one triangle per batch", PrimitiveType::TriangleList, 64001}};
+    ASSERT_TRUE(batcher->BeginScene());
+    PushQuad(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batcher->PushVertices(c.kind, bytes.data(), 3, ScreenVertexFormat, c.stride);
+        EXPECT_EQ(batcher->BatchCount(), 6u);
+    }
+    batcher->EndScene();
+    EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{2}));
 }
 
 TEST_F(DeviceBatcherTest, AKindChangeDrawsTheBatchFirst)

@@ -211,6 +211,18 @@ TEST(ShaderDefaults, InitialisersOfGlobalsAreRead)
     EXPECT_TRUE(find("NoValue").empty());
 }
 
+TEST(ShaderDefaults, AVeryLongInitialiserIsReadWithoutTrouble)
+{
+    std::string source = "float4 Big = {";
+    for (int i = 0; i < 100000; ++i)
+        source += "1.5, ";
+    source += "2};\nfloat After = 3;";
+    const auto defaults = CShaderCompiler::ParseDefaults(source);
+    ASSERT_EQ(defaults.size(), 2u);
+    EXPECT_EQ(defaults[0].second.size(), 100001u);
+    EXPECT_EQ(defaults[1].second, (std::vector<float>{3.0f}));
+}
+
 // The shader drawn by the OpenGL device: its constant changes the colour on screen.
 TEST(PixelShaderOnGL, SetFloatChangesTheDrawnColour)
 {
@@ -251,6 +263,33 @@ TEST(PixelShaderOnGL, SetFloatChangesTheDrawnColour)
         batcher->EndScene();
         texture->Release();
     }
+}
+
+// After ReleaseAll the owners bind no device shader: drawing continues with the fixed function.
+TEST(PixelShaderOnGL, AShaderReleasedWhileBoundFallsBackToFixedFunction)
+{
+    test::CGLTestWindow window(16, 16);
+    ASSERT_TRUE(window.Ready()) << window.Error();
+    CPixelShader shader;
+    ASSERT_TRUE(shader.LoadShader(Fixture("solid.hlsl").c_str(), "ps_main", "ps_2_0"));
+    shader.SetDefaults();
+    auto batcher = std::make_unique<CDeviceBatcher>();
+    ASSERT_TRUE(batcher->InitDeviceStates());
+    ASSERT_TRUE(batcher->BeginScene());
+    batcher->SetBlendMode(BlendNone);
+    const uint32_t red = 0xFFFF0000;
+    const ScreenVertex v[3] = {{-0.5f, -0.5f, 0, 1, red, 0, 0, 0}, {40, -0.5f, 0, 1, red, 0, 0, 0}, {-0.5f, 40, 0, 1, red, 0, 0, 0}};
+    batcher->SetPixelShader(shader.GetDeviceShader());
+    batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 3);
+    batcher->Flush();
+    EXPECT_EQ(window.BackBufferPixel(2, 2) & 0xFFFFFF, 0x0000FFu); // the shader's blue
+
+    CPixelShader::ReleaseAll();
+    batcher->SetPixelShader(shader.GetDeviceShader());
+    batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 3);
+    batcher->Flush();
+    EXPECT_EQ(window.BackBufferPixel(2, 2) & 0xFFFFFF, 0xFF0000u); // the vertex colour
+    batcher->EndScene();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // stack of the host is not as it was before the case.
 
 #include "core/Logger.h"
+#include "core/MessageBox.h"
 #include "tests/harness/TestLua.h"
 
 #include <cstdio>
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     const std::filesystem::path log =
         std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + ".kxlog");
     kx::diag::CLogger::Instance().Open(log);
+    kx::diag::Supress(true);
 
     kxtest::CTestLua lua;
     g_lua = &lua;

@@ -4,8 +4,13 @@
 #include "script/Bind.h"
 #include "tests/harness/TestLua.h"
 
+#include "core/misc/RefCountedObj.h"
+
+#include <boost/intrusive_ptr.hpp>
+
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace probe {
 
@@ -14,8 +19,25 @@ struct Vec {
     Vec() = default;
     Vec(float x_, float y_) : x(x_), y(y_) {}
     float Length() const { return std::sqrt(x * x + y * y); }
+    Vec Scaled(float k) const { return {x * k, y * k}; }
     void Scale(float k) { x *= k; y *= k; }
 };
+
+// A reference-counted engine object that scripts hold through its pointer class.
+struct Gadget : kx::misc::CRefCountedObj {
+    static int alive;
+    int id;
+    explicit Gadget(int id_ = 0) : id(id_) { ++alive; }
+    ~Gadget() override { --alive; }
+    int Id() const { return id; }
+};
+int Gadget::alive = 0;
+using GadgetPtr = boost::intrusive_ptr<Gadget>;
+std::vector<GadgetPtr> g_heldGadgets;
+void HoldGadget(const GadgetPtr& p) { g_heldGadgets.push_back(p); }
+void DropGadgets() { g_heldGadgets.clear(); }
+int GadgetsAlive() { return Gadget::alive; }
+int RefsOf(const GadgetPtr& p) { return p ? static_cast<int>(p->GetRefCount()) : 0; }
 
 Vec Add(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y}; }
 Vec AddNumber(float k, const Vec& v) { return {k + v.x, k + v.y}; }
@@ -92,6 +114,7 @@ public:
     }
     Vec pos{3, 4};
     int value = 5;
+    std::pair<int, float> pair{1, 2.5f};
     Tracked borrowed{99};
 };
 
@@ -111,6 +134,10 @@ void DropKept()
     delete g_kept;
     g_kept = nullptr;
 }
+
+int DoubledValue(Derived& d) { return d.value * 2; }
+void SetDoubledValue(Derived& d, int v) { d.value = v / 2; }
+const char* NameOf(Derived& d) { return d.Name(); }
 
 Derived g_shared;
 Derived* Shared() { return &g_shared; }
@@ -149,7 +176,8 @@ void BindProbe(kxbind::CHost& host)
         .Operator(OpAdd, &probe::AddToNumber)
         .Operator(OpUnm, &probe::Negate)
         .Operator(OpEq, &probe::Equal)
-        .Operator(OpToString, &probe::VecText);
+        .Operator(OpToString, &probe::VecText)
+        .MethodOperator(OpMul, &Vec::Scaled);
 
     ClassDeclaration<Tracked> tracked("Tracked");
     tracked.Ctor<int>(nullptr, true).Method("Id", &Tracked::Id);
@@ -195,11 +223,24 @@ void BindProbe(kxbind::CHost& host)
         .Method("TrackedText", &Derived::TrackedText)
         .Function("ModeText", &probe::ModeText)
         .Function("ValuePlus", &probe::ValuePlus)
+        .Property("doubled", &probe::DoubledValue, &probe::SetDoubledValue)
+        .Property("name", &probe::NameOf)
+        .Member("pair", &Derived::pair)
         .Member("pos", &Derived::pos)
         .Member("value", &Derived::value)
         .Constant("Shadowed", 2);
 
-    ns->AddClass(vec).AddClass(tracked).AddClass(base).AddClass(derived);
+    auto pair = DeclarePairClass<int, float>("IntFloatPair");
+    ClassDeclaration<probe::Gadget> gadget("Gadget");
+    gadget.Ctor<int>().Method("Id", &probe::Gadget::Id);
+    auto gadgetPtr = DeclarePointerClass<probe::GadgetPtr>("GadgetPtrT");
+
+    ns->AddClass(vec).AddClass(tracked).AddClass(base).AddClass(derived).AddClass(pair).AddClass(gadget).AddClass(gadgetPtr);
+    ns->AddFunction(DeclareFunction("HoldGadget", &probe::HoldGadget));
+    ns->AddFunction(DeclareFunction("DropGadgets", &probe::DropGadgets));
+    ns->AddFunction(DeclareFunction("GadgetsAlive", &probe::GadgetsAlive));
+    ns->AddFunction(DeclareFunction("RefsOf", &probe::RefsOf));
+    ns->AddConstant(DeclareConstant("SharedObject", &probe::g_shared));
     ns->AddFunction(DeclareFunction("Shared", &probe::Shared));
     ns->AddFunction(DeclareFunction("Twice", &probe::Twice));
     ns->AddFunction(DeclareFunction("Half", &probe::Half));

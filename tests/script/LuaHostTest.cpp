@@ -1,5 +1,8 @@
 #include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "script/Bind.h"
 #include "script/Lua.h"
+#include "tests/core/PackWriter.h"
 #include "script/LuaPool.h"
 #include "script/ScriptFiles.h"
 
@@ -43,6 +46,7 @@ protected:
         previous = fs::current_path();
         fs::current_path(root);
         kx::diag::CLogger::Instance().Open(root / "log.kxlog");
+        kx::diag::Supress(true);
     }
     void TearDown() override
     {
@@ -91,7 +95,7 @@ TEST_F(LuaHostTest, RunReportsAndReturnsFalseOnErrors)
     EXPECT_FALSE(lua.Run(std::string("error('100% wrong')")));
     EXPECT_EQ(lua_gettop(L), 0);
     const std::string log = Log();
-    EXPECT_EQ(CountOf(log, "[message][3]: Lua Error: "), 2);
+    EXPECT_EQ(CountOf(log, "caption: Lua Error\nmessage: "), 2);
     EXPECT_NE(log.find("[lua][3]: [string \"error('100% wrong')\"]:1: 100% wrong"), std::string::npos) << log;
 }
 
@@ -107,14 +111,33 @@ TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsSyntaxErrorsTwice)
     EXPECT_EQ(Global(lua, "ran"), 0);
     lua.LoadScript("scripts/missing.lua"); // silent
     const std::string log = Log();
-    const size_t load = log.find("Lua Error: failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)");
-    const size_t message = log.find("Lua Error: [string \"scripts/bad.lua\"]:2:");
+    const size_t load = log.find("caption: Lua Error\nmessage: failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)");
+    const size_t message = log.find("caption: Lua Error\nmessage: [string \"scripts/bad.lua\"]:2:");
     ASSERT_NE(load, std::string::npos) << log;
     ASSERT_NE(message, std::string::npos) << log;
     EXPECT_LT(load, message);
     EXPECT_EQ(log.find("missing"), std::string::npos);
     lua.LoadScript("scripts/fails.lua");
     EXPECT_EQ(CountOf(Log(), "[lua][3]"), 2);
+}
+
+TEST_F(LuaHostTest, LoadScriptReadsThroughTheVirtualFileSystem)
+{
+    // The file system opens "game.pack" once per process: a fresh child process gets its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kx::testing::PackWriter pack;
+            pack.Add("scripts/where.lua", "where = 1");
+            pack.Write((root / "game.pack").string());
+            Write("scripts/where.lua", "where = 2");
+            Write("scripts/disk.lua", "disk = 3");
+            CLua lua("", false);
+            lua.LoadScript("scripts/where.lua");
+            lua.LoadScript("scripts/disk.lua");
+            std::exit(Global(lua, "where") * 10 + Global(lua, "disk"));
+        },
+        ::testing::ExitedWithCode(13), "");
 }
 
 TEST_F(LuaHostTest, LoadLuaScriptsTakesOnlyFilesDirectlyInTheFolder)
@@ -190,7 +213,7 @@ TEST_F(LuaHostTest, AScriptThatExhaustsThePoolGetsALuaErrorAndTheProcessGoesOn)
 {
     CLua lua("", false);
     EXPECT_FALSE(lua.Run("local t = {} while true do t[#t + 1] = ('x'):rep(4000) .. #t end"));
-    EXPECT_NE(Log().find("Lua Error: not enough memory"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("message: not enough memory"), std::string::npos) << Log();
     lua_gc(lua.GetLuaState(), LUA_GCCOLLECT, 0);
     EXPECT_TRUE(lua.Run("ok = 0 for i = 1, 100 do ok = ok + #tostring(i) end"));
     EXPECT_EQ(Global(lua, "ok"), 192);
@@ -210,6 +233,30 @@ TEST_F(LuaHostTest, HostStackOverflowIsReportedInsteadOfWrittenPastTheEnd)
     EXPECT_EQ(kxbind::CHost::GetHostDepth(), depth);
     EXPECT_NE(Log().find("more than 32 nested hosts"), std::string::npos);
     EXPECT_TRUE(lua.Run("now = 1"));
+}
+
+struct LaterBase {
+    virtual ~LaterBase() = default;
+};
+struct EarlyDerived : LaterBase {};
+
+TEST_F(LuaHostTest, AClassPublishedBeforeItsBaseReportsTheMissingClassAndGoesOn)
+{
+    using namespace kxbind::i;
+    CLua lua("", false);
+    lua.BeginDeclaration();
+    NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("order");
+    ClassDeclaration<EarlyDerived> derived("Derived");
+    derived.Base<LaterBase>();
+    ClassDeclaration<LaterBase> base("Base");
+    ns->AddClass(derived).AddClass(base);
+    lua.RegisterNamespace(ns);
+    lua.EndDeclaration();
+    const std::string expected = "ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for " +
+                                 ClassKey<LaterBase>().Name() + "!";
+    EXPECT_NE(Log().find("[lua][3]: " + expected), std::string::npos) << Log();
+    EXPECT_TRUE(lua.IsLuaValueDefined("order.Base"));
+    EXPECT_TRUE(lua.IsLuaValueDefined("order.Derived"));
 }
 
 } // namespace

@@ -33,33 +33,51 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// Serves "game.xml" from memory for the applications built inside one test.
+struct GameXml {
+    explicit GameXml(std::string body)
+    {
+        const std::string text = body.empty() ? body : "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + body;
+        CSettings::SetContentReader([text](const std::string& path, std::string& bytes) {
+            if (path != "game.xml")
+                return false;
+            bytes = text;
+            return true;
+        });
+    }
+    ~GameXml() { CSettings::SetContentReader(nullptr); }
+};
+
 TEST(Application, ReadsTheGameSettingsAndComposesTheTitle)
 {
     struct Case {
-        uint32_t version;
+        const char* settings;
         const char16_t* title;
-        const char16_t* expected;
-    } cases[] = {{105, u"", u"Demo 1.5"}, {1010, u"", u"Demo 10.10"}, {0, u"", u"Demo 0.0"}, {7, u"Own", u"Own"}};
+        uint32_t debug;
+    } cases[] = {
+        {R"(company="Kx" product="Demo" version="105")", u"Demo 1.5", 0},
+        {R"(company="Kx" product="Demo" version="1010" debug="2")", u"Demo 10.10", 2},
+        {R"(company="Kx" product="Demo" version="x1" debug="")", u"Demo 0.0", 0},
+        {R"(company="Kx" product="Demo" window_title="Own" version="7")", u"Own", 0},
+    };
     for (const Case& c : cases) {
-        auto services = std::make_unique<kx::test::CRecordingServices>();
-        services->settings.product = u"Demo";
-        services->settings.company = u"Kx";
-        services->settings.hasVersion = true;
-        services->settings.version = c.version;
-        services->settings.windowTitle = c.title;
-        CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), std::move(services));
-        EXPECT_EQ(app.GetWindowTitle(), c.expected);
+        GameXml xml(std::string("<game><settings ") + c.settings + "/></game>");
+        CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+        EXPECT_EQ(app.GetWindowTitle(), c.title) << c.settings;
+        EXPECT_EQ(app.GetDebugLevel(), c.debug) << c.settings;
         EXPECT_EQ(app.GetAppDataFolder().filename(), "Demo");
         EXPECT_EQ(app.GetAppDataFolder().parent_path().filename(), "Kx");
     }
+    GameXml missing("");
+    CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+    EXPECT_EQ(app.GetWindowTitle(), u" 0.0");
+    EXPECT_EQ(app.GetProduct(), u"");
 }
 
 TEST(Application, PerUserFolderIsOwnerOnlyAndCannotLeaveTheDataHome)
 {
-    auto services = std::make_unique<kx::test::CRecordingServices>();
-    services->settings.company = u"..";
-    services->settings.product = u"a/../../b";
-    CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), std::move(services));
+    GameXml xml(R"(<game><settings company=".." product="a/../../b"/></game>)");
+    CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
     const std::filesystem::path folder = app.GetAppDataFolder();
     EXPECT_EQ(folder.filename(), "a_.._.._b");
     EXPECT_EQ(folder.parent_path().filename(), "__");

@@ -152,11 +152,6 @@ public:
     {
         calls.push_back("Widgets " + std::to_string(message.message));
     }
-    bool LoadGameSettings(core::GameSettings& out) override
-    {
-        out = settings;
-        return true;
-    }
 
     // Removes and returns the calls recorded so far.
     std::vector<std::string> Take()
@@ -168,7 +163,6 @@ public:
 
     std::vector<std::string> calls;
     bool playing = false;
-    core::GameSettings settings;
 };
 
 // The application under test with its doubles, which stay reachable.

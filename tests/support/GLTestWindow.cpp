@@ -15,6 +15,10 @@ CGLTestWindow::CGLTestWindow(int width, int height)
 {
     if (!std::getenv("DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The software rasteriser draws on the calling thread and keeps no shader cache: no driver threads
+    // are left running when the leak checker stops the process at exit, and tests write nothing to $HOME.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     // Video stays up for the whole process, the GL driver loaded with it: the leak checker at exit
     // can then name the driver's own allocations (an unloaded driver shows as an unknown module).
     static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;

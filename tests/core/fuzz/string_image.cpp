@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes as the prepared UTF-16 string image: a bad one must fall back, never be read past.
+#include "core/PackFileSystem.h"
+#include "core/StringTable.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        char tmpl[] = "/tmp/kx_fuzz_strings_XXXXXX";
+        const char* dir = ::mkdtemp(tmpl);
+        if (!dir || ::chdir(dir) != 0)
+            std::abort();
+        std::filesystem::create_directories("properties");
+        return true;
+    }();
+    (void)ready;
+    std::FILE* f = std::fopen("properties/strings.xml.bin_utf16le", "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    kx::core::CPackFileSystem fs("game.pack", std::string());
+    kx::misc::CStringTable table;
+    table.Load(fs);
+    unsigned sum = 0;
+    for (int id : {-1, 0, 1, 2, 3, 1000, 0x7FFFFFFF}) {
+        for (const char16_t* s = table.GetString(id); *s; ++s)
+            sum += *s;
+    }
+    sum += unsigned(table.FormatByStringsID(std::u16string_view(u"$1 $$ $2$3")).size());
+    return sum == 0xFFFFFFFFu;
+}

@@ -1,0 +1,146 @@
+#include "core/MessageBox.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kxbind::CallLuaFunction;
+
+struct Window {
+    int id = 3;
+    int Id() const { return id; }
+};
+
+// The game's host, with the reports kept for the checks.
+class RecordingLua : public kx::lua::CLua {
+public:
+    RecordingLua() : CLua("", false)
+    {
+        kx::diag::Supress(true);
+        using namespace kxbind::i;
+        BeginDeclaration();
+        NamespaceDeclaration* ns = CreateNamespaceDeclaration("ui");
+        ClassDeclaration<Window> window("Window");
+        window.Method("Id", &Window::Id);
+        ns->AddClass(window);
+        RegisterNamespace(ns);
+        EndDeclaration();
+    }
+    void Error(const char* format, ...) override
+    {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        reports.emplace_back(text);
+    }
+    std::vector<std::string> reports;
+};
+
+struct CallLuaTest : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(lua.Run("game = { calls = 0 } "
+                            "function game.OnActivate(active) game.calls = game.calls + 1 game.last = active end "
+                            "function game.Nothing() end "
+                            "function game.One() return 1 end "
+                            "function game.Fails() error('handler broke') end "
+                            "function game.Describe(w, n, flag) "
+                            "  if w == nil then return 'nil' end return w.Id() .. ':' .. n .. ':' .. tostring(flag) end "
+                            "function game.Twice(n) return n * 2 end "
+                            "function game.MakeWindow() return nil end"));
+        top = lua_gettop(lua.GetLuaState());
+    }
+    void TearDown() override { EXPECT_EQ(lua_gettop(lua.GetLuaState()), top); }
+    RecordingLua lua;
+    int top = 0;
+};
+
+TEST_F(CallLuaTest, CallsByDottedPathWithConvertedArgumentsAndResult)
+{
+    CallLuaFunction<void>(lua, "game.OnActivate", true);
+    EXPECT_EQ(CallLuaFunction<int>(lua, "game.calls.x"), 0); // a number is not a table: not found
+    lua.reports.clear();
+    EXPECT_EQ(CallLuaFunction<int>(lua, "game.Twice", 21), 42);
+    EXPECT_TRUE(CallLuaFunction<bool>(lua, "game.One")); // a number converts to bool
+    Window w;
+    EXPECT_STREQ(CallLuaFunction<const char*>(lua, "game.Describe", &w, 5, false), "3:5:false");
+    EXPECT_STREQ(CallLuaFunction<const char*>(lua, "game.Describe", static_cast<Window*>(nullptr), 0, true), "nil");
+    EXPECT_TRUE(lua.reports.empty());
+    EXPECT_TRUE(lua.IsLuaValueDefined("game.OnActivate"));
+}
+
+TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
+{
+    const struct {
+        bool (*call)(RecordingLua&);
+        const char* report;
+    } cases[] = {
+        {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Missing"); },
+         "CallLuaFunction: error - can't find function game.Missing."},
+        {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Nothing"); },
+         "CallLuaFunction: return value can't be converted to desired type."},
+        {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Fails"); }, "handler broke"},
+    };
+    for (const auto& c : cases) {
+        lua.reports.clear();
+        EXPECT_FALSE(c.call(lua));
+        ASSERT_EQ(lua.reports.size(), 1u) << c.report;
+        EXPECT_NE(lua.reports[0].find(c.report), std::string::npos) << lua.reports[0];
+    }
+    lua.reports.clear();
+    EXPECT_EQ(CallLuaFunction<Window*>(lua, "game.MakeWindow"), nullptr);
+    EXPECT_TRUE(lua.reports.empty()); // nil converts to a null pointer
+}
+
+} // namespace
+
+#include "script/FrameworkBinder.h"
+
+namespace {
+
+std::vector<std::string> g_bound;
+int Answer() { return 42; }
+
+void BindAreaWithFunction(kx::lua::CLua& lua, const char* area)
+{
+    using namespace kxbind::i;
+    g_bound.push_back(area);
+    lua.BeginDeclaration();
+    NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration(area);
+    ns->AddFunction(DeclareFunction("Answer", &Answer));
+    kx->AddNamespace(ns);
+    lua.RegisterNamespace(kx);
+    lua.EndDeclaration();
+}
+
+TEST(FrameworkBinder, RunsTheAreasInOrderAndASecondRunReplacesInsteadOfDuplicating)
+{
+    using kx::lua::BindArea;
+    kx::lua::SetAreaBinder(BindArea::Gui, [](kx::lua::CLua& l) { BindAreaWithFunction(l, "gui"); });
+    kx::lua::SetAreaBinder(BindArea::Core, [](kx::lua::CLua& l) { BindAreaWithFunction(l, "core"); });
+    kx::lua::SetAreaBinder(BindArea::Diag, [](kx::lua::CLua& l) { BindAreaWithFunction(l, "diag"); });
+    kx::lua::SetApplicationBinder([](kx::lua::CLua&) { g_bound.push_back("application"); });
+    RecordingLua lua;
+    kx::lua::BindKX(lua);
+    EXPECT_EQ(g_bound, (std::vector<std::string>{"core", "gui", "diag", "application"}));
+    kx::lua::BindKX(lua);
+    ASSERT_TRUE(lua.Run("return kx.core.Answer() + kx.gui.Answer()"));
+    EXPECT_EQ(lua_tointeger(lua.GetLuaState(), -1), 84);
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+    EXPECT_EQ(lua.FindFunctions("kx.gui.Answer")->size(), 1u);
+    for (BindArea area : {BindArea::Gui, BindArea::Core, BindArea::Diag})
+        kx::lua::SetAreaBinder(area, nullptr);
+    kx::lua::SetApplicationBinder(nullptr);
+}
+
+} // namespace

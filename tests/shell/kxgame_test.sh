@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The game executable end to end: the version request, a start from another folder under a display, the
+# window and its letterbox bars on screen, a second instance, and a close request.
+#   kxgame_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$1
+here=$2
+exe_dir=$(cd "$(dirname "$exe")" && pwd)
+work=$(mktemp -d /tmp/kxgame_test.XXXXXX)
+first_pid=""
+cleanup() {
+  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$work/launch"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# --- version request: "version.txt" in the launch folder, CR LF, exit 0, no log, no window.
+(cd "$work/launch" && env -u DISPLAY "$exe" --version --create-dumps > "$work/version.out" 2>&1) ||
+  fail "--version did not exit 0"
+printf 'Quenmor OBRIN Engine\r\nVersion: Olvern (Lua Scripts) 1.1.5\r\nCorvell Framework Library 1.2.3:11719 (branches)\r\nCorvell Framework Quest Engine 1.2.1:11734 (branches)' > "$work/expected.txt"
+cmp "$work/launch/version.txt" "$work/expected.txt" || fail "version.txt differs"
+grep -q "Quest Engine" "$work/version.out" || fail "the version text was neither shown nor reported"
+[ -z "$(ls -A "$XDG_DATA_HOME")" ] || fail "--version created files in the data folder"
+[ ! -e "$exe_dir/version.txt" ] || fail "--version wrote beside the executable"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: the windowed part is skipped"
+  exit 77
+fi
+
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+find_window() { xwininfo -root -tree | grep '"kx demo"' || true; }
+
+# --- normal start from another folder. The log is read after the game ended: it is buffered until then.
+(cd "$work/launch" && exec "$exe") &
+first_pid=$!
+window_line=""
+for _ in $(seq 1 300); do
+  window_line=$(find_window)
+  [ -n "$window_line" ] && break
+  kill -0 "$first_pid" 2>/dev/null || fail "the game ended before it opened its window"
+  sleep 0.1
+done
+[ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
+[ "$(readlink "/proc/$first_pid/cwd")" = "$exe_dir" ] || fail "the working directory is not the executable's folder"
+window_id=$(printf '%s\n' "$window_line" | awk '{print $1}')
+geometry=$(xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+read -r wx wy ww wh <<< "$geometry"
+[ "$ww" = 1024 ] && [ "$wh" = 768 ] || fail "window is ${ww}x${wh}, expected 1024x768"
+
+# The 1024 x 576 design area in the 1024 x 768 window: 96-pixel bars at the top and the bottom, black.
+sleep 0.5
+import -window root "$work/screen.png"
+pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
+  read -r px py <<< "$point"
+  [ "$(pixel $((wx + px)) $((wy + py)))" = "0,0,0" ] || fail "bar pixel $px,$py is $(pixel $((wx + px)) $((wy + py)))"
+done
+
+# --- a second instance exits 0 without a window, and the first is asked to come to the front.
+(cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
+[ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
+sleep 0.5
+
+# --- a close request shuts the game down once and ends it with 0.
+python3 "$here/close_window.py" "$window_id"
+status=0
+wait "$first_pid" || status=$?
+first_pid=""
+[ "$status" = 0 ] || fail "the game ended with $status"
+for line in "app init complete" "properties/constants.xml" "loading complete" \
+            "another instance asked this one to come to the front"; do
+  grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
+done
+[ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
+[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "'shutdown complete...' is not logged once"
+echo "kxgame: version, start, bars, second instance and close all as expected"
