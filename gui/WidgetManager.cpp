@@ -134,41 +134,41 @@ void CWidgetManager::OnKeyUp(int key, int state, uint32_t keyData)
 
 // Mouse events go to the current window twice: pointer routing, then the broadcast pass. The second pass is
 // skipped when the first one disabled, killed or replaced the window.
-#define KX_DELIVER_TWICE(call)                                                                                 \
-    for (int pass = 0; pass < 2; ++pass) {                                                                     \
-        if (!CanDeliver())                                                                                     \
-            break;                                                                                             \
-        const WindowPtr window = m_CurrentWindow;                                                              \
-        const bool broadcast = pass == 1;                                                                      \
-        window->call;                                                                                          \
+template <class Deliver>
+void CWidgetManager::DeliverTwice(Deliver deliver)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!CanDeliver())
+            return;
+        const WindowPtr window = m_CurrentWindow;
+        deliver(*window, pass == 1);
     }
+}
 
 void CWidgetManager::OnMouseMove(const IntVector& pos, int state)
 {
-    KX_DELIVER_TWICE(OnMouseMove(pos, state, broadcast))
+    DeliverTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseMove(pos, state, broadcast); });
 }
 
 void CWidgetManager::OnMouseDown(const IntVector& pos, int button, int state)
 {
-    KX_DELIVER_TWICE(OnMouseDown(pos, CBaseWidget::MouseButtons(button), state, broadcast))
+    DeliverTwice([&](CBaseWindow& w, bool b) { w.OnMouseDown(pos, CBaseWidget::MouseButtons(button), state, b); });
 }
 
 void CWidgetManager::OnMouseUp(const IntVector& pos, int button, int state)
 {
-    KX_DELIVER_TWICE(OnMouseUp(pos, CBaseWidget::MouseButtons(button), state, broadcast))
+    DeliverTwice([&](CBaseWindow& w, bool b) { w.OnMouseUp(pos, CBaseWidget::MouseButtons(button), state, b); });
 }
 
 void CWidgetManager::OnDoubleClick(const IntVector& pos, int state)
 {
-    KX_DELIVER_TWICE(OnDoubleClick(pos, state, broadcast))
+    DeliverTwice([&](CBaseWindow& w, bool broadcast) { w.OnDoubleClick(pos, state, broadcast); });
 }
 
 void CWidgetManager::OnMouseWheel(const IntVector& pos, int steps, int state)
 {
-    KX_DELIVER_TWICE(OnMouseWheel(pos, steps, state, broadcast))
+    DeliverTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseWheel(pos, steps, state, broadcast); });
 }
-
-#undef KX_DELIVER_TWICE
 
 // --- coordinates --------------------------------------------------------------------------------------------
 

@@ -73,6 +73,8 @@ public:
 
 private:
     bool CanDeliver() const;
+    template <class Deliver>
+    void DeliverTwice(Deliver deliver);
     void ChangeCapture(int delta);
     int ButtonModifiers(uint64_t wParam) const;
     void HandleMouseMove(uint64_t wParam, int64_t lParam);
