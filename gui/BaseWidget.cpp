@@ -7,6 +7,7 @@
 #include "gui/Widget.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -31,8 +32,11 @@ misc::FloatMatrix Invert(const misc::FloatMatrix& a)
                              c02 * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k);
 }
 
+// A nearly singular transform can give values far outside the int range (or none at all): those are pinned.
 int RoundHalfAwayFromZero(float v)
 {
+    if (!(v > -2147483520.0f && v < 2147483520.0f))
+        return v > 0 ? INT32_MAX : (v < 0 ? INT32_MIN : 0);
     return int(v > 0 ? v + 0.5f : v - 0.5f);
 }
 

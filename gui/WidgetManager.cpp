@@ -8,12 +8,20 @@
 #include "gui/Record.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kx::gui {
 
 namespace {
 
 using namespace core; // message numbers and parameter packing of the platform's message records
+
+// Client distance to design units, truncated. A zero scale (a window of no size) must not divide by zero.
+int ToDesign(float distance, float scale)
+{
+    const float v = scale > 0 ? distance / scale : distance;
+    return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int(v);
+}
 
 bool IsOff(const CBaseWidget& w)
 {
@@ -176,8 +184,8 @@ CWidgetManager::IntVector CWidgetManager::ClientToDesign(const IntVector& client
 {
     if (!m_CurrentWindow)
         return client;
-    const IntVector design(int(float(client.X - int(m_Viewport.X)) / m_Scale.X),
-                           int(float(client.Y - int(m_Viewport.Y)) / m_Scale.Y));
+    const IntVector design(ToDesign(float(client.X - int(m_Viewport.X)), m_Scale.X),
+                           ToDesign(float(client.Y - int(m_Viewport.Y)), m_Scale.Y));
     return m_CurrentWindow->AdaptPos(design);
 }
 
@@ -300,7 +308,7 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
         return;
     }
     if (platform)
-        platform->SetCursorManagerPos({int((float(p.X) - v.X) / m_Scale.X), int((float(p.Y) - v.Y) / m_Scale.Y)});
+        platform->SetCursorManagerPos({ToDesign(float(p.X) - v.X, m_Scale.X), ToDesign(float(p.Y) - v.Y, m_Scale.Y)});
     const IntVector pos = ClientToDesign(p);
     const int state = ButtonModifiers(wParam);
     if (m_Record && m_Record->IsRecording())

@@ -231,3 +231,20 @@ TEST_F(WidgetManager, LiveInputIsIgnoredWhilePlaybackRuns)
     EXPECT_TRUE(platform.cursorSets.empty());
     EXPECT_EQ(manager.GetCaptureCount(), 0);
 }
+
+TEST_F(WidgetManager, DegenerateScalesAndTransformsGiveBoundedPositions)
+{
+    window->callBase = false;
+    manager.SetViewport({0, 0, 0, 0}, {0, 0}); // a window of no size
+    Send(core::MsgLButtonDown, 0, core::MakeLParam(30, 40));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "win down 30,40 button 0 state 0 b0");
+
+    // A transform that squashes everything onto a line cannot be inverted; a nearly flat one sends points far
+    // away but still to whole numbers.
+    gui::CWidget flat("flat", 0, 0);
+    flat.SetRotation(misc::MatrixScale(0, 1));
+    EXPECT_EQ(flat.AdaptPos({5, 7}), IntVec(0, 0));
+    flat.SetRotation(misc::MatrixScale(1e-30f, 1));
+    EXPECT_EQ(flat.AdaptPos({5, 7}), IntVec(INT32_MAX, 7));
+}
