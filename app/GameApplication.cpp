@@ -1,6 +1,8 @@
 #include "app/GameApplication.h"
 
 #include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/TimeManager.h"
 #include "core/UserFolders.h"
 #include "core/VirtualKeys.h"
 #include "platform/sdl/SdlSystemIntegration.h"
@@ -54,8 +56,11 @@ bool CGameApplication::Init()
         if (m_arguments.size() >= 3) {
             if (m_arguments[1] == "record")
                 m_replayState = StateRecord;
-            else if (m_arguments[1] == "playback")
+            else if (m_arguments[1] == "playback") {
                 m_replayState = StatePlayback;
+                // A replay never stops at a box; the text is still logged.
+                diag::Supress(true);
+            }
             if (m_replayState != StateNormal) {
                 m_replayFile = m_arguments[2];
                 if (m_replayFile.size() >= ReplayFileCapacity) {
@@ -66,16 +71,18 @@ bool CGameApplication::Init()
         }
     }
 
-    // Saves folder, owner-only like everything of the player's.
-    m_savesFolder = m_appDataFolder.empty() ? std::filesystem::path() : m_appDataFolder / "saves";
-    if (!m_savesFolder.empty())
-        core::CreateOwnerOnlyTree(m_savesFolder);
+    m_mainTimer = core::CTimeManager::Instance().AttachGroupTimer("main");
 
     for (const char* file : PropertyFiles) {
         KX_LOG("app", diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
         m_settings.LoadXml(file);
         KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     }
+
+    // Saves folder, owner-only like everything of the player's.
+    m_savesFolder = m_appDataFolder.empty() ? std::filesystem::path() : m_appDataFolder / "saves";
+    if (!m_savesFolder.empty())
+        core::CreateOwnerOnlyTree(m_savesFolder);
 
     // Design resolution: 1024 x 768 unless "Constants"/"default_options" gives a positive width or height.
     uint32_t designWidth = 1024, designHeight = 768;

@@ -11,6 +11,9 @@
 namespace kx::platform {
 class CSdlSystemIntegration;
 }
+namespace kx::core {
+class CGroupTimer;
+}
 
 namespace kx::app {
 
@@ -33,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<platform::CSdlSystemIntegration> m_platform;
+    core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
     uint32_t m_replayState = StateNormal;

@@ -3,12 +3,24 @@
 #include "core/Logger.h"
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
+#include "core/StringTable.h"
+#include "graphics/TextureDeclarations.h"
 
 namespace kx::app {
 
 void CGameServices::WriteDumps(bool all)
 {
-    KX_LOG("app", diag::LogWarning, "no declaration images can be written by this build");
+    // Results are not looked at: a writer that fails has said so in the log.
+    {
+        core::CTextureDeclarations textures;
+        textures.LoadBindump();
+        textures.SaveBindump();
+    }
+    if (!all)
+        return;
+    // The sound, clip, particle, font and quest images follow the texture and string images once their
+    // loaders are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
+    misc::CStringTable::Instance().DumpTables();
 }
 
 void CGameServices::InstallContentReader()

@@ -4,7 +4,7 @@
 #include "app/GameServices.h"
 #include "app/Version.h"
 #include "core/FileWatcher.h"
-#include "platform/sdl/SdlGlScreen.h"
+#include "app/RendererAdapter.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     kx::app::CGameServices::InstallContentReader();
     {
         std::vector<std::string> arguments(argv, argv + argc);
-        kx::app::CGameApplication app(std::make_unique<kx::platform::CSdlGlScreen>(),
+        kx::app::CGameApplication app(std::make_unique<kx::app::CRendererAdapter>(),
                                       std::make_unique<kx::app::CGameServices>(), std::move(arguments));
         std::error_code ec;
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));

@@ -5,20 +5,10 @@
 #include "script/Overloads.h"
 #include "core/misc/TextConversion.h"
 
-#include <cmath>
 #include <string>
 
 namespace kxbind::i {
 
-
-uint32_t MatchNumberParam(lua_State* L, int index)
-{
-    switch (lua_type(L, index)) {
-    case LUA_TNUMBER: return 1;
-    case LUA_TBOOLEAN: return 2;
-    default: return kNoMatch;
-    }
-}
 
 uint32_t MatchBoolParam(lua_State* L, int index)
 {
@@ -67,36 +57,6 @@ uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKe
 uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam)
 {
     return lua_type(L, index) == LUA_TNIL ? 2 : MatchClassParam(L, index, allowConstruction, key, constParam);
-}
-
-bool ArgumentCountFits(lua_State* L, int first, int minimum, int parameters)
-{
-    const int present = lua_gettop(L) - (first - 1);
-    if (minimum == 0)
-        return present == parameters;
-    return present >= minimum && minimum >= parameters;
-}
-
-lua_Number ExtractNumber(lua_State* L, int index)
-{
-    switch (lua_type(L, index)) {
-    case LUA_TNUMBER: return lua_tonumber(L, index);
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? 1 : 0;
-    default: return 0;
-    }
-}
-
-int64_t ExtractInteger(lua_State* L, int index)
-{
-    const lua_Number n = ExtractNumber(L, index);
-    // Out-of-range numbers saturate instead of being undefined.
-    if (!(n == n))
-        return 0;
-    if (n >= 9.2e18)
-        return INT64_MAX;
-    if (n <= -9.2e18)
-        return INT64_MIN;
-    return static_cast<int64_t>(std::trunc(n));
 }
 
 bool ExtractBool(lua_State* L, int index)

@@ -3,6 +3,7 @@
 // does not depend on the C++ type beyond its key. The templates of Bind.h only pass a key and a deleter.
 
 #include "script/ObjectHeader.h"
+#include "script/Overloads.h"
 #include "script/SmallString.h"
 #include "script/TypeKey.h"
 
@@ -21,7 +22,12 @@ class GenericClass;
 // Thrown when an argument cannot be produced after the host's report returned: the call is dropped.
 struct CallAborted {};
 
-uint32_t MatchNumberParam(lua_State* L, int index);
+// Scores and extractions of the basic types are inline: they run on every bound call.
+inline uint32_t MatchNumberParam(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TNUMBER ? 1 : type == LUA_TBOOLEAN ? 2 : kNoMatch;
+}
 uint32_t MatchBoolParam(lua_State* L, int index);
 uint32_t MatchNarrowTextParam(lua_State* L, int index);
 uint32_t MatchWideTextParam(lua_State* L, int index);
@@ -29,10 +35,32 @@ uint32_t MatchWideTextParam(lua_State* L, int index);
 uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam);
 uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam);
 // The count rule shared by every matcher.
-bool ArgumentCountFits(lua_State* L, int first, int minimum, int parameters);
+inline bool ArgumentCountFits(lua_State* L, int first, int minimum, int parameters)
+{
+    const int present = lua_gettop(L) - (first - 1);
+    if (minimum == 0)
+        return present == parameters;
+    return present >= minimum && minimum >= parameters;
+}
 
-lua_Number ExtractNumber(lua_State* L, int index);
-int64_t ExtractInteger(lua_State* L, int index);
+inline lua_Number ExtractNumber(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type == LUA_TNUMBER)
+        return lua_tonumber(L, index);
+    return type == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1 : 0;
+}
+
+// Truncated toward zero; out-of-range numbers saturate instead of being undefined.
+inline int64_t ExtractInteger(lua_State* L, int index)
+{
+    const lua_Number n = ExtractNumber(L, index);
+    if (n > -9.2e18 && n < 9.2e18)
+        return static_cast<int64_t>(n);
+    if (n >= 9.2e18)
+        return INT64_MAX;
+    return n <= -9.2e18 ? INT64_MIN : 0;
+}
 bool ExtractBool(lua_State* L, int index);
 const char* ExtractNarrowText(lua_State* L, int index);
 const char16_t* ExtractWideText(lua_State* L, int index);

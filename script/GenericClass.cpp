@@ -441,16 +441,14 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
 {
     // A method read before comes from the object's environment. A cached closure only ever calls the
     // object it was made for, so this path needs no further check of the indexed value.
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
-        lua_getfenv(L, 1);
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_tocfunction(L, -1) == &Trampoline<&LuaMethodCallProxieFunction>)
-                return 1;
-        }
-        lua_settop(L, 2);
+    lua_getfenv(L, 1); // nil for anything but a userdata or a function
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (lua_tocfunction(L, -1) == &Trampoline<&LuaMethodCallProxieFunction>)
+            return 1;
     }
+    lua_settop(L, 2);
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = ToObjectHeader(L, 1);
     if (!h) {

@@ -363,7 +363,7 @@ bool CHost::IsLuaValueDefined(const char* path)
     return defined;
 }
 
-void CHost::ReleaseTemporaries(size_t level)
+void CHost::ReleaseTemporariesSlow(size_t level)
 {
     while (m_temporaries.size() > level) {
         i::TemporaryObject t = m_temporaries.back();

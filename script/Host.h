@@ -83,9 +83,14 @@ public:
     }
     void AddTemporaryRaw(void* object, void (*deleter)(void*)) { m_temporaries.push_back({object, deleter}); }
     size_t GetTemporariesLevel() const { return m_temporaries.size(); }
-    void ReleaseTemporaries(size_t level);
+    void ReleaseTemporaries(size_t level)
+    {
+        if (m_temporaries.size() > level)
+            ReleaseTemporariesSlow(level);
+    }
 
 private:
+    void ReleaseTemporariesSlow(size_t level);
     void RegisterBuiltins();
     // Walks (creating) the tables of a dotted path; the leaf runs with the parent table on top.
     bool PublishStep(const char* path, void (*leaf)(CHost&, const char*, void*), void* context);

@@ -3,6 +3,8 @@
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "core/TimeManager.h"
+#include "core/FileWatcher.h"
+#include "core/misc/TextConversion.h"
 #include "script/ScriptFiles.h"
 
 #include <lfs.h>
@@ -44,7 +46,7 @@ void ShowBox(const char* caption, const char* text)
 CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
 {
     if (watchFiles)
-        m_watcher = std::make_unique<CScriptWatcher>();
+        m_watcher = std::make_unique<kx::misc::CFileWatcher>(true, 1000);
     m_lua = GetLuaState();
     if (m_lua) {
         luaL_openlibs(m_lua);
@@ -64,6 +66,8 @@ CLua::~CLua()
         lua_close(m_lua);
         m_lua = nullptr;
     }
+    if (m_watcher)
+        m_watcher->ClearWatches(true);
     m_watcher.reset();
 }
 
@@ -110,7 +114,7 @@ void CLua::LoadScript(const char* path)
         RunLoaded(status);
     }
     if (m_watcher)
-        m_watcher->Add(path);
+        m_watcher->WatchFile(kx::misc::ToWide(path));
 }
 
 void CLua::LoadLuaScripts(const char* folder)
@@ -137,12 +141,12 @@ bool CLua::Run(const std::string& code)
 
 void CLua::CheckFileChanges()
 {
-    if (!m_watcher || !m_watcher->HasChanges())
+    if (!m_watcher || !m_watcher->IsFilesChanged())
         return;
-    const std::vector<std::string> changed = m_watcher->GetChangedFiles();
-    m_watcher->Reset();
-    for (const std::string& path : changed)
-        LoadScript(path.c_str());
+    const std::vector<std::u16string> changed = m_watcher->GetChangedFiles();
+    m_watcher->ResetChanges();
+    for (const std::u16string& path : changed)
+        LoadScript(kx::misc::ToAnsi(path).c_str());
 }
 
 void CLua::Error(const char* format, ...)

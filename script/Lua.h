@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
-namespace kx::lua {
+namespace kx::misc {
+class CFileWatcher;
+}
 
-class CScriptWatcher;
+namespace kx::lua {
 
 class CLua : public kxbind::CHost {
 public:
@@ -45,7 +47,7 @@ private:
 
     lua_State* m_lua = nullptr;
     std::string m_id;
-    std::unique_ptr<CScriptWatcher> m_watcher;
+    std::unique_ptr<kx::misc::CFileWatcher> m_watcher;
 };
 
 } // namespace kx::lua

@@ -264,6 +264,13 @@ std::string DescribeArguments(lua_State* L, int first)
 int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHeader* h, const char* name,
                          GenericMethod* const* overloads, size_t count)
 {
+    if (count == 1) {
+        // The common case of a single overload needs no candidate list.
+        if (overloads[0]->Score(L, h) < kNoMatch) {
+            TemporariesScope scope(host);
+            return overloads[0]->Call(host, L, h);
+        }
+    }
     Candidates<GenericMethod> candidates;
     const uint32_t best = Select(overloads, count, kMethodCandidates,
                                  [&](GenericMethod* m) { return m->Score(L, h); }, candidates);

@@ -2,9 +2,6 @@
 
 #include "core/PackFileSystem.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace kx::lua {
 
@@ -53,39 +50,6 @@ void CScriptFiles::SetReader(Reader reader)
 void CScriptFiles::SetEnumerator(Enumerator enumerator)
 {
     g_enumerator = std::move(enumerator);
-}
-
-int64_t CScriptWatcher::Stamp(const std::string& path)
-{
-    std::error_code ec;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    return ec ? -1 : static_cast<int64_t>(time.time_since_epoch().count());
-}
-
-void CScriptWatcher::Add(const std::string& path)
-{
-    for (const Entry& e : m_entries)
-        if (e.path == path)
-            return; // watched once, however often it is loaded
-    m_entries.push_back({path, Stamp(path)});
-}
-
-bool CScriptWatcher::HasChanges()
-{
-    for (Entry& e : m_entries) {
-        const int64_t now = Stamp(e.path);
-        if (now != e.stamp) {
-            e.stamp = now;
-            if (std::find(m_changed.begin(), m_changed.end(), e.path) == m_changed.end())
-                m_changed.push_back(e.path);
-        }
-    }
-    return !m_changed.empty();
-}
-
-void CScriptWatcher::Reset()
-{
-    m_changed.clear();
 }
 
 } // namespace kx::lua

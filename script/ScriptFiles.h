@@ -1,8 +1,7 @@
 #pragma once
-// Where the Lua host reads script files from, and how it learns that they changed. One seam, so the
-// host does not care whether the bytes come from "game.pack" or from the disk.
+// Where the Lua host reads script files from. One seam, so tools and tests can hand the host their own
+// files; by default it is the virtual file system.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,24 +21,6 @@ public:
     // Replaces the source (null restores the default: the virtual file system).
     static void SetReader(Reader reader);
     static void SetEnumerator(Enumerator enumerator);
-};
-
-// Watches script files on disk by their last-write time; checked when asked.
-class CScriptWatcher {
-public:
-    void Add(const std::string& path);
-    bool HasChanges();
-    std::vector<std::string> GetChangedFiles() const { return m_changed; }
-    void Reset();
-
-private:
-    struct Entry {
-        std::string path;
-        int64_t stamp;
-    };
-    static int64_t Stamp(const std::string& path);
-    std::vector<Entry> m_entries;
-    std::vector<std::string> m_changed;
 };
 
 } // namespace kx::lua

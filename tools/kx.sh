@@ -16,7 +16,9 @@ configure_and_build() { # dir, extra cmake args...
   cmake --build "$dir" --parallel "$jobs"
 }
 
-# Tests that open windows share one virtual display; GL is Mesa's software renderer.
+# Tests that open windows share one virtual display; GL is Mesa's software renderer. The tests already
+# run in parallel, so its rasteriser runs on the calling thread, and it writes no shader cache.
+export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 with_display() {
   xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 }

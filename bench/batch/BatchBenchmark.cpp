@@ -49,7 +49,9 @@ int main(int argc, char** argv)
         texture->UnlockRect(0);
     }
 
-    std::printf("%10s %12s %16s\n", "quads", "frames/s", "quads/s");
+    // "push ms" is the time a frame spends in the pushes (batching and handing batches to GL);
+    // the rest of the frame is the rasteriser finishing the frame and presenting it.
+    std::printf("%10s %12s %16s %12s\n", "quads", "frames/s", "quads/s", "push ms");
     for (int quads : {1000, 10000, 50000}) {
         // Quads of 16 x 16 pixels spread over the window.
         std::vector<ScreenVertex> vertices;
@@ -68,19 +70,23 @@ int main(int argc, char** argv)
             vertices.insert(vertices.end(), q, q + 6);
         }
         int frames = 0;
+        double pushSeconds = 0;
         const auto start = std::chrono::steady_clock::now();
         double elapsed = 0;
         while (elapsed < seconds || frames < 3) {
             batcher->BeginScene();
             batcher->SetStageTexture(0, texture);
             // One push per quad, as the renderer's drawing operations do.
+            const auto pushStart = std::chrono::steady_clock::now();
             for (int i = 0; i < quads; ++i)
                 batcher->PushScreenVertices(PrimitiveType::TriangleList, vertices.data() + size_t(i) * 6, 6);
+            pushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pushStart).count();
             batcher->EndScene();
             ++frames;
             elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        std::printf("%10d %12.1f %16.0f\n", quads, frames / elapsed, double(frames) * quads / elapsed);
+        std::printf("%10d %12.1f %16.0f %12.2f\n", quads, frames / elapsed, double(frames) * quads / elapsed,
+                    pushSeconds * 1000.0 / frames);
     }
 
     if (texture)

@@ -490,7 +490,10 @@ HResult CGLDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCou
 
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
+    // Fresh storage for every draw, then the bytes: writing into storage a pending draw still reads
+    // would make the driver finish that draw first.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(count) * stride), vertices);
 
     // Attribute offsets follow the vertex format bits, in the order the format lays them out.
     size_t offset = 0;

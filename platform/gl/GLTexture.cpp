@@ -173,6 +173,9 @@ CGLTexture::CGLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_
         return;
     if (levels == 0)
         levels = 1;
+    // Only errors of this creation may decide its outcome.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glGenTextures(1, &m_name);
     BoundTexture bind(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

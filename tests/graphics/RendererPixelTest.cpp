@@ -37,7 +37,7 @@ struct Rgb {
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
-class WindowHost : public IRendererHost {
+class WindowHost final : public IRendererHost {
 public:
     explicit WindowHost(SDL_Window* window) : m_window(window) {}
     void* GetWindowHandle() override { return m_window; }
@@ -221,6 +221,30 @@ TEST_F(RendererPixelTest, RectangleClipAndRotatedClipRegion)
     EXPECT_TRUE(Is(Pixel(64 + 20, 96 + 20), kBlue)); // |dx| + |dy| = 40 < 42
     EXPECT_TRUE(Is(Pixel(64 + 25, 96 + 25), kBlack)); // 50: outside, though inside the bounding square
     EXPECT_TRUE(Is(Pixel(64 - 46, 96), kBlack));
+}
+
+TEST_F(RendererPixelTest, NinePartBoxKeepsCornersAndTilesEdgesAndCentre)
+{
+    // A 30 x 30 frame of 10 x 10 cells: red corners, green edges, blue centre.
+    std::vector<uint32_t> texels(30 * 30);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const int edges = (x / 10 == 1 ? 0 : 1) + (y / 10 == 1 ? 0 : 1);
+            texels[y * 30 + x] = edges == 2 ? 0xFFFF0000u : edges == 1 ? 0xFF00FF00u : 0xFF0000FFu;
+        }
+    }
+    renderer->RenderTextureBox(Texture(30, 30, texels), Rect<float>(10, 10, 100, 70), 0u, Color());
+    for (const auto& [x, y] : {std::pair{15, 15}, {105, 15}, {15, 75}, {105, 75}}) {
+        EXPECT_TRUE(Is(Pixel(x, y), kRed)) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{25, 15}, {95, 15}, {60, 75}, {15, 45}, {105, 30}}) {
+        EXPECT_TRUE(Is(Pixel(x, y), kGreen)) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{25, 25}, {60, 45}, {95, 65}}) {
+        EXPECT_TRUE(Is(Pixel(x, y), kBlue)) << x << "," << y;
+    }
+    EXPECT_TRUE(Is(Pixel(111, 45), kBlack));
+    EXPECT_TRUE(Is(Pixel(60, 81), kBlack));
 }
 
 TEST_F(RendererPixelTest, DesignCoordinatesAreLetterboxedOntoTheWindow)

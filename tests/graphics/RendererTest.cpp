@@ -8,6 +8,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using namespace kx::graphics;
 using misc::Rect;
 using misc::Vector;
 
-class FakeHost : public IRendererHost {
+class FakeHost final : public IRendererHost {
 public:
     void* GetWindowHandle() override { return this; }
     bool GetClientSize(uint32_t& w, uint32_t& h) override
@@ -55,7 +56,7 @@ public:
     std::vector<std::string> modeChanges;
 };
 
-class FakeOwner : public IDeviceResourceOwner {
+class FakeOwner final : public IDeviceResourceOwner {
 public:
     void ReleaseDeviceResources(bool forReset) override { events.push_back(forReset ? "reset" : "full"); }
     void DeviceRestored() override { events.push_back("restored"); }
@@ -117,7 +118,15 @@ protected:
 
 TEST_F(RendererTest, InitWindowCreatesTheDeviceAndMapsTheDesignOntoTheWindow)
 {
+    test::CLogCapture log;
     ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
+    EXPECT_EQ(log.Count("CRenderer::InitGraphics called with m_SourceWidth=1024 m_SourceHeight=768 m_Width=1280 "
+                        "m_Height=768 m_IsFullscreen=0"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("CRenderer::InitGraphics calculated aspect: m_AspectK.X=1.000000 m_AspectK.Y=1.000000 "
+                        "m_AspectOffset.Y=0.000000 m_AspectOffset.X=128.000000"),
+              1);
     ASSERT_NE(Device(), nullptr);
     EXPECT_EQ(api->createDeviceCount, 1u);
     EXPECT_EQ(api->lastWindow, &host);
@@ -131,6 +140,7 @@ TEST_F(RendererTest, InitWindowCreatesTheDeviceAndMapsTheDesignOntoTheWindow)
     // The same mode again touches nothing.
     owner.events.clear();
     ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
+    EXPECT_EQ(log.Count("CRenderer::InitGraphics called"), 1);
     EXPECT_EQ(api->createDeviceCount, 1u);
     EXPECT_EQ(Device()->resetCount, 0u);
     EXPECT_TRUE(owner.events.empty());
@@ -227,6 +237,18 @@ TEST_F(RendererTest, ModeChangesWaitForTheirMoment)
     EXPECT_EQ(owner.events, (std::vector<std::string>{"full"}));
     EXPECT_EQ(CDirect3DDevice::Instance().GetDevice(), nullptr);
     EXPECT_FALSE(renderer->IsModeChangePending());
+}
+
+TEST_F(RendererTest, ResolutionsComeFromTheAdapter)
+{
+    ASSERT_EQ(CDirect3DDevice::Instance().GetDirect3D(), api); // no device needed, only the api object
+    api->modes = {{800, 600, 60, platform::Format::X8R8G8B8}, {1024, 768, 60, platform::Format::X8R8G8B8},
+                        {1024, 768, 75, platform::Format::X8R8G8B8}};
+    renderer->EnumerateResolutions();
+    std::vector<Resolution> out{{1, 1, false}};
+    renderer->GetAvailableResolutions(out);
+    const std::vector<Resolution> expected{{800, 600, true}, {1024, 768, true}, {1024, 768, true}};
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(RendererTest, DestructionReleasesEverything)
@@ -427,7 +449,7 @@ TEST_F(RendererDrawTest, PixelShaderFollowsTheStateAndIsMadeAgainForANewDevice)
     renderer->EndScene();
 }
 
-class RecordingText : public ITextRender {
+class RecordingText final : public ITextRender {
 public:
     void RenderText(CRenderer&, CRenderStateStack&, const CFont&, const std::u16string_view& text, Rect<int>& rect,
                     uint32_t flags, int length, const Color& textColor, const Color&, const Color& selectedText,

@@ -140,7 +140,7 @@ TEST(TextureTest, SizedTextureOnASurface)
 }
 
 // Creates 32-bit recording textures for surfaces and keeps the memory account.
-class TestHost : public graphics::ISurfaceHost {
+class TestHost final : public graphics::ISurfaceHost {
 public:
     explicit TestHost(test::CRecordingDevice& device) : m_device(device) { CSurface::SetHost(this); }
     ~TestHost() { CSurface::SetHost(nullptr); }

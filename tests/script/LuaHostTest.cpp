@@ -1,4 +1,5 @@
 #include "core/Logger.h"
+#include "core/FileWatcher.h"
 #include "core/MessageBox.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
@@ -156,18 +157,27 @@ TEST_F(LuaHostTest, LoadLuaScriptsTakesOnlyFilesDirectlyInTheFolder)
 
 TEST_F(LuaHostTest, WatchedScriptIsRunAgainOnceAfterAChange)
 {
+    kx::misc::CFileWatcher::DisableFileWatching(false);
     Write("scripts/w.lua", "count = (count or 0) + 1");
     CLua lua("", true);
+    CLua unwatched("", false);
     lua.LoadScript("scripts/w.lua");
+    unwatched.LoadScript("scripts/w.lua");
     lua.CheckFileChanges();
     EXPECT_EQ(Global(lua, "count"), 1);
-    fs::last_write_time(root / "scripts/w.lua", fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5));
-    lua.CheckFileChanges();
+    // The watcher's thread takes the file's first stamp when it starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto later = fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5);
+    fs::last_write_time(root / "scripts/w.lua", later);
+    // The watcher's thread looks once a second.
+    for (int i = 0; i < 40 && Global(lua, "count") == 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lua.CheckFileChanges();
+    }
+    EXPECT_EQ(Global(lua, "count"), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     lua.CheckFileChanges();
     EXPECT_EQ(Global(lua, "count"), 2);
-    CLua unwatched("", false);
-    unwatched.LoadScript("scripts/w.lua");
-    fs::last_write_time(root / "scripts/w.lua", fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5));
     unwatched.CheckFileChanges();
     EXPECT_EQ(Global(unwatched, "count"), 1);
 }

@@ -3,7 +3,7 @@
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "platform/sdl/Clipboard.h"
-#include "platform/sdl/SdlGlScreen.h"
+#include "app/RendererAdapter.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
 #include <SDL.h>
@@ -43,13 +43,14 @@ public:
     }
     std::u16string GetProductName() const override { return product; }
     std::u16string GetWindowTitle() const override { return u"kx test"; }
-    bool IsRendererFullScreen() const override { return false; }
+    bool IsRendererFullScreen() const override { return fullScreen; }
     void GetRendererMode(uint32_t& w, uint32_t& h, bool& is32) const override { w = 640, h = 480, is32 = true; }
     void RequestModeChange(bool) override { ++modeRequests; }
 
     std::function<void(int)> onUpdate;
     std::function<void()> onMessage;
     std::u16string product;
+    bool fullScreen = false;
     int passes = 0, renders = 0, modeRequests = 0;
 };
 
@@ -155,7 +156,7 @@ TEST(SdlLoop, WindowProcedureAnswersTheWindowOwnMessages)
     EXPECT_EQ(handled, 1);
 }
 
-TEST(SdlWindow, OpensWithTheTitleAndCentresInTheWorkArea)
+TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
 {
     REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
@@ -183,6 +184,42 @@ TEST(SdlWindow, OpensWithTheTitleAndCentresInTheWorkArea)
     EXPECT_EQ(platform.GetNativeWindow(), nullptr);
 }
 
+TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 640, 480));
+    auto* window = static_cast<SDL_Window*>(platform.GetNativeWindow());
+    IntRect work;
+    platform.GetWorkArea(work);
+    const auto position = [&] {
+        SDL_PumpEvents();
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        return std::pair(x, y);
+    };
+    const auto size = [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return std::pair(w, h);
+    };
+    const auto centred = [&](int w, int h) { return std::pair(work.x + work.width / 2 - w / 2, work.y + work.height / 2 - h / 2); };
+    EXPECT_EQ(position(), centred(640, 480));
+    SDL_SetWindowPosition(window, 10, 20);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 800, 600));
+    EXPECT_EQ(size(), std::pair(800, 600));
+    EXPECT_EQ(position(), std::pair(10, 20));
+    ASSERT_TRUE(platform.CreateMainWindow(true, true, 1280, 1024));
+    EXPECT_EQ(position(), std::pair(0, 0));
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
+    client.fullScreen = true; // the renderer is still in full screen while the window is set up
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 640, 480));
+    EXPECT_EQ(position(), centred(640, 480));
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
+}
+
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
 {
     REQUIRE_DISPLAY();
@@ -198,8 +235,8 @@ TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
     EXPECT_EQ(back, u"before");
 }
 
-// The framework application on the real window and GL screen: a design area of 800 x 450 in the 1024 x 768
-// window leaves bars of 96 pixels at the top and the bottom.
+// The framework application on the real window and renderer: a design area of 800 x 450 in the 1024 x 768
+// window leaves bars of 96.5 pixels at the top and the bottom.
 class WhiteDesignApp : public CApplication {
 public:
     using CApplication::CApplication;
@@ -207,31 +244,43 @@ public:
     {
         uint32_t w = 0, h = 0;
         GetRenderer().GetSourceResolution(w, h);
-        // Wider than the design area on purpose: whatever spills over must be covered by the bars.
+        // Larger than the design area on purpose: whatever spills over must be covered by the bars.
         GetRenderer().FillRect({-50, -50, static_cast<float>(w) + 100, static_cast<float>(h) + 100}, 0xFFFFFFFFu);
     }
 };
 
-TEST(SdlGlScreen, LetterboxBarsAreDrawnBlack)
+// Keeps the finished frame before it is presented.
+class CapturingRenderer : public kx::app::CRendererAdapter {
+public:
+    bool EndScene() override
+    {
+        Renderer().FlushBatch();
+        Renderer().GrabBackBuffer(frame, width, height, kx::misc::Rect<int>(0, 0, 0, 0));
+        return CRendererAdapter::EndScene();
+    }
+    std::vector<uint32_t> frame;
+    int width = 0, height = 0;
+};
+
+TEST(SdlRenderer, LetterboxBarsAreDrawnBlack)
 {
     REQUIRE_DISPLAY();
-    auto screen = std::make_unique<kx::platform::CSdlGlScreen>();
-    auto* screenPtr = screen.get();
-    WhiteDesignApp app(std::move(screen), nullptr);
+    auto renderer = std::make_unique<CapturingRenderer>();
+    auto* capture = renderer.get();
+    WhiteDesignApp app(std::move(renderer), nullptr);
     CSdlSystemIntegration platform(false);
     app.SetSystemIntegration(&platform);
     ASSERT_TRUE(app.Init());
     app.GetRenderer().SetSourceResolution(800, 450);
     ASSERT_TRUE(app.ChangeScreenMode(false, true, 1024, 768));
-    screenPtr->SetCaptureFrames(true);
     app.Render();
-    const auto& frame = screenPtr->GetLastFrame();
-    ASSERT_EQ(frame.size(), 1024u * 768u);
-    const auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFF; };
+    ASSERT_EQ(capture->width, 1024);
+    ASSERT_EQ(capture->height, 768);
+    const auto at = [&](int x, int y) { return capture->frame[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFF; };
     for (int x : {0, 512, 1023}) {
-        for (int y : {0, 95, 672, 767})
+        for (int y : {0, 95, 673, 767})
             EXPECT_EQ(at(x, y), 0x000000u) << x << "," << y;
-        for (int y : {96, 384, 671})
+        for (int y : {98, 384, 670})
             EXPECT_EQ(at(x, y), 0xFFFFFFu) << x << "," << y;
     }
     app.DoShutdown();

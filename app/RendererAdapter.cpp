@@ -1,0 +1,114 @@
+#include "app/RendererAdapter.h"
+
+#include "core/Application.h"
+#include "core/misc/Poly.h"
+
+namespace kx::app {
+
+namespace {
+
+core::CSystemIntegration* Integration()
+{
+    core::CApplication* app = core::CApplication::Instance();
+    return app ? app->GetSystemIntegration() : nullptr;
+}
+
+} // namespace
+
+CRendererAdapter::CRendererAdapter()
+{
+    m_renderer.SetHost(this);
+}
+
+std::vector<core::DisplayMode> CRendererAdapter::GetAvailableResolutions() const
+{
+    std::vector<graphics::Resolution> listed;
+    m_renderer.GetAvailableResolutions(listed);
+    std::vector<core::DisplayMode> modes;
+    modes.reserve(listed.size());
+    for (const graphics::Resolution& r : listed)
+        modes.push_back({r.Width, r.Height, r.Bpp32});
+    return modes;
+}
+
+void CRendererAdapter::SetSourceResolution(uint32_t width, uint32_t height)
+{
+    m_renderer.SetSourceResolution(static_cast<int>(width), static_cast<int>(height));
+}
+
+void CRendererAdapter::GetSourceResolution(uint32_t& width, uint32_t& height) const
+{
+    const misc::Vector<int> source = m_renderer.GetSourceResolution();
+    width = static_cast<uint32_t>(source.X);
+    height = static_cast<uint32_t>(source.Y);
+}
+
+core::FloatRect CRendererAdapter::GetActiveRect() const
+{
+    const misc::Rect<float> r = m_renderer.GetActiveRect();
+    return {r.X, r.Y, r.Width, r.Height};
+}
+
+void CRendererAdapter::GetScale(float& x, float& y) const
+{
+    const misc::Vector<float> scale = m_renderer.GetScale();
+    x = scale.X;
+    y = scale.Y;
+}
+
+bool CRendererAdapter::InitWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height)
+{
+    return m_renderer.InitWindow(fullScreen, is32Bit, width, height);
+}
+
+void CRendererAdapter::PrepareWindowedSwitch(uint32_t, uint32_t)
+{
+    // The device's resources go as for a reset; the mode change that follows re-creates the device for the
+    // window (InitWindow) at the windowed size.
+    m_renderer.ReleaseDeviceResources(true);
+}
+
+void CRendererAdapter::FillRect(const core::FloatRect& rect, uint32_t argb)
+{
+    const graphics::Color color(static_cast<int>(argb >> 24 & 0xFF), static_cast<int>(argb >> 16 & 0xFF),
+                                static_cast<int>(argb >> 8 & 0xFF), static_cast<int>(argb & 0xFF));
+    m_renderer.RenderFilledPoly4(misc::Poly4FromRect({rect.x, rect.y, rect.width, rect.height}), color);
+}
+
+void* CRendererAdapter::GetWindowHandle()
+{
+    core::CSystemIntegration* integration = Integration();
+    return integration ? integration->GetNativeWindow() : nullptr;
+}
+
+bool CRendererAdapter::GetClientSize(uint32_t& width, uint32_t& height)
+{
+    core::CSystemIntegration* integration = Integration();
+    if (!integration || !integration->GetNativeWindow())
+        return false;
+    core::IntRect client;
+    integration->GetClientRect(client);
+    width = static_cast<uint32_t>(client.width);
+    height = static_cast<uint32_t>(client.height);
+    return true;
+}
+
+void CRendererAdapter::SetViewport(const misc::Rect<float>&, const misc::Vector<float>&)
+{
+    // The widget manager takes the active rectangle and scale here once it is part of the build.
+}
+
+void CRendererAdapter::GetScreenMode(uint32_t& width, uint32_t& height)
+{
+    width = height = 0;
+    if (core::CApplication* app = core::CApplication::Instance())
+        app->GetScreenMode(width, height);
+}
+
+void CRendererAdapter::ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height)
+{
+    if (core::CApplication* app = core::CApplication::Instance())
+        app->ChangeScreenMode(fullscreen, is32Bit, width, height);
+}
+
+} // namespace kx::app

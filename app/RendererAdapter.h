@@ -1,0 +1,48 @@
+#pragma once
+// The renderer as the framework application drives it, and the application and window as the renderer sees
+// them.
+
+#include "core/RendererPort.h"
+#include "graphics/Renderer.h"
+
+namespace kx::app {
+
+class CRendererAdapter : public core::CRendererPort, public graphics::IRendererHost {
+public:
+    CRendererAdapter();
+    ~CRendererAdapter() override = default;
+
+    graphics::CRenderer& Renderer() { return m_renderer; }
+
+    // core::CRendererPort
+    void EnumerateResolutions() override { m_renderer.EnumerateResolutions(); }
+    std::vector<core::DisplayMode> GetAvailableResolutions() const override;
+    uint32_t GetWidth() const override { return m_renderer.GetWidth(); }
+    uint32_t GetHeight() const override { return m_renderer.GetHeight(); }
+    bool Is32BPP() const override { return m_renderer.Is32BPP(); }
+    bool IsFullscreen() const override { return m_renderer.IsFullscreen(); }
+    void SetSourceResolution(uint32_t width, uint32_t height) override;
+    void GetSourceResolution(uint32_t& width, uint32_t& height) const override;
+    core::FloatRect GetActiveRect() const override;
+    void GetScale(float& x, float& y) const override;
+    bool InitWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) override;
+    void PrepareWindowedSwitch(uint32_t width, uint32_t height) override;
+    void ReleaseDeviceResources(bool forReset) override { m_renderer.ReleaseDeviceResources(forReset); }
+    void RequestModeChange(bool is32Bit) override { m_renderer.RequestModeChange(is32Bit); }
+    void ApplyPendingModeChange() override { m_renderer.ApplyPendingModeChange(); }
+    bool BeginScene() override { return m_renderer.BeginScene(); }
+    bool EndScene() override { return m_renderer.EndScene(); }
+    void FillRect(const core::FloatRect& rect, uint32_t argb) override;
+
+    // graphics::IRendererHost
+    void* GetWindowHandle() override;
+    bool GetClientSize(uint32_t& width, uint32_t& height) override;
+    void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) override;
+    void GetScreenMode(uint32_t& width, uint32_t& height) override;
+    void ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height) override;
+
+private:
+    graphics::CRenderer m_renderer;
+};
+
+} // namespace kx::app

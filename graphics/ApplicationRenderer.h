@@ -1,0 +1,46 @@
+#pragma once
+// The renderer as the framework application sees it: the application's renderer port over CRenderer, with the
+// application's window and screen-mode change as the renderer's host.
+
+#include "core/RendererPort.h"
+#include "graphics/Renderer.h"
+
+namespace kx::graphics {
+
+class CApplicationRenderer final : public core::CRendererPort, private IRendererHost {
+public:
+    CApplicationRenderer();
+    ~CApplicationRenderer() override = default;
+
+    CRenderer& Renderer() { return m_renderer; }
+
+    void EnumerateResolutions() override { m_renderer.EnumerateResolutions(); }
+    std::vector<core::DisplayMode> GetAvailableResolutions() const override;
+    uint32_t GetWidth() const override { return m_renderer.GetWidth(); }
+    uint32_t GetHeight() const override { return m_renderer.GetHeight(); }
+    bool Is32BPP() const override { return m_renderer.Is32BPP(); }
+    bool IsFullscreen() const override { return m_renderer.IsFullscreen(); }
+    void SetSourceResolution(uint32_t width, uint32_t height) override;
+    void GetSourceResolution(uint32_t& width, uint32_t& height) const override;
+    core::FloatRect GetActiveRect() const override;
+    void GetScale(float& x, float& y) const override;
+    bool InitWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) override;
+    void PrepareWindowedSwitch(uint32_t width, uint32_t height) override;
+    void ReleaseDeviceResources(bool forReset) override { m_renderer.ReleaseDeviceResources(forReset); }
+    void RequestModeChange(bool is32Bit) override { m_renderer.RequestModeChange(is32Bit); }
+    void ApplyPendingModeChange() override { m_renderer.ApplyPendingModeChange(); }
+    bool BeginScene() override { return m_renderer.BeginScene(); }
+    bool EndScene() override { return m_renderer.EndScene(); }
+    void FillRect(const core::FloatRect& rect, uint32_t argb) override;
+
+private:
+    void* GetWindowHandle() override;
+    bool GetClientSize(uint32_t& width, uint32_t& height) override;
+    void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) override;
+    void GetScreenMode(uint32_t& width, uint32_t& height) override;
+    void ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height) override;
+
+    CRenderer m_renderer;
+};
+
+} // namespace kx::graphics
