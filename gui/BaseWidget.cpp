@@ -1,0 +1,399 @@
+#include "gui/BaseWidget.h"
+
+#include "core/SettingsGroup.h"
+#include "gui/BaseWindow.h"
+#include "gui/Effect.h"
+#include "gui/InputPlatform.h"
+#include "gui/Widget.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace kx::gui {
+
+namespace {
+
+// Adjugate over determinant; a singular matrix maps everything to the origin rather than to infinities.
+misc::FloatMatrix Invert(const misc::FloatMatrix& a)
+{
+    const float* m = a.m;
+    const float c00 = m[4] * m[8] - m[5] * m[7];
+    const float c01 = m[5] * m[6] - m[3] * m[8];
+    const float c02 = m[3] * m[7] - m[4] * m[6];
+    const float det = m[0] * c00 + m[1] * c01 + m[2] * c02;
+    if (det == 0.0f)
+        return misc::FloatMatrix();
+    const float k = 1.0f / det;
+    return misc::FloatMatrix(c00 * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
+                             c01 * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
+                             c02 * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k);
+}
+
+// A nearly singular transform can give values far outside the int range (or none at all): those are pinned.
+int RoundHalfAwayFromZero(float v)
+{
+    if (!(v > -2147483520.0f && v < 2147483520.0f))
+        return v > 0 ? INT32_MAX : (v < 0 ? INT32_MIN : 0);
+    return int(v > 0 ? v + 0.5f : v - 0.5f);
+}
+
+// Children are visited through a copy: handlers may add, remove or clear children while a pass runs.
+std::vector<CBaseWidget::WidgetPtr> Snapshot(const CBaseWidget::WidgetList& list)
+{
+    return {list.begin(), list.end()};
+}
+
+bool IsOff(const CBaseWidget& w)
+{
+    return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead);
+}
+
+} // namespace
+
+CBaseWidget::CBaseWidget(const Id& id) : m_Id(id) {}
+
+CBaseWidget::~CBaseWidget()
+{
+    for (auto& child : m_Widgets)
+        child->ResetParentWidget();
+}
+
+void CBaseWidget::SetOffset(float x, float y)
+{
+    m_Offset = {x, y};
+}
+
+void CBaseWidget::SetSize(float width, float height)
+{
+    const FloatVector old = m_Size;
+    m_Size = {width, height};
+    // The layout box (sizing and placing the children) belongs to the layout code; without one nothing moves.
+    if (old.X != width || old.Y != height) {
+        for (const auto& child : Snapshot(m_Widgets))
+            child->OnParentResized(old.X, old.Y);
+    }
+}
+
+void CBaseWidget::SetFlags(int flags)
+{
+    const uint32_t f = uint32_t(flags);
+    if ((f ^ m_Flags) & FlagHidden)
+        OnHiddenChanged((f & FlagHidden) != 0);
+    if ((f ^ m_Flags) & FlagDisabled)
+        OnDisabledChanged((f & FlagDisabled) != 0);
+    m_Flags = f;
+}
+
+misc::Poly<4> CBaseWidget::GetPoly() const
+{
+    misc::FloatMatrix m = m_Rotation;
+    m.m[6] += m_Offset.X;
+    m.m[7] += m_Offset.Y;
+    return misc::Poly4FromRect({0, 0, m_Size.X, m_Size.Y}) * m;
+}
+
+CBaseWidget::IntVector CBaseWidget::AdaptPos(const IntVector& parentPos) const
+{
+    const FloatVector v(float(parentPos.X) - m_Offset.X, float(parentPos.Y) - m_Offset.Y);
+    const FloatVector local = Invert(m_Rotation).TransformPoint(v);
+    return {RoundHalfAwayFromZero(local.X), RoundHalfAwayFromZero(local.Y)};
+}
+
+bool CBaseWidget::IsContains(const IntVector& p) const
+{
+    return p.X >= 0 && p.Y >= 0 && p.X < int(m_Size.X) && p.Y < int(m_Size.Y);
+}
+
+int CBaseWidget::GetKeyboardState()
+{
+    const IInputPlatform* platform = GetInputPlatform();
+    return platform ? platform->GetKeyboardModifiers() & (ShiftPressed | ControlPressed | AltPressed) : 0;
+}
+
+// --- tree ---------------------------------------------------------------------------------------------------
+
+void CBaseWidget::AddWidget(const WidgetPtr& child)
+{
+    if (!child)
+        return;
+    for (const auto& c : m_Widgets)
+        if (c == child)
+            return;
+    if (child->m_Layer == uint32_t(CWidget::LayerTop)) {
+        uint32_t layer = 1;
+        for (const auto& c : m_Widgets) {
+            if (c->m_Layer != uint32_t(CWidget::LayerAlwaysOnTop)) {
+                layer = c->m_Layer;
+                break;
+            }
+        }
+        child->m_Layer = layer;
+    }
+    auto at = m_Widgets.begin();
+    while (at != m_Widgets.end() && (*at)->m_Layer > child->m_Layer)
+        ++at;
+    m_Widgets.insert(at, child);
+    child->SetParentWidget(this);
+}
+
+bool CBaseWidget::RemoveWidget(CWidget* child)
+{
+    if (!child || child->GetParentWidget() != this)
+        return false;
+    child->AddFlags(FlagDead);
+    return true;
+}
+
+void CBaseWidget::PurgeDeadWidgets()
+{
+    for (auto it = m_Widgets.begin(); it != m_Widgets.end();) {
+        if (!(*it)->HasAnyFlag(FlagDead)) {
+            ++it;
+            continue;
+        }
+        const WidgetPtr child = *it; // keeps the child alive until it is fully unlinked
+        NotifySubtreeRemoved(*child);
+        child->ResetParentWidget();
+        it = m_Widgets.erase(it);
+    }
+}
+
+void CBaseWidget::RemoveAllWidgets()
+{
+    const auto children = Snapshot(m_Widgets);
+    for (const auto& child : children) {
+        NotifySubtreeRemoved(*child);
+        child->ResetParentWidget();
+    }
+    m_Widgets.clear();
+    m_LayoutBox.reset();
+}
+
+void CBaseWidget::NotifySubtreeRemoved(CWidget& child)
+{
+    // The window at the root of this tree holds the focus pointer.
+    CBaseWidget* node = this;
+    while (auto* asWidget = dynamic_cast<CWidget*>(node)) {
+        if (!asWidget->GetParentWidget())
+            return;
+        node = asWidget->GetParentWidget();
+    }
+    if (auto* window = dynamic_cast<CBaseWindow*>(node))
+        window->DropFocusWithin(child);
+}
+
+CBaseWidget::WidgetPtr CBaseWidget::GetWidget(const Id& id, bool recursive) const
+{
+    for (const auto& c : m_Widgets)
+        if (c->GetId() == id)
+            return c;
+    if (recursive) {
+        for (const auto& c : m_Widgets)
+            if (auto found = c->GetWidget(id, true))
+                return found;
+    }
+    return nullptr;
+}
+
+void CBaseWidget::LayChildWidgetInFront(CWidget& child, const CWidget& other)
+{
+    if (&child == &other)
+        return;
+    auto childIt = m_Widgets.end();
+    auto otherIt = m_Widgets.end();
+    for (auto it = m_Widgets.begin(); it != m_Widgets.end(); ++it) {
+        if (it->get() == &child)
+            childIt = it;
+        if (it->get() == &other)
+            otherIt = it;
+    }
+    if (childIt == m_Widgets.end() || otherIt == m_Widgets.end())
+        return;
+    child.m_Layer = other.m_Layer;
+    m_Widgets.splice(otherIt, m_Widgets, childIt);
+}
+
+void CBaseWidget::AddEffect(const EffectPtr& effect)
+{
+    if (!effect)
+        return;
+    m_Effects.push_back(effect);
+    effect->InitWidget(*this);
+}
+
+void CBaseWidget::RemoveAllEffects()
+{
+    m_Effects.clear();
+}
+
+void CBaseWidget::Update()
+{
+    PurgeDeadWidgets();
+    m_Effects.remove_if([](const EffectPtr& e) { return e->IsDead(); });
+    for (const auto& effect : std::vector<EffectPtr>(m_Effects.begin(), m_Effects.end()))
+        effect->UpdateWidget(*this);
+    for (const auto& child : Snapshot(m_Widgets))
+        child->Update();
+    if (!HasAnyFlag(FlagDisabled))
+        DoUpdate();
+    if (m_NeedSort) {
+        m_Widgets.sort([](const WidgetPtr& a, const WidgetPtr& b) { return a->m_Layer > b->m_Layer; });
+        m_NeedSort = false;
+    }
+}
+
+void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
+{
+    Id id;
+    group.GetStringValue("id", id);
+    if (!id.empty())
+        m_Id = id;
+    float value = 0;
+    if (group.ReadValue("x", value))
+        m_Offset.X = value;
+    if (group.ReadValue("y", value))
+        m_Offset.Y = value;
+    if (group.IsValue("color"))
+        m_Color = ParseColorText(group.GetValue("color"));
+}
+
+// --- input --------------------------------------------------------------------------------------------------
+
+template <class Deliver>
+void CBaseWidget::BroadcastKey(uint32_t bit, Deliver deliver)
+{
+    for (const auto& child : Snapshot(m_Widgets)) {
+        if (!IsOff(*child) && (child->GetChildrenBroadcastMask() & bit))
+            deliver(*child);
+    }
+}
+
+bool CBaseWidget::OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool)
+{
+    BroadcastKey(CWidget::BroadcastOnChar,
+                 [&](CWidget& c) { c.OnChar(character, keyboardState, keyData, true); });
+    return false;
+}
+
+bool CBaseWidget::OnKeyDown(int key, int keyboardState, uint32_t keyData, bool)
+{
+    BroadcastKey(CWidget::BroadcastOnKeyDown, [&](CWidget& c) { c.OnKeyDown(key, keyboardState, keyData, true); });
+    return false;
+}
+
+bool CBaseWidget::OnKeyUp(int key, int keyboardState, uint32_t keyData, bool)
+{
+    BroadcastKey(CWidget::BroadcastOnKeyUp, [&](CWidget& c) { c.OnKeyUp(key, keyboardState, keyData, true); });
+    return false;
+}
+
+template <class Deliver, class Route>
+bool CBaseWidget::RouteMouse(const IntVector& pos, bool broadcast, uint32_t bit, Deliver deliver, Route route)
+{
+    bool handled = false;
+    for (const auto& child : Snapshot(m_Widgets)) {
+        if (!broadcast) {
+            const IntVector local = child->AdaptPos(pos);
+            if (IsOff(*child) || !child->IsContains(local))
+                continue;
+            if (deliver(*child, local, false))
+                return true;
+            continue;
+        }
+        if (IsOff(*child) || !(child->GetChildrenBroadcastMask() & bit))
+            continue;
+        const IntVector local = child->AdaptPos(pos);
+        // A child that did not ask for the event itself only passes it on to its own children.
+        if (child->GetBroadcastMask() & bit)
+            handled |= deliver(*child, local, true);
+        else
+            handled |= route(*child, local);
+    }
+    return handled;
+}
+
+bool CBaseWidget::RouteOnMouseMove(const IntVector& pos, int state, bool broadcast)
+{
+    return RouteMouse(
+        pos, broadcast, CWidget::BroadcastOnMouseMove,
+        [&](CWidget& c, const IntVector& p, bool b) { return c.OnMouseMove(p, state, b); },
+        [&](CWidget& c, const IntVector& p) { return c.RouteOnMouseMove(p, state, true); });
+}
+
+bool CBaseWidget::RouteOnMouseDown(const IntVector& pos, MouseButtons button, int state, bool broadcast)
+{
+    return RouteMouse(
+        pos, broadcast, CWidget::BroadcastOnMouseDown,
+        [&](CWidget& c, const IntVector& p, bool b) { return c.OnMouseDown(p, button, state, b); },
+        [&](CWidget& c, const IntVector& p) { return c.RouteOnMouseDown(p, button, state, true); });
+}
+
+bool CBaseWidget::RouteOnMouseUp(const IntVector& pos, MouseButtons button, int state, bool broadcast)
+{
+    return RouteMouse(
+        pos, broadcast, CWidget::BroadcastOnMouseUp,
+        [&](CWidget& c, const IntVector& p, bool b) { return c.OnMouseUp(p, button, state, b); },
+        [&](CWidget& c, const IntVector& p) { return c.RouteOnMouseUp(p, button, state, true); });
+}
+
+bool CBaseWidget::RouteOnDoubleClick(const IntVector& pos, int state, bool broadcast)
+{
+    return RouteMouse(
+        pos, broadcast, CWidget::BroadcastOnDoubleClick,
+        [&](CWidget& c, const IntVector& p, bool b) { return c.OnDoubleClick(p, state, b); },
+        [&](CWidget& c, const IntVector& p) { return c.RouteOnDoubleClick(p, state, true); });
+}
+
+bool CBaseWidget::RouteOnMouseWheel(const IntVector& pos, int steps, int state, bool broadcast)
+{
+    return RouteMouse(
+        pos, broadcast, CWidget::BroadcastOnMouseWheel,
+        [&](CWidget& c, const IntVector& p, bool b) { return c.OnMouseWheel(p, steps, state, b); },
+        [&](CWidget& c, const IntVector& p) { return c.RouteOnMouseWheel(p, steps, state, true); });
+}
+
+bool CBaseWidget::OnMouseMove(const IntVector& pos, int state, bool broadcast)
+{
+    return RouteOnMouseMove(pos, state, broadcast);
+}
+
+bool CBaseWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int state, bool broadcast)
+{
+    return RouteOnMouseDown(pos, button, state, broadcast);
+}
+
+bool CBaseWidget::OnMouseUp(const IntVector& pos, MouseButtons button, int state, bool broadcast)
+{
+    return RouteOnMouseUp(pos, button, state, broadcast);
+}
+
+bool CBaseWidget::OnDoubleClick(const IntVector& pos, int state, bool broadcast)
+{
+    return RouteOnDoubleClick(pos, state, broadcast);
+}
+
+bool CBaseWidget::OnMouseWheel(const IntVector& pos, int steps, int state, bool broadcast)
+{
+    return RouteOnMouseWheel(pos, steps, state, broadcast);
+}
+
+// --- settings -----------------------------------------------------------------------------------------------
+
+graphics::Color ParseColorText(const std::string& text)
+{
+    if (text.empty())
+        return graphics::Color(0, 0, 0, 0);
+    if (text[0] == '#') {
+        int a = 0, r = 0, g = 0, b = 0;
+        std::sscanf(text.c_str(), "#%i %i %i %i", &a, &r, &g, &b);
+        return graphics::Color(a, r, g, b);
+    }
+    const uint32_t packed = uint32_t(std::strtoll(text.c_str(), nullptr, 10));
+    return graphics::Color(int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
+                           int(packed & 0xFF));
+}
+
+} // namespace kx::gui

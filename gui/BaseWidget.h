@@ -1,0 +1,161 @@
+#pragma once
+// Root of every widget and window: the child tree (front-most first), geometry, colour, flags and effects,
+// and the three passes each frame: draw, update and input routing.
+
+#include "core/String.h"
+#include "core/misc/Color.h"
+#include "core/misc/FloatMatrix.h"
+#include "core/misc/Poly.h"
+#include "core/misc/RefCountedObj.h"
+#include "core/misc/Vector.h"
+#include "gui/Insets.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+namespace kx::core {
+class CSettingsGroup;
+}
+namespace kx::graphics {
+class CRenderer;
+}
+
+namespace kx::gui {
+
+class CWidget;
+class CEffect;
+
+class CBaseWidget : public misc::CRefCountedObj {
+public:
+    class CLayoutBox;
+
+    enum Flags : uint32_t {
+        FlagHidden = 1,
+        FlagDisabled = 2,
+        FlagClipDraw = 4,
+        FlagDead = 8,
+        FlagDrawFloatRect = 16,
+    };
+    enum MouseButtons { LeftButton = 0, RightButton = 1, MiddleButton = 2 };
+    enum KeyboardState { ShiftPressed = 1, ControlPressed = 2, AltPressed = 4 };
+
+    using Id = kx::String<char, 88>;
+    using WidgetPtr = boost::intrusive_ptr<CWidget>;
+    using WidgetList = std::list<WidgetPtr>;
+    using EffectPtr = boost::intrusive_ptr<CEffect>;
+    using EffectList = std::list<EffectPtr>;
+    using IntVector = misc::Vector<int>;
+    using FloatVector = misc::Vector<float>;
+
+    explicit CBaseWidget(const Id& id);
+    ~CBaseWidget() override;
+    CBaseWidget(const CBaseWidget&) = delete;
+    CBaseWidget& operator=(const CBaseWidget&) = delete;
+
+    // Virtual operations, in the order of the original interface.
+    virtual void SetOffset(float x, float y);
+    virtual FloatVector GetAbsPos(bool withWindowOffset) const = 0;
+    virtual void SetSize(float width, float height);
+    virtual FloatVector GetPreferredSize() const { return {0, 0}; }
+    virtual void SetRotation(const misc::FloatMatrix& rotation) { m_Rotation = rotation; }
+    virtual void SetColor(const graphics::Color& color) { m_Color = color; }
+    virtual void SetChildFocused(CWidget* widget) {}
+    virtual void OnChildAction(const char* action, CWidget* sender) {}
+    virtual void OnChildLayerChanged(CWidget* child) { m_NeedSort = true; }
+    virtual void OnHiddenChanged(bool hidden) {}
+    virtual void OnDisabledChanged(bool disabled) {}
+    virtual bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast);
+    virtual bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast);
+    virtual bool OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast);
+    virtual bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast);
+    virtual bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast);
+    virtual bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast);
+    virtual bool OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast);
+    virtual bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast);
+    virtual void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates);
+    virtual bool IsContains(const IntVector& local) const;
+    virtual void DoDraw(graphics::CRenderer* renderer) const;
+    virtual void DoUpdate() {}
+
+    void Draw(graphics::CRenderer* renderer) const;
+    void Update();
+
+    void AddWidget(const WidgetPtr& child);
+    bool RemoveWidget(CWidget* child);
+    bool RemoveWidget(const WidgetPtr& child) { return RemoveWidget(child.get()); }
+    void PurgeDeadWidgets();
+    void RemoveAllWidgets();
+    WidgetPtr GetWidget(const Id& id, bool recursive = false) const;
+    const WidgetList& GetWidgets() const { return m_Widgets; }
+    const EffectList& GetEffects() const { return m_Effects; }
+    boost::shared_ptr<CLayoutBox> GetLayoutBox() const { return m_LayoutBox; }
+    void LayChildWidgetInFront(CWidget& child, const CWidget& other);
+
+    void AddEffect(const EffectPtr& effect);
+    void RemoveAllEffects();
+
+    int GetFlags() const { return int(m_Flags); }
+    void SetFlags(int flags);
+    void AddFlags(int flags) { SetFlags(GetFlags() | flags); }
+    void RemFlags(int flags) { SetFlags(GetFlags() & ~flags); }
+    bool HasAnyFlag(uint32_t flags) const { return (m_Flags & flags) != 0; }
+
+    const Id& GetId() const { return m_Id; }
+    const FloatVector& GetOffset() const { return m_Offset; }
+    const FloatVector& GetSize() const { return m_Size; }
+    const graphics::Color& GetColor() const { return m_Color; }
+    const misc::FloatMatrix& GetRotation() const { return m_Rotation; }
+    const Insets<float>& GetInsets() const { return m_Insets; }
+    void SetInsets(const Insets<float>& insets) { m_Insets = insets; }
+    misc::Poly<4> GetPoly() const;
+
+    // Parent coordinates to local ones: the inverse transform, rounded half away from zero.
+    IntVector AdaptPos(const IntVector& parentPos) const;
+    void AdaptPos(IntVector& out, const IntVector& parentPos) const { out = AdaptPos(parentPos); }
+
+    // Modifier keys held right now (ShiftPressed + ControlPressed + AltPressed), from the input platform.
+    static int GetKeyboardState();
+
+    // Pointer routing (broadcast false) or broadcast routing over the children; see the .cpp.
+    bool RouteOnMouseMove(const IntVector& pos, int keyboardState, bool broadcast);
+    bool RouteOnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast);
+    bool RouteOnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast);
+    bool RouteOnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast);
+    bool RouteOnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast);
+
+protected:
+    // A child subtree left this widget's tree (purged or cleared); the window above drops focus held inside it.
+    void NotifySubtreeRemoved(CWidget& child);
+    // Whether the outline is drawn around every widget ("settings"/"debug_render", read once per process).
+    static bool IsDebugRender();
+
+    Id m_Id;
+    FloatVector m_Offset;
+    FloatVector m_Size;
+    misc::FloatMatrix m_Rotation = misc::MatrixIdentity();
+    graphics::Color m_Color;
+    uint32_t m_Flags = 0;
+    Insets<float> m_Insets;
+    WidgetList m_Widgets;
+    boost::shared_ptr<CLayoutBox> m_LayoutBox;
+    bool m_NeedSort = false;
+    EffectList m_Effects;
+
+private:
+    template <class Deliver, class Route>
+    bool RouteMouse(const IntVector& pos, bool broadcast, uint32_t bit, Deliver deliver, Route route);
+    template <class Deliver>
+    void BroadcastKey(uint32_t bit, Deliver deliver);
+};
+
+// The application's settings tree, read once for "settings"/"debug_render" (widget outlines); null: none.
+void SetWidgetSettings(const core::CSettingsGroup* settings);
+
+// Settings reader shared by widget loaders: "#a r g b", or a decimal packed 0xAARRGGBB; empty gives 0.
+graphics::Color ParseColorText(const std::string& text);
+
+} // namespace kx::gui

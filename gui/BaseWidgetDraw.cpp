@@ -1,0 +1,77 @@
+#include "gui/BaseWidget.h"
+
+#include "core/Settings.h"
+#include "gui/Effect.h"
+#include "gui/Widget.h"
+#include "graphics/Renderer.h"
+
+#include <vector>
+
+namespace kx::gui {
+
+namespace {
+bool g_debugRenderRead = false;
+bool g_debugRender = false;
+const core::CSettingsGroup* g_appSettings = nullptr;
+} // namespace
+
+void SetWidgetSettings(const core::CSettingsGroup* settings)
+{
+    g_appSettings = settings;
+    g_debugRenderRead = false;
+}
+
+bool CBaseWidget::IsDebugRender()
+{
+    if (!g_debugRenderRead) {
+        g_debugRenderRead = true;
+        g_debugRender = g_appSettings && g_appSettings->GetChild("settings").GetBoolValue("debug_render");
+    }
+    return g_debugRender;
+}
+
+void CBaseWidget::Draw(graphics::CRenderer* renderer) const
+{
+    if (!renderer)
+        return;
+    struct StateScope {
+        graphics::CRenderer* r;
+        ~StateScope() { r->PopState(); }
+    };
+    renderer->PushState();
+    const StateScope scope{renderer};
+
+    misc::Vector<float> offset = m_Offset;
+    if (!HasAnyFlag(FlagDrawFloatRect))
+        offset = {float(int(offset.X)), float(int(offset.Y))};
+    renderer->ApplyMatrix(m_Rotation * misc::MatrixTranslation(offset.X, offset.Y));
+    renderer->SetColor(renderer->GetColor() * m_Color);
+    if (HasAnyFlag(FlagClipDraw))
+        renderer->SetClipPoly(misc::Poly4FromRect({0, 0, m_Size.X, m_Size.Y}));
+
+    const std::vector<EffectPtr> effects(m_Effects.begin(), m_Effects.end());
+    for (const auto& e : effects)
+        e->PreDrawWidget(*this, renderer);
+    DoDraw(renderer);
+    for (const auto& e : effects)
+        e->PostDrawWidget(*this, renderer);
+}
+
+void CBaseWidget::DoDraw(graphics::CRenderer* renderer) const
+{
+    if (IsDebugRender()) {
+        const float w = m_Size.X, h = m_Size.Y;
+        renderer->RenderLine({0, 0}, {w, 0}, m_Color);
+        renderer->RenderLine({w, 0}, {w, h}, m_Color);
+        renderer->RenderLine({w, h}, {0, h}, m_Color);
+        renderer->RenderLine({0, h}, {0, 0}, m_Color);
+    }
+    // Back to front: the front-most child is drawn last.
+    const std::vector<WidgetPtr> children(m_Widgets.begin(), m_Widgets.end());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->HasAnyFlag(FlagHidden))
+            (*it)->Draw(renderer);
+    }
+}
+
+} // namespace kx::gui

@@ -1,0 +1,61 @@
+#pragma once
+// Top of a widget tree: one child window that takes over input (dialogs, modal runs), the keyboard focus,
+// and the coordinate origin of its widgets.
+
+#include "gui/BaseWidget.h"
+
+namespace kx::gui {
+
+class CBaseWindow : public CBaseWidget {
+public:
+    using WindowPtr = boost::intrusive_ptr<CBaseWindow>;
+
+    explicit CBaseWindow(const Id& id);
+    ~CBaseWindow() override;
+
+    FloatVector GetAbsPos(bool withWindowOffset) const override;
+    void SetChildFocused(CWidget* widget) override;
+    bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
+    bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    bool OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast) override;
+    bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast) override;
+    void DoDraw(graphics::CRenderer* renderer) const override;
+    void DoUpdate() override;
+
+    virtual void AddChildWindow(const WindowPtr& window);
+    virtual void RemoveChildWindow();
+    // Called when the window becomes a child window or the current window.
+    virtual void OnWindowOpened() {}
+    // Asked before a child window is released and when the widget manager replaces the current window.
+    virtual bool OnWindowClosing() { return true; }
+
+    const WindowPtr& GetChildWindow() const { return m_ChildWindow; }
+    CBaseWindow* GetParentWindow() const { return m_ParentWindow; }
+    CWidget* GetFocusedWidget() const { return m_FocusedWidget; }
+    int GetModalResult() const { return m_ModalResult; }
+
+    // Shows the window as child window and runs a nested message loop until EndModal (or the application
+    // stops); returns the window's result.
+    int DoModal(const WindowPtr& window);
+    void EndModal(int result);
+
+    // A subtree left the tree: focus held inside it is dropped (the pointer would dangle otherwise).
+    void DropFocusWithin(const CWidget& subtreeRoot);
+
+private:
+    template <class Deliver>
+    bool DeliverKey(Deliver deliver);
+    template <class Deliver, class Route>
+    bool DeliverMouse(const IntVector& pos, Deliver deliver, Route route);
+
+    int m_ModalResult = 0;
+    CBaseWindow* m_ParentWindow = nullptr;
+    WindowPtr m_ChildWindow;
+    CWidget* m_FocusedWidget = nullptr;
+};
+
+} // namespace kx::gui

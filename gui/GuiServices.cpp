@@ -1,0 +1,66 @@
+#include "gui/GuiServices.h"
+
+#include "core/misc/TextConversion.h"
+#include "gui/Playback.h"
+#include "gui/Record.h"
+#include "gui/WidgetManager.h"
+
+namespace kx::gui {
+
+void CGuiServices::PlaybackTick()
+{
+    replay::CPlayback::Instance().Tick(CWidgetManager::Instance());
+}
+
+bool CGuiServices::IsPlaybackPlaying()
+{
+    return replay::CPlayback::Instance().IsPlaying();
+}
+
+void CGuiServices::StopPlayback()
+{
+    replay::CPlayback::Instance().Stop();
+}
+
+void CGuiServices::StartPlayback(const std::string& file)
+{
+    replay::CPlayback& playback = replay::CPlayback::Instance();
+    if (playback.LoadEvents(misc::ToWide(file)))
+        playback.Start();
+}
+
+void CGuiServices::DrawReplayIndicators()
+{
+    if (!m_renderer)
+        return;
+    replay::CPlayback::Instance().DrawIndicator(m_renderer);
+    replay::CRecord::Instance().DrawIndicator(m_renderer);
+}
+
+void CGuiServices::SwitchAndUpdateWindow()
+{
+    CWidgetManager::Instance().SwitchWindow();
+}
+
+void CGuiServices::DrawWindow()
+{
+    if (m_renderer)
+        CWidgetManager::Instance().Draw(m_renderer);
+}
+
+void CGuiServices::ReleaseWindows()
+{
+    CWidgetManager::Instance().Shutdown();
+}
+
+void CGuiServices::ReleaseMouseCapture()
+{
+    CWidgetManager::Instance().ReleaseCapture();
+}
+
+void CGuiServices::HandleWindowMessage(const core::WindowMessage& m)
+{
+    CWidgetManager::Instance().HandleWindowMessage(m.window, m.message, m.wParam, m.lParam);
+}
+
+} // namespace kx::gui

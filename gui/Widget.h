@@ -1,0 +1,59 @@
+#pragma once
+// A widget that lives inside a parent: parent link, layer among its siblings, broadcast mask, anchors and the
+// focused state. Focus requests and actions climb the parent chain until a window or an override takes them.
+
+#include "gui/BaseWidget.h"
+
+namespace kx::gui {
+
+class CWidget : public CBaseWidget {
+public:
+    enum Layers : int { LayerTop = 0, LayerAlwaysOnTop = -1 };
+    enum BroadcastBits : uint32_t {
+        BroadcastOnChar = 1,
+        BroadcastOnKeyDown = 2,
+        BroadcastOnKeyUp = 4,
+        BroadcastOnMouseMove = 8,
+        BroadcastOnMouseDrag = 0x10,
+        BroadcastOnMouseDown = 0x20,
+        BroadcastOnMouseUp = 0x40,
+        BroadcastOnDoubleClick = 0x80,
+        BroadcastOnMouseWheel = 0x100,
+    };
+    enum Anchors : uint32_t { AnchorLeft = 1, AnchorRight = 2, AnchorTop = 4, AnchorBottom = 8 };
+
+    CWidget(const Id& id, int layer, unsigned broadcastMask);
+
+    FloatVector GetAbsPos(bool withWindowOffset) const override;
+    void SetChildFocused(CWidget* widget) override;
+    void OnChildAction(const char* action, CWidget* sender) override;
+    void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
+
+    virtual void SetParentWidget(CBaseWidget* parent) { m_ParentWidget = parent; }
+    virtual void ResetParentWidget() { m_ParentWidget = nullptr; }
+    virtual void SetFocused(bool focused) { m_Focused = focused; }
+    virtual void OnParentResized(float oldWidth, float oldHeight);
+
+    CBaseWidget* GetParentWidget() { return m_ParentWidget; }
+    const CBaseWidget* GetParentWidget() const { return m_ParentWidget; }
+    int GetLayer() const { return int(m_Layer); }
+    uint32_t GetUnsignedLayer() const { return m_Layer; }
+    void SetLayer(int layer);
+    void LayInFront(const CWidget& other);
+    unsigned GetBroadcastMask() const { return m_BroadcastMask; }
+    unsigned GetChildrenBroadcastMask() const;
+    unsigned GetAnchors() const { return m_Anchors; }
+    void SetAnchors(unsigned anchors) { m_Anchors = anchors; }
+    bool IsFocused() const { return m_Focused; }
+
+private:
+    friend class CBaseWidget; // places a new child's layer and order
+
+    CBaseWidget* m_ParentWidget = nullptr;
+    uint32_t m_Layer;
+    uint32_t m_BroadcastMask;
+    uint32_t m_Anchors = AnchorLeft | AnchorTop;
+    bool m_Focused = false;
+};
+
+} // namespace kx::gui

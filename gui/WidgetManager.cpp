@@ -1,0 +1,334 @@
+#include "gui/WidgetManager.h"
+
+#include "core/KeyCodes.h"
+#include "core/WindowMessage.h"
+#include "gui/BaseWindow.h"
+#include "gui/InputPlatform.h"
+#include "gui/Playback.h"
+#include "gui/Record.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kx::gui {
+
+namespace {
+
+using namespace core; // message numbers and parameter packing of the platform's message records
+
+// Client distance to design units, truncated. A zero scale (a window of no size) must not divide by zero.
+int ToDesign(float distance, float scale)
+{
+    const float v = scale > 0 ? distance / scale : distance;
+    return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int(v);
+}
+
+bool IsOff(const CBaseWidget& w)
+{
+    return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead);
+}
+
+} // namespace
+
+CWidgetManager& CWidgetManager::Instance()
+{
+    static CWidgetManager manager;
+    return manager;
+}
+
+CWidgetManager::CWidgetManager() : m_Record(&replay::CRecord::Instance()), m_Playback(&replay::CPlayback::Instance())
+{
+}
+
+CWidgetManager::~CWidgetManager() = default;
+
+void CWidgetManager::SetReplay(replay::CRecord* record, replay::CPlayback* playback)
+{
+    m_Record = record;
+    m_Playback = playback;
+}
+
+void CWidgetManager::SetMainWindow(const WindowPtr& window)
+{
+    m_PendingWindow = window;
+}
+
+void CWidgetManager::SwitchWindow()
+{
+    if (m_PendingWindow) {
+        if (const WindowPtr old = m_CurrentWindow)
+            old->OnWindowClosing();
+        m_CurrentWindow = std::move(m_PendingWindow);
+        m_PendingWindow.reset();
+        if (const WindowPtr now = m_CurrentWindow)
+            now->OnWindowOpened();
+    }
+    if (const WindowPtr window = m_CurrentWindow) {
+        if (window->HasAnyFlag(CBaseWidget::FlagDead)) {
+            if (m_CurrentWindow == window)
+                m_CurrentWindow.reset();
+        } else if (!window->HasAnyFlag(CBaseWidget::FlagDisabled)) {
+            window->Update();
+        }
+    }
+}
+
+void CWidgetManager::Draw(graphics::CRenderer* renderer)
+{
+    if (const WindowPtr window = m_CurrentWindow; window && !IsOff(*window))
+        window->Draw(renderer);
+}
+
+void CWidgetManager::Shutdown()
+{
+    m_PendingWindow.reset();
+    m_CurrentWindow.reset();
+}
+
+void CWidgetManager::SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale)
+{
+    m_Viewport = viewport;
+    m_Scale = scale;
+}
+
+void CWidgetManager::ReleaseCapture()
+{
+    m_CaptureCount = 0;
+    if (IInputPlatform* platform = GetInputPlatform())
+        platform->CaptureMouse(false);
+}
+
+void CWidgetManager::ChangeCapture(int delta)
+{
+    // A release whose press happened outside the window must not push the count below 0: the next press would
+    // then never capture the mouse.
+    const int count = std::max(0, m_CaptureCount + delta);
+    if (count == m_CaptureCount)
+        return;
+    m_CaptureCount = count;
+    IInputPlatform* platform = GetInputPlatform();
+    if (!platform)
+        return;
+    if (count == 1 && delta > 0)
+        platform->CaptureMouse(true);
+    else if (count == 0)
+        platform->CaptureMouse(false);
+}
+
+// --- event operations ---------------------------------------------------------------------------------------
+
+bool CWidgetManager::CanDeliver() const
+{
+    return m_CurrentWindow && !IsOff(*m_CurrentWindow);
+}
+
+void CWidgetManager::OnChar(uint16_t character, int state, uint32_t keyData)
+{
+    if (CanDeliver())
+        WindowPtr(m_CurrentWindow)->OnChar(character, state, keyData, false);
+}
+
+void CWidgetManager::OnKeyDown(int key, int state, uint32_t keyData)
+{
+    if (CanDeliver())
+        WindowPtr(m_CurrentWindow)->OnKeyDown(key, state, keyData, false);
+}
+
+void CWidgetManager::OnKeyUp(int key, int state, uint32_t keyData)
+{
+    if (CanDeliver())
+        WindowPtr(m_CurrentWindow)->OnKeyUp(key, state, keyData, false);
+}
+
+// Mouse events go to the current window twice: pointer routing, then the broadcast pass. The second pass is
+// skipped when the first one disabled, killed or replaced the window.
+template <class Deliver>
+void CWidgetManager::DeliverTwice(Deliver deliver)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!CanDeliver())
+            return;
+        const WindowPtr window = m_CurrentWindow;
+        deliver(*window, pass == 1);
+    }
+}
+
+void CWidgetManager::OnMouseMove(const IntVector& pos, int state)
+{
+    DeliverTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseMove(pos, state, broadcast); });
+}
+
+void CWidgetManager::OnMouseDown(const IntVector& pos, int button, int state)
+{
+    DeliverTwice([&](CBaseWindow& w, bool b) { w.OnMouseDown(pos, CBaseWidget::MouseButtons(button), state, b); });
+}
+
+void CWidgetManager::OnMouseUp(const IntVector& pos, int button, int state)
+{
+    DeliverTwice([&](CBaseWindow& w, bool b) { w.OnMouseUp(pos, CBaseWidget::MouseButtons(button), state, b); });
+}
+
+void CWidgetManager::OnDoubleClick(const IntVector& pos, int state)
+{
+    DeliverTwice([&](CBaseWindow& w, bool broadcast) { w.OnDoubleClick(pos, state, broadcast); });
+}
+
+void CWidgetManager::OnMouseWheel(const IntVector& pos, int steps, int state)
+{
+    DeliverTwice([&](CBaseWindow& w, bool broadcast) { w.OnMouseWheel(pos, steps, state, broadcast); });
+}
+
+// --- coordinates --------------------------------------------------------------------------------------------
+
+CWidgetManager::IntVector CWidgetManager::ClientToDesign(const IntVector& client) const
+{
+    if (!m_CurrentWindow)
+        return client;
+    const IntVector design(ToDesign(float(client.X - int(m_Viewport.X)), m_Scale.X),
+                           ToDesign(float(client.Y - int(m_Viewport.Y)), m_Scale.Y));
+    return m_CurrentWindow->AdaptPos(design);
+}
+
+void CWidgetManager::WarpCursorToDesign(const IntVector& design)
+{
+    IInputPlatform* platform = GetInputPlatform();
+    if (!platform)
+        return;
+    IntVector p(int(float(design.X) * m_Scale.X) + int(m_Viewport.X),
+                int(float(design.Y) * m_Scale.Y) + int(m_Viewport.Y));
+    platform->ClientToScreen(p);
+    platform->SetCursorPos(p);
+}
+
+// --- messages -----------------------------------------------------------------------------------------------
+
+int CWidgetManager::ButtonModifiers(uint64_t wParam) const
+{
+    int state = 0;
+    if (wParam & MouseKeyShift)
+        state |= CBaseWidget::ShiftPressed;
+    if (wParam & MouseKeyControl)
+        state |= CBaseWidget::ControlPressed;
+    state |= CBaseWidget::GetKeyboardState() & CBaseWidget::AltPressed;
+    return state;
+}
+
+void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    if (m_Playback && m_Playback->IsPlaying())
+        return;
+
+    const uint32_t keyData = uint32_t(lParam);
+    const auto record = [&](auto add) {
+        if (m_Record && m_Record->IsRecording())
+            add(*m_Record);
+    };
+    const auto button = [&](int captureDelta, auto deliver) {
+        ChangeCapture(captureDelta);
+        const IntVector pos = ClientToDesign({SignedLow(lParam), SignedHigh(lParam)});
+        deliver(pos, ButtonModifiers(wParam));
+    };
+
+    switch (message) {
+    case MsgKeyDown:
+    case MsgSysKeyDown: {
+        const int key = core::ConvertVirtualKey(uint32_t(wParam));
+        const int state = CBaseWidget::GetKeyboardState();
+        record([&](replay::CRecord& r) { r.AddKeyDown(key, state, keyData); });
+        OnKeyDown(key, state, keyData);
+        break;
+    }
+    case MsgKeyUp:
+    case MsgSysKeyUp: {
+        const int key = core::ConvertVirtualKey(uint32_t(wParam));
+        const int state = CBaseWidget::GetKeyboardState();
+        record([&](replay::CRecord& r) { r.AddKeyUp(key, state, keyData); });
+        OnKeyUp(key, state, keyData);
+        break;
+    }
+    case MsgChar: {
+        const uint16_t character = uint16_t(wParam & 0xFFFF);
+        const int state = CBaseWidget::GetKeyboardState();
+        record([&](replay::CRecord& r) { r.AddChar(character, state, keyData); });
+        OnChar(character, state, keyData);
+        break;
+    }
+    case MsgMouseMove:
+        HandleMouseMove(wParam, lParam);
+        break;
+    case MsgLButtonDown:
+    case MsgRButtonDown:
+    case MsgMButtonDown:
+    case MsgRButtonDblClk: { // a right double click is a second right press
+        const int b = message == MsgLButtonDown ? 0 : (message == MsgMButtonDown ? 2 : 1);
+        button(+1, [&](const IntVector& pos, int state) {
+            record([&](replay::CRecord& r) { r.AddMouseDown(pos, b, state); });
+            OnMouseDown(pos, b, state);
+        });
+        break;
+    }
+    case MsgLButtonUp:
+    case MsgRButtonUp:
+    case MsgMButtonUp: {
+        const int b = message == MsgLButtonUp ? 0 : (message == MsgMButtonUp ? 2 : 1);
+        button(-1, [&](const IntVector& pos, int state) {
+            record([&](replay::CRecord& r) { r.AddMouseUp(pos, b, state); });
+            OnMouseUp(pos, b, state);
+        });
+        break;
+    }
+    case MsgLButtonDblClk:
+        button(+1, [&](const IntVector& pos, int state) {
+            record([&](replay::CRecord& r) { r.AddDoubleClick(pos, state); });
+            OnDoubleClick(pos, state);
+        });
+        break;
+    case MsgMouseWheel:
+        HandleMouseWheel(wParam, lParam);
+        break;
+    default: // dead characters, the middle double click and everything else
+        break;
+    }
+}
+
+void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
+{
+    IInputPlatform* platform = GetInputPlatform();
+    const float px = SignedLow(lParam), py = SignedHigh(lParam);
+    const misc::Rect<float>& v = m_Viewport;
+    const bool outside = platform && platform->IsFullScreen() &&
+                         !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
+    const IntVector p(int(std::clamp(px, v.X, std::max(v.X, v.X + v.Width))),
+                      int(std::clamp(py, v.Y, std::max(v.Y, v.Y + v.Height))));
+    if (outside) {
+        // In full screen the pointer may not enter the letterbox bars.
+        IntVector screen = p;
+        platform->ClientToScreen(screen);
+        platform->SetCursorPos(screen);
+        return;
+    }
+    if (platform)
+        platform->SetCursorManagerPos({ToDesign(float(p.X) - v.X, m_Scale.X), ToDesign(float(p.Y) - v.Y, m_Scale.Y)});
+    const IntVector pos = ClientToDesign(p);
+    const int state = ButtonModifiers(wParam);
+    if (m_Record && m_Record->IsRecording())
+        m_Record->AddMouseMove(pos, state);
+    OnMouseMove(pos, state);
+    if (platform)
+        platform->UpdateCursorManager();
+}
+
+void CWidgetManager::HandleMouseWheel(uint64_t wParam, int64_t lParam)
+{
+    IntVector p(SignedLow(lParam), SignedHigh(lParam));
+    if (IInputPlatform* platform = GetInputPlatform())
+        platform->ScreenToClient(p);
+    const IntVector pos = ClientToDesign(p);
+    const int steps = SignedHigh(int64_t(wParam)) / WheelDelta;
+    const int state = ButtonModifiers(wParam & 0xFFFF);
+    if (m_Record && m_Record->IsRecording())
+        m_Record->AddMouseWheel(pos, steps, state);
+    OnMouseWheel(pos, steps, state);
+}
+
+} // namespace kx::gui

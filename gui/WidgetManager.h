@@ -1,0 +1,92 @@
+#pragma once
+// The link between the platform's input messages and the widget tree: holds the main window and the one that
+// will replace it, switches between frames, draws and updates the current window, converts client pixels to
+// design coordinates, keeps the mouse captured while a button is held, and turns key, character and mouse
+// messages into window events. Input playback feeds recorded events through the same event operations.
+
+#include "core/misc/Rect.h"
+#include "core/misc/Vector.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+
+namespace kx::graphics {
+class CRenderer;
+}
+namespace kx::replay {
+class CRecord;
+class CPlayback;
+} // namespace kx::replay
+
+namespace kx::gui {
+
+class CBaseWindow;
+
+class CWidgetManager {
+public:
+    using WindowPtr = boost::intrusive_ptr<CBaseWindow>;
+    using IntVector = misc::Vector<int>;
+
+    static CWidgetManager& Instance();
+
+    CWidgetManager();
+    ~CWidgetManager();
+    CWidgetManager(const CWidgetManager&) = delete;
+    CWidgetManager& operator=(const CWidgetManager&) = delete;
+
+    // Live input is recorded into and suppressed by these (the process-wide ones unless set).
+    void SetReplay(replay::CRecord* record, replay::CPlayback* playback);
+
+    void SetMainWindow(const WindowPtr& window);
+    const WindowPtr& GetMainWindow() const { return m_CurrentWindow; }
+    const WindowPtr& GetPendingWindow() const { return m_PendingWindow; }
+    void SwitchWindow();
+    void Draw(graphics::CRenderer* renderer);
+    void Shutdown();
+
+    // The client-pixel area showing the design picture and the pixels per design unit (set by the renderer).
+    void SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale);
+    const misc::Rect<float>& GetViewport() const { return m_Viewport; }
+    const misc::Vector<float>& GetScale() const { return m_Scale; }
+
+    void ReleaseCapture();
+    int GetCaptureCount() const { return m_CaptureCount; }
+
+    // One platform message (numbers and parameter packing of the original window system).
+    void HandleWindowMessage(void* window, uint32_t message, uint64_t wParam, int64_t lParam);
+
+    // Event operations: one event to the current window, positions in design coordinates.
+    void OnChar(uint16_t character, int keyboardState, uint32_t keyData);
+    void OnKeyDown(int key, int keyboardState, uint32_t keyData);
+    void OnKeyUp(int key, int keyboardState, uint32_t keyData);
+    void OnMouseMove(const IntVector& pos, int keyboardState);
+    void OnMouseDown(const IntVector& pos, int button, int keyboardState);
+    void OnMouseUp(const IntVector& pos, int button, int keyboardState);
+    void OnDoubleClick(const IntVector& pos, int keyboardState);
+    void OnMouseWheel(const IntVector& pos, int steps, int keyboardState);
+
+    // Client pixels to the current window's coordinates (unchanged without a current window).
+    IntVector ClientToDesign(const IntVector& client) const;
+    // Moves the system pointer onto a design position (replayed mouse moves).
+    void WarpCursorToDesign(const IntVector& design);
+
+private:
+    bool CanDeliver() const;
+    template <class Deliver>
+    void DeliverTwice(Deliver deliver);
+    void ChangeCapture(int delta);
+    int ButtonModifiers(uint64_t wParam) const;
+    void HandleMouseMove(uint64_t wParam, int64_t lParam);
+    void HandleMouseWheel(uint64_t wParam, int64_t lParam);
+
+    WindowPtr m_PendingWindow;
+    WindowPtr m_CurrentWindow;
+    misc::Rect<float> m_Viewport;
+    misc::Vector<float> m_Scale{1.0f, 1.0f};
+    int m_CaptureCount = 0;
+    replay::CRecord* m_Record;
+    replay::CPlayback* m_Playback;
+};
+
+} // namespace kx::gui

@@ -1,0 +1,90 @@
+// The application's widget and replay services: the replay hot key loads "replay" and starts and stops the
+// process-wide player, live input reaches the process-wide widget manager only while nothing plays.
+
+#include "GuiProbes.h"
+
+#include "core/VirtualKeys.h"
+#include "gui/GuiServices.h"
+#include "gui/Playback.h"
+#include "gui/WidgetManager.h"
+#include "tests/shell/ShellFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace kx;
+using namespace kx::test;
+
+namespace {
+
+struct GuiServices : ::testing::Test {
+    std::filesystem::path dir, oldCwd;
+    CFakeSystemIntegration system;
+    std::unique_ptr<core::CApplication> app;
+    gui::CGuiServices* services = nullptr;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kx_gui_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        auto s = std::make_unique<gui::CGuiServices>();
+        services = s.get();
+        app = std::make_unique<core::CApplication>(std::make_unique<CRecordingRenderer>(), std::move(s));
+        app->SetSystemIntegration(&system);
+    }
+    void TearDown() override
+    {
+        replay::CPlayback::Instance().Stop();
+        gui::CWidgetManager::Instance().Shutdown();
+        app.reset();
+        std::filesystem::current_path(oldCwd);
+        std::filesystem::remove_all(dir);
+    }
+};
+
+} // namespace
+
+TEST_F(GuiServices, CtrlAltPStartsThePlaybackOfTheReplayFileAndStopsIt)
+{
+    // One key event, far in the future so that it stays pending.
+    std::ofstream("replay", std::ios::binary)
+        << std::string("\x10\0\0\0\x01\0\0\0\0\0\0\x01\x05\0\x41\0\0\0\0\0\0\0\0\0", 24);
+    replay::CPlayback& playback = replay::CPlayback::Instance();
+    system.modifiers = core::ModifierCtrl | core::ModifierAlt;
+
+    EXPECT_EQ(system.Send(core::MsgKeyDown, 'P'), 1);
+    EXPECT_TRUE(playback.IsPlaying());
+    EXPECT_EQ(playback.GetEvents().size(), 1u);
+    EXPECT_EQ(system.Send(core::MsgKeyDown, core::VkF1), 1);
+    EXPECT_FALSE(playback.IsPlaying());
+
+    // Without a file there is nothing to play.
+    std::filesystem::remove("replay");
+    system.Send(core::MsgKeyDown, 'P');
+    EXPECT_FALSE(playback.IsPlaying());
+}
+
+TEST_F(GuiServices, TheFrameSwitchesTheMainWindowAndForwardsMessagesToIt)
+{
+    EventLog log;
+    boost::intrusive_ptr<CProbeWindow> window(new CProbeWindow(log, "main"));
+    window->callBase = false;
+    gui::CWidgetManager::Instance().SetMainWindow(window);
+    services->SwitchAndUpdateWindow();
+    EXPECT_EQ(gui::CWidgetManager::Instance().GetMainWindow(), window);
+
+    services->HandleWindowMessage({nullptr, core::MsgKeyDown, 13, 0, 0});
+    EXPECT_EQ(log, (EventLog{"main opened", "main update", "main keydown 10012 state 0 data 0 b0"}));
+
+    services->ReleaseWindows();
+    EXPECT_EQ(gui::CWidgetManager::Instance().GetMainWindow(), nullptr);
+}

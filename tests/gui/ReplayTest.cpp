@@ -1,0 +1,280 @@
+// Input recording and playback: the file format, refusal of damaged files, the timing of replayed events, and a
+// recorded session played back into the same widget at the same frames.
+
+#include "GuiProbes.h"
+
+#include "core/MessageBox.h"
+#include "core/WindowMessage.h"
+#include "core/misc/TextConversion.h"
+#include "gui/Playback.h"
+#include "gui/Record.h"
+#include "gui/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <iterator>
+#include <unistd.h>
+
+using namespace kx;
+using namespace kx::test;
+using replay::ReplayEvent;
+
+namespace {
+
+std::vector<std::string> g_boxes;
+
+bool RecordBox(const char* caption, const char* text)
+{
+    g_boxes.push_back(std::string(caption) + "|" + text);
+    return true;
+}
+
+struct ReplayFixture : ::testing::Test {
+    CFakeInputPlatform platform;
+    EventLog log;
+    uint32_t now = 1000;
+    replay::CRecord record{[this] { return now; }};
+    replay::CPlayback playback{[this] { return now; }};
+    gui::CWidgetManager manager;
+    boost::intrusive_ptr<CProbeWindow> window{new CProbeWindow(log, "win")};
+    std::filesystem::path dir;
+
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("kx_replay_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        g_boxes.clear();
+        diag::SetMessageBoxHook(&RecordBox);
+        manager.SetReplay(&record, &playback);
+        manager.SetViewport({0, 0, 800, 600}, {1, 1});
+        manager.SetMainWindow(window);
+        manager.SwitchWindow();
+        window->callBase = false;
+        log.clear();
+    }
+    void TearDown() override
+    {
+        diag::SetMessageBoxHook(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+
+    std::u16string Path(const char* name) const { return misc::Utf8ToWide((dir / name).string()); }
+    std::string Bytes(const char* name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void Write(const char* name, const std::string& bytes) const
+    {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    static std::string Word(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+    static std::string Rec(const ReplayEvent& e)
+    {
+        const auto b = e.Encode();
+        return {b.begin(), b.end()};
+    }
+};
+
+ReplayEvent Event(uint32_t time, uint8_t type, uint8_t state, uint16_t code, uint32_t extra)
+{
+    ReplayEvent e;
+    e.Time = time;
+    e.Type = type;
+    e.State = state;
+    e.Code = code;
+    e.Extra = extra;
+    return e;
+}
+
+} // namespace
+
+using Replay = ReplayFixture;
+
+TEST_F(Replay, SavedFilesHoldTheRecordSizeTheCountAndLittleEndianRecords)
+{
+    ASSERT_TRUE(record.SaveEvents(Path("empty")));
+    EXPECT_EQ(Bytes("empty"), Word(16) + Word(0));
+
+    record.AddKeyDown(65, 1, 2); // not recording: ignored
+    record.Start();
+    now = 1100;
+    record.AddMouseDown({-1, 300}, 1, 0x17); // state keeps its low 4 bits, x its low 16
+    now = 1250;
+    record.AddKeyUp(10014, 2, 0xC0010001);
+    record.Stop();
+    record.AddChar('x', 0, 0);
+
+    // A second start keeps the older events and times the newer ones from itself.
+    now = 5000;
+    record.Start();
+    now = 5007;
+    record.AddMouseWheel({3, 4}, -1, 0);
+    ASSERT_TRUE(record.SaveEvents(Path("rec")));
+
+    const std::string expected = Word(16) + Word(3) +
+                                 std::string("\x64\0\0\0\x70\0\x01\0\xFF\xFF\x2C\x01\0\0\0\0", 16) +
+                                 std::string("\xFA\0\0\0\x26\0\x1E\x27\x01\0\x01\xC0\0\0\0\0", 16) +
+                                 std::string("\x07\0\0\0\x04\0\xFF\xFF\x03\0\x04\0\0\0\0\0", 16);
+    EXPECT_EQ(Bytes("rec"), expected);
+
+    ASSERT_TRUE(playback.LoadEvents(Path("rec")));
+    EXPECT_EQ(playback.GetEvents(), record.GetEvents());
+    EXPECT_FALSE(playback.IsPlaying()) << "loading does not start playback";
+    EXPECT_TRUE(g_boxes.empty());
+
+    EXPECT_FALSE(record.SaveEvents(Path("missing-folder/rec")));
+}
+
+TEST_F(Replay, DamagedFilesAreRefusedWithTheBoxAndLeaveNoEvents)
+{
+    const std::string good = Word(16) + Word(1) + Rec(Event(5, 5, 0, 65, 0));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"record size 32", Word(32) + Word(0)},
+        {"count beyond the records present", Word(16) + Word(2) + Rec(Event(5, 5, 0, 65, 0))},
+        {"count too large to allocate", Word(16) + Word(0xFFFFFFFF) + Rec(Event(5, 5, 0, 65, 0))},
+        {"cut inside a record", good.substr(0, good.size() - 1)},
+        {"cut inside the header", Word(16).substr(0, 3)},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        Write("good", good);
+        ASSERT_TRUE(playback.LoadEvents(Path("good")));
+        ASSERT_EQ(playback.GetEvents().size(), 1u);
+        g_boxes.clear();
+        Write("bad", c.bytes);
+        EXPECT_FALSE(playback.LoadEvents(Path("bad"))) << c.what;
+        EXPECT_TRUE(playback.GetEvents().empty()) << c.what;
+        EXPECT_EQ(g_boxes, (std::vector<std::string>{
+                               "Ошибка|Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой "
+                               "версией движка"}))
+            << c.what;
+    }
+
+    // A file that cannot be opened: false, no box, the loaded events stay.
+    ASSERT_TRUE(playback.LoadEvents(Path("good")));
+    g_boxes.clear();
+    EXPECT_FALSE(playback.LoadEvents(Path("absent")));
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(playback.GetEvents().size(), 1u);
+}
+
+TEST_F(Replay, TickReplaysEveryEventOlderThanTheTimeSinceStartThenStops)
+{
+    manager.SetViewport({40, 0, 1600, 1200}, {2, 2});
+    Write("f", Word(16) + Word(6) + Rec(Event(100, 5, 2, 0xFFFF, 77)) + Rec(Event(100, 4, 1, 0xFFFF, 3 | 4 << 16)) +
+                   Rec(Event(250, 2, 0, 0, 10 | 20 << 16)) + Rec(Event(250, 0, 0, 1, 10 | 20 << 16)) +
+                   Rec(Event(0xFFFFFFF0, 7, 0, u'é', 9)) + Rec(Event(300, 3, 4, 0, 0xFFFF)));
+    ASSERT_TRUE(playback.LoadEvents(Path("f")));
+    now = 2000;
+    playback.Start();
+
+    now = 2100; // exactly 100 ms: not yet
+    playback.Tick(manager);
+    EXPECT_TRUE(log.empty());
+
+    now = 2101; // both 100 ms events, in file order; codes zero-extended for keys, signed for the wheel
+    playback.Tick(manager);
+    EXPECT_EQ(log, (EventLog{"win keydown 65535 state 2 data 77 b0", "win wheel 3,4 steps -1 state 1 b0",
+                             "win wheel 3,4 steps -1 state 1 b1"}));
+
+    log.clear();
+    now = 2251; // a move also puts the system pointer there: (10, 20) * 2 + bar 40, then to the screen.
+    // The next record's time is negative as a signed number: it is due as soon as the loop reaches it.
+    playback.Tick(manager);
+    EXPECT_EQ(log, (EventLog{"win move 10,20 state 0 b0", "win move 10,20 state 0 b1",
+                             "win down 10,20 button 1 state 0 b0", "win down 10,20 button 1 state 0 b1",
+                             "win char 233 state 0 data 9 b0"}));
+    EXPECT_EQ(platform.cursorSets, (std::vector<IntVec>{{160, 90}}));
+    EXPECT_TRUE(playback.IsPlaying());
+
+    log.clear();
+    now = 2301;
+    playback.Tick(manager);
+    EXPECT_EQ(log, (EventLog{"win dblclick 65535,0 state 4 b0", "win dblclick 65535,0 state 4 b1"}));
+    EXPECT_FALSE(playback.IsPlaying()) << "the player stops after the last event";
+}
+
+TEST_F(Replay, ARecordedSessionReplaysIntoTheSameWidgetAtTheSameFrames)
+{
+    // A small screen: a button in front of a panel, shown at 2x with 40-pixel bars.
+    auto panel = AddProbe(*window, log, "panel", {0, 0, 400, 300}, 1);
+    auto button = AddProbe(*window, log, "button", {100, 100, 80, 30}, 2);
+    panel->handles = button->handles = false;
+    window->callBase = true;
+    manager.SetViewport({40, 0, 800, 600}, {2, 2});
+
+    // Frames are 16 ms apart; live messages arrive 5 ms after an update. Each line the widgets log is tagged
+    // with the number of updates run before it arrived.
+    int frame = 0;
+    const auto tagFrom = [&](size_t from) {
+        for (size_t i = from; i < log.size(); ++i)
+            log[i] = Fmt("[%d] ", frame) + log[i];
+    };
+    struct Input {
+        int frame;
+        uint32_t message;
+        uint64_t wParam;
+        int64_t lParam;
+    };
+    const Input session[] = {
+        {1, core::MsgMouseMove, 0, core::MakeLParam(280, 230)},
+        {1, core::MsgLButtonDown, core::MouseKeyShift, core::MakeLParam(282, 232)},
+        {3, core::MsgLButtonUp, 0, core::MakeLParam(290, 240)},
+        {4, core::MsgKeyDown, 'A', 0x001E0001},
+        {4, core::MsgChar, 'a', 0x001E0001},
+        {6, core::MsgMouseWheel, uint64_t(uint16_t(-120)) << 16, core::MakeLParam(100 + 80, 50 + 40)},
+        {7, core::MsgRButtonDblClk, 0, core::MakeLParam(50, 50)},
+    };
+
+    std::vector<std::string> live;
+    record.Start();
+    for (size_t next = 0; frame < 10;) {
+        manager.SwitchWindow(); // the update; what it logs is not compared
+        log.clear();
+        ++frame;
+        now += 5;
+        for (; next < std::size(session) && session[next].frame == frame; ++next)
+            manager.HandleWindowMessage(nullptr, session[next].message, session[next].wParam, session[next].lParam);
+        tagFrom(0);
+        live.insert(live.end(), log.begin(), log.end());
+        log.clear();
+        now += 11;
+    }
+    record.Stop();
+    ASSERT_EQ(record.GetEvents().size(), 7u);
+    ASSERT_TRUE(record.SaveEvents(Path("session")));
+
+    // Play it back with the same frame timing; live input in the meantime reaches nobody.
+    ASSERT_TRUE(playback.LoadEvents(Path("session")));
+    std::vector<std::string> replayed;
+    now = 90000;
+    frame = 0;
+    playback.Start();
+    while (frame < 10) {
+        playback.Tick(manager);
+        tagFrom(0);
+        replayed.insert(replayed.end(), log.begin(), log.end());
+        manager.SwitchWindow();
+        log.clear();
+        ++frame;
+        now += 5;
+        if (playback.IsPlaying()) {
+            manager.HandleWindowMessage(nullptr, core::MsgLButtonDown, 0, core::MakeLParam(282, 232));
+            EXPECT_TRUE(log.empty());
+        }
+        log.clear();
+        now += 11;
+    }
+    EXPECT_FALSE(playback.IsPlaying());
+    EXPECT_EQ(replayed, live);
+    EXPECT_NE(std::find(live.begin(), live.end(), "[1] button down 21,16 button 0 state 1 b0"), live.end());
+    EXPECT_EQ(live.size(), 20u);
+}
