@@ -294,7 +294,7 @@ void GenericClass::SetObjectMetatable(lua_State* L)
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
         }
-        lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorIndex>);
+        lua_pushcfunction(L, &MetaOperatorIndexEntry);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorNewIndex>);
         lua_setfield(L, -2, "__newindex");
@@ -437,10 +437,11 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
     return false;
 }
 
-int GenericClass::MetaOperatorIndex(lua_State* L)
+// A method read before comes from the object's environment. A cached closure only ever calls the
+// object it was made for, so this path needs no further check of the indexed value; it calls nothing
+// that can fail, so it runs before the guard.
+int GenericClass::MetaOperatorIndexEntry(lua_State* L)
 {
-    // A method read before comes from the object's environment. A cached closure only ever calls the
-    // object it was made for, so this path needs no further check of the indexed value.
     lua_getfenv(L, 1); // nil for anything but a userdata or a function
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, 2);
@@ -449,6 +450,11 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
             return 1;
     }
     lua_settop(L, 2);
+    return Trampoline<&GenericClass::MetaOperatorIndex>(L);
+}
+
+int GenericClass::MetaOperatorIndex(lua_State* L)
+{
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = ToObjectHeader(L, 1);
     if (!h) {
