@@ -375,8 +375,9 @@ bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader&
         // The closure keeps the userdata alive and carries its own converted pointer, class and the
         // run of overloads, so neither a later lookup nor a collection can change what it calls.
         lua_pushvalue(L, objectIndex);
+        auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, -1));
         auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
-        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo};
+        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo, header};
         lua_pushcclosure(L, &Trampoline<&LuaMethodCallProxieFunction>, 2);
         return true;
     }

@@ -305,9 +305,9 @@ int LuaMethodCallProxieFunction(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     // The upvalues were set by the lookup and cannot be reached by scripts: the first is our object.
-    auto* real = static_cast<ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
     const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
-    if (!real || !binding || !binding->cls || binding->count == 0) {
+    ObjectHeader* real = binding ? binding->header : nullptr;
+    if (!real || !binding->cls || binding->count == 0) {
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }

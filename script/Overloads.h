@@ -143,6 +143,8 @@ struct MethodBinding {
     GenericClass* cls;
     GenericMethod* const* run;
     size_t count;
+    // The userdata of the object the closure was made for (also its first upvalue, which keeps it alive).
+    ObjectHeader* header;
 };
 
 // Lua function bodies (wrapped in guards where they are pushed).

@@ -173,6 +173,8 @@ struct Marker {
     const char* How() const { return how.c_str(); }
 };
 GadgetPtr EmptyGadgetPtr() { return {}; }
+std::pair<bool, float> MakeFlag() { return {true, 0.5f}; }
+float FlagValue(const std::pair<bool, float>& p) { return p.first ? p.second : -1; }
 void HoldGadgetAt(int, const GadgetPtr& p) { g_heldGadgets.push_back(p); }
 
 enum class Mode { Off, On };
@@ -335,6 +337,10 @@ void BindProbe(kxbind::CHost& host)
     static constexpr IntConstant kLevels[] = {{"LevelLow", 1}, {"LevelHigh", 3}};
     derived.Constants(kLevels);
 
+    auto unnamed = DeclarePairClass<bool, float>("");
+    ns->AddClass(unnamed);
+    ns->AddFunction(DeclareFunction("MakeFlag", &probe::MakeFlag));
+    ns->AddFunction(DeclareFunction("FlagValue", &probe::FlagValue));
     ns->AddClass(floatInsets).AddClass(intInsets).AddClass(frozen).AddClass(sealed);
     ns->AddClass(floatVector).AddClass(poly).AddClass(location).AddClass(marker).AddClass(path);
     ns->AddNamespace(pathNs);

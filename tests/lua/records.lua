@@ -145,3 +145,14 @@ test("constant tables land in classes and namespaces; derived class tables inher
   expect_eq(probe.Derived().LevelHigh, 3)
   expect_eq(probe.Derived.Answer, 42) -- declared on the base
 end)
+
+test("a class declared without a name is published under its type key's name", function()
+  local flag = probe.MakeFlag()
+  local name = __get_type(flag)
+  expect_eq(name:sub(1, 6), "probe.")
+  expect_true(string.find(name, "pair", 1, true), "the key's name")
+  expect_eq(type(probe[name:sub(7)]), "table")
+  expect_eq(flag.second, 0.5)
+  expect_eq(probe.FlagValue(flag), 0.5)
+  expect_eq(probe.FlagValue(probe[name:sub(7)]()), -1)
+end)
