@@ -284,6 +284,11 @@ int InvokeAndPush(CHost& host, lua_State* L, int first, F&& f, std::index_sequen
 
 // ---- adapters --------------------------------------------------------------------------------
 
+// A result that can refer into the object it came from.
+template <typename R>
+constexpr bool kRefersInto = (std::is_reference_v<R> || std::is_pointer_v<R>) &&
+                             std::is_class_v<std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>>;
+
 // A member function of C (or of a base of C) called on the object.
 template <typename C, bool ConstMethod, typename R, typename Base, typename... A>
 class MC final : public GenericMethod {
@@ -293,6 +298,7 @@ public:
         : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy, selfFirst),
           m_fn(fn)
     {
+        SetReturnsReference(kRefersInto<R>);
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
@@ -313,6 +319,7 @@ public:
     GMC(const char* name, Fn fn, GenericMethodPolicy* policy)
         : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy), m_fn(fn)
     {
+        SetReturnsReference(kRefersInto<R>);
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
@@ -389,7 +396,7 @@ public:
     int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) override
     {
         CHost& host = CHost::ForState(L);
-        if constexpr (std::is_const_v<F>) {
+        if constexpr (std::is_const_v<F> || (std::is_pointer_v<F> && std::is_const_v<std::remove_pointer_t<F>>)) {
             host.Error("MemberClass::PerformNewIndexOperator: can't assign to a const variable.\n");
         } else if constexpr (!std::is_copy_assignable_v<F>) {
             host.Error("MemberClass::PerformNewIndexOperator: left value has no assign operator.\n");
@@ -453,7 +460,24 @@ void* CreateObject(CHost& host, lua_State* L, int first)
     return made;
 }
 
+// A constructor given as a function returning a new T (for records whose engine constructor takes
+// its values in another order, or that have none).
+template <auto Make, typename... A>
+void* CreateThrough(CHost& host, lua_State* L, int first)
+{
+    void* made = nullptr;
+    InvokeAndPush<void, A...>(host, L, first, [&](auto&&... a) { made = Make(std::forward<decltype(a)>(a)...); },
+                              std::index_sequence_for<A...>{});
+    return made;
+}
+
 // ---- declarations ----------------------------------------------------------------------------
+
+// One row of a constant list: registrations keep such lists in constexpr tables.
+struct IntConstant {
+    const char* name;
+    int value;
+};
 
 template <typename T>
 class ClassDeclaration {
@@ -472,6 +496,13 @@ public:
                                                      static_cast<uint32_t>(sizeof...(A))))
             m_cls->AddConstructor(c);
         return *this;
+    }
+
+    // A constructor through a function returning a new T; one parameter and not explicit makes it converting.
+    template <auto Make>
+    ClassDeclaration& Factory(GenericMethodPolicy* policy = nullptr, bool isExplicit = false)
+    {
+        return FactoryOf<Make>(Make, policy, isExplicit);
     }
 
     template <typename R, typename B, typename... A>
@@ -528,6 +559,14 @@ public:
         return *this;
     }
 
+    template <size_t N>
+    ClassDeclaration& Constants(const IntConstant (&table)[N])
+    {
+        for (const IntConstant& c : table)
+            Constant(c.name, c.value);
+        return *this;
+    }
+
     template <typename F>
     ClassDeclaration& Member(const char* name, F T::*field)
     {
@@ -563,6 +602,16 @@ public:
     }
 
 private:
+    template <auto Make, typename R, typename... A>
+    ClassDeclaration& FactoryOf(R* (*)(A...), GenericMethodPolicy* policy, bool isExplicit)
+    {
+        static_assert(std::is_same_v<R, T>);
+        if (auto* c = CHost::Make<ConstructorRecord>(ClassKey<T>(), &MatchArguments<A...>, &GetArgumentsSignature<A...>,
+                                                     &CreateThrough<Make, A...>, Policy(policy), isExplicit,
+                                                     static_cast<uint32_t>(sizeof...(A))))
+            m_cls->AddConstructor(c);
+        return *this;
+    }
     static GenericMethodPolicy* Policy(GenericMethodPolicy* policy) { return policy && !policy->IsEmpty() ? policy : nullptr; }
     CCl<T>* m_cls;
 };
@@ -623,6 +672,77 @@ ClassDeclaration<std::pair<A, B>> DeclarePairClass(const char* name)
 {
     ClassDeclaration<std::pair<A, B>> cls(name);
     cls.template Ctor<>().Member("first", &std::pair<A, B>::first).Member("second", &std::pair<A, B>::second);
+    return cls;
+}
+
+template <size_t N>
+void AddConstants(NamespaceDeclaration& ns, const IntConstant (&table)[N])
+{
+    for (const IntConstant& c : table)
+        ns.AddConstant(DeclareConstant(c.name, c.value));
+}
+
+// Get at the end of the list is refused: the call yields nothing.
+template <typename Element, typename It>
+Element& IteratorElement(It& it)
+{
+    if (it.IsEnd()) {
+        if (CHost* host = CHost::GetCurrentHost())
+            host->Error("Get: the iterator is at the end of its list.\n");
+        throw CallAborted{};
+    }
+    return it.Get();
+}
+
+// The iterator of a list (CGenericIterator): "Get" const and not, "Next", "IsEnd". Scripts get
+// iterators from methods only, so there is no constructor.
+template <typename It>
+ClassDeclaration<It> DeclareIteratorClass(const It&, const char* name)
+{
+    using V = typename It::Value;
+    ClassDeclaration<It> cls(name);
+    cls.Function("Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
+        .Function("Get", +[](It& it) -> V& { return IteratorElement<V>(it); })
+        .Method("Next", &It::Next)
+        .Method("IsEnd", &It::IsEnd);
+    return cls;
+}
+
+// The iterator of a constant list (CConstGenericIterator): "Next", "Get" const, "IsEnd".
+template <typename It>
+ClassDeclaration<It> DeclareConstIteratorClass(const It&, const char* name)
+{
+    using V = typename It::Value;
+    ClassDeclaration<It> cls(name);
+    cls.Method("Next", &It::Next)
+        .Function("Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
+        .Method("IsEnd", &It::IsEnd);
+    return cls;
+}
+
+// The four numbers come in the order left, top, right, bottom, whatever the order of the fields.
+template <typename I>
+I* MakeInsets(decltype(I::Left) left, decltype(I::Left) top, decltype(I::Left) right, decltype(I::Left) bottom)
+{
+    I* made = new I();
+    made->Left = left;
+    made->Top = top;
+    made->Right = right;
+    made->Bottom = bottom;
+    return made;
+}
+
+// Insets (FloatInsets, IntInsets): all zero or from four numbers; members in the record's order.
+template <typename I>
+ClassDeclaration<I> DeclareInsetsClass(const char* name)
+{
+    ClassDeclaration<I> cls(name);
+    cls.template Ctor<>()
+        .template Factory<&MakeInsets<I>>()
+        .Member("Left", &I::Left)
+        .Member("Right", &I::Right)
+        .Member("Top", &I::Top)
+        .Member("Bottom", &I::Bottom);
     return cls;
 }
 

@@ -43,12 +43,13 @@ inline bool ArgumentCountFits(lua_State* L, int first, int minimum, int paramete
     return present >= minimum && minimum >= parameters;
 }
 
+// Only for values that matched a number parameter (a number or a boolean). One call for non-zero numbers.
 inline lua_Number ExtractNumber(lua_State* L, int index)
 {
-    const int type = lua_type(L, index);
-    if (type == LUA_TNUMBER)
-        return lua_tonumber(L, index);
-    return type == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1 : 0;
+    const lua_Number n = lua_tonumber(L, index);
+    if (n != 0)
+        return n;
+    return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1 : 0;
 }
 
 // Truncated toward zero; out-of-range numbers saturate instead of being undefined.

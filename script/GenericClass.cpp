@@ -294,7 +294,7 @@ void GenericClass::SetObjectMetatable(lua_State* L)
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
         }
-        lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorIndex>);
+        lua_pushcfunction(L, &MetaOperatorIndexEntry);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorNewIndex>);
         lua_setfield(L, -2, "__newindex");
@@ -375,8 +375,9 @@ bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader&
         // The closure keeps the userdata alive and carries its own converted pointer, class and the
         // run of overloads, so neither a later lookup nor a collection can change what it calls.
         lua_pushvalue(L, objectIndex);
+        auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, -1));
         auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
-        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo};
+        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo, header};
         lua_pushcclosure(L, &Trampoline<&LuaMethodCallProxieFunction>, 2);
         return true;
     }
@@ -437,10 +438,11 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
     return false;
 }
 
-int GenericClass::MetaOperatorIndex(lua_State* L)
+// A method read before comes from the object's environment. A cached closure only ever calls the
+// object it was made for, so this path needs no further check of the indexed value; it calls nothing
+// that can fail, so it runs before the guard.
+int GenericClass::MetaOperatorIndexEntry(lua_State* L)
 {
-    // A method read before comes from the object's environment. A cached closure only ever calls the
-    // object it was made for, so this path needs no further check of the indexed value.
     lua_getfenv(L, 1); // nil for anything but a userdata or a function
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, 2);
@@ -449,6 +451,11 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
             return 1;
     }
     lua_settop(L, 2);
+    return Trampoline<&GenericClass::MetaOperatorIndex>(L);
+}
+
+int GenericClass::MetaOperatorIndex(lua_State* L)
+{
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = ToObjectHeader(L, 1);
     if (!h) {

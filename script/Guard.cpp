@@ -38,6 +38,22 @@ int GuardedCall(lua_State* L, lua_CFunction body) noexcept
     return -1;
 }
 
+int HandleCurrentException() noexcept
+{
+    try {
+        throw;
+    } catch (const CallAborted&) {
+        return 0;
+    } catch (const LuaError& e) {
+        SetPending(e.what());
+    } catch (const std::exception& e) {
+        std::snprintf(g_pending, sizeof g_pending, "C++ exception: %s", e.what());
+    } catch (...) {
+        SetPending("C++ exception of unknown type");
+    }
+    return -1;
+}
+
 int RaisePending(lua_State* L)
 {
     lua_pushstring(L, g_pending);

@@ -24,10 +24,20 @@ int GuardedCall(lua_State* L, lua_CFunction body) noexcept;
 // Pushes the waiting error text and raises it; does not return.
 int RaisePending(lua_State* L);
 
+// What a guard does with the exception it caught: the results to return, or -1 with the text pending.
+// Called from inside the catch block.
+int HandleCurrentException() noexcept;
+
+// The body is inlined into its guard: this sits on the path of every bound call.
 template <lua_CFunction Body>
 int Trampoline(lua_State* L)
 {
-    const int results = GuardedCall(L, Body);
+    int results;
+    try {
+        results = Body(L);
+    } catch (...) {
+        results = HandleCurrentException();
+    }
     return results >= 0 ? results : RaisePending(L);
 }
 

@@ -62,11 +62,11 @@ SmallString GetEmptySignature(CHost&)
     return SmallString();
 }
 
-void GenericMethodPolicy::Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst)
+void GenericMethodPolicy::Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int first)
 {
     for (GenericMethodPolicy* p : m_list)
         if (p != this)
-            p->Before(host, L, h, isConst);
+            p->Before(host, L, h, isConst, first);
 }
 
 int GenericMethodPolicy::After(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int results)
@@ -77,13 +77,14 @@ int GenericMethodPolicy::After(CHost& host, lua_State* L, ObjectHeader* h, bool 
     return results;
 }
 
-void AdoptPolicy::Before(CHost&, lua_State* L, ObjectHeader* h, bool)
+void AdoptPolicy::Before(CHost&, lua_State* L, ObjectHeader* h, bool, int first)
 {
+    const int index = first + m_index - 1;
     if (m_index == 0) {
         if (h)
             h->owned = 0;
-    } else if (m_index > 0 && lua_gettop(L) >= m_index) {
-        if (ObjectHeader* arg = ToObjectHeader(L, m_index))
+    } else if (m_index > 0 && lua_gettop(L) >= index) {
+        if (ObjectHeader* arg = ToObjectHeader(L, index))
             arg->owned = 0;
     }
 }
@@ -185,7 +186,7 @@ void* ConstructorRecord::CreateObject(CHost& host, lua_State* L, int first)
 {
     const bool around = policy && parameterCount == 1;
     if (around)
-        policy->Before(host, L, nullptr, false);
+        policy->Before(host, L, nullptr, false, first);
     void* object = create(host, L, first);
     if (around)
         policy->After(host, L, nullptr, false, 0);
@@ -290,20 +291,42 @@ int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHea
     return 0;
 }
 
+namespace {
+bool AnyReturnsReference(GenericMethod* const* run, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (run[i]->ReturnsReference())
+            return true;
+    return false;
+}
+} // namespace
+
 int LuaMethodCallProxieFunction(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     // The upvalues were set by the lookup and cannot be reached by scripts: the first is our object.
-    auto* real = static_cast<ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
     const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
-    if (!real || !binding || !binding->cls || binding->count == 0) {
+    ObjectHeader* real = binding ? binding->header : nullptr;
+    if (!real || !binding->cls || binding->count == 0) {
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
     // A method found through a base class runs on its own converted pointer; the flags stay the object's.
     ObjectHeader view{binding->object, binding->cls, 0, real->isConst};
     ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
-    return MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);
+    const int results =
+        MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);
+    // A reference handed out by a Lua-owned object may point into it: the reference keeps it alive.
+    if (results == 1 && real->owned && AnyReturnsReference(binding->run, binding->count) &&
+        lua_touserdata(L, -1) != real)
+        if (ObjectHeader* result = ToObjectHeader(L, -1); result && !result->owned) {
+            lua_createtable(L, 1, 0);
+            MarkObjectEnvironment(L);
+            lua_pushvalue(L, lua_upvalueindex(1));
+            lua_rawseti(L, -2, 1);
+            lua_setfenv(L, -2);
+        }
+    return results;
 }
 
 int ConstructorCallDispatcher(lua_State* L)

@@ -32,7 +32,8 @@ SmallString GetEmptySignature(CHost& host);
 class GenericMethodPolicy {
 public:
     virtual ~GenericMethodPolicy() = default;
-    virtual void Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst);
+    // Argument indexes count from first: a conversion runs a constructor's policies on the value it converts.
+    virtual void Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int first = 1);
     virtual int After(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int results);
     bool IsEmpty() const { return m_list.empty(); }
 
@@ -44,7 +45,7 @@ protected:
 class AdoptPolicy final : public GenericMethodPolicy {
 public:
     explicit AdoptPolicy(int index) : m_index(index) { m_list.push_back(this); }
-    void Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst) override;
+    void Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int first = 1) override;
     int After(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int results) override;
 
 private:
@@ -65,9 +66,15 @@ public:
     SmallString GetSignatureText(CHost& host) const;
     const char* GetName() const { return m_name; }
     bool IsConst() const { return m_const; }
+    // The result may refer into the object: the method closure then links it to its object.
+    bool ReturnsReference() const { return m_returnsReference; }
+
+protected:
+    void SetReturnsReference(bool value) { m_returnsReference = value; }
 
 private:
     bool m_const;
+    bool m_returnsReference = false;
     bool m_selfFirst = false;
     const char* m_name;
     MatcherFn m_matcher;
@@ -136,6 +143,8 @@ struct MethodBinding {
     GenericClass* cls;
     GenericMethod* const* run;
     size_t count;
+    // The userdata of the object the closure was made for (also its first upvalue, which keeps it alive).
+    ObjectHeader* header;
 };
 
 // Lua function bodies (wrapped in guards where they are pushed).

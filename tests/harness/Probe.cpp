@@ -4,11 +4,14 @@
 #include "script/Bind.h"
 #include "tests/harness/TestLua.h"
 
+#include "core/misc/GenericIterator.h"
+#include "core/misc/Location.h"
 #include "core/misc/RefCountedObj.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cmath>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,62 @@ public:
     std::pair<int, float> pair{1, 2.5f};
     Tracked borrowed{99};
 };
+
+// Shaped like the widget toolkit's insets: fields Left, Right, Top, Bottom.
+template <class T>
+struct Insets {
+    T Left{};
+    T Right{};
+    T Top{};
+    T Bottom{};
+};
+
+// Fields that no script may assign.
+struct Frozen {
+    const int serial = 1;
+};
+struct Sealed {
+    const Vec* anchor = nullptr;
+    const int serial = 3;
+    Frozen frozen;
+};
+
+using VecList = std::list<Vec>;
+using VecIterator = kx::misc::CGenericIterator<VecList>;
+using ConstVecIterator = kx::misc::CConstGenericIterator<VecList>;
+struct Path {
+    VecList points{{1, 2}, {3, 4}};
+    VecIterator Points() { return VecIterator(points); }
+    ConstVecIterator ConstPoints() const { return ConstVecIterator(points); }
+    VecIterator Nowhere() const { return VecIterator(); }
+    int Count() const { return static_cast<int>(points.size()); }
+};
+
+using kx::misc::Location;
+using FloatVector = kx::misc::Vector<float>;
+using Poly4 = kx::misc::Poly<4>;
+// The location a polygon stands for: its first point, the contour relative to it.
+Location* LocationFromPoly(const Poly4& poly)
+{
+    Poly4 contour = poly;
+    for (FloatVector& p : contour.Points)
+        p = FloatVector(p.X - poly.Points[0].X, p.Y - poly.Points[0].Y);
+    return new Location(poly.Points[0], contour, 0);
+}
+float AngleOf(const Location& loc) { return loc.Angle; }
+// Which constructor made a Marker, so a suite can see the overload chosen.
+struct Marker {
+    std::string how;
+    explicit Marker(const Location&) : how("location") {}
+    explicit Marker(const Poly4&) : how("poly") {}
+    Marker(const FloatVector&, float) : how("vector, float") {}
+    Marker(int, int) : how("int, int") {}
+    const char* How() const { return how.c_str(); }
+};
+GadgetPtr EmptyGadgetPtr() { return {}; }
+std::pair<bool, float> MakeFlag() { return {true, 0.5f}; }
+float FlagValue(const std::pair<bool, float>& p) { return p.first ? p.second : -1; }
+void HoldGadgetAt(int, const GadgetPtr& p) { g_heldGadgets.push_back(p); }
 
 enum class Mode { Off, On };
 const char* ModeText(Derived& d, Mode m) { return m == Mode::On ? "on" : "off"; }
@@ -235,6 +294,60 @@ void BindProbe(kxbind::CHost& host)
     gadget.Ctor<int>().Method("Id", &probe::Gadget::Id);
     auto gadgetPtr = DeclarePointerClass<probe::GadgetPtr>("GadgetPtrT");
 
+    auto floatInsets = DeclareInsetsClass<probe::Insets<float>>("FloatInsets");
+    auto intInsets = DeclareInsetsClass<probe::Insets<int>>("IntInsets");
+    ClassDeclaration<probe::Frozen> frozen("Frozen");
+    frozen.Member("serial", &probe::Frozen::serial);
+    ClassDeclaration<probe::Sealed> sealed("Sealed");
+    sealed.Ctor<>()
+        .Member("anchor", &probe::Sealed::anchor)
+        .Member("serial", &probe::Sealed::serial)
+        .Member("frozen", &probe::Sealed::frozen);
+
+    ClassDeclaration<probe::FloatVector> floatVector("FloatVector");
+    floatVector.Ctor<>().Ctor<float, float>().Member("X", &probe::FloatVector::X).Member("Y", &probe::FloatVector::Y);
+    ClassDeclaration<probe::Poly4> poly("Poly4");
+    poly.Ctor<>().Method("Point", static_cast<probe::FloatVector& (probe::Poly4::*)(unsigned)>(&probe::Poly4::Point));
+    ClassDeclaration<probe::Location> location("Location");
+    location.Ctor<>()
+        .Ctor<const probe::FloatVector&, const probe::Poly4&, float>()
+        .Ctor<const probe::Location&>(nullptr, true)
+        .Factory<&probe::LocationFromPoly>()
+        .Member("Pos", &probe::Location::Pos)
+        .Member("Contour", &probe::Location::Contour)
+        .Member("Angle", &probe::Location::Angle);
+    ClassDeclaration<probe::Marker> marker("Marker");
+    marker.Ctor<const probe::Location&>()
+        .Ctor<const probe::Poly4&>()
+        .Ctor<const probe::FloatVector&, float>()
+        .Ctor<int, int>()
+        .Method("How", &probe::Marker::How);
+
+    ClassDeclaration<probe::Path> path("Path");
+    path.Ctor<>()
+        .Method("Points", &probe::Path::Points)
+        .Method("ConstPoints", &probe::Path::ConstPoints)
+        .Method("Nowhere", &probe::Path::Nowhere)
+        .Method("Count", &probe::Path::Count);
+    // The iterators live in the table of the class they serve: probe.Path.VecIteratorT.
+    NamespaceDeclaration* pathNs = kxbind::CHost::CreateNamespaceDeclaration("Path");
+    pathNs->AddClass(DeclareIteratorClass(probe::VecIterator(), "VecIteratorT"))
+        .AddClass(DeclareConstIteratorClass(probe::ConstVecIterator(), "ConstVecIteratorT"));
+
+    static constexpr IntConstant kLevels[] = {{"LevelLow", 1}, {"LevelHigh", 3}};
+    derived.Constants(kLevels);
+
+    auto unnamed = DeclarePairClass<bool, float>("");
+    ns->AddClass(unnamed);
+    ns->AddFunction(DeclareFunction("MakeFlag", &probe::MakeFlag));
+    ns->AddFunction(DeclareFunction("FlagValue", &probe::FlagValue));
+    ns->AddClass(floatInsets).AddClass(intInsets).AddClass(frozen).AddClass(sealed);
+    ns->AddClass(floatVector).AddClass(poly).AddClass(location).AddClass(marker).AddClass(path);
+    ns->AddNamespace(pathNs);
+    ns->AddFunction(DeclareFunction("AngleOf", &probe::AngleOf));
+    ns->AddFunction(DeclareFunction("EmptyGadgetPtr", &probe::EmptyGadgetPtr));
+    ns->AddFunction(DeclareFunction("HoldGadgetAt", &probe::HoldGadgetAt));
+    AddConstants(*ns, kLevels);
     ns->AddClass(vec).AddClass(tracked).AddClass(base).AddClass(derived).AddClass(pair).AddClass(gadget).AddClass(gadgetPtr);
     ns->AddFunction(DeclareFunction("HoldGadget", &probe::HoldGadget));
     ns->AddFunction(DeclareFunction("DropGadgets", &probe::DropGadgets));

@@ -53,6 +53,8 @@ struct CallLuaTest : ::testing::Test {
                             "function game.Nothing() end "
                             "function game.One() return 1 end "
                             "function game.Fails() error('handler broke') end "
+                            "function game.FailsWithTable() error({ code = 7 }) end "
+                            "function game.WindowId(w) return w.Id() end "
                             "function game.Describe(w, n, flag) "
                             "  if w == nil then return 'nil' end return w.Id() .. ':' .. n .. ':' .. tostring(flag) end "
                             "function game.Twice(n) return n * 2 end "
@@ -74,6 +76,8 @@ TEST_F(CallLuaTest, CallsByDottedPathWithConvertedArgumentsAndResult)
     Window w;
     EXPECT_STREQ(CallLuaFunction<const char*>(lua, "game.Describe", &w, 5, false), "3:5:false");
     EXPECT_STREQ(CallLuaFunction<const char*>(lua, "game.Describe", static_cast<Window*>(nullptr), 0, true), "nil");
+    w.id = 9;
+    EXPECT_EQ(CallLuaFunction<int>(lua, "game.WindowId", w), 9); // an object by value arrives as a copy
     EXPECT_TRUE(lua.reports.empty());
     EXPECT_TRUE(lua.IsLuaValueDefined("game.OnActivate"));
 }
@@ -96,7 +100,11 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
         ASSERT_EQ(lua.reports.size(), 1u) << c.report;
         EXPECT_NE(lua.reports[0].find(c.report), std::string::npos) << lua.reports[0];
     }
+    // An error value that is not text is dropped: nothing to show, the default result comes back.
     lua.reports.clear();
+    EXPECT_EQ(CallLuaFunction<int>(lua, "game.FailsWithTable"), 0);
+    EXPECT_TRUE(lua.reports.empty());
+    EXPECT_EQ(lua_gettop(lua.GetLuaState()), top);
     EXPECT_EQ(CallLuaFunction<Window*>(lua, "game.MakeWindow"), nullptr);
     EXPECT_TRUE(lua.reports.empty()); // nil converts to a null pointer
 }
@@ -123,23 +131,34 @@ void BindAreaWithFunction(kx::lua::CLua& lua, const char* area)
     lua.EndDeclaration();
 }
 
+const char* const kAreaNames[] = {"core", "graphics", "misc", "lua", "gui", "sound", "replay", "diag"};
+
+template <int N>
+void BindOneArea(kx::lua::CLua& lua)
+{
+    BindAreaWithFunction(lua, kAreaNames[N]);
+}
+
 TEST(FrameworkBinder, RunsTheAreasInOrderAndASecondRunReplacesInsteadOfDuplicating)
 {
     using kx::lua::BindArea;
-    kx::lua::SetAreaBinder(BindArea::Gui, [](kx::lua::CLua& l) { BindAreaWithFunction(l, "gui"); });
-    kx::lua::SetAreaBinder(BindArea::Core, [](kx::lua::CLua& l) { BindAreaWithFunction(l, "core"); });
-    kx::lua::SetAreaBinder(BindArea::Diag, [](kx::lua::CLua& l) { BindAreaWithFunction(l, "diag"); });
+    // Plugged in out of order: the binder's order is its own.
+    const kx::lua::AreaBinder binders[] = {&BindOneArea<0>, &BindOneArea<1>, &BindOneArea<2>, &BindOneArea<3>,
+                                           &BindOneArea<4>, &BindOneArea<5>, &BindOneArea<6>, &BindOneArea<7>};
+    for (int area : {7, 4, 0, 2, 1, 3, 6, 5})
+        kx::lua::SetAreaBinder(static_cast<BindArea>(area), binders[area]);
     kx::lua::SetApplicationBinder([](kx::lua::CLua&) { g_bound.push_back("application"); });
     RecordingLua lua;
     kx::lua::BindKX(lua);
-    EXPECT_EQ(g_bound, (std::vector<std::string>{"core", "gui", "diag", "application"}));
+    EXPECT_EQ(g_bound, (std::vector<std::string>{"core", "graphics", "misc", "lua", "gui", "sound", "replay", "diag",
+                                                 "application"}));
     kx::lua::BindKX(lua);
     ASSERT_TRUE(lua.Run("return kx.core.Answer() + kx.gui.Answer()"));
     EXPECT_EQ(lua_tointeger(lua.GetLuaState(), -1), 84);
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
     EXPECT_EQ(lua.FindFunctions("kx.gui.Answer")->size(), 1u);
-    for (BindArea area : {BindArea::Gui, BindArea::Core, BindArea::Diag})
-        kx::lua::SetAreaBinder(area, nullptr);
+    for (int area = 0; area < static_cast<int>(BindArea::Count); ++area)
+        kx::lua::SetAreaBinder(static_cast<BindArea>(area), nullptr);
     kx::lua::SetApplicationBinder(nullptr);
 }
 
