@@ -3,6 +3,9 @@
 #include "core/FileFunctions.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -16,7 +19,28 @@ namespace {
 struct Slot {
     const void* address = nullptr;
     size_t size = 0;
+    bool owned = false; // a heap copy, not a mapping
 };
+
+// Reads exactly size bytes; a file that shrank meanwhile fails like an unreadable one.
+void* ReadWhole(int fd, size_t size)
+{
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
+    if (!buffer)
+        return nullptr;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::free(buffer);
+            return nullptr;
+        }
+        done += size_t(n);
+    }
+    return buffer;
+}
 
 // The table is tiny and mapping is a system call anyway, so a lock costs nothing and lets worker threads
 // (sound streaming, video) map files safely.
@@ -25,7 +49,7 @@ std::array<Slot, MaxMappedFiles> g_slots;
 
 } // namespace
 
-const void* MapFileA(const char* path, size_t& size)
+const void* MapFileA(const char* path, size_t& size, size_t readLimit)
 {
     if (!path)
         return nullptr;
@@ -48,23 +72,26 @@ const void* MapFileA(const char* path, size_t& size)
         ::close(fd);
         return nullptr;
     }
-    void* view = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const size_t length = size_t(st.st_size);
+    const bool owned = length <= readLimit;
+    void* view = owned ? ReadWhole(fd, length) : ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
     // The mapping keeps the file alive; the descriptor is not needed any more.
     ::close(fd);
-    if (view == MAP_FAILED)
+    if (!view || view == MAP_FAILED)
         return nullptr;
     slot->address = view;
-    slot->size = size_t(st.st_size);
+    slot->size = length;
+    slot->owned = owned;
     size = slot->size;
     return view;
 }
 
-const void* MapFileW(std::u16string_view path, size_t& size)
+const void* MapFileW(std::u16string_view path, size_t& size, size_t readLimit)
 {
     const std::string narrow = NarrowPath(path);
     if (narrow.empty())
         return nullptr;
-    return MapFileA(narrow.c_str(), size);
+    return MapFileA(narrow.c_str(), size, readLimit);
 }
 
 void UnmapFile(const void* address)
@@ -74,7 +101,10 @@ void UnmapFile(const void* address)
     std::lock_guard guard(g_lock);
     for (Slot& s : g_slots) {
         if (s.address == address) {
-            ::munmap(const_cast<void*>(s.address), s.size);
+            if (s.owned)
+                std::free(const_cast<void*>(s.address));
+            else
+                ::munmap(const_cast<void*>(s.address), s.size);
             s = Slot{};
             return;
         }

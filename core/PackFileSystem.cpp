@@ -61,7 +61,8 @@ CPackFileSystem& CPackFileSystem::Instance()
 CPackFileSystem::CPackFileSystem(const std::string& packPath, std::optional<std::string> language)
 {
     size_t size = 0;
-    if (const void* view = MapFileA(packPath.c_str(), size)) {
+    // Always mapped: the archive can be large and is only touched where files are read.
+    if (const void* view = MapFileA(packPath.c_str(), size, 0)) {
         m_base = static_cast<const uint8_t*>(view);
         m_size = size;
         if (!Validate()) {

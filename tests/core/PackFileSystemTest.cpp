@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -208,6 +210,61 @@ TEST(MappedFiles, TheTableHoldsAtMost256ViewsAndEmptyFilesCountAsMissing)
     views.push_back(again);
     for (const void* v : views)
         kx::core::UnmapFile(v);
+}
+
+TEST(MappedFiles, CopiedAndMappedDiskFilesShareTheTableAndReadTheSame)
+{
+    ScratchDir dir; // no archive: every name comes from the disk
+    const size_t limit = kx::core::MaxReadIntoMemorySize;
+    struct Case { const char* name; size_t size; };
+    const Case cases[] = {{"one", 1}, {"small", 4093}, {"at-limit", limit}, {"over-limit", limit + 1},
+                          {"large", 3 * limit + 7}};
+    std::vector<std::string> contents;
+    for (const Case& c : cases) {
+        std::string bytes(c.size, '\0');
+        for (size_t i = 0; i < c.size; ++i)
+            bytes[i] = char((i * 131 + c.size) >> 3);
+        WriteFileBytes(c.name, bytes);
+        contents.push_back(bytes);
+    }
+
+    CPackFileSystem fs("game.pack", std::string());
+    const int before = kx::core::MappedFileCount();
+    std::vector<const uint8_t*> held;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        size_t size = 0;
+        const uint8_t* p = fs.GetFile(cases[i].name, size);
+        ASSERT_NE(p, nullptr) << cases[i].name;
+        EXPECT_EQ(size, cases[i].size) << cases[i].name;
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(p), size) == contents[i]) << cases[i].name;
+        held.push_back(p);
+        EXPECT_EQ(kx::core::MappedFileCount(), before + int(i) + 1) << cases[i].name;
+    }
+    // Released out of order, each frees exactly its own slot and leaves the others readable.
+    for (size_t i : {size_t(3), size_t(0), size_t(4), size_t(2), size_t(1)}) {
+        fs.ReleaseFile(held[i]);
+        held[i] = nullptr;
+        for (size_t j = 0; j < held.size(); ++j)
+            if (held[j])
+                EXPECT_EQ(held[j][cases[j].size - 1], uint8_t(contents[j].back())) << cases[j].name;
+    }
+    EXPECT_EQ(kx::core::MappedFileCount(), before);
+
+    // A copy and a forced mapping of the same file are equal and count the same against the limit.
+    size_t copiedSize = 0, mappedSize = 0;
+    const void* copied = kx::core::MapFileA("small", copiedSize);
+    const void* mapped = kx::core::MapFileA("small", mappedSize, 0);
+    ASSERT_TRUE(copied && mapped);
+    EXPECT_EQ(copiedSize, mappedSize);
+    EXPECT_EQ(std::memcmp(copied, mapped, copiedSize), 0);
+    EXPECT_EQ(kx::core::MappedFileCount(), before + 2);
+    std::vector<const void*> views{copied, mapped};
+    while (const void* v = kx::core::MapFileA(views.size() % 2 ? "one" : "over-limit", copiedSize))
+        views.push_back(v);
+    EXPECT_EQ(kx::core::MappedFileCount(), kx::core::MaxMappedFiles);
+    for (const void* v : views)
+        kx::core::UnmapFile(v);
+    EXPECT_EQ(kx::core::MappedFileCount(), before);
 }
 
 TEST(UserLanguage, ComesFromTheLocaleVariablesAndIsAlwaysAPlainLanguageName)
