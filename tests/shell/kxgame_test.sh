@@ -87,26 +87,16 @@ grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
-# game still runs and shuts down once.
+# game still completes its start-up and shuts down once.
 export XDG_DATA_HOME=$work/data2
 mkdir -p "$XDG_DATA_HOME" "$work/copy"
 cp "$exe" "$work/copy/"
 cp -r "$here/../../samples/demo/." "$work/copy/"
 printf 'function Init(app)\n  print("never"\nend\n' > "$work/copy/scripts/main.lua"
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-(cd "$work/launch" && exec "$work/copy/kxgame" > "$work/copy.out" 2>&1) &
-first_pid=$!
-window_line=""
-for _ in $(seq 1 300); do
-  window_line=$(find_window)
-  [ -n "$window_line" ] && break
-  kill -0 "$first_pid" 2>/dev/null || fail "the copy ended before it opened its window"
-  sleep 0.1
-done
-python3 "$here/close_window.py" "$(printf '%s\n' "$window_line" | awk '{print $1}')"
+# "--create-dumps" runs the whole start-up, scripts included, and then shuts down without waiting for input.
 status=0
-wait "$first_pid" || status=$?
-first_pid=""
+(cd "$work/launch" && timeout 120 "$work/copy/kxgame" --create-dumps > "$work/copy.out" 2>&1) || status=$?
 [ "$status" = 0 ] || fail "the copy with a broken script ended with $status"
 for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA_ERRSYNTAX)" \
             "can't find function Init" "app init complete"; do
