@@ -1,5 +1,12 @@
 #include "app/GameApplication.h"
 
+#include "app/ApplicationLuaBinding.h"
+#include "core/PackFileSystem.h"
+#include "script/CallLua.h"
+#include "script/FrameworkBinder.h"
+#include "script/Lua.h"
+#include "script/LuaPool.h"
+
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "core/TimeManager.h"
@@ -19,6 +26,10 @@ constexpr size_t ReplayFileCapacity = 88;
 constexpr const char* PropertyFiles[] = {"properties/constants.xml", "properties/effects.xml",
                                          "properties/guitemplates.xml", "properties/gui.xml"};
 
+constexpr int DefaultLuaMegabytes = 20;
+// The pool size is a 32-bit byte count.
+constexpr int MaxLuaMegabytes = 4095;
+
 } // namespace
 
 CGameApplication::CGameApplication(std::unique_ptr<core::CRendererPort> renderer,
@@ -33,10 +44,26 @@ CGameApplication::~CGameApplication()
     DoShutdown();
     std::fclose(stdout);
     std::fclose(stderr);
+    m_lua.reset();
+}
+
+uint32_t CGameApplication::LuaPoolBytes(const core::CSettingsGroup& settings)
+{
+    int megabytes = DefaultLuaMegabytes;
+    if (settings.ReadValue("lua_memory", megabytes) && (megabytes <= 0 || megabytes > MaxLuaMegabytes)) {
+        // Zero would leave every interpreter without memory, and a larger value does not fit the pool.
+        KX_LOG("app", diag::LogWarning, "\"lua_memory\" %d is out of range, using %d MB", megabytes,
+               DefaultLuaMegabytes);
+        megabytes = DefaultLuaMegabytes;
+    }
+    return static_cast<uint32_t>(megabytes) * 1024u * 1024u;
 }
 
 bool CGameApplication::Init()
 {
+    // Before the first interpreter exists: the pool takes its size when it is created.
+    lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
+
     // The platform layer, with a window that cannot be resized.
     m_platform = std::make_unique<platform::CSdlSystemIntegration>(false);
     SetSystemIntegration(m_platform.get());
@@ -79,6 +106,12 @@ bool CGameApplication::Init()
         KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     }
 
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
+    m_lua = std::make_unique<lua::CLua>("main", true);
+    ConnectApplicationBinder();
+    lua::BindKX(*m_lua);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+
     // Saves folder, owner-only like everything of the player's.
     m_savesFolder = m_appDataFolder.empty() ? std::filesystem::path() : m_appDataFolder / "saves";
     if (!m_savesFolder.empty())
@@ -96,9 +129,32 @@ bool CGameApplication::Init()
     }
     m_renderer->SetSourceResolution(designWidth, designHeight);
 
-    // Without the options the window is the 1024 x 768 window of a game whose saves are disabled.
+    // A game without this script keeps its saves.
+    if (core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
+        m_lua->LoadScript("scripts/init.lua");
+        m_savesDisabled = kxbind::CallLuaFunction<bool>(*m_lua, "ShoudDisableSaves");
+    }
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
+
+    // The options and profiles that a game with saves applies here are not part of this build: either way the
+    // window is the 1024 x 768 window of a game whose saves are disabled.
     ChangeScreenMode(false, true, 1024, 768);
+
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
+    m_lua->LoadScript("scripts/main.lua");
+    CallScriptInit();
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     return true;
+}
+
+void CGameApplication::CallScriptInit()
+{
+    // The application reaches the script as an object only once a binding declares its class; until then
+    // "Init" gets nil rather than an argument the interpreter cannot represent.
+    if (m_lua->FindGenericClass(kxbind::i::ClassKey<CGameApplication>()))
+        kxbind::CallLuaFunction<void>(*m_lua, "Init", this);
+    else
+        kxbind::CallLuaFunction<void>(*m_lua, "Init");
 }
 
 void CGameApplication::OnUpdate()

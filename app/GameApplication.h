@@ -14,6 +14,9 @@ class CSdlSystemIntegration;
 namespace kx::core {
 class CGroupTimer;
 }
+namespace kx::lua {
+class CLua;
+}
 
 namespace kx::app {
 
@@ -33,9 +36,18 @@ public:
     uint32_t GetState() const { return m_replayState; }
     const std::string& GetStateLevel() const { return m_replayFile; }
     const std::filesystem::path& GetSavesFolder() const { return m_savesFolder; }
+    bool AreSavesDisabled() const { return m_savesDisabled; }
+    lua::CLua* GetMainLua() const { return m_lua.get(); }
+
+    // "lua_memory" in megabytes as the Lua pool's size in bytes (20 MB when absent or out of range).
+    static uint32_t LuaPoolBytes(const core::CSettingsGroup& settings);
 
 private:
+    void CallScriptInit();
+
     std::unique_ptr<platform::CSdlSystemIntegration> m_platform;
+    std::unique_ptr<lua::CLua> m_lua;
+    bool m_savesDisabled = false;
     core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;

@@ -5,8 +5,14 @@
 #include "core/Settings.h"
 #include "core/StringTable.h"
 #include "graphics/TextureDeclarations.h"
+#include "script/Lua.h"
 
 namespace kx::app {
+
+void CGameServices::LuaGarbageStep()
+{
+    lua::CLua::UpdateGarbageCollection();
+}
 
 void CGameServices::WriteDumps(bool all)
 {

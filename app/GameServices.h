@@ -11,6 +11,9 @@ public:
     static void WriteDumps(bool all);
     // Content files (settings, property files) come through the virtual file system.
     static void InstallContentReader();
+
+    // One incremental collection step of the Lua interpreters per frame.
+    void LuaGarbageStep() override;
 };
 
 } // namespace kx::app

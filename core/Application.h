@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+namespace kx::lua {
+class CLua;
+}
+
 namespace kx::core {
 
 class CApplication : public CSystemIntegration::Client {
@@ -37,6 +41,9 @@ public:
     virtual void Draw();
     virtual void OnUpdate() {}
     virtual void DoLoad();
+    // Called by the framework binder on the application singleton once every framework area is bound in
+    // the interpreter; a game adds its own script classes here.
+    virtual void OnBindLua(lua::CLua& lua) {}
 
     void Load();
     void Stop();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game executable end to end: the version request, a start from another folder under a display, the
-# window and its letterbox bars on screen, a second instance, and a close request.
+# window and its letterbox bars on screen, a second instance, a close request, the start-up scripts, and a
+# copy of the game whose script does not compile.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -37,7 +38,7 @@ log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 find_window() { xwininfo -root -tree | grep '"kx demo"' || true; }
 
 # --- normal start from another folder. The log is read after the game ended: it is buffered until then.
-(cd "$work/launch" && exec "$exe") &
+(cd "$work/launch" && exec "$exe" > "$work/game.out" 2>&1) &
 first_pid=$!
 window_line=""
 for _ in $(seq 1 300); do
@@ -74,9 +75,33 @@ wait "$first_pid" || status=$?
 first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
-            "another instance asked this one to come to the front"; do
+            "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
+            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "'shutdown complete...' is not logged once"
-echo "kxgame: version, start, bars, second instance and close all as expected"
+# The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
+grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
+  fail "the script function Init did not run: $(cat "$work/game.out")"
+! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
+
+# --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
+# game still completes its start-up and shuts down once.
+export XDG_DATA_HOME=$work/data2
+mkdir -p "$XDG_DATA_HOME" "$work/copy"
+cp "$exe" "$work/copy/"
+cp -r "$here/../../samples/demo/." "$work/copy/"
+printf 'function Init(app)\n  print("never"\nend\n' > "$work/copy/scripts/main.lua"
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+# "--create-dumps" runs the whole start-up, scripts included, and then shuts down without waiting for input.
+status=0
+(cd "$work/launch" && timeout 120 "$work/copy/kxgame" --create-dumps > "$work/copy.out" 2>&1) || status=$?
+[ "$status" = 0 ] || fail "the copy with a broken script ended with $status"
+for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA_ERRSYNTAX)" \
+            "can't find function Init" "app init complete"; do
+  grep -q "$line" "$log" || fail "the copy's log lacks '$line': $(cat "$log")"
+done
+! grep -q "never" "$work/copy.out" || fail "the broken script ran"
+[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
+echo "kxgame: version, start, bars, second instance, close and start-up scripts all as expected"
