@@ -1,6 +1,6 @@
 // The application's renderer port over the renderer, on the recording device.
 
-#include "graphics/ApplicationRenderer.h"
+#include "app/RendererAdapter.h"
 #include "graphics/Direct3DDevice.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
@@ -10,13 +10,13 @@ namespace {
 
 using namespace kx;
 
-TEST(ApplicationRendererTest, PortForwardsModesMappingAndFilledRectangles)
+TEST(RendererAdapterTest, PortForwardsModesMappingAndFilledRectangles)
 {
     test::CRecordingGraphicsApi* api = nullptr;
     graphics::CDirect3DDevice::SetApiFactory([&api](uint32_t) { return api = new test::CRecordingGraphicsApi; });
     api->modes = {{640, 480, 60, platform::Format::X8R8G8B8}};
     {
-        graphics::CApplicationRenderer port;
+        app::CRendererAdapter port;
         port.EnumerateResolutions();
         EXPECT_EQ(port.GetAvailableResolutions(), (std::vector<core::DisplayMode>{{640, 480, true}}));
         port.SetSourceResolution(1024, 768);
