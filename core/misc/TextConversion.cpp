@@ -17,7 +17,7 @@ std::basic_string_view<CharT> UpToZero(std::basic_string_view<CharT> s)
 }
 
 // Lenient decoder: each invalid or truncated sequence gives one replacement character.
-std::u16string DecodeUtf8(std::string_view in)
+std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConvertedLength)
 {
     in = UpToZero(in);
     std::u16string out;
@@ -57,7 +57,7 @@ std::u16string DecodeUtf8(std::string_view in)
                 out.push_back(static_cast<char16_t>(cp));
             }
         }
-        if (out.size() > kMaxConvertedLength)
+        if (out.size() > cap)
             return {};
     }
     return out;
@@ -139,6 +139,11 @@ std::string WideToUtf8(std::u16string_view wide)
 std::string WideToUtf8Uncapped(std::u16string_view wide)
 {
     return EncodeUtf8(wide, "\xEF\xBF\xBD", std::string::npos);
+}
+
+std::u16string Utf8ToWideUncapped(std::string_view utf8)
+{
+    return DecodeUtf8(utf8, std::u16string::npos);
 }
 
 std::u16string ToWide(std::string_view ansi)

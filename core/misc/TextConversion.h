@@ -15,8 +15,10 @@ std::string ToAnsi(std::u16string_view wide);
 std::u16string Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::u16string_view wide);
 std::string Utf8ToAnsi(std::string_view utf8);
-// The same as WideToUtf8 without the length cap (the log takes texts of any length).
+// The same as WideToUtf8 / Utf8ToWide without the length cap (the log and the texts that cross the
+// platform layer take any length).
 std::string WideToUtf8Uncapped(std::u16string_view wide);
+std::u16string Utf8ToWideUncapped(std::string_view utf8);
 
 // Results live in one of 8 rotating buffers of 512 units per direction: valid until 8 more calls.
 // Longer texts are cut at a character boundary.

@@ -44,6 +44,7 @@ TEST(TextConversionTest, ResultsAreCappedAt65534Units)
     // The cap counts result bytes: 30,000 three-byte characters do not fit.
     EXPECT_TRUE(WideToUtf8(std::u16string(30000, u'\u4E2D')).empty());
     EXPECT_EQ(WideToUtf8Uncapped(std::u16string(70000, u'x')).size(), 70000u);
+    EXPECT_EQ(Utf8ToWideUncapped(std::string(70000, 'x')).size(), 70000u);
 }
 
 TEST(TextConversionTest, TempBuffersRotateAndCutAtCharacterBoundaries)
