@@ -454,18 +454,27 @@ int GenericClass::MetaOperatorIndexEntry(lua_State* L)
     return Trampoline<&GenericClass::MetaOperatorIndex>(L);
 }
 
+// The object and string key of an __index/__newindex call; null after reporting anything else.
+static ObjectHeader* IndexedObject(CHost& host, lua_State* L, const char* who)
+{
+    ObjectHeader* h = ToObjectHeader(L, 1);
+    if (!h) {
+        host.Error("%s: panic - the indexed value is not a bound object.\n", who);
+        return nullptr;
+    }
+    if (lua_type(L, 2) != LUA_TSTRING) {
+        host.Error("%s: panic - currently supports only string indexes.\n", who);
+        return nullptr;
+    }
+    return h;
+}
+
 int GenericClass::MetaOperatorIndex(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
-    ObjectHeader* h = ToObjectHeader(L, 1);
-    if (!h) {
-        host.Error("MetaOperatorIndex: panic - the indexed value is not a bound object.\n");
+    ObjectHeader* h = IndexedObject(host, L, "MetaOperatorIndex");
+    if (!h)
         return 0;
-    }
-    if (lua_type(L, 2) != LUA_TSTRING) {
-        host.Error("MetaOperatorIndex: panic - currently supports only string indexes.\n");
-        return 0;
-    }
     const char* key = lua_tostring(L, 2);
     const int top = lua_gettop(L);
     // Method closures are kept in the object's own environment table: reading obj.Method again gives
@@ -506,15 +515,9 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
 int GenericClass::MetaOperatorNewIndex(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
-    ObjectHeader* h = ToObjectHeader(L, 1);
-    if (!h) {
-        host.Error("MetaOperatorNewIndex: panic - the indexed value is not a bound object.\n");
+    ObjectHeader* h = IndexedObject(host, L, "MetaOperatorNewIndex");
+    if (!h)
         return 0;
-    }
-    if (lua_type(L, 2) != LUA_TSTRING) {
-        host.Error("MetaOperatorNewIndex: panic - currently supports only string indexes.\n");
-        return 0;
-    }
     const char* key = lua_tostring(L, 2);
     if (h->isConst) {
         host.Error("MetaOperatorNewIndex: can't assign a value to a member '%s' of a const object.\n", key);
