@@ -11,7 +11,7 @@
 #include "core/MessageBox.h"
 #include "core/TimeManager.h"
 #include "core/UserFolders.h"
-#include "core/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
 #include <cstdio>

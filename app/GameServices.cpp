@@ -4,7 +4,7 @@
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
-#include "graphics/TextureDeclarations.h"
+#include "graphics/texture/TextureDeclarations.h"
 #include "script/Lua.h"
 
 namespace kx::app {

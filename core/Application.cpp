@@ -2,7 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/UserFolders.h"
-#include "core/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
 
 #include <chrono>

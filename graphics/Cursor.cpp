@@ -1,10 +1,10 @@
 #include "graphics/Cursor.h"
 
 #include "core/Application.h"
-#include "core/SystemIntegration.h"
+#include "platform/SystemIntegration.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
-#include "graphics/TextureManager.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureManager.h"
 
 #include <algorithm>
 #include <cmath>

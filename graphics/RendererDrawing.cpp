@@ -2,14 +2,14 @@
 // state stacks, then handed to the device batcher.
 
 #include "core/Logger.h"
-#include "graphics/ColorOps.h"
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/PixelShader.h"
-#include "graphics/RenderStateStack.h"
+#include "graphics/device/ColorOps.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/device/PixelShader.h"
+#include "graphics/device/RenderStateStack.h"
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
-#include "graphics/Texture.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "gui/SystemInputPlatform.h"
 
-#include "core/SystemIntegration.h"
+#include "platform/SystemIntegration.h"
 
 namespace kx::gui {
 

@@ -1,11 +1,11 @@
 #include "gui/WidgetManager.h"
 
 #include "core/KeyCodes.h"
-#include "core/WindowMessage.h"
+#include "platform/WindowMessage.h"
 #include "gui/BaseWindow.h"
 #include "gui/InputPlatform.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 
 #include <algorithm>
 #include <cstdint>

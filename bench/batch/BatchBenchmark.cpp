@@ -2,8 +2,8 @@
 // device batcher to the OpenGL device in a hidden window (SDL's offscreen driver without X).
 //   bench_batch [seconds per size]
 
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
 
 #include <SDL.h>
 

@@ -1,10 +1,10 @@
 // Frames per second of the renderer drawing N textured, rotated 64 x 64 sprites into a 1024 x 768 window.
 // Run under a display (for example xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sprites/bench_sprites).
 
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
-#include "graphics/Texture.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,8 @@
 // The platform layer on SDL2: the main window, the message loop with its nested loops, the single instance,
 // the system cursor and the coordinate conversions.
 
-#include "core/SystemIntegration.h"
-#include "platform/sdl/SingleInstance.h"
+#include "platform/SystemIntegration.h"
+#include "platform/posix/SingleInstance.h"
 #include "platform/sdl/TaskbarThumbnail.h"
 
 #include <array>

@@ -1,5 +1,5 @@
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 

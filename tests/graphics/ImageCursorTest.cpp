@@ -2,15 +2,15 @@
 
 #include "TextureFixtures.h"
 
-#include "core/SystemIntegration.h"
+#include "platform/SystemIntegration.h"
 #include "core/TimeManager.h"
 #include "graphics/Cursor.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/Image.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/imagelib/Image.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
-#include "graphics/TextureDeclarations.h"
-#include "graphics/TextureManager.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RecordingGraphicsApi.h"
 

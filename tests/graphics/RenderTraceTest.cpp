@@ -1,6 +1,6 @@
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/RenderTrace.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/device/RenderTrace.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 

@@ -1,13 +1,13 @@
 // The renderer's modes, letterbox and device-loss handling, and what its drawing operations hand to the device,
 // driven through the recording device.
 
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/PixelShader.h"
-#include "graphics/RenderStateStack.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/device/PixelShader.h"
+#include "graphics/device/RenderStateStack.h"
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
-#include "graphics/Texture.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 

@@ -1,7 +1,7 @@
 #include "TextureFixtures.h"
 
 #include "core/Logger.h"
-#include "graphics/NameImage.h"
+#include "graphics/texture/NameImage.h"
 
 #include <png.h>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "core/PackFileSystem.h"
 #include "graphics/ContentFile.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/TextureDeclarations.h"
-#include "graphics/TextureManager.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>

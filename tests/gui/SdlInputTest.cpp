@@ -3,9 +3,9 @@
 
 #include "GuiProbes.h"
 
-#include "core/SystemIntegration.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "platform/SystemIntegration.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "gui/SystemInputPlatform.h"
 #include "gui/WidgetManager.h"
 #include "platform/sdl/SdlSystemIntegration.h"

@@ -4,9 +4,9 @@
 #include "GuiProbes.h"
 
 #include "core/KeyCodes.h"
-#include "core/WindowMessage.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "platform/WindowMessage.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "gui/WidgetManager.h"
 
 #include <gtest/gtest.h>

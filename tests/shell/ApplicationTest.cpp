@@ -1,7 +1,7 @@
 #include "ShellFakes.h"
 
 #include "core/Logger.h"
-#include "core/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The application's renderer port over the renderer, on the recording device.
 
 #include "app/RendererAdapter.h"
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>

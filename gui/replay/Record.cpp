@@ -1,0 +1,125 @@
+#include "gui/replay/Record.h"
+
+#include "core/Logger.h"
+#include "core/TimeManager.h"
+#include "core/misc/TextConversion.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kx::replay {
+
+CRecord& CRecord::Instance()
+{
+    static CRecord record;
+    return record;
+}
+
+CRecord::CRecord(Clock clock) : m_Clock(std::move(clock))
+{
+    if (!m_Clock)
+        m_Clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
+}
+
+void CRecord::Start()
+{
+    m_Recording = true;
+    m_StartTime = m_Clock();
+}
+
+void CRecord::Add(EventType type, int state, int code, uint32_t extra)
+{
+    if (!m_Recording)
+        return;
+    ReplayEvent e;
+    e.Time = m_Clock() - m_StartTime;
+    e.Type = type;
+    e.State = uint8_t(state & 0x0F);
+    e.Code = uint16_t(code);
+    e.Extra = extra;
+    m_Events.push_back(e);
+}
+
+namespace {
+uint32_t PackPoint(const misc::Vector<int>& p)
+{
+    return uint32_t(uint16_t(p.X)) | uint32_t(uint16_t(p.Y)) << 16;
+}
+} // namespace
+
+void CRecord::AddMouseDown(const misc::Vector<int>& p, int button, int state)
+{
+    Add(EventMouseDown, state, button, PackPoint(p));
+}
+void CRecord::AddMouseUp(const misc::Vector<int>& p, int button, int state)
+{
+    Add(EventMouseUp, state, button, PackPoint(p));
+}
+void CRecord::AddMouseMove(const misc::Vector<int>& p, int state)
+{
+    Add(EventMouseMove, state, 0, PackPoint(p));
+}
+void CRecord::AddDoubleClick(const misc::Vector<int>& p, int state)
+{
+    Add(EventDoubleClick, state, 0, PackPoint(p));
+}
+void CRecord::AddMouseWheel(const misc::Vector<int>& p, int steps, int state)
+{
+    Add(EventMouseWheel, state, steps, PackPoint(p));
+}
+void CRecord::AddKeyDown(int key, int state, uint32_t value)
+{
+    Add(EventKeyDown, state, key, value);
+}
+void CRecord::AddKeyUp(int key, int state, uint32_t value)
+{
+    Add(EventKeyUp, state, key, value);
+}
+void CRecord::AddChar(int character, int state, uint32_t value)
+{
+    Add(EventChar, state, character, value);
+}
+
+bool CRecord::SaveEvents(const std::u16string& path) const
+{
+    const std::string target = misc::WideToUtf8(path);
+    if (target.empty())
+        return false;
+    std::vector<uint8_t> bytes(8);
+    const uint32_t header[2] = {uint32_t(kEventSize), uint32_t(m_Events.size())};
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = uint8_t(header[i / 4] >> (8 * (i % 4)));
+    for (const ReplayEvent& e : m_Events) {
+        const auto rec = e.Encode();
+        bytes.insert(bytes.end(), rec.begin(), rec.end());
+    }
+
+    // A half-written file must never replace a good recording.
+    const std::string temp = target + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        KX_LOG("core", diag::LogWarning, "SaveEvents: cannot open %s (%s)", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    const bool written = done == bytes.size() && ::close(fd) == 0;
+    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
+        KX_LOG("core", diag::LogWarning, "SaveEvents: cannot write %s", target.c_str());
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kx::replay
