@@ -1,12 +1,13 @@
 #include "core/Settings.h"
 
 #include "core/Logger.h"
+#include "core/PackFileSystem.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace kx::core {
 
@@ -17,15 +18,26 @@ bool ReadDiskFile(const std::string& path, std::string& bytes)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = std::move(ss).str();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Property files are game content: the language folder and "game.pack" apply to them like to every other file.
+bool ReadContentFile(const std::string& path, std::string& bytes)
+{
+    CPackFileSystem& files = CPackFileSystem::Instance();
+    size_t size = 0;
+    const uint8_t* data = files.GetFile(path.c_str(), size);
+    if (!data)
+        return false;
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+    files.ReleaseFile(data);
     return true;
 }
 
 CSettings::ContentReader& Reader()
 {
-    static CSettings::ContentReader* reader = new CSettings::ContentReader(ReadDiskFile);
+    static CSettings::ContentReader* reader = new CSettings::ContentReader(ReadContentFile);
     return *reader;
 }
 
@@ -96,7 +108,7 @@ void OnAttribute(void* user, misc::XmlStackEntry*, int depth, misc::XmlSlice nam
 
 void CSettings::SetContentReader(ContentReader reader)
 {
-    Reader() = reader ? std::move(reader) : ContentReader(ReadDiskFile);
+    Reader() = reader ? std::move(reader) : ContentReader(ReadContentFile);
 }
 
 bool CSettings::LoadXmlBuffer(const char* data, size_t size)
