@@ -1,10 +1,14 @@
 #include "gui/BaseWidget.h"
 
+#include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
 #include "gui/InputPlatform.h"
 #include "gui/Widget.h"
+#include "gui/layout/LayoutBox.h"
+
+#include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -70,7 +74,11 @@ void CBaseWidget::SetSize(float width, float height)
 {
     const FloatVector old = m_Size;
     m_Size = {width, height};
-    // The layout box (sizing and placing the children) belongs to the layout code; without one nothing moves.
+    if (m_LayoutBox) {
+        const boost::shared_ptr<CLayoutBox> box = m_LayoutBox; // a child's resize may reload this widget
+        box->LayoutChildren();
+        box->PlaceChildren(0, 0, true);
+    }
     if (old.X != width || old.Y != height) {
         for (const auto& child : Snapshot(m_Widgets))
             child->OnParentResized(old.X, old.Y);
@@ -156,6 +164,8 @@ void CBaseWidget::PurgeDeadWidgets()
         }
         const WidgetPtr child = *it; // keeps the child alive until it is fully unlinked
         NotifySubtreeRemoved(*child);
+        if (m_LayoutBox && child->m_LayoutBox)
+            m_LayoutBox->RemoveBox(child->m_LayoutBox);
         child->ResetParentWidget();
         it = m_Widgets.erase(it);
     }
@@ -251,13 +261,29 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     group.GetStringValue("id", id);
     if (!id.empty())
         m_Id = id;
-    float value = 0;
-    if (group.ReadValue("x", value))
-        m_Offset.X = value;
-    if (group.ReadValue("y", value))
-        m_Offset.Y = value;
+    ReadGuiCoordinate(group, "x", m_Offset.X);
+    ReadGuiCoordinate(group, "y", m_Offset.Y);
     if (group.IsValue("color"))
         m_Color = ParseColorText(group.GetValue("color"));
+    // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
+    m_LayoutBox = boost::make_shared<CLayoutBox>(this);
+    const boost::shared_ptr<CLayoutBox> box = m_LayoutBox;
+    box->Parse(group, templates, this);
+    // "tool_tip_text" needs the tool-tip helper widget, which is not part of this build yet.
+}
+
+void CBaseWidget::UpdateLayout()
+{
+    if (const boost::shared_ptr<CLayoutBox> box = m_LayoutBox) {
+        box->FitToContent();
+        box->PlaceChildren(0, 0, true);
+    }
+}
+
+void CBaseWidget::UpdateLayoutOffsets()
+{
+    if (const boost::shared_ptr<CLayoutBox> box = m_LayoutBox)
+        box->PlaceChildren(0, 0, true);
 }
 
 // --- input --------------------------------------------------------------------------------------------------
@@ -381,6 +407,36 @@ bool CBaseWidget::OnMouseWheel(const IntVector& pos, int steps, int state, bool 
 }
 
 // --- settings -----------------------------------------------------------------------------------------------
+
+namespace {
+
+bool ReadBounded(const core::CSettingsGroup& group, const char* key, float& out, float low, float high)
+{
+    float value = 0;
+    if (!group.ReadValue(key, value))
+        return false;
+    if (!(value >= low && value <= high)) { // NaN fails both
+        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range %g..%g", key,
+               group.GetValue(key).c_str(), double(low), double(high));
+        value = value > high ? high : low;
+    }
+    out = value;
+    return true;
+}
+
+constexpr float MaxGuiCoordinate = 1e6f;
+
+} // namespace
+
+bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    return ReadBounded(group, key, out, -MaxGuiCoordinate, MaxGuiCoordinate);
+}
+
+bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    return ReadBounded(group, key, out, 0, MaxGuiCoordinate);
+}
 
 graphics::Color ParseColorText(const std::string& text)
 {

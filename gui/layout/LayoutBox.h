@@ -1,0 +1,80 @@
+#pragma once
+// One box of a widget's layout: a "vbox", "hbox" or "spacer" of the widget's settings, or the root box of a
+// widget. Boxes size their children along the main axis by fixed size and flex share, stretch or align them
+// across it, and place the run of children with packing and insets; a tree spans a widget and the child widgets
+// declared in its settings.
+
+#include "gui/BaseWidget.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <list>
+#include <vector>
+
+namespace kx::gui {
+
+class CBaseWidget::CLayoutBox {
+public:
+    using Ptr = boost::shared_ptr<CLayoutBox>;
+    enum Pack { PackStart = 0, PackCenter = 1, PackEnd = 2 };
+    enum Align { AlignStretch = 0, AlignStart = 1, AlignCenter = 2, AlignEnd = 3 };
+
+    // widget: the widget this box sizes and places; null for boxes of their own.
+    explicit CLayoutBox(CBaseWidget* widget);
+
+    // Reads the layout keys and builds the child boxes; widgets declared inside become children of owner.
+    void Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner);
+
+    // The minimum only grows; the box grows with it.
+    void SetMinSize(float width, float height);
+    // Clamped to the minimum; sizes the widget (which lays itself out) or the child boxes.
+    void SetBoxSize(float width, float height);
+    void LayoutChildren();
+    // root: the box of the widget whose coordinates (x, y) are in; such a widget is not moved.
+    void PlaceChildren(float x, float y, bool root);
+    // Bottom-up: every box takes the size its content needs.
+    void FitToContent();
+    // What FitToContent would give, without changing any box.
+    FloatVector CalcPreferredSize() const;
+    // Takes box out of the whole tree below this box.
+    void RemoveBox(const Ptr& box);
+
+    FloatVector GetSize() const;
+    const FloatVector& GetMinSize() const { return m_MinSize; }
+    Insets<float> GetInsets() const;
+    void SetInsets(const Insets<float>& insets);
+    unsigned GetFlex() const { return m_Flex; }
+    void SetHorizontal(bool horizontal) { m_Horizontal = horizontal; }
+    bool IsHorizontal() const { return m_Horizontal; }
+    bool IsAbsPos() const { return m_AbsPos; }
+    int GetPack() const { return m_Pack; }
+    int GetAlign() const { return m_Align; }
+    CBaseWidget* GetWidget() const { return m_Widget; }
+    const std::list<Ptr>& GetBoxes() const { return m_Boxes; }
+
+private:
+    float Main(const FloatVector& v) const { return m_Horizontal ? v.X : v.Y; }
+    float Cross(const FloatVector& v) const { return m_Horizontal ? v.Y : v.X; }
+    FloatVector FromAxes(float main, float cross) const;
+    // A child box the parent sizes and places, counted at its own size or at its preferred one.
+    struct Counted {
+        const CLayoutBox* box;
+        FloatVector size;
+    };
+    // Size of the content of the counted children, insets included.
+    FloatVector ContentSize(const std::vector<Counted>& counted) const;
+    void ParseKeys(const core::CSettingsGroup& group);
+
+    CBaseWidget* m_Widget;
+    std::list<Ptr> m_Boxes;
+    FloatVector m_Size;
+    FloatVector m_MinSize;
+    bool m_Horizontal = true;
+    bool m_AbsPos = false;
+    int m_Pack = PackStart;
+    int m_Align = AlignStretch;
+    unsigned m_Flex = 0;
+    Insets<float> m_Insets;
+};
+
+} // namespace kx::gui

@@ -1,0 +1,39 @@
+#pragma once
+// One image fitted into the widget's rectangle by a stretch mode. Created disabled: it takes no input and its
+// own update does not run until FlagDisabled is cleared.
+
+#include "graphics/imagelib/Image.h"
+#include "gui/Widget.h"
+
+namespace kx::gui {
+
+class CImageWidget : public CWidget {
+public:
+    enum StretchType { StretchMaximum = 0, StretchProportional = 1, StretchOnlyDecrease = 2, StretchNo = 3 };
+
+    // An image without texture (the widget factory's form).
+    CImageWidget();
+    CImageWidget(const Id& textureName, const Id& id, int layer, unsigned broadcastMask);
+    CImageWidget(const graphics::CImage& image, const Id& id, int layer, unsigned broadcastMask);
+
+    void SetImage(const Id& textureName);
+    void SetImage(const graphics::CImage& image);
+    graphics::CImage& GetImage() { return m_Image; }
+    const graphics::CImage& GetImage() const { return m_Image; }
+    void SetStretchType(StretchType type);
+    int GetStretchType() const { return m_StretchType; }
+
+    void SetSize(float width, float height) override;
+    FloatVector GetPreferredSize() const override;
+    void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
+    void DoDraw(graphics::CRenderer* renderer) const override;
+
+private:
+    void ApplyStretch();
+    void SetTextureByName(const Id& textureName);
+
+    graphics::CImage m_Image;
+    int m_StretchType = StretchMaximum;
+};
+
+} // namespace kx::gui
