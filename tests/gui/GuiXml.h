@@ -75,16 +75,16 @@ inline boost::intrusive_ptr<gui::CBaseWindow> LoadWindow(CXmlDocs& docs, std::st
     return window;
 }
 
-inline misc::Rect<float> Frame(const gui::CBaseWidget& w)
+inline misc::Rect<float> Bounds(const gui::CBaseWidget& w)
 {
     return {w.GetOffset().X, w.GetOffset().Y, w.GetSize().X, w.GetSize().Y};
 }
 
-inline misc::Rect<float> Frame(const gui::CBaseWidget& parent, const char* id)
+inline misc::Rect<float> Bounds(const gui::CBaseWidget& parent, const char* id)
 {
     const auto w = parent.GetWidget(id, true);
     EXPECT_TRUE(w) << id;
-    return w ? Frame(*w) : misc::Rect<float>();
+    return w ? Bounds(*w) : misc::Rect<float>();
 }
 
 } // namespace kx::test

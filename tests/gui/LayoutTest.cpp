@@ -26,9 +26,9 @@ TEST(Layout, FlexChildrenShareWhatTheFixedOnesAndTheInsetsLeave)
           </hbox>
         </window>)");
     window->SetSize(300, 100);
-    EXPECT_EQ(Frame(*window, "fixed"), Rect<float>(10, 5, 70, 90));
-    EXPECT_EQ(Frame(*window, "one"), Rect<float>(80, 5, 70, 90));
-    EXPECT_EQ(Frame(*window, "two"), Rect<float>(150, 5, 140, 90));
+    EXPECT_EQ(Bounds(*window, "fixed"), Rect<float>(10, 5, 70, 90));
+    EXPECT_EQ(Bounds(*window, "one"), Rect<float>(80, 5, 70, 90));
+    EXPECT_EQ(Bounds(*window, "two"), Rect<float>(150, 5, 140, 90));
 
     // A vbox stacks: the same shares go to heights, and a spacer takes room of its own.
     auto column = LoadWindow(docs, R"(
@@ -40,8 +40,8 @@ TEST(Layout, FlexChildrenShareWhatTheFixedOnesAndTheInsetsLeave)
           </vbox>
         </window>)");
     column->SetSize(50, 200);
-    EXPECT_EQ(Frame(*column, "top"), Rect<float>(0, 0, 50, 20));
-    EXPECT_EQ(Frame(*column, "rest"), Rect<float>(0, 50, 50, 150));
+    EXPECT_EQ(Bounds(*column, "top"), Rect<float>(0, 0, 50, 20));
+    EXPECT_EQ(Bounds(*column, "rest"), Rect<float>(0, 50, 50, 150));
 }
 
 TEST(Layout, AlignPlacesAcrossTheAxisAndPackPlacesTheRun)
@@ -66,8 +66,8 @@ TEST(Layout, AlignPlacesAcrossTheAxisAndPackPlacesTheRun)
               <test_widget id="a" width="50" height="20"/><test_widget id="b" width="30" height="10"/>
             </hbox></window>)");
         window->SetSize(200, 100);
-        EXPECT_EQ(Frame(*window, "a"), c.first) << c.keys;
-        EXPECT_EQ(Frame(*window, "b"), c.second) << c.keys;
+        EXPECT_EQ(Bounds(*window, "a"), c.first) << c.keys;
+        EXPECT_EQ(Bounds(*window, "b"), c.second) << c.keys;
     }
 }
 
@@ -80,10 +80,10 @@ TEST(Layout, NoRoomLeavesFlexibleChildrenAtZeroNeverBelow)
         </hbox></window>)");
     for (float width : {100.0f, 50.0f, 0.0f}) {
         window->SetSize(width, 30);
-        const Rect<float> flex = Frame(*window, "flex");
+        const Rect<float> flex = Bounds(*window, "flex");
         EXPECT_EQ(flex.Width, 0) << width;
         EXPECT_GE(flex.Height, 0) << width;
-        EXPECT_EQ(Frame(*window, "fixed").Width, 70) << width;
+        EXPECT_EQ(Bounds(*window, "fixed").Width, 70) << width;
     }
 }
 
@@ -97,9 +97,9 @@ TEST(Layout, AbsoluteChildrenKeepTheirPlaceAndDoNotCount)
           <test_widget id="flex" flex="1" height="10"/>
         </hbox></window>)");
     window->SetSize(200, 50);
-    EXPECT_EQ(Frame(*window, "free"), Rect<float>(7, 9, 500, 5));
-    EXPECT_EQ(Frame(*window, "a"), Rect<float>(0, 0, 30, 10));
-    EXPECT_EQ(Frame(*window, "flex"), Rect<float>(30, 0, 170, 10));
+    EXPECT_EQ(Bounds(*window, "free"), Rect<float>(7, 9, 500, 5));
+    EXPECT_EQ(Bounds(*window, "a"), Rect<float>(0, 0, 30, 10));
+    EXPECT_EQ(Bounds(*window, "flex"), Rect<float>(30, 0, 170, 10));
 }
 
 TEST(Layout, MinimumSizesOnlyGrowAndAClampingWidgetReportsItsOwnSize)
@@ -118,8 +118,8 @@ TEST(Layout, MinimumSizesOnlyGrowAndAClampingWidgetReportsItsOwnSize)
           <clamp_widget id="clamped" flex="1"/><test_widget id="after" width="10"/>
         </hbox></window>)");
     window->SetSize(300, 20);
-    EXPECT_EQ(Frame(*window, "clamped").Width, 50);
-    EXPECT_EQ(Frame(*window, "after").X, 50) << "the next child follows the size the widget took";
+    EXPECT_EQ(Bounds(*window, "clamped").Width, 50);
+    EXPECT_EQ(Bounds(*window, "after").X, 50) << "the next child follows the size the widget took";
 }
 
 TEST(Layout, FitToContentAndPreferredSizes)
@@ -142,10 +142,10 @@ TEST(Layout, FitToContentAndPreferredSizes)
     window->UpdateLayout();
     EXPECT_EQ(vbox->GetSize(), Vector<float>(63, 52));
     EXPECT_EQ(window->GetSize(), Vector<float>(63, 52));
-    EXPECT_EQ(Frame(*window, "p1"), Rect<float>(3, 2, 55, 20));
-    EXPECT_EQ(Frame(*window, "p2"), Rect<float>(3, 22, 40, 20));
-    EXPECT_EQ(Frame(*window, "gap"), Rect<float>(43, 22, 15, 20));
-    EXPECT_EQ(Frame(*window, "flex"), Rect<float>(3, 42, 55, 6));
+    EXPECT_EQ(Bounds(*window, "p1"), Rect<float>(3, 2, 55, 20));
+    EXPECT_EQ(Bounds(*window, "p2"), Rect<float>(3, 22, 40, 20));
+    EXPECT_EQ(Bounds(*window, "gap"), Rect<float>(43, 22, 15, 20));
+    EXPECT_EQ(Bounds(*window, "flex"), Rect<float>(3, 42, 55, 6));
 
     // A spacer contributes nothing to a preferred size, yet keeps its size in the real layout.
     Box spacer(nullptr);
@@ -163,14 +163,14 @@ TEST(Layout, ADeadChildLeavesTheBoxTreeAtTheNextUpdate)
           <test_widget id="a" width="30"/><test_widget id="b" width="20"/><test_widget id="c" flex="1"/>
         </hbox></window>)");
     window->SetSize(100, 10);
-    EXPECT_EQ(Frame(*window, "c"), Rect<float>(50, 0, 50, 10));
+    EXPECT_EQ(Bounds(*window, "c"), Rect<float>(50, 0, 50, 10));
     const auto b = window->GetWidget("b");
     window->RemoveWidget(b);
     window->Update();
     EXPECT_FALSE(window->GetWidget("b"));
     window->UpdateLayoutOffsets();
     window->SetSize(100, 10);
-    EXPECT_EQ(Frame(*window, "c"), Rect<float>(30, 0, 70, 10));
+    EXPECT_EQ(Bounds(*window, "c"), Rect<float>(30, 0, 70, 10));
 
     window->RemoveAllWidgets();
     EXPECT_FALSE(window->GetLayoutBox());
@@ -202,7 +202,7 @@ TEST(Layout, OutOfRangeLengthsAndPositionsArePinned)
         <window><hbox>
           <test_widget id="huge" width="1e30" height="-5" x="-1e20" y="nan"/>
         </hbox></window>)");
-    const Rect<float> huge = Frame(*window, "huge");
+    const Rect<float> huge = Bounds(*window, "huge");
     EXPECT_EQ(huge.Width, 1e6f);
     EXPECT_EQ(huge.Height, 0);
     EXPECT_GE(log.Count("out of range"), 3);
