@@ -4,6 +4,7 @@
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
 #include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/LabelWidget.h"
 
 #include <algorithm>
 
@@ -75,6 +76,7 @@ void RegisterStandardWidgets()
 {
     // In the order of the toolkit's type table; the types not listed here are not part of this build yet.
     CWidgetFactory& factory = CWidgetFactory::Instance();
+    factory.Register("label_widget", MakeCreator<CLabelWidget>());
     factory.Register("image_widget", MakeCreator<CImageWidget>());
 }
 

@@ -183,6 +183,10 @@ void CBaseWidget::CLayoutBox::LayoutChildren()
         } else if (m_Align == AlignStretch) {
             const FloatVector target = FromAxes(Main(childSize), crossAvail);
             child->SetBoxSize(target.X, target.Y);
+        } else if (!child->m_Widget) {
+            // Not resized, but its own content still needs arranging: otherwise the flexible children of an
+            // aligned "hbox" or "vbox" would never get a size at all.
+            child->LayoutChildren();
         }
     }
 }

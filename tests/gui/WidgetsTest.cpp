@@ -3,8 +3,12 @@
 // against a golden list of draws.
 
 #include "GuiXml.h"
+#include "LabelFont.h"
 #include "RenderFixture.h"
 
+#include "core/ResourceDeclarations.h"
+#include "graphics/text/FontManager.h"
+#include "gui/widgets/LabelWidget.h"
 #include "core/TimeManager.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -37,18 +41,28 @@ kxtest::Bytes SolidPng(uint32_t w, uint32_t h, uint32_t rgb)
     return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
-// Declares "bar" (16 x 8, red) and "dot" (4 x 4, blue) in the current folder and builds the texture manager.
-void BuildTextures(core::CTextureDeclarations& declarations)
+// Declares "bar" (16 x 8, red), "dot" (4 x 4, blue) and the label font's white sheet in the current folder,
+// builds the texture manager and loads the font "labelfont".
+void BuildTexturesAndFont(core::CTextureDeclarations& declarations)
 {
     kxtest::WriteFile("gfx/bar.png", SolidPng(16, 8, 0xFF0000));
     kxtest::WriteFile("gfx/dot.png", SolidPng(4, 4, 0x0000FF));
+    kxtest::WriteFile("gfx/font.png", SolidPng(32, 32, 0xFFFFFF));
     kxtest::WriteFile("properties/resources.xml", std::string_view(
         "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/bar.png\"/><surface path=\"gfx/dot.png\"/>"
-        "</surfaces><group id=\"gui\"><image id=\"bar\" path=\"gfx/bar.png\"/><image id=\"dot\" path=\"gfx/dot.png\"/>"
-        "</group></resources>"));
+        "<surface path=\"gfx/font.png\"/></surfaces><group id=\"gui\"><image id=\"bar\" path=\"gfx/bar.png\"/>"
+        "<image id=\"dot\" path=\"gfx/dot.png\"/><image id=\"font_sheet\" path=\"gfx/font.png\"/></group></resources>"));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     core::CTextureManager::Instance().Reset();
     core::CTextureManager::Instance().BuildTextureInfo(declarations);
+
+    kxtest::WriteFile("fonts/label.xml", std::string_view(LabelFontXml()));
+    const std::string fonts = R"(<?xml version="1.0"?><fonts><font id="labelfont" image="font_sheet" file="fonts/label.xml"/></fonts>)";
+    core::CResourceDeclarations fontDeclarations;
+    fontDeclarations.Load(fonts.data(), fonts.size(), nullptr);
+    core::CFontManager::Instance().Reset();
+    core::CFontManager::Instance().LoadGroup(fontDeclarations, nullptr);
+    ASSERT_TRUE(core::CFontManager::Instance().GetItem("labelfont"));
 }
 
 // One line per recorded draw: primitive, vertex count, texture size, colour, and the bounds of the positions
@@ -91,10 +105,11 @@ struct ScreenFixture : DrawFixture {
     void SetUp() override
     {
         DrawFixture::SetUp();
-        BuildTextures(declarations);
+        BuildTexturesAndFont(declarations);
     }
     void TearDown() override
     {
+        core::CFontManager::Instance().Reset();
         core::CTextureManager::Instance().Reset();
         DrawFixture::TearDown();
     }
@@ -175,17 +190,23 @@ TEST_F(ImageScreen, AScreenFromXmlDrawsTheGoldenFrame)
 {
     auto window = LoadWindow(docs, R"(
         <window x="50" y="60">
-          <hbox width="300" height="100" align="center"><insets left="10" right="10" top="10" bottom="10"/>
-            <image_widget id="bar" image="bar"/>
-            <image_widget id="wide" image="bar" flex="1" height="40"/>
-            <image_widget id="dot" image="dot" width="20" height="20" color="#128 255 255 255"/>
-            <image_widget id="missing" image="nowhere" width="5" height="5"/>
-          </hbox>
-        </window>)");
-    window->SetSize(300, 100);
+          <vbox align="start">
+            <hbox width="300" height="100" align="center"><insets left="10" right="10" top="10" bottom="10"/>
+              <image_widget id="bar" image="bar"/>
+              <image_widget id="wide" image="bar" flex="1" height="40"/>
+              <image_widget id="dot" image="dot" width="20" height="20" color="#128 255 255 255"/>
+              <image_widget id="missing" image="nowhere" width="5" height="5"/>
+            </hbox>
+            <label_widget id="caption" label_template="caption" text="AB AB AB" width="200" height="10"
+                          multi_string_flag="true" justification="center" color="#255 0 255 0"/>
+          </vbox>
+        </window>)",
+        R"(<GUITemplates><label_template id="caption" font="labelfont" label_underline="true"/></GUITemplates>)");
+    window->SetSize(300, 130);
     EXPECT_EQ(Bounds(*window, "bar"), Rect<float>(10, 46, 16, 8)) << "declared without a size: the image's";
     EXPECT_EQ(Bounds(*window, "wide"), Rect<float>(26, 30, 239, 40));
     EXPECT_EQ(Bounds(*window, "dot"), Rect<float>(265, 40, 20, 20));
+    EXPECT_EQ(Bounds(*window, "caption"), Rect<float>(0, 100, 200, 20)) << "the label grew to its text's height";
 
     Frame([&] { window->Draw(renderer.get()); });
     const std::string drawn = DescribeDraws(*api->Device());

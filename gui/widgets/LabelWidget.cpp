@@ -1,0 +1,150 @@
+#include "gui/widgets/LabelWidget.h"
+
+#include "core/Logger.h"
+#include "core/SettingsGroup.h"
+#include "core/misc/FloatMatrix.h"
+#include "core/misc/TextConversion.h"
+#include "graphics/Renderer.h"
+#include "graphics/text/FontManager.h"
+#include "graphics/text/TextRender.h"
+#include "gui/WidgetFactory.h"
+
+#include <algorithm>
+
+namespace kx::gui {
+
+namespace {
+
+constexpr float MinFontScale = 0.1f;
+constexpr float MaxFontScale = 100.0f;
+constexpr float IgnoredFontScale = 0.001f;
+
+} // namespace
+
+CLabelWidget::CLabelWidget() : CWidget(Id(), 0, 0) {}
+
+CLabelWidget::CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer,
+                           unsigned broadcastMask)
+    : CWidget(id, layer, broadcastMask), m_Font(font)
+{
+    SetText(text);
+}
+
+void CLabelWidget::SetText(const std::u16string& text)
+{
+    m_Text.SetKey(text);
+}
+
+void CLabelWidget::SetFontScale(float scale)
+{
+    // NaN fails the first test and takes the minimum.
+    m_FontScale = !(scale >= MinFontScale) ? MinFontScale : (scale > MaxFontScale ? MaxFontScale : scale);
+}
+
+void CLabelWidget::SetJustifications(JustificationH horizontal, JustificationV vertical)
+{
+    m_Justification = 0;
+    if (horizontal == JustifyLeft)
+        m_Justification += TextLeft;
+    else if (horizontal == JustifyRight)
+        m_Justification += TextRight;
+    else if (horizontal == JustifyCenterH)
+        m_Justification += TextCenterH;
+    if (vertical == JustifyTop)
+        m_Justification += TextTop;
+    else if (vertical == JustifyBottom)
+        m_Justification += TextBottom;
+    else if (vertical == JustifyCenterV)
+        m_Justification += TextCenterV;
+}
+
+misc::Rect<int> CLabelWidget::TextRect() const
+{
+    // Insets wider than the widget leave an empty rectangle, not a negative one.
+    return {int(m_Insets.Left), int(m_Insets.Top), std::max(0, int(m_Size.X - m_Insets.Right - m_Insets.Left)),
+            std::max(0, int(m_Size.Y - m_Insets.Bottom - m_Insets.Top))};
+}
+
+CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
+{
+    if (!m_Font)
+        return {0, 0};
+    const misc::Rect<int> rect = TextRect();
+    const std::u16string& text = GetText();
+    graphics::CTextRender& layout = graphics::CTextRender::Measuring();
+    misc::Vector<int> measured(0, 0);
+    if (m_WordBreak) {
+        measured.X = rect.Width;
+        misc::Rect<int> last;
+        // The bottom of the last character, from the top of the text rectangle (insets are added below).
+        if (!text.empty() &&
+            layout.GetCharRect(*m_Font, text, rect, m_Justification + TextWordBreak, 0, int(text.size()) - 1, last))
+            measured.Y = last.Y + last.Height - rect.Y;
+    } else {
+        layout.GetTextSize(*m_Font, text, rect, m_Justification, 0, measured);
+    }
+    return {float(measured.X) * m_FontScale + m_Insets.Left + m_Insets.Right,
+            float(measured.Y) * m_FontScale + m_Insets.Top + m_Insets.Bottom};
+}
+
+void CLabelWidget::ResizeToFitText(bool exact)
+{
+    FloatVector size = GetPreferredSize();
+    if (!exact)
+        size = {std::max(size.X, m_Size.X), std::max(size.Y, m_Size.Y)};
+    SetSize(size.X, size.Y);
+}
+
+void CLabelWidget::DoUpdate()
+{
+    // Every frame: a transformation set from outside lasts until the next update.
+    SetRotation(misc::MatrixScale(m_FontScale, m_FontScale));
+}
+
+void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
+{
+    CWidget::DoDraw(renderer);
+    if (!m_Font)
+        return;
+    // The drawing is scaled already: the rectangle shrinks by the scale so that the text fits the widget.
+    misc::Rect<int> rect = TextRect();
+    rect.Width = int(float(rect.Width) / m_FontScale);
+    rect.Height = int(float(rect.Height) / m_FontScale);
+    uint32_t flags = m_Justification;
+    if (m_WordBreak)
+        flags += TextWordBreak;
+    if (m_Underline)
+        flags += TextUnderline;
+    const graphics::Color white(255, 255, 255, 255);
+    const graphics::Color none(0, 0, 0, 0);
+    renderer->RenderText(*m_Font, GetText(), rect, flags, 0, white, none, m_SelectionColor, m_SelectionColor, -1, -1);
+}
+
+void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
+{
+    const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "label_template");
+    const std::string& fontName = look.GetValue("font");
+    m_Font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
+    if (!fontName.empty() && !m_Font)
+        KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+    look.ReadValue("label_underline", m_Underline);
+    SetText(misc::Utf8ToWide(group.GetValue("text")));
+    group.ReadValue("multi_string_flag", m_WordBreak);
+
+    const std::string& justification = group.GetValue("justification");
+    const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
+    m_Justification = 0;
+    m_Justification += has("left") ? TextLeft : has("right") ? TextRight : has("center") ? TextCenterH : 0;
+    m_Justification += has("top") ? TextTop : has("bottom") ? TextBottom : has("center") ? TextCenterV : 0;
+
+    CWidget::Load(group, templates);
+
+    for (const core::CSettingsGroup* source : {&look, &group}) {
+        float scale = 0;
+        if (source->ReadValue("label_font_scale", scale) && scale > IgnoredFontScale)
+            SetFontScale(scale);
+    }
+    ResizeToFitText(false);
+}
+
+} // namespace kx::gui

@@ -1,0 +1,69 @@
+#pragma once
+// A localised text drawn with a bitmap font inside the widget's rectangle (less its insets): justification,
+// word wrap, underline and a font scale that scales the whole label from its origin.
+
+#include "core/LocalString.h"
+#include "core/misc/Color.h"
+#include "gui/Widget.h"
+
+#include <string>
+
+namespace kx::graphics {
+class CFont;
+}
+
+namespace kx::gui {
+
+enum JustificationH { JustifyLeft = -1, JustifyCenterH = 0, JustifyRight = 1 };
+enum JustificationV { JustifyTop = -1, JustifyCenterV = 0, JustifyBottom = 1 };
+
+class CLabelWidget : public CWidget {
+public:
+    // Text-render flags of the label: horizontal and vertical justification, word wrap and underline.
+    enum TextFlags : uint32_t {
+        TextLeft = 32,
+        TextCenterH = 64,
+        TextRight = 128,
+        TextTop = 0x100,
+        TextCenterV = 0x200,
+        TextBottom = 0x400,
+        TextWordBreak = 8,
+        TextUnderline = 0x1000,
+    };
+
+    CLabelWidget();
+    // text: a key of the string table (or plain text), resolved at once.
+    CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer, unsigned broadcastMask);
+
+    void SetText(const std::u16string& text);
+    const std::u16string& GetText() const { return m_Text.GetText(); }
+    void SetFont(graphics::CFont* font) { m_Font = font; }
+    graphics::CFont* GetFont() const { return m_Font; }
+    // Kept within 0.1 .. 100.
+    void SetFontScale(float scale);
+    float GetFontScale() const { return m_FontScale; }
+    void SetWordBreak(bool wordBreak) { m_WordBreak = wordBreak; }
+    void SetUnderline(bool underline) { m_Underline = underline; }
+    void SetJustifications(JustificationH horizontal, JustificationV vertical);
+    uint32_t GetJustification() const { return m_Justification; }
+    // exact: take the text's size; else only grow to it.
+    void ResizeToFitText(bool exact);
+
+    FloatVector GetPreferredSize() const override;
+    void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
+    void DoDraw(graphics::CRenderer* renderer) const override;
+    void DoUpdate() override;
+
+private:
+    misc::Rect<int> TextRect() const;
+
+    misc::CLocalString m_Text;
+    graphics::CFont* m_Font = nullptr;
+    graphics::Color m_SelectionColor{0, 0, 0, 0};
+    uint32_t m_Justification = 0;
+    float m_FontScale = 1.0f;
+    bool m_WordBreak = false;
+    bool m_Underline = false;
+};
+
+} // namespace kx::gui
