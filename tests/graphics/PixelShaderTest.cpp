@@ -5,7 +5,7 @@
 #include "graphics/device/PixelShader.h"
 #include "platform/ShaderCompiler.h"
 #include "tests/support/GLTestWindow.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>
