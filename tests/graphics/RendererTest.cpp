@@ -163,6 +163,20 @@ TEST_F(RendererTest, InitWindowCreatesTheDeviceAndMapsTheDesignOntoTheWindow)
     EXPECT_EQ(Device()->resetCount, 1u);
 }
 
+TEST_F(RendererTest, ANewDeviceRecreatesEachShaderOnce)
+{
+    ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
+    CPixelShader shader;
+    ASSERT_TRUE(shader.LoadShader((std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/tint.hlsl").c_str(),
+                                  "ps_main", "ps_2_0"));
+    renderer->ReleaseDeviceResources(false);
+    CDirect3DDevice::Instance().Release(false);
+    ASSERT_TRUE(renderer->InitWindow(false, true, 1024, 768));
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->CallsStartingWith("CreatePixelShader").size(), 1u);
+    EXPECT_NE(shader.GetDeviceShader(), nullptr);
+}
+
 TEST_F(RendererTest, DeviceLossIsWaitedOutThenTheDeviceIsReset)
 {
     ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
