@@ -111,14 +111,18 @@ void CSettings::SetContentReader(ContentReader reader)
     Reader() = reader ? std::move(reader) : ContentReader(ReadContentFile);
 }
 
-bool CSettings::LoadXmlBuffer(const char* data, size_t size)
+bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name)
 {
-    // Built aside and moved in only when the whole document parsed.
+    // Built aside and moved in only when the document was readable; one cut short keeps the groups read so far.
     CSettingsGroup scratch;
     LoadState state;
     state.root = &scratch;
-    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr))
+    bool endedEarly = false;
+    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly))
         return false;
+    if (endedEarly)
+        KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early, keeping what it holds",
+               int(name.size()), name.data());
     const std::vector<Ptr> loaded = scratch.GetChildren();
     for (const Ptr& child : loaded) {
         scratch.RemoveChild(child.get());
@@ -131,7 +135,7 @@ bool CSettings::LoadXml(const std::string& path)
 {
     KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
     std::string bytes;
-    if (!Reader()(path, bytes) || !LoadXmlBuffer(bytes.data(), bytes.size())) {
+    if (!Reader()(path, bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
         return false;
     }
@@ -146,7 +150,7 @@ bool CSettings::LoadXmlDirect(const std::u16string& path)
     if (full.is_relative())
         full = std::filesystem::current_path() / full;
     std::string bytes;
-    if (!ReadDiskFile(full.string(), bytes) || !LoadXmlBuffer(bytes.data(), bytes.size())) {
+    if (!ReadDiskFile(full.string(), bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), narrow)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", narrow.c_str());
         return false;
     }
