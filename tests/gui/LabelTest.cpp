@@ -10,7 +10,7 @@
 #include "graphics/texture/Texture.h"
 #include "gui/widgets/LabelWidget.h"
 #include "tests/support/GLTestWindow.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 

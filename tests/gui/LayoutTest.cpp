@@ -3,7 +3,7 @@
 
 #include "GuiXml.h"
 
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "gui/effects/PositionChangeEffect.h"
 #include "gui/widgets/ImageWidget.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/TextureFixtures.h"
 
 #include <gtest/gtest.h>
