@@ -3,7 +3,7 @@
 
 #include "core/ResourceDeclarations.h"
 #include "core/ResourceManager.h"
-#include "LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +79,12 @@ TEST(ResourceDeclarations, NamedLoadsShareTheirGroupAndDuplicatesAreDropped)
     EXPECT_EQ(d.groups.back().name.view(), "UI");
     EXPECT_TRUE(d.GetRoot().name.empty());
 
-    LogCapture log;
+    kx::test::CLogCapture log;
     CResourceDeclarations dup;
     Load(dup, "<f><group id=\"g\"><font id=\"same\" file=\"first\"/></group><font id=\"same\" file=\"second\"/>"
               "<font/><font/></f>");
-    const std::string text = log.Text();
-    EXPECT_NE(text.find("Resource declaration \"same\" already loaded."), std::string::npos);
-    EXPECT_NE(text.find("Resource declaration \"\" already loaded."), std::string::npos);
-    EXPECT_EQ(text.find("already loaded", text.find("already loaded", text.find("already loaded") + 1) + 1), std::string::npos);
+    EXPECT_EQ(log.Count("Resource declaration \"same\" already loaded."), 1);
+    EXPECT_EQ(log.Count("Resource declaration \"\" already loaded."), 1);
     EXPECT_EQ(dup.groups.front().fonts.front().file, "first");
     EXPECT_EQ(dup.GetRoot().fonts.size(), 1u); // one declaration without id stays
 }

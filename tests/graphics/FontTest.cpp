@@ -2,7 +2,7 @@
 // font manager's loading from description files, dumps and shared images.
 
 #include "TextFixtures.h"
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "core/MessageBox.h"
 #include "core/ResourceDeclarations.h"
@@ -10,7 +10,7 @@
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
