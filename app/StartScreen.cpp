@@ -1,9 +1,7 @@
 #include "app/StartScreen.h"
 
 #include "core/Logger.h"
-#include "core/ResourceDeclarations.h"
 #include "core/SettingsGroup.h"
-#include "graphics/text/FontManager.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/effects/ColorChangeEffect.h"
@@ -13,17 +11,6 @@ namespace kx::app {
 namespace {
 
 constexpr float FadeInMilliseconds = 600;
-
-// Labels look their fonts up by name: the declarations must be loaded before the screen is built.
-void LoadFontsOnce()
-{
-    core::CFontManager& fonts = core::CFontManager::Instance();
-    if (fonts.GetItemCount() > 0)
-        return;
-    core::CResourceDeclarations declarations;
-    declarations.LoadFile("properties/fonts.xml", nullptr);
-    fonts.LoadGroup(declarations, nullptr);
-}
 
 } // namespace
 
@@ -38,7 +25,6 @@ bool ShowStartScreen(const core::CSettingsGroup& settings, const misc::Vector<in
         KX_LOG("app", diag::LogError, "start screen \"%s\" is not a window of the GUI group", id.c_str());
         return false;
     }
-    LoadFontsOnce();
     boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow(id.c_str()));
     window->Load(group, settings.GetChild("GUITemplates"));
     window->UpdateLayout();

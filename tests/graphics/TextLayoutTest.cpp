@@ -4,7 +4,7 @@
 #include "TextFixtures.h"
 
 #include "graphics/text/TextRender.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
