@@ -15,6 +15,8 @@ namespace kx::gui {
 
 namespace {
 
+using Text = graphics::CTextRender;
+
 constexpr float MinFontScale = 0.1f;
 constexpr float MaxFontScale = 100.0f;
 constexpr float IgnoredFontScale = 0.001f;
@@ -45,17 +47,17 @@ void CLabelWidget::SetJustifications(JustificationH horizontal, JustificationV v
 {
     m_Justification = 0;
     if (horizontal == JustifyLeft)
-        m_Justification += TextLeft;
+        m_Justification += Text::FlagLeft;
     else if (horizontal == JustifyRight)
-        m_Justification += TextRight;
+        m_Justification += Text::FlagRight;
     else if (horizontal == JustifyCenterH)
-        m_Justification += TextCenterH;
+        m_Justification += Text::FlagCenter;
     if (vertical == JustifyTop)
-        m_Justification += TextTop;
+        m_Justification += Text::FlagTop;
     else if (vertical == JustifyBottom)
-        m_Justification += TextBottom;
+        m_Justification += Text::FlagBottom;
     else if (vertical == JustifyCenterV)
-        m_Justification += TextCenterV;
+        m_Justification += Text::FlagMiddle;
 }
 
 misc::Rect<int> CLabelWidget::TextRect() const
@@ -78,7 +80,7 @@ CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
         misc::Rect<int> last;
         // The bottom of the last character, from the top of the text rectangle (insets are added below).
         if (!text.empty() &&
-            layout.GetCharRect(*m_Font, text, rect, m_Justification + TextWordBreak, 0, int(text.size()) - 1, last))
+            layout.GetCharRect(*m_Font, text, rect, m_Justification + Text::FlagWordWrap, 0, int(text.size()) - 1, last))
             measured.Y = last.Y + last.Height - rect.Y;
     } else {
         layout.GetTextSize(*m_Font, text, rect, m_Justification, 0, measured);
@@ -112,9 +114,9 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
     rect.Height = int(float(rect.Height) / m_FontScale);
     uint32_t flags = m_Justification;
     if (m_WordBreak)
-        flags += TextWordBreak;
+        flags += Text::FlagWordWrap;
     if (m_Underline)
-        flags += TextUnderline;
+        flags += Text::FlagUnderline;
     const graphics::Color white(255, 255, 255, 255);
     const graphics::Color none(0, 0, 0, 0);
     renderer->RenderText(*m_Font, GetText(), rect, flags, 0, white, none, m_SelectionColor, m_SelectionColor, -1, -1);
@@ -134,8 +136,8 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     const std::string& justification = group.GetValue("justification");
     const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
     m_Justification = 0;
-    m_Justification += has("left") ? TextLeft : has("right") ? TextRight : has("center") ? TextCenterH : 0;
-    m_Justification += has("top") ? TextTop : has("bottom") ? TextBottom : has("center") ? TextCenterV : 0;
+    m_Justification += has("left") ? Text::FlagLeft : has("right") ? Text::FlagRight : has("center") ? Text::FlagCenter : 0;
+    m_Justification += has("top") ? Text::FlagTop : has("bottom") ? Text::FlagBottom : has("center") ? Text::FlagMiddle : 0;
 
     CWidget::Load(group, templates);
 

@@ -19,18 +19,6 @@ enum JustificationV { JustifyTop = -1, JustifyCenterV = 0, JustifyBottom = 1 };
 
 class CLabelWidget : public CWidget {
 public:
-    // Text-render flags of the label: horizontal and vertical justification, word wrap and underline.
-    enum TextFlags : uint32_t {
-        TextLeft = 32,
-        TextCenterH = 64,
-        TextRight = 128,
-        TextTop = 0x100,
-        TextCenterV = 0x200,
-        TextBottom = 0x400,
-        TextWordBreak = 8,
-        TextUnderline = 0x1000,
-    };
-
     CLabelWidget();
     // text: a key of the string table (or plain text), resolved at once.
     CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer, unsigned broadcastMask);
