@@ -9,7 +9,8 @@ namespace kx::gui {
 
 class CImageWidget : public CWidget {
 public:
-    enum StretchType { StretchMaximum = 0, StretchProportional = 1, StretchOnlyDecrease = 2, StretchNo = 3 };
+    // Any other value (a script may pass one) draws as StretchMaximum.
+    enum StretchType : int { StretchMaximum = 0, StretchProportional = 1, StretchOnlyDecrease = 2, StretchNo = 3 };
 
     // An image without texture (the widget factory's form).
     CImageWidget();
