@@ -6,30 +6,30 @@ namespace kx::gui {
 
 CColorChangeEffect::CColorChangeEffect(const graphics::Color& target, float duration, float delay,
                                        core::CGroupTimer* group)
-    : m_Target(target), m_StartTime(delay), m_Duration(duration), m_Timer(group)
+    : m_target(target), m_startTime(delay), m_duration(duration), m_timer(group)
 {
 }
 
 void CColorChangeEffect::InitWidget(CBaseWidget& widget)
 {
-    m_Start = widget.GetColor();
-    m_StartTime = m_Timer.Now() + m_StartTime;
+    m_start = widget.GetColor();
+    m_startTime = m_timer.Now() + m_startTime;
 }
 
 void CColorChangeEffect::UpdateWidget(CBaseWidget& widget)
 {
-    const float t = m_Timer.Now();
-    if (t >= m_StartTime + m_Duration) {
-        widget.SetColor(m_Target);
+    const float t = m_timer.Now();
+    if (t >= m_startTime + m_duration) {
+        widget.SetColor(m_target);
         SetDead(true);
         return;
     }
-    if (m_Duration == 0 || t < m_StartTime)
+    if (m_duration == 0 || t < m_startTime)
         return;
-    const float elapsed = t - m_StartTime;
-    const auto channel = [&](int from, int to) { return int(float(from) + float(to - from) * elapsed / m_Duration); };
-    graphics::Color c(channel(m_Start.a, m_Target.a), channel(m_Start.r, m_Target.r), channel(m_Start.g, m_Target.g),
-                      channel(m_Start.b, m_Target.b));
+    const float elapsed = t - m_startTime;
+    const auto channel = [&](int from, int to) { return int(float(from) + float(to - from) * elapsed / m_duration); };
+    graphics::Color c(channel(m_start.a, m_target.a), channel(m_start.r, m_target.r), channel(m_start.g, m_target.g),
+                      channel(m_start.b, m_target.b));
     c.Clamp();
     widget.SetColor(c);
 }

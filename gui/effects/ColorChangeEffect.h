@@ -17,11 +17,11 @@ public:
     void UpdateWidget(CBaseWidget& widget) override;
 
 private:
-    graphics::Color m_Target;
-    graphics::Color m_Start;
-    float m_StartTime;
-    float m_Duration;
-    CEffectTimer m_Timer;
+    graphics::Color m_target;
+    graphics::Color m_start;
+    float m_startTime;
+    float m_duration;
+    CEffectTimer m_timer;
 };
 
 } // namespace kx::gui

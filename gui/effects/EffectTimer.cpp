@@ -5,19 +5,19 @@
 namespace kx::gui {
 
 CEffectTimer::CEffectTimer(core::CGroupTimer* group)
-    : m_Timer(group ? group->AttachTimer() : core::CTimeManager::Instance().AttachTimer())
+    : m_timer(group ? group->AttachTimer() : core::CTimeManager::Instance().AttachTimer())
 {
 }
 
 CEffectTimer::~CEffectTimer()
 {
-    if (m_Timer)
-        m_Timer->Destroy();
+    if (m_timer)
+        m_timer->Destroy();
 }
 
 float CEffectTimer::Now() const
 {
-    return m_Timer ? float(m_Timer->GetTime()) : 0.0f;
+    return m_timer ? float(m_timer->GetTime()) : 0.0f;
 }
 
 } // namespace kx::gui

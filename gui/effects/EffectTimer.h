@@ -21,10 +21,10 @@ public:
 
     // The timer's time in milliseconds.
     float Now() const;
-    core::CTimer* Get() const { return m_Timer; }
+    core::CTimer* Get() const { return m_timer; }
 
 private:
-    core::CTimer* m_Timer;
+    core::CTimer* m_timer;
 };
 
 } // namespace kx::gui

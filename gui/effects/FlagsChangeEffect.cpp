@@ -5,23 +5,23 @@
 namespace kx::gui {
 
 CFlagsChangeEffect::CFlagsChangeEffect(uint32_t flags, bool set, float delay, core::CGroupTimer* group)
-    : m_Flags(flags), m_Set(set), m_StartTime(delay), m_Timer(group)
+    : m_flags(flags), m_set(set), m_startTime(delay), m_timer(group)
 {
 }
 
 void CFlagsChangeEffect::InitWidget(CBaseWidget& widget)
 {
-    m_StartTime = m_Timer.Now() + m_StartTime;
+    m_startTime = m_timer.Now() + m_startTime;
 }
 
 void CFlagsChangeEffect::UpdateWidget(CBaseWidget& widget)
 {
-    if (m_StartTime > m_Timer.Now())
+    if (m_startTime > m_timer.Now())
         return;
-    if (m_Set)
-        widget.AddFlags(int(m_Flags));
+    if (m_set)
+        widget.AddFlags(int(m_flags));
     else
-        widget.RemFlags(int(m_Flags));
+        widget.RemFlags(int(m_flags));
     SetDead(true);
 }
 

@@ -17,10 +17,10 @@ public:
     void UpdateWidget(CBaseWidget& widget) override;
 
 private:
-    uint32_t m_Flags;
-    bool m_Set;
-    float m_StartTime;
-    CEffectTimer m_Timer;
+    uint32_t m_flags;
+    bool m_set;
+    float m_startTime;
+    CEffectTimer m_timer;
 };
 
 } // namespace kx::gui

@@ -6,26 +6,26 @@ namespace kx::gui {
 
 CPositionChangeEffect::CPositionChangeEffect(const misc::Vector<float>& target, float duration, float delay,
                                              core::CGroupTimer* group)
-    : m_Target(target), m_StartTime(delay), m_Duration(duration), m_Timer(group)
+    : m_target(target), m_startTime(delay), m_duration(duration), m_timer(group)
 {
 }
 
 void CPositionChangeEffect::InitWidget(CBaseWidget& widget)
 {
-    m_Start = widget.GetOffset();
-    m_StartTime = m_Timer.Now() + m_StartTime;
+    m_start = widget.GetOffset();
+    m_startTime = m_timer.Now() + m_startTime;
 }
 
 void CPositionChangeEffect::UpdateWidget(CBaseWidget& widget)
 {
-    const float t = m_Timer.Now();
-    if (t >= m_StartTime + m_Duration) {
-        widget.SetOffset(m_Target.X, m_Target.Y);
+    const float t = m_timer.Now();
+    if (t >= m_startTime + m_duration) {
+        widget.SetOffset(m_target.X, m_target.Y);
         OnFinish(widget);
-    } else if (m_Duration != 0 && m_StartTime <= t) {
-        const float elapsed = t - m_StartTime;
-        widget.SetOffset(m_Start.X + (m_Target.X - m_Start.X) * elapsed / m_Duration,
-                         m_Start.Y + (m_Target.Y - m_Start.Y) * elapsed / m_Duration);
+    } else if (m_duration != 0 && m_startTime <= t) {
+        const float elapsed = t - m_startTime;
+        widget.SetOffset(m_start.X + (m_target.X - m_start.X) * elapsed / m_duration,
+                         m_start.Y + (m_target.Y - m_start.Y) * elapsed / m_duration);
     }
 }
 

@@ -18,11 +18,11 @@ public:
     virtual void OnFinish(CBaseWidget& widget);
 
 private:
-    misc::Vector<float> m_Target;
-    misc::Vector<float> m_Start;
-    float m_StartTime; // the delay until attached, then the time the movement starts
-    float m_Duration;
-    CEffectTimer m_Timer;
+    misc::Vector<float> m_target;
+    misc::Vector<float> m_start;
+    float m_startTime; // the delay until attached, then the time the movement starts
+    float m_duration;
+    CEffectTimer m_timer;
 };
 
 } // namespace kx::gui

@@ -38,28 +38,28 @@ FloatVector Max(const FloatVector& a, const FloatVector& b)
 
 } // namespace
 
-CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_Widget(widget) {}
+CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
 
 FloatVector CBaseWidget::CLayoutBox::FromAxes(float main, float cross) const
 {
-    return m_Horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
+    return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
 }
 
 FloatVector CBaseWidget::CLayoutBox::GetSize() const
 {
-    return m_Widget ? m_Widget->GetSize() : m_Size;
+    return m_widget ? m_widget->GetSize() : m_size;
 }
 
 Insets<float> CBaseWidget::CLayoutBox::GetInsets() const
 {
-    return m_Widget ? m_Widget->GetInsets() : m_Insets;
+    return m_widget ? m_widget->GetInsets() : m_insets;
 }
 
 void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
 {
-    m_Insets = insets;
-    if (m_Widget)
-        m_Widget->SetInsets(insets);
+    m_insets = insets;
+    if (m_widget)
+        m_widget->SetInsets(insets);
 }
 
 // --- parsing ------------------------------------------------------------------------------------------------
@@ -71,23 +71,23 @@ void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     ReadGuiLength(group, "height", height);
     SetMinSize(width, height);
     if (group.IsValue("abs_pos"))
-        m_AbsPos = group.GetBoolValue("abs_pos");
+        m_absPos = group.GetBoolValue("abs_pos");
     const std::string& orient = group.GetValue("orient");
     if (orient == "horizontal")
-        m_Horizontal = true;
+        m_horizontal = true;
     else if (orient == "vertical")
-        m_Horizontal = false;
-    group.ReadValue("flex", m_Flex);
+        m_horizontal = false;
+    group.ReadValue("flex", m_flex);
     static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
     static constexpr std::string_view packs[] = {"start", "center", "end"};
     const std::string& align = group.GetValue("align");
     for (int i = 0; i < 4; ++i)
         if (align == aligns[i])
-            m_Align = i;
+            m_align = i;
     const std::string& pack = group.GetValue("pack");
     for (int i = 0; i < 3; ++i)
         if (pack == packs[i])
-            m_Pack = i;
+            m_pack = i;
     if (const core::CSettingsGroup* insets = group.GetChildRef("insets")) {
         Insets<float> in;
         ReadGuiLength(*insets, "left", in.Left);
@@ -107,9 +107,9 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
         const std::string_view name = child->GetId().view();
         if (name == "vbox" || name == "hbox" || name == "spacer") {
             auto box = boost::make_shared<CLayoutBox>(nullptr);
-            box->m_Horizontal = name == "hbox";
+            box->m_horizontal = name == "hbox";
             box->Parse(*child, templates, owner);
-            m_Boxes.push_back(box);
+            m_boxes.push_back(box);
             continue;
         }
         const CWidgetFactory::TypeName type(name);
@@ -127,7 +127,7 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
         Ptr box = widget->GetLayoutBox();
         if (!box) // a widget whose Load built no layout still takes its place in ours
             box = boost::make_shared<CLayoutBox>(widget.get());
-        m_Boxes.push_back(box);
+        m_boxes.push_back(box);
     }
 }
 
@@ -135,19 +135,19 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
 
 void CBaseWidget::CLayoutBox::SetMinSize(float width, float height)
 {
-    m_MinSize = Max(m_MinSize, {width, height});
+    m_minSize = Max(m_minSize, {width, height});
     const FloatVector size = GetSize();
-    const FloatVector target = Max(size, m_MinSize);
+    const FloatVector target = Max(size, m_minSize);
     if (target.X != size.X || target.Y != size.Y)
         SetBoxSize(target.X, target.Y);
 }
 
 void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
 {
-    m_Size = Max({width, height}, m_MinSize);
-    if (m_Widget) {
-        m_Widget->SetSize(m_Size.X, m_Size.Y);
-        m_Size = m_Widget->GetSize(); // the widget may refuse or adjust the size
+    m_size = Max({width, height}, m_minSize);
+    if (m_widget) {
+        m_widget->SetSize(m_size.X, m_size.Y);
+        m_size = m_widget->GetSize(); // the widget may refuse or adjust the size
     } else {
         LayoutChildren();
     }
@@ -155,14 +155,14 @@ void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
 
 void CBaseWidget::CLayoutBox::LayoutChildren()
 {
-    const std::vector<Ptr> children(m_Boxes.begin(), m_Boxes.end());
+    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
-        if (child->m_AbsPos)
+        if (child->m_absPos)
             continue;
-        flexSum += child->m_Flex;
-        if (child->m_Flex == 0)
+        flexSum += child->m_flex;
+        if (child->m_flex == 0)
             fixed += Main(child->GetSize());
     }
     const FloatVector size = GetSize();
@@ -172,18 +172,18 @@ void CBaseWidget::CLayoutBox::LayoutChildren()
     const float freeMain = std::max(0.0f, Main(avail) - fixed);
     const float crossAvail = std::max(0.0f, Cross(avail));
     for (const auto& child : children) {
-        if (child->m_AbsPos)
+        if (child->m_absPos)
             continue;
         const FloatVector childSize = child->GetSize();
-        if (child->m_Flex > 0) {
-            const float main = float(freeMain * (child->m_Flex / flexSum));
-            const float cross = m_Align == AlignStretch ? crossAvail : Cross(childSize);
+        if (child->m_flex > 0) {
+            const float main = float(freeMain * (child->m_flex / flexSum));
+            const float cross = m_align == AlignStretch ? crossAvail : Cross(childSize);
             const FloatVector target = FromAxes(main, cross);
             child->SetBoxSize(target.X, target.Y);
-        } else if (m_Align == AlignStretch) {
+        } else if (m_align == AlignStretch) {
             const FloatVector target = FromAxes(Main(childSize), crossAvail);
             child->SetBoxSize(target.X, target.Y);
-        } else if (!child->m_Widget) {
+        } else if (!child->m_widget) {
             // Not resized, but its own content still needs arranging: otherwise the flexible children of an
             // aligned "hbox" or "vbox" would never get a size at all.
             child->LayoutChildren();
@@ -193,27 +193,27 @@ void CBaseWidget::CLayoutBox::LayoutChildren()
 
 void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
 {
-    if (m_Widget && !root) {
-        m_Widget->SetOffset(x, y);
+    if (m_widget && !root) {
+        m_widget->SetOffset(x, y);
         x = y = 0;
     }
     float sum = 0;
-    for (const auto& child : m_Boxes)
-        if (!child->m_AbsPos)
+    for (const auto& child : m_boxes)
+        if (!child->m_absPos)
             sum += Main(child->GetSize());
     const FloatVector size = GetSize();
     const Insets<float> in = GetInsets();
     const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
     static constexpr float packShare[] = {0.0f, 0.5f, 1.0f};
     static constexpr float alignShare[] = {0.0f, 0.0f, 0.5f, 1.0f};
-    float main = (m_Horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_Pack];
-    const float crossStart = m_Horizontal ? y + in.Top : x + in.Left;
-    const std::vector<Ptr> children(m_Boxes.begin(), m_Boxes.end());
+    float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
+    const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
+    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
     for (const auto& child : children) {
-        if (child->m_AbsPos)
+        if (child->m_absPos)
             continue;
         const FloatVector childSize = child->GetSize();
-        const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_Align];
+        const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_align];
         const FloatVector pos = FromAxes(main, cross);
         child->PlaceChildren(pos.X, pos.Y, false);
         main += Main(childSize);
@@ -225,37 +225,37 @@ FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& cou
     double flexSum = 0;
     float fixed = 0, crossMax = 0, flexMain = 0;
     for (const auto& c : counted) {
-        flexSum += c.box->m_Flex;
-        if (c.box->m_Flex == 0)
+        flexSum += c.box->m_flex;
+        if (c.box->m_flex == 0)
             fixed += Main(c.size);
         crossMax = std::max(crossMax, Cross(c.size));
     }
     // The flexible children keep their shares: the content is as long as the child that needs most per share.
     for (const auto& c : counted)
-        if (c.box->m_Flex > 0)
-            flexMain = std::max(flexMain, float(Main(c.size) * flexSum / c.box->m_Flex));
+        if (c.box->m_flex > 0)
+            flexMain = std::max(flexMain, float(Main(c.size) * flexSum / c.box->m_flex));
     const Insets<float> in = GetInsets();
     const float main = flexMain + fixed;
-    return {in.Left + in.Right + (m_Horizontal ? main : crossMax), in.Top + in.Bottom + (m_Horizontal ? crossMax : main)};
+    return {in.Left + in.Right + (m_horizontal ? main : crossMax), in.Top + in.Bottom + (m_horizontal ? crossMax : main)};
 }
 
 void CBaseWidget::CLayoutBox::FitToContent()
 {
-    const std::vector<Ptr> children(m_Boxes.begin(), m_Boxes.end());
+    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
     for (const auto& child : children)
         child->FitToContent();
     std::vector<Counted> counted;
     for (const auto& child : children)
-        if (!child->m_AbsPos)
+        if (!child->m_absPos)
             counted.push_back({child.get(), child->GetSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
-        if (m_Widget)
-            content = Max(content, m_Widget->GetPreferredSize());
+        if (m_widget)
+            content = Max(content, m_widget->GetPreferredSize());
         SetBoxSize(content.X, content.Y);
-    } else if (m_Widget) {
+    } else if (m_widget) {
         const FloatVector size = GetSize();
-        const FloatVector target = Max(size, m_Widget->GetPreferredSize());
+        const FloatVector target = Max(size, m_widget->GetPreferredSize());
         if (target.X != size.X || target.Y != size.Y)
             SetBoxSize(target.X, target.Y);
     }
@@ -264,24 +264,24 @@ void CBaseWidget::CLayoutBox::FitToContent()
 FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
 {
     std::vector<Counted> counted;
-    for (const auto& child : m_Boxes)
-        if (!child->m_AbsPos)
+    for (const auto& child : m_boxes)
+        if (!child->m_absPos)
             counted.push_back({child.get(), child->CalcPreferredSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
-        if (m_Widget)
-            content = Max(content, m_Widget->GetPreferredSize());
-        return Max(content, m_MinSize);
+        if (m_widget)
+            content = Max(content, m_widget->GetPreferredSize());
+        return Max(content, m_minSize);
     }
-    if (m_Widget)
-        return Max(Max(GetSize(), m_Widget->GetPreferredSize()), m_MinSize);
+    if (m_widget)
+        return Max(Max(GetSize(), m_widget->GetPreferredSize()), m_minSize);
     return {0, 0};
 }
 
 void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box)
 {
-    m_Boxes.remove(box);
-    for (const auto& child : m_Boxes)
+    m_boxes.remove(box);
+    for (const auto& child : m_boxes)
         child->RemoveBox(box);
 }
 

@@ -40,21 +40,21 @@ public:
     void RemoveBox(const Ptr& box);
 
     FloatVector GetSize() const;
-    const FloatVector& GetMinSize() const { return m_MinSize; }
+    const FloatVector& GetMinSize() const { return m_minSize; }
     Insets<float> GetInsets() const;
     void SetInsets(const Insets<float>& insets);
-    unsigned GetFlex() const { return m_Flex; }
-    void SetHorizontal(bool horizontal) { m_Horizontal = horizontal; }
-    bool IsHorizontal() const { return m_Horizontal; }
-    bool IsAbsPos() const { return m_AbsPos; }
-    int GetPack() const { return m_Pack; }
-    int GetAlign() const { return m_Align; }
-    CBaseWidget* GetWidget() const { return m_Widget; }
-    const std::list<Ptr>& GetBoxes() const { return m_Boxes; }
+    unsigned GetFlex() const { return m_flex; }
+    void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
+    bool IsHorizontal() const { return m_horizontal; }
+    bool IsAbsPos() const { return m_absPos; }
+    int GetPack() const { return m_pack; }
+    int GetAlign() const { return m_align; }
+    CBaseWidget* GetWidget() const { return m_widget; }
+    const std::list<Ptr>& GetBoxes() const { return m_boxes; }
 
 private:
-    float Main(const FloatVector& v) const { return m_Horizontal ? v.X : v.Y; }
-    float Cross(const FloatVector& v) const { return m_Horizontal ? v.Y : v.X; }
+    float Main(const FloatVector& v) const { return m_horizontal ? v.X : v.Y; }
+    float Cross(const FloatVector& v) const { return m_horizontal ? v.Y : v.X; }
     FloatVector FromAxes(float main, float cross) const;
     // A child box the parent sizes and places, counted at its own size or at its preferred one.
     struct Counted {
@@ -65,16 +65,16 @@ private:
     FloatVector ContentSize(const std::vector<Counted>& counted) const;
     void ParseKeys(const core::CSettingsGroup& group);
 
-    CBaseWidget* m_Widget;
-    std::list<Ptr> m_Boxes;
-    FloatVector m_Size;
-    FloatVector m_MinSize;
-    bool m_Horizontal = true;
-    bool m_AbsPos = false;
-    int m_Pack = PackStart;
-    int m_Align = AlignStretch;
-    unsigned m_Flex = 0;
-    Insets<float> m_Insets;
+    CBaseWidget* m_widget;
+    std::list<Ptr> m_boxes;
+    FloatVector m_size;
+    FloatVector m_minSize;
+    bool m_horizontal = true;
+    bool m_absPos = false;
+    int m_pack = PackStart;
+    int m_align = AlignStretch;
+    unsigned m_flex = 0;
+    Insets<float> m_insets;
 };
 
 } // namespace kx::gui

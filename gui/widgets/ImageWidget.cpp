@@ -16,17 +16,17 @@ CImageWidget::CImageWidget(const Id& textureName, const Id& id, int layer, unsig
 }
 
 CImageWidget::CImageWidget(const graphics::CImage& image, const Id& id, int layer, unsigned broadcastMask)
-    : CWidget(id, layer, broadcastMask), m_Image(image)
+    : CWidget(id, layer, broadcastMask), m_image(image)
 {
     AddFlags(FlagDisabled);
-    const misc::Rect<float>& rect = m_Image.GetRect();
+    const misc::Rect<float>& rect = m_image.GetRect();
     CImageWidget::SetSize(rect.Width, rect.Height);
 }
 
 void CImageWidget::SetTextureByName(const Id& textureName)
 {
-    m_Image.SetTexture(textureName.view(), true);
-    if (!textureName.empty() && !m_Image.GetTexture())
+    m_image.SetTexture(textureName.view(), true);
+    if (!textureName.empty() && !m_image.GetTexture())
         KX_LOG("gui", diag::LogWarning, "image widget \"%s\": no texture \"%s\"", GetId().c_str(), textureName.c_str());
 }
 
@@ -38,13 +38,13 @@ void CImageWidget::SetImage(const Id& textureName)
 
 void CImageWidget::SetImage(const graphics::CImage& image)
 {
-    m_Image = image;
+    m_image = image;
     ApplyStretch();
 }
 
 void CImageWidget::SetStretchType(StretchType type)
 {
-    m_StretchType = type;
+    m_stretchType = type;
     ApplyStretch();
 }
 
@@ -56,24 +56,24 @@ void CImageWidget::SetSize(float width, float height)
 
 CBaseWidget::FloatVector CImageWidget::GetPreferredSize() const
 {
-    if (m_StretchType != StretchNo)
+    if (m_stretchType != StretchNo)
         return {0, 0};
-    const misc::Rect<float>& rect = m_Image.GetRect();
+    const misc::Rect<float>& rect = m_image.GetRect();
     return {rect.Width, rect.Height};
 }
 
 void CImageWidget::ApplyStretch()
 {
-    const float W = m_Size.X, H = m_Size.Y;
-    const float w = m_Image.GetRect().Width, h = m_Image.GetRect().Height;
-    const auto centred = [&] { m_Image.SetRect({(W - w) / 2, (H - h) / 2, w, h}); };
+    const float W = m_size.X, H = m_size.Y;
+    const float w = m_image.GetRect().Width, h = m_image.GetRect().Height;
+    const auto centred = [&] { m_image.SetRect({(W - w) / 2, (H - h) / 2, w, h}); };
     const auto proportional = [&] {
         if (w == 0 || h == 0)
             return centred();
         const float k = std::min(W / w, H / h);
-        m_Image.SetRect({(W - k * w) / 2, (H - k * h) / 2, k * w, k * h});
+        m_image.SetRect({(W - k * w) / 2, (H - k * h) / 2, k * w, k * h});
     };
-    switch (m_StretchType) {
+    switch (m_stretchType) {
     case StretchProportional:
         proportional();
         break;
@@ -87,7 +87,7 @@ void CImageWidget::ApplyStretch()
         centred();
         break;
     default:
-        m_Image.SetRect({0, 0, W, H});
+        m_image.SetRect({0, 0, W, H});
         break;
     }
 }
@@ -99,13 +99,13 @@ void CImageWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     group.GetStringValue("image", texture);
     SetTextureByName(texture);
     // A widget declared without a width or height takes the image's.
-    const misc::Rect<float>& rect = m_Image.GetRect();
-    SetSize(m_Size.X != 0 ? m_Size.X : rect.Width, m_Size.Y != 0 ? m_Size.Y : rect.Height);
+    const misc::Rect<float>& rect = m_image.GetRect();
+    SetSize(m_size.X != 0 ? m_size.X : rect.Width, m_size.Y != 0 ? m_size.Y : rect.Height);
 }
 
 void CImageWidget::DoDraw(graphics::CRenderer* renderer) const
 {
-    m_Image.Draw(*renderer);
+    m_image.Draw(*renderer);
     CWidget::DoDraw(renderer);
 }
 

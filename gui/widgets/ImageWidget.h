@@ -19,10 +19,10 @@ public:
 
     void SetImage(const Id& textureName);
     void SetImage(const graphics::CImage& image);
-    graphics::CImage& GetImage() { return m_Image; }
-    const graphics::CImage& GetImage() const { return m_Image; }
+    graphics::CImage& GetImage() { return m_image; }
+    const graphics::CImage& GetImage() const { return m_image; }
     void SetStretchType(StretchType type);
-    int GetStretchType() const { return m_StretchType; }
+    int GetStretchType() const { return m_stretchType; }
 
     void SetSize(float width, float height) override;
     FloatVector GetPreferredSize() const override;
@@ -33,8 +33,8 @@ private:
     void ApplyStretch();
     void SetTextureByName(const Id& textureName);
 
-    graphics::CImage m_Image;
-    int m_StretchType = StretchMaximum;
+    graphics::CImage m_image;
+    int m_stretchType = StretchMaximum;
 };
 
 } // namespace kx::gui

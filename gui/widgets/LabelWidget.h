@@ -24,16 +24,16 @@ public:
     CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer, unsigned broadcastMask);
 
     void SetText(const std::u16string& text);
-    const std::u16string& GetText() const { return m_Text.GetText(); }
-    void SetFont(graphics::CFont* font) { m_Font = font; }
-    graphics::CFont* GetFont() const { return m_Font; }
+    const std::u16string& GetText() const { return m_text.GetText(); }
+    void SetFont(graphics::CFont* font) { m_font = font; }
+    graphics::CFont* GetFont() const { return m_font; }
     // Kept within 0.1 .. 100.
     void SetFontScale(float scale);
-    float GetFontScale() const { return m_FontScale; }
-    void SetWordBreak(bool wordBreak) { m_WordBreak = wordBreak; }
-    void SetUnderline(bool underline) { m_Underline = underline; }
+    float GetFontScale() const { return m_fontScale; }
+    void SetWordBreak(bool wordBreak) { m_wordBreak = wordBreak; }
+    void SetUnderline(bool underline) { m_underline = underline; }
     void SetJustifications(JustificationH horizontal, JustificationV vertical);
-    uint32_t GetJustification() const { return m_Justification; }
+    uint32_t GetJustification() const { return m_justification; }
     // exact: take the text's size; else only grow to it.
     void ResizeToFitText(bool exact);
 
@@ -45,13 +45,13 @@ public:
 private:
     misc::Rect<int> TextRect() const;
 
-    misc::CLocalString m_Text;
-    graphics::CFont* m_Font = nullptr;
-    graphics::Color m_SelectionColor{0, 0, 0, 0};
-    uint32_t m_Justification = 0;
-    float m_FontScale = 1.0f;
-    bool m_WordBreak = false;
-    bool m_Underline = false;
+    misc::CLocalString m_text;
+    graphics::CFont* m_font = nullptr;
+    graphics::Color m_selectionColor{0, 0, 0, 0};
+    uint32_t m_justification = 0;
+    float m_fontScale = 1.0f;
+    bool m_wordBreak = false;
+    bool m_underline = false;
 };
 
 } // namespace kx::gui
