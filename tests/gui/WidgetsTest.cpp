@@ -122,6 +122,7 @@ TEST(WidgetFactory, StandardTypesMakeTheirClassesAndTheFirstRegistrationStays)
     RegisterTestWidgets();
     gui::CWidgetFactory& factory = gui::CWidgetFactory::Instance();
     EXPECT_TRUE(dynamic_cast<CImageWidget*>(factory.Create("image_widget").get()));
+    EXPECT_TRUE(dynamic_cast<gui::CLabelWidget*>(factory.Create("label_widget").get()));
     EXPECT_FALSE(factory.IsRegistered("Image_widget"));
     EXPECT_FALSE(factory.Register("image_widget", [] { return static_cast<gui::CWidget*>(new gui::CWidget("", 0, 0)); }));
     EXPECT_TRUE(dynamic_cast<CImageWidget*>(factory.Create("image_widget").get())) << "still the first creator";
