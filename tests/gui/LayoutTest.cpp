@@ -205,5 +205,6 @@ TEST(Layout, OutOfRangeLengthsAndPositionsArePinned)
     const Rect<float> huge = Bounds(*window, "huge");
     EXPECT_EQ(huge.Width, 1e6f);
     EXPECT_EQ(huge.Height, 0);
+    EXPECT_EQ(huge.X, -1e6f) << "not placed yet: the position as read";
     EXPECT_GE(log.Count("out of range"), 3);
 }
