@@ -64,6 +64,8 @@ CBaseWidget::~CBaseWidget()
 {
     for (auto& child : m_widgets)
         child->ResetParentWidget();
+    if (m_layoutBox)
+        m_layoutBox->DetachWidget();
 }
 
 void CBaseWidget::SetOffset(float x, float y)
@@ -180,6 +182,10 @@ void CBaseWidget::RemoveAllWidgets()
         child->ResetParentWidget();
     }
     m_widgets.clear();
+    // A parent's tree may still hold the old root box: it keeps placing this widget, but must not reach the
+    // children that just left.
+    if (m_layoutBox)
+        m_layoutBox->ClearBoxes();
     m_layoutBox.reset();
 }
 

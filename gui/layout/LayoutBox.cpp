@@ -278,6 +278,14 @@ FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
     return {0, 0};
 }
 
+void CBaseWidget::CLayoutBox::DetachWidget()
+{
+    if (m_widget)
+        m_size = m_widget->GetSize();
+    m_widget = nullptr;
+    m_boxes.clear();
+}
+
 void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box)
 {
     m_boxes.remove(box);

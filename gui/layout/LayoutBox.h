@@ -38,6 +38,10 @@ public:
     FloatVector CalcPreferredSize() const;
     // Takes box out of the whole tree below this box.
     void RemoveBox(const Ptr& box);
+    // The widget's children left it: the boxes below go. The box itself may still be in a parent's tree.
+    void ClearBoxes() { m_boxes.clear(); }
+    // The widget is gone: a parent's tree or a script may still hold the box, which then sizes nothing.
+    void DetachWidget();
 
     FloatVector GetSize() const;
     const FloatVector& GetMinSize() const { return m_minSize; }

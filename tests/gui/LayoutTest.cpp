@@ -208,3 +208,34 @@ TEST(Layout, OutOfRangeLengthsAndPositionsArePinned)
     EXPECT_EQ(huge.X, -1e6f) << "not placed yet: the position as read";
     EXPECT_GE(log.Count("out of range"), 3);
 }
+
+TEST(Layout, BoxesOfWidgetsThatAreGoneAreNeverReachedAgain)
+{
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(
+        <window><hbox width="100" height="40" flex="1">
+          <test_widget id="panel" flex="1"><vbox><test_widget id="inner" height="10"/></vbox></test_widget>
+        </hbox></window>)");
+    auto panel = window->GetWidget("panel");
+    ASSERT_TRUE(panel && panel->GetWidget("inner"));
+    // The panel's children go, and with them the only references to them; the window's tree still holds the
+    // panel's old root box, which must not lead to the freed widgets.
+    panel->RemoveAllWidgets();
+    window->SetSize(120, 50);
+    window->UpdateLayout();
+    EXPECT_EQ(Bounds(*window, "panel").Width, 120) << "the panel itself is still placed by the window";
+
+    // A box that outlives its widget sizes nothing.
+    auto box = panel->GetLayoutBox();
+    EXPECT_FALSE(box);
+    boost::shared_ptr<Box> kept;
+    {
+        boost::intrusive_ptr<gui::CWidget> temporary(new gui::CWidget("t", 0, 0));
+        temporary->Load(docs.Load(R"(<w width="5" height="5"><vbox/></w>)"), core::CSettingsGroup::Empty());
+        kept = temporary->GetLayoutBox();
+    }
+    kept->SetBoxSize(30, 30);
+    kept->PlaceChildren(1, 1, false);
+    EXPECT_EQ(kept->GetWidget(), nullptr);
+    EXPECT_TRUE(kept->GetBoxes().empty());
+}
