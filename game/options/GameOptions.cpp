@@ -79,7 +79,20 @@ void CGameOptions::Load()
     while (!m_tree.GetChildren().empty())
         m_tree.RemoveChild(m_tree.GetChildren().back().get());
     m_tree.LoadXmlDirect(kx::misc::AppendPath(m_folder, u"options.xml"));
+    ReadTree();
+}
 
+bool CGameOptions::ReadDocument(const std::string& bytes)
+{
+    while (!m_tree.GetChildren().empty())
+        m_tree.RemoveChild(m_tree.GetChildren().back().get());
+    const bool parsed = m_tree.LoadXmlBuffer(bytes.data(), bytes.size());
+    ReadTree();
+    return parsed;
+}
+
+void CGameOptions::ReadTree()
+{
     const CSettingsGroup& root = m_tree.GetChild("Options");
     m_profiles.clear();
     for (const auto& child : root.GetChild("Profiles_Options").GetChildren()) {

@@ -46,6 +46,8 @@ public:
     void SetSoundOutput(IOptionsSoundOutput* output) { m_soundOutput = output; }
 
     void Load();
+    // The options of an "options.xml" document held in memory; false when it does not parse.
+    bool ReadDocument(const std::string& bytes);
     // Writes "options.xml"; false (logged) when it could not be written. Either way the current values become
     // the saved ones.
     bool Save();
@@ -80,6 +82,7 @@ public:
 
 private:
     ProfileOptions MakeDefault(const std::u16string& guid) const;
+    void ReadTree();
 
     ProfileOptions m_defaults;
     std::map<std::u16string, ProfileOptions> m_profiles;

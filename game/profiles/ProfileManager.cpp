@@ -121,23 +121,23 @@ void CProfileManager::Load()
 {
     const CSavesFile::Contents contents = CSavesFile(kx::core::NarrowPath(m_savesFolder)).Read();
     Clear();
-    while (!GetChildren().empty())
-        RemoveChild(GetChildren().back().get());
     if (contents.source == CSavesFile::Source::None) {
         // Nothing good to read: a new player, or a bad pair without a backup (the corrupt case of old).
         m_corrupt = m_corrupt || contents.mismatch;
         return;
     }
-    if (!LoadXmlBuffer(contents.bytes.data(), contents.bytes.size())) {
+    if (!ReadDocument(contents.bytes))
         KX_LOG("app", kx::diag::LogError, "CSettings::LoadXml failed on file %s",
                kx::core::NarrowPath(kx::misc::AppendPath(m_savesFolder, u"saves.xml")).c_str());
-        return;
-    }
-    ReadProfiles();
 }
 
-void CProfileManager::ReadProfiles()
+bool CProfileManager::ReadDocument(const std::string& bytes)
 {
+    Clear();
+    while (!GetChildren().empty())
+        RemoveChild(GetChildren().back().get());
+    if (!LoadXmlBuffer(bytes.data(), bytes.size()))
+        return false;
     const kx::core::CSettingsGroup& root = GetChild("Profiles");
     for (const auto& child : root.GetChildren()) {
         if (child->GetId().view() != "profile")
@@ -146,6 +146,7 @@ void CProfileManager::ReadProfiles()
         profile->LoadXml(*child);
     }
     SetCurrentProfile(kx::misc::Utf8ToWide(root.GetValue("current_profile_name")));
+    return true;
 }
 
 } // namespace game

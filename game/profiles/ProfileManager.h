@@ -26,6 +26,9 @@ public:
     void Load();
     // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written.
     bool Save() const;
+    // The profiles of a "saves.xml" document held in memory, after Load has checked it; false when it does not
+    // parse (then no profile exists).
+    bool ReadDocument(const std::string& bytes);
 
     CProfile* CreateProfile(const std::u16string& name, bool select);
     void DeleteProfile(const std::u16string& name);
@@ -45,7 +48,6 @@ public:
 private:
     CProfile* Find(const std::u16string& name);
     void MakeCurrent(CProfile& profile);
-    void ReadProfiles();
 
     std::list<CProfile> m_profiles;
     CProfile* m_current = nullptr;

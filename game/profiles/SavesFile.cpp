@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace game {
@@ -24,13 +24,30 @@ namespace {
 // Tries for a free name to keep a bad pair under; one per second is plenty.
 constexpr int MaxAsideNames = 1000;
 
+// Regular files only: a folder or device in the place of a save reads as missing.
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        out.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 // As "%d" reads it: leading blanks, a sign and digits; anything else is no checksum.
@@ -95,22 +112,22 @@ CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::st
     return pair;
 }
 
-void CSavesFile::KeepAside(const Pair& pair) const
+bool CSavesFile::KeepAside(const Pair& pair) const
 {
     for (int attempt = 0; attempt < MaxAsideNames; ++attempt) {
         const std::string suffix = AsideSuffix(attempt);
         if (Exists(MainPath() + suffix) || Exists(ChecksumPath() + suffix))
             continue;
-        if (pair.exists)
-            core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app");
-        if (pair.checksumExists)
-            core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app");
-        KX_LOG("app", kx::diag::LogWarning, "\"%s\" does not match \"%s\"; both kept as \"*%s\"", MainPath().c_str(),
-               ChecksumPath().c_str(), suffix.c_str());
-        return;
+        const bool kept = (!pair.exists || core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app")) &&
+                          (!pair.checksumExists || core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app"));
+        if (kept)
+            KX_LOG("app", kx::diag::LogWarning, "\"%s\" does not match \"%s\"; both kept as \"*%s\"",
+                   MainPath().c_str(), ChecksumPath().c_str(), suffix.c_str());
+        return kept;
     }
     KX_LOG("app", kx::diag::LogError, "\"%s\" does not match its checksum and no name is free to keep it aside",
            MainPath().c_str());
+    return false;
 }
 
 CSavesFile::Contents CSavesFile::Read() const
@@ -123,12 +140,17 @@ CSavesFile::Contents CSavesFile::Read() const
         return contents;
     }
     contents.mismatch = true;
-    KeepAside(main);
+    const bool kept = KeepAside(main);
     const Pair backup = ReadPair(BackupPath(), BackupChecksumPath());
     if (backup.exists && backup.Good()) {
         KX_LOG("app", kx::diag::LogWarning, "loading the last good saves from \"%s\"", BackupPath().c_str());
         contents.source = Source::Backup;
         contents.bytes = backup.bytes;
+        // Once the bad pair is safe elsewhere, the good one takes its place, so that the next start does not
+        // find (and keep) the same bad pair again. The document goes first: a crash between the two writes
+        // leaves a mismatch that this step repairs again.
+        if (kept && core::WriteFileSafely(MainPath(), backup.bytes, "app"))
+            core::WriteFileSafely(ChecksumPath(), backup.checksumText, "app");
     }
     return contents;
 }

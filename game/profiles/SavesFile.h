@@ -2,7 +2,7 @@
 // "saves.xml" and its checksum file "saves.xml.crc" as one unit that no crash can lose. Before a save
 // replaces a pair whose checksum matches, the pair is copied to "saves.xml.bak" and "saves.xml.bak.crc";
 // each file is replaced through the safe-write helper. A pair that fails its checksum at load is copied aside
-// under a new name (never deleted) and the backup pair is used when it is good.
+// under a new name (never deleted); when the backup pair is good it is loaded and copied back in its place.
 
 #include <cstdint>
 #include <string>
@@ -54,7 +54,8 @@ private:
         bool Good() const;
     };
     Pair ReadPair(const std::string& document, const std::string& checksum) const;
-    void KeepAside(const Pair& pair) const;
+    // False when the pair could not be copied aside (then nothing may replace it).
+    bool KeepAside(const Pair& pair) const;
 
     std::string m_folder;
 };

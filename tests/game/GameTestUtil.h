@@ -1,0 +1,47 @@
+#pragma once
+// Helpers of the game-layer tests: a saves folder in a scratch directory and the checksummed pair in it.
+
+#include "core/FileFunctions.h"
+#include "core/FileUtils.h"
+#include "tests/core/FilesTestUtil.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace kx::testing {
+
+// A scratch directory with an (absent) saves folder inside it.
+class SavesDir : public ScratchDir {
+public:
+    std::filesystem::path Folder() const { return Path() / "saves"; }
+    std::u16string WideFolder() const { return core::WidePath(Folder().string()); }
+    std::filesystem::path File(const std::string& name) const { return Folder() / name; }
+    std::string Read(const std::string& name) const { return ReadFileBytes(File(name)); }
+
+    // "saves.xml" (LF turned to CR LF as the writer does) with its matching checksum file.
+    void WritePair(const std::string& xml) const
+    {
+        std::string bytes;
+        for (char c : xml) {
+            if (c == '\n')
+                bytes += '\r';
+            bytes += c;
+        }
+        std::filesystem::create_directories(Folder());
+        WriteFileBytes(File("saves.xml"), bytes);
+        WriteFileBytes(File("saves.xml.crc"), std::to_string(int32_t(misc::CalcCRC(bytes.data(), bytes.size()))));
+    }
+};
+
+inline std::string SourceFile(const std::string& relative) { return ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + relative); }
+
+inline unsigned Mode(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
+}
+
+} // namespace kx::testing
