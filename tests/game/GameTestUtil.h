@@ -21,11 +21,11 @@ public:
     std::filesystem::path File(const std::string& name) const { return Folder() / name; }
     std::string Read(const std::string& name) const { return ReadFileBytes(File(name)); }
 
-    // "saves.xml" (LF turned to CR LF as the writer does) with its matching checksum file.
+    // "saves.xml" (with the declaration, LF turned to CR LF as the writer does) with its matching checksum file.
     void WritePair(const std::string& xml) const
     {
         std::string bytes;
-        for (char c : xml) {
+        for (char c : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + xml) {
             if (c == '\n')
                 bytes += '\r';
             bytes += c;
