@@ -1,12 +1,11 @@
 #include "core/Settings.h"
 
+#include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace kx::core {
 
@@ -14,13 +13,7 @@ namespace {
 
 bool ReadDiskFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = std::move(ss).str();
-    return true;
+    return ReadRegularFile(path, bytes);
 }
 
 CSettings::ContentReader& Reader()
