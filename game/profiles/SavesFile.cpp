@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace game {
@@ -23,32 +21,6 @@ namespace {
 
 // Tries for a free name to keep a bad pair under; one per second is plenty.
 constexpr int MaxAsideNames = 1000;
-
-// Regular files only: a folder or device in the place of a save reads as missing.
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        out.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    if (!ok)
-        out.clear();
-    return ok;
-}
 
 // As "%d" reads it: leading blanks, a sign and digits; anything else is no checksum.
 bool ParseChecksum(const std::string& text, int32_t& out)
@@ -95,7 +67,7 @@ int32_t CSavesFile::ReadChecksum(const std::string& path)
 {
     std::string text;
     int32_t value = -1;
-    if (ReadWholeFile(path, text))
+    if (core::ReadRegularFile(path, text))
         ParseChecksum(text, value);
     return value;
 }
@@ -105,8 +77,8 @@ bool CSavesFile::Pair::Good() const { return Checksum(bytes, exists) == stored; 
 CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::string& checksum) const
 {
     Pair pair;
-    pair.exists = ReadWholeFile(document, pair.bytes);
-    pair.checksumExists = ReadWholeFile(checksum, pair.checksumText);
+    pair.exists = core::ReadRegularFile(document, pair.bytes);
+    pair.checksumExists = core::ReadRegularFile(checksum, pair.checksumText);
     if (pair.checksumExists)
         ParseChecksum(pair.checksumText, pair.stored);
     return pair;

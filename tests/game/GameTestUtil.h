@@ -6,6 +6,7 @@
 #include "tests/core/FilesTestUtil.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,9 +14,26 @@
 
 namespace kx::testing {
 
-// A scratch directory with an (absent) saves folder inside it.
-class SavesDir : public ScratchDir {
+// A scratch directory with an (absent) saves folder inside it, removed with everything in it at the end.
+// The base may be a memory file system where flushing to disk costs nothing (tests that save thousands of
+// times); what they check does not depend on the disk.
+class SavesDir {
 public:
+    explicit SavesDir(const std::string& base = "/tmp")
+    {
+        std::string pattern = (std::filesystem::is_directory(base) ? base : "/tmp") + "/kx_saves_XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~SavesDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    SavesDir(const SavesDir&) = delete;
+    SavesDir& operator=(const SavesDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path Folder() const { return Path() / "saves"; }
     std::u16string WideFolder() const { return core::WidePath(Folder().string()); }
     std::filesystem::path File(const std::string& name) const { return Folder() / name; }
@@ -34,6 +52,9 @@ public:
         WriteFileBytes(File("saves.xml"), bytes);
         WriteFileBytes(File("saves.xml.crc"), std::to_string(int32_t(misc::CalcCRC(bytes.data(), bytes.size()))));
     }
+
+private:
+    std::filesystem::path m_path;
 };
 
 inline std::string SourceFile(const std::string& relative) { return ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + relative); }

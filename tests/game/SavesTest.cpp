@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
@@ -213,19 +215,64 @@ TEST(SavesFailedWrite, PreviousSavesStillLoad)
     }
 }
 
+// The child side of the kill test: loads, reports the points it found, then saves ever higher points and
+// reports each saved value. Never returns.
+[[noreturn]] void SaveLoop(const SavesDir& dir, int reportFd, int saves)
+{
+    CProfileManager manager;
+    Loaded(manager, dir);
+    CProfile* profile = manager.GetCurrentProfile();
+    int n = profile ? profile->GetPointsCount() : -1;
+    if (::write(reportFd, &n, sizeof n) != sizeof n || !profile)
+        ::_exit(1);
+    for (int i = 0; i != saves; ++i) {
+        ++n;
+        profile->SetPointsCount(n);
+        profile->SetVariableValue("copy", n);
+        if (manager.Save() && ::write(reportFd, &n, sizeof n) != sizeof n)
+            ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+// Microseconds one save takes on this machine now, so that the kills spread over whole saves.
+int MeasureSaveMicroseconds(const SavesDir& dir)
+{
+    constexpr int Saves = 10;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return 2000;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        SaveLoop(dir, fds[1], Saves);
+    }
+    ::close(fds[1]);
+    int value = 0;
+    ssize_t got = ::read(fds[0], &value, sizeof value);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Saves && got == ssize_t(sizeof value); ++i)
+        got = ::read(fds[0], &value, sizeof value);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return std::max(200, int(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / Saves));
+}
+
 // A child saves in a loop and is killed at random moments; every state left behind must load as the last
 // state known to be saved or the one being saved.
 TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
 {
-    SavesDir dir;
+    SavesDir dir("/dev/shm");
     {
         CProfileManager manager;
         Loaded(manager, dir);
         manager.CreateProfile(u"Ann", true);
         ASSERT_TRUE(manager.Save());
     }
+    const int saveMicroseconds = MeasureSaveMicroseconds(dir);
     std::mt19937 random(29);
-    int known = 0;
+    int known = -1;
     int sawNew = 0;
     for (int round = 0; round < 1000; ++round) {
         int pipeFds[2];
@@ -234,25 +281,16 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeFds[0]);
-            CProfileManager manager;
-            Loaded(manager, dir);
-            CProfile* profile = manager.GetCurrentProfile();
-            int n = profile ? profile->GetPointsCount() : -1;
-            if (::write(pipeFds[1], &n, sizeof n) != sizeof n || !profile)
-                ::_exit(1);
-            for (;;) {
-                ++n;
-                profile->SetPointsCount(n);
-                profile->SetVariableValue("copy", n);
-                if (manager.Save() && ::write(pipeFds[1], &n, sizeof n) != sizeof n)
-                    ::_exit(1);
-            }
+            SaveLoop(dir, pipeFds[1], -1);
         }
         ::close(pipeFds[1]);
         int started = -2;
         ASSERT_EQ(::read(pipeFds[0], &started, sizeof started), ssize_t(sizeof started));
-        ASSERT_EQ(started, known) << "round " << round;
-        ::usleep(random() % 2500);
+        if (known >= 0) {
+            ASSERT_EQ(started, known) << "round " << round;
+        }
+        // Mostly within the first save, sometimes after it.
+        ::usleep(random() % (saveMicroseconds * 3 / 2));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         int reported = started, value = 0;
@@ -273,8 +311,9 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         sawNew += points > started;
         known = points;
     }
-    // The delays must reach the saving loop, or the test proves nothing.
-    EXPECT_GT(sawNew, 100);
+    // The kills must reach past whole saves as well as into them, or the test proves little.
+    EXPECT_GT(sawNew, 50);
+    EXPECT_LT(sawNew, 950);
 }
 
 } // namespace
