@@ -13,9 +13,10 @@ namespace game {
 
 class CProfile {
 public:
-    enum SaveGameType { SaveGameTypeBase = 0, SaveGameTypeBonus = 1 };
-    enum GameStepType { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
-    enum LevelStateType { LevelStateTypeNew = 0, LevelStateTypeInGame = 1, LevelStateTypeFinished = 2 };
+    // Fixed underlying types: scripts may hand over any number, which SetSaveGameType then refuses.
+    enum SaveGameType : int { SaveGameTypeBase = 0, SaveGameTypeBonus = 1 };
+    enum GameStepType : int { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
+    enum LevelStateType : int { LevelStateTypeNew = 0, LevelStateTypeInGame = 1, LevelStateTypeFinished = 2 };
 
     struct SaveGameRecord {
         int stepType = -1;
