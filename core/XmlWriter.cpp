@@ -1,27 +1,31 @@
 #include "core/XmlWriter.h"
 
+#include "core/SafeFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
-#include "core/SafeFile.h"
 #include "core/misc/TextConversion.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace kx::misc {
 
 namespace {
 constexpr const char* Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-// The file holds what a text-mode write of old produced: every LF preceded by a CR. One write per block.
-bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size, std::string& scratch)
+// The file holds what a text-mode write of old produced: every LF preceded by a CR.
+bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size)
 {
-    scratch.clear();
+    size_t start = 0;
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n')
-            scratch.push_back('\r');
-        scratch.push_back(data[i]);
+        if (data[i] != '\n')
+            continue;
+        if (!out.Write(data + start, i - start) || !out.Write("\r\n", 2))
+            return false;
+        start = i + 1;
     }
-    return out.Write(scratch);
+    return out.Write(data + start, size - start);
 }
 } // namespace
 
@@ -67,18 +71,16 @@ std::string CXmlWriter::GetText() const
 
 bool CXmlWriter::SaveToFile(std::u16string_view path) const
 {
-    const std::string target = core::NarrowPath(path);
-    core::CSafeFileWriter out(target);
+    core::CSafeFileWriter out(core::NarrowPath(path));
     if (!out.Open()) {
-        KX_LOG("xmlwriter", diag::LogError, "Cannot open file to save (\"%s\")", target.c_str());
+        KX_LOG("xmlwriter", diag::LogError, "Cannot open file to save (\"%s\")", out.GetTarget().c_str());
         return false;
     }
     bool ok = true;
-    std::string scratch;
     for (size_t i = 0; i < m_blocks.size() && ok; ++i)
-        ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used, scratch);
+        ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used);
     if (!ok || !out.Commit()) {
-        KX_LOG("xmlwriter", diag::LogError, "Cannot write file to save (\"%s\")", target.c_str());
+        KX_LOG("xmlwriter", diag::LogError, "Cannot write file to save (\"%s\")", out.GetTarget().c_str());
         return false;
     }
     return true;

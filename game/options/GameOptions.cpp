@@ -9,7 +9,7 @@
 #include "core/misc/TextFormat.h"
 #include "game/Constants.h"
 #include "game/options/OptionsSoundOutput.h"
-#include "graphics/Cursor.h"
+#include "gui/Cursor.h"
 
 namespace game {
 
