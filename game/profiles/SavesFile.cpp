@@ -53,7 +53,8 @@ bool Exists(const std::string& path) { return core::FileAccessA(path.c_str()) ==
 } // namespace
 
 
-CSavesFile::CSavesFile(std::string folder) : m_folder(std::move(folder)) {}
+// Without a folder the files lie in the working directory, never at the root.
+CSavesFile::CSavesFile(std::string folder) : m_folder(folder.empty() ? "." : std::move(folder)) {}
 
 int32_t CSavesFile::Checksum(const std::string& bytes, bool exists)
 {
