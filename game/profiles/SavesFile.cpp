@@ -91,8 +91,9 @@ bool CSavesFile::KeepAside(const Pair& pair) const
         const std::string suffix = AsideSuffix(attempt);
         if (Exists(MainPath() + suffix) || Exists(ChecksumPath() + suffix))
             continue;
-        const bool kept = (!pair.exists || core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app")) &&
-                          (!pair.checksumExists || core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app"));
+        const bool kept =
+            (!pair.exists || core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app")) &&
+            (!pair.checksumExists || core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app"));
         if (kept)
             KX_LOG("app", kx::diag::LogWarning, "\"%s\" does not match \"%s\"; both kept as \"*%s\"",
                    MainPath().c_str(), ChecksumPath().c_str(), suffix.c_str());

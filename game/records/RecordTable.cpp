@@ -20,7 +20,8 @@ CRecordTable::CRecordTable(const kx::core::CSettingsGroup& constants)
     if (!window)
         return;
     const std::string& name = window->GetValue("def_player_name");
-    m_defaultName = name.empty() ? u"Player" : kx::misc::CStringTable::Instance().FormatByStringsID(kx::misc::Utf8ToWide(name));
+    m_defaultName =
+        name.empty() ? u"Player" : kx::misc::CStringTable::Instance().FormatByStringsID(kx::misc::Utf8ToWide(name));
 }
 
 void CRecordTable::SetFolder(const std::u16string& folder)

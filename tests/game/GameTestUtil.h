@@ -57,7 +57,10 @@ private:
     std::filesystem::path m_path;
 };
 
-inline std::string SourceFile(const std::string& relative) { return ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + relative); }
+inline std::string SourceFile(const std::string& relative)
+{
+    return ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + relative);
+}
 
 inline unsigned Mode(const std::filesystem::path& path)
 {
