@@ -37,9 +37,7 @@ void ReadChecksum(const kx::core::CSettingsGroup& node, int32_t& out)
 
 } // namespace
 
-CProfile::CProfile(const std::u16string& name) : m_name(name), m_guid(kx::misc::ToWide(kx::misc::CreateGuidString()))
-{
-}
+CProfile::CProfile(const std::u16string& name) : m_name(name), m_guid(kx::misc::ToWide(kx::misc::CreateGuidString())) {}
 
 void CProfile::SetSaveGameType(SaveGameType type)
 {

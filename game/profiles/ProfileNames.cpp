@@ -49,18 +49,15 @@ bool ProfileNamesMatch(std::u16string_view a, std::u16string_view b)
     return i == a.size() && j == b.size();
 }
 
-bool IsValidProfileName(const std::u16string& name)
-{
-    return name.find_first_not_of(u' ') != std::u16string::npos;
-}
+bool IsValidProfileName(const std::u16string& name) { return name.find_first_not_of(u' ') != std::u16string::npos; }
 
 bool IsSafeGuid(std::u16string_view guid)
 {
     if (guid.empty() || guid.size() > MaxGuidLength)
         return false;
     for (char16_t c : guid) {
-        const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                        c == u'-' || c == u'_';
+        const bool ok =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_';
         if (!ok)
             return false;
     }

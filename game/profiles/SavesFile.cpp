@@ -39,7 +39,7 @@ std::string AsideSuffix(int attempt)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string suffix = std::string(".corrupt-") + stamp;
@@ -51,7 +51,6 @@ std::string AsideSuffix(int attempt)
 bool Exists(const std::string& path) { return core::FileAccessA(path.c_str()) == 0; }
 
 } // namespace
-
 
 // Without a folder the files lie in the working directory, never at the root.
 CSavesFile::CSavesFile(std::string folder) : m_folder(folder.empty() ? "." : std::move(folder)) {}

@@ -33,7 +33,7 @@ void CRecordTable::SetFolder(const std::u16string& folder)
 
 void CRecordTable::Clear()
 {
-    m_records.assign(Size, RecordInfo {m_defaultName, 0, {}});
+    m_records.assign(Size, RecordInfo{m_defaultName, 0, {}});
     m_lastRecordPos = -1;
 }
 
@@ -61,7 +61,7 @@ int CRecordTable::AddRecord(const CProfile& profile, int score)
     }
     if (place == m_records.end())
         return -1;
-    m_records.insert(place, RecordInfo {profile.GetName(), score, key});
+    m_records.insert(place, RecordInfo{profile.GetName(), score, key});
     while (m_records.size() > Size)
         m_records.pop_back();
     return m_lastRecordPos = position;

@@ -54,7 +54,7 @@ TEST(AchievementsStats, ReadingTakesEveryChildAndKeepsAbsentCounters)
     Read(stats, "<ach_stats right_clicks=\"8\" ><easy><level id=\"x\"/><other id=\"y\"/><level/></easy></ach_stats>");
     EXPECT_EQ(stats.rightClicks, 8);
     EXPECT_EQ(stats.gameTime, 50);
-    EXPECT_EQ(stats.easyLevels, (std::set<std::string> {"", "x", "y"}));
+    EXPECT_EQ(stats.easyLevels, (std::set<std::string>{"", "x", "y"}));
     EXPECT_TRUE(stats.hardLevels.empty()) << "an absent list reads as empty";
 
     Read(stats, "<nothing/>");

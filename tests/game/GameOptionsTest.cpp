@@ -136,8 +136,8 @@ TEST(GameOptions, VolumesGoOutInOrder)
     RecordingSound sound;
     options.SetSoundOutput(&sound);
     options.SelectProfileOptions(u"a");
-    EXPECT_EQ(sound.calls, (std::vector<std::string> {"tracks 0.250000", "music 0.250000", "sound 0.500000",
-                                                      "video 0.500000", "voice 0.750000"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"tracks 0.250000", "music 0.250000", "sound 0.500000",
+                                                     "video 0.500000", "voice 0.750000"}));
 }
 
 TEST(GameOptions, OptionsWithoutGuidAreFiledUnderTheEmptyGuid)

@@ -99,10 +99,13 @@ TEST(Profiles, NamesMatchIgnoringCase)
     const struct {
         std::u16string a, b;
         bool match;
-    } cases[] = {{u"bob", u"BOB", true},          {u"\u00e9mile", u"\u00c9MILE", true},
+    } cases[] = {{u"bob", u"BOB", true},
+                 {u"\u00e9mile", u"\u00c9MILE", true},
                  {u"\u0416\u0443\u043a", u"\u0436\u0423\u041a", true},
-                 {u"bob", u"bobby", false},       {u"", u"", true},
-                 {u"bo b", u"bob", false},        {u"\U0001F600", u"\U0001F600", true}};
+                 {u"bob", u"bobby", false},
+                 {u"", u"", true},
+                 {u"bo b", u"bob", false},
+                 {u"\U0001F600", u"\U0001F600", true}};
     for (const auto& c : cases)
         EXPECT_EQ(game::ProfileNamesMatch(c.a, c.b), c.match);
 }

@@ -1,7 +1,7 @@
 // Placing scores in the record table.
+#include "game/records/RecordTable.h"
 #include "core/Settings.h"
 #include "game/profiles/Profile.h"
-#include "game/records/RecordTable.h"
 
 #include <gtest/gtest.h>
 

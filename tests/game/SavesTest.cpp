@@ -46,8 +46,7 @@ TEST(SavesChecksum, StoredTextIsReadAsPrintfWroteIt)
     const struct {
         const char* text;
         int32_t expected;
-    } cases[] = {{"-899311408", -899311408}, {"  42", 42}, {"17\r\n", 17}, {"", -1}, {"x1", -1},
-                 {"99999999999", -1}};
+    } cases[] = {{"-899311408", -899311408}, {"  42", 42}, {"17\r\n", 17}, {"", -1}, {"x1", -1}, {"99999999999", -1}};
     for (const auto& c : cases) {
         kx::testing::WriteFileBytes(dir.Path() / "c.crc", c.text);
         EXPECT_EQ(CSavesFile::ReadChecksum((dir.Path() / "c.crc").string()), c.expected) << '"' << c.text << '"';
@@ -187,27 +186,28 @@ TEST(SavesFailedWrite, PreviousSavesStillLoad)
         }
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) try {
-            CProfileManager manager;
-            Loaded(manager, dir);
-            CProfile* profile = manager.GetCurrentProfile();
-            profile->SetPointsCount(8);
-            for (int i = 0; i < 2000; ++i)
-                profile->SetVariableValue("variable_" + std::to_string(i), i);
-            if (fault == CutBySizeLimit) {
-                // Room for the backup copy of the small old file, not for the whole new one.
-                std::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit {16384, 16384};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            } else {
-                std::filesystem::remove(dir.File("saves.xml.crc"));
-                std::filesystem::create_directory(dir.File("saves.xml.crc"));
+        if (child == 0)
+            try {
+                CProfileManager manager;
+                Loaded(manager, dir);
+                CProfile* profile = manager.GetCurrentProfile();
+                profile->SetPointsCount(8);
+                for (int i = 0; i < 2000; ++i)
+                    profile->SetVariableValue("variable_" + std::to_string(i), i);
+                if (fault == CutBySizeLimit) {
+                    // Room for the backup copy of the small old file, not for the whole new one.
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit{16384, 16384};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                } else {
+                    std::filesystem::remove(dir.File("saves.xml.crc"));
+                    std::filesystem::create_directory(dir.File("saves.xml.crc"));
+                }
+                ::_exit(manager.Save() ? 0 : 3);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                ::_exit(4);
             }
-            ::_exit(manager.Save() ? 0 : 3);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            ::_exit(4);
-        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
@@ -315,8 +315,8 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         const CProfile* profile = manager.GetCurrentProfile();
         ASSERT_NE(profile, nullptr) << "round " << round;
         const int points = profile->GetPointsCount();
-        ASSERT_TRUE(points == reported || points == reported + 1) << "round " << round << ": " << points
-                                                                  << " after " << reported << " was saved";
+        ASSERT_TRUE(points == reported || points == reported + 1)
+            << "round " << round << ": " << points << " after " << reported << " was saved";
         ASSERT_EQ(profile->GetVariableValue("copy"), points) << "round " << round;
         sawNew += points > started;
         known = points;
