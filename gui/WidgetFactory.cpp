@@ -49,10 +49,7 @@ bool CWidgetFactory::Register(const TypeName& name, Creator creator)
     return true;
 }
 
-bool CWidgetFactory::IsRegistered(const TypeName& name) const
-{
-    return Find(name) != m_creators.end();
-}
+bool CWidgetFactory::IsRegistered(const TypeName& name) const { return Find(name) != m_creators.end(); }
 
 boost::intrusive_ptr<CWidget> CWidgetFactory::Create(const TypeName& name) const
 {
@@ -80,8 +77,8 @@ void RegisterStandardWidgets()
     factory.Register("image_widget", MakeCreator<CImageWidget>());
 }
 
-const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group,
-                                               const core::CSettingsGroup& templates, const char* key)
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const char* key)
 {
     const std::string& id = group.GetValue(key);
     if (id.empty())

@@ -47,7 +47,7 @@ void RegisterStandardWidgets();
 
 // The widget's template: the child of templates named key whose "id" equals the group's value of key.
 // With no such value, or no such template (logged), the shared empty group, in which every key is absent.
-const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group,
-                                               const core::CSettingsGroup& templates, const char* key);
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const char* key);
 
 } // namespace kx::gui

@@ -27,7 +27,8 @@ double Milliseconds(std::chrono::steady_clock::time_point since)
 // Rows of PerRow widgets: an image 32 wide, then labels sharing the rest of the 1000-unit row by flex.
 std::string ScreenXml(int count)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<window width=\"1000\" height=\"760\">\n <vbox flex=\"1\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<window width=\"1000\" height=\"760\">\n <vbox flex=\"1\">\n";
     for (int i = 0; i < count; i += PerRow) {
         xml += "  <hbox height=\"8\">";
         for (int k = 0; k < PerRow && i + k < count; ++k) {

@@ -15,9 +15,6 @@ CEffectTimer::~CEffectTimer()
         m_timer->Destroy();
 }
 
-float CEffectTimer::Now() const
-{
-    return m_timer ? float(m_timer->GetTime()) : 0.0f;
-}
+float CEffectTimer::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
 
 } // namespace kx::gui

@@ -9,10 +9,7 @@ CFlagsChangeEffect::CFlagsChangeEffect(uint32_t flags, bool set, float delay, co
 {
 }
 
-void CFlagsChangeEffect::InitWidget(CBaseWidget& widget)
-{
-    m_startTime = m_timer.Now() + m_startTime;
-}
+void CFlagsChangeEffect::InitWidget(CBaseWidget& widget) { m_startTime = m_timer.Now() + m_startTime; }
 
 void CFlagsChangeEffect::UpdateWidget(CBaseWidget& widget)
 {

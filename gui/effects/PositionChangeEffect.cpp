@@ -29,9 +29,6 @@ void CPositionChangeEffect::UpdateWidget(CBaseWidget& widget)
     }
 }
 
-void CPositionChangeEffect::OnFinish(CBaseWidget& widget)
-{
-    SetDead(true);
-}
+void CPositionChangeEffect::OnFinish(CBaseWidget& widget) { SetDead(true); }
 
 } // namespace kx::gui

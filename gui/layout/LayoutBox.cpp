@@ -31,10 +31,7 @@ bool IsWidgetLikeName(std::string_view name)
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-FloatVector Max(const FloatVector& a, const FloatVector& b)
-{
-    return {std::max(a.X, b.X), std::max(a.Y, b.Y)};
-}
+FloatVector Max(const FloatVector& a, const FloatVector& b) { return {std::max(a.X, b.X), std::max(a.Y, b.Y)}; }
 
 } // namespace
 
@@ -45,15 +42,9 @@ FloatVector CBaseWidget::CLayoutBox::FromAxes(float main, float cross) const
     return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
 }
 
-FloatVector CBaseWidget::CLayoutBox::GetSize() const
-{
-    return m_widget ? m_widget->GetSize() : m_size;
-}
+FloatVector CBaseWidget::CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
 
-Insets<float> CBaseWidget::CLayoutBox::GetInsets() const
-{
-    return m_widget ? m_widget->GetInsets() : m_insets;
-}
+Insets<float> CBaseWidget::CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
 
 void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
 {
@@ -236,7 +227,8 @@ FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& cou
             flexMain = std::max(flexMain, float(Main(c.size) * flexSum / c.box->m_flex));
     const Insets<float> in = GetInsets();
     const float main = flexMain + fixed;
-    return {in.Left + in.Right + (m_horizontal ? main : crossMax), in.Top + in.Bottom + (m_horizontal ? crossMax : main)};
+    return {in.Left + in.Right + (m_horizontal ? main : crossMax),
+            in.Top + in.Bottom + (m_horizontal ? crossMax : main)};
 }
 
 void CBaseWidget::CLayoutBox::FitToContent()

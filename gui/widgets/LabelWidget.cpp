@@ -32,10 +32,7 @@ CLabelWidget::CLabelWidget(graphics::CFont* font, const std::u16string& text, co
     SetText(text);
 }
 
-void CLabelWidget::SetText(const std::u16string& text)
-{
-    m_text.SetKey(text);
-}
+void CLabelWidget::SetText(const std::u16string& text) { m_text.SetKey(text); }
 
 void CLabelWidget::SetFontScale(float scale)
 {
@@ -79,8 +76,8 @@ CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
         measured.X = rect.Width;
         misc::Rect<int> last;
         // The bottom of the last character, from the top of the text rectangle (insets are added below).
-        if (!text.empty() &&
-            layout.GetCharRect(*m_font, text, rect, m_justification + Text::FlagWordWrap, 0, int(text.size()) - 1, last))
+        if (!text.empty() && layout.GetCharRect(*m_font, text, rect, m_justification + Text::FlagWordWrap, 0,
+                                                int(text.size()) - 1, last))
             measured.Y = last.Y + last.Height - rect.Y;
     } else {
         layout.GetTextSize(*m_font, text, rect, m_justification, 0, measured);
@@ -136,8 +133,14 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     const std::string& justification = group.GetValue("justification");
     const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
     m_justification = 0;
-    m_justification += has("left") ? Text::FlagLeft : has("right") ? Text::FlagRight : has("center") ? Text::FlagCenter : 0;
-    m_justification += has("top") ? Text::FlagTop : has("bottom") ? Text::FlagBottom : has("center") ? Text::FlagMiddle : 0;
+    m_justification += has("left")     ? Text::FlagLeft
+                       : has("right")  ? Text::FlagRight
+                       : has("center") ? Text::FlagCenter
+                                       : 0;
+    m_justification += has("top")      ? Text::FlagTop
+                       : has("bottom") ? Text::FlagBottom
+                       : has("center") ? Text::FlagMiddle
+                                       : 0;
 
     CWidget::Load(group, templates);
 

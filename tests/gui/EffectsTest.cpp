@@ -39,7 +39,8 @@ protected:
 TEST_F(EffectsTest, PositionMovesFromWhereTheWidgetStoodAfterTheDelay)
 {
     widget->SetOffset(100, 0);
-    boost::intrusive_ptr<gui::CPositionChangeEffect> effect(new gui::CPositionChangeEffect({300, 50}, 1000, 500, group));
+    boost::intrusive_ptr<gui::CPositionChangeEffect> effect(
+        new gui::CPositionChangeEffect({300, 50}, 1000, 500, group));
     widget->AddEffect(effect);
     struct Step {
         double advance;
@@ -47,11 +48,10 @@ TEST_F(EffectsTest, PositionMovesFromWhereTheWidgetStoodAfterTheDelay)
         bool dead;
     };
     const Step steps[] = {
-        {499, {100, 0}, false},  // still in the delay
-        {1, {100, 0}, false},    // the movement starts now
-        {250, {150, 12.5f}, false},
-        {500, {250, 37.5f}, false},
-        {250, {300, 50}, true},  // on the target at the end, and finished
+        {499, {100, 0}, false}, // still in the delay
+        {1, {100, 0}, false},   // the movement starts now
+        {250, {150, 12.5f}, false}, {500, {250, 37.5f}, false},
+        {250, {300, 50}, true}, // on the target at the end, and finished
     };
     for (const Step& s : steps) {
         Advance(s.advance);

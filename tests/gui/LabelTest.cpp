@@ -59,9 +59,12 @@ TEST(Label, FontScaleStaysWithinItsLimitsAndJustificationsSetTheirBits)
         EXPECT_EQ(label->GetJustification(), c.bits) << c.h << " " << c.v;
     }
 
-    const std::pair<const char*, uint32_t> words[] = {
-        {"center", 64 + 0x200}, {"right bottom", 128 + 0x400}, {"bottom,left", 32 + 0x400},
-        {"left top", 32 + 0x100}, {"middle", 0}, {"", 0}};
+    const std::pair<const char*, uint32_t> words[] = {{"center", 64 + 0x200},
+                                                      {"right bottom", 128 + 0x400},
+                                                      {"bottom,left", 32 + 0x400},
+                                                      {"left top", 32 + 0x100},
+                                                      {"middle", 0},
+                                                      {"", 0}};
     for (const auto& [text, bits] : words) {
         CXmlDocs docs;
         RegisterTestWidgets();
@@ -87,8 +90,8 @@ TEST(Label, PreferredSizeComesFromTheTextLayout)
     const Case cases[] = {
         {u"AB AB", false, 1, {}, {100, 100}, {46, 20}},
         {u"AB AB", false, 2, {1, 1, 2, 3}, {100, 100}, {94, 45}},
-        {u"AB AB", true, 1, {}, {30, 100}, {30, 44}},                 // wraps after the space: two lines
-        {u"AB AB", true, 2, {1, 1, 2, 3}, {30, 100}, {58, 93}},      // the text rectangle is 28 wide
+        {u"AB AB", true, 1, {}, {30, 100}, {30, 44}},           // wraps after the space: two lines
+        {u"AB AB", true, 2, {1, 1, 2, 3}, {30, 100}, {58, 93}}, // the text rectangle is 28 wide
         {u"", true, 1, {0, 0, 4, 6}, {30, 100}, {30, 10}},
     };
     for (const Case& c : cases) {

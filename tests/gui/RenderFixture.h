@@ -2,9 +2,9 @@
 // A renderer on the recording device, 1024 x 768, for drawing tests of the toolkit: frames are recorded draw by
 // draw, and the draws of one kind can be read back as vertices.
 
-#include "gui/WidgetManager.h"
-#include "graphics/device/Direct3DDevice.h"
 #include "graphics/Renderer.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "gui/WidgetManager.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>

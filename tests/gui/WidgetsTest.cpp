@@ -7,16 +7,16 @@
 #include "RenderFixture.h"
 
 #include "core/ResourceDeclarations.h"
-#include "graphics/text/FontManager.h"
-#include "gui/widgets/LabelWidget.h"
 #include "core/TimeManager.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/effects/PositionChangeEffect.h"
 #include "gui/widgets/ImageWidget.h"
-#include "tests/support/core/LogCapture.h"
+#include "gui/widgets/LabelWidget.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -48,16 +48,20 @@ void BuildTexturesAndFont(core::CTextureDeclarations& declarations)
     kxtest::WriteFile("gfx/bar.png", SolidPng(16, 8, 0xFF0000));
     kxtest::WriteFile("gfx/dot.png", SolidPng(4, 4, 0x0000FF));
     kxtest::WriteFile("gfx/font.png", SolidPng(32, 32, 0xFFFFFF));
-    kxtest::WriteFile("properties/resources.xml", std::string_view(
-        "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/bar.png\"/><surface path=\"gfx/dot.png\"/>"
-        "<surface path=\"gfx/font.png\"/></surfaces><group id=\"gui\"><image id=\"bar\" path=\"gfx/bar.png\"/>"
-        "<image id=\"dot\" path=\"gfx/dot.png\"/><image id=\"font_sheet\" path=\"gfx/font.png\"/></group></resources>"));
+    kxtest::WriteFile(
+        "properties/resources.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/bar.png\"/><surface path=\"gfx/dot.png\"/>"
+            "<surface path=\"gfx/font.png\"/></surfaces><group id=\"gui\"><image id=\"bar\" path=\"gfx/bar.png\"/>"
+            "<image id=\"dot\" path=\"gfx/dot.png\"/><image id=\"font_sheet\" "
+            "path=\"gfx/font.png\"/></group></resources>"));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     core::CTextureManager::Instance().Reset();
     core::CTextureManager::Instance().BuildTextureInfo(declarations);
 
     kxtest::WriteFile("fonts/label.xml", std::string_view(LabelFontXml()));
-    const std::string fonts = R"(<?xml version="1.0"?><fonts><font id="labelfont" image="font_sheet" file="fonts/label.xml"/></fonts>)";
+    const std::string fonts =
+        R"(<?xml version="1.0"?><fonts><font id="labelfont" image="font_sheet" file="fonts/label.xml"/></fonts>)";
     core::CResourceDeclarations fontDeclarations;
     fontDeclarations.Load(fonts.data(), fonts.size(), nullptr);
     core::CFontManager::Instance().Reset();
@@ -124,7 +128,8 @@ TEST(WidgetFactory, StandardTypesMakeTheirClassesAndTheFirstRegistrationStays)
     EXPECT_TRUE(dynamic_cast<CImageWidget*>(factory.Create("image_widget").get()));
     EXPECT_TRUE(dynamic_cast<gui::CLabelWidget*>(factory.Create("label_widget").get()));
     EXPECT_FALSE(factory.IsRegistered("Image_widget"));
-    EXPECT_FALSE(factory.Register("image_widget", [] { return static_cast<gui::CWidget*>(new gui::CWidget("", 0, 0)); }));
+    EXPECT_FALSE(
+        factory.Register("image_widget", [] { return static_cast<gui::CWidget*>(new gui::CWidget("", 0, 0)); }));
     EXPECT_TRUE(dynamic_cast<CImageWidget*>(factory.Create("image_widget").get())) << "still the first creator";
     EXPECT_FALSE(factory.Register("empty_creator", nullptr));
 
@@ -189,7 +194,8 @@ using ImageScreen = ScreenFixture;
 
 TEST_F(ImageScreen, AScreenFromXmlDrawsTheGoldenFrame)
 {
-    auto window = LoadWindow(docs, R"(
+    auto window = LoadWindow(
+        docs, R"(
         <window x="50" y="60">
           <vbox align="start">
             <hbox width="300" height="100" align="center"><insets left="10" right="10" top="10" bottom="10"/>

@@ -4,12 +4,12 @@
 
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "graphics/text/Font.h"
+#include "graphics/text/FontCompiler.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
 #include "gui/layout/LayoutBox.h"
 #include "gui/widgets/LabelWidget.h"
-#include "graphics/text/Font.h"
-#include "graphics/text/FontCompiler.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,9 +19,10 @@ namespace {
 
 const kx::graphics::CFont& SmallFont()
 {
-    static const char xml[] = "<font><Font PixHeight=\"12\" Space=\"4\" SymbolGap=\"1\" LineGap=\"2\"/>"
-                              "<Char Code=\"a\" Width=\"6\" Rect=\"0 0 6 12\"/><Char Code=\"b\" Width=\"7\" Rect=\"6 0 13 12\"/>"
-                              "</font>";
+    static const char xml[] =
+        "<font><Font PixHeight=\"12\" Space=\"4\" SymbolGap=\"1\" LineGap=\"2\"/>"
+        "<Char Code=\"a\" Width=\"6\" Rect=\"0 0 6 12\"/><Char Code=\"b\" Width=\"7\" Rect=\"6 0 13 12\"/>"
+        "</font>";
     static const std::vector<uint32_t> image = kx::graphics::CFontCompiler(16, 16).Compile(xml, std::strlen(xml));
     static kx::graphics::CFont font;
     font.SetImage(reinterpret_cast<const uint8_t*>(image.data()));
