@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "bindings/Bindings.h"
 #include "core/PackFileSystem.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
@@ -108,6 +109,7 @@ bool CGameApplication::Init()
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");

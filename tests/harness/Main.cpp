@@ -2,8 +2,10 @@
 // A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
 // stack of the host is not as it was before the case.
 
+#include "bindings/Bindings.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
+#include "script/FrameworkBinder.h"
 #include "tests/harness/TestLua.h"
 
 #include <cstdio>
@@ -84,6 +86,9 @@ int main(int argc, char** argv)
     kxtest::CTestLua lua;
     g_lua = &lua;
     lua_State* L = lua.GetLuaState();
+    // The script API the game publishes, then the probe classes of the binding's own suites.
+    kx::bindings::InstallAreaBinders();
+    kx::lua::BindKX(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     if (!lua.Run(kTestApi)) {
