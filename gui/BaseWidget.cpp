@@ -3,7 +3,8 @@
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
-#include "gui/InputPlatform.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
 
 #include <cmath>
@@ -109,8 +110,8 @@ bool CBaseWidget::IsContains(const IntVector& p) const
 
 int CBaseWidget::GetKeyboardState()
 {
-    const IInputPlatform* platform = GetInputPlatform();
-    return platform ? platform->GetKeyboardModifiers() & (ShiftPressed | ControlPressed | AltPressed) : 0;
+    const core::CSystemIntegration* platform = GetSystemIntegration();
+    return platform ? int(platform->GetKeyboardModifiers()) & (ShiftPressed | ControlPressed | AltPressed) : 0;
 }
 
 // --- tree ---------------------------------------------------------------------------------------------------

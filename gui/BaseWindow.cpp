@@ -1,7 +1,8 @@
 #include "gui/BaseWindow.h"
 
 #include "core/Logger.h"
-#include "gui/InputPlatform.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {
@@ -83,8 +84,8 @@ int CBaseWindow::DoModal(const WindowPtr& window)
 {
     const WindowPtr keep = window;
     AddChildWindow(window);
-    if (IInputPlatform* platform = GetInputPlatform())
-        platform->RunModalLoop();
+    if (core::CSystemIntegration* platform = GetSystemIntegration())
+        platform->RunNested();
     else
         KX_LOG("gui", diag::LogError, "DoModal: no platform message loop to run");
     RemoveChildWindow();
@@ -94,8 +95,8 @@ int CBaseWindow::DoModal(const WindowPtr& window)
 void CBaseWindow::EndModal(int result)
 {
     m_ModalResult = result;
-    if (IInputPlatform* platform = GetInputPlatform())
-        platform->EndModalLoop();
+    if (core::CSystemIntegration* platform = GetSystemIntegration())
+        platform->BreakNested();
 }
 
 // --- input --------------------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "core/KeyCodes.h"
 #include "platform/WindowMessage.h"
 #include "gui/BaseWindow.h"
-#include "gui/InputPlatform.h"
+#include "gui/Cursor.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
 
@@ -94,7 +96,7 @@ void CWidgetManager::SetViewport(const misc::Rect<float>& viewport, const misc::
 void CWidgetManager::ReleaseCapture()
 {
     m_CaptureCount = 0;
-    if (IInputPlatform* platform = GetInputPlatform())
+    if (CSystemIntegration* platform = GetSystemIntegration())
         platform->CaptureMouse(false);
 }
 
@@ -106,7 +108,7 @@ void CWidgetManager::ChangeCapture(int delta)
     if (count == m_CaptureCount)
         return;
     m_CaptureCount = count;
-    IInputPlatform* platform = GetInputPlatform();
+    CSystemIntegration* platform = GetSystemIntegration();
     if (!platform)
         return;
     if (count == 1 && delta > 0)
@@ -191,7 +193,7 @@ CWidgetManager::IntVector CWidgetManager::ClientToDesign(const IntVector& client
 
 void CWidgetManager::WarpCursorToDesign(const IntVector& design)
 {
-    IInputPlatform* platform = GetInputPlatform();
+    CSystemIntegration* platform = GetSystemIntegration();
     if (!platform)
         return;
     IntVector p(int(float(design.X) * m_Scale.X) + int(m_Viewport.X),
@@ -293,10 +295,10 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
 
 void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
 {
-    IInputPlatform* platform = GetInputPlatform();
+    CSystemIntegration* platform = GetSystemIntegration();
     const float px = SignedLow(lParam), py = SignedHigh(lParam);
     const misc::Rect<float>& v = m_Viewport;
-    const bool outside = platform && platform->IsFullScreen() &&
+    const bool outside = platform && m_FullScreen &&
                          !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
     const IntVector p(int(std::clamp(px, v.X, std::max(v.X, v.X + v.Width))),
                       int(std::clamp(py, v.Y, std::max(v.Y, v.Y + v.Height))));
@@ -307,21 +309,19 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
         platform->SetCursorPos(screen);
         return;
     }
-    if (platform)
-        platform->SetCursorManagerPos({ToDesign(float(p.X) - v.X, m_Scale.X), ToDesign(float(p.Y) - v.Y, m_Scale.Y)});
+    CCursor::Instance().SetPosition({ToDesign(float(p.X) - v.X, m_Scale.X), ToDesign(float(p.Y) - v.Y, m_Scale.Y)});
     const IntVector pos = ClientToDesign(p);
     const int state = ButtonModifiers(wParam);
     if (m_Record && m_Record->IsRecording())
         m_Record->AddMouseMove(pos, state);
     OnMouseMove(pos, state);
-    if (platform)
-        platform->UpdateCursorManager();
+    CCursor::Instance().Update();
 }
 
 void CWidgetManager::HandleMouseWheel(uint64_t wParam, int64_t lParam)
 {
     IntVector p(SignedLow(lParam), SignedHigh(lParam));
-    if (IInputPlatform* platform = GetInputPlatform())
+    if (CSystemIntegration* platform = GetSystemIntegration())
         platform->ScreenToClient(p);
     const IntVector pos = ClientToDesign(p);
     const int steps = SignedHigh(int64_t(wParam)) / WheelDelta;

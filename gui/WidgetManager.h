@@ -47,6 +47,8 @@ public:
 
     // The client-pixel area showing the design picture and the pixels per design unit (set by the renderer).
     void SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale);
+    // In full screen the pointer is kept out of the letterbox bars.
+    void SetFullScreen(bool fullScreen) { m_FullScreen = fullScreen; }
     const misc::Rect<float>& GetViewport() const { return m_Viewport; }
     const misc::Vector<float>& GetScale() const { return m_Scale; }
 
@@ -83,6 +85,7 @@ private:
     WindowPtr m_PendingWindow;
     WindowPtr m_CurrentWindow;
     misc::Rect<float> m_Viewport;
+    bool m_FullScreen = false;
     misc::Vector<float> m_Scale{1.0f, 1.0f};
     int m_CaptureCount = 0;
     replay::CRecord* m_Record;
