@@ -15,8 +15,10 @@ void DeleteWide(void* p)
 
 void FailCall(const char* text)
 {
-    if (CHost* host = CHost::GetCurrentHost())
-        host->Error("%s", text);
+    CHost* host = CHost::GetCurrentHost();
+    if (!host)
+        throw LuaError(text); // raised by the guard of the running call
+    host->Error("%s", text);
     // A host that shows its reports returns here: the call yields nothing.
     throw CallAborted{};
 }
