@@ -35,8 +35,8 @@ const char* SkipDigits(const char* p)
     return p;
 }
 
-// The prefix is already known to be a plain decimal number: strtod (in the current locale, like the
-// scan above) reads it once the exponent letter is one it knows.
+// StdAtof has already found a plain decimal number here, so strtod (in the current locale, as that
+// scan) cannot read hexadecimal, infinity or NaN into it; it only needs the exponent letter it knows.
 double ParseDecimalPrefix(const char* begin, const char* end)
 {
     std::string text(begin, end);
