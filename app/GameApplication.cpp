@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLuaBinding.h"
 #include "app/StartScreen.h"
+#include "bindings/Bindings.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
@@ -138,6 +139,7 @@ bool CGameApplication::Init()
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
