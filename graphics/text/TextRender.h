@@ -106,7 +106,7 @@ public:
 private:
     struct LineMeasure {
         bool endOfText;
-        int32_t width;
+        int64_t width;
         uint32_t count;
         uint32_t words;
     };
@@ -128,6 +128,9 @@ private:
     WalkModule* m_active[8] = {};
     uint32_t m_activeCount = 0;
 };
+
+// Positions are summed in 64 bits (a font's metrics are outside data) and handed on saturated to 32.
+constexpr int32_t ClampToInt(int64_t v) { return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v)); }
 
 // The standard classification of wide white space, fixed here rather than left to the C library's locale.
 bool IsWideSpace(char16_t c);
