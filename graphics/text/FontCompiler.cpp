@@ -88,24 +88,14 @@ uint16_t ParseWidth(std::string_view text)
     return static_cast<uint16_t>(static_cast<int32_t>(clamped));
 }
 
-std::vector<std::string_view> SplitAtSpaces(std::string_view text)
+// Items between single spaces; two adjacent spaces give an empty item.
+template <class CharT>
+std::vector<std::basic_string_view<CharT>> SplitAtSpaces(std::basic_string_view<CharT> text)
 {
-    std::vector<std::string_view> items;
+    std::vector<std::basic_string_view<CharT>> items;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ' ') {
-            items.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return items;
-}
-
-std::vector<std::u16string_view> SplitAtSpaces(std::u16string_view text)
-{
-    std::vector<std::u16string_view> items;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == u' ') {
+        if (i == text.size() || text[i] == CharT(' ')) {
             items.push_back(text.substr(start, i - start));
             start = i + 1;
         }
