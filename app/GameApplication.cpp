@@ -17,7 +17,6 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
-#include "gui/SystemInputPlatform.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
@@ -58,7 +57,6 @@ CGameApplication::~CGameApplication()
         replay::CRecord::Instance().Stop();
         replay::CRecord::Instance().SaveEvents(misc::Utf8ToWide(m_replayFile));
     }
-    gui::SetInputPlatform(nullptr);
     m_rendererAdapter->Renderer().RemoveResourceOwner(&core::CTextureManager::Instance());
     std::fclose(stdout);
     std::fclose(stderr);
@@ -174,8 +172,6 @@ void CGameApplication::ConnectToolkit()
     m_gameServices->SetRenderer(&renderer);
     // A device reset or shutdown must take the manager's device textures and render targets with it.
     renderer.AddResourceOwner(&core::CTextureManager::Instance());
-    m_inputPlatform = std::make_unique<gui::CSystemInputPlatform>(*m_platform, [this] { return m_renderer->IsFullscreen(); });
-    gui::SetInputPlatform(m_inputPlatform.get());
     gui::CWidgetManager::Instance().SetReplay(&replay::CRecord::Instance(), &replay::CPlayback::Instance());
 }
 

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace kx::gui {
-class CSystemInputPlatform;
-}
 namespace kx::core {
 class CGroupTimer;
 }
@@ -57,7 +54,6 @@ private:
     CRendererAdapter* m_rendererAdapter;
     CGameServices* m_gameServices;
     std::unique_ptr<core::CSystemIntegration> m_platform;
-    std::unique_ptr<gui::CSystemInputPlatform> m_inputPlatform;
     std::unique_ptr<lua::CLua> m_lua;
     bool m_savesDisabled = false;
     core::CGroupTimer* m_mainTimer = nullptr;
