@@ -76,7 +76,8 @@ protected:
             for (int x = 0; x < 77; ++x)
                 texels[size_t(y) * kTexWidth + x] = 0xFFFFFFFF;
         surface = std::make_unique<CSurface>(uint16_t(kTexWidth), uint16_t(kTexHeight), 0);
-        surface->AttachDeviceTexture(window->MakeTexture(kTexWidth, kTexHeight, texels.data()), kTexWidth * kTexHeight * 4);
+        surface->AttachDeviceTexture(window->MakeTexture(kTexWidth, kTexHeight, texels.data()),
+                                     kTexWidth * kTexHeight * 4);
         texture = std::make_unique<CTexture>(surface.get(), kTexWidth, kTexHeight);
         font.font.Texture = texture.get();
     }
@@ -94,7 +95,8 @@ protected:
               Color background = Color(0, 0, 0, 0), int selStart = -1, int selEnd = -1,
               Color selected = Color(0, 0, 0, 0), Color selection = Color(0, 0, 0, 0))
     {
-        renderer->RenderText(font.font, text, box, flags, 0, textColor, background, selected, selection, selStart, selEnd);
+        renderer->RenderText(font.font, text, box, flags, 0, textColor, background, selected, selection, selStart,
+                             selEnd);
     }
 
     uint32_t Pixel(int x, int y)
@@ -121,12 +123,12 @@ TEST_F(TextPixelTest, WrappedCentredTextLandsWhereTheLayoutSays)
 {
     // "ab ab" in a 50-wide box breaks after the space; each 22-wide line is centred at x 10 + 14.
     Draw(u"ab ab", {10, 10, 50, 60}, CTextRender::FlagWordWrap | CTextRender::FlagCenter);
-    EXPECT_TRUE(Is(Pixel(25, 12), kWhite));  // a, first line
-    EXPECT_TRUE(Is(Pixel(44, 12), kWhite));  // b ends at 24 + 11 + 10
-    EXPECT_TRUE(Is(Pixel(47, 12), kBlack));  // nothing after b: the space is not drawn
+    EXPECT_TRUE(Is(Pixel(25, 12), kWhite)); // a, first line
+    EXPECT_TRUE(Is(Pixel(44, 12), kWhite)); // b ends at 24 + 11 + 10
+    EXPECT_TRUE(Is(Pixel(47, 12), kBlack)); // nothing after b: the space is not drawn
     EXPECT_TRUE(Is(Pixel(22, 12), kBlack));
-    EXPECT_TRUE(Is(Pixel(25, 25), kBlack));  // the transparent lower half of the glyph
-    EXPECT_TRUE(Is(Pixel(25, 36), kWhite));  // a, second line 24 lower
+    EXPECT_TRUE(Is(Pixel(25, 25), kBlack)); // the transparent lower half of the glyph
+    EXPECT_TRUE(Is(Pixel(25, 36), kWhite)); // a, second line 24 lower
     EXPECT_TRUE(Is(Pixel(25, 33), kBlack));
 
     // Right alignment with the text colour multiplied in.
@@ -142,11 +144,11 @@ TEST_F(TextPixelTest, SelectionColoursItsCharactersAndTheirBackground)
     // "abab" at (10, 10), characters 1 and 2 selected: glyphs in the selected-text colour over a selection
     // rectangle from the pen of b (x 21) to the end of the advance of the second a (x 42).
     Draw(u"abab", {10, 10, 200, 40}, 0, Color(), Color(0, 0, 0, 0), 1, 2, Color(255, 0, 255, 0), Color(255, 255, 0, 0));
-    EXPECT_TRUE(Is(Pixel(12, 12), kWhite));  // a, not selected
-    EXPECT_TRUE(Is(Pixel(23, 12), kGreen));  // b, selected
-    EXPECT_TRUE(Is(Pixel(34, 12), kGreen));  // a, selected
-    EXPECT_TRUE(Is(Pixel(23, 25), kRed));    // the selection below the glyph's opaque half
-    EXPECT_TRUE(Is(Pixel(31, 25), kRed));    // and under the symbol gap between the two
+    EXPECT_TRUE(Is(Pixel(12, 12), kWhite)); // a, not selected
+    EXPECT_TRUE(Is(Pixel(23, 12), kGreen)); // b, selected
+    EXPECT_TRUE(Is(Pixel(34, 12), kGreen)); // a, selected
+    EXPECT_TRUE(Is(Pixel(23, 25), kRed));   // the selection below the glyph's opaque half
+    EXPECT_TRUE(Is(Pixel(31, 25), kRed));   // and under the symbol gap between the two
     EXPECT_TRUE(Is(Pixel(41, 25), kRed));
     EXPECT_TRUE(Is(Pixel(12, 25), kBlack));
     EXPECT_TRUE(Is(Pixel(43, 25), kBlack));
@@ -166,8 +168,8 @@ TEST_F(TextPixelTest, UnderlineStrikethroughAndLineBackground)
     EXPECT_TRUE(RowLit(20, 33, kGreen));
     EXPECT_TRUE(Is(Pixel(20, 36), kBlack));
     EXPECT_TRUE(RowLit(20, 30, kGreen));
-    EXPECT_TRUE(RowLit(55, 30, kGreen));   // past the end of the text
-    EXPECT_FALSE(RowLit(55, 33, kGreen));  // the underline stops at the line's end
+    EXPECT_TRUE(RowLit(55, 30, kGreen));  // past the end of the text
+    EXPECT_FALSE(RowLit(55, 33, kGreen)); // the underline stops at the line's end
 
     // A line background covers the line's width and height behind the glyphs.
     Draw(u"ab\nb", {10, 60, 200, 80}, 0, Color(), Color(255, 0, 0, 255));
