@@ -1,7 +1,11 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/StartScreen.h"
+#include "bindings/Bindings.h"
+#include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
+#include "game/PlayerData.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -48,6 +52,15 @@ CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, s
       m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
       m_arguments(std::move(arguments))
 {
+}
+
+void CGameApplication::DoShutdown()
+{
+    if (m_playerDataOpen) {
+        m_playerDataOpen = false;
+        game::SavePlayerData();
+    }
+    CApplication::DoShutdown();
 }
 
 CGameApplication::~CGameApplication()
@@ -126,6 +139,7 @@ bool CGameApplication::Init()
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
@@ -154,14 +168,19 @@ bool CGameApplication::Init()
     }
     KX_LOG("app", diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 
-    // The options and profiles that a game with saves applies here are not part of this build: either way the
-    // window is the 1024 x 768 window of a game whose saves are disabled.
-    ChangeScreenMode(false, true, 1024, 768);
+    // Player data: with saves, the options, profiles and records come from the saves folder and set the
+    // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
+    m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
+    if (m_playerDataOpen)
+        game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
+    else
+        ChangeScreenMode(false, true, 1024, 768);
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }

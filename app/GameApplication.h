@@ -30,6 +30,8 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
+    // Writes the player's data (when saves are enabled) before the framework shuts down.
+    void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
     void Draw() override;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<core::CSystemIntegration> m_platform;
     std::unique_ptr<lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    bool m_playerDataOpen = false;
     core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
