@@ -7,6 +7,7 @@
 #include "graphics/text/TextRender.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -39,31 +40,13 @@ constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 
                                          << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
-class WindowHost final : public IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override
-    {
-        w = kWidth;
-        h = kHeight;
-        return true;
-    }
-    void SetViewport(const Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = kWidth, h = kHeight; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
-
 class TextPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window = std::make_unique<test::CGLTestWindow>(kWidth, kHeight);
         ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<WindowHost>(window->Window());
+        host = std::make_unique<test::CGLRendererHost>(window->Window());
         renderer = std::make_unique<CRenderer>();
         renderer->SetHost(host.get());
         renderer->SetSourceResolution(kWidth, kHeight);
@@ -112,7 +95,7 @@ protected:
     bool RowLit(int x, int y, Rgb colour) { return Is(Pixel(x, y), colour) || Is(Pixel(x, y - 1), colour); }
 
     std::unique_ptr<test::CGLTestWindow> window;
-    std::unique_ptr<WindowHost> host;
+    std::unique_ptr<test::CGLRendererHost> host;
     std::unique_ptr<CRenderer> renderer;
     std::unique_ptr<CSurface> surface;
     std::unique_ptr<CTexture> texture;
