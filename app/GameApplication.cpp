@@ -1,6 +1,9 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/AreaBinders.h"
+#include "app/RendererAdapter.h"
+#include "app/ScriptDraw.h"
 #include "core/PackFileSystem.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
@@ -109,6 +112,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     ConnectApplicationBinder();
+    ConnectAreaBinders();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -165,6 +169,14 @@ void CGameApplication::OnUpdate()
         Load();
     }
     CApplication::OnUpdate();
+}
+
+void CGameApplication::Draw()
+{
+    CApplication::Draw();
+    auto* renderer = dynamic_cast<CRendererAdapter*>(&GetRenderer());
+    if (m_lua && renderer)
+        CallScriptDraw(*m_lua, renderer->Renderer());
 }
 
 void CGameApplication::OnWindowMessage()

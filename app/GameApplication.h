@@ -30,6 +30,7 @@ public:
 
     bool Init() override;
     void OnUpdate() override;
+    void Draw() override;
     void OnWindowMessage() override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }

@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "core/StringTable.h"
 #include "graphics/texture/TextureDeclarations.h"
+#include "graphics/video/Flash.h"
+#include "graphics/video/VideoPlayer.h"
 #include "script/Lua.h"
 
 namespace kx::app {
@@ -13,6 +15,12 @@ void CGameServices::LuaGarbageStep()
 {
     lua::CLua::UpdateGarbageCollection();
 }
+
+void CGameServices::PauseCurrentVideo() { graphics::CVideoPlayer::PauseCurrentVideo(); }
+
+void CGameServices::ResumeCurrentVideo() { graphics::CVideoPlayer::ResumeCurrentVideo(); }
+
+void CGameServices::PauseAllMovies(bool pause) { graphics::CFlash::PauseAllMovies(pause); }
 
 void CGameServices::WriteDumps(bool all)
 {

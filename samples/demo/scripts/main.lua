@@ -3,3 +3,5 @@
 function Init(app)
   print("demo: Init called, application " .. (app and "bound" or "not bound") .. ", " .. _VERSION)
 end
+
+require("scripts.video")
