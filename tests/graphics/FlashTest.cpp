@@ -2,7 +2,7 @@
 // "pause_count" variable with a stand-in control.
 
 #include "TextureFixtures.h"
-#include "VideoFixtures.h"
+#include "tests/support/VideoFixtures.h"
 #include "graphics/video/Flash.h"
 #include "platform/FlashControl.h"
 #include "tests/support/LogCapture.h"

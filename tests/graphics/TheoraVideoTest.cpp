@@ -2,7 +2,7 @@
 // alpha from a second video and refusal of damaged files, with the uploads read back from the recording device.
 
 #include "TextureFixtures.h"
-#include "VideoFixtures.h"
+#include "tests/support/VideoFixtures.h"
 #include "graphics/video/OpaqueVideo.h"
 #include "graphics/video/TranslucentVideo.h"
 #include "platform/theora/YuvConverter.h"

@@ -2,7 +2,7 @@
 // player's pause, the kit's audio interface and the worker's life.
 
 #include "TextureFixtures.h"
-#include "VideoFixtures.h"
+#include "tests/support/VideoFixtures.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/video/KitAudioInterface.h"
 #include "graphics/video/MemMapDataSource.h"

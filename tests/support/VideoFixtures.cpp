@@ -1,6 +1,5 @@
-#include "VideoFixtures.h"
+#include "tests/support/VideoFixtures.h"
 
-#include "TextureFixtures.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -8,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace kxtest {
 
@@ -106,7 +106,10 @@ VideoEnvironment::~VideoEnvironment()
     CDirect3DDevice::Instance().Release(false);
 }
 
-void VideoEnvironment::Write(const std::string& name, const std::vector<uint8_t>& bytes) { WriteFile(name, bytes); }
+void VideoEnvironment::Write(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 std::vector<uint32_t> VideoEnvironment::Uploaded(const kx::graphics::CTexture& texture)
 {
