@@ -189,7 +189,7 @@ void CTheoraVideo::Draw(CRenderer& renderer, float x, float y, float width, floa
         TakeFramesUntil(m_time);
         m_frameDue = false;
         if (m_loop && m_ended)
-            Restart(m_duration ? m_lastDelta % m_duration : 0);
+            SeekTo(m_duration ? m_lastDelta % m_duration : 0, true);
     }
     if (!m_surface)
         return;
@@ -220,30 +220,19 @@ void CTheoraVideo::MoveToTime(uint32_t t)
 {
     if (!m_loaded || t > m_duration || t == m_time)
         return;
-    if (t < m_time) {
-        Restart(t);
-        return;
-    }
-    if (m_sound)
-        if (IVideoSound* sound = IVideoSound::Get())
-            sound->SetPosition(m_sound, float(t) / 1000.0f);
-    m_ended = false;
-    m_time = t;
-    TakeFramesUntil(t);
-    if (!m_loaded)
-        return; // the video ran out while seeking
-    m_frameDue = true;
-    m_ended = false;
+    SeekTo(t, t < m_time);
 }
 
-void CTheoraVideo::Restart(uint32_t t)
+void CTheoraVideo::SeekTo(uint32_t t, bool rewind)
 {
     if (m_sound)
         if (IVideoSound* sound = IVideoSound::Get())
             sound->SetPosition(m_sound, float(t) / 1000.0f);
     m_ended = false;
-    for (auto& decoder : m_decoders)
-        decoder->stream.Restart();
+    if (rewind) {
+        for (auto& decoder : m_decoders)
+            decoder->stream.Restart();
+    }
     m_time = t;
     TakeFramesUntil(t);
     if (!m_loaded)

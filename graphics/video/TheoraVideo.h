@@ -65,9 +65,9 @@ private:
     // Decodes the next frame of every decoder; false once the colour video has ended.
     bool TakeNextFrame();
     void TakeFramesUntil(uint32_t time);
-    // Decoders back to the start, then forward to t. The loop uses it also where a seek would be refused
-    // (a frame delta as long as the video, or equal to the current time).
-    void Restart(uint32_t t);
+    // To t, from the start when rewind. The loop seeks so also where MoveToTime would refuse (a frame delta
+    // as long as the video, or equal to the current time).
+    void SeekTo(uint32_t t, bool rewind);
     bool Convert();
     void Upload();
     // The decoders, file bytes, pixels and sound go; the surface stays.

@@ -174,33 +174,34 @@ bool CVideoPlayer::TakeFrame()
     bool uploaded = false;
     if (m_alphaClip) {
         const platform::VideoFrame* alpha = m_alphaClip->GetNextFrame();
-        if (alpha && alpha->pixels.size() >= count && frame->pixels.size() >= count) {
-            if (!m_surface->GetPixels())
-                m_surface->CreateBuffer();
-            uint32_t* out = m_surface->GetPixels();
-            for (size_t i = 0; out && i < count; ++i)
-                out[i] = (frame->pixels[i] & 0x00FFFFFFu) | ((alpha->pixels[i] & 0x00FF0000u) << 8);
-            m_surface->Commit();
-            uploaded = true;
-        }
+        if (alpha && alpha->pixels.size() >= count && frame->pixels.size() >= count)
+            uploaded = CommitWithAlpha(frame->pixels.data(), alpha->pixels.data());
         if (alpha)
             m_alphaClip->PopFrame();
     } else if (m_packedAlpha) {
-        if (frame->pixels.size() >= 2 * count) {
-            if (!m_surface->GetPixels())
-                m_surface->CreateBuffer();
-            uint32_t* out = m_surface->GetPixels();
-            for (size_t i = 0; out && i < count; ++i)
-                out[i] = (frame->pixels[i] & 0x00FFFFFFu) | ((frame->pixels[i + count] & 0x00FF0000u) << 8);
-            m_surface->Commit();
-            uploaded = true;
-        }
+        if (frame->pixels.size() >= 2 * count)
+            uploaded = CommitWithAlpha(frame->pixels.data(), frame->pixels.data() + count);
     } else {
         uploaded = m_surface->UploadPixels(frame->pixels.data());
     }
     // A colour frame whose alpha frame is not ready yet is dropped.
     m_clip->PopFrame();
     return uploaded;
+}
+
+bool CVideoPlayer::CommitWithAlpha(const uint32_t* colour, const uint32_t* alpha)
+{
+    if (!m_surface->GetPixels())
+        m_surface->CreateBuffer();
+    uint32_t* out = m_surface->GetPixels();
+    if (!out)
+        return false;
+    // The alpha video's red byte becomes the alpha byte.
+    const size_t count = size_t(m_surface->GetWidth()) * m_surface->GetHeight();
+    for (size_t i = 0; i < count; ++i)
+        out[i] = (colour[i] & 0x00FFFFFFu) | ((alpha[i] & 0x00FF0000u) << 8);
+    m_surface->Commit();
+    return true;
 }
 
 void CVideoPlayer::Draw(CRenderer& renderer, float x, float y)

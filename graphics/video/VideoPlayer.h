@@ -58,6 +58,8 @@ private:
     platform::CVideoClip* OpenClip(std::string_view path);
     bool MakeSurface(int width, int height);
     bool TakeFrame();
+    // The surface's pixel copy from a colour and an alpha frame, then uploaded.
+    bool CommitWithAlpha(const uint32_t* colour, const uint32_t* alpha);
 
     core::CTimer* m_timer = nullptr;
     platform::CVideoManager* m_manager = nullptr;
