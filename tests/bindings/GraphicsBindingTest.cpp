@@ -4,13 +4,12 @@
 #include "core/MessageBox.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
+#include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -19,10 +18,6 @@ protected:
     void SetUp() override
     {
         kx::diag::Supress(true);
-        m_previous = std::filesystem::current_path();
-        m_folder = std::filesystem::temp_directory_path() / ("kx_binding_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        std::filesystem::current_path(m_folder);
         kx::videogen::VideoSpec spec;
         spec.width = 32;
         spec.frames = 5;
@@ -35,8 +30,6 @@ protected:
     {
         lua.reset();
         env.reset();
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_folder);
         kx::diag::Supress(false);
     }
     // The value the script left in the global "result".
@@ -50,12 +43,9 @@ protected:
         return text;
     }
 
+    kxtest::ScopedWorkDir dir;
     std::unique_ptr<kxtest::VideoEnvironment> env;
     std::unique_ptr<kx::lua::CLua> lua;
-
-private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_folder;
 };
 
 TEST_F(GraphicsBindingTest, OpaqueVideoIsDrivenFromAScript)

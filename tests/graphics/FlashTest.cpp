@@ -1,11 +1,11 @@
 // The Flash movie host: inert on this platform (no control), and its play states, nested pauses and the
 // "pause_count" variable with a stand-in control.
 
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "graphics/video/Flash.h"
 #include "platform/FlashControl.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 

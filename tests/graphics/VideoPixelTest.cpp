@@ -1,6 +1,6 @@
 // A decoded video frame drawn through the renderer into a real OpenGL window, read back pixel by pixel.
 
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/video/OpaqueVideo.h"

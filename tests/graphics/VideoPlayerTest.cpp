@@ -1,14 +1,14 @@
 // The kit player: frames decoded on the kit's worker thread, packed and separate alpha, the most recent
 // player's pause, the kit's audio interface and the worker's life.
 
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/video/KitAudioInterface.h"
 #include "graphics/video/MemMapDataSource.h"
 #include "graphics/video/VideoPlayer.h"
 #include "platform/theora/VideoClip.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>

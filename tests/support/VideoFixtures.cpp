@@ -1,5 +1,7 @@
 #include "tests/support/VideoFixtures.h"
 
+#include "tests/support/TextureFixtures.h"
+
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace kxtest {
 
@@ -106,10 +107,7 @@ VideoEnvironment::~VideoEnvironment()
     CDirect3DDevice::Instance().Release(false);
 }
 
-void VideoEnvironment::Write(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+void VideoEnvironment::Write(const std::string& name, const std::vector<uint8_t>& bytes) { WriteFile(name, bytes); }
 
 std::vector<uint32_t> VideoEnvironment::Uploaded(const kx::graphics::CTexture& texture)
 {
