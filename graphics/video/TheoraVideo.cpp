@@ -70,10 +70,11 @@ bool CTheoraVideo::LoadFiles(std::initializer_list<std::string_view> paths)
     m_loaded = true;
     m_frameDue = true;
     if (!m_surface) {
-        m_surface = core::CTextureManager::Instance().CreateSurface(uint16_t(colour.Width()), uint16_t(colour.Height()));
+        m_surface =
+            core::CTextureManager::Instance().CreateSurface(uint16_t(colour.Width()), uint16_t(colour.Height()));
         if (!m_surface) {
-            KX_LOG(kChannel, diag::LogError, "video \"%s\": no surface of %dx%d", m_decoders[0]->source.GetPath().c_str(),
-                   colour.Width(), colour.Height());
+            KX_LOG(kChannel, diag::LogError, "video \"%s\": no surface of %dx%d",
+                   m_decoders[0]->source.GetPath().c_str(), colour.Width(), colour.Height());
             ReleaseState();
             return false;
         }

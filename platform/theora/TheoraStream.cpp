@@ -139,7 +139,8 @@ bool CTheoraStream::Open(std::string& error)
     }
     if (m_info.pic_width == 0 || m_info.pic_height == 0 || m_info.pic_width > kMaxSide ||
         m_info.pic_height > kMaxSide || m_info.frame_width > kMaxSide + 16 || m_info.frame_height > kMaxSide + 16 ||
-        m_info.pic_x + m_info.pic_width > m_info.frame_width || m_info.pic_y + m_info.pic_height > m_info.frame_height) {
+        m_info.pic_x + m_info.pic_width > m_info.frame_width ||
+        m_info.pic_y + m_info.pic_height > m_info.frame_height) {
         error = "the picture size " + std::to_string(m_info.pic_width) + "x" + std::to_string(m_info.pic_height) +
                 " is not supported";
         return false;

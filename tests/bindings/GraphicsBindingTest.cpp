@@ -4,9 +4,9 @@
 #include "core/MessageBox.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
-#include "tests/support/core/LogCapture.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
+#include "tests/support/core/LogCapture.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ protected:
         kx::videogen::VideoSpec spec;
         spec.width = 32;
         spec.frames = 5;
-        kxtest::VideoEnvironment::Write("clip.ogv", kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
+        kxtest::VideoEnvironment::Write("clip.ogv",
+                                        kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
         env = std::make_unique<kxtest::VideoEnvironment>();
         lua = std::make_unique<kx::lua::CLua>("bindings", false);
         kx::bindings::BindGraphics(*lua);
@@ -71,11 +72,12 @@ TEST_F(GraphicsBindingTest, TranslucentVideoAndKitPlayerAnswerFromScripts)
     EXPECT_EQ(Result("t = kx.graphics.CTranslucentVideo()\n"
                      "result = tostring(t.LoadFromFile('clip.ogv', 'clip.ogv')) .. ' ' .. t.GetWidth()"),
               "true 32");
-    EXPECT_EQ(Result("p = kx.graphics.CVideoPlayer()\n"
-                     "result = p.GetWidth() .. ' ' .. tostring(p.IsTransparent(0, 0)) .. ' ' .."
-                     " tostring(p.LoadFromFile('clip.ogv', 'absent.ogv')) .. ' ' .. tostring(p.LoadFromFileAlpha('clip.ogv'))"
-                     " .. ' ' .. p.GetHeight() .. ' ' .. p.GetDuration()"),
-              "0 false false true 8 200");
+    EXPECT_EQ(
+        Result("p = kx.graphics.CVideoPlayer()\n"
+               "result = p.GetWidth() .. ' ' .. tostring(p.IsTransparent(0, 0)) .. ' ' .."
+               " tostring(p.LoadFromFile('clip.ogv', 'absent.ogv')) .. ' ' .. tostring(p.LoadFromFileAlpha('clip.ogv'))"
+               " .. ' ' .. p.GetHeight() .. ' ' .. p.GetDuration()"),
+        "0 false false true 8 200");
     EXPECT_EQ(Result("p = nil collectgarbage() result = 'collected'"), "collected");
 }
 

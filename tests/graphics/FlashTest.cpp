@@ -1,10 +1,10 @@
 // The Flash movie host: inert on this platform (no control), and its play states, nested pauses and the
 // "pause_count" variable with a stand-in control.
 
-#include "tests/support/TextureFixtures.h"
-#include "tests/support/VideoFixtures.h"
 #include "graphics/video/Flash.h"
 #include "platform/FlashControl.h"
+#include "tests/support/TextureFixtures.h"
+#include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,10 @@ public:
     void StopPlay() override { g_log->calls.push_back("stopplay"), g_log->playing = false; }
     void GotoFrame(int frame) override { g_log->calls.push_back("goto " + std::to_string(frame)); }
     bool IsPlaying() override { return g_log->playing; }
-    void SetVariable(const std::u16string& name, const std::u16string& value) override { g_log->variables[name] = value; }
+    void SetVariable(const std::u16string& name, const std::u16string& value) override
+    {
+        g_log->variables[name] = value;
+    }
     std::u16string GetVariable(const std::u16string& name) override { return g_log->variables[name]; }
     void SetRect(int, int) override {}
     void Draw(uint32_t* pixels, int width, int height) override { pixels[0] = 0xFF00FF00u; }

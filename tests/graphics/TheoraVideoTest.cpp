@@ -1,11 +1,11 @@
 // The main-thread Theora players: duration, frame skipping, seeking, looping, pauses, the attached sound,
 // alpha from a second video and refusal of damaged files, with the uploads read back from the recording device.
 
-#include "tests/support/TextureFixtures.h"
-#include "tests/support/VideoFixtures.h"
 #include "graphics/video/OpaqueVideo.h"
 #include "graphics/video/TranslucentVideo.h"
 #include "platform/theora/YuvConverter.h"
+#include "tests/support/TextureFixtures.h"
+#include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
 #include "tools/videogen/TheoraWriter.h"
 

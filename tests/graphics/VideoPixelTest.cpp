@@ -1,11 +1,11 @@
 // A decoded video frame drawn through the renderer into a real OpenGL window, read back pixel by pixel.
 
-#include "tests/support/TextureFixtures.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/video/OpaqueVideo.h"
 #include "graphics/video/TranslucentVideo.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/TextureFixtures.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>

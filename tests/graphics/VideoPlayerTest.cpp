@@ -1,13 +1,13 @@
 // The kit player: frames decoded on the kit's worker thread, packed and separate alpha, the most recent
 // player's pause, the kit's audio interface and the worker's life.
 
-#include "tests/support/TextureFixtures.h"
-#include "tests/support/VideoFixtures.h"
+#include "graphics/video/VideoPlayer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/video/KitAudioInterface.h"
 #include "graphics/video/MemMapDataSource.h"
-#include "graphics/video/VideoPlayer.h"
 #include "platform/theora/VideoClip.h"
+#include "tests/support/TextureFixtures.h"
+#include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
 #include "tools/videogen/TheoraWriter.h"
 
@@ -133,11 +133,13 @@ TEST_F(VideoPlayerTest, SeparateAlphaVideoLendsItsRedChannel)
     spec.width = 32;
     spec.frames = 3;
     VideoEnvironment::Write("colour.ogv", kx::videogen::EncodeFlat(spec, [](int) { return uint8_t(150); }));
-    VideoEnvironment::Write("alpha.ogv", kx::videogen::EncodeTheora(spec, [](int, const kx::videogen::Planes& p) {
-                                for (int y = 0; y < 16; ++y)
-                                    for (int x = 0; x < 32; ++x)
-                                        p.y[y * p.yStride + x] = uint8_t(x < 16 ? 16 : 245); // well above 235: red saturates despite the lossy coding
-                            }));
+    VideoEnvironment::Write(
+        "alpha.ogv", kx::videogen::EncodeTheora(spec, [](int, const kx::videogen::Planes& p) {
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 32; ++x)
+                    p.y[y * p.yStride + x] =
+                        uint8_t(x < 16 ? 16 : 245); // well above 235: red saturates despite the lossy coding
+        }));
     CVideoPlayer player;
     ASSERT_TRUE(player.LoadFromFile("colour.ogv", "alpha.ogv"));
     ASSERT_TRUE(WaitForFrame(player, [&] { return player.IsTransparent(4, 4); }));
@@ -155,7 +157,8 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
     kx::platform::CVideoClip* clip = player.GetClip();
     // The worker fills the queue and stops there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (clip->GetQueuedCount() < kx::platform::CVideoClip::kDefaultQueue && std::chrono::steady_clock::now() < deadline)
+    while (clip->GetQueuedCount() < kx::platform::CVideoClip::kDefaultQueue &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(clip->GetQueuedCount(), kx::platform::CVideoClip::kDefaultQueue);
@@ -164,9 +167,8 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
     const auto grey = [&] { return int(VideoEnvironment::Uploaded(*player.GetTexture())[0] & 0xFF); };
     EXPECT_NEAR(grey(), kxtest::GreyOf(20), 3);
     // 130 ms on: frames 1 and 2 are overtaken and dropped, frame 3 (120 ms) goes up.
-    ASSERT_TRUE(WaitForFrame(player, [&] {
-        return player.GetTime() >= 130 && std::abs(grey() - kxtest::GreyOf(50)) <= 3;
-    }));
+    ASSERT_TRUE(
+        WaitForFrame(player, [&] { return player.GetTime() >= 130 && std::abs(grey() - kxtest::GreyOf(50)) <= 3; }));
     EXPECT_LT(player.GetTime(), 170.0f);
 }
 
