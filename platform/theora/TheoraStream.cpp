@@ -238,6 +238,8 @@ bool CTheoraStream::Restart()
     ogg_sync_reset(&m_sync);
     ogg_stream_reset(&m_stream);
     m_source.Seek(0);
+    if (m_rewound)
+        m_rewound();
     m_frameIndex = -1;
     return m_decoder && SkipHeaders();
 }

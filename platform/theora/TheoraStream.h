@@ -32,6 +32,8 @@ public:
     void SetChunkSize(uint32_t bytes) { m_chunk = bytes ? bytes : 1; }
     // Sees every page read (also those of other streams), in file order.
     void SetPageObserver(std::function<void(ogg_page&)> observer) { m_observer = std::move(observer); }
+    // Told when the file is about to be read again from its start.
+    void SetRewindObserver(std::function<void()> observer) { m_rewound = std::move(observer); }
 
     // Finds the Theora stream and reads its headers; on failure error says why.
     bool Open(std::string& error);
@@ -68,6 +70,7 @@ private:
     IVideoDataSource& m_source;
     uint32_t m_chunk = kMaxChunk;
     std::function<void(ogg_page&)> m_observer;
+    std::function<void()> m_rewound;
     ogg_sync_state m_sync;
     ogg_stream_state m_stream;
     bool m_haveStream = false;

@@ -22,6 +22,8 @@ CVideoClip::CVideoClip(std::unique_ptr<IVideoDataSource> source, int queueSize)
     : m_source(std::move(source)), m_stream(*m_source), m_queueSize(size_t(queueSize > 0 ? queueSize : kDefaultQueue))
 {
     m_stream.SetChunkSize(CTheoraStream::ChunkSizeFor(m_source->Size()));
+    m_stream.SetPageObserver([this](ogg_page& page) { m_audioTrack.TakePage(page); });
+    m_stream.SetRewindObserver([this] { m_audioTrack.Rewind(); });
     if (!m_stream.Open(m_error))
         return;
     int64_t last = -1;
@@ -86,7 +88,10 @@ bool CVideoClip::DecodeStep()
         return false;
     // The stream is touched by one worker at a time only; the lock guards the queue.
     const CTheoraStream::Step step = m_stream.NextFrame();
+    m_audioTrack.Decode(m_audio.get());
     if (step == CTheoraStream::Step::End) {
+        if (m_audio)
+            m_audio->Flush();
         std::lock_guard lock(m_lock);
         m_ended = true;
         return true;

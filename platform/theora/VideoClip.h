@@ -4,6 +4,7 @@
 
 #include "platform/VideoKit.h"
 #include "platform/theora/TheoraStream.h"
+#include "platform/theora/VorbisTrack.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -51,13 +52,19 @@ public:
     const VideoFrame* GetNextFrame();
     void PopFrame();
 
-    // Worker side: decodes one frame into the queue; false when there was nothing to do.
+    // Worker side: decodes one frame into the queue (and the sound read with it); false when there was nothing
+    // to do.
     bool DecodeStep();
     bool WantsFrames() const;
+    // The sound track's layout, when the file has one.
+    bool HasAudio() const { return m_audioTrack.Found(); }
+    int GetAudioChannels() const { return m_audioTrack.Channels(); }
+    int GetAudioRate() const { return m_audioTrack.Rate(); }
     int GetQueuedCount() const;
 
 private:
     std::unique_ptr<IVideoDataSource> m_source;
+    CVorbisTrack m_audioTrack; // before the stream, which feeds it
     CTheoraStream m_stream;
     bool m_ok = false;
     std::string m_error;

@@ -43,6 +43,8 @@ CVideoClip* CVideoManager::CreateVideoClip(std::unique_ptr<IVideoDataSource> sou
         KX_LOG("graphics", diag::LogError, "video %s refused: %s", name.c_str(), clip->Error().c_str());
         return nullptr;
     }
+    if (clip->HasAudio() && m_audioFactory)
+        clip->SetAudioInterface(m_audioFactory->Create(*clip, clip->GetAudioChannels(), clip->GetAudioRate()));
     std::lock_guard lock(m_lock);
     m_clips.push_back(clip.get());
     m_wake.notify_all();

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -231,6 +234,16 @@ TEST_F(TheoraVideoTest, AlphaComesFromTheSecondVideosLuma)
     EXPECT_EQ(log.Count("differ in size"), 1) << log.Text();
 }
 
+// The video with its frame rate fields zeroed in the identification header (the first page, checksum redone).
+std::vector<uint8_t> WithoutFrameRate(std::vector<uint8_t> bytes)
+{
+    constexpr size_t kPageHeader = 28, kIdPacket = 42, kFrameRateAt = 22;
+    std::memset(bytes.data() + kPageHeader + kFrameRateAt, 0, 8);
+    ogg_page page{bytes.data(), long(kPageHeader), bytes.data() + kPageHeader, long(kIdPacket)};
+    ogg_page_checksum_set(&page);
+    return bytes;
+}
+
 TEST_F(TheoraVideoTest, DamagedFilesAreRefusedWithALogLine)
 {
     const std::vector<uint8_t> good = CountingVideo();
@@ -246,6 +259,7 @@ TEST_F(TheoraVideoTest, DamagedFilesAreRefusedWithALogLine)
         {"not a video", std::vector<uint8_t>(5000, 'x'), "no Theora stream"},
         {"cut in the headers", std::vector<uint8_t>(good.begin(), good.begin() + 120), "refused"},
         {"scrambled start", flipped, "refused"},
+        {"no frame rate", WithoutFrameRate(good), "refused"},
         {"empty", {}, "not found or empty"},
     };
     for (const Case& c : cases) {

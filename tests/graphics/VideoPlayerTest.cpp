@@ -201,6 +201,46 @@ TEST_F(VideoPlayerTest, TheWorkerStopsWhenTheLastPlayerGoes)
     EXPECT_EQ(ThreadCount(), before);
 }
 
+TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheClock)
+{
+    VideoSpec spec;
+    spec.frames = 10;
+    spec.audioChannels = 2;
+    spec.audioRate = 8000;
+    VideoEnvironment::Write("talk.ogv", kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(20 + 10 * f); }));
+    kxtest::RecordingVideoSound sound;
+    sound.giveStream = true;
+    kx::graphics::IVideoSound::Set(&sound);
+    {
+        CVideoPlayer player;
+        ASSERT_TRUE(player.LoadFromFile("talk.ogv"));
+        kx::platform::CVideoClip* clip = player.GetClip();
+        ASSERT_TRUE(clip->HasAudio());
+        EXPECT_NE(dynamic_cast<kx::graphics::CKitAudioInterface*>(clip->GetTimer()), nullptr);
+        // The clock is the stream's position: frames come as the stream plays, whatever the frame delta.
+        player.Advance(1000);
+        EXPECT_FLOAT_EQ(player.GetTime(), 0.0f);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!clip->IsDone() && std::chrono::steady_clock::now() < deadline) {
+            sound.position += 0.04;
+            player.Advance(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(clip->IsDone());
+        sound.position = 99;
+        player.Advance(0);
+        EXPECT_FLOAT_EQ(player.GetTime(), 400.0f); // capped at the duration
+    }
+    // 10 frames at 25 per second: 0.4 s of sound at 8000 Hz, in one-second buffers and the rest at the end.
+    EXPECT_NEAR(double(sound.SubmittedFrames()), 3200, 200);
+    const std::vector<std::string> calls = sound.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "open 8000 2");
+    EXPECT_EQ(calls[1], "volume 100");
+    EXPECT_EQ(calls.back(), "close");
+    kx::graphics::IVideoSound::Set(nullptr);
+}
+
 TEST(KitAudioInterface, StreamGetsTheVideoVolumeInterleavedSamplesAndDrivesTheClock)
 {
     kxtest::RecordingVideoSound sound;

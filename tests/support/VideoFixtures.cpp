@@ -17,53 +17,72 @@ using kx::graphics::CDirect3DDevice;
 uint32_t RecordingVideoSound::Play(std::string_view id, float volume, float balance, int priority, int repeat,
                                    float speed)
 {
-    calls.push_back("play " + std::string(id) + " " + std::to_string(int(volume)) + " " + std::to_string(int(balance)) +
-                    " " + std::to_string(priority) + " " + std::to_string(repeat) + " " + std::to_string(int(speed)));
+    Record("play " + std::string(id) + " " + std::to_string(int(volume)) + " " + std::to_string(int(balance)) + " " +
+           std::to_string(priority) + " " + std::to_string(repeat) + " " + std::to_string(int(speed)));
     return id == "missing" ? 0 : nextHandle;
 }
 
 bool RecordingVideoSound::PauseSound(uint32_t handle, bool pause)
 {
-    calls.push_back(std::string(pause ? "pause " : "resume ") + std::to_string(handle));
+    Record(std::string(pause ? "pause " : "resume ") + std::to_string(handle));
     return true;
 }
 
 bool RecordingVideoSound::Stop(uint32_t handle, float)
 {
-    calls.push_back("stop " + std::to_string(handle));
+    Record("stop " + std::to_string(handle));
     return true;
 }
 
 bool RecordingVideoSound::SetPosition(uint32_t handle, float seconds)
 {
-    calls.push_back("position " + std::to_string(handle) + " " + std::to_string(int(seconds * 1000 + 0.5f)));
+    Record("position " + std::to_string(handle) + " " + std::to_string(int(seconds * 1000 + 0.5f)));
     return true;
 }
 
 bool RecordingVideoSound::SetRepeatCount(uint32_t handle, int count)
 {
-    calls.push_back("repeat " + std::to_string(handle) + " " + std::to_string(count));
+    Record("repeat " + std::to_string(handle) + " " + std::to_string(count));
     return true;
 }
 
 void* RecordingVideoSound::OpenStream(int rate, int channels)
 {
-    calls.push_back("open " + std::to_string(rate) + " " + std::to_string(channels));
+    Record("open " + std::to_string(rate) + " " + std::to_string(channels));
     return giveStream ? &m_stream : nullptr;
 }
 
 void RecordingVideoSound::SetStreamVolume(void*, float volume)
 {
-    calls.push_back("volume " + std::to_string(int(volume * 100 + 0.5f)));
+    Record("volume " + std::to_string(int(volume * 100 + 0.5f)));
 }
 
 void RecordingVideoSound::SubmitSamples(void*, const float* samples, int frames)
 {
-    calls.push_back("submit " + std::to_string(frames));
+    Record("submit " + std::to_string(frames));
+    std::lock_guard lock(m_lock);
     submitted.insert(submitted.end(), samples, samples + frames * 2);
 }
 
-void RecordingVideoSound::CloseStream(void*) { calls.push_back("close"); }
+void RecordingVideoSound::Record(std::string call)
+{
+    std::lock_guard lock(m_lock);
+    calls.push_back(std::move(call));
+}
+
+std::vector<std::string> RecordingVideoSound::Calls() const
+{
+    std::lock_guard lock(m_lock);
+    return calls;
+}
+
+size_t RecordingVideoSound::SubmittedFrames() const
+{
+    std::lock_guard lock(m_lock);
+    return submitted.size() / 2;
+}
+
+void RecordingVideoSound::CloseStream(void*) { Record("close"); }
 
 class VideoEnvironment::Host final : public kx::graphics::IRendererHost {
 public:

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace kxtest {
 
+// Samples arrive from the kit's worker thread: every record is taken under one lock.
 class RecordingVideoSound final : public kx::graphics::IVideoSound {
 public:
     uint32_t Play(std::string_view id, float volume, float balance, int priority, int repeat, float speed) override;
@@ -27,6 +29,10 @@ public:
     double GetStreamPosition(void* stream) override { return position; }
     void CloseStream(void* stream) override;
 
+    // Copies taken under the lock.
+    std::vector<std::string> Calls() const;
+    size_t SubmittedFrames() const;
+
     std::vector<std::string> calls;
     std::vector<float> submitted;
     uint32_t nextHandle = 7;
@@ -34,6 +40,8 @@ public:
     double position = 0;
 
 private:
+    void Record(std::string call);
+    mutable std::mutex m_lock;
     int m_stream = 0;
 };
 

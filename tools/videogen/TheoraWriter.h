@@ -25,6 +25,9 @@ struct VideoSpec {
     int quality = 63;
     // One Ogg page per frame makes the last page hold the last frame.
     bool pagePerFrame = true;
+    // With channels, a Vorbis track of a 440 Hz tone beside the video.
+    int audioChannels = 0;
+    int audioRate = 8000;
 };
 
 // draw(frame, planes) fills the picture of each frame (width x height luma, half that in chroma).

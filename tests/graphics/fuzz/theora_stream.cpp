@@ -1,6 +1,8 @@
-// The Ogg/Theora reader on arbitrary bytes: headers, the duration scan, rewinds and every frame converted.
+// The Ogg/Theora reader and the Vorbis track beside it on arbitrary bytes: headers, the duration scan, rewinds,
+// every frame converted and the sound decoded.
 
 #include "platform/theora/TheoraStream.h"
+#include "platform/theora/VorbisTrack.h"
 #include "platform/theora/YuvConverter.h"
 
 #include <algorithm>
@@ -35,7 +37,10 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemorySource source(data, size);
+    kx::platform::CVorbisTrack sound;
     kx::platform::CTheoraStream stream(source);
+    stream.SetPageObserver([&](ogg_page& page) { sound.TakePage(page); });
+    stream.SetRewindObserver([&] { sound.Rewind(); });
     stream.SetChunkSize(kx::platform::CTheoraStream::ChunkSizeFor(size));
     std::string error;
     if (!stream.Open(error))
@@ -46,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 64; ++i) {
             const auto step = stream.NextFrame();
+            sound.Decode(nullptr);
             if (step == kx::platform::CTheoraStream::Step::End)
                 break;
             kx::platform::YuvFrame frame;
