@@ -20,7 +20,8 @@ public:
     virtual bool SetPosition(uint32_t handle, float seconds) = 0;
     virtual bool SetRepeatCount(uint32_t handle, int repeatCount) = 0;
 
-    // Output streams: this system's back end opens none, so these do nothing unless a game provides them.
+    // Output streams for the sound tracks of kit clips: this system's back end opens none, so these do nothing
+    // unless a game provides them. Samples are submitted from the kit's worker thread.
     virtual void* OpenStream(int rate, int channels) { return nullptr; }
     virtual void SetStreamVolume(void* stream, float volume) {}
     virtual void StartStream(void* stream) {}
