@@ -1,9 +1,10 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
-#include "app/AreaBinders.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
+#include "app/StartScreen.h"
+#include "bindings/Bindings.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
@@ -18,6 +19,7 @@
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -135,11 +137,12 @@ bool CGameApplication::Init()
     }
 
     LoadTextures();
+    LoadFonts();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
-    ConnectAreaBinders();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -179,6 +182,7 @@ bool CGameApplication::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -203,6 +207,25 @@ void CGameApplication::LoadTextures()
         if (custom.IsValue("value"))
             gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
+}
+
+void CGameApplication::LoadFonts()
+{
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    uint32_t fonts = 0;
+    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           core::CFontManager::Instance().GetItemCount());
+}
+
+void CGameApplication::Draw()
+{
+    CApplication::Draw();
+    if (m_lua)
+        CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
+    if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
+        m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
 
 void CGameApplication::StartReplay()
@@ -234,14 +257,6 @@ void CGameApplication::OnUpdate()
         Load();
     }
     CApplication::OnUpdate();
-}
-
-void CGameApplication::Draw()
-{
-    CApplication::Draw();
-    auto* renderer = dynamic_cast<CRendererAdapter*>(&GetRenderer());
-    if (m_lua && renderer)
-        CallScriptDraw(*m_lua, renderer->Renderer());
 }
 
 void CGameApplication::OnWindowMessage()

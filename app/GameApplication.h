@@ -4,6 +4,7 @@
 
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
+#include "app/FrameCounter.h"
 #include "core/Application.h"
 
 #include <memory>
@@ -49,6 +50,7 @@ private:
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
+    void LoadFonts();
     void StartReplay();
 
     CRendererAdapter* m_rendererAdapter;
@@ -65,6 +67,7 @@ private:
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
+    CFrameCounter m_frameCounter;
 };
 
 } // namespace kx::app

@@ -3,10 +3,11 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kx::bindings {
+namespace kx::lua {
 
-void BindGraphics(lua::CLua& lua)
+void BindGraphics(CLua& lua)
 {
+    using namespace kx::bindings;
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kxbind::i::NamespaceDeclaration* graphics = kxbind::CHost::CreateNamespaceDeclaration("graphics");
@@ -20,4 +21,4 @@ void BindGraphics(lua::CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::bindings
+} // namespace kx::lua

@@ -2,17 +2,17 @@
 // The graphics area's script interface, published as kx.graphics, and the declarers of its classes (one
 // translation unit each).
 
-namespace kx::lua {
-class CLua;
-}
 namespace kxbind::i {
 class GenericClass;
 }
 
-namespace kx::bindings {
+namespace kx::lua {
+class CLua;
+// The graphics area of the framework binder.
+void BindGraphics(CLua& lua);
+} // namespace kx::lua
 
-// Plugged into the framework binder as the graphics area.
-void BindGraphics(lua::CLua& lua);
+namespace kx::bindings {
 
 kxbind::i::GenericClass* DeclareRenderer();
 kxbind::i::GenericClass* DeclareOpaqueVideo();

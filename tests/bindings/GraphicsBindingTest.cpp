@@ -25,7 +25,7 @@ protected:
                                         kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
         env = std::make_unique<kxtest::VideoEnvironment>();
         lua = std::make_unique<kx::lua::CLua>("bindings", false);
-        kx::bindings::BindGraphics(*lua);
+        kx::lua::BindGraphics(*lua);
     }
     void TearDown() override
     {

@@ -1,5 +1,5 @@
 -- The demo's video: a two-second generated clip (video/circle.ogv, written by tools/videogen) loops in the
--- middle of the screen at twice its size. Loaded on the first frame, once the renderer draws.
+-- bottom right corner of the design screen. Loaded on the first frame, once the renderer draws.
 local video
 local failed = false
 
@@ -16,7 +16,6 @@ function OnDraw(renderer)
   end
   if video then
     video.Update()
-    local w, h = video.GetWidth() * 2, video.GetHeight() * 2
-    video.Draw(renderer, (1024 - w) / 2, (576 - h) / 2, w, h)
+    video.Draw(renderer, 1024 - video.GetWidth() - 16, 576 - video.GetHeight() - 16)
   end
 end
