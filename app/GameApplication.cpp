@@ -1,6 +1,8 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/RendererAdapter.h"
+#include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
 #include "bindings/Bindings.h"
 #include "core/FileFunctions.h"
@@ -220,6 +222,8 @@ void CGameApplication::LoadFonts()
 void CGameApplication::Draw()
 {
     CApplication::Draw();
+    if (m_lua)
+        CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }

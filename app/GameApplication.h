@@ -33,8 +33,8 @@ public:
     // Writes the player's data (when saves are enabled) before the framework shuts down.
     void DoShutdown() override;
     void OnUpdate() override;
-    void OnWindowMessage() override;
     void Draw() override;
+    void OnWindowMessage() override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }

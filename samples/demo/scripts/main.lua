@@ -27,3 +27,5 @@ function Init(app)
   print(string.format("demo: %s = \"%s\" at %d,%d %dx%d%s", id, text, box.X, box.Y, box.Width, box.Height,
     inside and "" or " (off screen)"))
 end
+
+require("scripts.video")
