@@ -5,7 +5,7 @@
 #include "core/ApplicationServices.h"
 #include "core/RendererPort.h"
 #include "core/Settings.h"
-#include "core/SystemIntegration.h"
+#include "platform/SystemIntegration.h"
 
 #include <filesystem>
 #include <memory>

@@ -4,7 +4,7 @@
 // through this interface, so a game plugs in the managers it has and tests record the calls. The base drives
 // the managers of the core area (time manager, frame limiter, string table); for the others it does nothing until a game plugs them in.
 
-#include "core/WindowMessage.h"
+#include "platform/WindowMessage.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
 #include "graphics/Renderer.h"
 
 #include "core/Logger.h"
-#include "graphics/ColorOps.h"
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/ColorOps.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "graphics/Letterbox.h"
-#include "graphics/PixelShader.h"
-#include "graphics/RenderStateStack.h"
-#include "graphics/Surface.h"
+#include "graphics/device/PixelShader.h"
+#include "graphics/device/RenderStateStack.h"
+#include "graphics/texture/Surface.h"
 
 #include <algorithm>
 
@@ -67,8 +67,6 @@ bool CRenderer::InitGraphics()
            double(m_aspectK.X), double(m_aspectK.Y), double(m_aspectOffset.Y), double(m_aspectOffset.X));
     if (CDirect3DDevice::Instance().GetDevice()) {
         m_batcher->InitDeviceStates();
-        // Shaders made on a device that has since been released would otherwise never come back.
-        CPixelShader::RecreateAll();
         for (IDeviceResourceOwner* owner : m_resourceOwners) {
             owner->DeviceRestored();
         }

@@ -7,9 +7,9 @@
 #include "core/misc/Poly.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
-#include "graphics/BlendModes.h"
+#include "graphics/device/BlendModes.h"
 #include "graphics/Resolution.h"
-#include "graphics/UVRect.h"
+#include "graphics/texture/UVRect.h"
 
 #include <cstdint>
 #include <memory>

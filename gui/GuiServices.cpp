@@ -1,8 +1,8 @@
 #include "gui/GuiServices.h"
 
 #include "core/misc/TextConversion.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "gui/WidgetManager.h"
 
 namespace kx::gui {

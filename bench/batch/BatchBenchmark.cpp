@@ -4,8 +4,8 @@
 //   bench_batch [seconds per size]
 
 #include "bench/common/ChildRun.h"
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "platform/FramePipeline.h"
 
 #include <SDL.h>

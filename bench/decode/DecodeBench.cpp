@@ -3,8 +3,8 @@
 // prints both times and their ratio. The set is every PNG under /usr/share/icons, or, when there is
 // none, a generated set. Usage: bench_decode [folder] [rounds]
 
-#include "graphics/ImageLib.h"
-#include "graphics/PNGDecoder.h"
+#include "graphics/imagelib/ImageLib.h"
+#include "graphics/imagelib/PNGDecoder.h"
 
 #include <png.h>
 

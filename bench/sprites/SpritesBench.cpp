@@ -5,10 +5,10 @@
 
 #include "bench/common/ChildRun.h"
 #include "bench/sprites/TimedDevice.h"
-#include "graphics/Direct3DDevice.h"
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
-#include "graphics/Texture.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
 #include "platform/FramePipeline.h"
 
 #include <SDL.h>

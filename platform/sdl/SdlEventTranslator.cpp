@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlEventTranslator.h"
 
-#include "core/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlText.h"
 
 #include <cmath>

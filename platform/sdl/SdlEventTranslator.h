@@ -2,7 +2,7 @@
 // SDL events in, window-message records out: the numbers, virtual keys and parameter packing that the
 // application's message tables are written for.
 
-#include "core/WindowMessage.h"
+#include "platform/WindowMessage.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The frame path to the driver: the vertex ring of the OpenGL device, its flushes, the legacy path behind
 // KX_GL_LEGACY_STREAM, and the heap thresholds.
 
-#include "graphics/DeviceBatcher.h"
+#include "graphics/device/DeviceBatcher.h"
 #include "platform/FramePipeline.h"
 #include "platform/gl/GLDevice.h"
 #include "platform/gl/GLVertexStream.h"

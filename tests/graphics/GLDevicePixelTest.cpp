@@ -1,7 +1,7 @@
 // Pixels drawn through the batcher by the OpenGL device, read back from the window.
 
-#include "graphics/DeviceBatcher.h"
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/DeviceBatcher.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
-#include "graphics/ImageLib.h"
-#include "graphics/JPEGDecoder.h"
-#include "graphics/PNGDecoder.h"
-#include "graphics/PixelFormats.h"
-#include "graphics/PvrImageContainer.h"
+#include "graphics/imagelib/ImageLib.h"
+#include "graphics/imagelib/JPEGDecoder.h"
+#include "graphics/imagelib/PNGDecoder.h"
+#include "graphics/imagelib/PixelFormats.h"
+#include "graphics/imagelib/PvrImageContainer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

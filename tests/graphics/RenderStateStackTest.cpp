@@ -1,4 +1,4 @@
-#include "graphics/RenderStateStack.h"
+#include "graphics/device/RenderStateStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What the renderer's drawing operations put on screen, read back from a real OpenGL window.
 
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
-#include "graphics/Texture.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
 #include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>

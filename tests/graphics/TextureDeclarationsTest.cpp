@@ -1,7 +1,7 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
-#include "graphics/PixelFormats.h"
-#include "graphics/TextureDeclarations.h"
+#include "graphics/imagelib/PixelFormats.h"
+#include "graphics/texture/TextureDeclarations.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

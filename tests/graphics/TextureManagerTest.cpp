@@ -1,10 +1,10 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "core/PackFileSystem.h"
 #include "graphics/ContentFile.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/TextureDeclarations.h"
-#include "graphics/TextureManager.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "graphics/Surface.h"
-#include "graphics/Texture.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
 #include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>

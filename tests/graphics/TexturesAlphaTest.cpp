@@ -1,8 +1,8 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
-#include "graphics/NameImage.h"
-#include "graphics/Texture.h"
-#include "graphics/TexturesAlpha.h"
+#include "graphics/texture/NameImage.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TexturesAlpha.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "core/Settings.h"
 #include "gui/Effect.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "gui/WidgetManager.h"
-#include "graphics/Direct3DDevice.h"
-#include "graphics/RenderStateStack.h"
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/device/RenderStateStack.h"
 #include "graphics/Renderer.h"
 #include "tests/support/RecordingGraphicsApi.h"
 

@@ -3,9 +3,9 @@
 
 #include "GuiProbes.h"
 
-#include "core/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "gui/GuiServices.h"
-#include "gui/Playback.h"
+#include "gui/replay/Playback.h"
 #include "gui/WidgetManager.h"
 #include "tests/shell/ShellFakes.h"
 

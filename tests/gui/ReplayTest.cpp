@@ -4,10 +4,10 @@
 #include "GuiProbes.h"
 
 #include "core/MessageBox.h"
-#include "core/WindowMessage.h"
+#include "platform/WindowMessage.h"
 #include "core/misc/TextConversion.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "gui/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ bool RecordBox(const char* caption, const char* text)
 }
 
 struct ReplayFixture : ::testing::Test {
-    CFakeInputPlatform platform;
+    CToolkitPlatform platform;
     EventLog log;
     uint32_t now = 1000;
     replay::CRecord record{[this] { return now; }};

@@ -1,4 +1,4 @@
-#include "core/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlEventTranslator.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/UserFolders.h"
-#include "platform/sdl/SingleInstance.h"
+#include "platform/posix/SingleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/GLTestWindow.h"
 
-#include "graphics/Direct3DDevice.h"
+#include "graphics/device/Direct3DDevice.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The alpha-mask table of "properties/texturesalpha.bindump": a table that passes the check answers
 // queries without reading outside its bytes.
-#include "graphics/NameImage.h"
-#include "graphics/TexturesAlpha.h"
+#include "graphics/texture/NameImage.h"
+#include "graphics/texture/TexturesAlpha.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // Clip regions built from arbitrary quadrilaterals and matrices, and arbitrary primitives clipped by them:
 // nothing may be written or read outside the fixed buffers, and a result never exceeds the vertex buffer.
 
-#include "graphics/RenderStateStack.h"
+#include "graphics/device/RenderStateStack.h"
 
 #include <cmath>
 #include <cstdint>

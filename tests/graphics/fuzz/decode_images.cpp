@@ -1,7 +1,7 @@
 // Image files of every kind the texture code reads: the first byte picks the reader.
-#include "graphics/JPEGDecoder.h"
-#include "graphics/PNGDecoder.h"
-#include "graphics/PvrImageContainer.h"
+#include "graphics/imagelib/JPEGDecoder.h"
+#include "graphics/imagelib/PNGDecoder.h"
+#include "graphics/imagelib/PvrImageContainer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The texture image as read from "properties/resources.bindump": whatever passes the check must be
 // readable in place, record by record, and searchable.
-#include "graphics/TextureDeclarations.h"
-#include "graphics/TextureImage.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureImage.h"
 
 #include <cstring>
 #include <vector>

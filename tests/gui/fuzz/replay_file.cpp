@@ -1,8 +1,8 @@
 // Arbitrary bytes as a replay file: loading either refuses the file or gives events that play without fault.
 
 #include "core/MessageBox.h"
-#include "gui/Playback.h"
-#include "gui/Record.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "gui/WidgetManager.h"
 
 #include <cstdint>

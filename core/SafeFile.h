@@ -1,0 +1,44 @@
+#pragma once
+// The one way the engine writes a file: owner-only, never through a symbolic link, into a temporary file
+// beside the target that is flushed to disk and renamed over the old one. A crash or a full disk at any point
+// leaves either the old file or the new one, never a half-written one.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kx::core {
+
+class CSafeFileWriter {
+public:
+    explicit CSafeFileWriter(std::string target);
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+    // Without Commit the temporary file is removed and the target stays as it was.
+    ~CSafeFileWriter();
+
+    // False (with errno kept) when the temporary file cannot be created.
+    bool Open();
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // Flushes, closes and renames; false when any write, the flush or the rename failed.
+    bool Commit();
+
+    const std::string& GetTarget() const { return m_target; }
+
+private:
+    void Discard();
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+// The whole file in one call. Logs one line on `channel` naming the file when it fails.
+bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel = "core");
+
+// A file the engine keeps open and writes over time (the log): owner-only, refused through a link, emptied
+// unless append. Returns a descriptor or -1.
+int OpenOwnerOnly(const std::string& path, bool append);
+
+} // namespace kx::core

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "graphics/imagelib/ImageDecoder.h"
+
+namespace kx::misc::imagelib {
+
+// JPEG through libjpeg. Colour and grey files give opaque 0xFFRRGGBB words; four-component
+// (CMYK) files are refused. A file cut short decodes to its full size, the rest left to the
+// library's end-of-image handling.
+class CJPEGDecoder : public CImageDecoder {
+public:
+    bool SizeFromMemory(const uint8_t* bytes, size_t count, uint32_t& width, uint32_t& height) override;
+    bool DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedImage& image) override;
+
+    // The source manager's fill routine, public for the C callback.
+    size_t Fill(uint8_t* buffer, size_t capacity) { return Read(buffer, capacity); }
+};
+
+} // namespace kx::misc::imagelib

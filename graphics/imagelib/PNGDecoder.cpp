@@ -1,0 +1,124 @@
+#include "graphics/imagelib/PNGDecoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kx::misc::imagelib {
+
+namespace {
+
+// libpng reports errors by calling a function that must not return; it jumps back into the
+// operation, whose frame holds nothing that needs a destructor between setjmp and the jump.
+struct PngContext {
+    CImageDecoder* decoder;
+    std::jmp_buf jump;
+    char message[256];
+};
+
+void ReadFromSource(png_structp png, png_bytep out, size_t n)
+{
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (ctx->decoder->Read(out, n) < n)
+        png_error(png, "Read Error");
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message)
+{
+    auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+    std::snprintf(ctx->message, sizeof ctx->message, "%s", message ? message : "");
+    std::longjmp(ctx->jump, 1);
+}
+
+png_structp CreateReader(PngContext& ctx, png_infop& info)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, nullptr);
+    if (!png)
+        return nullptr;
+    info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    png_set_user_limits(png, MaxImageSide, MaxImageSide);
+    png_set_read_fn(png, &ctx, ReadFromSource);
+    return png;
+}
+
+} // namespace
+
+bool CPNGDecoder::SizeFromMemory(const uint8_t* bytes, size_t count, uint32_t& width, uint32_t& height)
+{
+    SetSource(bytes, count);
+    PngContext ctx{this, {}, {}};
+    png_infop info = nullptr;
+    png_structp png = CreateReader(ctx, info);
+    if (!png)
+        return false;
+    if (setjmp(ctx.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool CPNGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedImage& image)
+{
+    SetSource(bytes, count);
+    PngContext ctx{this, {}, {}};
+    png_infop info = nullptr;
+    png_structp png = CreateReader(ctx, info);
+    if (!png)
+        return false;
+    // Written after setjmp and read after the jump: volatile keeps it out of a register.
+    uint32_t* volatile pixels = nullptr;
+    if (setjmp(ctx.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(pixels);
+        return false;
+    }
+    png_read_info(png, info);
+    const uint32_t width = png_get_image_width(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        png_error(png, "unexpected row size");
+
+    pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * 4));
+    if (!pixels)
+        png_error(png, "out of memory");
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+
+    image.width = width;
+    image.height = height;
+    image.pixels.reset(pixels);
+    return true;
+}
+
+} // namespace kx::misc::imagelib

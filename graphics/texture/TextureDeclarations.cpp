@@ -1,0 +1,151 @@
+#include "graphics/texture/TextureDeclarations.h"
+
+#include "core/SafeFile.h"
+#include "core/Logger.h"
+#include "core/misc/XmlReader.h"
+#include "graphics/texture/TextureImageCompiler.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace kx::core {
+
+using namespace teximage;
+
+namespace {
+
+void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
+{
+    const std::string_view name(stack[depth].name.data, stack[depth].name.size);
+    const std::string_view parent =
+        depth > 0 ? std::string_view(stack[depth - 1].name.data, stack[depth - 1].name.size) : std::string_view();
+    static_cast<CTextureImageCompiler*>(user)->ElementStart(name, depth, parent);
+}
+
+void OnAttribute(void* user, misc::XmlStackEntry*, int, misc::XmlSlice name, misc::XmlSlice value, bool)
+{
+    static_cast<CTextureImageCompiler*>(user)->Attribute(std::string_view(name.data, name.size),
+                                                          std::string_view(value.data, value.size));
+}
+
+void OnElementEnd(void* user, misc::XmlStackEntry* stack, int depth)
+{
+    static_cast<CTextureImageCompiler*>(user)->ElementEnd(std::string_view(stack[depth].name.data, stack[depth].name.size));
+}
+
+} // namespace
+
+CTextureDeclarations& CTextureDeclarations::Instance()
+{
+    // Never destroyed: textures point into the image until the process ends.
+    static CTextureDeclarations* declarations = new CTextureDeclarations();
+    return *declarations;
+}
+
+void CTextureDeclarations::Release()
+{
+    m_owned.reset();
+    m_file.Release();
+    m_image = nullptr;
+    m_size = 0;
+}
+
+void CTextureDeclarations::Adopt(std::unique_ptr<uint64_t[]> block, size_t size)
+{
+    Release();
+    m_owned = std::move(block);
+    m_image = reinterpret_cast<const uint8_t*>(m_owned.get());
+    m_size = size;
+}
+
+bool CTextureDeclarations::LoadBindump()
+{
+    Release();
+    graphics::CContentFile file = graphics::CContentFile::Fetch(BindumpPath, true);
+    if (!file)
+        return BuildFromXml(XmlPath);
+    uint32_t magic = 0;
+    if (file.Size() >= 4)
+        std::memcpy(&magic, file.Data(), 4);
+    // A damaged image is reported like one of another revision; the XML is not read in its place.
+    if (magic != Magic || !IsWellFormed(file.Data(), file.Size())) {
+        KX_LOG("texman", diag::LogError,
+               "Textures bindump is corrupted or has another version. Current revision: %u, bindump's revision%u",
+               Revision, magic >> 24);
+        return false;
+    }
+    m_size = file.Size();
+    m_image = file.Data();
+    m_file = std::move(file);
+    return true;
+}
+
+bool CTextureDeclarations::BuildFromXml(std::string_view path)
+{
+    graphics::CContentFile xml = graphics::CContentFile::Fetch(path);
+    if (!xml)
+        return false;
+    CTextureImageCompiler compiler;
+    misc::ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &compiler, OnElementStart, OnAttribute,
+                   nullptr, OnElementEnd, nullptr);
+    xml.Release();
+    std::unique_ptr<uint64_t[]> block;
+    size_t size = 0;
+    if (!compiler.Finish(block, size))
+        return false;
+    Adopt(std::move(block), size);
+    return true;
+}
+
+bool CTextureDeclarations::SaveBindump()
+{
+    if (!m_owned || !m_image)
+        return false;
+    return WriteFileSafely(BindumpPath, {reinterpret_cast<const char*>(m_image), m_size}, "texman");
+}
+
+const SurfaceRecord* CTextureDeclarations::SurfaceStart(const uint8_t* image)
+{
+    return At<SurfaceRecord>(image, sizeof(Header));
+}
+
+const GroupRecord* CTextureDeclarations::GroupStart(const uint8_t* image)
+{
+    return At<GroupRecord>(image, uint32_t(sizeof(Header) + sizeof(SurfaceRecord) * HeaderOf(image).surfaceCount));
+}
+
+const IndexEntry* CTextureDeclarations::IndexStart(const uint8_t* image)
+{
+    return reinterpret_cast<const IndexEntry*>(GroupStart(image) + HeaderOf(image).groupCount);
+}
+
+uint32_t CTextureDeclarations::SurfaceNumber(const uint8_t* image, const SurfaceRecord* record)
+{
+    return uint32_t(record - SurfaceStart(image));
+}
+
+const IndexEntry* CTextureDeclarations::FindImage(const uint8_t* image, std::string_view name)
+{
+    if (!image || name.size() > graphics::NameImage<88>::MaxLength)
+        return nullptr;
+    const uint32_t count = HeaderOf(image).imageCount;
+    const IndexEntry* index = IndexStart(image);
+    const uint16_t hash = graphics::HashNameText(name);
+    int64_t lo = 0, hi = int64_t(count) - 1;
+    if (hi > 0) {
+        while (lo <= hi) {
+            const int64_t mid = (lo + hi) / 2;
+            if (index[mid].name.Equals(name, hash))
+                return &index[mid];
+            if (graphics::CompareNameText(index[mid].name.View(), name) > 0)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+    }
+    if (lo < int64_t(count) && index[lo].name.Equals(name, hash))
+        return &index[lo];
+    return nullptr;
+}
+
+} // namespace kx::core

@@ -1,0 +1,67 @@
+#pragma once
+// The process-wide texture declarations: the texture image, read from "properties/resources.bindump"
+// or compiled from "properties/resources.xml", which the texture manager builds its surfaces and
+// textures from.
+
+#include "core/String.h"
+#include "graphics/ContentFile.h"
+#include "graphics/texture/TextureImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace kx::core {
+
+class CTextureDeclarations {
+public:
+    static constexpr const char* BindumpPath = "properties/resources.bindump";
+    static constexpr const char* XmlPath = "properties/resources.xml";
+
+    // Created empty on first use and never destroyed.
+    static CTextureDeclarations& Instance();
+
+    CTextureDeclarations() = default;
+    CTextureDeclarations(const CTextureDeclarations&) = delete;
+    CTextureDeclarations& operator=(const CTextureDeclarations&) = delete;
+
+    // The binary image when the file exists (a damaged one leaves the declarations empty), else the XML.
+    bool LoadBindump();
+    bool BuildFromXml(std::string_view path);
+    // Writes an image compiled in this run to BindumpPath; false for a loaded image.
+    bool SaveBindump();
+    void Release();
+
+    const uint8_t* GetImage() const { return m_image; }
+    size_t GetSize() const { return m_size; }
+    bool IsOwned() const { return m_owned != nullptr; }
+
+    // The index entry of the image of that name, or null (bisection over the sorted index).
+    static const teximage::IndexEntry* FindImage(const uint8_t* image, std::string_view name);
+    template <unsigned N>
+        requires(N == 88)
+    static const teximage::IndexEntry* FindImage(const uint8_t* image, const String<char, N>& name)
+    {
+        return FindImage(image, std::string_view(name.c_str(), name.length()));
+    }
+
+    static const teximage::Header& HeaderOf(const uint8_t* image) { return *reinterpret_cast<const teximage::Header*>(image); }
+    static const teximage::SurfaceRecord* SurfaceStart(const uint8_t* image);
+    static const teximage::GroupRecord* GroupStart(const uint8_t* image);
+    static const teximage::IndexEntry* IndexStart(const uint8_t* image);
+    static const teximage::FrameRect* Frames(const teximage::ImageRecord* record) { return record->Frames(); }
+    static uint32_t SurfaceNumber(const uint8_t* image, const teximage::SurfaceRecord* record);
+    template <class T>
+    static const T* At(const uint8_t* image, uint32_t offset) { return reinterpret_cast<const T*>(image + offset); }
+
+private:
+    void Adopt(std::unique_ptr<uint64_t[]> block, size_t size);
+
+    const uint8_t* m_image = nullptr;
+    size_t m_size = 0;
+    std::unique_ptr<uint64_t[]> m_owned;
+    graphics::CContentFile m_file;
+};
+
+} // namespace kx::core

@@ -1,0 +1,80 @@
+#pragma once
+// Compiles the texture declarations of "properties/resources.xml" into a texture image, one XML event
+// at a time. Element and attribute names are matched without regard to ASCII case. Declarations the
+// image cannot hold (overlong names, too many delays, sequence entries or parts, images without a
+// surface) are cut or skipped with a line on channel "texman".
+
+#include "graphics/texture/TextureImage.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx::core {
+
+class CTextureImageCompiler {
+public:
+    CTextureImageCompiler();
+    ~CTextureImageCompiler();
+
+    // depth counts from 0 at the root; parent is the enclosing element's name (empty at the root).
+    void ElementStart(std::string_view name, int depth, std::string_view parent);
+    void Attribute(std::string_view name, std::string_view value);
+    void ElementEnd(std::string_view name);
+
+    // Lays the image out into a block of its own (8-byte aligned). False when it would not fit the
+    // 32-bit offsets of the format.
+    bool Finish(std::unique_ptr<uint64_t[]>& block, size_t& size);
+
+private:
+    struct Part {
+        int16_t x = 0, y = 0, w = 0, h = 0;
+    };
+    struct Surface {
+        teximage::SurfaceRecord record{};
+        bool measured = false;
+    };
+    struct Group {
+        teximage::GroupRecord record{};
+        int parent = -1;
+    };
+    struct PendingImage {
+        std::string name;
+        uint32_t animType = 0;
+        int group = -1;
+        int surface = -1;
+        uint8_t columns = 0, rows = 0;
+        std::vector<uint16_t> delays;
+        std::vector<uint8_t> sequence;
+        bool hasSequence = false;
+        std::vector<Part> parts;
+        bool partsOverflow = false;
+    };
+    struct FinishedImage {
+        std::vector<uint8_t> record; // ImageRecord plus its frames; offsets filled in by Finish
+        int group = -1;
+        int surface = -1;
+    };
+
+    void SurfaceAttribute(std::string_view name, std::string_view value);
+    void GroupAttribute(std::string_view name, std::string_view value);
+    void ImageAttribute(std::string_view name, std::string_view value);
+    void PartAttribute(std::string_view name, std::string_view value);
+    void FinishImage();
+    void MeasureSurface(Surface& surface);
+    void SortSurfaces();
+
+    std::vector<Surface> m_surfaces;
+    std::vector<Group> m_groups;
+    std::vector<int> m_groupStack;
+    std::map<std::string, FinishedImage> m_images; // std::string orders bytes as unsigned, like the index
+    int m_currentSurface = -1;
+    int m_currentGroup = -1;
+    std::unique_ptr<PendingImage> m_image;
+    Part* m_currentPart = nullptr;
+};
+
+} // namespace kx::core

@@ -1,0 +1,108 @@
+#include "gui/replay/Playback.h"
+
+#include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/TimeManager.h"
+#include "core/misc/TextConversion.h"
+#include "gui/WidgetManager.h"
+
+#include <cstdint>
+#include <fstream>
+
+namespace kx::replay {
+
+namespace {
+
+// The engine's own texts for a file it cannot use (shown in UTF-8 here).
+constexpr const char* kLoadErrorCaption = "Ошибка";
+constexpr const char* kLoadErrorText =
+    "Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой версией движка";
+
+uint32_t Get32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+} // namespace
+
+CPlayback& CPlayback::Instance()
+{
+    static CPlayback playback;
+    return playback;
+}
+
+CPlayback::CPlayback(Clock clock) : m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
+}
+
+bool CPlayback::LoadEvents(const std::u16string& path)
+{
+    const std::string file = misc::WideToUtf8(path);
+    std::ifstream in(file, std::ios::binary);
+    if (file.empty() || !in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadEventsData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file.c_str());
+}
+
+bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* name)
+{
+    m_events.clear();
+    m_next = 0;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    // The count must be backed by records actually present: a damaged count would otherwise ask for gigabytes
+    // or read past the data.
+    const bool valid = size >= 8 && Get32(bytes) == kEventSize && Get32(bytes + 4) <= (size - 8) / kEventSize;
+    if (!valid) {
+        KX_LOG("core", diag::LogError, "LoadEvents: %s is not a usable replay file (%zu bytes)", name, size);
+        diag::ShowA(kLoadErrorCaption, kLoadErrorText);
+        return false;
+    }
+    const uint32_t count = Get32(bytes + 4);
+    m_events.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_events.push_back(ReplayEvent::Decode(data + 8 + size_t(i) * kEventSize));
+    return true;
+}
+
+void CPlayback::Start()
+{
+    m_playing = true;
+    m_startTime = float(m_clock());
+    m_next = 0;
+}
+
+void CPlayback::Tick(gui::CWidgetManager& manager)
+{
+    if (!m_playing)
+        return;
+    // Clamped: after 24 days of application time the difference no longer fits an int.
+    const double diff = double(float(m_clock())) - double(m_startTime);
+    const int32_t elapsed = diff >= double(INT32_MAX) ? INT32_MAX : diff <= double(INT32_MIN) ? INT32_MIN : int32_t(diff);
+    while (m_playing && m_next < m_events.size() && int32_t(m_events[m_next].Time) < elapsed) {
+        const ReplayEvent e = m_events[m_next];
+        const misc::Vector<int> point(e.X(), e.Y());
+        switch (e.Type) {
+        case EventMouseDown: manager.OnMouseDown(point, e.Code, e.State); break;
+        case EventMouseUp: manager.OnMouseUp(point, e.Code, e.State); break;
+        case EventMouseMove:
+            manager.OnMouseMove(point, e.State);
+            manager.WarpCursorToDesign(point);
+            break;
+        case EventDoubleClick: manager.OnDoubleClick(point, e.State); break;
+        case EventMouseWheel: manager.OnMouseWheel(point, int16_t(e.Code), e.State); break;
+        case EventKeyDown: manager.OnKeyDown(e.Code, e.State, e.Extra); break;
+        case EventKeyUp: manager.OnKeyUp(e.Code, e.State, e.Extra); break;
+        case EventChar: manager.OnChar(e.Code, e.State, e.Extra); break;
+        default: break; // types 8..15 are not written by any recorder
+        }
+        ++m_next;
+    }
+    if (m_next >= m_events.size())
+        m_playing = false;
+}
+
+} // namespace kx::replay

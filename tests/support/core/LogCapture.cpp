@@ -1,0 +1,61 @@
+#include "tests/support/core/LogCapture.h"
+
+#include "core/Logger.h"
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace kx::test {
+
+namespace {
+
+std::filesystem::path UniqueLogPath()
+{
+    static int serial = 0;
+    return std::filesystem::temp_directory_path() /
+           ("kx-log-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".kxlog");
+}
+
+} // namespace
+
+CLogCapture::CLogCapture() : m_path(UniqueLogPath())
+{
+    diag::CLogger::Instance().Open(m_path);
+}
+
+CLogCapture::CLogCapture(const std::filesystem::path& folder) : m_path(folder / "capture.kxlog")
+{
+    diag::CLogger::Instance().Open(m_path);
+}
+
+CLogCapture::~CLogCapture()
+{
+    diag::CLogger::Instance().Close();
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+}
+
+std::string CLogCapture::Text(bool flush) const
+{
+    if (flush)
+        diag::CLogger::Instance().Flush();
+    std::ifstream file(m_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool CLogCapture::Contains(const std::string& text, bool flush) const
+{
+    return Text(flush).find(text) != std::string::npos;
+}
+
+int CLogCapture::Count(const std::string& text) const
+{
+    const std::string log = Text();
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+} // namespace kx::test
