@@ -1,9 +1,7 @@
-// The frame path to the driver: the vertex ring of the OpenGL device, its flushes, the legacy path behind
-// KX_GL_LEGACY_STREAM, and the heap thresholds.
+// The frame path to the driver: the vertex ring of the OpenGL device, its flushes and the heap thresholds
+// (the ring's draws are in GLDevicePixelTest).
 
-#include "graphics/device/DeviceBatcher.h"
 #include "platform/FramePipeline.h"
-#include "platform/gl/GLDevice.h"
 #include "platform/gl/GLVertexStream.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -15,11 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <string>
 #include <vector>
 
 using namespace kx;
-using namespace kx::graphics;
 using namespace kx::platform;
 using kx::platform::gl::CGLVertexStream;
 
@@ -40,28 +36,6 @@ std::vector<uint8_t> BufferBytes(size_t offset, size_t size)
     glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), bytes.data());
     return bytes;
 }
-
-// Sets KX_GL_LEGACY_STREAM for the life of the object, as it was before afterwards.
-class LegacySwitch {
-public:
-    explicit LegacySwitch(const char* value)
-    {
-        if (const char* old = std::getenv("KX_GL_LEGACY_STREAM"))
-            m_old = old, m_had = true;
-        setenv("KX_GL_LEGACY_STREAM", value, 1);
-    }
-    ~LegacySwitch()
-    {
-        if (m_had)
-            setenv("KX_GL_LEGACY_STREAM", m_old.c_str(), 1);
-        else
-            unsetenv("KX_GL_LEGACY_STREAM");
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
 
 class VertexStreamTest : public ::testing::Test {
 protected:
@@ -122,95 +96,6 @@ TEST_F(VertexStreamTest, FlushesOnceAFullBatchHasBeenDrawn)
     EXPECT_EQ(legacy.Write(second.data(), second.size()), 0u);
     EXPECT_EQ(BufferBytes(0, second.size()), second);
 }
-
-// Through the batcher on both paths: every full batch lands where it was pushed, across more batches than
-// the ring holds, and a single draw larger than a region.
-class StreamedDrawTest : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override
-    {
-        LegacySwitch legacy(GetParam());
-        window = std::make_unique<test::CGLTestWindow>(kSize, kSize);
-        ASSERT_TRUE(window->Ready()) << window->Error();
-        batcher = std::make_unique<CDeviceBatcher>();
-        ASSERT_TRUE(batcher->InitDeviceStates());
-        ASSERT_TRUE(batcher->BeginScene());
-    }
-    void TearDown() override
-    {
-        if (batcher && window && window->Ready())
-            batcher->EndScene();
-        batcher.reset();
-        window.reset();
-    }
-
-    // A one-pixel quad at (x, y).
-    static void PixelQuad(ScreenVertex* out, int x, int y, uint32_t colour)
-    {
-        const float x0 = float(x) - 0.5f, y0 = float(y) - 0.5f, x1 = x0 + 1, y1 = y0 + 1;
-        const ScreenVertex v[6] = {{x0, y0, 0, 1, colour, 0, 0, 0}, {x1, y0, 0, 1, colour, 0, 1, 0},
-                                   {x0, y1, 0, 1, colour, 0, 0, 1}, {x1, y0, 0, 1, colour, 0, 1, 0},
-                                   {x1, y1, 0, 1, colour, 0, 1, 1}, {x0, y1, 0, 1, colour, 0, 0, 1}};
-        std::memcpy(out, v, sizeof v);
-    }
-    static uint32_t Colour(int i) { return 0xFF000000u | uint32_t(i * 8) << 16 | uint32_t(255 - i * 8) << 8 | 0x80; }
-
-    const gl::CGLVertexStream* Stream() const
-    {
-        return static_cast<gl::CGLDevice*>(window->Device())->Stream();
-    }
-
-    std::unique_ptr<test::CGLTestWindow> window;
-    std::unique_ptr<CDeviceBatcher> batcher;
-};
-
-TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVertices)
-{
-    const bool legacy = std::strcmp(GetParam(), "1") == 0;
-    ASSERT_NE(Stream(), nullptr);
-    EXPECT_EQ(Stream()->Legacy(), legacy);
-
-    // 30 full batches of 192,000 bytes pass the default ring (4 x 1 MB) once: batch i paints pixel (i, 0).
-    constexpr int kBatches = 30;
-    constexpr uint32_t kQuadsPerBatch = CDeviceBatcher::BatchBytes / (6 * sizeof(ScreenVertex));
-    ScreenVertex quad[6];
-    for (int batch = 0; batch < kBatches; ++batch) {
-        PixelQuad(quad, batch, 0, Colour(batch));
-        for (uint32_t i = 0; i < kQuadsPerBatch; ++i)
-            batcher->PushScreenVertices(PrimitiveType::TriangleList, quad, 6);
-    }
-    batcher->Flush();
-    EXPECT_EQ(Stream()->Flushes(), legacy ? 0u : size_t(kBatches));
-
-    // One draw of 2 MB, more than a region: quads on row 1 with the last one painting (5, 1).
-    const uint32_t quads = (2u << 20) / (6 * sizeof(ScreenVertex));
-    std::vector<ScreenVertex> big(size_t(quads) * 6);
-    for (uint32_t i = 0; i < quads; ++i)
-        PixelQuad(&big[size_t(i) * 6], 4, 1, Colour(4));
-    PixelQuad(&big[size_t(quads - 1) * 6], 5, 1, Colour(5));
-    ASSERT_FALSE(Failed(window->Device()->DrawPrimitiveUP(PrimitiveType::TriangleList, quads * 2, big.data(),
-                                                           sizeof(ScreenVertex))));
-    // And a small draw after it.
-    PixelQuad(quad, 6, 1, Colour(6));
-    batcher->PushScreenVertices(PrimitiveType::TriangleList, quad, 6);
-    batcher->Flush();
-    if (!legacy) {
-        EXPECT_GE(Stream()->RegionBytes(), size_t(2) << 20);
-    }
-
-    for (int batch = 0; batch < kBatches; ++batch) {
-        SCOPED_TRACE(batch);
-        EXPECT_EQ(window->BackBufferPixel(batch, 0) & 0xFFFFFF, Colour(batch) & 0xFFFFFF);
-    }
-    for (int x : {4, 5, 6}) {
-        SCOPED_TRACE(x);
-        EXPECT_EQ(window->BackBufferPixel(x, 1) & 0xFFFFFF, Colour(x) & 0xFFFFFF);
-    }
-    EXPECT_EQ(window->BackBufferPixel(7, 1) & 0xFFFFFF, 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(RingAndLegacy, StreamedDrawTest, ::testing::Values("0", "1"),
-                         [](const auto& info) { return std::strcmp(info.param, "1") == 0 ? "Legacy" : "Ring"; });
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KX_OWN_ALLOCATOR 1
