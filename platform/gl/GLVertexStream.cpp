@@ -51,13 +51,12 @@ void CGLVertexStream::Allocate(size_t regionBytes)
 void CGLVertexStream::EnterNextRegion()
 {
     m_fences[m_region] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    // Creating a fence submits the work before it.
-    m_unflushed = 0;
     m_region = (m_region + 1) % RegionCount;
     m_position = m_region * m_regionBytes;
     if (GLsync& fence = m_fences[m_region]) {
         // The ring holds several frames, so the draws that read this region have usually long finished.
-        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000)) == GL_TIMEOUT_EXPIRED) {
+        }
         glDeleteSync(fence);
         fence = nullptr;
     }
