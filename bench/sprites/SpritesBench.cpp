@@ -81,14 +81,21 @@ struct Result {
     double ourMs = 0;
     double glMs = 0;
     double presentMs = 0;
+    double cpuMs = 0;  // processor time of every thread of the process (the rasteriser's included)
     double faults = 0; // minor page faults of the whole process
 };
 
-long MinorFaults()
+struct Usage {
+    double cpuSeconds;
+    long minorFaults;
+};
+
+Usage ProcessUsage()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt};
 }
 
 Result Measure(CRenderer& renderer, const CTexture& texture, int count)
@@ -125,7 +132,7 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
         frame();
     }
     const bench::DeviceTimes before = bench::TimedDeviceTotals();
-    const long faultsBefore = MinorFaults();
+    const Usage usageBefore = ProcessUsage();
     const auto start = Clock::now();
     int frames = 0;
     double seconds = 0;
@@ -143,7 +150,9 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
     r.glMs = (after.glSeconds - before.glSeconds) * 1000 / frames;
     r.presentMs = (after.presentSeconds - before.presentSeconds) * 1000 / frames;
     r.ourMs = seconds * 1000 / frames - r.glMs - r.presentMs;
-    r.faults = double(MinorFaults() - faultsBefore) / frames;
+    const Usage usageAfter = ProcessUsage();
+    r.cpuMs = (usageAfter.cpuSeconds - usageBefore.cpuSeconds) * 1000 / frames;
+    r.faults = double(usageAfter.minorFaults - usageBefore.minorFaults) / frames;
     return r;
 }
 
@@ -195,8 +204,8 @@ Result MeasureProcess(int count)
 
 void PrintRow(int count, const char* path, const Result& r)
 {
-    std::printf("%7d  %-4s %9.1f %9.2f %8.2f %8.2f %11.2f %10.0f\n", count, path, r.fps, 1000 / r.fps, r.ourMs, r.glMs,
-                r.presentMs, r.faults);
+    std::printf("%7d  %-4s %9.1f %9.2f %8.2f %8.2f %11.2f %8.1f %12.0f\n", count, path, r.fps, 1000 / r.fps, r.ourMs,
+                r.glMs, r.presentMs, r.cpuMs, r.faults);
 }
 
 } // namespace
@@ -215,7 +224,8 @@ int main(int argc, char** argv)
     std::printf("best of %d runs of each path, taking turns; ", kRounds);
     std::printf("milliseconds per frame: ours = our own code, GL = inside the device's GL calls, present = waiting "
                 "for the frame to be shown\n");
-    std::printf("sprites  path  frames/s  ms/frame   ours ms    GL ms  present ms  faults/frame\n");
+    std::printf("cpu = processor time of all threads per frame\n");
+    std::printf("sprites  path  frames/s  ms/frame   ours ms    GL ms  present ms   cpu ms  faults/frame\n");
     int status = 0;
     for (const int count : counts) {
         Result best[2];
