@@ -22,6 +22,8 @@ using namespace kx::platform;
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
+// Runs of each path per size, the paths taking turns; the best of each is shown.
+constexpr int kRounds = 3;
 
 struct Result {
     bool ok = false;
@@ -127,15 +129,15 @@ void PrintRow(int quads, const char* path, const Result& r)
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    std::printf("old is KX_GL_LEGACY_STREAM=1; push ms = batching and handing every batch to GL, end ms = ending the "
-                "scene, presenting and waiting for the frame (per frame)\n");
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    std::printf("best of %d runs of each path, taking turns; old is KX_GL_LEGACY_STREAM=1; push ms = batching and handing every batch to GL, end ms = ending the "
+                "scene, presenting and waiting for the frame (per frame)\n",
+                kRounds);
     std::printf("%8s  %-4s %10s %14s %9s %9s\n", "quads", "path", "frames/s", "quads/s", "push ms", "end ms");
     int status = 0;
     for (int quads : {1000, 10000, 50000}) {
         Result old, now;
-        if (!kx::bench::RunInChild(true, [&] { return MeasureProcess(quads, seconds); }, &old) || !old.ok ||
-            !kx::bench::RunInChild(false, [&] { return MeasureProcess(quads, seconds); }, &now) || !now.ok) {
+        if (!kx::bench::BestOfBothPaths(kRounds, [&] { return MeasureProcess(quads, seconds); }, &old, &now)) {
             std::fprintf(stderr, "%d quads: the measurement failed\n", quads);
             status = 1;
             continue;

@@ -51,4 +51,22 @@ bool RunInChild(bool legacy, Body&& body, Result* result)
     return true;
 }
 
+// Measures the legacy and the new path rounds times each, taking turns, and keeps the run of each with the
+// most frames per second: other work on the machine only ever makes a run slower. Result has ok and fps.
+template <class Result, class Body>
+bool BestOfBothPaths(int rounds, Body&& body, Result* legacy, Result* current)
+{
+    *legacy = Result{};
+    *current = Result{};
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool useLegacy : {true, false}) {
+            Result r;
+            Result* best = useLegacy ? legacy : current;
+            if (RunInChild(useLegacy, body, &r) && r.ok && r.fps > best->fps)
+                *best = r;
+        }
+    }
+    return legacy->ok && current->ok;
+}
+
 } // namespace kx::bench

@@ -27,8 +27,7 @@ using namespace kx::graphics;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-// Each size is measured this often on each path, the paths taking turns, and the best run of each is kept:
-// other work on the machine only ever makes a run slower.
+// Runs of each path per size, the paths taking turns; the best of each is shown.
 constexpr int kRounds = 3;
 constexpr double kSecondsPerRun = 2.0;
 
@@ -229,18 +228,9 @@ int main(int argc, char** argv)
     int status = 0;
     for (const int count : counts) {
         Result best[2];
-        for (int round = 0; round < kRounds; ++round) {
-            for (const bool legacy : {true, false}) {
-                Result r;
-                if (!bench::RunInChild(legacy, [count] { return MeasureProcess(count); }, &r) || !r.ok) {
-                    std::fprintf(stderr, "%d sprites: a measurement failed\n", count);
-                    status = 1;
-                } else if (r.fps > best[legacy ? 0 : 1].fps) {
-                    best[legacy ? 0 : 1] = r;
-                }
-            }
-        }
-        if (!best[0].ok || !best[1].ok) {
+        if (!bench::BestOfBothPaths(kRounds, [count] { return MeasureProcess(count); }, &best[0], &best[1])) {
+            std::fprintf(stderr, "%d sprites: the measurement failed\n", count);
+            status = 1;
             continue;
         }
         PrintRow(count, "old", best[0]);
