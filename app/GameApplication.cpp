@@ -1,7 +1,11 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/StartScreen.h"
+#include "bindings/Bindings.h"
+#include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
+#include "game/PlayerData.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -13,6 +17,7 @@
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -47,6 +52,15 @@ CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, s
       m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
       m_arguments(std::move(arguments))
 {
+}
+
+void CGameApplication::DoShutdown()
+{
+    if (m_playerDataOpen) {
+        m_playerDataOpen = false;
+        game::SavePlayerData();
+    }
+    CApplication::DoShutdown();
 }
 
 CGameApplication::~CGameApplication()
@@ -121,9 +135,11 @@ bool CGameApplication::Init()
     }
 
     LoadTextures();
+    LoadFonts();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
@@ -152,14 +168,19 @@ bool CGameApplication::Init()
     }
     KX_LOG("app", diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 
-    // The options and profiles that a game with saves applies here are not part of this build: either way the
-    // window is the 1024 x 768 window of a game whose saves are disabled.
-    ChangeScreenMode(false, true, 1024, 768);
+    // Player data: with saves, the options, profiles and records come from the saves folder and set the
+    // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
+    m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
+    if (m_playerDataOpen)
+        game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
+    else
+        ChangeScreenMode(false, true, 1024, 768);
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -184,6 +205,23 @@ void CGameApplication::LoadTextures()
         if (custom.IsValue("value"))
             gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
+}
+
+void CGameApplication::LoadFonts()
+{
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    uint32_t fonts = 0;
+    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           core::CFontManager::Instance().GetItemCount());
+}
+
+void CGameApplication::Draw()
+{
+    CApplication::Draw();
+    if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
+        m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
 
 void CGameApplication::StartReplay()

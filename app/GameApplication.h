@@ -4,6 +4,7 @@
 
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
+#include "app/FrameCounter.h"
 #include "core/Application.h"
 
 #include <memory>
@@ -29,8 +30,11 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
+    // Writes the player's data (when saves are enabled) before the framework shuts down.
+    void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
+    void Draw() override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
@@ -46,6 +50,7 @@ private:
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
+    void LoadFonts();
     void StartReplay();
 
     CRendererAdapter* m_rendererAdapter;
@@ -53,6 +58,7 @@ private:
     std::unique_ptr<core::CSystemIntegration> m_platform;
     std::unique_ptr<lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    bool m_playerDataOpen = false;
     core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
@@ -61,6 +67,7 @@ private:
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
+    CFrameCounter m_frameCounter;
 };
 
 } // namespace kx::app

@@ -21,6 +21,8 @@ public:
     uint32_t GetHeight() const override { return m_renderer.GetHeight(); }
     bool Is32BPP() const override { return m_renderer.Is32BPP(); }
     bool IsFullscreen() const override { return m_renderer.IsFullscreen(); }
+    void SetKeepAspect(bool keep) override { m_renderer.SetKeepAspect(keep); }
+    bool GetKeepAspect() const override { return m_renderer.GetKeepAspect(); }
     void SetSourceResolution(uint32_t width, uint32_t height) override;
     void GetSourceResolution(uint32_t& width, uint32_t& height) const override;
     misc::FloatRect GetActiveRect() const override;

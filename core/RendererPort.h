@@ -21,6 +21,9 @@ public:
     virtual uint32_t GetHeight() const = 0;
     virtual bool Is32BPP() const = 0;
     virtual bool IsFullscreen() const = 0;
+    // Letterboxing: whether the design picture keeps its aspect ratio on the back buffer.
+    virtual void SetKeepAspect(bool keep) = 0;
+    virtual bool GetKeepAspect() const = 0;
 
     virtual void SetSourceResolution(uint32_t width, uint32_t height) = 0;
     virtual void GetSourceResolution(uint32_t& width, uint32_t& height) const = 0;

@@ -22,6 +22,8 @@ public:
     uint32_t GetHeight() const override { return height; }
     bool Is32BPP() const override { return is32; }
     bool IsFullscreen() const override { return fullScreen; }
+    void SetKeepAspect(bool keep) override { keepAspect = keep; }
+    bool GetKeepAspect() const override { return keepAspect; }
     void SetSourceResolution(uint32_t w, uint32_t h) override { sourceWidth = w, sourceHeight = h; }
     void GetSourceResolution(uint32_t& w, uint32_t& h) const override { w = sourceWidth, h = sourceHeight; }
     misc::FloatRect GetActiveRect() const override { return active; }
@@ -45,7 +47,7 @@ public:
 
     std::vector<core::DisplayMode> modes;
     uint32_t width = 0, height = 0, sourceWidth = 1024, sourceHeight = 768;
-    bool is32 = true, fullScreen = false;
+    bool is32 = true, fullScreen = false, keepAspect = true;
     misc::FloatRect active;
     float scaleX = 1, scaleY = 1;
     int enumerations = 0, windowedSwitches = 0, releases = 0, scenes = 0;
