@@ -29,7 +29,8 @@ bool KeepFrameMemoryMapped()
     static const bool applied = [] {
         if (LegacyFramePipeline())
             return false;
-        const bool ok = mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+        const bool ok =
+            mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
         if (!ok)
             KX_LOG("app", diag::LogWarning, "malloc thresholds could not be set");
         return ok;

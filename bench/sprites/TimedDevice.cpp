@@ -47,10 +47,7 @@ public:
     HResult GetDeviceCaps(DeviceCaps* caps) override { return KX_GL(GetDeviceCaps(caps)); }
     HResult GetRenderTarget(uint32_t i, IDeviceSurface** s) override { return KX_GL(GetRenderTarget(i, s)); }
     HResult SetRenderTarget(uint32_t i, IDeviceSurface* s) override { return KX_GL(SetRenderTarget(i, s)); }
-    HResult GetBackBuffer(uint32_t c, uint32_t i, IDeviceSurface** s) override
-    {
-        return KX_GL(GetBackBuffer(c, i, s));
-    }
+    HResult GetBackBuffer(uint32_t c, uint32_t i, IDeviceSurface** s) override { return KX_GL(GetBackBuffer(c, i, s)); }
     HResult SetRenderState(uint32_t s, uint32_t v) override { return KX_GL(SetRenderState(s, v)); }
     HResult SetTextureStageState(uint32_t s, uint32_t t, uint32_t v) override
     {

@@ -21,7 +21,8 @@ public:
     ~CTimedApi() override;
 
     platform::HResult CreateDevice(uint32_t adapter, uint32_t deviceType, void* focusWindow, uint32_t behaviorFlags,
-                                   platform::PresentParameters* parameters, platform::IGraphicsDevice** device) override;
+                                   platform::PresentParameters* parameters,
+                                   platform::IGraphicsDevice** device) override;
     platform::HResult GetDeviceCaps(uint32_t adapter, uint32_t deviceType, platform::DeviceCaps* caps) override;
     uint32_t GetAdapterModeCount(uint32_t adapter, uint32_t format) override;
     platform::HResult EnumAdapterModes(uint32_t adapter, uint32_t format, uint32_t index,

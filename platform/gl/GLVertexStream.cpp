@@ -55,8 +55,7 @@ void CGLVertexStream::EnterNextRegion()
     m_position = m_region * m_regionBytes;
     if (GLsync& fence = m_fences[m_region]) {
         // The ring holds several frames, so the draws that read this region have usually long finished.
-        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000)) == GL_TIMEOUT_EXPIRED) {
-        }
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000)) == GL_TIMEOUT_EXPIRED) {}
         glDeleteSync(fence);
         fence = nullptr;
     }
