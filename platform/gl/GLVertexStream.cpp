@@ -51,10 +51,18 @@ void CGLVertexStream::Allocate(size_t regionBytes)
 void CGLVertexStream::EnterNextRegion()
 {
     m_fences[m_region] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    m_region = (m_region + 1) % RegionCount;
+    const size_t next = (m_region + 1) % RegionCount;
+    GLsync& fence = m_fences[next];
+    if (fence && glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) == GL_TIMEOUT_EXPIRED &&
+        m_regionBytes * 2 * RegionCount <= MaxRingBytes) {
+        // Draws still read the region: the ring holds less than the frames in flight. A larger ring, once,
+        // instead of waiting in every frame from now on.
+        Allocate(m_regionBytes * 2);
+        return;
+    }
+    m_region = next;
     m_position = m_region * m_regionBytes;
-    if (GLsync& fence = m_fences[m_region]) {
-        // The ring holds several frames, so the draws that read this region have usually long finished.
+    if (fence) {
         while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000)) == GL_TIMEOUT_EXPIRED) {}
         glDeleteSync(fence);
         fence = nullptr;

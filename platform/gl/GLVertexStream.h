@@ -1,9 +1,9 @@
 #pragma once
 // The vertex bytes of the device's immediate draws on their way to the driver. One buffer is split into a
 // ring of regions: each draw's bytes go through an unsynchronised map into storage no pending draw reads,
-// a region is fenced when left and waited for when reached again, and the work is flushed once a full
-// batch's worth has been drawn so the rasteriser starts while the next batch is built. The legacy path
-// gives every draw fresh storage and never flushes.
+// and a region is fenced when left and waited for when reached again (while the ring is small it grows
+// instead). The work is flushed once a full batch's worth has been drawn, so the rasteriser starts while
+// the next batch is built. The legacy path gives every draw fresh storage and never flushes.
 
 #include "platform/gl/GLFunctions.h"
 
@@ -16,6 +16,8 @@ class CGLVertexStream {
 public:
     static constexpr size_t RegionCount = 4;
     static constexpr size_t DefaultRegionBytes = size_t(1) << 20;
+    // The ring grows up to this when draws still read the region it comes back to; past it, it waits.
+    static constexpr size_t MaxRingBytes = size_t(64) << 20;
     // A draw of this many bytes is a full batch of the device batcher (192,000 bytes) or close to one.
     static constexpr size_t FlushBytes = 128 * 1024;
 
