@@ -6,6 +6,8 @@
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 #include "script/LuaPool.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -144,7 +146,21 @@ bool CGameApplication::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
+    {
+        core::CSoundDeclarations sounds;
+        if (sounds.Load())
+            core::CAudioManager::Instance().RegisterSounds(sounds);
+    }
     return true;
+}
+
+void CGameApplication::DoShutdown()
+{
+    CApplication::DoShutdown();
+    // Sounds stop, the streaming thread is joined and the device closed before the process ends.
+    core::CAudioManager::DestroyInstance();
 }
 
 void CGameApplication::CallScriptInit()

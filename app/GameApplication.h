@@ -29,6 +29,7 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
+    void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
 

@@ -6,12 +6,31 @@
 #include "core/StringTable.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "script/Lua.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 namespace kx::app {
 
 void CGameServices::LuaGarbageStep()
 {
     lua::CLua::UpdateGarbageCollection();
+}
+
+void CGameServices::SetSoundsOnDemand(bool onDemand)
+{
+    core::CAudioManager::Instance().SetAllOnDemand(onDemand);
+}
+
+void CGameServices::UpdateAudio()
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().Update();
+}
+
+void CGameServices::PauseAllSounds(bool pause)
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().PauseAll(pause);
 }
 
 void CGameServices::WriteDumps(bool all)
@@ -24,8 +43,13 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, clip, particle, font and quest images follow the texture and string images once their
-    // loaders are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
+    {
+        core::CSoundDeclarations sounds;
+        sounds.Load();
+        sounds.WriteDump();
+    }
+    // The clip, particle, font and quest images follow once their loaders are part of the build, in the
+    // order clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
 }
 

@@ -102,6 +102,9 @@ public:
     bool SetPosition(uint32_t id, float seconds);
     void UnloadAllOnDemandSounds();
     size_t GetSoundCount() const { return m_sounds.size(); }
+    // The playing sound of that id, or null.
+    sound::CSound* GetSound(uint32_t id) { return FindSound(id); }
+    const sound::CSound* GetSound(uint32_t id) const { return FindSound(id); }
 
 private:
     sound::CSoundType* FindType(const Name& name);
