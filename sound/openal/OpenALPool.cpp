@@ -9,6 +9,7 @@
 #include <AL/alc.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace kx::sound {
 
@@ -17,6 +18,13 @@ namespace {
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
 COpenALPool* g_pool = nullptr;
+
+uint64_t ThreadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
 
 uint32_t SteadyMilliseconds()
 {
@@ -128,7 +136,9 @@ void COpenALPool::StartThread()
     m_stop = false;
     m_thread = std::thread([this] {
         while (!m_stop.load()) {
+            const uint64_t start = ThreadCpuNanoseconds();
             UpdateAll();
+            m_updateCpuNs += ThreadCpuNanoseconds() - start;
             std::this_thread::sleep_for(std::chrono::milliseconds(UpdatePeriodMs));
         }
     });

@@ -39,6 +39,9 @@ public:
     int GetBusyChannelCount() const;
     COpenALChannel& GetChannel(int index) { return m_channels[index]; }
 
+    // Processor time the streaming thread has spent in its passes so far.
+    double GetUpdateCpuSeconds() const { return m_updateCpuNs.load() / 1e9; }
+
     void SuspendAll();
     void ResumeAll();
     void UpdateAll();
@@ -52,6 +55,7 @@ private:
     COpenALChannel m_channels[ChannelCount];
     core::CCriticalSection m_lock;
     std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_updateCpuNs{0};
     std::thread m_thread;
 };
 

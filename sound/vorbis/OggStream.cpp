@@ -12,13 +12,14 @@ namespace kx::sound {
 
 namespace {
 
-int16_t ToSample(float s)
+inline int16_t ToSample(float s)
 {
-    // Truncated toward zero, then kept inside 16 bits (decoded samples may overshoot full scale).
-    const double v = std::trunc(double(s) * 32768.0);
-    if (!(v > -32768.0))
+    // Scaling by a power of two is exact; the conversion truncates toward zero. Decoded samples may overshoot
+    // full scale, so the value is kept inside 16 bits (NaN goes to the lower bound).
+    const float v = s * 32768.0f;
+    if (!(v > -32768.0f))
         return -32768;
-    if (v > 32767.0)
+    if (v >= 32767.0f)
         return 32767;
     return int16_t(v);
 }
@@ -155,10 +156,19 @@ uint32_t COggStream::Read(void* buffer, uint32_t bytes)
         if (frames > 0) {
             if (uint32_t(frames) * channels > room)
                 frames = int(room / channels);
-            if (out) {
+            if (out && channels == 2) {
+                const float* left = pcm[0];
+                const float* right = pcm[1];
+                for (int i = 0; i < frames; ++i) {
+                    out[2 * i] = ToSample(left[i]);
+                    out[2 * i + 1] = ToSample(right[i]);
+                }
+                out += 2 * frames;
+            } else if (out) {
+                const float* mono = pcm[0];
                 for (int i = 0; i < frames; ++i)
-                    for (int c = 0; c < channels; ++c)
-                        *out++ = ToSample(pcm[c][i]);
+                    out[i] = ToSample(mono[i]);
+                out += frames;
             }
             vorbis_synthesis_read(&m_dsp, frames);
             room -= uint32_t(frames) * channels;
