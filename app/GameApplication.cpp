@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "bindings/core/CoreBinder.h"
 #include "core/PackFileSystem.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
@@ -111,6 +112,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     ConnectApplicationBinder();
+    bindings::RegisterCoreBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -142,17 +144,18 @@ bool CGameApplication::Init()
     // window is the 1024 x 768 window of a game whose saves are disabled.
     ChangeScreenMode(false, true, 1024, 768);
 
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
-    m_lua->LoadScript("scripts/main.lua");
-    CallScriptInit();
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
-
+    // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
     KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
     {
         core::CSoundDeclarations sounds;
         if (sounds.Load())
             core::CAudioManager::Instance().RegisterSounds(sounds);
     }
+
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
+    m_lua->LoadScript("scripts/main.lua");
+    CallScriptInit();
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     return true;
 }
 
