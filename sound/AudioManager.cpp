@@ -309,52 +309,37 @@ float CAudioManager::GetGroupVolume(const Name& group) const
 
 bool CAudioManager::SetVolume(const Name& name, float volume, float time, float delay)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetVolume(volume, time, delay);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.SetVolume(volume, time, delay); });
 }
 
 bool CAudioManager::SetVolume(uint32_t id, float volume, float time, float delay)
 {
-    CSound* sound = FindSound(id);
-    if (sound)
-        sound->SetVolume(volume, time, delay);
-    return sound != nullptr;
+    return OnSound(id, [&](CSound& x) { x.SetVolume(volume, time, delay); });
 }
 
 float CAudioManager::GetVolume(const Name& name) const
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetVolume() : 0.0f;
+    return FromType(name, 0.0f, [](const CSoundType& t) { return t.GetVolume(); });
 }
 
 float CAudioManager::GetVolume(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetVolume() : 0.0f;
+    return FromSound(id, 0.0f, [](const CSound& x) { return x.GetVolume(); });
 }
 
 float CAudioManager::GetMaxVolume(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetType().GetVolume() : 0.0f;
+    return FromSound(id, 0.0f, [](const CSound& x) { return x.GetType().GetVolume(); });
 }
 
 bool CAudioManager::ChangeVolume(const Name& name, float delta, float time, float delay)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->ChangeVolume(delta, time, delay);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.ChangeVolume(delta, time, delay); });
 }
 
 bool CAudioManager::ChangeVolume(uint32_t id, float delta, float time, float delay)
 {
-    CSound* sound = FindSound(id);
-    if (sound)
-        sound->ChangeVolume(delta, time, delay);
-    return sound != nullptr;
+    return OnSound(id, [&](CSound& x) { x.ChangeVolume(delta, time, delay); });
 }
 
 // Priorities ------------------------------------------------------------------------------------------------
@@ -405,10 +390,7 @@ float CAudioManager::GetPriorityVolumeShift(int priority) const
 
 bool CAudioManager::SetPriority(const Name& name, int priority)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetPriority(priority);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.SetPriority(priority); });
 }
 
 bool CAudioManager::SetPriority(uint32_t id, int priority)
@@ -424,88 +406,64 @@ bool CAudioManager::SetPriority(uint32_t id, int priority)
 
 int CAudioManager::GetPriority(const Name& name) const
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetPriority() : 0;
+    return FromType(name, 0, [](const CSoundType& t) { return t.GetPriority(); });
 }
 
 int CAudioManager::GetPriority(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetPriority() : 0;
+    return FromSound(id, 0, [](const CSound& x) { return x.GetPriority(); });
 }
 
 // Repeats, balance, speed, gaps -----------------------------------------------------------------------------
 
 bool CAudioManager::SetRepeatCount(const Name& name, int count)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetRepeatCount(count);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.SetRepeatCount(count); });
 }
 
 bool CAudioManager::SetRepeatCount(uint32_t id, int count)
 {
-    CSound* sound = FindSound(id);
-    if (sound)
-        sound->SetRepeatCount(count);
-    return sound != nullptr;
+    return OnSound(id, [&](CSound& x) { x.SetRepeatCount(count); });
 }
 
 int CAudioManager::GetRepeatCount(const Name& name) const
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetRepeatCount() : 0;
+    return FromType(name, 0, [](const CSoundType& t) { return t.GetRepeatCount(); });
 }
 
 int CAudioManager::GetRepeatCount(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetRepeatCount() : 0;
+    return FromSound(id, 0, [](const CSound& x) { return x.GetRepeatCount(); });
 }
 
 bool CAudioManager::SetBalance(const Name& name, float balance, float time, float delay)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetBalance(balance, time, delay);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.SetBalance(balance, time, delay); });
 }
 
 bool CAudioManager::SetBalance(uint32_t id, float balance, float time, float delay)
 {
-    CSound* sound = FindSound(id);
-    if (sound)
-        sound->SetBalance(balance, time, delay);
-    return sound != nullptr;
+    return OnSound(id, [&](CSound& x) { x.SetBalance(balance, time, delay); });
 }
 
 float CAudioManager::GetBalance(const Name& name) const
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetBalance() : 0.0f;
+    return FromType(name, 0.0f, [](const CSoundType& t) { return t.GetBalance(); });
 }
 
 float CAudioManager::GetBalance(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetBalance() : 0.0f;
+    return FromSound(id, 0.0f, [](const CSound& x) { return x.GetBalance(); });
 }
 
 bool CAudioManager::SetSpeed(const Name& name, float speed)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetSpeed(speed);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.SetSpeed(speed); });
 }
 
 bool CAudioManager::SetSpeed(uint32_t id, float speed)
 {
-    CSound* sound = FindSound(id);
-    if (sound)
-        sound->SetSpeed(speed);
-    return sound != nullptr;
+    return OnSound(id, [&](CSound& x) { x.SetSpeed(speed); });
 }
 
 float CAudioManager::GetSpeed(const Name& name) const
@@ -515,43 +473,34 @@ float CAudioManager::GetSpeed(const Name& name) const
 
 float CAudioManager::GetSpeed(uint32_t id) const
 {
-    return FindSound(id) ? 1.0f : 0.0f;
+    return FromSound(id, 0.0f, [](const CSound& x) { return x.GetSpeed(); });
 }
 
 bool CAudioManager::SetMinStartGap(const Name& name, float ms)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetMinStartGap(ms);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& t) { t.SetMinStartGap(ms); });
 }
 
 // Lengths and positions -------------------------------------------------------------------------------------
 
 double CAudioManager::GetLength(const Name& name) const
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetLength() : 0.0;
+    return FromType(name, 0.0, [](const CSoundType& t) { return t.GetLength(); });
 }
 
 double CAudioManager::GetLength(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetLength() : 0.0;
+    return FromSound(id, 0.0, [](const CSound& x) { return x.GetLength(); });
 }
 
 double CAudioManager::GetPosition(uint32_t id) const
 {
-    const CSound* sound = FindSound(id);
-    return sound ? sound->GetPosition() : 0.0;
+    return FromSound(id, 0.0, [](const CSound& x) { return x.GetPosition(); });
 }
 
 bool CAudioManager::SetPosition(uint32_t id, float seconds)
 {
-    CSound* sound = FindSound(id);
-    if (sound)
-        sound->SetPosition(seconds);
-    return sound != nullptr;
+    return OnSound(id, [&](CSound& x) { x.SetPosition(seconds); });
 }
 
 void CAudioManager::UnloadAllOnDemandSounds()

@@ -111,6 +111,36 @@ private:
     const sound::CSoundType* FindType(const Name& name) const;
     sound::CSound* FindSound(uint32_t id);
     const sound::CSound* FindSound(uint32_t id) const;
+    // The operation on the declared type or the playing sound, when there is one; whether there was.
+    template <class F>
+    bool OnType(const Name& name, F&& f)
+    {
+        sound::CSoundType* type = FindType(name);
+        if (type)
+            f(*type);
+        return type != nullptr;
+    }
+    template <class F>
+    bool OnSound(uint32_t id, F&& f)
+    {
+        sound::CSound* sound = FindSound(id);
+        if (sound)
+            f(*sound);
+        return sound != nullptr;
+    }
+    // A value of the type or the sound, or absent without one.
+    template <class R, class F>
+    R FromType(const Name& name, R absent, F&& f) const
+    {
+        const sound::CSoundType* type = FindType(name);
+        return type ? R(f(*type)) : absent;
+    }
+    template <class R, class F>
+    R FromSound(uint32_t id, R absent, F&& f) const
+    {
+        const sound::CSound* sound = FindSound(id);
+        return sound ? R(f(*sound)) : absent;
+    }
     void AddPriorityUse(int priority);
     void RemovePriorityUse(int priority);
     void ApplyGainBelow(int priority);

@@ -2,8 +2,10 @@
 
 #include "core/Logger.h"
 #include "core/SafeFile.h"
+#include "core/misc/NumberText.h"
 #include "core/misc/XmlReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -50,21 +52,7 @@ float ParseFloat(std::string_view value)
 
 int32_t ParseInt(std::string_view value)
 {
-    size_t i = 0;
-    while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
-        negative = value[i++] == '-';
-    int64_t n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        n = n * 10 + (value[i] - '0');
-        if (n > int64_t(INT_MAX) + 1)
-            n = int64_t(INT_MAX) + 1;
-    }
-    if (negative)
-        return int32_t(-n);
-    return n > INT_MAX ? INT_MAX : int32_t(n);
+    return int32_t(std::clamp<int64_t>(misc::ParseLeadingInteger(value), INT32_MIN, INT32_MAX));
 }
 
 std::string NormalisePath(std::string_view value)
