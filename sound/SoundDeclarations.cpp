@@ -34,6 +34,8 @@ bool PutName(uint8_t* record, size_t offset, unsigned capacity, std::string_view
     Put<uint16_t>(record, offset, uint16_t(text.size()));
     Put<uint16_t>(record, offset + 2, uint16_t(capacity));
     Put<uint16_t>(record, offset + 4, kx::detail::StringHash(text.data(), text.size(), 1));
+    // An attribute given twice must not leave the tail of the longer first value behind the terminator.
+    std::memset(record + offset + 8, 0, capacity);
     std::memcpy(record + offset + 8, text.data(), text.size());
     return true;
 }

@@ -87,6 +87,14 @@ TEST(SoundDeclarations, XmlCompilesIntoTheImageByteForByte)
     EXPECT_TRUE(image == Image({&theme, &click, &big}));
     EXPECT_TRUE(CSoundDeclarations::IsWellFormed(image.data(), image.size()));
 
+    // A value given twice: the second one, with nothing of the first left behind it.
+    const std::vector<uint8_t> twice = Compile(Declaration + "<s><sound id=\"abcdef\" id=\"ab\"/></s>");
+    ExpectedRecord ab;
+    ab.Name(0, 120, "", false);
+    ab.Name(128, 88, "ab");
+    ab.Name(224, 88, "", false);
+    EXPECT_TRUE(twice == Image({&ab}));
+
     EXPECT_TRUE(Compile(Declaration + "<sounds><other/></sounds>") == (std::vector<uint8_t>{'S', 'N', 'D', 'S', 0, 0, 0, 0}));
 }
 
