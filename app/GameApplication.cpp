@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "bindings/core/CoreBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
@@ -8,6 +9,8 @@
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 #include "script/LuaPool.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -58,6 +61,8 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Sounds stop, the streaming thread is joined and the device closed before the process ends.
+    core::CAudioManager::DestroyInstance();
 }
 
 CGameApplication::~CGameApplication()
@@ -136,6 +141,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     ConnectApplicationBinder();
+    bindings::RegisterCoreBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -170,6 +176,14 @@ bool CGameApplication::Init()
         game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
     else
         ChangeScreenMode(false, true, 1024, 768);
+
+    // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
+    {
+        core::CSoundDeclarations sounds;
+        if (sounds.Load())
+            core::CAudioManager::Instance().RegisterSounds(sounds);
+    }
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");

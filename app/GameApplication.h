@@ -29,7 +29,7 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
-    // Writes the player's data (when saves are enabled) before the framework shuts down.
+    // Writes the player's data (when saves are enabled) before the framework shuts down, then closes the audio.
     void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;

@@ -8,6 +8,8 @@
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
 #include "script/Lua.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 namespace kx::app {
 
@@ -42,6 +44,23 @@ void CGameServices::LuaGarbageStep()
     lua::CLua::UpdateGarbageCollection();
 }
 
+void CGameServices::SetSoundsOnDemand(bool onDemand)
+{
+    core::CAudioManager::Instance().SetAllOnDemand(onDemand);
+}
+
+void CGameServices::UpdateAudio()
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().Update();
+}
+
+void CGameServices::PauseAllSounds(bool pause)
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().PauseAll(pause);
+}
+
 void CGameServices::WriteDumps(bool all)
 {
     // Results are not looked at: a writer that fails has said so in the log.
@@ -52,8 +71,13 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, clip, particle, font and quest images follow the texture and string images once their
-    // loaders are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
+    {
+        core::CSoundDeclarations sounds;
+        sounds.Load();
+        sounds.WriteDump();
+    }
+    // The clip, particle, font and quest images follow once their loaders are part of the build, in the
+    // order clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
 }
 
