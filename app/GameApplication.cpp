@@ -2,9 +2,13 @@
 
 #include "app/ApplicationLuaBinding.h"
 #include "bindings/core/CoreBinder.h"
+#include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
+#include "game/options/GameOptions.h"
+#include "game/sound/GameSoundOutput.h"
+#include "game/sound/TrackManager.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -172,10 +176,13 @@ bool CGameApplication::Init()
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
     m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
-    if (m_playerDataOpen)
+    if (m_playerDataOpen) {
+        // The options' volumes reach the music tracks and the audio groups when they are applied.
+        game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
         game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
-    else
+    } else {
         ChangeScreenMode(false, true, 1024, 768);
+    }
 
     // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
     KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
@@ -188,6 +195,8 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
+    // The music track groups of "tracks_options"; the scripts prepare and switch them.
+    game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     StartReplay();
     return true;
@@ -243,7 +252,14 @@ void CGameApplication::OnUpdate()
         m_loadRequested = true;
         Load();
     }
+    // The music goes first among the game's per-frame work.
+    game::CTrackManager::Instance().Update();
     CApplication::OnUpdate();
+}
+
+void CGameApplication::OnBindLua(lua::CLua& lua)
+{
+    bindings::BindGame(lua);
 }
 
 void CGameApplication::OnWindowMessage()

@@ -33,6 +33,8 @@ public:
     void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
+    // The game layer's declarations (music tracks, background sounds) after the framework's areas.
+    void OnBindLua(lua::CLua& lua) override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
