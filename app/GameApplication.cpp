@@ -251,6 +251,9 @@ void CGameApplication::OnUpdate()
     if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
+        // At the end of loading the scripts take over; a game without "Run" stays as it is.
+        if (m_lua && m_lua->IsLuaValueDefined("Run"))
+            kxbind::CallLuaFunction<void>(*m_lua, "Run");
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();

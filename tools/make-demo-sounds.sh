@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the sample game's sounds with sox and oggenc (Debian packages sox and vorbis-tools):
-# a calm eight-second music loop and a short click. The results are committed; run again to remake them.
+# a calm eight-second music track, a brighter one with a short rising bridge before it, a bird call for the
+# background sounds and a short click. The results are committed; run again to remake them.
 set -euo pipefail
 cd "$(dirname "$0")/../samples/demo"
 mkdir -p sounds
@@ -16,6 +17,26 @@ for i in "${!notes[@]}"; do
 done
 sox "${parts[@]}" "$work/music.wav"
 oggenc -Q -q 0 -o sounds/music.ogg "$work/music.wav"
+
+# The brighter track: the same arpeggio an octave up with a faster pluck; the bridge: two seconds of a rising
+# sweep that leads from the calm track into it.
+notes=(C5 E5 G5 C6  F4 A4 C5 F5  G4 B4 D5 G5  C5 E5 G5 C6)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -n -r 22050 -c 1 -b 16 "$work/b$i.wav" synth 0.4 pluck "${notes[$i]}" fade q 0.01 0.4 0.25 vol 0.5
+  parts+=("$work/b$i.wav")
+done
+sox "${parts[@]}" "$work/bright.wav"
+oggenc -Q -q 0 -o sounds/music_bright.ogg "$work/bright.wav"
+sox -n -r 22050 -c 1 -b 16 "$work/bridge.wav" synth 2 sine 220-880 fade q 0.3 2 0.3 vol 0.3
+oggenc -Q -q 0 -o sounds/music_bridge.ogg "$work/bridge.wav"
+
+# Bird call: three quick falling chirps.
+for i in 0 1 2; do
+  sox -n -r 22050 -c 1 -b 16 "$work/c$i.wav" synth 0.12 sine 3200-2200 fade q 0.01 0.12 0.05 vol 0.35 pad 0 0.08
+done
+sox "$work/c0.wav" "$work/c1.wav" "$work/c2.wav" "$work/birds.wav"
+oggenc -Q -q 0 -o sounds/birds.ogg "$work/birds.wav"
 
 # Click: 40 ms of a falling square burst.
 sox -n -r 22050 -c 1 -b 16 "$work/click.wav" synth 0.04 square 1800-600 fade q 0.002 0.04 0.03 vol 0.5
