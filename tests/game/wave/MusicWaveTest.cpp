@@ -5,38 +5,24 @@
 #include "game/sound/AudioManagerAudio.h"
 #include "game/sound/TrackManager.h"
 #include "tests/sound/SoundTestBase.h"
+#include "tests/sound/WaveCapture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <numbers>
-
-#include <unistd.h>
 
 namespace {
 
-std::filesystem::path g_wave;
+std::unique_ptr<kx::test::CWaveCapture> g_capture;
 
 class MusicWave : public kx::test::CSoundTest {
 public:
-    static void SetUpTestSuite()
-    {
-        const auto folder = std::filesystem::temp_directory_path() / ("kx-music-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        g_wave = folder / "out.wav";
-        const auto conf = folder / "alsoft.conf";
-        std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << g_wave.string() << "\n";
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(g_wave.parent_path()); }
+    static void SetUpTestSuite() { g_capture = std::make_unique<kx::test::CWaveCapture>("kx-music"); }
+    static void TearDownTestSuite() { g_capture.reset(); }
 };
 
-// The strength of two frequencies in consecutive 50 ms windows of the first channel of a 16-bit or float
-// wave file (Goertzel filters).
+// The strength of two frequencies in consecutive 50 ms windows of the first channel (Goertzel filters).
 struct Envelopes {
     std::vector<double> low, high;
 };
@@ -53,43 +39,17 @@ double Goertzel(const std::vector<double>& x, double frequency, double rate)
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(x.size());
 }
 
-Envelopes Analyse(const std::filesystem::path& path, double low, double high)
+Envelopes Analyse(const kx::test::CWaveCapture& capture, double low, double high)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    uint16_t channels = 0, bits = 0;
-    uint32_t rate = 0;
-    std::vector<double> samples;
-    for (size_t p = 12; p + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &bytes[p + 4], 4);
-        const uint8_t* body = &bytes[p + 8];
-        if (std::memcmp(&bytes[p], "fmt ", 4) == 0) {
-            std::memcpy(&channels, body + 2, 2);
-            std::memcpy(&rate, body + 4, 4);
-            std::memcpy(&bits, body + 14, 2);
-        } else if (std::memcmp(&bytes[p], "data", 4) == 0 && channels && bits) {
-            const size_t frameBytes = size_t(channels) * bits / 8;
-            const size_t frames = std::min<size_t>(size, bytes.size() - p - 8) / frameBytes;
-            for (size_t f = 0; f < frames; ++f) {
-                const uint8_t* s = body + f * frameBytes;
-                if (bits == 16) {
-                    int16_t v;
-                    std::memcpy(&v, s, 2);
-                    samples.push_back(v / 32768.0);
-                } else if (bits == 32) {
-                    float v;
-                    std::memcpy(&v, s, 4);
-                    samples.push_back(v);
-                }
-            }
-        }
-        p += 8 + size + (size & 1);
-    }
+    unsigned rate = 0;
+    const std::vector<std::vector<double>> frames = capture.Frames(&rate);
     Envelopes e;
     const size_t window = rate / 20;
-    for (size_t i = 0; window && i + window <= samples.size(); i += window) {
-        const std::vector<double> part(samples.begin() + long(i), samples.begin() + long(i + window));
+    std::vector<double> part;
+    for (size_t i = 0; window && i + window <= frames.size(); i += window) {
+        part.clear();
+        for (size_t f = i; f < i + window; ++f)
+            part.push_back(frames[f].front());
         e.low.push_back(Goertzel(part, low, rate));
         e.high.push_back(Goertzel(part, high, rate));
     }
@@ -133,7 +93,7 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
     ASSERT_EQ(tracks.GetActiveGroup(), 1);
     m_audio.reset(); // closes the device: the writer completes the file
 
-    const Envelopes e = Analyse(g_wave, 440, 1320);
+    const Envelopes e = Analyse(*g_capture, 440, 1320);
     ASSERT_GT(e.low.size(), 30u) << "the capture is too short";
     const long lowStart = FirstAbove(e.low, 0.1), lowFull = FirstAbove(e.low, 0.9);
     const long highStart = FirstAbove(e.high, 0.1), highFull = FirstAbove(e.high, 0.9);
