@@ -5,10 +5,7 @@
 
 namespace kx::misc {
 
-void XmlWriteIntAttribute(CXmlElement& element, const char* name, int value)
-{
-    element.Attr(name, IntToString(value));
-}
+void XmlWriteIntAttribute(CXmlElement& element, const char* name, int value) { element.Attr(name, IntToString(value)); }
 
 void XmlWriteFloatAttribute(CXmlElement& element, const char* name, float value)
 {

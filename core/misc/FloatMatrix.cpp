@@ -106,15 +106,9 @@ FloatMatrix MatrixInvert(const FloatMatrix& m)
     if (det == 0 || !std::isfinite(det))
         return MatrixIdentity();
     const float k = 1 / det;
-    return {c00 * k,
-            (a[2] * a[7] - a[1] * a[8]) * k,
-            (a[1] * a[5] - a[2] * a[4]) * k,
-            c01 * k,
-            (a[0] * a[8] - a[2] * a[6]) * k,
-            (a[2] * a[3] - a[0] * a[5]) * k,
-            c02 * k,
-            (a[1] * a[6] - a[0] * a[7]) * k,
-            (a[0] * a[4] - a[1] * a[3]) * k};
+    return {c00 * k, (a[2] * a[7] - a[1] * a[8]) * k, (a[1] * a[5] - a[2] * a[4]) * k,
+            c01 * k, (a[0] * a[8] - a[2] * a[6]) * k, (a[2] * a[3] - a[0] * a[5]) * k,
+            c02 * k, (a[1] * a[6] - a[0] * a[7]) * k, (a[0] * a[4] - a[1] * a[3]) * k};
 }
 
 } // namespace kx::misc

@@ -20,10 +20,7 @@ CBackgroundSounds::CBackgroundSounds(kx::core::CTimeManager& time, IGameAudio* a
 {
 }
 
-CBackgroundSounds::~CBackgroundSounds()
-{
-    m_timer->Destroy();
-}
+CBackgroundSounds::~CBackgroundSounds() { m_timer->Destroy(); }
 
 IGameAudio& CBackgroundSounds::Audio()
 {
@@ -50,8 +47,8 @@ void CBackgroundSounds::Init()
 int CBackgroundSounds::InsertSound(const std::string& name, float delay, float minPause, float maxPause, bool loop)
 {
     if (GetSoundCount() == MaxSounds) {
-        KX_LOG("game", kx::diag::LogWarning, "CBackgroundSounds::InsertSound: %d sounds held, '%s' left out",
-               MaxSounds, name.c_str());
+        KX_LOG("game", kx::diag::LogWarning, "CBackgroundSounds::InsertSound: %d sounds held, '%s' left out", MaxSounds,
+               name.c_str());
         return -1;
     }
     SoundInfo& sound = m_sounds.emplace_back();
@@ -70,8 +67,9 @@ void CBackgroundSounds::AddSceneInfoToSound(int index, const std::string& scene,
         return;
     SoundInfo& sound = m_sounds[size_t(index)];
     if (int(sound.scenes.size()) == MaxScenes) {
-        KX_LOG("game", kx::diag::LogWarning, "CBackgroundSounds::AddSceneInfoToSound: '%s' has %d scenes, '%s' left out",
-               sound.name.c_str(), MaxScenes, scene.c_str());
+        KX_LOG("game", kx::diag::LogWarning,
+               "CBackgroundSounds::AddSceneInfoToSound: '%s' has %d scenes, '%s' left out", sound.name.c_str(),
+               MaxScenes, scene.c_str());
         return;
     }
     sound.scenes.push_back({Name(std::string_view(scene)), factor});

@@ -11,10 +11,7 @@ CGameSoundOutput& CGameSoundOutput::Instance()
     return output;
 }
 
-void CGameSoundOutput::SetTracksVolume(float volume)
-{
-    CTrackManager::Instance().SetVolume(volume);
-}
+void CGameSoundOutput::SetTracksVolume(float volume) { CTrackManager::Instance().SetVolume(volume); }
 
 void CGameSoundOutput::SetGroupVolume(const char* group, float volume)
 {

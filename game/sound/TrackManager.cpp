@@ -32,15 +32,9 @@ CTrackManager::CTrackManager(kx::core::CTimeManager& time, IGameAudio& audio, Ra
 {
 }
 
-CTrackManager::~CTrackManager()
-{
-    m_timer->Destroy();
-}
+CTrackManager::~CTrackManager() { m_timer->Destroy(); }
 
-double CTrackManager::Now() const
-{
-    return double(m_timer->GetTime());
-}
+double CTrackManager::Now() const { return double(m_timer->GetTime()); }
 
 int CTrackManager::FindGroup(const Name& id) const
 {
@@ -50,10 +44,7 @@ int CTrackManager::FindGroup(const Name& id) const
 
 // --- settings -----------------------------------------------------------------------------------------------
 
-void CTrackManager::Load()
-{
-    Load(GetConstants().GetChild("tracks_options"));
-}
+void CTrackManager::Load() { Load(GetConstants().GetChild("tracks_options")); }
 
 void CTrackManager::Load(const kx::core::CSettingsGroup& tracksOptions)
 {

@@ -26,16 +26,16 @@ TEST(SettingReaders, ColourTexts)
     };
     const Case cases[] = {
         {"", Color(0, 0, 0, 0)},
-        {"#255 255 0 0", Color(255, 255, 0, 0)},        // opaque red: alpha first
-        {"#128 0 0 255", Color(128, 0, 0, 255)},        // half-transparent blue
-        {"#255", Color(255, 0, 0, 0)},                  // missing numbers stay 0: opaque black
-        {"#0xFF 010 0x10 7", Color(255, 8, 16, 7)},     // %i reads hexadecimal and octal
-        {"-1", Color(255, 255, 255, 255)},              // packed 0xAARRGGBB: opaque white
-        {"-16777216", Color(255, 0, 0, 0)},             // 0xFF000000: opaque black
-        {"16711680", Color(0, 255, 0, 0)},              // 0x00FF0000
-        {"4294967295", Color(127, 255, 255, 255)},      // beyond the signed range: 0x7FFFFFFF
-        {"-99999999999", Color(128, 0, 0, 0)},          // below it: 0x80000000
-        {"255junk", Color(0, 0, 0, 255)},               // the number stops at the first other character
+        {"#255 255 0 0", Color(255, 255, 0, 0)},    // opaque red: alpha first
+        {"#128 0 0 255", Color(128, 0, 0, 255)},    // half-transparent blue
+        {"#255", Color(255, 0, 0, 0)},              // missing numbers stay 0: opaque black
+        {"#0xFF 010 0x10 7", Color(255, 8, 16, 7)}, // %i reads hexadecimal and octal
+        {"-1", Color(255, 255, 255, 255)},          // packed 0xAARRGGBB: opaque white
+        {"-16777216", Color(255, 0, 0, 0)},         // 0xFF000000: opaque black
+        {"16711680", Color(0, 255, 0, 0)},          // 0x00FF0000
+        {"4294967295", Color(127, 255, 255, 255)},  // beyond the signed range: 0x7FFFFFFF
+        {"-99999999999", Color(128, 0, 0, 0)},      // below it: 0x80000000
+        {"255junk", Color(0, 0, 0, 255)},           // the number stops at the first other character
         {"red", Color(0, 0, 0, 0)},
     };
     for (const Case& c : cases)

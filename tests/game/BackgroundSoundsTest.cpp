@@ -1,6 +1,6 @@
 // Ambient sounds against a recording audio manager and a hand-driven clock.
-#include "core/misc/Random.h"
 #include "game/sound/BackgroundSounds.h"
+#include "core/misc/Random.h"
 #include "tests/game/RecordingAudio.h"
 #include "tests/support/core/LogCapture.h"
 

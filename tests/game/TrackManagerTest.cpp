@@ -1,6 +1,6 @@
 // Music tracks against a recording audio manager and a hand-driven clock.
-#include "core/Settings.h"
 #include "game/sound/TrackManager.h"
+#include "core/Settings.h"
 #include "tests/game/RecordingAudio.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ using Strings = std::vector<std::string>;
 // The picks "left to chance" come from this list, in order (then 0).
 std::vector<int> g_picks;
 size_t g_pick = 0;
-int NextPick()
-{
-    return g_pick < g_picks.size() ? g_picks[g_pick++] : 0;
-}
+int NextPick() { return g_pick < g_picks.size() ? g_picks[g_pick++] : 0; }
 
 class TrackManager : public ::testing::Test {
 protected:
@@ -143,7 +140,8 @@ TEST_F(TrackManager, ReplayRestartsFromTheFirstTrackAndFailedSoundsMoveOn)
 
 TEST_F(TrackManager, LoopTrackGroupPlaysItsSoundOnceAndQueuesNothing)
 {
-    Load(R"(<tracks_options><track_group id="menu" loop_track="theme"><track track="t"/></track_group></tracks_options>)");
+    Load(
+        R"(<tracks_options><track_group id="menu" loop_track="theme"><track track="t"/></track_group></tracks_options>)");
     tracks.InitTracks();
     ASSERT_FALSE(audio.plays.empty());
     EXPECT_EQ(audio.plays.back().name, "theme");

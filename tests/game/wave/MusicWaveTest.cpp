@@ -84,7 +84,14 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
     tracks.Load(settings.GetChild("tracks_options"));
     tracks.InitTracks();
 
-    const auto play = [&](int ms) { RunUntil([&] { tracks.Update(); return false; }, ms); };
+    const auto play = [&](int ms) {
+        RunUntil(
+            [&] {
+                tracks.Update();
+                return false;
+            },
+            ms);
+    };
     tracks.SetActiveGroup("calm");
     play(1000);
     ASSERT_EQ(tracks.GetActiveGroup(), 0);
