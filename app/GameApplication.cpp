@@ -1,6 +1,8 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/StartScreen.h"
+#include "bindings/Bindings.h"
 #include "bindings/core/CoreBinder.h"
 #include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
@@ -22,6 +24,7 @@
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -141,9 +144,11 @@ bool CGameApplication::Init()
     }
 
     LoadTextures();
+    LoadFonts();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     bindings::RegisterCoreBinder();
     lua::BindKX(*m_lua);
@@ -198,6 +203,7 @@ bool CGameApplication::Init()
     // The music track groups of "tracks_options"; the scripts prepare and switch them.
     game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -222,6 +228,23 @@ void CGameApplication::LoadTextures()
         if (custom.IsValue("value"))
             gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
+}
+
+void CGameApplication::LoadFonts()
+{
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    uint32_t fonts = 0;
+    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           core::CFontManager::Instance().GetItemCount());
+}
+
+void CGameApplication::Draw()
+{
+    CApplication::Draw();
+    if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
+        m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
 
 void CGameApplication::StartReplay()

@@ -4,6 +4,7 @@
 
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
+#include "app/FrameCounter.h"
 #include "core/Application.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ public:
     void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
+    void Draw() override;
     // The game layer's declarations (music tracks, background sounds) after the framework's areas.
     void OnBindLua(lua::CLua& lua) override;
 
@@ -50,6 +52,7 @@ private:
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
+    void LoadFonts();
     void StartReplay();
 
     CRendererAdapter* m_rendererAdapter;
@@ -66,6 +69,7 @@ private:
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
+    CFrameCounter m_frameCounter;
 };
 
 } // namespace kx::app

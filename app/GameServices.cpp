@@ -4,6 +4,7 @@
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -76,9 +77,10 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The clip, particle, font and quest images follow once their loaders are part of the build, in the
-    // order clips, particles, (strings), fonts, quest.
+    // The clip, particle and quest images join the texture, sound, string and font images once their loaders
+    // are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
+    core::CFontManager::Instance().WriteDumps();
 }
 
 } // namespace kx::app

@@ -76,7 +76,8 @@ first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
-            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it"; do
+            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
+            'start screen "demo_screen": 7 widgets'; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
@@ -84,6 +85,9 @@ done
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
 grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
+# ... through the game's own bindings: standard and fixed-capacity strings, vectors and rectangles.
+grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
+  fail "the demo's title line is missing: $(cat "$work/game.out")"
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
 # No sound card here: the game runs silent after one log line, and the script's calls return 0.
 [ "$(grep -c 'Cannot initialize audio subsystem' "$log")" = 1 ] || fail "the missing audio device is not logged once"
