@@ -22,6 +22,10 @@ public:
     void PauseCurrentVideo() override;
     void ResumeCurrentVideo() override;
     void PauseAllMovies(bool pause) override;
+    // The audio manager: created by the first of these calls, at the framework's start-up.
+    void SetSoundsOnDemand(bool onDemand) override;
+    void UpdateAudio() override;
+    void PauseAllSounds(bool pause) override;
 };
 
 } // namespace kx::app
