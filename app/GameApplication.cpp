@@ -12,7 +12,15 @@
 #include "core/TimeManager.h"
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
-#include "platform/sdl/SdlSystemIntegration.h"
+#include "core/misc/TextConversion.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Cursor.h"
+#include "gui/SystemInputPlatform.h"
+#include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
+#include "platform/SystemIntegration.h"
 
 #include <cstdio>
 
@@ -32,16 +40,25 @@ constexpr int MaxLuaMegabytes = 4095;
 
 } // namespace
 
-CGameApplication::CGameApplication(std::unique_ptr<core::CRendererPort> renderer,
-                                   std::unique_ptr<core::CApplicationServices> services,
+CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
+                                   std::unique_ptr<core::CSystemIntegration> platform,
                                    std::vector<std::string> arguments)
-    : CApplication(std::move(renderer), std::move(services)), m_arguments(std::move(arguments))
+    : CApplication(std::move(renderer), std::move(services)),
+      m_rendererAdapter(static_cast<CRendererAdapter*>(&GetRenderer())),
+      m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
+      m_arguments(std::move(arguments))
 {
 }
 
 CGameApplication::~CGameApplication()
 {
     DoShutdown();
+    if (m_replayState == StateRecord) {
+        replay::CRecord::Instance().Stop();
+        replay::CRecord::Instance().SaveEvents(misc::Utf8ToWide(m_replayFile));
+    }
+    gui::SetInputPlatform(nullptr);
+    m_rendererAdapter->Renderer().RemoveResourceOwner(&core::CTextureManager::Instance());
     std::fclose(stdout);
     std::fclose(stderr);
     m_lua.reset();
@@ -64,8 +81,6 @@ bool CGameApplication::Init()
     // Before the first interpreter exists: the pool takes its size when it is created.
     lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
 
-    // The platform layer, with a window that cannot be resized.
-    m_platform = std::make_unique<platform::CSdlSystemIntegration>(false);
     SetSystemIntegration(m_platform.get());
 
     m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
@@ -74,6 +89,7 @@ bool CGameApplication::Init()
     LimitFPS(60);
     if (!CApplication::Init())
         return false;
+    ConnectToolkit();
 
     if (m_debugLevel >= DebugLight) {
         if (!std::freopen("t73_stdout.txt", "w", stdout))
@@ -105,6 +121,8 @@ bool CGameApplication::Init()
         m_settings.LoadXml(file);
         KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     }
+
+    LoadTextures();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
@@ -144,7 +162,43 @@ bool CGameApplication::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    StartReplay();
     return true;
+}
+
+void CGameApplication::ConnectToolkit()
+{
+    graphics::CRenderer& renderer = m_rendererAdapter->Renderer();
+    m_gameServices->SetRenderer(&renderer);
+    // A device reset or shutdown must take the manager's device textures and render targets with it.
+    renderer.AddResourceOwner(&core::CTextureManager::Instance());
+    m_inputPlatform = std::make_unique<gui::CSystemInputPlatform>(*m_platform, [this] { return m_renderer->IsFullscreen(); });
+    gui::SetInputPlatform(m_inputPlatform.get());
+    gui::CWidgetManager::Instance().SetReplay(&replay::CRecord::Instance(), &replay::CPlayback::Instance());
+}
+
+void CGameApplication::LoadTextures()
+{
+    core::CTextureDeclarations& declarations = core::CTextureDeclarations::Instance();
+    declarations.LoadBindump();
+    core::CTextureManager::Instance().BuildTextureInfo(declarations);
+    // Until the player's options apply their own, the game's default decides between texture and system cursors.
+    if (const core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
+        const core::CSettingsGroup& custom = options->GetChildByAttribute("option", "id", "custom_cursors");
+        if (custom.IsValue("value"))
+            gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
+    }
+}
+
+void CGameApplication::StartReplay()
+{
+    if (m_replayState == StateRecord) {
+        replay::CRecord::Instance().Start();
+    } else if (m_replayState == StatePlayback) {
+        replay::CPlayback& playback = replay::CPlayback::Instance();
+        if (playback.LoadEvents(misc::Utf8ToWide(m_replayFile)))
+            playback.Start();
+    }
 }
 
 void CGameApplication::CallScriptInit()

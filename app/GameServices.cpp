@@ -5,9 +5,37 @@
 #include "core/Settings.h"
 #include "core/StringTable.h"
 #include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Cursor.h"
 #include "script/Lua.h"
 
 namespace kx::app {
+
+void CGameServices::SetTexturesOnDemand(bool onDemand)
+{
+    core::CTextureManager::Instance().SetAllOnDemand(onDemand);
+}
+
+void CGameServices::TexturePreloadStep()
+{
+    core::CTextureManager::Instance().PreloadStep();
+}
+
+void CGameServices::UpdateCursor()
+{
+    gui::CCursor::Instance().Update();
+}
+
+void CGameServices::ReapplyCursor()
+{
+    gui::CCursor::Instance().Update();
+}
+
+void CGameServices::DrawCursor()
+{
+    if (graphics::CRenderer* renderer = GetRenderer())
+        gui::CCursor::Instance().Draw(*renderer);
+}
 
 void CGameServices::LuaGarbageStep()
 {
@@ -27,20 +55,6 @@ void CGameServices::WriteDumps(bool all)
     // The sound, clip, particle, font and quest images follow the texture and string images once their
     // loaders are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
-}
-
-void CGameServices::InstallContentReader()
-{
-    core::CSettings::SetContentReader([](const std::string& path, std::string& bytes) {
-        core::CPackFileSystem& files = core::CPackFileSystem::Instance();
-        size_t size = 0;
-        const uint8_t* data = files.GetFile(path.c_str(), size);
-        if (!data)
-            return false;
-        bytes.assign(reinterpret_cast<const char*>(data), size);
-        files.ReleaseFile(data);
-        return true;
-    });
 }
 
 } // namespace kx::app

@@ -1,5 +1,7 @@
 #include "app/RendererAdapter.h"
 
+#include "gui/WidgetManager.h"
+
 #include "core/Application.h"
 #include "core/misc/Poly.h"
 
@@ -93,9 +95,10 @@ bool CRendererAdapter::GetClientSize(uint32_t& width, uint32_t& height)
     return true;
 }
 
-void CRendererAdapter::SetViewport(const misc::Rect<float>&, const misc::Vector<float>&)
+void CRendererAdapter::SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale)
 {
-    // The widget manager takes the active rectangle and scale here once it is part of the build.
+    // Mouse positions reach the widgets in design coordinates through this rectangle and scale.
+    gui::CWidgetManager::Instance().SetViewport(activeRect, scale);
 }
 
 void CRendererAdapter::GetScreenMode(uint32_t& width, uint32_t& height)

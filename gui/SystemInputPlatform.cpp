@@ -1,5 +1,6 @@
 #include "gui/SystemInputPlatform.h"
 
+#include "gui/Cursor.h"
 #include "platform/SystemIntegration.h"
 
 namespace kx::gui {
@@ -51,6 +52,16 @@ void CSystemInputPlatform::RunModalLoop()
 void CSystemInputPlatform::EndModalLoop()
 {
     m_system.BreakNested();
+}
+
+void CSystemInputPlatform::SetCursorManagerPos(const misc::Vector<int>& designPos)
+{
+    CCursor::Instance().SetPosition(designPos);
+}
+
+void CSystemInputPlatform::UpdateCursorManager()
+{
+    CCursor::Instance().Update();
 }
 
 } // namespace kx::gui

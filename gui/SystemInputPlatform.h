@@ -25,6 +25,8 @@ public:
     // One mechanism under both names: the platform layer's nested loop.
     void RunModalLoop() override;
     void EndModalLoop() override;
+    void SetCursorManagerPos(const misc::Vector<int>& designPos) override;
+    void UpdateCursorManager() override;
 
 private:
     core::CSystemIntegration& m_system;

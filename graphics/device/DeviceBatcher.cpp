@@ -234,6 +234,14 @@ void CDeviceBatcher::PushVertices(uint32_t kind, const void* vertices, uint32_t 
     if (kind < PrimitiveType::PointList || kind > PrimitiveType::TriangleFan || stride == 0 || count == 0 ||
         !vertices || BatchBytes / stride < m_minVertices[kind])
         return;
+    // Strips and fans joined end to end would draw bridging primitives between the pieces.
+    if (kind == PrimitiveType::LineStrip || kind == PrimitiveType::TriangleStrip || kind == PrimitiveType::TriangleFan) {
+        if (!m_refusedKinds[kind]) {
+            m_refusedKinds[kind] = true;
+            KX_LOG("renderer", diag::LogWarning, "CDeviceBatcher: primitive kind %u cannot be batched, not drawn", kind);
+        }
+        return;
+    }
     if (kind != m_batchKind || format != m_batchFormat || stride != m_batchStride || (m_dirty && StatesDiffer())) {
         Flush();
         ApplyStates(false);

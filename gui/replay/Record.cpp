@@ -1,5 +1,6 @@
 #include "gui/replay/Record.h"
 
+#include "core/SafeFile.h"
 #include "core/Logger.h"
 #include "core/TimeManager.h"
 #include "core/misc/TextConversion.h"
@@ -97,29 +98,7 @@ bool CRecord::SaveEvents(const std::u16string& path) const
         bytes.insert(bytes.end(), rec.begin(), rec.end());
     }
 
-    // A half-written file must never replace a good recording.
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        KX_LOG("core", diag::LogWarning, "SaveEvents: cannot open %s (%s)", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    const bool written = done == bytes.size() && ::close(fd) == 0;
-    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
-        KX_LOG("core", diag::LogWarning, "SaveEvents: cannot write %s", target.c_str());
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return core::WriteFileSafely(target, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, "core");
 }
 
 } // namespace kx::replay

@@ -1,4 +1,4 @@
-#include "graphics/Cursor.h"
+#include "gui/Cursor.h"
 
 #include "core/Application.h"
 #include "platform/SystemIntegration.h"

@@ -1,10 +1,10 @@
 // Images and the cursor manager: their logic on the recording device, and what they draw in a real window.
 
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "platform/SystemIntegration.h"
 #include "core/TimeManager.h"
-#include "graphics/Cursor.h"
+#include "gui/Cursor.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/Image.h"
 #include "graphics/Renderer.h"
