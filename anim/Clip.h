@@ -32,6 +32,7 @@ public:
     // Creates the objects of the declared clip and starts them; false (and an empty clip) for an unknown id.
     bool Load(const ClipId& id, bool reset = true);
     bool Load(std::string_view id, bool reset = true) { return Load(ClipId(id), reset); }
+    bool Load(const char* id, bool reset = true) { return Load(std::string_view(id ? id : ""), reset); }
     // The first object (not path object) of that id, or null.
     CClipObject* FindObject(const char* id) const;
     CPathObject* FindPath(const char* id);

@@ -5,6 +5,7 @@
 #include "core/MappedFiles.h"
 #include "core/MessageBox.h"
 #include "core/SafeFile.h"
+#include "core/UserFolders.h"
 #include "core/misc/TextConversion.h"
 #include "graphics/texture/NameImage.h"
 
@@ -127,6 +128,8 @@ bool CClipsLoader::SaveBindump()
 {
     if (!m_compiled || !m_image)
         return false;
+    // A game whose clips are all in the "clips" folder may have no "properties" folder yet.
+    core::CreateOwnerOnlyTree("properties");
     return core::WriteFileSafely(BindumpPath, std::string_view(reinterpret_cast<const char*>(m_image), m_size),
                                  Channel);
 }

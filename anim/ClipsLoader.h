@@ -29,6 +29,7 @@ public:
     bool SaveBindump();
     const ClipBase* FindClip(const ClipId& id) const;
     const ClipBase* FindClip(std::string_view id) const;
+    const ClipBase* FindClip(const char* id) const { return FindClip(std::string_view(id ? id : "")); }
     // One clip XML file from disk into the map; false when it cannot be read.
     bool LoadClipFile(const std::u16string& path, CClipImageBuilder::ClipMap& clips);
 

@@ -1,5 +1,8 @@
 #include "app/GameApplication.h"
 
+#include "anim/Clip.h"
+#include "anim/ClipsLoader.h"
+
 #include "app/ApplicationLuaBinding.h"
 #include "core/PackFileSystem.h"
 #include "script/CallLua.h"
@@ -162,6 +165,7 @@ bool CGameApplication::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    LoadClips();
     StartReplay();
     return true;
 }
@@ -188,6 +192,20 @@ void CGameApplication::LoadTextures()
         if (custom.IsValue("value"))
             gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
+}
+
+void CGameApplication::LoadClips()
+{
+    // Objects declared invisible are not created at all in the game.
+    misc::anim::CClip::SetLoadInvisibleObjects(false);
+    misc::anim::CClipsLoader::Instance().Load();
+    m_backdropClips.Load(m_settings.GetChild("Constants"));
+}
+
+void CGameApplication::Draw()
+{
+    m_backdropClips.Draw(m_rendererAdapter->Renderer());
+    CApplication::Draw();
 }
 
 void CGameApplication::StartReplay()
@@ -218,6 +236,7 @@ void CGameApplication::OnUpdate()
         m_loadRequested = true;
         Load();
     }
+    m_backdropClips.Update();
     CApplication::OnUpdate();
 }
 

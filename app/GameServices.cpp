@@ -1,5 +1,7 @@
 #include "app/GameServices.h"
 
+#include "anim/ClipsLoader.h"
+
 #include "core/Logger.h"
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
@@ -52,8 +54,9 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, clip, particle, font and quest images follow the texture and string images once their
-    // loaders are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
+    // The sound, particle, font and quest images join in this order once their loaders are part of the build:
+    // sounds, clips, particles, (strings), fonts, quest. The clips were loaded by the start-up.
+    misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
 }
 
