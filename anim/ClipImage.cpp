@@ -124,7 +124,8 @@ private:
         detail::StringHeader& header = s.Header();
         if (header.length >= N || s.c_str()[header.length] != 0)
             return false;
-        if (header.hash == 0) {
+        // A hash that is not there, or not the text's, would make equal ids compare unequal.
+        if (header.hash == 0 || header.hash != detail::StringHash(s.c_str(), header.length, 1)) {
             m_hashesMissing = true;
             if (m_fill)
                 s.UpdateHash();

@@ -162,9 +162,9 @@ inline const ClipObjectBase* NextObject(const ClipObjectBase* object)
 
 // Whether every count, offset and size of the image stays inside it and agrees with the records, every string is
 // terminated within its field and the index is sorted: only such an image is read. hashesMissing tells whether some
-// string still has the hash 0 (not computed), which a reader must not fill in on bytes it does not own.
+// string has the hash 0 (not computed) or a wrong one, which a reader must not put right on bytes it does not own.
 bool IsWellFormedClipImage(const uint8_t* image, size_t size, bool& hashesMissing);
-// Computes every missing string hash of a well-formed image held in writable memory.
+// Computes every missing or wrong string hash of a well-formed image held in writable memory.
 void FillClipImageHashes(uint8_t* image, size_t size);
 
 // Equality of a stored id with a text whose hash the caller computed; never writes to the stored bytes.

@@ -79,7 +79,8 @@ bool CClipsLoader::LoadBindump(graphics::CContentFile file)
         return false;
     }
     if (hashesMissing) {
-        // Comparing ids caches their hashes, which must not happen on bytes the file system may map read-only.
+        // Comparing ids caches their hashes, which must not happen on bytes the file system may map read-only; a wrong
+        // hash would make the clip impossible to find.
         m_owned.assign((file.Size() + 7) / 8, 0);
         std::memcpy(m_owned.data(), file.Data(), file.Size());
         FillClipImageHashes(reinterpret_cast<uint8_t*>(m_owned.data()), file.Size());

@@ -283,17 +283,17 @@ TEST_F(ClipsLoaderTest, DamagedImagesAreRefusedAndTheXmlIsUsed)
     }
 }
 
-TEST_F(ClipsLoaderTest, ImageWithoutHashesIsReadThroughACopy)
+TEST_F(ClipsLoaderTest, ImageWithMissingOrWrongHashesIsReadThroughACopy)
 {
     kxtest::LoadClipsXml("<Clip id=\"a\"/><Clip id=\"b\"><image id=\"i\"/></Clip>");
     Bytes image = Image();
-    // Hashes 0 everywhere they can be: "not computed", as another writer may leave them.
-    for (size_t at : {size_t(8 + 4), size_t(108 + 4)})
-        image[at] = image[at + 1] = 0;
+    // One index hash "not computed", as another writer may leave it, and one wrong.
+    image[8 + 4] = image[8 + 5] = 0;
+    image[108 + 4] ^= 0x5A;
     kxtest::WriteFile(CClipsLoader::BindumpPath, image);
     loader.Load();
+    EXPECT_NE(loader.FindClip("a"), nullptr);
     ASSERT_NE(loader.FindClip("b"), nullptr);
-    EXPECT_NE(loader.GetImage(), nullptr);
     EXPECT_FALSE(loader.IsCompiled());
     EXPECT_FALSE(loader.SaveBindump());
 }

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CClipsLoader& loader = CClipsLoader::Instance();
     loader.Load();
     const uint32_t count = loader.GetClipCount();
-    const auto* index = reinterpret_cast<const ClipIndexEntry*>(loader.GetImage() + 8);
     for (uint32_t i = 0; i < count && i < 16; ++i) {
+        const auto* index = reinterpret_cast<const ClipIndexEntry*>(loader.GetImage() + 8);
         CClip clip;
         if (!clip.Load(index[i].id))
             std::abort(); // every indexed clip is found
