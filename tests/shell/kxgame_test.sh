@@ -63,6 +63,9 @@ for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
   [ "$(pixel $((wx + px)) $((wy + py)))" = "0,0,0" ] || fail "bar pixel $px,$py is $(pixel $((wx + px)) $((wy + py)))"
 done
 
+# The demo's backdrop clip: its square turns about the centre of the design area.
+[ "$(pixel $((wx + 512)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn at the centre"
+
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
@@ -76,7 +79,7 @@ first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
-            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it"; do
+            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" "Clips loaded"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
