@@ -8,11 +8,10 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/TestRendererHost.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-
-#include <SDL.h>
 
 #include <numbers>
 
@@ -22,19 +21,6 @@ using namespace kx::misc::anim;
 
 constexpr int Size = 128;
 constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0;
-
-class WindowHost : public kx::graphics::IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override { return w = h = Size, true; }
-    void SetViewport(const kx::misc::Rect<float>&, const kx::misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = h = Size; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
 
 // 32 x 32 in four quadrants: red, green on top, blue, white below.
 kxtest::Bytes QuadrantsPng()
@@ -54,7 +40,7 @@ protected:
     {
         window = std::make_unique<kx::test::CGLTestWindow>(Size, Size);
         ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<WindowHost>(window->Window());
+        host = std::make_unique<kx::test::CTestRendererHost>(window->Window(), Size);
         renderer = std::make_unique<kx::graphics::CRenderer>();
         renderer->SetHost(host.get());
         renderer->SetSourceResolution(Size, Size);
@@ -78,15 +64,7 @@ protected:
         host.reset();
         window.reset();
     }
-    uint32_t Pixel(int x, int y)
-    {
-        renderer->FlushBatch();
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        if (!renderer->GrabBackBuffer(pixels, w, h, kx::misc::Rect<int>(0, 0, 0, 0)) || x >= w || y >= h)
-            return 0xDEADBEEF;
-        return pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
-    }
+    uint32_t Pixel(int x, int y) { return kx::test::ReadBackPixel(*renderer, x, y); }
     void Frame(const CClip& clip)
     {
         renderer->Clear(kx::graphics::Color(255, 0, 0, 0));
@@ -96,7 +74,7 @@ protected:
     kxtest::ScopedWorkDir dir;
     kx::core::CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CGLTestWindow> window;
-    std::unique_ptr<WindowHost> host;
+    std::unique_ptr<kx::test::CTestRendererHost> host;
     std::unique_ptr<kx::graphics::CRenderer> renderer;
 };
 

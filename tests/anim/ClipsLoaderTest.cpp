@@ -221,6 +221,27 @@ TEST_F(ClipsLoaderTest, MisplacedRecordsAreRejectedWithALogLine)
     EXPECT_EQ(i->pos, kx::misc::Vector<float>(0, 0));
 }
 
+TEST_F(ClipsLoaderTest, ClipLargerThanTheBuildBufferKeepsWhatFits)
+{
+    std::string objects;
+    for (int o = 0; o < 8; ++o) {
+        objects += "<image id=\"i" + std::to_string(o) + "\">";
+        for (int k = 0; k < 255; ++k)
+            objects += "<kp t=\"" + std::to_string(k) + "\"/>";
+        objects += "</image>";
+    }
+    kxtest::LoadClipsXml("<Clip id=\"big\">" + objects + "</Clip><Clip id=\"next\"/>");
+    const ClipBase& big = Clip("big");
+    EXPECT_LE(big.size, CClipImageBuilder::BufferSize);
+    EXPECT_GE(log.Count("does not fit into the clip's 131072 bytes"), 1);
+    uint32_t total = sizeof(ClipBase) + 4;
+    for (const ClipObjectBase* o : Objects(big))
+        total += o->size;
+    EXPECT_EQ(total, big.size);
+    EXPECT_EQ(Objects(big).size(), 7u);
+    EXPECT_NE(loader.FindClip("next"), nullptr);
+}
+
 TEST_F(ClipsLoaderTest, LongValuesAreCutToTheirFields)
 {
     const std::string longId(200, 'x');
