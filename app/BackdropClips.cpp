@@ -19,6 +19,8 @@ void CBackdropClips::Load(const core::CSettingsGroup& constants)
             continue;
         }
         clip->SetPos({entry->GetFloatValue("x"), entry->GetFloatValue("y")});
+        if (entry->IsValue("w") && entry->IsValue("h"))
+            clip->SetSize({entry->GetFloatValue("w"), entry->GetFloatValue("h")});
         m_clips.push_back(std::move(clip));
     }
 }

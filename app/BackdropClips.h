@@ -1,6 +1,7 @@
 #pragma once
 // Clips that the game draws behind its windows every frame, named in the game's constants:
-// <Constants><backdrop_clips><clip id="..." x="..." y="..."/></backdrop_clips></Constants>, centred at x, y.
+// <Constants><backdrop_clips><clip id="..." x="..." y="..." w="..." h="..."/></backdrop_clips></Constants>, centred
+// at x, y and drawn at w x h (the declared size without them).
 
 #include "anim/Clip.h"
 

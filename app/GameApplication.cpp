@@ -4,7 +4,11 @@
 #include "anim/ClipsLoader.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/StartScreen.h"
+#include "bindings/Bindings.h"
+#include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
+#include "game/PlayerData.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -16,10 +20,10 @@
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
-#include "gui/SystemInputPlatform.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
@@ -53,6 +57,15 @@ CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, s
 {
 }
 
+void CGameApplication::DoShutdown()
+{
+    if (m_playerDataOpen) {
+        m_playerDataOpen = false;
+        game::SavePlayerData();
+    }
+    CApplication::DoShutdown();
+}
+
 CGameApplication::~CGameApplication()
 {
     DoShutdown();
@@ -60,7 +73,6 @@ CGameApplication::~CGameApplication()
         replay::CRecord::Instance().Stop();
         replay::CRecord::Instance().SaveEvents(misc::Utf8ToWide(m_replayFile));
     }
-    gui::SetInputPlatform(nullptr);
     m_rendererAdapter->Renderer().RemoveResourceOwner(&core::CTextureManager::Instance());
     std::fclose(stdout);
     std::fclose(stderr);
@@ -126,9 +138,11 @@ bool CGameApplication::Init()
     }
 
     LoadTextures();
+    LoadFonts();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
@@ -157,15 +171,20 @@ bool CGameApplication::Init()
     }
     KX_LOG("app", diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 
-    // The options and profiles that a game with saves applies here are not part of this build: either way the
-    // window is the 1024 x 768 window of a game whose saves are disabled.
-    ChangeScreenMode(false, true, 1024, 768);
+    // Player data: with saves, the options, profiles and records come from the saves folder and set the
+    // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
+    m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
+    if (m_playerDataOpen)
+        game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
+    else
+        ChangeScreenMode(false, true, 1024, 768);
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     LoadClips();
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -176,8 +195,6 @@ void CGameApplication::ConnectToolkit()
     m_gameServices->SetRenderer(&renderer);
     // A device reset or shutdown must take the manager's device textures and render targets with it.
     renderer.AddResourceOwner(&core::CTextureManager::Instance());
-    m_inputPlatform = std::make_unique<gui::CSystemInputPlatform>(*m_platform, [this] { return m_renderer->IsFullscreen(); });
-    gui::SetInputPlatform(m_inputPlatform.get());
     gui::CWidgetManager::Instance().SetReplay(&replay::CRecord::Instance(), &replay::CPlayback::Instance());
 }
 
@@ -202,10 +219,22 @@ void CGameApplication::LoadClips()
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
 
+void CGameApplication::LoadFonts()
+{
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    uint32_t fonts = 0;
+    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           core::CFontManager::Instance().GetItemCount());
+}
+
 void CGameApplication::Draw()
 {
     m_backdropClips.Draw(m_rendererAdapter->Renderer());
     CApplication::Draw();
+    if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
+        m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
 
 void CGameApplication::StartReplay()

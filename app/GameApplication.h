@@ -5,15 +5,13 @@
 #include "app/BackdropClips.h"
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
+#include "app/FrameCounter.h"
 #include "core/Application.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace kx::gui {
-class CSystemInputPlatform;
-}
 namespace kx::core {
 class CGroupTimer;
 }
@@ -33,9 +31,11 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
+    // Writes the player's data (when saves are enabled) before the framework shuts down.
+    void DoShutdown() override;
     void OnUpdate() override;
-    void Draw() override;
     void OnWindowMessage() override;
+    void Draw() override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
@@ -53,14 +53,15 @@ private:
     void ConnectToolkit();
     void LoadTextures();
     void LoadClips();
+    void LoadFonts();
     void StartReplay();
 
     CRendererAdapter* m_rendererAdapter;
     CGameServices* m_gameServices;
     std::unique_ptr<core::CSystemIntegration> m_platform;
-    std::unique_ptr<gui::CSystemInputPlatform> m_inputPlatform;
     std::unique_ptr<lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    bool m_playerDataOpen = false;
     core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
@@ -70,6 +71,7 @@ private:
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
     CBackdropClips m_backdropClips;
+    CFrameCounter m_frameCounter;
 };
 
 } // namespace kx::app

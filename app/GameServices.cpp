@@ -6,6 +6,7 @@
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -54,10 +55,12 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, particle, font and quest images join in this order once their loaders are part of the build:
-    // sounds, clips, particles, (strings), fonts, quest. The clips were loaded by the start-up.
+    // The sound, particle and quest images join the texture, clip, string and font images once their loaders are part
+    // of the build, in the order sounds, clips, particles, (strings), fonts, quest. The clips were loaded by the
+    // start-up.
     misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
+    core::CFontManager::Instance().WriteDumps();
 }
 
 } // namespace kx::app

@@ -1,13 +1,12 @@
 #include "core/Settings.h"
 
+#include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/PackFileSystem.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace kx::core {
 
@@ -15,11 +14,7 @@ namespace {
 
 bool ReadDiskFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return ReadRegularFile(path, bytes);
 }
 
 // Property files are game content: the language folder and "game.pack" apply to them like to every other file.

@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "graphics/device/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
+#include "platform/DeviceRef.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/PixelShader.h"
 #include "graphics/device/RenderStateStack.h"
@@ -337,10 +338,6 @@ void CRenderer::RenderText(const CFont& font, std::u16string_view text, misc::Re
                            int length, const Color& textColor, const Color& lineBackground, const Color& selectedText,
                            const Color& selection, int selectionStart, int selectionEnd)
 {
-    if (!m_textRender) {
-        KX_LOG("renderer", diag::LogWarning, "text drawn before a text renderer was set; nothing drawn");
-        return;
-    }
     m_textRender->RenderText(*this, *m_stateStack, font, text, rect, flags, length, textColor, lineBackground,
                              selectedText, selection, selectionStart, selectionEnd);
 }
@@ -354,8 +351,8 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
     if (m_deviceLost || !device) {
         return false;
     }
-    platform::IDeviceSurface* surface = nullptr;
-    if (device->GetBackBuffer(0, 0, &surface) != platform::result::Ok || !surface) {
+    platform::DeviceRef<platform::IDeviceSurface> surface;
+    if (device->GetBackBuffer(0, 0, surface.Put()) != platform::result::Ok || !surface) {
         return false;
     }
     platform::SurfaceDesc desc;
@@ -379,7 +376,6 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
     platform::LockedRect locked;
     if (CDirect3DDevice::CheckResult(surface->LockRect(&locked, nullptr, platform::Lock::ReadOnly), "LockRect",
                                      diag::LogWarning)) {
-        surface->Release();
         return false;
     }
     width = x1 - x0;
@@ -391,7 +387,6 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
                     size_t(width) * 4);
     }
     surface->UnlockRect();
-    surface->Release();
     return true;
 }
 

@@ -19,29 +19,29 @@ CRecord& CRecord::Instance()
     return record;
 }
 
-CRecord::CRecord(Clock clock) : m_Clock(std::move(clock))
+CRecord::CRecord(Clock clock) : m_clock(std::move(clock))
 {
-    if (!m_Clock)
-        m_Clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
+    if (!m_clock)
+        m_clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
 }
 
 void CRecord::Start()
 {
-    m_Recording = true;
-    m_StartTime = m_Clock();
+    m_recording = true;
+    m_startTime = m_clock();
 }
 
 void CRecord::Add(EventType type, int state, int code, uint32_t extra)
 {
-    if (!m_Recording)
+    if (!m_recording)
         return;
     ReplayEvent e;
-    e.Time = m_Clock() - m_StartTime;
+    e.Time = m_clock() - m_startTime;
     e.Type = type;
     e.State = uint8_t(state & 0x0F);
     e.Code = uint16_t(code);
     e.Extra = extra;
-    m_Events.push_back(e);
+    m_events.push_back(e);
 }
 
 namespace {
@@ -90,10 +90,10 @@ bool CRecord::SaveEvents(const std::u16string& path) const
     if (target.empty())
         return false;
     std::vector<uint8_t> bytes(8);
-    const uint32_t header[2] = {uint32_t(kEventSize), uint32_t(m_Events.size())};
+    const uint32_t header[2] = {uint32_t(kEventSize), uint32_t(m_events.size())};
     for (int i = 0; i < 8; ++i)
         bytes[i] = uint8_t(header[i / 4] >> (8 * (i % 4)));
-    for (const ReplayEvent& e : m_Events) {
+    for (const ReplayEvent& e : m_events) {
         const auto rec = e.Encode();
         bytes.insert(bytes.end(), rec.begin(), rec.end());
     }

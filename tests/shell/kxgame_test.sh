@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game executable end to end: the version request, a start from another folder under a display, the
-# window and its letterbox bars on screen, a second instance, a close request, the start-up scripts, and a
-# copy of the game whose script does not compile.
+# window and its letterbox bars on screen, a second instance, a close request, the start-up scripts, a
+# copy of the game whose script does not compile, and a copy that keeps saves.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -63,8 +63,8 @@ for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
   [ "$(pixel $((wx + px)) $((wy + py)))" = "0,0,0" ] || fail "bar pixel $px,$py is $(pixel $((wx + px)) $((wy + py)))"
 done
 
-# The demo's backdrop clip: its square turns about the centre of the design area.
-[ "$(pixel $((wx + 512)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn at the centre"
+# The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
+[ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
@@ -79,7 +79,8 @@ first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
-            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" "Clips loaded"; do
+            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
+            'start screen "demo_screen": 7 widgets' "Clips loaded"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
@@ -87,6 +88,9 @@ done
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
 grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
+# ... through the game's own bindings: standard and fixed-capacity strings, vectors and rectangles.
+grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
+  fail "the demo's title line is missing: $(cat "$work/game.out")"
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
@@ -107,4 +111,27 @@ for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA
 done
 ! grep -q "never" "$work/copy.out" || fail "the broken script ran"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
-echo "kxgame: version, start, bars, second instance, close and start-up scripts all as expected"
+
+# --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
+# owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.
+export XDG_DATA_HOME=$work/data3
+mkdir -p "$XDG_DATA_HOME" "$work/saving"
+cp "$exe" "$work/saving/"
+cp -r "$here/../../samples/demo/." "$work/saving/"
+printf 'function ShoudDisableSaves()\n  return false\nend\n' > "$work/saving/scripts/init.lua"
+saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+(cd "$work/launch" && timeout 120 "$work/saving/kxgame" --create-dumps > "$work/saving.out" 2>&1) ||
+  fail "the copy that keeps saves did not end with 0"
+grep -q "CApp::Init(): saves enabled" "$log" || fail "saves were not enabled: $(cat "$log")"
+[ "$(stat -c %a "$saves")" = 700 ] || fail "the saves folder is not owner-only"
+for file in options.xml saves.xml saves.xml.crc; do
+  [ "$(stat -c %a "$saves/$file")" = 600 ] || fail "$file is missing or not owner-only"
+done
+grep -q '<Profiles current_profile_name="" current_profile_name="" ' "$saves/saves.xml" || fail "saves.xml: $(cat "$saves/saves.xml")"
+printf 'damage' >> "$saves/saves.xml"
+(cd "$work/launch" && timeout 120 "$work/saving/kxgame" --create-dumps > "$work/saving.out" 2>&1) ||
+  fail "the copy with damaged saves did not end with 0"
+ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves.xml was not kept: $(ls "$saves")"
+grep -q "does not match" "$log" || fail "the damaged saves were not reported"
+echo "kxgame: version, start, bars, second instance, close, start-up scripts and saves all as expected"
