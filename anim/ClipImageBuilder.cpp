@@ -1,5 +1,6 @@
 #include "anim/ClipImageBuilder.h"
 
+#include "anim/AttributeNumbers.h"
 #include "anim/ClipImage.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -18,63 +19,19 @@ namespace {
 
 constexpr const char* Channel = "anim";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Leading white space, an optional sign, the digits up to the first other character; 0 without digits;
-// saturated at the 32-bit limits.
 int32_t ParseInt(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1)
-            v = int64_t(INT32_MAX) + 1;
-    }
-    if (negative)
-        return int32_t(-v);
-    return int32_t(std::min<int64_t>(v, INT32_MAX));
-}
-
-// Reads one float after white space from s at pos; false when there is none (pos unchanged).
-bool NextFloat(std::string_view s, size_t& pos, float& out)
-{
-    size_t i = pos;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    if (i < s.size() && s[i] == '+')
-        ++i;
-    float v = 0;
-    const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
-    if (ec != std::errc() && ec != std::errc::result_out_of_range)
-        return false;
-    out = v;
-    pos = size_t(end - s.data());
-    return true;
+    return ParseDeclarationInt(s);
 }
 
 float ParseFloat(std::string_view s)
 {
-    size_t pos = 0;
-    float v = 0;
-    return NextFloat(s, pos, v) ? v : 0.0f;
+    return ParseDeclarationFloat(s);
 }
 
-// Floats separated by white space into consecutive fields; a missing number leaves its field as it was.
 void ParseFloats(std::string_view s, float* out, int count)
 {
-    size_t pos = 0;
-    for (int i = 0; i < count; ++i)
-        if (!NextFloat(s, pos, out[i]))
-            return;
+    ParseDeclarationFloats(s, out, count);
 }
 
 void ParsePoint(std::string_view s, Vector<float>& p)
@@ -101,11 +58,9 @@ bool ParseBool(std::string_view s)
     return s == "true";
 }
 
-// An integer whose bits are 0xAARRGGBB.
 graphics::Color ParseColor(std::string_view s)
 {
-    const uint32_t v = uint32_t(ParseInt(s));
-    return graphics::Color(int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+    return ParseDeclarationColor(s);
 }
 
 template <unsigned N>

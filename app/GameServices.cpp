@@ -1,6 +1,7 @@
 #include "app/GameServices.h"
 
 #include "anim/ClipsLoader.h"
+#include "anim/particles/ParticlesLoader.h"
 
 #include "core/Logger.h"
 #include "core/PackFileSystem.h"
@@ -89,6 +90,7 @@ void CGameServices::WriteDumps(bool all)
     }
     // The quest image joins the others once its loader is part of the build. The clips were loaded by the start-up.
     misc::anim::CClipsLoader::Instance().SaveBindump();
+    misc::anim::CParticlesLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();
 }

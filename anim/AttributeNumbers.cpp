@@ -1,0 +1,74 @@
+#include "anim/AttributeNumbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace kx::misc::anim {
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+int32_t ParseDeclarationInt(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    int64_t v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            v = int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        return int32_t(-v);
+    return int32_t(std::min<int64_t>(v, INT32_MAX));
+}
+
+bool NextDeclarationFloat(std::string_view s, size_t& pos, float& out)
+{
+    size_t i = pos;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    if (i < s.size() && s[i] == '+')
+        ++i;
+    float v = 0;
+    const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    if (ec != std::errc() && ec != std::errc::result_out_of_range)
+        return false;
+    out = v;
+    pos = size_t(end - s.data());
+    return true;
+}
+
+float ParseDeclarationFloat(std::string_view s)
+{
+    size_t pos = 0;
+    float v = 0;
+    return NextDeclarationFloat(s, pos, v) ? v : 0.0f;
+}
+
+void ParseDeclarationFloats(std::string_view s, float* out, int count)
+{
+    size_t pos = 0;
+    for (int i = 0; i < count; ++i)
+        if (!NextDeclarationFloat(s, pos, out[i]))
+            return;
+}
+
+graphics::Color ParseDeclarationColor(std::string_view s)
+{
+    const uint32_t v = uint32_t(ParseDeclarationInt(s));
+    return graphics::Color(int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+}
+
+} // namespace kx::misc::anim
