@@ -74,6 +74,11 @@ done
 
 # The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
 [ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
+# The sparks clip at the left: warm particles below its text object, whose box is blue.
+sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
+[ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
+label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
+[ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
@@ -89,7 +94,7 @@ first_pid=""
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "demo_screen": 7 widgets' "Clips loaded"; do
+            'start screen "demo_screen": 7 widgets' "Clips loaded" "Particles compiled: 2"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
@@ -130,6 +135,8 @@ done
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
 # The dumps include the sound declarations: five 352-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 1768 ] || fail "sounds.bindump is missing or has the wrong size"
+# ... and the particle declarations: two 384-byte records after the 8-byte header.
+[ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 776 ] || fail "particles.bindump is missing or has the wrong size"
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.
