@@ -28,6 +28,34 @@ int Truncate(float v)
     return std::isfinite(v) && std::fabs(v) < 1e9f ? int(v) : 0;
 }
 
+// The corners of one axis: the two on the edge kept by "near" (left or top) and the two on the far edge, each pair
+// listed so that the first is written from the second.
+struct Axis {
+    float Vector<float>::*coordinate;
+    int near0, near1, far0, far1;
+};
+constexpr Axis Horizontal{&Vector<float>::X, 3, 0, 2, 1};
+constexpr Axis Vertical{&Vector<float>::Y, 1, 0, 3, 2};
+
+// The first anchor flag set decides; none leaves the axis as it is.
+void ScaleAxis(Vector<float>* p, const Axis& a, float newSize, float growth, bool keepNear, bool keepCentre,
+               bool keepFar)
+{
+    const auto c = a.coordinate;
+    if (keepNear) {
+        p[a.far0].*c = p[a.near1].*c + newSize;
+        p[a.far1].*c = p[a.far0].*c;
+    } else if (keepCentre) {
+        p[a.near0].*c = p[a.near1].*c - growth / 2;
+        p[a.near1].*c = p[a.near0].*c;
+        p[a.far0].*c = p[a.far1].*c + growth / 2;
+        p[a.far1].*c = p[a.far0].*c;
+    } else if (keepFar) {
+        p[a.near0].*c = p[a.far1].*c - newSize;
+        p[a.near1].*c = p[a.near0].*c;
+    }
+}
+
 bool IsUsableScale(float v)
 {
     return std::isfinite(v) && v != 0;
@@ -135,30 +163,8 @@ void CTextObject::ScaleLocation(Location& location, float sx, float sy, uint32_t
     const Vector<float> anchor = location.GetPolyPos(location.Pos);
     const Vector<float> newSize(size.X * sx, size.Y * sy);
     const Vector<float> growth(newSize.X - size.X, newSize.Y - size.Y);
-    if (flags & KeepLeft) {
-        p[2].X = p[0].X + newSize.X;
-        p[1].X = p[2].X;
-    } else if (flags & KeepHorizontalCentre) {
-        p[3].X = p[0].X - growth.X / 2;
-        p[0].X = p[3].X;
-        p[2].X = p[1].X + growth.X / 2;
-        p[1].X = p[2].X;
-    } else if (flags & KeepRight) {
-        p[3].X = p[1].X - newSize.X;
-        p[0].X = p[3].X;
-    }
-    if (flags & KeepTop) {
-        p[3].Y = p[0].Y + newSize.Y;
-        p[2].Y = p[3].Y;
-    } else if (flags & KeepVerticalCentre) {
-        p[1].Y = p[0].Y - growth.Y / 2;
-        p[0].Y = p[1].Y;
-        p[3].Y = p[2].Y + growth.Y / 2;
-        p[2].Y = p[3].Y;
-    } else if (flags & KeepBottom) {
-        p[1].Y = p[2].Y - newSize.Y;
-        p[0].Y = p[1].Y;
-    }
+    ScaleAxis(p, Horizontal, newSize.X, growth.X, flags & KeepLeft, flags & KeepHorizontalCentre, flags & KeepRight);
+    ScaleAxis(p, Vertical, newSize.Y, growth.Y, flags & KeepTop, flags & KeepVerticalCentre, flags & KeepBottom);
     const Vector<float> newPos = location.GetAbsPos(anchor);
     if (!std::isfinite(newPos.X) || !std::isfinite(newPos.Y))
         return;

@@ -3,6 +3,8 @@
 // the same run. Prints particles per second (updated and drawn) and frames per second of both, and their ratios.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems] [seconds]
 
+#include "bench/common/BenchWindow.h"
+
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
 #include "core/TimeManager.h"
@@ -33,19 +35,6 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Particles = 512;
 constexpr uint32_t FrameMs = 16;
-
-class WindowHost final : public graphics::IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override { return w = Width, h = Height, true; }
-    void SetViewport(const misc::Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = Width, h = Height; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
 
 // A spark texture and one continuous, additive effect that keeps 512 particles alive, in a scratch game folder.
 bool PrepareContent(core::CTextureDeclarations& declarations)
@@ -125,26 +114,12 @@ int main(int argc, char** argv)
 {
     const int systems = argc > 1 ? std::atoi(argv[1]) : 20;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    bench::CBenchWindow window("kx particles", Width, Height);
+    if (!window.Ready())
         return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("kx particles", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) {
-        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
-        return 1;
-    }
+    graphics::CRenderer& renderer = window.Renderer();
     int status = 0;
     {
-        WindowHost host(window);
-        graphics::CRenderer renderer;
-        renderer.SetHost(&host);
-        renderer.SetSourceResolution(Width, Height);
-        renderer.InitWindow(false, true, Width, Height);
         core::CTextureDeclarations declarations;
         if (!PrepareContent(declarations)) {
             std::fprintf(stderr, "cannot prepare the effect and its texture (see the log)\n");
@@ -225,7 +200,5 @@ int main(int argc, char** argv)
                         loop.drawn > 0 ? ours.drawn / loop.drawn : 0.0, loop.fps > 0 ? ours.fps / loop.fps : 0.0);
         }
     }
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return status;
 }

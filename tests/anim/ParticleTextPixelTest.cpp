@@ -14,8 +14,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/gui/LabelFont.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestRendererHost.h"
+#include "tests/support/PixelTestRenderer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -52,13 +51,7 @@ class ParticleTextPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<kx::test::CGLTestWindow>(Size, Size);
-        ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<kx::test::CTestRendererHost>(window->Window(), Size);
-        renderer = std::make_unique<kx::graphics::CRenderer>();
-        renderer->SetHost(host.get());
-        renderer->SetSourceResolution(Size, Size);
-        ASSERT_TRUE(renderer->InitWindow(false, true, Size, Size));
+        ASSERT_TRUE(screen.Ready()) << screen.Error();
         kxtest::WriteFile("gfx/white.png", TwoColourPng(8, 8, 8, 0xFFFFFF, 0));
         kxtest::WriteFile("gfx/blue.png", TwoColourPng(8, 8, 8, 0x0000FF, 0));
         // The label font's glyphs: "A" cut from the red columns, "B" from the green ones.
@@ -84,23 +77,17 @@ protected:
     }
     void TearDown() override
     {
-        if (renderer && !renderer->IsDeviceLost())
-            renderer->EndScene();
         CClipsLoader::Instance().Release();
         CParticlesLoader::Instance().Release();
         kx::core::CFontManager::Instance().Reset();
         kx::core::CTextureManager::Instance().Reset();
-        renderer.reset();
-        host.reset();
-        window.reset();
     }
-    uint32_t Pixel(int x, int y) { return kx::test::ReadBackPixel(*renderer, x, y); }
+    uint32_t Pixel(int x, int y) { return screen.Pixel(x, y); }
 
     kxtest::ScopedWorkDir dir;
     kx::core::CTextureDeclarations declarations;
-    std::unique_ptr<kx::test::CGLTestWindow> window;
-    std::unique_ptr<kx::test::CTestRendererHost> host;
-    std::unique_ptr<kx::graphics::CRenderer> renderer;
+    kx::test::CPixelTestRenderer screen{Size};
+    kx::graphics::CRenderer* renderer = &screen.Renderer();
 };
 
 // Two still particles of red 100 at one point, 8 x 8 pixels each: a burst (0x1000), additive (0x200) or not.
@@ -152,7 +139,7 @@ TEST_F(ParticleTextPixelTest, FollowingObjectsMoveTheEmitterAndAttachedOnesMoveT
     following->GetSystem().Step(1);
     attached->GetSystem().Step(1);
     ASSERT_EQ(following->GetSystem().GetLifeParticlesCount(), 2u);
-    clip.Draw(renderer.get());
+    clip.Draw(renderer);
     EXPECT_TRUE(Near(Pixel(20, 100), 0xC80040));
     EXPECT_TRUE(Near(Pixel(100, 20), 0xC80040)) << "drawn through the object's transform";
     EXPECT_TRUE(Near(Pixel(32, 32), 0x000040)) << "nothing at the declared emitter position";
@@ -171,7 +158,7 @@ TEST_F(ParticleTextPixelTest, TextObjectDrawsOnItsBoxAndMirrored)
     text.SetInsets(5, 5, 5, 5);
     text.SetText("AB");
     EXPECT_EQ(text.GetBounds(), kx::misc::Rect<float>(0, 0, 20, 20)) << "the text fits its bounds";
-    text.Draw(renderer.get());
+    text.Draw(renderer);
     EXPECT_TRUE(Near(Pixel(45, 50), 0xFF0000)) << "A";
     EXPECT_TRUE(Near(Pixel(55, 50), 0x00FF00)) << "B";
     EXPECT_TRUE(Near(Pixel(37, 50), 0x0000FF)) << "the box reaches the inset beyond the bounds";
@@ -180,14 +167,14 @@ TEST_F(ParticleTextPixelTest, TextObjectDrawsOnItsBoxAndMirrored)
     renderer->Clear(kx::graphics::Color(255, 0, 0, 64));
     text.SetFlipFlags(FlipHorizontal);
     text.SetBackground(nullptr);
-    text.Draw(renderer.get());
+    text.Draw(renderer);
     EXPECT_TRUE(Near(Pixel(45, 50), 0x00FF00)) << "mirrored: B on the left";
     EXPECT_TRUE(Near(Pixel(55, 50), 0xFF0000));
 
     // Zero-sized bounds have no scale to draw at.
     renderer->Clear(kx::graphics::Color(255, 0, 0, 64));
     text.SetBounds({0, 0, 0, 20}, false);
-    text.Draw(renderer.get());
+    text.Draw(renderer);
     EXPECT_TRUE(Near(Pixel(45, 50), 0x000040));
 }
 

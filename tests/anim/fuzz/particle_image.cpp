@@ -2,37 +2,17 @@
 // accepted one must load into a system that emits, moves and fast-forwards without reading outside its memory.
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
-#include "core/MessageBox.h"
 #include "core/TimeManager.h"
+#include "tests/support/core/FuzzScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-
-namespace {
-
-void EnterScratchFolder()
-{
-    static const bool entered = [] {
-        char tmpl[] = "/tmp/kx_fuzz_particles_XXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        if (!dir || ::chdir(dir) != 0)
-            std::abort();
-        std::filesystem::create_directories("properties");
-        kx::diag::Supress(true);
-        return true;
-    }();
-    (void)entered;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace kx::misc::anim;
-    EnterScratchFolder();
+    kx::test::EnterFuzzScratchFolder("kx_fuzz_particles");
     std::FILE* f = std::fopen(CParticlesLoader::BindumpPath, "wb");
     if (!f)
         return 0;
