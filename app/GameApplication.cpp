@@ -1,18 +1,29 @@
 #include "app/GameApplication.h"
 
+#include "app/ClipSoundOutput.h"
+
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/RendererAdapter.h"
+#include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
 #include "bindings/Bindings.h"
+#include "bindings/core/CoreBinder.h"
+#include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
+#include "game/options/GameOptions.h"
+#include "game/sound/GameSoundOutput.h"
+#include "game/sound/TrackManager.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 #include "script/LuaPool.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -64,6 +75,11 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Clips stop their sounds while the audio manager still exists, and start none afterwards.
+    m_backdropClips.Clear();
+    misc::anim::SetClipSounds(nullptr);
+    // Sounds stop, the streaming thread is joined and the device closed before the process ends.
+    core::CAudioManager::DestroyInstance();
 }
 
 CGameApplication::~CGameApplication()
@@ -144,6 +160,7 @@ bool CGameApplication::Init()
     m_lua = std::make_unique<lua::CLua>("main", true);
     bindings::InstallAreaBinders();
     ConnectApplicationBinder();
+    bindings::RegisterCoreBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -174,14 +191,27 @@ bool CGameApplication::Init()
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
     m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
-    if (m_playerDataOpen)
+    if (m_playerDataOpen) {
+        // The options' volumes reach the music tracks and the audio groups when they are applied.
+        game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
         game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
-    else
+    } else {
         ChangeScreenMode(false, true, 1024, 768);
+    }
+
+    // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
+    {
+        core::CSoundDeclarations sounds;
+        if (sounds.Load())
+            core::CAudioManager::Instance().RegisterSounds(sounds);
+    }
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
+    // The music track groups of "tracks_options"; the scripts prepare and switch them.
+    game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     LoadClips();
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
@@ -215,6 +245,7 @@ void CGameApplication::LoadClips()
 {
     // Objects declared invisible are not created at all in the game.
     misc::anim::CClip::SetLoadInvisibleObjects(false);
+    misc::anim::SetClipSounds(&CClipSoundOutput::Instance());
     misc::anim::CClipsLoader::Instance().Load();
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
@@ -233,6 +264,8 @@ void CGameApplication::Draw()
 {
     m_backdropClips.Draw(m_rendererAdapter->Renderer());
     CApplication::Draw();
+    if (m_lua)
+        CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
@@ -264,9 +297,19 @@ void CGameApplication::OnUpdate()
     if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
+        // At the end of loading the scripts take over; a game without "Run" stays as it is.
+        if (m_lua && m_lua->IsLuaValueDefined("Run"))
+            kxbind::CallLuaFunction<void>(*m_lua, "Run");
     }
+    // The music goes first among the game's per-frame work.
+    game::CTrackManager::Instance().Update();
     m_backdropClips.Update();
     CApplication::OnUpdate();
+}
+
+void CGameApplication::OnBindLua(lua::CLua& lua)
+{
+    bindings::BindGame(lua);
 }
 
 void CGameApplication::OnWindowMessage()

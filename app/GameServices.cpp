@@ -9,8 +9,12 @@
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "graphics/video/Flash.h"
+#include "graphics/video/VideoPlayer.h"
 #include "gui/Cursor.h"
 #include "script/Lua.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 namespace kx::app {
 
@@ -45,6 +49,29 @@ void CGameServices::LuaGarbageStep()
     lua::CLua::UpdateGarbageCollection();
 }
 
+void CGameServices::PauseCurrentVideo() { graphics::CVideoPlayer::PauseCurrentVideo(); }
+
+void CGameServices::ResumeCurrentVideo() { graphics::CVideoPlayer::ResumeCurrentVideo(); }
+
+void CGameServices::PauseAllMovies(bool pause) { graphics::CFlash::PauseAllMovies(pause); }
+
+void CGameServices::SetSoundsOnDemand(bool onDemand)
+{
+    core::CAudioManager::Instance().SetAllOnDemand(onDemand);
+}
+
+void CGameServices::UpdateAudio()
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().Update();
+}
+
+void CGameServices::PauseAllSounds(bool pause)
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().PauseAll(pause);
+}
+
 void CGameServices::WriteDumps(bool all)
 {
     // Results are not looked at: a writer that fails has said so in the log.
@@ -55,9 +82,14 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, particle and quest images join the texture, clip, string and font images once their loaders are part
-    // of the build, in the order sounds, clips, particles, (strings), fonts, quest. The clips were loaded by the
-    // start-up.
+    {
+        core::CSoundDeclarations sounds;
+        sounds.Load();
+        sounds.WriteDump();
+    }
+    // The clips were loaded by the start-up. The particle and quest images join the texture, sound, clip, string
+    // and font images once their loaders are part of the build, in the order sounds, clips, particles, (strings),
+    // fonts, quest.
     misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();

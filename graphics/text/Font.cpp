@@ -1,5 +1,7 @@
 #include "graphics/text/Font.h"
 
+#include <algorithm>
+
 namespace kx::graphics {
 
 void CFont::SetImage(const uint8_t* fontImage)
@@ -24,10 +26,11 @@ uint32_t CFont::GetStringWidth(std::u16string_view text) const
     char16_t previous = 0;
     for (char16_t c : text) {
         if (const FontGlyph* glyph = FindGlyph(c))
-            width += float(int(glyph->advance) + SymbolGap + GetKerning(*glyph, previous));
+            width += float(int64_t(glyph->advance) + SymbolGap + GetKerning(*glyph, previous));
         previous = c;
     }
-    return static_cast<uint32_t>(static_cast<int64_t>(width));
+    // Truncated through 64 bits, so a negative sum wraps as the engine's unsigned width always did.
+    return static_cast<uint32_t>(static_cast<int64_t>(std::clamp(width, -9.2e18f, 9.2e18f)));
 }
 
 const FontGlyph& FindGlyphOrEmpty(const CFont& font, char16_t code)

@@ -59,7 +59,9 @@ int ScanIntegers(std::string_view text, int* out, int count)
         size_t digits = 0;
         for (; i < text.size(); ++i, ++digits) {
             const char c = text[i];
-            int d = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99));
+            int d = c >= '0' && c <= '9'
+                        ? c - '0'
+                        : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99));
             if (d >= base)
                 break;
             value = std::min<int64_t>(value * base + d, int64_t(INT_MAX) + 1);
@@ -88,24 +90,14 @@ uint16_t ParseWidth(std::string_view text)
     return static_cast<uint16_t>(static_cast<int32_t>(clamped));
 }
 
-std::vector<std::string_view> SplitAtSpaces(std::string_view text)
+// Items between single spaces; two adjacent spaces give an empty item.
+template <class CharT>
+std::vector<std::basic_string_view<CharT>> SplitAtSpaces(std::basic_string_view<CharT> text)
 {
-    std::vector<std::string_view> items;
+    std::vector<std::basic_string_view<CharT>> items;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ' ') {
-            items.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return items;
-}
-
-std::vector<std::u16string_view> SplitAtSpaces(std::u16string_view text)
-{
-    std::vector<std::u16string_view> items;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == u' ') {
+        if (i == text.size() || text[i] == CharT(' ')) {
             items.push_back(text.substr(start, i - start));
             start = i + 1;
         }
@@ -176,8 +168,8 @@ void OnAttribute(void* user, misc::XmlStackEntry* stack, int depth, misc::XmlSli
     if (kind == ElementOther)
         return;
     if (value.size > CFontCompiler::MaxValueLength) {
-        KX_LOG("font", diag::LogWarning, "font attribute \"%.*s\" longer than %zu bytes ignored", int(std::min<size_t>(name.size, 64)),
-               name.data, CFontCompiler::MaxValueLength);
+        KX_LOG("font", diag::LogWarning, "font attribute \"%.*s\" longer than %zu bytes ignored",
+               int(std::min<size_t>(name.size, 64)), name.data, CFontCompiler::MaxValueLength);
         return;
     }
     auto& state = *static_cast<CompileState*>(user);
@@ -229,7 +221,8 @@ std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size) cons
     state.glyphs[u'\n'] = lineFeed;
 
     const uint32_t glyphCount = uint32_t(state.glyphs.size());
-    const size_t bytes = sizeof(FontImageHeader) + size_t(glyphCount) * sizeof(FontGlyph) + size_t(kerningCount) * sizeof(FontKerning);
+    const size_t bytes =
+        sizeof(FontImageHeader) + size_t(glyphCount) * sizeof(FontGlyph) + size_t(kerningCount) * sizeof(FontKerning);
     std::vector<uint32_t> words((bytes + 3) / 4, 0);
     auto* image = reinterpret_cast<uint8_t*>(words.data());
 

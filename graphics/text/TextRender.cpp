@@ -1,6 +1,7 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/Logger.h"
+#include "graphics/device/ColorOps.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"
 #include "graphics/text/WalkModuleHitTester.h"
@@ -9,7 +10,6 @@
 #include "graphics/text/WalkModuleStrikethroughRender.h"
 #include "graphics/text/WalkModuleTextSizeCalculator.h"
 #include "graphics/text/WalkModuleUnderlineRender.h"
-#include "graphics/device/ColorOps.h"
 
 #include <bit>
 #include <string>
@@ -25,8 +25,20 @@ bool MoreThanOneBit(uint32_t bits) { return std::popcount(bits) > 1; }
 bool IsWideSpace(char16_t c)
 {
     switch (c) {
-    case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -36,7 +48,8 @@ bool IsWideSpace(char16_t c)
 CTextRender::CTextRender()
     : m_normal(std::make_unique<WalkModuleNormalRender>()), m_selection(std::make_unique<WalkModuleSelectionRender>()),
       m_charPos(std::make_unique<WalkModuleCharPosCalculator>()), m_hitTester(std::make_unique<WalkModuleHitTester>()),
-      m_size(std::make_unique<WalkModuleTextSizeCalculator>()), m_underline(std::make_unique<WalkModuleUnderlineRender>()),
+      m_size(std::make_unique<WalkModuleTextSizeCalculator>()),
+      m_underline(std::make_unique<WalkModuleUnderlineRender>()),
       m_strikethrough(std::make_unique<WalkModuleStrikethroughRender>())
 {
 }
@@ -98,7 +111,8 @@ bool CTextRender::Check(std::u16string_view text, uint32_t& flags, int length, u
     return true;
 }
 
-void CTextRender::Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags, uint32_t length)
+void CTextRender::Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags,
+                        uint32_t length)
 {
     m_params = WalkParams{};
     m_params.font = &font;
@@ -202,7 +216,7 @@ CTextRender::LineMeasure CTextRender::MeasureLine(const char16_t* start, const c
 {
     const CFont& font = *m_params.font;
     const int rectWidth = m_params.rect->Width;
-    int32_t width = 0;
+    int64_t width = 0;
     uint32_t words = 0;
     char16_t previous = 0;
     for (const char16_t* p = start;; ++p) {
@@ -211,7 +225,7 @@ CTextRender::LineMeasure CTextRender::MeasureLine(const char16_t* start, const c
         if (*p == u'\n')
             return {false, width, uint32_t(p + 1 - start), words + 1};
         if (const FontGlyph* glyph = font.FindGlyph(*p)) {
-            width += font.GetKerning(*glyph, previous) + glyph->advance + font.SymbolGap;
+            width += int64_t(font.GetKerning(*glyph, previous)) + glyph->advance + font.SymbolGap;
             if (IsWideSpace(*p))
                 ++words;
             // A negative box width never wraps; a line that reaches the width exactly does.
@@ -239,18 +253,18 @@ void CTextRender::Walk()
 {
     WalkParams& P = m_params;
     const CFont& font = *P.font;
-    P.lineHeight = float(font.PixHeight + font.PaddingTop + font.PaddingBottom);
+    P.lineHeight = float(int64_t(font.PixHeight) + font.PaddingTop + font.PaddingBottom);
     const char16_t* const end = P.text + P.length;
-    const int lineAdvance = font.PixHeight + font.LineSpacing;
+    const int64_t lineAdvance = int64_t(font.PixHeight) + font.LineSpacing;
     const bool wrap = P.flags & FlagWordWrap;
 
     bool go = true;
     for (uint32_t i = 0; i < m_activeCount && go; ++i)
         go = m_active[i]->OnBegin(P);
 
-    int32_t y = 0;
+    int64_t y = 0;
     if (go && (P.flags & (FlagMiddle | FlagBottom))) {
-        int lines = 1;
+        int64_t lines = 1;
         for (const char16_t* p = P.text;;) {
             const LineMeasure line = MeasureLine(p, end, wrap);
             if (line.endOfText)
@@ -258,25 +272,25 @@ void CTextRender::Walk()
             ++lines;
             p += line.count;
         }
-        const int total = lineAdvance * lines;
-        const int offset = (P.flags & FlagMiddle) ? (P.rect->Height - total) / 2 : P.rect->Height - total;
+        const int64_t total = lineAdvance * lines;
+        const int64_t offset = (P.flags & FlagMiddle) ? (P.rect->Height - total) / 2 : P.rect->Height - total;
         y = offset > 0 ? offset : 0;
     }
 
     uint32_t lineIndex = 0;
     for (const char16_t* lineStart = P.text; go && lineStart != end; ++lineIndex) {
         for (uint32_t i = 0; i < m_activeCount && go; ++i)
-            go = m_active[i]->OnLineStart(P, lineIndex, y);
+            go = m_active[i]->OnLineStart(P, lineIndex, ClampToInt(y));
         if (!go)
             break;
         const LineMeasure line = MeasureLine(lineStart, end, wrap);
-        int32_t extra = 0;
+        int64_t extra = 0;
         if ((P.flags & FlagJustify) && line.words > 2) {
-            extra = (P.rect->Width - line.width) / int32_t(line.words - 1);
+            extra = (P.rect->Width - line.width) / int64_t(line.words - 1);
             if (extra < 0)
                 extra = 0;
         }
-        int32_t x = 0;
+        int64_t x = 0;
         if (P.flags & FlagCenter)
             x = (P.rect->Width - line.width) / 2;
         else if (P.flags & FlagRight)
@@ -284,12 +298,12 @@ void CTextRender::Walk()
         if (x < 0)
             x = 0;
         for (uint32_t i = 0; i < m_activeCount && go; ++i)
-            go = m_active[i]->OnLineLayout(P, lineIndex, y, x, line.width);
+            go = m_active[i]->OnLineLayout(P, lineIndex, ClampToInt(y), ClampToInt(x), ClampToInt(line.width));
 
         char16_t previous = 0;
         for (uint32_t k = 0; go && k < line.count; ++k) {
             const char16_t c = lineStart[k];
-            WalkChar record{c, uint32_t(lineStart + k - P.text), x, y, nullptr};
+            WalkChar record{c, uint32_t(lineStart + k - P.text), ClampToInt(x), ClampToInt(y), nullptr};
             if (c == u'\n') {
                 record.glyph = &FindGlyphOrEmpty(font, c);
                 for (uint32_t i = 0; i < m_activeCount && go; ++i)
@@ -297,11 +311,11 @@ void CTextRender::Walk()
             } else {
                 if (const FontGlyph* glyph = font.FindGlyph(c)) {
                     x += font.GetKerning(*glyph, previous);
-                    record.x = x;
+                    record.x = ClampToInt(x);
                     record.glyph = glyph;
                     for (uint32_t i = 0; i < m_activeCount && go; ++i)
                         go = m_active[i]->OnChar(P, record);
-                    x += glyph->advance + font.SymbolGap;
+                    x += int64_t(glyph->advance) + font.SymbolGap;
                 }
                 if ((P.flags & FlagJustify) && IsWideSpace(c))
                     x += extra;

@@ -74,7 +74,10 @@ public:
         virtual ~WalkModule() = default;
         virtual bool OnBegin(const WalkParams& params) { return true; }
         virtual bool OnLineStart(const WalkParams& params, uint32_t line, int32_t y) { return true; }
-        virtual bool OnLineLayout(const WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width) { return true; }
+        virtual bool OnLineLayout(const WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width)
+        {
+            return true;
+        }
         virtual bool OnChar(const WalkParams& params, const WalkChar& c) { return true; }
         virtual bool OnEnd(const WalkParams& params) { return true; }
     };
@@ -90,8 +93,8 @@ public:
     // A length of 0 means up to the terminating zero (or the end of the view).
     bool RenderText(CRenderer& renderer, CRenderStateStack& states, const CFont& font, const std::u16string_view& text,
                     misc::Rect<int>& rect, uint32_t flags, int length, const Color& textColor,
-                    const Color& lineBackground, const Color& selectedText, const Color& selection,
-                    int selectionStart, int selectionEnd) override;
+                    const Color& lineBackground, const Color& selectedText, const Color& selection, int selectionStart,
+                    int selectionEnd) override;
     bool GetCharRect(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags,
                      int length, int index, misc::Rect<int>& out);
     // point is relative to the rectangle's corner; index is -1 when nothing is near enough.
@@ -106,14 +109,15 @@ public:
 private:
     struct LineMeasure {
         bool endOfText;
-        int32_t width;
+        int64_t width;
         uint32_t count;
         uint32_t words;
     };
     LineMeasure MeasureLine(const char16_t* start, const char16_t* end, bool wrap) const;
     // The view's form of the validation: a length never reaches past the view.
     static bool Check(std::u16string_view text, uint32_t& flags, int length, uint32_t& checked);
-    void Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags, uint32_t length);
+    void Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags,
+               uint32_t length);
     void Activate(WalkModule* module);
     void Walk();
 
@@ -128,6 +132,9 @@ private:
     WalkModule* m_active[8] = {};
     uint32_t m_activeCount = 0;
 };
+
+// Positions are summed in 64 bits (a font's metrics are outside data) and handed on saturated to 32.
+constexpr int32_t ClampToInt(int64_t v) { return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v)); }
 
 // The standard classification of wide white space, fixed here rather than left to the C library's locale.
 bool IsWideSpace(char16_t c);

@@ -2,7 +2,8 @@
 
 #include "graphics/text/Font.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 
 namespace kx::graphics {
 
@@ -19,7 +20,7 @@ void WalkModuleHitTester::Set(const misc::Vector<int>* point, bool exact, int* i
 bool WalkModuleHitTester::Hit(const CTextRender::WalkParams& params, const CTextRender::WalkChar& c, int half)
 {
     *m_index = int(c.index);
-    *m_leftHalf = m_point->X < c.x + half;
+    *m_leftHalf = m_point->X < int64_t(c.x) + half;
     *m_upperHalf = float(c.y) + params.lineHeight / 2 > float(m_point->Y);
     return false;
 }
@@ -32,11 +33,12 @@ bool WalkModuleHitTester::OnChar(const CTextRender::WalkParams& params, const CT
     const bool inBand = float(c.y) <= float(p.Y) && float(p.Y) <= float(c.y) + params.lineHeight;
     if (!inBand)
         return true;
-    if (c.x <= p.X && p.X <= c.x + advance)
+    if (c.x <= p.X && p.X <= int64_t(c.x) + advance)
         return Hit(params, c, half);
     if (m_exact)
         return true;
-    const uint32_t distance = uint32_t(std::abs(p.X - (c.x + half)));
+    const int64_t offset = int64_t(p.X) - (int64_t(c.x) + half);
+    const uint32_t distance = uint32_t(std::min<int64_t>(offset < 0 ? -offset : offset, UINT32_MAX));
     if (distance < m_bestDistance) {
         m_bestDistance = distance;
         Hit(params, c, half);

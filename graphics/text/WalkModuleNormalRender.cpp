@@ -37,7 +37,8 @@ bool WalkModuleNormalRender::OnLineLayout(const CTextRender::WalkParams& params,
                                           int32_t width)
 {
     if (PackColor(*params.lineBackground) != 0) {
-        const misc::Rect<float> band(float(params.rect->X + x), float(params.rect->Y + y), float(width), params.lineHeight);
+        const misc::Rect<float> band(float(int64_t(params.rect->X) + x), float(int64_t(params.rect->Y) + y),
+                                     float(width), params.lineHeight);
         m_renderer->RenderFilledPoly4(misc::Poly4FromRect(band), *params.lineBackground);
     }
     return true;
@@ -48,11 +49,12 @@ bool WalkModuleNormalRender::OnChar(const CTextRender::WalkParams& params, const
     if (!m_texture)
         return true;
     const int32_t index = int32_t(c.index);
-    const uint32_t color = params.selectionStart <= index && index <= params.selectionEnd ? m_selectedColor : m_normalColor;
+    const uint32_t color =
+        params.selectionStart <= index && index <= params.selectionEnd ? m_selectedColor : m_normalColor;
     const FontGlyph& g = *c.glyph;
     // Positions convert as signed: strong negative kerning at a line start puts a glyph left of the box.
-    const float x0 = float(params.rect->X + c.x - params.font->PaddingLeft);
-    const float y0 = float(params.rect->Y + c.y);
+    const float x0 = float(int64_t(params.rect->X) + c.x - params.font->PaddingLeft);
+    const float y0 = float(int64_t(params.rect->Y) + c.y);
     const float x1 = x0 + float(g.width), y1 = y0 + params.lineHeight;
     if (m_vertices.capacity() < size_t(params.length) * 6)
         m_vertices.reserve(size_t(params.length) * 6);

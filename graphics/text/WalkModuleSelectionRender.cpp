@@ -24,11 +24,11 @@ bool WalkModuleSelectionRender::OnChar(const CTextRender::WalkParams& params, co
         Flush(params);
         return true;
     }
-    const float x = float(params.rect->X + c.x);
+    const float x = float(int64_t(params.rect->X) + c.x);
     if (m_pending) {
         m_rect.Width = x + float(c.glyph->advance) - m_rect.X;
     } else {
-        m_rect = misc::Rect<float>(x, float(params.rect->Y + c.y), float(c.glyph->advance), params.lineHeight);
+        m_rect = misc::Rect<float>(x, float(int64_t(params.rect->Y) + c.y), float(c.glyph->advance), params.lineHeight);
         m_pending = true;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "graphics/text/WalkModuleTextSizeCalculator.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kx::graphics {
 
@@ -8,7 +9,8 @@ bool WalkModuleTextSizeCalculator::OnLineLayout(const CTextRender::WalkParams& p
                                                 int32_t width)
 {
     m_size->X = std::max(m_size->X, width);
-    m_size->Y = std::max(m_size->Y, int(float(y) + params.lineHeight));
+    const double bottom = std::clamp(double(y) + params.lineHeight, double(INT32_MIN), double(INT32_MAX));
+    m_size->Y = std::max(m_size->Y, int(bottom));
     return true;
 }
 
