@@ -1,6 +1,5 @@
 #include "app/GameApplication.h"
 
-#include "app/ClipSoundOutput.h"
 
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
@@ -23,6 +22,7 @@
 #include "script/Lua.h"
 #include "script/LuaPool.h"
 #include "sound/AudioManager.h"
+#include "sound/ClipSoundOutput.h"
 #include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
@@ -245,7 +245,7 @@ void CGameApplication::LoadClips()
 {
     // Objects declared invisible are not created at all in the game.
     misc::anim::CClip::SetLoadInvisibleObjects(false);
-    misc::anim::SetClipSounds(&CClipSoundOutput::Instance());
+    misc::anim::SetClipSounds(&core::CClipSoundOutput::Instance());
     misc::anim::CClipsLoader::Instance().Load();
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
