@@ -16,6 +16,7 @@
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -133,6 +134,7 @@ bool CGameApplication::Init()
     }
 
     LoadTextures();
+    LoadFonts();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
@@ -201,6 +203,23 @@ void CGameApplication::LoadTextures()
         if (custom.IsValue("value"))
             gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
+}
+
+void CGameApplication::LoadFonts()
+{
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    uint32_t fonts = 0;
+    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           core::CFontManager::Instance().GetItemCount());
+}
+
+void CGameApplication::Draw()
+{
+    CApplication::Draw();
+    if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
+        m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
 
 void CGameApplication::StartReplay()

@@ -4,6 +4,7 @@
 
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
+#include "app/FrameCounter.h"
 #include "core/Application.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ public:
     void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
+    void Draw() override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
@@ -48,6 +50,7 @@ private:
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
+    void LoadFonts();
     void StartReplay();
 
     CRendererAdapter* m_rendererAdapter;
@@ -64,6 +67,7 @@ private:
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
+    CFrameCounter m_frameCounter;
 };
 
 } // namespace kx::app

@@ -4,6 +4,7 @@
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -52,9 +53,10 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, clip, particle, font and quest images follow the texture and string images once their
-    // loaders are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
+    // The sound, clip, particle and quest images join the texture, string and font images once their loaders
+    // are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
+    core::CFontManager::Instance().WriteDumps();
 }
 
 } // namespace kx::app

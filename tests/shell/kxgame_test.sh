@@ -62,6 +62,9 @@ for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
   read -r px py <<< "$point"
   [ "$(pixel $((wx + px)) $((wy + py)))" = "0,0,0" ] || fail "bar pixel $px,$py is $(pixel $((wx + px)) $((wy + py)))"
 done
+# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner, below the bar.
+bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy + 96)) +repage -format "%[fx:int(255*maxima)]" info:)
+[ "$bright" -ge 200 ] || fail "no frame counter drawn at the top-left of the design area (brightest $bright)"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
