@@ -1,6 +1,6 @@
 #include "app/GameApplication.h"
 
-#include "app/ApplicationLuaBinding.h"
+#include "bindings/core/CoreBinder.h"
 #include "bindings/Bindings.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
@@ -139,7 +139,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     bindings::InstallAreaBinders();
-    ConnectApplicationBinder();
+    bindings::ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -235,10 +235,11 @@ void CGameApplication::StartReplay()
 
 void CGameApplication::CallScriptInit()
 {
-    // The application reaches the script as an object only once a binding declares its class; until then
-    // "Init" gets nil rather than an argument the interpreter cannot represent.
-    if (m_lua->FindGenericClass(kxbind::i::ClassKey<CGameApplication>()))
-        kxbind::CallLuaFunction<void>(*m_lua, "Init", this);
+    // Scripts see the application as kx.core.CApplication; without that class "Init" gets nil rather than
+    // an argument the interpreter cannot represent.
+    core::CApplication* application = this;
+    if (m_lua->FindGenericClass(kxbind::i::ClassKey<core::CApplication>()))
+        kxbind::CallLuaFunction<void>(*m_lua, "Init", application);
     else
         kxbind::CallLuaFunction<void>(*m_lua, "Init");
 }

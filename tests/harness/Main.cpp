@@ -3,10 +3,12 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
+#include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "script/FrameworkBinder.h"
 #include "tests/harness/TestLua.h"
+#include "tests/support/core/RecordingRenderer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +110,12 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + ".kxlog");
     kx::diag::CLogger::Instance().Open(log);
     kx::diag::Supress(true);
+    // The framework application the game runs (scripts reach it as kx.core.g_Application), without a
+    // window; its per-user folder goes to a scratch place of this suite.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string());
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    kx::core::CApplication application(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+    kx::diag::CLogger::Instance().Open(log);
 
     kxtest::CTestLua lua;
     g_lua = &lua;

@@ -1,0 +1,27 @@
+#pragma once
+// Shared by the timer classes: whether a timer or group a script refers to still exists (the time manager
+// may have removed it), and the 32-bit times as scripts read them.
+
+#include "core/TimeManager.h"
+
+#include <cstdint>
+
+namespace kxbind::i {
+
+inline bool IsLiveTimer(const void* timer)
+{
+    return kx::core::CTimeManager::IsLiveTimer(static_cast<const kx::core::CTimer*>(timer));
+}
+
+inline bool IsLiveGroupTimer(const void* group)
+{
+    return kx::core::CTimeManager::IsLiveGroup(static_cast<const kx::core::CGroupTimer*>(group));
+}
+
+// Times are signed milliseconds on the script side: a timer run backwards below zero reads negative.
+inline int ScriptTime(uint32_t ms)
+{
+    return static_cast<int>(ms);
+}
+
+} // namespace kxbind::i
