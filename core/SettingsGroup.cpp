@@ -204,6 +204,13 @@ void CSettingsGroup::AddValue(misc::InternedString name, std::string_view value)
     m_values.insert(it, Value(name, CSettingsRefCountedConstString(value)));
 }
 
+void CSettingsGroup::ReplaceValue(misc::InternedString name, std::string_view value)
+{
+    m_values.erase(std::remove_if(m_values.begin(), m_values.end(), [&](const Value& v) { return v.first == name; }),
+                   m_values.end());
+    AddValue(name, value);
+}
+
 void CSettingsGroup::AddValue(const Name& name, const std::string& value)
 {
     AddValue(misc::InternedString(name), std::string_view(value));

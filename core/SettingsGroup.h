@@ -63,6 +63,8 @@ public:
     void AddValue(const Name& name, const std::string& value);
     void AddValue(const char* name, const char* value);
     void AddValue(misc::InternedString name, std::string_view value);
+    // The one value of that name from now on (scripts' "AddValue" adds or replaces).
+    void ReplaceValue(misc::InternedString name, std::string_view value);
     bool IsValue(const Name& name) const;
     const std::string& GetValue(const Name& name) const;
     int EnumAttributes() const { return static_cast<int>(m_values.size()); }
