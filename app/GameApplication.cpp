@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/StartScreen.h"
 #include "bindings/core/CoreBinder.h"
 #include "bindings/Bindings.h"
 #include "core/FileFunctions.h"
@@ -179,6 +180,7 @@ bool CGameApplication::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }

@@ -79,7 +79,8 @@ first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
-            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it"; do
+            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
+            'start screen "demo_screen": 7 widgets'; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
