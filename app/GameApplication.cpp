@@ -10,6 +10,8 @@
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 #include "script/LuaPool.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -61,6 +63,8 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Sounds stop, the streaming thread is joined and the device closed before the process ends.
+    core::CAudioManager::DestroyInstance();
 }
 
 CGameApplication::~CGameApplication()
@@ -175,6 +179,14 @@ bool CGameApplication::Init()
         game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
     else
         ChangeScreenMode(false, true, 1024, 768);
+
+    // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
+    {
+        core::CSoundDeclarations sounds;
+        if (sounds.Load())
+            core::CAudioManager::Instance().RegisterSounds(sounds);
+    }
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");

@@ -30,7 +30,8 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
-    // Writes the player's data (when saves are enabled) before the framework shuts down.
+    // Writes the player's data (when saves are enabled) before the framework shuts down; the audio manager
+    // ends after it.
     void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;

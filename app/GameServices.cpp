@@ -9,6 +9,8 @@
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
 #include "script/Lua.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 
 namespace kx::app {
 
@@ -43,6 +45,23 @@ void CGameServices::LuaGarbageStep()
     lua::CLua::UpdateGarbageCollection();
 }
 
+void CGameServices::SetSoundsOnDemand(bool onDemand)
+{
+    core::CAudioManager::Instance().SetAllOnDemand(onDemand);
+}
+
+void CGameServices::UpdateAudio()
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().Update();
+}
+
+void CGameServices::PauseAllSounds(bool pause)
+{
+    if (core::CAudioManager::HasInstance())
+        core::CAudioManager::Instance().PauseAll(pause);
+}
+
 void CGameServices::WriteDumps(bool all)
 {
     // Results are not looked at: a writer that fails has said so in the log.
@@ -53,7 +72,12 @@ void CGameServices::WriteDumps(bool all)
     }
     if (!all)
         return;
-    // The sound, clip, particle and quest images join the texture, string and font images once their loaders
+    {
+        core::CSoundDeclarations sounds;
+        sounds.Load();
+        sounds.WriteDump();
+    }
+    // The clip, particle and quest images join the texture, sound, string and font images once their loaders
     // are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();

@@ -18,6 +18,10 @@ public:
     void DrawCursor() override;
     // One incremental collection step of the Lua interpreters per frame.
     void LuaGarbageStep() override;
+    // The audio manager: created by the first of these calls, at the framework's start-up.
+    void SetSoundsOnDemand(bool onDemand) override;
+    void UpdateAudio() override;
+    void PauseAllSounds(bool pause) override;
 };
 
 } // namespace kx::app

@@ -15,6 +15,7 @@ class CGroupTimer {
 public:
     void Pause(bool pause);
     bool IsPaused() const { return m_pauseCount > 0; }
+    int GetPauseCount() const { return m_pauseCount; }
     uint32_t GetTime() const { return m_time; }
     void SetTime(uint32_t ms) { m_time = ms; }
     uint32_t GetFrameDelta() const { return m_frameDelta; }

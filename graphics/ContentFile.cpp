@@ -79,6 +79,11 @@ CContentFile CContentFile::Fetch(std::string_view path, bool aligned)
     return file;
 }
 
+bool CContentFile::Exists(std::string_view path)
+{
+    return !path.empty() && FileSystem().Exists(std::string(path).c_str());
+}
+
 bool CContentFile::IsLanguageFile(std::string_view path)
 {
     return FileSystem().IsLanguageFile(std::string(path).c_str());

@@ -29,6 +29,8 @@ public:
     // bytes start on an 8-byte boundary (files inside the archive may not), so that binary images
     // can be read as records in place.
     static CContentFile Fetch(std::string_view path, bool aligned = false);
+    // Whether the file is found anywhere, without reading it.
+    static bool Exists(std::string_view path);
     // Whether the current language folder holds its own version of the file.
     static bool IsLanguageFile(std::string_view path);
     // Calls visit with every content file whose path begins with prefix.

@@ -22,6 +22,8 @@ packages=(
   libboost-dev libloki-dev
   # tools the tests call
   gzip python3 imagemagick
+  # tools that make the sample game's sounds (tools/make-demo-sounds.sh)
+  sox vorbis-tools
 )
 
 missing=()

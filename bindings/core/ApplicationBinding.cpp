@@ -12,6 +12,7 @@
 #include "gui/WidgetManager.h"
 #include "script/Bind.h"
 #include "script/FrameworkBinder.h"
+#include "sound/AudioManager.h"
 
 namespace kxbind::i {
 
@@ -71,6 +72,7 @@ GenericClass* DeclareApplication(const char* name)
         .Function("GetTextureManager",
                   +[](CApplication&) -> kx::core::CTextureManager& { return kx::core::CTextureManager::Instance(); })
         .Function("GetFontManager", +[](CApplication&) -> kx::core::CFontManager& { return kx::core::CFontManager::Instance(); })
+        .Function("GetAudioManager", +[](CApplication&) -> kx::core::CAudioManager& { return kx::core::CAudioManager::Instance(); })
         .Function("GetWidgetManager", +[](const CApplication&) -> const CWidgetManager& { return CWidgetManager::Instance(); })
         .Function("GetWidgetManager", +[](CApplication&) -> CWidgetManager& { return CWidgetManager::Instance(); })
         .Method("GetDebugLevel", &CApplication::GetDebugLevel)

@@ -1,6 +1,7 @@
 #include "graphics/texture/TextureImageCompiler.h"
 
 #include "core/Logger.h"
+#include "core/misc/NumberText.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/imagelib/PvrImageContainer.h"
@@ -28,26 +29,10 @@ bool Is(std::string_view a, const char* b)
 
 bool Contains(std::string_view text, std::string_view needle) { return text.find(needle) != std::string_view::npos; }
 
-// Leading blanks, an optional sign and decimal digits, as atoi reads them (0 when there are none);
-// the value saturates instead of overflowing.
-int64_t ParseNumber(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t(1) << 40);
-    return negative ? -value : value;
-}
-
 template <class T>
 T ToField(std::string_view attribute, std::string_view text)
 {
-    const int64_t value = ParseNumber(text);
+    const int64_t value = misc::ParseLeadingInteger(text);
     const int64_t lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
     if (value < lo || value > hi) {
         KX_LOG(Channel, diag::LogWarning, "resources: %.*s value %.*s is out of range, clamped",

@@ -86,12 +86,18 @@ done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "'shutdown complete...' is not logged once"
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
-grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
+grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
 # ... through the game's own bindings: standard and fixed-capacity strings, vectors and rectangles.
 grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
   fail "the demo's title line is missing: $(cat "$work/game.out")"
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
+# No sound card here: the game runs silent after one log line, and the script's calls return 0.
+[ "$(grep -c 'Cannot initialize audio subsystem' "$log")" = 1 ] || fail "the missing audio device is not logged once"
+grep -q "demo: settings of KxSamples KxDemo, debug level 1, platform 1, clock speed 2" "$work/game.out" ||
+  fail "the demo did not read its settings through kx.core: $(cat "$work/game.out")"
+grep -q "demo: sound off, music 0, click 0" "$work/game.out" ||
+  fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
@@ -111,6 +117,8 @@ for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA
 done
 ! grep -q "never" "$work/copy.out" || fail "the broken script ran"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
+# The dumps include the sound declarations: two 352-byte records after the 8-byte header.
+[ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 712 ] || fail "sounds.bindump is missing or has the wrong size"
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.

@@ -1,0 +1,59 @@
+// kx.core.CAudioManager: the process-wide audio manager. Sounds are named by their declaration (a
+// StringA88, or a Lua string turned into one) or by the number "Play" returned; of each pair of overloads
+// the first argument picks the row. Failures are results (0, false), never errors.
+
+#include "bindings/core/CoreDeclarers.h"
+#include "script/Bind.h"
+#include "sound/AudioManager.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::core::CAudioManager;
+using Name = CAudioManager::Name;
+
+// One overload of the manager's, by its signature.
+template <class Signature>
+constexpr Signature CAudioManager::*Row(Signature CAudioManager::*member)
+{
+    return member;
+}
+
+} // namespace
+
+GenericClass* DeclareAudioManager(const char* name)
+{
+    using A = CAudioManager;
+    ClassDeclaration<A> cls(name);
+    cls.Method("IsAudioAvailable", &A::IsAudioAvailable)
+        .Method("PauseAll", &A::PauseAll)
+        .Method("Pause", &A::Pause)
+        .Method("GetGlobalVolume", &A::GetGlobalVolume)
+        .Method("SetGlobalVolume", &A::SetGlobalVolume)
+        .Method("SetVolume", Row<bool(uint32_t, float, float, float)>(&A::SetVolume))
+        .Method("SetVolume", Row<bool(const Name&, float, float, float)>(&A::SetVolume))
+        .Method("GetVolume", Row<float(uint32_t) const>(&A::GetVolume))
+        .Method("GetVolume", Row<float(const Name&) const>(&A::GetVolume))
+        .Method("GetMaxVolume", &A::GetMaxVolume)
+        .Method("GetPosition", &A::GetPosition)
+        .Method("SetPosition", &A::SetPosition)
+        .Method("GetPriority", Row<int(uint32_t) const>(&A::GetPriority))
+        .Method("GetRepeatCount", Row<int(uint32_t) const>(&A::GetRepeatCount))
+        .Method("GetBalance", Row<float(uint32_t) const>(&A::GetBalance))
+        .Method("GetSpeed", Row<float(uint32_t) const>(&A::GetSpeed))
+        .Method("GetLength", Row<double(const Name&) const>(&A::GetLength))
+        .Method("Play", Row<uint32_t(const Name&, float, float, int, int, float)>(&A::Play))
+        .Method("StopAll", &A::StopAll)
+        .Method("Stop", Row<bool(uint32_t, float)>(&A::Stop))
+        .Method("Stop", Row<bool(const Name&, float)>(&A::Stop))
+        .Method("IsSound", Row<bool(const Name&) const>(&A::IsSound))
+        .Method("IsSound", Row<bool(uint32_t) const>(&A::IsSound))
+        .Method("SetGroupVolume", &A::SetGroupVolume)
+        .Method("GetGroupVolume", &A::GetGroupVolume)
+        .Method("StopGroup", &A::StopGroup)
+        .Method("UnloadAllOnDemandSounds", &A::UnloadAllOnDemandSounds);
+    return cls;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,79 @@
+#include "sound/SoundType.h"
+
+#include "core/GroupTimer.h"
+#include "core/Timer.h"
+#include "graphics/ContentFile.h"
+#include "sound/openal/OpenALPool.h"
+
+namespace kx::sound {
+
+CSoundType::CSoundType(core::CGroupTimer* timers)
+    : CBaseSound(timers), m_timer(timers ? timers->AttachTimer() : nullptr)
+{
+}
+
+CSoundType::CSoundType(const CSoundType& other)
+    : CBaseSound(other), m_path(other.m_path), m_length(other.m_length), m_playingCount(other.m_playingCount),
+      m_maxConcurrent(other.m_maxConcurrent), m_lastStart(other.m_lastStart), m_started(other.m_started),
+      m_minStartGap(other.m_minStartGap), m_timer(other.m_timer ? other.m_timer->Duplicate() : nullptr)
+{
+}
+
+CSoundType::~CSoundType()
+{
+    if (m_timer)
+        m_timer->Destroy();
+}
+
+float CSoundType::Now() const
+{
+    return m_timer ? float(m_timer->GetTime()) : 0.0f;
+}
+
+bool CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
+{
+    m_maxConcurrent = maxConcurrent;
+    if (!graphics::CContentFile::Exists(path))
+        return false;
+    m_path = path;
+    return true;
+}
+
+COpenALChannel* CSoundType::AcquireChannel()
+{
+    COpenALPool* pool = COpenALPool::Instance();
+    if (m_path.empty() || !pool)
+        return nullptr;
+    COpenALChannel* channel = pool->AcquireChannel(m_path.c_str());
+    if (channel && m_length < 0) {
+        m_length = channel->GetDuration() * 1000.0;
+        if (!(m_length >= 0))
+            m_length = 0;
+    }
+    return channel;
+}
+
+void CSoundType::OnInstanceStarted()
+{
+    ++m_playingCount;
+    m_lastStart = Now();
+    m_started = true;
+}
+
+void CSoundType::OnInstanceStopped()
+{
+    if (m_playingCount > 0)
+        --m_playingCount;
+}
+
+bool CSoundType::CanPlay() const
+{
+    if (m_maxConcurrent >= 0 && m_playingCount >= uint32_t(m_maxConcurrent))
+        return false;
+    // The gap counts from a start that happened: a type whose timer is younger than the gap may start once.
+    if (m_minStartGap >= 0 && m_started && Now() < m_lastStart + m_minStartGap)
+        return false;
+    return true;
+}
+
+} // namespace kx::sound

@@ -1,0 +1,53 @@
+#pragma once
+// One declared sound: its file, its default parameters and the limits on how many copies of it may sound
+// at once and how soon after each other they may start.
+
+#include "sound/BaseSound.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kx::core {
+class CTimer;
+}
+
+namespace kx::sound {
+
+class COpenALChannel;
+
+class CSoundType : public CBaseSound {
+public:
+    explicit CSoundType(core::CGroupTimer* timers);
+    CSoundType(const CSoundType& other);
+    CSoundType& operator=(const CSoundType& other) = delete;
+    ~CSoundType() override;
+
+    // False when the file is found nowhere. Sound data is never preloaded: onDemand changes nothing.
+    bool SetFile(const std::string& path, int maxConcurrent, bool onDemand);
+    const std::string& GetPath() const { return m_path; }
+    // A channel of the pool with the file opened in it, or null.
+    COpenALChannel* AcquireChannel();
+    // Milliseconds; −1 until an instance has played.
+    double GetLength() const { return m_length; }
+    void OnInstanceStarted();
+    void OnInstanceStopped();
+    bool CanPlay() const;
+    int GetMaxConcurrent() const { return m_maxConcurrent; }
+    uint32_t GetPlayingCount() const { return m_playingCount; }
+    void SetMinStartGap(float ms) { m_minStartGap = ms; }
+    void Unload() {}
+
+private:
+    float Now() const;
+
+    std::string m_path;
+    double m_length = -1;
+    uint32_t m_playingCount = 0;
+    int m_maxConcurrent = -1;
+    float m_lastStart = 0;
+    bool m_started = false;
+    float m_minStartGap = -1;
+    core::CTimer* m_timer = nullptr;
+};
+
+} // namespace kx::sound

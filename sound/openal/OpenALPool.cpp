@@ -1,0 +1,230 @@
+#include "sound/openal/OpenALPool.h"
+
+#include "core/Logger.h"
+#include "sound/SoundMessages.h"
+#include "sound/openal/ALCheck.h"
+#include "sound/openal/DeviceChangeNotifier.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace kx::sound {
+
+namespace {
+
+ALCdevice* g_device = nullptr;
+ALCcontext* g_context = nullptr;
+COpenALPool* g_pool = nullptr;
+
+uint64_t ThreadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+uint32_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+COpenALPool::Clock& ClockSource()
+{
+    static COpenALPool::Clock clock = &SteadyMilliseconds;
+    return clock;
+}
+
+} // namespace
+
+void COpenALPool::SetClock(Clock clock)
+{
+    ClockSource() = clock ? std::move(clock) : Clock(&SteadyMilliseconds);
+}
+
+bool COpenALPool::Init(bool createPool)
+{
+    bool available = false;
+    if (!g_device)
+        g_device = alcOpenDevice(nullptr);
+    if (!g_device) {
+        // No output device is an ordinary state of a Linux machine: the game runs silent. A modal box at every
+        // start would stop it, so the warning goes to the log only.
+        KX_LOG("sound", diag::LogWarning, "%s Sound is off.", NoDeviceText);
+    } else if (!g_context) {
+        g_context = alcCreateContext(g_device, nullptr);
+        if (CheckALCError(g_device, __FILE__, __LINE__) && g_context) {
+            alcMakeContextCurrent(g_context);
+            const ALfloat zero[3] = {0, 0, 0};
+            const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
+            alListenerfv(AL_POSITION, zero);
+            alListenerfv(AL_VELOCITY, zero);
+            alListenerfv(AL_ORIENTATION, orientation);
+            available = true;
+        } else {
+            g_context = nullptr;
+        }
+    } else {
+        available = true;
+    }
+    if (createPool) {
+        MarkMainThread();
+        if (!g_pool)
+            g_pool = new COpenALPool();
+        DeviceChangeNotifier::Instance().SetCallback(&COpenALPool::ResetDevice);
+        if (available)
+            DeviceChangeNotifier::Instance().Watch(true);
+    }
+    return available;
+}
+
+void COpenALPool::Shutdown(bool destroyPool)
+{
+    if (destroyPool) {
+        // The watch first: a device change must not start while the pool goes away.
+        DeviceChangeNotifier::Instance().Watch(false);
+        DeviceChangeNotifier::Instance().SetCallback(nullptr);
+        delete g_pool;
+        g_pool = nullptr;
+    }
+    if (g_context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(g_context);
+        g_context = nullptr;
+    }
+    if (g_device) {
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+    }
+}
+
+COpenALPool* COpenALPool::Instance()
+{
+    return g_pool;
+}
+
+bool COpenALPool::IsAudioAvailable()
+{
+    return g_context != nullptr;
+}
+
+COpenALPool::COpenALPool()
+{
+    if (g_context) {
+        for (COpenALChannel& channel : m_channels)
+            channel.CreateDeviceObjects();
+        StartThread();
+    }
+}
+
+COpenALPool::~COpenALPool()
+{
+    StopThread();
+    for (COpenALChannel& channel : m_channels)
+        channel.Stop();
+    for (COpenALChannel& channel : m_channels)
+        channel.DeleteDeviceObjects();
+}
+
+void COpenALPool::StartThread()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] {
+        while (!m_stop.load()) {
+            const uint64_t start = ThreadCpuNanoseconds();
+            UpdateAll();
+            m_updateCpuNs += ThreadCpuNanoseconds() - start;
+            std::this_thread::sleep_for(std::chrono::milliseconds(UpdatePeriodMs));
+        }
+    });
+}
+
+void COpenALPool::StopThread()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+COpenALChannel* COpenALPool::AcquireChannel(const char* path)
+{
+    if (!g_context || !path)
+        return nullptr;
+    for (COpenALChannel& channel : m_channels) {
+        if (channel.IsBusy())
+            continue;
+        return channel.Open(path) ? &channel : nullptr;
+    }
+    ReportErrorFormat("Error", PoolFullFormat, ChannelCount);
+    return nullptr;
+}
+
+void COpenALPool::ReleaseChannel(COpenALChannel* channel)
+{
+    if (channel)
+        channel->Close();
+}
+
+int COpenALPool::GetBusyChannelCount() const
+{
+    int count = 0;
+    for (const COpenALChannel& channel : m_channels)
+        count += channel.IsBusy() ? 1 : 0;
+    return count;
+}
+
+void COpenALPool::UpdateAll()
+{
+    core::CCriticalSection::CScope lock(m_lock);
+    for (COpenALChannel& channel : m_channels)
+        channel.Refill();
+}
+
+void COpenALPool::SuspendAll()
+{
+    m_lock.Enter();
+    const uint32_t now = ClockSource()();
+    for (COpenALChannel& channel : m_channels)
+        channel.Suspend(now);
+}
+
+void COpenALPool::ResumeAll()
+{
+    const uint32_t now = ClockSource()();
+    const bool ready = g_context != nullptr;
+    for (COpenALChannel& channel : m_channels)
+        channel.ResumeAfterReset(now, ready);
+    m_lock.Leave();
+    if (ready)
+        StartThread();
+}
+
+void COpenALPool::ResetDevice()
+{
+    COpenALPool* pool = g_pool;
+    if (!pool)
+        return;
+    pool->SuspendAll();
+    Shutdown(false);
+    const bool ready = Init(false);
+    pool->ResumeAll();
+    KX_LOG("sound", diag::LogInfo, ready ? "sound moved to the new default device" : "no audio device after the change");
+}
+
+// Raw PCM streams -------------------------------------------------------------------------------------------
+
+PcmStream* CreatePcmStream(uint32_t, uint32_t) { return nullptr; }
+void QueuePcmSamples(PcmStream*, const float*, uint32_t) {}
+void SetPcmStreamVolume(PcmStream*, float) {}
+void PlayPcmStream(PcmStream*, bool) {}
+void ResumePcmStream(PcmStream*) {}
+void SeekPcmStream(PcmStream*, double) {}
+double GetPcmStreamPosition(PcmStream*) { return 0.0; }
+void ReleasePcmStream(PcmStream*) {}
+
+} // namespace kx::sound

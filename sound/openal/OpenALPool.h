@@ -1,0 +1,74 @@
+#pragma once
+// The only place that talks to OpenAL: the device and context, 64 channels and the thread that keeps
+// their buffer queues filled every 20 ms. A change of the default output device rebuilds the context on
+// the new device while every sound keeps its place.
+
+#include "core/CriticalSection.h"
+#include "sound/openal/OpenALChannel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace kx::sound {
+
+class COpenALPool {
+public:
+    static constexpr int ChannelCount = 64;
+    static constexpr uint32_t UpdatePeriodMs = 20;
+    static constexpr const char* NoDeviceText = "Cannot initialize audio subsystem.";
+    static constexpr const char* PoolFullFormat =
+        "Total number of concurrently playing sounds exceeded allowed maximum (%i).";
+    // Milliseconds from any origin; the device-change path measures how long the change took with it.
+    using Clock = std::function<uint32_t()>;
+
+    // Opens the default device and its context; with createPool also the pool and the device-change
+    // watch. Whether audio is available.
+    static bool Init(bool createPool);
+    // With destroyPool the pool goes first (its thread is joined); then the context and the device.
+    static void Shutdown(bool destroyPool);
+    static COpenALPool* Instance();
+    static bool IsAudioAvailable();
+    // The device-change callback.
+    static void ResetDevice();
+    static void SetClock(Clock clock);
+
+    COpenALChannel* AcquireChannel(const char* path);
+    void ReleaseChannel(COpenALChannel* channel);
+    int GetBusyChannelCount() const;
+    COpenALChannel& GetChannel(int index) { return m_channels[index]; }
+
+    // Processor time the streaming thread has spent in its passes so far.
+    double GetUpdateCpuSeconds() const { return m_updateCpuNs.load() / 1e9; }
+
+    void SuspendAll();
+    void ResumeAll();
+    void UpdateAll();
+
+private:
+    COpenALPool();
+    ~COpenALPool();
+    void StartThread();
+    void StopThread();
+
+    COpenALChannel m_channels[ChannelCount];
+    core::CCriticalSection m_lock;
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_updateCpuNs{0};
+    std::thread m_thread;
+};
+
+// Raw PCM output streams for the video players. Their sound comes from a declared sound attached to the
+// video instead, so no stream is ever opened: creation gives null and the other calls do nothing.
+struct PcmStream;
+PcmStream* CreatePcmStream(uint32_t rate, uint32_t channels);
+void QueuePcmSamples(PcmStream* stream, const float* samples, uint32_t count);
+void SetPcmStreamVolume(PcmStream* stream, float volume);
+void PlayPcmStream(PcmStream* stream, bool play);
+void ResumePcmStream(PcmStream* stream);
+void SeekPcmStream(PcmStream* stream, double seconds);
+double GetPcmStreamPosition(PcmStream* stream);
+void ReleasePcmStream(PcmStream* stream);
+
+} // namespace kx::sound

@@ -1,0 +1,40 @@
+#pragma once
+// Ogg Vorbis files made at test time with the reference encoder: sine tones of a given length, channel
+// count and rate, optionally behind a stream of another kind or without the end-of-stream mark.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+struct OggSpec {
+    int channels = 2;
+    long rate = 44100;
+    double seconds = 0.5;
+    float frequency = 440.0f;
+    bool endOfStream = true;
+    bool leadingForeignStream = false;
+};
+
+std::vector<uint8_t> MakeOgg(const OggSpec& spec);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Interleaved samples as the reference decoder's float output converted like the engine does (truncated).
+std::vector<int16_t> ReferenceSamples(const std::vector<uint8_t>& ogg, int* channels = nullptr, long* rate = nullptr);
+
+// A fresh folder under the temporary directory, made the working directory for the object's life, so that
+// files written into it are content files of the process-wide file system.
+class CScratchFolder {
+public:
+    explicit CScratchFolder(const std::string& name);
+    ~CScratchFolder();
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_previous;
+};
+
+} // namespace kx::test

@@ -1,0 +1,71 @@
+#include "tests/sound/SoundTestBase.h"
+
+#include "core/MessageBox.h"
+#include "sound/openal/OpenALChannel.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace kx::test {
+
+core::SoundDeclaration MakeDeclaration(const SoundDecl& d)
+{
+    core::SoundDeclaration r{};
+    r.file = d.file;
+    r.id = d.id;
+    r.groupTemplate = d.group;
+    r.volume = d.volume;
+    r.priority = d.priority;
+    r.repeat = d.repeat;
+    r.maxConcurrent = d.maxConcurrent;
+    r.concurrentDelay = d.delay;
+    r.speed = 1;
+    return r;
+}
+
+CSoundTest::CSoundTest() : m_folder("sound"), m_time([this] { return m_clock; })
+{
+    // The null output plays in real time without a sound card; a test that wants another sets its own.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    diag::Supress(true);
+    WriteBytes(m_folder.Path() / "short.ogg", MakeOgg(OggSpec{2, 44100, 0.1}));
+    WriteBytes(m_folder.Path() / "long.ogg", MakeOgg(OggSpec{2, 44100, 3.0}));
+    WriteBytes(m_folder.Path() / "mono.ogg", MakeOgg(OggSpec{1, 22050, 0.5}));
+    WriteBytes(m_folder.Path() / "junk.ogg", std::vector<uint8_t>(3000, 7));
+    m_time.Update();
+    m_audio = std::make_unique<core::CAudioManager>(m_time);
+}
+
+CSoundTest::~CSoundTest()
+{
+    m_audio.reset();
+}
+
+void CSoundTest::Declare(const std::vector<SoundDecl>& declarations)
+{
+    std::vector<core::SoundDeclaration> records;
+    for (const SoundDecl& d : declarations)
+        records.push_back(MakeDeclaration(d));
+    m_audio->LoadSounds(records);
+}
+
+void CSoundTest::Frame(double ms)
+{
+    m_clock += ms;
+    m_time.Update();
+    m_audio->Update();
+}
+
+void CSoundTest::Sleep20()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+float CSoundTest::Gain(uint32_t id) const
+{
+    const sound::CSound* sound = m_audio->GetSound(id);
+    return sound && sound->GetChannel() ? sound->GetChannel()->GetGain() : -1.0f;
+}
+
+} // namespace kx::test

@@ -1,0 +1,61 @@
+#pragma once
+// An audio manager of its own on OpenAL Soft's null output, a hand-driven game clock and a scratch folder
+// of generated sound files.
+
+#include "core/TimeManager.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
+#include "tests/sound/OggFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+struct SoundDecl {
+    const char* id;
+    const char* file;
+    const char* group = "";
+    float volume = 100;
+    int priority = 0;
+    int repeat = 1;
+    int maxConcurrent = -1;
+    float delay = -1;
+};
+
+core::SoundDeclaration MakeDeclaration(const SoundDecl& d);
+
+class CSoundTest : public ::testing::Test {
+protected:
+    // Files every test may declare: "short.ogg" 0.1 s, "long.ogg" 3 s, "mono.ogg" 0.5 s, "junk.ogg" not Ogg.
+    CSoundTest();
+    ~CSoundTest() override;
+
+    void Declare(const std::vector<SoundDecl>& declarations);
+    // One game frame: the clock moves by ms, then the time manager and the audio manager update.
+    void Frame(double ms);
+    // Frames of 20 ms of game time, each after 20 ms of real time, until done() or the time runs out.
+    template <class Done>
+    bool RunUntil(Done done, int maxMs = 3000)
+    {
+        for (int t = 0; t < maxMs; t += 20) {
+            if (done())
+                return true;
+            Sleep20();
+            Frame(20);
+        }
+        return done();
+    }
+    void Sleep20();
+    float Gain(uint32_t id) const;
+
+    CScratchFolder m_folder;
+    double m_clock = 1000;
+    core::CTimeManager m_time;
+    std::unique_ptr<core::CAudioManager> m_audio;
+};
+
+} // namespace kx::test
