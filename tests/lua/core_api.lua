@@ -43,6 +43,8 @@ test("the application: debug level, managers, folders, and results no class stan
   app.SetDebugLevel(7) -- stored as it is, named or not
   expect_eq(app.GetDebugLevel(), 7)
   app.SetDebugLevel(before)
+  app.LimitFPS(100)
+  app.LimitFPS(0)
   expect_eq(__get_typeex(app.GetTimeManager()), "kx.core.CTimeManager")
   expect_eq(__get_typeex(app.GetSettings()), "kx.core.CSettings")
   expect_eq(__get_typeex(app.GetTextureManager()), "kx.core.CTextureManager")
@@ -262,6 +264,13 @@ test("a holder's timer is removed when the holder is collected", function()
   groupHolder = nil
   collectgarbage("collect")
   expect_eq(tm.GetTimer("held"), nil)
+  -- A timer removed behind its holder's back leaves the holder empty, and its collection removes nothing else.
+  local removed = tm.AttachTimer(nil)
+  local emptied = core.CTimerWrapper(removed)
+  tm.RemoveTimer(removed)
+  expect_eq(emptied.Get(), nil)
+  emptied = nil
+  collectgarbage("collect")
   -- An empty holder holds and removes nothing.
   expect_eq(core.CTimerWrapper(nil).Get(), nil)
   expect_eq(core.CGroupTimerWrapper(nil).Get(), nil)
