@@ -4,81 +4,55 @@
 
 namespace kx::core {
 
+namespace {
+
+bool IsLive(const CTimer* timer)
+{
+    return CTimeManager::IsLiveTimer(timer);
+}
+
+bool IsLive(const CGroupTimer* group)
+{
+    return CTimeManager::IsLiveGroup(group);
+}
+
+} // namespace
+
 // A held object may have been removed behind the holder's back (by a script, or with its group): the
 // holder then holds nothing, instead of destroying it a second time.
 
-CTimerWrapper::CTimerWrapper(const CTimerWrapper& source) : m_timer(nullptr)
-{
-    *this = source;
-}
-
-CTimerWrapper& CTimerWrapper::operator=(const CTimerWrapper& source)
+template <class T>
+CTimeHolder<T>& CTimeHolder<T>::operator=(const CTimeHolder& source)
 {
     if (this == &source)
         return *this;
     Release();
-    const CTimer* timer = source.Get();
-    m_timer = timer ? timer->Duplicate() : nullptr;
+    const T* held = source.Get();
+    m_object = held ? held->Duplicate() : nullptr;
     return *this;
 }
 
-CTimerWrapper::~CTimerWrapper()
+template <class T>
+T* CTimeHolder<T>::Get()
 {
-    Release();
+    return IsLive(m_object) ? m_object : nullptr;
 }
 
-CTimer* CTimerWrapper::Get()
+template <class T>
+const T* CTimeHolder<T>::Get() const
 {
-    return CTimeManager::IsLiveTimer(m_timer) ? m_timer : nullptr;
+    return IsLive(m_object) ? m_object : nullptr;
 }
 
-const CTimer* CTimerWrapper::Get() const
+template <class T>
+void CTimeHolder<T>::Release()
 {
-    return CTimeManager::IsLiveTimer(m_timer) ? m_timer : nullptr;
+    if (T* held = Get())
+        held->Destroy();
+    m_object = nullptr;
 }
 
-void CTimerWrapper::Release()
-{
-    if (CTimer* timer = Get())
-        timer->Destroy();
-    m_timer = nullptr;
-}
-
-CGroupTimerWrapper::CGroupTimerWrapper(const CGroupTimerWrapper& source) : m_group(nullptr)
-{
-    *this = source;
-}
-
-CGroupTimerWrapper& CGroupTimerWrapper::operator=(const CGroupTimerWrapper& source)
-{
-    if (this == &source)
-        return *this;
-    Release();
-    const CGroupTimer* group = source.Get();
-    m_group = group ? group->Duplicate() : nullptr;
-    return *this;
-}
-
-CGroupTimerWrapper::~CGroupTimerWrapper()
-{
-    Release();
-}
-
-CGroupTimer* CGroupTimerWrapper::Get()
-{
-    return CTimeManager::IsLiveGroup(m_group) ? m_group : nullptr;
-}
-
-const CGroupTimer* CGroupTimerWrapper::Get() const
-{
-    return CTimeManager::IsLiveGroup(m_group) ? m_group : nullptr;
-}
-
-void CGroupTimerWrapper::Release()
-{
-    if (CGroupTimer* group = Get())
-        group->Destroy();
-    m_group = nullptr;
-}
+template class CTimeHolder<CTimer>;
+template class CTimeHolder<CGroupTimer>;
 
 } // namespace kx::core

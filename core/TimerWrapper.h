@@ -1,43 +1,35 @@
 #pragma once
-// Owning holders of one timer or one group timer: the held object is removed from its time manager when the
-// holder goes. Copying a holder duplicates what it holds, so two holders never share an object. Scripts use
-// them to keep a timer exactly as long as they keep the holder.
+// Owning holders of one timer (CTimerWrapper) or one group timer (CGroupTimerWrapper): the held object is
+// removed from its time manager when the holder goes. Copying a holder duplicates what it holds, so two
+// holders never share an object. Scripts use them to keep a timer exactly as long as they keep the holder.
 
 namespace kx::core {
 
 class CGroupTimer;
 class CTimer;
 
-class CTimerWrapper {
+template <class T>
+class CTimeHolder {
 public:
-    // Takes the timer over (null: holds nothing).
-    explicit CTimerWrapper(CTimer* timer = nullptr) : m_timer(timer) {}
-    CTimerWrapper(const CTimerWrapper& source);
-    CTimerWrapper& operator=(const CTimerWrapper& source);
-    ~CTimerWrapper();
+    // Takes the object over (null: holds nothing).
+    explicit CTimeHolder(T* object = nullptr) : m_object(object) {}
+    CTimeHolder(const CTimeHolder& source) : m_object(nullptr) { *this = source; }
+    CTimeHolder& operator=(const CTimeHolder& source);
+    ~CTimeHolder() { Release(); }
 
-    // Null when empty, and when the timer was removed from its manager by other means.
-    CTimer* Get();
-    const CTimer* Get() const;
+    // Null when empty, and when the object was removed from its manager by other means.
+    T* Get();
+    const T* Get() const;
 
 private:
     void Release();
-    CTimer* m_timer;
+    T* m_object;
 };
 
-class CGroupTimerWrapper {
-public:
-    explicit CGroupTimerWrapper(CGroupTimer* group = nullptr) : m_group(group) {}
-    CGroupTimerWrapper(const CGroupTimerWrapper& source);
-    CGroupTimerWrapper& operator=(const CGroupTimerWrapper& source);
-    ~CGroupTimerWrapper();
+extern template class CTimeHolder<CTimer>;
+extern template class CTimeHolder<CGroupTimer>;
 
-    CGroupTimer* Get();
-    const CGroupTimer* Get() const;
-
-private:
-    void Release();
-    CGroupTimer* m_group;
-};
+using CTimerWrapper = CTimeHolder<CTimer>;
+using CGroupTimerWrapper = CTimeHolder<CGroupTimer>;
 
 } // namespace kx::core

@@ -16,15 +16,8 @@ GenericClass* DeclareGroupTimer(const char* name)
         .Function("GetId", +[](const CGroupTimer& g) { return g.GetId(); })
         .Method("AttachTimer", &CGroupTimer::AttachTimer)
         .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
-        .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer)
-        .Method("SetK", &CGroupTimer::SetK)
-        .Method("GetK", &CGroupTimer::GetK)
-        .Function("GetTime", +[](const CGroupTimer& g) { return ScriptTime(g.GetTime()); })
-        .Function("SetTime", +[](CGroupTimer& g, int ms) { g.SetTime(uint32_t(ms)); })
-        .Function("GetFrameDelta", +[](const CGroupTimer& g) { return ScriptTime(g.GetFrameDelta()); })
-        .Method("Pause", &CGroupTimer::Pause)
-        .Method("IsPaused", &CGroupTimer::IsPaused)
-        .Method("Destroy", &CGroupTimer::Destroy);
+        .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);
+    DeclareClockRows(cls);
     return cls;
 }
 

@@ -3,6 +3,7 @@
 // may have removed it), and the 32-bit times as scripts read them.
 
 #include "core/TimeManager.h"
+#include "script/Bind.h"
 
 #include <cstdint>
 
@@ -22,6 +23,20 @@ inline bool IsLiveGroupTimer(const void* group)
 inline int ScriptTime(uint32_t ms)
 {
     return static_cast<int>(ms);
+}
+
+// The rows timers and groups share, in the order both declare them.
+template <class T>
+void DeclareClockRows(ClassDeclaration<T>& cls)
+{
+    cls.Method("SetK", &T::SetK)
+        .Method("GetK", &T::GetK)
+        .Function("GetTime", +[](const T& t) { return ScriptTime(t.GetTime()); })
+        .Function("SetTime", +[](T& t, int ms) { t.SetTime(uint32_t(ms)); })
+        .Function("GetFrameDelta", +[](const T& t) { return ScriptTime(t.GetFrameDelta()); })
+        .Method("Pause", &T::Pause)
+        .Method("IsPaused", &T::IsPaused)
+        .Method("Destroy", &T::Destroy);
 }
 
 } // namespace kxbind::i
