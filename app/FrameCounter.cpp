@@ -43,7 +43,8 @@ void CFrameCounter::Draw(graphics::CRenderer& renderer)
     for (int i = 0; i <= n; ++i)
         text[i] = char16_t(narrow[i]);
     // Left and top aligned at the design origin, opaque white on nothing.
-    renderer.RenderString(m_font, text, 0, 0, 2, 2, 1.0f, graphics::Color(255, 255, 255, 255), graphics::Color(0, 0, 0, 0));
+    renderer.RenderString(m_font, text, 0, 0, 2, 2, 1.0f, graphics::Color(255, 255, 255, 255),
+                          graphics::Color(0, 0, 0, 0));
 }
 
 } // namespace kx::app

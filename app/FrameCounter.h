@@ -9,11 +9,11 @@
 namespace kx::core {
 class CSettingsGroup;
 class CTimer;
-}
+} // namespace kx::core
 namespace kx::graphics {
 class CFont;
 class CRenderer;
-}
+} // namespace kx::graphics
 
 namespace kx::app {
 

@@ -1,11 +1,17 @@
 #include "app/GameApplication.h"
 
+#include "app/RendererAdapter.h"
+#include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
-#include "bindings/core/CoreBinder.h"
 #include "bindings/Bindings.h"
+#include "bindings/core/CoreBinder.h"
+#include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
+#include "game/options/GameOptions.h"
+#include "game/sound/GameSoundOutput.h"
+#include "game/sound/TrackManager.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -175,10 +181,13 @@ bool CGameApplication::Init()
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
     m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
-    if (m_playerDataOpen)
+    if (m_playerDataOpen) {
+        // The options' volumes reach the music tracks and the audio groups when they are applied.
+        game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
         game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
-    else
+    } else {
         ChangeScreenMode(false, true, 1024, 768);
+    }
 
     // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
     KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
@@ -191,6 +200,8 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
+    // The music track groups of "tracks_options"; the scripts prepare and switch them.
+    game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
@@ -232,6 +243,8 @@ void CGameApplication::LoadFonts()
 void CGameApplication::Draw()
 {
     CApplication::Draw();
+    if (m_lua)
+        CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
@@ -264,8 +277,18 @@ void CGameApplication::OnUpdate()
     if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
+        // At the end of loading the scripts take over; a game without "Run" stays as it is.
+        if (m_lua && m_lua->IsLuaValueDefined("Run"))
+            kxbind::CallLuaFunction<void>(*m_lua, "Run");
     }
+    // The music goes first among the game's per-frame work.
+    game::CTrackManager::Instance().Update();
     CApplication::OnUpdate();
+}
+
+void CGameApplication::OnBindLua(lua::CLua& lua)
+{
+    bindings::BindGame(lua);
 }
 
 void CGameApplication::OnWindowMessage()

@@ -30,12 +30,13 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
-    // Writes the player's data (when saves are enabled) before the framework shuts down; the audio manager
-    // ends after it.
+    // Writes the player's data (when saves are enabled) before the framework shuts down, then closes the audio.
     void DoShutdown() override;
     void OnUpdate() override;
-    void OnWindowMessage() override;
     void Draw() override;
+    void OnWindowMessage() override;
+    // The game layer's declarations (music tracks, background sounds) after the framework's areas.
+    void OnBindLua(lua::CLua& lua) override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }

@@ -7,6 +7,8 @@
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "graphics/video/Flash.h"
+#include "graphics/video/VideoPlayer.h"
 #include "gui/Cursor.h"
 #include "script/Lua.h"
 #include "sound/AudioManager.h"
@@ -44,6 +46,12 @@ void CGameServices::LuaGarbageStep()
 {
     lua::CLua::UpdateGarbageCollection();
 }
+
+void CGameServices::PauseCurrentVideo() { graphics::CVideoPlayer::PauseCurrentVideo(); }
+
+void CGameServices::ResumeCurrentVideo() { graphics::CVideoPlayer::ResumeCurrentVideo(); }
+
+void CGameServices::PauseAllMovies(bool pause) { graphics::CFlash::PauseAllMovies(pause); }
 
 void CGameServices::SetSoundsOnDemand(bool onDemand)
 {

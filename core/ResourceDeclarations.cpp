@@ -21,7 +21,10 @@ struct ParseContext {
 };
 
 // user[0]: kind, user[1]: the object, user[2]: the group holding a declaration.
-EntryKind KindOf(const misc::XmlStackEntry& e) { return static_cast<EntryKind>(reinterpret_cast<uintptr_t>(e.user[0])); }
+EntryKind KindOf(const misc::XmlStackEntry& e)
+{
+    return static_cast<EntryKind>(reinterpret_cast<uintptr_t>(e.user[0]));
+}
 
 void Hold(misc::XmlStackEntry& e, EntryKind kind, void* object, void* owner = nullptr)
 {
@@ -90,7 +93,8 @@ void OnAttribute(void* user, misc::XmlStackEntry* stack, int depth, misc::XmlSli
     case EntryGroup:
         // "flags" is accepted and means nothing.
         if (MatchesNamePrefix(name, "id"))
-            static_cast<DeclarationGroup*>(entry.user[1])->name = misc::InternedString(std::string_view(value.data, value.size));
+            static_cast<DeclarationGroup*>(entry.user[1])->name =
+                misc::InternedString(std::string_view(value.data, value.size));
         break;
     case EntryDeclaration:
         static_cast<Declaration*>(entry.user[1])->SetAttribute(name, value);

@@ -51,7 +51,10 @@ public:
     virtual bool ReloadItem(const D& declaration, T& resource, bool unused) = 0;
 
     T* GetItem(const char* name) { return name ? Find(name) : nullptr; }
-    const T* GetItem(const char* name) const { return name ? const_cast<CResourceManager*>(this)->Find(name) : nullptr; }
+    const T* GetItem(const char* name) const
+    {
+        return name ? const_cast<CResourceManager*>(this)->Find(name) : nullptr;
+    }
     // The id the resource is stored under, or null when it is not one of this manager's.
     const char* GetItemId(const T* resource) const
     {
@@ -66,7 +69,10 @@ protected:
     // Looked up by text so that asking for an unknown name interns nothing.
     struct ByText {
         using is_transparent = void;
-        bool operator()(const misc::InternedString& a, const misc::InternedString& b) const { return a.view() < b.view(); }
+        bool operator()(const misc::InternedString& a, const misc::InternedString& b) const
+        {
+            return a.view() < b.view();
+        }
         bool operator()(const misc::InternedString& a, std::string_view b) const { return a.view() < b; }
         bool operator()(std::string_view a, const misc::InternedString& b) const { return a < b.view(); }
     };

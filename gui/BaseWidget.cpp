@@ -4,6 +4,7 @@
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
+#include "core/SettingReaders.h"
 #include "gui/Platform.h"
 #include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
@@ -447,16 +448,7 @@ bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& ou
 
 graphics::Color ParseColorText(const std::string& text)
 {
-    if (text.empty())
-        return graphics::Color(0, 0, 0, 0);
-    if (text[0] == '#') {
-        int a = 0, r = 0, g = 0, b = 0;
-        std::sscanf(text.c_str(), "#%i %i %i %i", &a, &r, &g, &b);
-        return graphics::Color(a, r, g, b);
-    }
-    const uint32_t packed = uint32_t(std::strtoll(text.c_str(), nullptr, 10));
-    return graphics::Color(int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
-                           int(packed & 0xFF));
+    return core::ParseColorText(text);
 }
 
 } // namespace kx::gui

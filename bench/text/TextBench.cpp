@@ -13,10 +13,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -52,8 +52,8 @@ private:
 
 std::u16string Paragraphs(size_t glyphs)
 {
-    static const char16_t* words[] = {u"Tower", u"AVENUE", u"yard", u"Wavy", u"To", u"LYNX", u"brown", u"fox",
-                                      u"jumps", u"over", u"Vale", u"Yonder", u"quiet", u"key", u"light", u"path"};
+    static const char16_t* words[] = {u"Tower", u"AVENUE", u"yard", u"Wavy",   u"To",    u"LYNX", u"brown", u"fox",
+                                      u"jumps", u"over",   u"Vale", u"Yonder", u"quiet", u"key",  u"light", u"path"};
     std::u16string text;
     uint32_t seed = 7;
     size_t count = 0;
@@ -72,8 +72,7 @@ double FramesPerSecond(CRenderer& renderer, double seconds, F&& draw)
 {
     auto frame = [&] {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
+        while (SDL_PollEvent(&event)) {}
         if (!renderer.BeginScene())
             return false;
         draw();
@@ -149,7 +148,8 @@ int main(int argc, char** argv)
             // Cut to what fits in the window.
             for (size_t keep = text.size(); keep > 0; keep -= std::min<size_t>(keep, 50)) {
                 misc::Rect<int> r;
-                if (layout.GetCharRect(font, text, box, flags, int(keep), int(keep - 1), r) && r.Y + font.PixHeight <= kHeight) {
+                if (layout.GetCharRect(font, text, box, flags, int(keep), int(keep - 1), r) &&
+                    r.Y + font.PixHeight <= kHeight) {
                     text.resize(keep);
                     break;
                 }
@@ -168,8 +168,9 @@ int main(int argc, char** argv)
                 if (!g || !layout.GetCharRect(font, text, box, flags, 0, int(i), r) || r.Y + font.PixHeight > kHeight)
                     continue;
                 if (g->width > 0)
-                    quads.push_back({{float(r.X - font.PaddingLeft), float(r.Y), float(g->width), float(font.PixHeight)},
-                                     {g->x, g->y, g->width, g->height}});
+                    quads.push_back(
+                        {{float(r.X - font.PaddingLeft), float(r.Y), float(g->width), float(font.PixHeight)},
+                         {g->x, g->y, g->width, g->height}});
                 ++drawn;
             }
 

@@ -34,7 +34,10 @@ public:
     // Takes the image and the nine metrics of its header.
     void SetImage(const uint8_t* fontImage);
     const FontGlyph* FindGlyph(char16_t code) const { return fontimage::FindGlyph(image, code); }
-    int GetKerning(const FontGlyph& glyph, char16_t previous) const { return fontimage::GetKerning(image, glyph, previous); }
+    int GetKerning(const FontGlyph& glyph, char16_t previous) const
+    {
+        return fontimage::GetKerning(image, glyph, previous);
+    }
     // The width of the text on one line: advances, symbol gaps (the last one included) and kerning.
     uint32_t GetStringWidth(std::u16string_view text) const;
 };

@@ -59,7 +59,9 @@ int ScanIntegers(std::string_view text, int* out, int count)
         size_t digits = 0;
         for (; i < text.size(); ++i, ++digits) {
             const char c = text[i];
-            int d = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99));
+            int d = c >= '0' && c <= '9'
+                        ? c - '0'
+                        : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99));
             if (d >= base)
                 break;
             value = std::min<int64_t>(value * base + d, int64_t(INT_MAX) + 1);
@@ -166,8 +168,8 @@ void OnAttribute(void* user, misc::XmlStackEntry* stack, int depth, misc::XmlSli
     if (kind == ElementOther)
         return;
     if (value.size > CFontCompiler::MaxValueLength) {
-        KX_LOG("font", diag::LogWarning, "font attribute \"%.*s\" longer than %zu bytes ignored", int(std::min<size_t>(name.size, 64)),
-               name.data, CFontCompiler::MaxValueLength);
+        KX_LOG("font", diag::LogWarning, "font attribute \"%.*s\" longer than %zu bytes ignored",
+               int(std::min<size_t>(name.size, 64)), name.data, CFontCompiler::MaxValueLength);
         return;
     }
     auto& state = *static_cast<CompileState*>(user);
@@ -219,7 +221,8 @@ std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size) cons
     state.glyphs[u'\n'] = lineFeed;
 
     const uint32_t glyphCount = uint32_t(state.glyphs.size());
-    const size_t bytes = sizeof(FontImageHeader) + size_t(glyphCount) * sizeof(FontGlyph) + size_t(kerningCount) * sizeof(FontKerning);
+    const size_t bytes =
+        sizeof(FontImageHeader) + size_t(glyphCount) * sizeof(FontGlyph) + size_t(kerningCount) * sizeof(FontKerning);
     std::vector<uint32_t> words((bytes + 3) / 4, 0);
     auto* image = reinterpret_cast<uint8_t*>(words.data());
 

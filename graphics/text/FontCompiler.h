@@ -14,7 +14,10 @@ public:
     static constexpr size_t MaxValueLength = 32767;
 
     // The texture coordinates divide by the font texture's surface size (0: coordinates stay 0).
-    CFontCompiler(uint32_t surfaceWidth, uint32_t surfaceHeight) : m_surfaceWidth(surfaceWidth), m_surfaceHeight(surfaceHeight) {}
+    CFontCompiler(uint32_t surfaceWidth, uint32_t surfaceHeight)
+        : m_surfaceWidth(surfaceWidth), m_surfaceHeight(surfaceHeight)
+    {
+    }
 
     // The image in a word buffer (so that its records are aligned); its byte size is the header's size field.
     // A document the XML reader gives up on still yields the glyphs read so far.

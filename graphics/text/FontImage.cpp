@@ -38,7 +38,8 @@ const FontGlyph* FindGlyph(const uint8_t* image, char16_t code)
         return nullptr;
     const FontGlyph* first = Glyphs(image);
     const FontGlyph* last = first + Header(image).glyphCount;
-    const FontGlyph* it = std::lower_bound(first, last, code, [](const FontGlyph& g, char16_t c) { return g.code < c; });
+    const FontGlyph* it =
+        std::lower_bound(first, last, code, [](const FontGlyph& g, char16_t c) { return g.code < c; });
     return it != last && it->code == code ? it : nullptr;
 }
 
@@ -48,7 +49,8 @@ int GetKerning(const uint8_t* image, const FontGlyph& glyph, char16_t previous)
         return 0;
     const auto* first = reinterpret_cast<const FontKerning*>(image + glyph.kerningOffset);
     const auto* last = first + glyph.kerningCount;
-    const auto* it = std::lower_bound(first, last, previous, [](const FontKerning& k, char16_t c) { return k.previous < c; });
+    const auto* it =
+        std::lower_bound(first, last, previous, [](const FontKerning& k, char16_t c) { return k.previous < c; });
     return it != last && it->previous == previous ? it->amount : 0;
 }
 

@@ -46,7 +46,10 @@ static_assert(sizeof(FontKerning) == 4);
 namespace fontimage {
 
 inline const FontImageHeader& Header(const uint8_t* image) { return *reinterpret_cast<const FontImageHeader*>(image); }
-inline const FontGlyph* Glyphs(const uint8_t* image) { return reinterpret_cast<const FontGlyph*>(image + sizeof(FontImageHeader)); }
+inline const FontGlyph* Glyphs(const uint8_t* image)
+{
+    return reinterpret_cast<const FontGlyph*>(image + sizeof(FontImageHeader));
+}
 
 // The whole image checked before use: sizes, glyph count, every kerning range inside the image and on an
 // entry boundary, codes strictly ascending and each glyph's entries ascending. image must be 4-byte aligned.

@@ -25,7 +25,8 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
     font.color = declaration.color;
     font.Texture = CTextureManager::Instance().GetItem(declaration.image.view());
     if (!font.Texture) {
-        KX_LOG("font", diag::LogError, "Cannot find '%s' font's texture '%s'", font.name.c_str(), declaration.image.c_str());
+        KX_LOG("font", diag::LogError, "Cannot find '%s' font's texture '%s'", font.name.c_str(),
+               declaration.image.c_str());
         return false;
     }
     if (font.Texture->EnumFrames() > 1) {
@@ -94,7 +95,8 @@ bool CFontManager::WriteDumps()
     for (const auto& [file, entry] : m_images) {
         if (!entry.compiled)
             continue;
-        const std::string_view bytes(reinterpret_cast<const char*>(entry.Bytes()), graphics::fontimage::Header(entry.Bytes()).size);
+        const std::string_view bytes(reinterpret_cast<const char*>(entry.Bytes()),
+                                     graphics::fontimage::Header(entry.Bytes()).size);
         WriteFileSafely(file + DumpSuffix, bytes, "font");
     }
     return true;

@@ -1,6 +1,7 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/Logger.h"
+#include "graphics/device/ColorOps.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"
 #include "graphics/text/WalkModuleHitTester.h"
@@ -9,7 +10,6 @@
 #include "graphics/text/WalkModuleStrikethroughRender.h"
 #include "graphics/text/WalkModuleTextSizeCalculator.h"
 #include "graphics/text/WalkModuleUnderlineRender.h"
-#include "graphics/device/ColorOps.h"
 
 #include <bit>
 #include <string>
@@ -25,8 +25,20 @@ bool MoreThanOneBit(uint32_t bits) { return std::popcount(bits) > 1; }
 bool IsWideSpace(char16_t c)
 {
     switch (c) {
-    case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -36,7 +48,8 @@ bool IsWideSpace(char16_t c)
 CTextRender::CTextRender()
     : m_normal(std::make_unique<WalkModuleNormalRender>()), m_selection(std::make_unique<WalkModuleSelectionRender>()),
       m_charPos(std::make_unique<WalkModuleCharPosCalculator>()), m_hitTester(std::make_unique<WalkModuleHitTester>()),
-      m_size(std::make_unique<WalkModuleTextSizeCalculator>()), m_underline(std::make_unique<WalkModuleUnderlineRender>()),
+      m_size(std::make_unique<WalkModuleTextSizeCalculator>()),
+      m_underline(std::make_unique<WalkModuleUnderlineRender>()),
       m_strikethrough(std::make_unique<WalkModuleStrikethroughRender>())
 {
 }
@@ -98,7 +111,8 @@ bool CTextRender::Check(std::u16string_view text, uint32_t& flags, int length, u
     return true;
 }
 
-void CTextRender::Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags, uint32_t length)
+void CTextRender::Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags,
+                        uint32_t length)
 {
     m_params = WalkParams{};
     m_params.font = &font;

@@ -74,7 +74,10 @@ public:
         virtual ~WalkModule() = default;
         virtual bool OnBegin(const WalkParams& params) { return true; }
         virtual bool OnLineStart(const WalkParams& params, uint32_t line, int32_t y) { return true; }
-        virtual bool OnLineLayout(const WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width) { return true; }
+        virtual bool OnLineLayout(const WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width)
+        {
+            return true;
+        }
         virtual bool OnChar(const WalkParams& params, const WalkChar& c) { return true; }
         virtual bool OnEnd(const WalkParams& params) { return true; }
     };
@@ -90,8 +93,8 @@ public:
     // A length of 0 means up to the terminating zero (or the end of the view).
     bool RenderText(CRenderer& renderer, CRenderStateStack& states, const CFont& font, const std::u16string_view& text,
                     misc::Rect<int>& rect, uint32_t flags, int length, const Color& textColor,
-                    const Color& lineBackground, const Color& selectedText, const Color& selection,
-                    int selectionStart, int selectionEnd) override;
+                    const Color& lineBackground, const Color& selectedText, const Color& selection, int selectionStart,
+                    int selectionEnd) override;
     bool GetCharRect(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags,
                      int length, int index, misc::Rect<int>& out);
     // point is relative to the rectangle's corner; index is -1 when nothing is near enough.
@@ -113,7 +116,8 @@ private:
     LineMeasure MeasureLine(const char16_t* start, const char16_t* end, bool wrap) const;
     // The view's form of the validation: a length never reaches past the view.
     static bool Check(std::u16string_view text, uint32_t& flags, int length, uint32_t& checked);
-    void Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags, uint32_t length);
+    void Begin(const CFont& font, std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags,
+               uint32_t length);
     void Activate(WalkModule* module);
     void Walk();
 

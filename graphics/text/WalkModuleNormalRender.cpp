@@ -37,8 +37,8 @@ bool WalkModuleNormalRender::OnLineLayout(const CTextRender::WalkParams& params,
                                           int32_t width)
 {
     if (PackColor(*params.lineBackground) != 0) {
-        const misc::Rect<float> band(float(int64_t(params.rect->X) + x), float(int64_t(params.rect->Y) + y), float(width),
-                                     params.lineHeight);
+        const misc::Rect<float> band(float(int64_t(params.rect->X) + x), float(int64_t(params.rect->Y) + y),
+                                     float(width), params.lineHeight);
         m_renderer->RenderFilledPoly4(misc::Poly4FromRect(band), *params.lineBackground);
     }
     return true;
@@ -49,7 +49,8 @@ bool WalkModuleNormalRender::OnChar(const CTextRender::WalkParams& params, const
     if (!m_texture)
         return true;
     const int32_t index = int32_t(c.index);
-    const uint32_t color = params.selectionStart <= index && index <= params.selectionEnd ? m_selectedColor : m_normalColor;
+    const uint32_t color =
+        params.selectionStart <= index && index <= params.selectionEnd ? m_selectedColor : m_normalColor;
     const FontGlyph& g = *c.glyph;
     // Positions convert as signed: strong negative kerning at a line start puts a glyph left of the box.
     const float x0 = float(int64_t(params.rect->X) + c.x - params.font->PaddingLeft);

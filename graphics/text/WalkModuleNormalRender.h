@@ -17,7 +17,8 @@ class WalkModuleNormalRender final : public CTextRender::WalkModule {
 public:
     void Set(CDeviceBatcher* batcher, CRenderStateStack* states, CRenderer* renderer);
     bool OnBegin(const CTextRender::WalkParams& params) override;
-    bool OnLineLayout(const CTextRender::WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width) override;
+    bool OnLineLayout(const CTextRender::WalkParams& params, uint32_t line, int32_t y, int32_t x,
+                      int32_t width) override;
     bool OnChar(const CTextRender::WalkParams& params, const CTextRender::WalkChar& c) override;
     bool OnEnd(const CTextRender::WalkParams& params) override;
 

@@ -9,7 +9,8 @@ class WalkModuleSelectionRender final : public CTextRender::WalkModule {
 public:
     void Set(CRenderer* renderer) { m_renderer = renderer; }
     bool OnBegin(const CTextRender::WalkParams& params) override;
-    bool OnLineLayout(const CTextRender::WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width) override;
+    bool OnLineLayout(const CTextRender::WalkParams& params, uint32_t line, int32_t y, int32_t x,
+                      int32_t width) override;
     bool OnChar(const CTextRender::WalkParams& params, const CTextRender::WalkChar& c) override;
     bool OnEnd(const CTextRender::WalkParams& params) override;
 

@@ -8,7 +8,8 @@ namespace kx::graphics {
 class WalkModuleTextSizeCalculator final : public CTextRender::WalkModule {
 public:
     void Set(misc::Vector<int>* size) { m_size = size; }
-    bool OnLineLayout(const CTextRender::WalkParams& params, uint32_t line, int32_t y, int32_t x, int32_t width) override;
+    bool OnLineLayout(const CTextRender::WalkParams& params, uint32_t line, int32_t y, int32_t x,
+                      int32_t width) override;
 
 private:
     misc::Vector<int>* m_size = nullptr;

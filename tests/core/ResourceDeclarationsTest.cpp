@@ -24,9 +24,10 @@ void Load(CResourceDeclarations& d, const std::string& body, const char* group =
 TEST(ResourceDeclarations, DocumentsBuildGroupsOfFontDeclarations)
 {
     CResourceDeclarations d;
-    Load(d, "<fonts id=\"root\"><group ID=\"menu\" flags=\"whatever\"><font i=\"big\" IMAGE=\"tex\" fi=\"fonts/big.xml\""
-            " color=\"-16776961\" other=\"1\"/><group id=\"inner\"><font id=\"deep\"/></group></group>"
-            "<font id=\"plain\"/><skip><font id=\"hidden\"/></skip><fontx id=\"no\"/></fonts>");
+    Load(d,
+         "<fonts id=\"root\"><group ID=\"menu\" flags=\"whatever\"><font i=\"big\" IMAGE=\"tex\" fi=\"fonts/big.xml\""
+         " color=\"-16776961\" other=\"1\"/><group id=\"inner\"><font id=\"deep\"/></group></group>"
+         "<font id=\"plain\"/><skip><font id=\"hidden\"/></skip><fontx id=\"no\"/></fonts>");
     EXPECT_EQ(d.GetRoot().name.view(), "root");
     ASSERT_EQ(d.groups.size(), 1u);
     const DeclarationGroup& menu = d.groups.front();
@@ -53,11 +54,9 @@ TEST(ResourceDeclarations, ColourValuesSaturateAndUnpackAsARGB)
         kx::graphics::Color color;
     };
     const Case cases[] = {
-        {"-1", {255, 255, 255, 255}},
-        {"  +16711935x", {0, 255, 0, 255}},
+        {"-1", {255, 255, 255, 255}},         {"  +16711935x", {0, 255, 0, 255}},
         {"2147483648", {127, 255, 255, 255}}, // beyond the signed range: 0x7FFFFFFF
-        {"-99999999999", {128, 0, 0, 0}},
-        {"abc", {0, 0, 0, 0}},
+        {"-99999999999", {128, 0, 0, 0}},     {"abc", {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         CResourceDeclarations d;

@@ -66,11 +66,11 @@ Bytes ImageBytes(const std::vector<uint32_t>& words)
 
 TEST(FontImage, DescriptionCompilesIntoTheImageLayout)
 {
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><font><Font Padding=\"1 2 3 4\" PixHeight=\"30\" Baseline=\"6\" Space=\"7\" SymbolGap=\"2\" LineGap=\"3\""
-        " KernPairs=\"AV x AV Aq\" KernData=\"-2 9 -3\"/>"
-        "<Char Code=\"V\" Width=\"12.9\" Rect=\"10 20 30 40\"/>"
-        "<Char Code=\"A\" Width=\"10\"/></font>";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><font><Font Padding=\"1 2 3 4\" "
+                            "PixHeight=\"30\" Baseline=\"6\" Space=\"7\" SymbolGap=\"2\" LineGap=\"3\""
+                            " KernPairs=\"AV x AV Aq\" KernData=\"-2 9 -3\"/>"
+                            "<Char Code=\"V\" Width=\"12.9\" Rect=\"10 20 30 40\"/>"
+                            "<Char Code=\"A\" Width=\"10\"/></font>";
     const auto words = kx::graphics::CFontCompiler(64, 64).Compile(xml.data(), xml.size());
 
     // Header: PixHeight 30 less the top and bottom padding, baseline = 24 - 6; paddings stored left, right,
@@ -102,10 +102,10 @@ TEST(FontImage, FontAttributesApplyInDocumentOrder)
     };
     const Case cases[] = {
         {"Padding=\"0 5 0 5\" PixHeight=\"30\" Baseline=\"6\"", 20, 14, 5, 0},
-        {"PixHeight=\"30\" Padding=\"0 5 0 5\"", 30, 0, 5, 0},      // padding after PixHeight reduces nothing
-        {"Baseline=\"6\" PixHeight=\"30\"", 30, -6, 0, 0},          // baseline from a pixel height of 0
+        {"PixHeight=\"30\" Padding=\"0 5 0 5\"", 30, 0, 5, 0},           // padding after PixHeight reduces nothing
+        {"Baseline=\"6\" PixHeight=\"30\"", 30, -6, 0, 0},               // baseline from a pixel height of 0
         {"padd=\"1 0x10\" SPACE=\"  -4x\" pi=\"9\"", 9 - 16, 0, 16, -4}, // prefixes, any case, %i numbers
-        {"Padding=\"3\" Space=\"99999999999\"", 0, 0, 0, 2147483647},   // a short padding list keeps the rest
+        {"Padding=\"3\" Space=\"99999999999\"", 0, 0, 0, 2147483647},    // a short padding list keeps the rest
     };
     for (const Case& c : cases) {
         const std::string xml = std::string("<?xml version=\"1.0\"?><f><Font ") + c.font + "/></f>";
@@ -146,8 +146,9 @@ TEST(FontImage, GlyphLookupsAndStringWidths)
 
     // A "Char" of the space code loses to the synthetic space; a "Char" without a code replaces the glyph
     // of the code before it.
-    const auto other = kxtest::CompileFont("<?xml version=\"1.0\"?><f><Font Space=\"4\"/><Char Code=\" \" Width=\"99\" Rect=\"1 1 5 5\"/>"
-                                           "<Char Code=\"x\" Width=\"3\"/><Char Width=\"6\"/></f>");
+    const auto other = kxtest::CompileFont(
+        "<?xml version=\"1.0\"?><f><Font Space=\"4\"/><Char Code=\" \" Width=\"99\" Rect=\"1 1 5 5\"/>"
+        "<Char Code=\"x\" Width=\"3\"/><Char Width=\"6\"/></f>");
     EXPECT_EQ(other.font.FindGlyph(u' ')->advance, 4);
     EXPECT_EQ(other.font.FindGlyph(u' ')->width, 0);
     EXPECT_EQ(other.font.FindGlyph(u'x')->advance, 6);
@@ -183,7 +184,8 @@ TEST(FontImage, DamagedImagesAreRefused)
         bad.resize(bad.size() - c.cut);
         std::vector<uint32_t> aligned((bad.size() + 3) / 4);
         std::memcpy(aligned.data(), bad.data(), bad.size());
-        EXPECT_FALSE(kx::graphics::fontimage::Validate(reinterpret_cast<const uint8_t*>(aligned.data()), bad.size())) << c.what;
+        EXPECT_FALSE(kx::graphics::fontimage::Validate(reinterpret_cast<const uint8_t*>(aligned.data()), bad.size()))
+            << c.what;
     }
     EXPECT_TRUE(kx::graphics::fontimage::Validate(good.data(), good.size()));
     EXPECT_FALSE(kx::graphics::fontimage::Validate(good.data(), 47));
@@ -203,22 +205,25 @@ protected:
         kx::diag::Supress(true);
         kxtest::WriteFile("fonts/one.png", WhitePng(128, 32));
         kxtest::WriteFile("fonts/two.png", WhitePng(64, 64));
-        kxtest::WriteFile("properties/resources.xml", std::string_view(
-            "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"fonts/one.png\"/>"
-            "<surface path=\"fonts/two.png\"/></surfaces><group id=\"fonts\">"
-            "<image id=\"font_one\" path=\"fonts/one.png\"/><image id=\"font_two\" path=\"fonts/two.png\"/>"
-            "</group></resources>"));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view(
+                "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"fonts/one.png\"/>"
+                "<surface path=\"fonts/two.png\"/></surfaces><group id=\"fonts\">"
+                "<image id=\"font_one\" path=\"fonts/one.png\"/><image id=\"font_two\" path=\"fonts/two.png\"/>"
+                "</group></resources>"));
         ASSERT_TRUE(textures.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(textures);
         kxtest::WriteFile("fonts/test.xml", kxtest::TestFontXml());
-        kxtest::WriteFile("properties/fonts.xml", std::string_view(
-            "<?xml version=\"1.0\"?><fonts><group id=\"main\">"
-            "<font id=\"basefont\" image=\"font_one\" file=\"fonts/test.xml\"/>"
-            "<font id=\"red\" image=\"font_two\" file=\"fonts/test.xml\" color=\"-65536\"/>"
-            "<font id=\"lost\" image=\"font_none\" file=\"fonts/test.xml\"/>"
-            "<font id=\"nofile\" image=\"font_one\" file=\"fonts/none.xml\"/>"
-            "</group></fonts>"));
+        kxtest::WriteFile(
+            "properties/fonts.xml",
+            std::string_view("<?xml version=\"1.0\"?><fonts><group id=\"main\">"
+                             "<font id=\"basefont\" image=\"font_one\" file=\"fonts/test.xml\"/>"
+                             "<font id=\"red\" image=\"font_two\" file=\"fonts/test.xml\" color=\"-65536\"/>"
+                             "<font id=\"lost\" image=\"font_none\" file=\"fonts/test.xml\"/>"
+                             "<font id=\"nofile\" image=\"font_one\" file=\"fonts/none.xml\"/>"
+                             "</group></fonts>"));
         CFontManager::Instance().Reset();
     }
     void TearDown() override
@@ -306,7 +311,13 @@ TEST_F(FontManagerTest, DamagedDumpFallsBackToTheDescriptionWithAReport)
         Bytes bytes;
         int reports;
     } cases[] = {
-        {"size word one less than the file", [&] { Bytes b = dump; b[4] -= 1; return b; }(), 1},
+        {"size word one less than the file",
+         [&] {
+             Bytes b = dump;
+             b[4] -= 1;
+             return b;
+         }(),
+         1},
         {"truncated", Bytes(dump.begin(), dump.begin() + 60), 1},
         {"empty: nothing to read, so nothing to report", Bytes(), 0},
     };

@@ -40,13 +40,12 @@ TEST_F(TextLayoutTest, WordWrapBreaksAtTheWidthAndBackToWhiteSpace)
         Vector<int> at;
     };
     const Case cases[] = {
-        {51, 3, {28, 0}},  // fits
-        {50, 3, {0, 24}},  // exactly the width wraps, back to the space, which ends the first line
-        {50, 2, {22, 0}},  // the breaking space stays on the first line
-        {15, 1, {11, 0}},  // a word wider than the box keeps the unit that reached the width
-        {15, 3, {6, 24}},  // the second line starts with the space and breaks after the next unit
-        {15, 4, {0, 48}},
-        {-5, 4, {39, 0}},  // a negative width never wraps
+        {51, 3, {28, 0}},                   // fits
+        {50, 3, {0, 24}},                   // exactly the width wraps, back to the space, which ends the first line
+        {50, 2, {22, 0}},                   // the breaking space stays on the first line
+        {15, 1, {11, 0}},                   // a word wider than the box keeps the unit that reached the width
+        {15, 3, {6, 24}},                   // the second line starts with the space and breaks after the next unit
+        {15, 4, {0, 48}}, {-5, 4, {39, 0}}, // a negative width never wraps
     };
     for (const Case& c : cases) {
         const Rect<int> box = Box(u"ab ab", c.index, CTextRender::FlagWordWrap, c.width);
@@ -131,20 +130,18 @@ TEST_F(TextLayoutTest, HitTestFindsTheCharacterAtOrNearestToAPoint)
     };
     // "ab\nab": line 0 band y 0..20, line 1 band 24..44; a spans x 0..10, b 11..21.
     const Case cases[] = {
-        {{3, 5}, true, 0, true, true},
-        {{8, 15}, true, 0, false, false},
-        {{16, 30}, true, 4, false, true},
+        {{3, 5}, true, 0, true, true},       {{8, 15}, true, 0, false, false},   {{16, 30}, true, 4, false, true},
         {{10, 5}, true, 0, false, true},   // both edges belong to the character: the first one wins
         {{5, 22}, true, -1, false, false}, // between the bands
-        {{5, 22}, false, -1, false, false},
-        {{200, 30}, false, 4, false, true}, // right of the last character of the last line
-        {{200, 30}, true, -1, false, false},
-        {{-40, 5}, false, 0, true, true},
+        {{5, 22}, false, -1, false, false},  {{200, 30}, false, 4, false, true}, // right of the last character of the
+                                                                                 // last line
+        {{200, 30}, true, -1, false, false}, {{-40, 5}, false, 0, true, true},
     };
     for (const Case& c : cases) {
         int index = 99;
         bool left = false, upper = false;
-        ASSERT_TRUE(layout.HitTest(font.font, u"ab\nab", Rect<int>(5, 7, 100, 100), 0, 0, c.point, c.exact, index, left, upper));
+        ASSERT_TRUE(layout.HitTest(font.font, u"ab\nab", Rect<int>(5, 7, 100, 100), 0, 0, c.point, c.exact, index, left,
+                                   upper));
         EXPECT_EQ(index, c.index) << c.point.X << "," << c.point.Y << " exact " << c.exact;
         if (c.index >= 0) {
             EXPECT_EQ(left, c.left) << c.point.X << "," << c.point.Y;
@@ -155,7 +152,8 @@ TEST_F(TextLayoutTest, HitTestFindsTheCharacterAtOrNearestToAPoint)
 
 TEST_F(TextLayoutTest, TextSizeIgnoresAlignmentAndWrapping)
 {
-    const uint32_t flags[] = {0, CTextRender::FlagWordWrap, CTextRender::FlagCenter | CTextRender::FlagBottom, CTextRender::FlagJustify};
+    const uint32_t flags[] = {0, CTextRender::FlagWordWrap, CTextRender::FlagCenter | CTextRender::FlagBottom,
+                              CTextRender::FlagJustify};
     for (uint32_t f : flags) {
         Vector<int> size(-1, -1);
         ASSERT_TRUE(layout.GetTextSize(font.font, u"ab\nabab", Rect<int>(0, 0, 30, 10), f, 0, size));
@@ -190,15 +188,18 @@ TEST_F(TextLayoutTest, ContradictingFlagsAndNullTextsAreRefused)
         int index = 7;
         bool left = false, upper = false;
         EXPECT_FALSE(layout.GetCharRect(font.font, u"ab", Rect<int>(0, 0, 100, 100), c.flags, 0, 0, out));
-        EXPECT_FALSE(layout.HitTest(font.font, u"ab", Rect<int>(0, 0, 100, 100), c.flags, 0, {1, 1}, true, index, left, upper));
+        EXPECT_FALSE(
+            layout.HitTest(font.font, u"ab", Rect<int>(0, 0, 100, 100), c.flags, 0, {1, 1}, true, index, left, upper));
         EXPECT_EQ(out, Rect<int>(1, 2, 3, 4));
         EXPECT_EQ(index, 7);
         EXPECT_EQ(log.Count(c.message), 2) << c.message;
     }
     // Measuring clears the alignment, so contradicting alignment bits pass; wrapping ones still fail.
     Vector<int> size;
-    EXPECT_TRUE(layout.GetTextSize(font.font, u"ab", Rect<int>(0, 0, 1, 1), CTextRender::FlagCenter | CTextRender::FlagRight, 0, size));
-    EXPECT_FALSE(layout.GetTextSize(font.font, u"ab", Rect<int>(0, 0, 1, 1), CTextRender::FlagNoWrap | CTextRender::FlagWordWrap, 0, size));
+    EXPECT_TRUE(layout.GetTextSize(font.font, u"ab", Rect<int>(0, 0, 1, 1),
+                                   CTextRender::FlagCenter | CTextRender::FlagRight, 0, size));
+    EXPECT_FALSE(layout.GetTextSize(font.font, u"ab", Rect<int>(0, 0, 1, 1),
+                                    CTextRender::FlagNoWrap | CTextRender::FlagWordWrap, 0, size));
 
     kx::test::CLogCapture log;
     uint32_t flags = 0, length = 0;
@@ -206,7 +207,8 @@ TEST_F(TextLayoutTest, ContradictingFlagsAndNullTextsAreRefused)
     EXPECT_EQ(log.Count("CTextRender::RenderText - invalid string pointer"), 1);
     flags = CTextRender::FlagMeasure | CTextRender::FlagWordWrap | CTextRender::FlagRight;
     ASSERT_TRUE(CTextRender::CheckTextParams(u"abc", flags, length));
-    EXPECT_EQ(flags, uint32_t(CTextRender::FlagMeasure | CTextRender::FlagNoWrap | CTextRender::FlagLeft | CTextRender::FlagTop));
+    EXPECT_EQ(flags, uint32_t(CTextRender::FlagMeasure | CTextRender::FlagNoWrap | CTextRender::FlagLeft |
+                              CTextRender::FlagTop));
     EXPECT_EQ(length, 3u);
 }
 

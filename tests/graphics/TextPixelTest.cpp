@@ -7,6 +7,7 @@
 #include "graphics/text/TextRender.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -39,31 +40,13 @@ constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 
                                          << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
-class WindowHost final : public IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override
-    {
-        w = kWidth;
-        h = kHeight;
-        return true;
-    }
-    void SetViewport(const Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = kWidth, h = kHeight; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
-
 class TextPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window = std::make_unique<test::CGLTestWindow>(kWidth, kHeight);
         ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<WindowHost>(window->Window());
+        host = std::make_unique<test::CGLRendererHost>(window->Window());
         renderer = std::make_unique<CRenderer>();
         renderer->SetHost(host.get());
         renderer->SetSourceResolution(kWidth, kHeight);
@@ -76,7 +59,8 @@ protected:
             for (int x = 0; x < 77; ++x)
                 texels[size_t(y) * kTexWidth + x] = 0xFFFFFFFF;
         surface = std::make_unique<CSurface>(uint16_t(kTexWidth), uint16_t(kTexHeight), 0);
-        surface->AttachDeviceTexture(window->MakeTexture(kTexWidth, kTexHeight, texels.data()), kTexWidth * kTexHeight * 4);
+        surface->AttachDeviceTexture(window->MakeTexture(kTexWidth, kTexHeight, texels.data()),
+                                     kTexWidth * kTexHeight * 4);
         texture = std::make_unique<CTexture>(surface.get(), kTexWidth, kTexHeight);
         font.font.Texture = texture.get();
     }
@@ -94,7 +78,8 @@ protected:
               Color background = Color(0, 0, 0, 0), int selStart = -1, int selEnd = -1,
               Color selected = Color(0, 0, 0, 0), Color selection = Color(0, 0, 0, 0))
     {
-        renderer->RenderText(font.font, text, box, flags, 0, textColor, background, selected, selection, selStart, selEnd);
+        renderer->RenderText(font.font, text, box, flags, 0, textColor, background, selected, selection, selStart,
+                             selEnd);
     }
 
     uint32_t Pixel(int x, int y)
@@ -110,7 +95,7 @@ protected:
     bool RowLit(int x, int y, Rgb colour) { return Is(Pixel(x, y), colour) || Is(Pixel(x, y - 1), colour); }
 
     std::unique_ptr<test::CGLTestWindow> window;
-    std::unique_ptr<WindowHost> host;
+    std::unique_ptr<test::CGLRendererHost> host;
     std::unique_ptr<CRenderer> renderer;
     std::unique_ptr<CSurface> surface;
     std::unique_ptr<CTexture> texture;
@@ -121,12 +106,12 @@ TEST_F(TextPixelTest, WrappedCentredTextLandsWhereTheLayoutSays)
 {
     // "ab ab" in a 50-wide box breaks after the space; each 22-wide line is centred at x 10 + 14.
     Draw(u"ab ab", {10, 10, 50, 60}, CTextRender::FlagWordWrap | CTextRender::FlagCenter);
-    EXPECT_TRUE(Is(Pixel(25, 12), kWhite));  // a, first line
-    EXPECT_TRUE(Is(Pixel(44, 12), kWhite));  // b ends at 24 + 11 + 10
-    EXPECT_TRUE(Is(Pixel(47, 12), kBlack));  // nothing after b: the space is not drawn
+    EXPECT_TRUE(Is(Pixel(25, 12), kWhite)); // a, first line
+    EXPECT_TRUE(Is(Pixel(44, 12), kWhite)); // b ends at 24 + 11 + 10
+    EXPECT_TRUE(Is(Pixel(47, 12), kBlack)); // nothing after b: the space is not drawn
     EXPECT_TRUE(Is(Pixel(22, 12), kBlack));
-    EXPECT_TRUE(Is(Pixel(25, 25), kBlack));  // the transparent lower half of the glyph
-    EXPECT_TRUE(Is(Pixel(25, 36), kWhite));  // a, second line 24 lower
+    EXPECT_TRUE(Is(Pixel(25, 25), kBlack)); // the transparent lower half of the glyph
+    EXPECT_TRUE(Is(Pixel(25, 36), kWhite)); // a, second line 24 lower
     EXPECT_TRUE(Is(Pixel(25, 33), kBlack));
 
     // Right alignment with the text colour multiplied in.
@@ -142,11 +127,11 @@ TEST_F(TextPixelTest, SelectionColoursItsCharactersAndTheirBackground)
     // "abab" at (10, 10), characters 1 and 2 selected: glyphs in the selected-text colour over a selection
     // rectangle from the pen of b (x 21) to the end of the advance of the second a (x 42).
     Draw(u"abab", {10, 10, 200, 40}, 0, Color(), Color(0, 0, 0, 0), 1, 2, Color(255, 0, 255, 0), Color(255, 255, 0, 0));
-    EXPECT_TRUE(Is(Pixel(12, 12), kWhite));  // a, not selected
-    EXPECT_TRUE(Is(Pixel(23, 12), kGreen));  // b, selected
-    EXPECT_TRUE(Is(Pixel(34, 12), kGreen));  // a, selected
-    EXPECT_TRUE(Is(Pixel(23, 25), kRed));    // the selection below the glyph's opaque half
-    EXPECT_TRUE(Is(Pixel(31, 25), kRed));    // and under the symbol gap between the two
+    EXPECT_TRUE(Is(Pixel(12, 12), kWhite)); // a, not selected
+    EXPECT_TRUE(Is(Pixel(23, 12), kGreen)); // b, selected
+    EXPECT_TRUE(Is(Pixel(34, 12), kGreen)); // a, selected
+    EXPECT_TRUE(Is(Pixel(23, 25), kRed));   // the selection below the glyph's opaque half
+    EXPECT_TRUE(Is(Pixel(31, 25), kRed));   // and under the symbol gap between the two
     EXPECT_TRUE(Is(Pixel(41, 25), kRed));
     EXPECT_TRUE(Is(Pixel(12, 25), kBlack));
     EXPECT_TRUE(Is(Pixel(43, 25), kBlack));
@@ -166,8 +151,8 @@ TEST_F(TextPixelTest, UnderlineStrikethroughAndLineBackground)
     EXPECT_TRUE(RowLit(20, 33, kGreen));
     EXPECT_TRUE(Is(Pixel(20, 36), kBlack));
     EXPECT_TRUE(RowLit(20, 30, kGreen));
-    EXPECT_TRUE(RowLit(55, 30, kGreen));   // past the end of the text
-    EXPECT_FALSE(RowLit(55, 33, kGreen));  // the underline stops at the line's end
+    EXPECT_TRUE(RowLit(55, 30, kGreen));  // past the end of the text
+    EXPECT_FALSE(RowLit(55, 33, kGreen)); // the underline stops at the line's end
 
     // A line background covers the line's width and height behind the glyphs.
     Draw(u"ab\nb", {10, 60, 200, 80}, 0, Color(), Color(255, 0, 0, 255));

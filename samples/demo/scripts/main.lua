@@ -1,5 +1,5 @@
 -- The demo's script side. The engine calls Init once the window exists, with the application as its
--- argument (nil while no script class stands for the application).
+-- argument (nil while no script class stands for the application), and Run when the loading is over.
 
 -- The title line, built with the engine's string classes: a wide string for the text the player reads,
 -- a fixed-capacity id for the widget it will sit in.
@@ -20,14 +20,11 @@ local function TitleBox()
   return box, screen.IsContains(box)
 end
 
--- Music loops for as long as the game runs, a little quieter than declared; the click says the sound is on.
--- Without an output device both calls return 0 and the game stays silent.
+-- The click says the sound is on. Without an output device it returns 0 and the game stays silent.
 local function StartSounds(app)
   local audio = app.GetAudioManager()
-  audio.SetGroupVolume("music", 80)
-  local music = audio.Play("music", -2, -2, -2, -2, -2)
-  local click = audio.Play("click", 0, 100, 1, 1, 1)
-  print("demo: sound " .. (audio.IsAudioAvailable() and "on" or "off") .. ", music " .. music .. ", click " .. click)
+  local click = audio.Play("click", -2, -2, -2, -2, -2)
+  print("demo: sound " .. (audio.IsAudioAvailable() and "on" or "off") .. ", click " .. click)
 end
 
 -- The game's own settings as the engine read them from "game.xml", and a timer the script keeps for as long
@@ -52,3 +49,21 @@ function Init(app)
     ReadSettings(app)
   end
 end
+
+function Run()
+  -- The music: every track made ready once, then the playlist fades in.
+  local tracks = game.g_TrackManager.Instance()
+  tracks.InitTracks()
+  tracks.SetActiveGroup("demo_music")
+  -- The garden's birds call as the scene opens, at half their volume. Their repeats every 4 to 9 seconds
+  -- come from the per-frame Update of the background sounds, which the demo has no frame hook to call yet.
+  local ambient = game.g_BackgroundSounds.Instance()
+  ambient.Init()
+  local birds = ambient.InsertSound("birds", -1, 4000, 9000, false)
+  ambient.AddSceneInfoToSound(birds, "garden", 0.5)
+  ambient.UpdateSoundsVolume("garden")
+  ambient.ReplaySound(birds)
+  print("demo: Run called, music group demo_music fading in, birds at index " .. birds)
+end
+
+require("scripts.video")

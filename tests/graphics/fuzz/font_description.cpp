@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kx::misc::Vector<int> textSize;
     layout.GetTextSize(font, text, {0, 0, 120, 80}, 0, 0, textSize);
     kx::misc::Rect<int> charBox;
-    layout.GetCharRect(font, text, {0, 0, 120, 80}, kx::graphics::CTextRender::FlagWordWrap |
-                       kx::graphics::CTextRender::FlagJustify, 0, 12, charBox);
+    layout.GetCharRect(font, text, {0, 0, 120, 80},
+                       kx::graphics::CTextRender::FlagWordWrap | kx::graphics::CTextRender::FlagJustify, 0, 12,
+                       charBox);
     return 0;
 }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kx::graphics::CTextRender layout;
     using F = kx::graphics::CTextRender;
     const kx::misc::Rect<int> box(3, 4, 200, 120);
-    for (uint32_t flags : {uint32_t(F::FlagWordWrap | F::FlagJustify | F::FlagMiddle), uint32_t(F::FlagCenter | F::FlagBottom)}) {
+    for (uint32_t flags :
+         {uint32_t(F::FlagWordWrap | F::FlagJustify | F::FlagMiddle), uint32_t(F::FlagCenter | F::FlagBottom)}) {
         kx::misc::Vector<int> textSize;
         layout.GetTextSize(font, text, box, flags, 0, textSize);
         kx::misc::Rect<int> charBox;
