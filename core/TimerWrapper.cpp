@@ -6,15 +6,9 @@ namespace kx::core {
 
 namespace {
 
-bool IsLive(const CTimer* timer)
-{
-    return CTimeManager::IsLiveTimer(timer);
-}
+bool IsLive(const CTimer* timer) { return CTimeManager::IsLiveTimer(timer); }
 
-bool IsLive(const CGroupTimer* group)
-{
-    return CTimeManager::IsLiveGroup(group);
-}
+bool IsLive(const CGroupTimer* group) { return CTimeManager::IsLiveGroup(group); }
 
 } // namespace
 
