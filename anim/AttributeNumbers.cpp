@@ -1,8 +1,8 @@
 #include "anim/AttributeNumbers.h"
 
-#include <algorithm>
+#include "core/ResourceDeclarations.h"
+
 #include <charconv>
-#include <climits>
 
 namespace kx::misc::anim {
 
@@ -17,21 +17,7 @@ bool IsSpace(char c)
 
 int32_t ParseDeclarationInt(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1)
-            v = int64_t(INT32_MAX) + 1;
-    }
-    if (negative)
-        return int32_t(-v);
-    return int32_t(std::min<int64_t>(v, INT32_MAX));
+    return core::ParseSaturatedDecimal(s);
 }
 
 bool NextDeclarationFloat(std::string_view s, size_t& pos, float& out)

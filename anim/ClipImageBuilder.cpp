@@ -8,8 +8,6 @@
 #include "graphics/texture/NameImage.h"
 
 #include <algorithm>
-#include <charconv>
-#include <climits>
 #include <cstring>
 #include <new>
 

@@ -88,7 +88,7 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The quest image joins the others once its loader is part of the build. The clips were loaded by the start-up.
+    // The clips were loaded by the start-up. The quest image joins the others once its loader is part of the build.
     misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::anim::CParticlesLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();

@@ -2,7 +2,7 @@
 
 namespace kx::test {
 
-CPixelTestRenderer::CPixelTestRenderer(int size) : m_window(size, size), m_host(m_window.Window(), size)
+CPixelTestRenderer::CPixelTestRenderer(int size) : m_window(size, size), m_host(m_window.Window())
 {
     if (!m_window.Ready())
         return;

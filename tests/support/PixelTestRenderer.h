@@ -4,7 +4,7 @@
 
 #include "graphics/Renderer.h"
 #include "tests/support/GLTestWindow.h"
-#include "tests/support/TestRendererHost.h"
+#include "tests/support/GLRendererHost.h"
 
 #include <memory>
 
@@ -26,7 +26,7 @@ public:
 
 private:
     CGLTestWindow m_window;
-    CTestRendererHost m_host;
+    CGLRendererHost m_host;
     graphics::CRenderer m_renderer;
     bool m_ready = false;
 };
