@@ -8,17 +8,11 @@ namespace kx::misc::anim {
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 } // namespace
 
-int32_t ParseDeclarationInt(std::string_view s)
-{
-    return core::ParseSaturatedDecimal(s);
-}
+int32_t ParseDeclarationInt(std::string_view s) { return core::ParseSaturatedDecimal(s); }
 
 bool NextDeclarationFloat(std::string_view s, size_t& pos, float& out)
 {

@@ -23,10 +23,7 @@ int RoundHalfAway(float v)
     return int(v <= 0 ? v - 0.5f : v + 0.5f);
 }
 
-int Truncate(float v)
-{
-    return std::isfinite(v) && std::fabs(v) < 1e9f ? int(v) : 0;
-}
+int Truncate(float v) { return std::isfinite(v) && std::fabs(v) < 1e9f ? int(v) : 0; }
 
 // The corners of one axis: the two on the edge kept by "near" (left or top) and the two on the far edge, each pair
 // listed so that the first is written from the second.
@@ -56,18 +53,14 @@ void ScaleAxis(Vector<float>* p, const Axis& a, float newSize, float growth, boo
     }
 }
 
-bool IsUsableScale(float v)
-{
-    return std::isfinite(v) && v != 0;
-}
+bool IsUsableScale(float v) { return std::isfinite(v) && v != 0; }
 
 } // namespace
 
 uint32_t CTextObject::GetRenderFlags() const
 {
-    static constexpr uint32_t map[][2] = {{TextLeft, 0x20},    {TextCenter, 0x40},  {TextRight, 0x80},
-                                          {TextTop, 0x100},    {TextMiddle, 0x200}, {TextBottom, 0x400},
-                                          {WordWrap, 0x8}};
+    static constexpr uint32_t map[][2] = {{TextLeft, 0x20},    {TextCenter, 0x40},  {TextRight, 0x80}, {TextTop, 0x100},
+                                          {TextMiddle, 0x200}, {TextBottom, 0x400}, {WordWrap, 0x8}};
     uint32_t flags = 0;
     for (const auto& [bit, renderFlag] : map)
         if (m_textFlags & bit)
@@ -95,10 +88,7 @@ void CTextObject::SetFontById(const ClipId& id)
         SetFont(font);
 }
 
-const ClipId& CTextObject::GetFontId() const
-{
-    return m_font ? m_font->name : EmptyId();
-}
+const ClipId& CTextObject::GetFontId() const { return m_font ? m_font->name : EmptyId(); }
 
 void CTextObject::SetBackgroundById(const ClipId& id)
 {
@@ -224,7 +214,8 @@ void CTextObject::Draw(graphics::CRenderer* renderer) const
         renderer->PushColor();
         renderer->SetColor(renderer->GetColor() * m_backgroundColor);
         const Rect<float> box(m_bounds.X - m_insets.X, m_bounds.Y - m_insets.Y,
-                              m_bounds.Width + m_insets.X + m_insets.Width, m_bounds.Height + m_insets.Y + m_insets.Height);
+                              m_bounds.Width + m_insets.X + m_insets.Width,
+                              m_bounds.Height + m_insets.Y + m_insets.Height);
         renderer->RenderTextureBox(m_background, box, 0u, graphics::Color());
         renderer->PopColor();
     }

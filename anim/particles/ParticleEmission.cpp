@@ -11,23 +11,17 @@ namespace kx::graphics {
 
 namespace {
 
-using misc::anim::ParticleDeclaration;
 using misc::Vector;
+using misc::anim::ParticleDeclaration;
 
 // Angles of the emitter shapes use these constants, not pi.
 constexpr float HalfTurn = 3.145f;
 constexpr float FullTurn = 6.29f;
 constexpr uint16_t MaxLife = 65500;
 
-float Random()
-{
-    return misc::BackgroundSoundsRandom();
-}
+float Random() { return misc::BackgroundSoundsRandom(); }
 
-float Range(float a, float b)
-{
-    return Random() * (b - a) + a;
-}
+float Range(float a, float b) { return Random() * (b - a) + a; }
 
 // Truncation toward zero into a narrow integer without the undefined conversions of out-of-range values.
 int16_t ToInt16(float v)
@@ -37,15 +31,9 @@ int16_t ToInt16(float v)
     return v < 32767.0f ? int16_t(v) : int16_t(32767);
 }
 
-uint16_t ToUint16(float v)
-{
-    return v > 0 ? (v < 65535.0f ? uint16_t(v) : uint16_t(65535)) : 0;
-}
+uint16_t ToUint16(float v) { return v > 0 ? (v < 65535.0f ? uint16_t(v) : uint16_t(65535)) : 0; }
 
-uint8_t ToByte(float v)
-{
-    return v > 255.0f ? 255 : (v > 0 ? uint8_t(v) : 0);
-}
+uint8_t ToByte(float v) { return v > 255.0f ? 255 : (v > 0 ? uint8_t(v) : 0); }
 
 } // namespace
 
@@ -131,7 +119,9 @@ void CParticleSystem::BirthParticle(Particle& p, int i, int count, float t, cons
 
     // Alpha first, then red, green and blue, for the base variation and for the start colours alike.
     const graphics::Color* colors[5] = {&d.startColor, &d.midColor, &d.endColor, &d.varColor, &d.baseVarColor};
-    const auto channel = [](const graphics::Color& c, int j) { return int(j == 0 ? c.a : j == 1 ? c.r : j == 2 ? c.g : c.b); };
+    const auto channel = [](const graphics::Color& c, int j) {
+        return int(j == 0 ? c.a : j == 1 ? c.r : j == 2 ? c.g : c.b);
+    };
     float delta[4];
     for (int j = 0; j < 4; ++j)
         delta[j] = Random() * float(channel(*colors[4], j));
@@ -190,7 +180,8 @@ void CParticleSystem::Emit(uint32_t dt)
         }
     }
     const Vector<float> back(m_previousPosition.X - d.pos.X, m_previousPosition.Y - d.pos.Y);
-    const int limit = d.maxLifeParticles < 0 ? 0 : (d.maxLifeParticles > MaxParticles ? MaxParticles : d.maxLifeParticles);
+    const int limit =
+        d.maxLifeParticles < 0 ? 0 : (d.maxLifeParticles > MaxParticles ? MaxParticles : d.maxLifeParticles);
     if (count > 0 && int(m_particles.size()) < limit)
         m_particles.resize(size_t(limit));
     for (int64_t i = 0; i < count; ++i) {

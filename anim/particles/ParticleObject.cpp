@@ -15,8 +15,7 @@ enum CustomPulses : uint32_t { PulseResume = 1, PulseRestart = 2, PulseClear = 4
 
 } // namespace
 
-CParticleObject::CParticleObject(const char* particleId)
-    : m_system(core::CTimeManager::Instance().AttachTimer())
+CParticleObject::CParticleObject(const char* particleId) : m_system(core::CTimeManager::Instance().AttachTimer())
 {
     SetFixEmit(true);
     LoadParticle(particleId);
@@ -27,10 +26,7 @@ Vector<float> CParticleObject::GetBaseSize() const
     return {std::max(m_baseEmitterSize.X, MinBaseSize), std::max(m_baseEmitterSize.Y, MinBaseSize)};
 }
 
-void CParticleObject::Advance()
-{
-    m_system.FastForward(m_advanceTime, FastForwardStep);
-}
+void CParticleObject::Advance() { m_system.FastForward(m_advanceTime, FastForwardStep); }
 
 void CParticleObject::LoadParticle(const char* id)
 {
@@ -102,10 +98,7 @@ void CParticleObject::SetAdditiveBlend(bool additive)
     m_system.SetFlags(additive ? flags | IsAdditive : flags & ~uint32_t(IsAdditive));
 }
 
-bool CParticleObject::IsAdditiveBlend() const
-{
-    return m_system.GetFlags() & IsAdditive;
-}
+bool CParticleObject::IsAdditiveBlend() const { return m_system.GetFlags() & IsAdditive; }
 
 void CParticleObject::SetCustomFlags(int flags)
 {
@@ -131,6 +124,10 @@ void CParticleObject::SetCustomFlags(int flags)
 
 void CParticleObject::Play()
 {
+    if (m_frozenByPause) {
+        m_frozenByPause = false;
+        m_system.Pause(false);
+    }
     if (GetAnimationState() == AnimationStateStopped) {
         const KeyPoint* keyPoints = GetKeyPoints();
         const bool waits = keyPoints && std::any_of(keyPoints, keyPoints + GetKeyPointCount(),
@@ -147,8 +144,19 @@ void CParticleObject::Play()
     CClipObject::Play();
 }
 
+void CParticleObject::Pause()
+{
+    CClipObject::Pause();
+    if (!m_frozenByPause) {
+        m_frozenByPause = true;
+        m_system.Pause(true);
+    }
+}
+
 void CParticleObject::Stop()
 {
+    // The unpause below also takes back a pause of the clip's.
+    m_frozenByPause = false;
     if (m_system.IsPaused())
         m_system.Pause(false);
     CClipObject::Stop();

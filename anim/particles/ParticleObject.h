@@ -52,6 +52,8 @@ public:
     const char* GetType() const override { return GetClassType(); }
     CClipObject* Clone() const override { return new CParticleObject(*this); }
     void Play() override;
+    // A paused clip freezes its effects until it plays again.
+    void Pause() override;
     void Stop() override;
     void DoSetPos(const Vector<float>& pos) override;
 
@@ -70,6 +72,7 @@ private:
     Vector<float> m_position{0, 0};
     bool m_scaled = false;
     bool m_emitterFollows = true;
+    bool m_frozenByPause = false;
 };
 
 } // namespace kx::misc::anim

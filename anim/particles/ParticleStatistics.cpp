@@ -39,7 +39,8 @@ void AppendSection(std::string& out, const char* heading, const Map& map)
             sum += v;
         averages.emplace_back(&id, sum / CParticleStatistics::FrameCount);
     }
-    std::stable_sort(averages.begin(), averages.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(averages.begin(), averages.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
     out += heading;
     char line[160];
     for (const auto& [id, average] : averages) {

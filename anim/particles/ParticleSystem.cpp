@@ -24,18 +24,14 @@ constexpr const char* Channel = "particle";
 
 } // namespace
 
-CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer)
-{
-    m_previousPosition = m_declaration.pos;
-}
+CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer) { m_previousPosition = m_declaration.pos; }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
     : m_particles(other.m_particles), m_declaration(other.m_declaration),
       m_timer(other.m_timer ? other.m_timer->Duplicate() : nullptr), m_texture(other.m_texture),
-      m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed),
-      m_previousPosition(other.m_previousPosition), m_limitFactor(other.m_limitFactor),
-      m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle), m_scale(other.m_scale),
-      m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
+      m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed), m_previousPosition(other.m_previousPosition),
+      m_limitFactor(other.m_limitFactor), m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle),
+      m_scale(other.m_scale), m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
       m_liveCount(other.m_liveCount)
 {
 }
@@ -154,10 +150,7 @@ void CParticleSystem::Pause(bool pause)
         m_timer->Pause(pause);
 }
 
-bool CParticleSystem::IsPaused() const
-{
-    return m_timer && m_timer->IsPaused();
-}
+bool CParticleSystem::IsPaused() const { return m_timer && m_timer->IsPaused(); }
 
 void CParticleSystem::SetEmission(float emission)
 {

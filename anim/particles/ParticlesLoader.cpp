@@ -84,8 +84,8 @@ void ApplyAttribute(ParticleDeclaration& d, std::string_view name, std::string_v
         graphics::Color ParticleDeclaration::*field;
     };
     static constexpr ColorKey colors[] = {
-        {"start_color", &ParticleDeclaration::startColor}, {"mid_color", &ParticleDeclaration::midColor},
-        {"end_color", &ParticleDeclaration::endColor},     {"var_color", &ParticleDeclaration::varColor},
+        {"start_color", &ParticleDeclaration::startColor},      {"mid_color", &ParticleDeclaration::midColor},
+        {"end_color", &ParticleDeclaration::endColor},          {"var_color", &ParticleDeclaration::varColor},
         {"base_var_color", &ParticleDeclaration::baseVarColor},
     };
     if (name == "id")
@@ -203,13 +203,14 @@ bool CParticlesLoader::Load()
             diag::ShowFormatA("Error", WrongImageText, ParticleImageRevision, int(magic >> 24));
             return true;
         }
-        m_image.assign(file.Data(), file.Data() + file.Size());
-        // The hash fields are a cache; the writer may have left them 0 or wrong, and a wrong one would hide the id.
-        for (uint32_t i = 0; i < GetCount(); ++i) {
-            auto* record = reinterpret_cast<ParticleDeclaration*>(m_image.data() + 8) + i;
-            record->id.UpdateHash();
-            record->textureId.UpdateHash();
-        }
+        // Rebuilt rather than taken as it is: the search needs the records in order and their hashes right, and a
+        // writer may have left either wrong.
+        uint32_t count = 0;
+        std::memcpy(&count, file.Data() + 4, 4);
+        std::vector<ParticleDeclaration> records(count);
+        if (count)
+            std::memcpy(static_cast<void*>(records.data()), file.Data() + 8, size_t(count) * ParticleRecordSize);
+        m_image = BuildImage(std::move(records));
         KX_LOG(Channel, diag::LogInfo, "Particles loaded from '%s': %u", BindumpPath, GetCount());
         return true;
     }
@@ -275,9 +276,8 @@ bool CParticlesLoader::SaveBindump()
     if (!m_compiled || m_image.empty())
         return false;
     core::CreateOwnerOnlyTree("properties");
-    return core::WriteFileSafely(BindumpPath,
-                                 std::string_view(reinterpret_cast<const char*>(m_image.data()), m_image.size()),
-                                 Channel);
+    return core::WriteFileSafely(
+        BindumpPath, std::string_view(reinterpret_cast<const char*>(m_image.data()), m_image.size()), Channel);
 }
 
 const ParticleDeclaration* CParticlesLoader::Find(const ParticleId& id) const

@@ -52,7 +52,6 @@ private:
     const ParticleDeclaration* Records() const;
 
     // Always a copy, also of the file: comparing ids caches their hashes, which must not write into mapped bytes.
-    // The record size keeps the copy aligned for the floats.
     std::vector<uint8_t> m_image;
     bool m_compiled = false;
 };

@@ -48,7 +48,10 @@ public:
     graphics::CRenderer& Renderer() { return *m_renderer; }
 
     void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override { return w = uint32_t(m_width), h = uint32_t(m_height), true; }
+    bool GetClientSize(uint32_t& w, uint32_t& h) override
+    {
+        return w = uint32_t(m_width), h = uint32_t(m_height), true;
+    }
     void SetViewport(const misc::Rect<float>&, const misc::Vector<float>&) override {}
     void GetScreenMode(uint32_t& w, uint32_t& h) override { w = uint32_t(m_width), h = uint32_t(m_height); }
     void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}

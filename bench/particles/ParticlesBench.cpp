@@ -1,7 +1,8 @@
 // 20 particle systems of 512 live particles each, updated and drawn every frame in a 1024 x 768 window, against the
 // same number of particles moved by a plain loop (gravity, spin) and drawn one quad at a time through the renderer in
 // the same run. Prints particles per second (updated and drawn) and frames per second of both, and their ratios.
-// Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems] [seconds]
+// Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems]
+// [seconds]
 
 #include "bench/common/BenchWindow.h"
 
@@ -79,8 +80,7 @@ Result Run(graphics::CRenderer& renderer, double seconds, Update update, Draw dr
     double elapsed = 0;
     while (frames < 10 || elapsed < seconds) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
+        while (SDL_PollEvent(&event)) {}
         const auto u = Clock::now();
         update();
         updateSeconds += std::chrono::duration<double>(Clock::now() - u).count();
@@ -156,8 +156,9 @@ int main(int argc, char** argv)
             for (size_t i = 0; i < plain.size(); ++i) {
                 const float a = float(i) * 2.399f;
                 const misc::Vector<float> at = Place(int(i / Particles));
-                plain[i] = {{at.X, at.Y}, {std::sin(a) * 40, -std::cos(a) * 40}, a, 0.001f * float(i % 7), 0.8f,
-                            uint32_t(i * 7 % 4000)};
+                plain[i] = {
+                    {at.X, at.Y},          {std::sin(a) * 40, -std::cos(a) * 40}, a, 0.001f * float(i % 7), 0.8f,
+                    uint32_t(i * 7 % 4000)};
             }
             const float w = float(texture->GetWidth()) / 2, h = float(texture->GetHeight()) / 2;
             const Result loop = Run(
@@ -181,9 +182,9 @@ int main(int argc, char** argv)
                     renderer.PushBlendMode();
                     renderer.SetBlendMode(graphics::BlendAdditive);
                     for (const PlainParticle& p : plain) {
-                        const misc::Location location(p.pos, misc::Poly4FromRect({-w * p.size, -h * p.size,
-                                                                                   2 * w * p.size, 2 * h * p.size}),
-                                                      p.angle);
+                        const misc::Location location(
+                            p.pos, misc::Poly4FromRect({-w * p.size, -h * p.size, 2 * w * p.size, 2 * h * p.size}),
+                            p.angle);
                         renderer.RenderTexture(texture, location.GetPoly(), 0u, graphics::Color(255, 255, 200, 90));
                     }
                     renderer.PopBlendMode();

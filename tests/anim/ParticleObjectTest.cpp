@@ -122,6 +122,22 @@ TEST_F(ParticleObjectTest, CustomFlagsPulseResumeRestartAndClear)
     EXPECT_FALSE(idle.GetSystem().IsPaused());
 }
 
+TEST_F(ParticleObjectTest, PausedObjectFreezesItsEffectUntilItPlaysAgain)
+{
+    CParticleObject object("fx");
+    object.Play();
+    object.Pause();
+    object.Pause();
+    EXPECT_TRUE(object.GetSystem().IsPaused());
+    object.Play();
+    EXPECT_FALSE(object.GetSystem().IsPaused()) << "one pause taken back, however often the clip was paused";
+    object.Pause();
+    object.Stop();
+    EXPECT_FALSE(object.GetSystem().IsPaused());
+    object.Play();
+    EXPECT_FALSE(object.GetSystem().IsPaused());
+}
+
 TEST_F(ParticleObjectTest, AdditiveBlendIsTheSystemsFlag)
 {
     CParticleObject object("fx");

@@ -27,8 +27,7 @@ protected:
 
 TEST_F(ParticleStatisticsTest, AveragesOverThirtyTwoFramesSortedAscending)
 {
-    EXPECT_EQ(stats.BuildReport(),
-              "==== Fillrate statistics ===\r\n\r\n==== Source pixels usage statistics ===\r\n");
+    EXPECT_EQ(stats.BuildReport(), "==== Fillrate statistics ===\r\n\r\n==== Source pixels usage statistics ===\r\n");
 
     stats.FrameBegin();
     stats.AddFillArea(ParticleId("smoke"), 40 * 40, 100);
@@ -66,7 +65,8 @@ TEST_F(ParticleStatisticsTest, ReportIsWrittenOwnerOnlyIntoTheRuntimeFolder)
     stats.FrameBegin();
     stats.AddFillArea(ParticleId("fire"), 4, 2);
     // A link planted at the report's name is replaced, not followed.
-    std::filesystem::create_symlink(std::filesystem::current_path() / "elsewhere.txt", runtime / CParticleStatistics::ReportName);
+    std::filesystem::create_symlink(std::filesystem::current_path() / "elsewhere.txt",
+                                    runtime / CParticleStatistics::ReportName);
     kx::test::CLogCapture log;
     EXPECT_TRUE(stats.WriteReport());
     const std::filesystem::path report = runtime / CParticleStatistics::ReportName;

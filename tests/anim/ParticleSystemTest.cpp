@@ -77,7 +77,8 @@ TEST_F(ParticleSystemTest, FastForwardRunsWholeStepsThenTheRestAndSetsTheTimer)
         EXPECT_EQ(system.GetTimer()->GetTime(), 1000 + c.total) << c.total << "/" << c.step;
     }
     // Steps of 20, 20 and 10: with emission 50 per second one particle at 20 ms, one at 40 ms, none at 50 ms.
-    CParticleSystem system = kxtest::MakeSystem(R"(flags="2048" emission="50" life_time_max="1000" max_life_particles="10")");
+    CParticleSystem system =
+        kxtest::MakeSystem(R"(flags="2048" emission="50" life_time_max="1000" max_life_particles="10")");
     system.FastForward(50, 20);
     EXPECT_EQ(system.GetLifeParticlesCount(), 2u);
     EXPECT_FLOAT_EQ(system.GetAccumulator(), 10);
@@ -100,15 +101,16 @@ TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
     EXPECT_EQ(frames, 7) << "112 ms reach the 100 ms interval in the seventh frame";
     EXPECT_NEAR(steady.GetAccumulator(), 12, 1e-4);
 
-    CParticleSystem stopped = kxtest::MakeSystem(R"(flags="34816" emission="10" life_time_max="5000" max_life_particles="100")");
+    CParticleSystem stopped =
+        kxtest::MakeSystem(R"(flags="34816" emission="10" life_time_max="5000" max_life_particles="100")");
     for (int i = 0; i < 20; ++i)
         stopped.Step(16);
     EXPECT_EQ(stopped.GetLifeParticlesCount(), 0u);
     EXPECT_EQ(stopped.GetAccumulator(), 0);
 
     // A burst ignores IsStopEmit and the frame time; it emits again only after a reset.
-    CParticleSystem burst =
-        kxtest::MakeSystem(R"(flags="36864" emission="20.7" life_time_max="5000" life_time_min="5000" max_life_particles="100")");
+    CParticleSystem burst = kxtest::MakeSystem(
+        R"(flags="36864" emission="20.7" life_time_max="5000" life_time_min="5000" max_life_particles="100")");
     burst.Step(1);
     EXPECT_EQ(burst.GetLifeParticlesCount(), 20u);
     burst.Step(500);
@@ -135,8 +137,8 @@ TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
 
 TEST_F(ParticleSystemTest, ParticlesOfOneFrameAreSpreadOverItsTimeAndTheEmitterPath)
 {
-    CParticleSystem system =
-        kxtest::MakeSystem(R"(flags="2048" emission="40" life_time_min="1000" life_time_max="1000" max_life_particles="100" emiter_type="2")");
+    CParticleSystem system = kxtest::MakeSystem(
+        R"(flags="2048" emission="40" life_time_min="1000" life_time_max="1000" max_life_particles="100" emiter_type="2")");
     system.SetLocation(0, 0);
     system.SetLocation(100, 0);
     system.Step(100);
@@ -151,15 +153,15 @@ TEST_F(ParticleSystemTest, ParticlesOfOneFrameAreSpreadOverItsTimeAndTheEmitterP
     }
 
     // Only offsets within the longest life are born: t = 0, 10 and 20 of 10 particles in 100 ms.
-    CParticleSystem shortLived =
-        kxtest::MakeSystem(R"(flags="2048" emission="100" life_time_min="20" life_time_max="20" max_life_particles="100")");
+    CParticleSystem shortLived = kxtest::MakeSystem(
+        R"(flags="2048" emission="100" life_time_min="20" life_time_max="20" max_life_particles="100")");
     shortLived.SetLimit(100);
     shortLived.Step(100);
     EXPECT_EQ(shortLived.GetLifeParticlesCount(), 3u);
 
     // The limit reached in the middle of a frame: the rest of that frame is dropped, not carried over.
-    CParticleSystem limited =
-        kxtest::MakeSystem(R"(flags="2048" emission="100" life_time_min="5000" life_time_max="5000" max_life_particles="3")");
+    CParticleSystem limited = kxtest::MakeSystem(
+        R"(flags="2048" emission="100" life_time_min="5000" life_time_max="5000" max_life_particles="3")");
     limited.Step(100);
     EXPECT_EQ(limited.GetLifeParticlesCount(), 3u);
     EXPECT_NEAR(limited.GetAccumulator(), 0, 1e-4);
@@ -173,7 +175,9 @@ TEST_F(ParticleSystemTest, EmitterShapesPlaceParticlesInsideOrOnTheOutline)
         int type;
         uint32_t flags;
     };
-    const Case cases[] = {{"rectangle", 0, 0x800}, {"ellipse", 1, 0x800}, {"rectangle outline", 0, 0x1000800},
+    const Case cases[] = {{"rectangle", 0, 0x800},
+                          {"ellipse", 1, 0x800},
+                          {"rectangle outline", 0, 0x1000800},
                           {"ellipse outline", 1, 0x1000800}};
     for (const Case& c : cases) {
         CParticleSystem system = kxtest::MakeSystem(

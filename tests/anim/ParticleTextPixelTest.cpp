@@ -43,7 +43,8 @@ kxtest::Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t split, uint32_t firs
 {
     for (int shift : {0, 8, 16})
         if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected << std::dec;
+            return ::testing::AssertionFailure()
+                   << std::hex << "0x" << actual << " is not near 0x" << expected << std::dec;
     return ::testing::AssertionSuccess();
 }
 
@@ -56,12 +57,13 @@ protected:
         kxtest::WriteFile("gfx/blue.png", TwoColourPng(8, 8, 8, 0x0000FF, 0));
         // The label font's glyphs: "A" cut from the red columns, "B" from the green ones.
         kxtest::WriteFile("gfx/font.png", TwoColourPng(32, 32, 10, 0xFF0000, 0x00FF00));
-        kxtest::WriteFile("properties/resources.xml",
-                          std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/white.png\"/>"
-                                           "<surface path=\"gfx/blue.png\"/><surface path=\"gfx/font.png\"/></surfaces>"
-                                           "<group id=\"g\"><image id=\"white\" path=\"gfx/white.png\"/>"
-                                           "<image id=\"blue\" path=\"gfx/blue.png\"/>"
-                                           "<image id=\"font_sheet\" path=\"gfx/font.png\"/></group></resources>"));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/white.png\"/>"
+                             "<surface path=\"gfx/blue.png\"/><surface path=\"gfx/font.png\"/></surfaces>"
+                             "<group id=\"g\"><image id=\"white\" path=\"gfx/white.png\"/>"
+                             "<image id=\"blue\" path=\"gfx/blue.png\"/>"
+                             "<image id=\"font_sheet\" path=\"gfx/font.png\"/></group></resources>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);

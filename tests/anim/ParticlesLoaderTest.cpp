@@ -16,9 +16,9 @@
 
 namespace {
 
+using kx::graphics::Color;
 using kx::misc::anim::CParticlesLoader;
 using kx::misc::anim::ParticleDeclaration;
-using kx::graphics::Color;
 
 constexpr const char* FixtureXml = R"(
   <group>
@@ -110,8 +110,10 @@ TEST_F(ParticlesLoaderTest, XmlCompilesToSortedRecordsWithTheDeclaredValues)
 
 TEST_F(ParticlesLoaderTest, SingleFileHidesTheFolderAndTheFolderIsReadInNameOrder)
 {
-    kxtest::WriteFile("properties/particles/b.xml", std::string_view(R"(<?xml version="1.0"?><p><particle id="b"/></p>)"));
-    kxtest::WriteFile("properties/particles/a.xml", std::string_view(R"(<?xml version="1.0"?><p><particle id="a"/></p>)"));
+    kxtest::WriteFile("properties/particles/b.xml",
+                      std::string_view(R"(<?xml version="1.0"?><p><particle id="b"/></p>)"));
+    kxtest::WriteFile("properties/particles/a.xml",
+                      std::string_view(R"(<?xml version="1.0"?><p><particle id="a"/></p>)"));
     store.Load();
     EXPECT_EQ(store.GetCount(), 2u);
     EXPECT_NE(store.Find("a"), nullptr);
@@ -165,8 +167,11 @@ TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingB
     std::memset(&unterminated[8 + 8], 'x', 88); // the first id's characters, terminator included
     std::string longLength = image;
     longLength[8] = char(200);
+    // The records swapped: out of order in the file, still found.
+    std::string unsorted = image.substr(0, 8) + image.substr(8 + 384, 384) + image.substr(8, 384);
     const Case cases[] = {
         {"two records and 100 extra bytes", image + std::string(100, '\x55'), true},
+        {"records out of order", unsorted, true},
         {"revision 2", wrongMagic, false},
         {"count 3 for two records", wrongCount, false},
         {"an id without its terminator", unterminated, false},
@@ -179,6 +184,7 @@ TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingB
         kx::test::CLogCapture log;
         store.Load();
         EXPECT_EQ(store.Find("one") != nullptr, c.accepted) << c.name;
+        EXPECT_EQ(store.Find("two") != nullptr, c.accepted) << c.name;
         EXPECT_EQ(log.Contains("'properties/particles.bindump' has wrong format version or is corrupted."), !c.accepted)
             << c.name;
         if (!c.accepted)

@@ -3,8 +3,8 @@
 // engine draws: one object per test instead of the window, host and renderer set up by hand.
 
 #include "graphics/Renderer.h"
-#include "tests/support/GLTestWindow.h"
 #include "tests/support/GLRendererHost.h"
+#include "tests/support/GLTestWindow.h"
 
 #include <memory>
 

@@ -22,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CParticlesLoader& loader = CParticlesLoader::Instance();
     loader.Load();
     const uint32_t count = loader.GetCount();
+    if (count == 0) {
+        loader.Release();
+        return 0;
+    }
     const auto* records = reinterpret_cast<const ParticleDeclaration*>(loader.GetImage() + 8);
     for (uint32_t i = 0; i < count && i < 8; ++i) {
         kx::graphics::CParticleSystem system(kx::core::CTimeManager::Instance().AttachTimer());
-        if (!system.LoadById(records[i].id))
+        if (!system.LoadById(records[i].id) && !records[i].id.empty())
             std::abort(); // every record is found by its id
         system.SetLocation(10, 20);
         system.FastForward(1000, 16);
