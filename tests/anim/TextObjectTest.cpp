@@ -5,6 +5,8 @@
 
 #include "anim/Clip.h"
 #include "anim/TextObject.h"
+#include "core/PackFileSystem.h"
+#include "core/StringTable.h"
 #include "tests/gui/LabelFont.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,26 @@ TEST_F(TextObjectTest, WrappedTextGrowsDownwardsAtTheBoundsWidth)
     EXPECT_FLOAT_EQ(text.GetPoly().Points[2].Y, text.GetBounds().Height);
     EXPECT_TRUE(text.GetText().empty()) << "the wide setter leaves the narrow text empty";
     EXPECT_EQ(text.GetTextW(), u"AB AB AB");
+}
+
+TEST_F(TextObjectTest, DeclaredTextTakesItsStringsFromTheTable)
+{
+    kxtest::WriteFile("properties/strings.xml",
+                      std::string_view(R"(<?xml version="1.0" encoding="UTF-8"?><strings><string id="7">AB</string>)"
+                                       R"(<string id="8">A</string></strings>)"));
+    kx::core::CPackFileSystem fs("game.pack", std::string());
+    kx::misc::CStringTable::Instance().Load(fs);
+    kxtest::LoadClipsXml(R"(<Clip id="s" x="0" y="0" w="100" h="100"><text id="label" tx="$7 $8" tx_fl="1170"
+        bnd="0 0 10 40" vis="true" c="-1" py="-5 -20 5 -20 5 20 -5 20"/></Clip>)");
+    ASSERT_TRUE(clip.Load("s"));
+    auto* text = dynamic_cast<CTextObject*>(clip.FindObject("label"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "$7 $8");
+    EXPECT_EQ(text->GetTextW(), u"AB A");
+    text->SetFont(&font.font);
+    text->SetText(text->GetText());
+    EXPECT_EQ(text->GetBounds().Width, 36) << "AB, a space of 6 and A";
+    kx::misc::CStringTable::Instance().FreeData();
 }
 
 TEST_F(TextObjectTest, RenderFlagsAndDegenerateSizes)
