@@ -2,7 +2,9 @@
 
 #include "app/ApplicationLuaBinding.h"
 #include "bindings/core/CoreBinder.h"
+#include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
+#include "game/PlayerData.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -15,7 +17,14 @@
 #include "core/TimeManager.h"
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
-#include "platform/sdl/SdlSystemIntegration.h"
+#include "core/misc/TextConversion.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Cursor.h"
+#include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
+#include "platform/SystemIntegration.h"
 
 #include <cstdio>
 
@@ -35,16 +44,35 @@ constexpr int MaxLuaMegabytes = 4095;
 
 } // namespace
 
-CGameApplication::CGameApplication(std::unique_ptr<core::CRendererPort> renderer,
-                                   std::unique_ptr<core::CApplicationServices> services,
+CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
+                                   std::unique_ptr<core::CSystemIntegration> platform,
                                    std::vector<std::string> arguments)
-    : CApplication(std::move(renderer), std::move(services)), m_arguments(std::move(arguments))
+    : CApplication(std::move(renderer), std::move(services)),
+      m_rendererAdapter(static_cast<CRendererAdapter*>(&GetRenderer())),
+      m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
+      m_arguments(std::move(arguments))
 {
+}
+
+void CGameApplication::DoShutdown()
+{
+    if (m_playerDataOpen) {
+        m_playerDataOpen = false;
+        game::SavePlayerData();
+    }
+    CApplication::DoShutdown();
+    // Sounds stop, the streaming thread is joined and the device closed before the process ends.
+    core::CAudioManager::DestroyInstance();
 }
 
 CGameApplication::~CGameApplication()
 {
     DoShutdown();
+    if (m_replayState == StateRecord) {
+        replay::CRecord::Instance().Stop();
+        replay::CRecord::Instance().SaveEvents(misc::Utf8ToWide(m_replayFile));
+    }
+    m_rendererAdapter->Renderer().RemoveResourceOwner(&core::CTextureManager::Instance());
     std::fclose(stdout);
     std::fclose(stderr);
     m_lua.reset();
@@ -67,8 +95,6 @@ bool CGameApplication::Init()
     // Before the first interpreter exists: the pool takes its size when it is created.
     lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
 
-    // The platform layer, with a window that cannot be resized.
-    m_platform = std::make_unique<platform::CSdlSystemIntegration>(false);
     SetSystemIntegration(m_platform.get());
 
     m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
@@ -77,6 +103,7 @@ bool CGameApplication::Init()
     LimitFPS(60);
     if (!CApplication::Init())
         return false;
+    ConnectToolkit();
 
     if (m_debugLevel >= DebugLight) {
         if (!std::freopen("t73_stdout.txt", "w", stdout))
@@ -109,6 +136,8 @@ bool CGameApplication::Init()
         KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     }
 
+    LoadTextures();
+
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     ConnectApplicationBinder();
@@ -140,9 +169,13 @@ bool CGameApplication::Init()
     }
     KX_LOG("app", diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 
-    // The options and profiles that a game with saves applies here are not part of this build: either way the
-    // window is the 1024 x 768 window of a game whose saves are disabled.
-    ChangeScreenMode(false, true, 1024, 768);
+    // Player data: with saves, the options, profiles and records come from the saves folder and set the
+    // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
+    m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
+    if (m_playerDataOpen)
+        game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
+    else
+        ChangeScreenMode(false, true, 1024, 768);
 
     // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
     KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
@@ -156,14 +189,41 @@ bool CGameApplication::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    StartReplay();
     return true;
 }
 
-void CGameApplication::DoShutdown()
+void CGameApplication::ConnectToolkit()
 {
-    CApplication::DoShutdown();
-    // Sounds stop, the streaming thread is joined and the device closed before the process ends.
-    core::CAudioManager::DestroyInstance();
+    graphics::CRenderer& renderer = m_rendererAdapter->Renderer();
+    m_gameServices->SetRenderer(&renderer);
+    // A device reset or shutdown must take the manager's device textures and render targets with it.
+    renderer.AddResourceOwner(&core::CTextureManager::Instance());
+    gui::CWidgetManager::Instance().SetReplay(&replay::CRecord::Instance(), &replay::CPlayback::Instance());
+}
+
+void CGameApplication::LoadTextures()
+{
+    core::CTextureDeclarations& declarations = core::CTextureDeclarations::Instance();
+    declarations.LoadBindump();
+    core::CTextureManager::Instance().BuildTextureInfo(declarations);
+    // Until the player's options apply their own, the game's default decides between texture and system cursors.
+    if (const core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
+        const core::CSettingsGroup& custom = options->GetChildByAttribute("option", "id", "custom_cursors");
+        if (custom.IsValue("value"))
+            gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
+    }
+}
+
+void CGameApplication::StartReplay()
+{
+    if (m_replayState == StateRecord) {
+        replay::CRecord::Instance().Start();
+    } else if (m_replayState == StatePlayback) {
+        replay::CPlayback& playback = replay::CPlayback::Instance();
+        if (playback.LoadEvents(misc::Utf8ToWide(m_replayFile)))
+            playback.Start();
+    }
 }
 
 void CGameApplication::CallScriptInit()

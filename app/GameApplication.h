@@ -2,15 +2,14 @@
 // The game's application on the framework application: the start-up steps whose subsystems are part of
 // this build, the debug redirects and replay arguments, and the per-frame hook.
 
+#include "app/GameServices.h"
+#include "app/RendererAdapter.h"
 #include "core/Application.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace kx::platform {
-class CSdlSystemIntegration;
-}
 namespace kx::core {
 class CGroupTimer;
 }
@@ -24,11 +23,13 @@ class CGameApplication : public core::CApplication {
 public:
     enum States : uint32_t { StateNormal = 0, StateRecord = 1, StatePlayback = 2 };
 
-    CGameApplication(std::unique_ptr<core::CRendererPort> renderer, std::unique_ptr<core::CApplicationServices> services,
-                     std::vector<std::string> arguments);
+    // The platform layer comes from outside, like the renderer and the services.
+    CGameApplication(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
+                     std::unique_ptr<core::CSystemIntegration> platform, std::vector<std::string> arguments);
     ~CGameApplication() override;
 
     bool Init() override;
+    // Writes the player's data (when saves are enabled) before the framework shuts down.
     void DoShutdown() override;
     void OnUpdate() override;
     void OnWindowMessage() override;
@@ -45,10 +46,16 @@ public:
 
 private:
     void CallScriptInit();
+    void ConnectToolkit();
+    void LoadTextures();
+    void StartReplay();
 
-    std::unique_ptr<platform::CSdlSystemIntegration> m_platform;
+    CRendererAdapter* m_rendererAdapter;
+    CGameServices* m_gameServices;
+    std::unique_ptr<core::CSystemIntegration> m_platform;
     std::unique_ptr<lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    bool m_playerDataOpen = false;
     core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;

@@ -5,11 +5,39 @@
 #include "core/Settings.h"
 #include "core/StringTable.h"
 #include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Cursor.h"
 #include "script/Lua.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 
 namespace kx::app {
+
+void CGameServices::SetTexturesOnDemand(bool onDemand)
+{
+    core::CTextureManager::Instance().SetAllOnDemand(onDemand);
+}
+
+void CGameServices::TexturePreloadStep()
+{
+    core::CTextureManager::Instance().PreloadStep();
+}
+
+void CGameServices::UpdateCursor()
+{
+    gui::CCursor::Instance().Update();
+}
+
+void CGameServices::ReapplyCursor()
+{
+    gui::CCursor::Instance().Update();
+}
+
+void CGameServices::DrawCursor()
+{
+    if (graphics::CRenderer* renderer = GetRenderer())
+        gui::CCursor::Instance().Draw(*renderer);
+}
 
 void CGameServices::LuaGarbageStep()
 {
@@ -51,20 +79,6 @@ void CGameServices::WriteDumps(bool all)
     // The clip, particle, font and quest images follow once their loaders are part of the build, in the
     // order clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
-}
-
-void CGameServices::InstallContentReader()
-{
-    core::CSettings::SetContentReader([](const std::string& path, std::string& bytes) {
-        core::CPackFileSystem& files = core::CPackFileSystem::Instance();
-        size_t size = 0;
-        const uint8_t* data = files.GetFile(path.c_str(), size);
-        if (!data)
-            return false;
-        bytes.assign(reinterpret_cast<const char*>(data), size);
-        files.ReleaseFile(data);
-        return true;
-    });
 }
 
 } // namespace kx::app

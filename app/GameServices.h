@@ -1,17 +1,21 @@
 #pragma once
-// The managers of this build, as the framework application reaches them.
+// The managers of this build, as the framework application reaches them: the widget and replay services of the
+// toolkit, the texture manager's on-demand setting and preloading, the cursor manager and the Lua hosts.
 
-#include "core/ApplicationServices.h"
+#include "gui/GuiServices.h"
 
 namespace kx::app {
 
-class CGameServices : public core::CApplicationServices {
+class CGameServices : public gui::CGuiServices {
 public:
     // "--create-dumps" (all images) or "--dump-textures" (the texture image alone).
     static void WriteDumps(bool all);
-    // Content files (settings, property files) come through the virtual file system.
-    static void InstallContentReader();
 
+    void SetTexturesOnDemand(bool onDemand) override;
+    void TexturePreloadStep() override;
+    void UpdateCursor() override;
+    void ReapplyCursor() override;
+    void DrawCursor() override;
     // One incremental collection step of the Lua interpreters per frame.
     void LuaGarbageStep() override;
     // The audio manager: created by the first of these calls, at the framework's start-up.

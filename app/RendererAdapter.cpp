@@ -1,5 +1,7 @@
 #include "app/RendererAdapter.h"
 
+#include "gui/WidgetManager.h"
+
 #include "core/Application.h"
 #include "core/misc/Poly.h"
 
@@ -43,10 +45,9 @@ void CRendererAdapter::GetSourceResolution(uint32_t& width, uint32_t& height) co
     height = static_cast<uint32_t>(source.Y);
 }
 
-core::FloatRect CRendererAdapter::GetActiveRect() const
+misc::FloatRect CRendererAdapter::GetActiveRect() const
 {
-    const misc::Rect<float> r = m_renderer.GetActiveRect();
-    return {r.X, r.Y, r.Width, r.Height};
+    return m_renderer.GetActiveRect();
 }
 
 void CRendererAdapter::GetScale(float& x, float& y) const
@@ -68,11 +69,11 @@ void CRendererAdapter::PrepareWindowedSwitch(uint32_t, uint32_t)
     m_renderer.ReleaseDeviceResources(true);
 }
 
-void CRendererAdapter::FillRect(const core::FloatRect& rect, uint32_t argb)
+void CRendererAdapter::FillRect(const misc::FloatRect& rect, uint32_t argb)
 {
     const graphics::Color color(static_cast<int>(argb >> 24 & 0xFF), static_cast<int>(argb >> 16 & 0xFF),
                                 static_cast<int>(argb >> 8 & 0xFF), static_cast<int>(argb & 0xFF));
-    m_renderer.RenderFilledPoly4(misc::Poly4FromRect({rect.x, rect.y, rect.width, rect.height}), color);
+    m_renderer.RenderFilledPoly4(misc::Poly4FromRect(rect), color);
 }
 
 void* CRendererAdapter::GetWindowHandle()
@@ -86,16 +87,18 @@ bool CRendererAdapter::GetClientSize(uint32_t& width, uint32_t& height)
     core::CSystemIntegration* integration = Integration();
     if (!integration || !integration->GetNativeWindow())
         return false;
-    core::IntRect client;
+    misc::Rect<int> client;
     integration->GetClientRect(client);
-    width = static_cast<uint32_t>(client.width);
-    height = static_cast<uint32_t>(client.height);
+    width = static_cast<uint32_t>(client.Width);
+    height = static_cast<uint32_t>(client.Height);
     return true;
 }
 
-void CRendererAdapter::SetViewport(const misc::Rect<float>&, const misc::Vector<float>&)
+void CRendererAdapter::SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale)
 {
-    // The widget manager takes the active rectangle and scale here once it is part of the build.
+    // Mouse positions reach the widgets in design coordinates through this rectangle and scale.
+    gui::CWidgetManager::Instance().SetViewport(activeRect, scale);
+    gui::CWidgetManager::Instance().SetFullScreen(m_renderer.IsFullscreen());
 }
 
 void CRendererAdapter::GetScreenMode(uint32_t& width, uint32_t& height)

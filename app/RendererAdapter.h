@@ -21,9 +21,11 @@ public:
     uint32_t GetHeight() const override { return m_renderer.GetHeight(); }
     bool Is32BPP() const override { return m_renderer.Is32BPP(); }
     bool IsFullscreen() const override { return m_renderer.IsFullscreen(); }
+    void SetKeepAspect(bool keep) override { m_renderer.SetKeepAspect(keep); }
+    bool GetKeepAspect() const override { return m_renderer.GetKeepAspect(); }
     void SetSourceResolution(uint32_t width, uint32_t height) override;
     void GetSourceResolution(uint32_t& width, uint32_t& height) const override;
-    core::FloatRect GetActiveRect() const override;
+    misc::FloatRect GetActiveRect() const override;
     void GetScale(float& x, float& y) const override;
     bool InitWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) override;
     void PrepareWindowedSwitch(uint32_t width, uint32_t height) override;
@@ -32,7 +34,7 @@ public:
     void ApplyPendingModeChange() override { m_renderer.ApplyPendingModeChange(); }
     bool BeginScene() override { return m_renderer.BeginScene(); }
     bool EndScene() override { return m_renderer.EndScene(); }
-    void FillRect(const core::FloatRect& rect, uint32_t argb) override;
+    void FillRect(const misc::FloatRect& rect, uint32_t argb) override;
 
     // graphics::IRendererHost
     void* GetWindowHandle() override;

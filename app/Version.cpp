@@ -1,5 +1,6 @@
 #include "app/Version.h"
 
+#include "core/SafeFile.h"
 #include "platform/sdl/SdlText.h"
 
 #include <fstream>
@@ -34,9 +35,7 @@ bool WriteVersionFile(const std::filesystem::path& file, const std::u16string& t
         else
             bytes += c;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return core::WriteFileSafely(file.string(), bytes, "app");
 }
 
 } // namespace kx::app

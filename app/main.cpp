@@ -6,6 +6,7 @@
 #include "core/FileWatcher.h"
 #include "app/RendererAdapter.h"
 #include "platform/sdl/SdlMessageBox.h"
+#include "platform/sdl/SdlSystemIntegration.h"
 #include "platform/sdl/SdlText.h"
 
 #include <cstdio>
@@ -65,11 +66,12 @@ int main(int argc, char** argv)
     // No file is watched for changes in a normal run.
     kx::misc::CFileWatcher::DisableFileWatching(true);
     EnterExecutableFolder();
-    kx::app::CGameServices::InstallContentReader();
     {
         std::vector<std::string> arguments(argv, argv + argc);
+        // A window that cannot be resized.
         kx::app::CGameApplication app(std::make_unique<kx::app::CRendererAdapter>(),
-                                      std::make_unique<kx::app::CGameServices>(), std::move(arguments));
+                                      std::make_unique<kx::app::CGameServices>(),
+                                      std::make_unique<kx::platform::CSdlSystemIntegration>(false), std::move(arguments));
         std::error_code ec;
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
         if (app.Init()) {

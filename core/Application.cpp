@@ -195,15 +195,15 @@ bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t widt
         WindowFitInput fit;
         fit.width = width;
         fit.height = height;
-        IntRect outer {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+        misc::Rect<int> outer {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
         m_system->AdjustWindowRect(outer);
-        fit.outerWidth = outer.width;
-        fit.outerHeight = outer.height;
+        fit.outerWidth = outer.Width;
+        fit.outerHeight = outer.Height;
         m_system->GetScreenDpi(fit.dpiX, fit.dpiY);
-        IntRect work;
+        misc::Rect<int> work;
         m_system->GetWorkArea(work);
-        fit.workWidth = work.width;
-        fit.workHeight = work.height;
+        fit.workWidth = work.Width;
+        fit.workHeight = work.Height;
         uint32_t sourceWidth = 0, sourceHeight = 0;
         m_renderer->GetSourceResolution(sourceWidth, sourceHeight);
         fit.designAspect = sourceHeight ? static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight) : 0.0f;
@@ -244,12 +244,12 @@ void CApplication::Update()
     m_services->TexturePreloadStep();
     OnUpdate();
     if (m_system) {
-        IntPoint cursor;
+        misc::Vector<int> cursor;
         m_system->GetCursorPos(cursor);
         m_system->ScreenToClient(cursor);
-        IntRect client;
+        misc::Rect<int> client;
         m_system->GetClientRect(client);
-        if (cursor.x >= 0 && cursor.x < client.width && cursor.y >= 0 && cursor.y < client.height)
+        if (cursor.X >= 0 && cursor.X < client.Width && cursor.Y >= 0 && cursor.Y < client.Height)
             m_services->UpdateCursor();
     }
     if (m_quitRequested && !m_shutDown) {
@@ -283,19 +283,19 @@ void CApplication::Draw()
 
 void CApplication::DrawLetterboxBars()
 {
-    const FloatRect active = m_renderer->GetActiveRect();
+    const misc::FloatRect active = m_renderer->GetActiveRect();
     uint32_t sourceWidth = 0, sourceHeight = 0;
     m_renderer->GetSourceResolution(sourceWidth, sourceHeight);
     float sx = 1, sy = 1;
     m_renderer->GetScale(sx, sy);
     const auto W = static_cast<float>(sourceWidth);
     const auto H = static_cast<float>(sourceHeight);
-    if (active.x > 0 && sx > 0) {
-        const float b = active.x / sx;
+    if (active.X > 0 && sx > 0) {
+        const float b = active.X / sx;
         m_renderer->FillRect({-b, 0, b, H}, OpaqueBlack);
         m_renderer->FillRect({W, 0, b, H}, OpaqueBlack);
-    } else if (active.y > 0 && sy > 0) {
-        const float b = active.y / sy;
+    } else if (active.Y > 0 && sy > 0) {
+        const float b = active.Y / sy;
         m_renderer->FillRect({0, -b, W, b}, OpaqueBlack);
         m_renderer->FillRect({0, H, W, b}, OpaqueBlack);
     }

@@ -19,6 +19,9 @@ std::FILE* OpenFileW(std::u16string_view path, const char* mode);
 int FileAccessA(const char* path, int mode = 0);
 int FileAccessW(std::u16string_view path, int mode = 0);
 bool DeleteFile(std::u16string_view path);
+// The whole content of a regular file; false (and bytes empty) when it is missing, not a regular file (a
+// folder, a device) or cannot be read.
+bool ReadRegularFile(const std::string& path, std::string& bytes);
 
 // The ISO 639 name of the user's interface language ("en", "ru") from LC_ALL, LC_MESSAGES or LANG, the first
 // that is set and not empty. False when none names a language (unset, "C", "POSIX" or not a language name).

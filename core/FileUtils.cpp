@@ -3,6 +3,7 @@
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/MappedFiles.h"
+#include "core/SafeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -276,30 +277,34 @@ bool Compress(std::u16string_view source, std::u16string_view target)
     std::FILE* in = core::OpenFileW(source, "rb");
     if (!in)
         return false;
-    const std::string t = NarrowPath(target);
-    const int fd = t.empty() ? -1 : ::open(t.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    gzFile out = fd >= 0 ? ::gzdopen(fd, "wb6") : nullptr;
-    if (!out) {
-        if (fd >= 0)
-            ::close(fd);
+    // A gzip stream (window bits 15 + 16) at level 6, written through the safe writer so that a failure
+    // leaves no half-written archive in place of the old one.
+    z_stream zs{};
+    if (::deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         std::fclose(in);
         return false;
     }
-    std::vector<char> buffer(CopyPiece);
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n > 0 && ::gzwrite(out, buffer.data(), unsigned(n)) != int(n))
+    core::CSafeFileWriter out(NarrowPath(target));
+    bool ok = out.Open();
+    std::vector<char> input(CopyPiece), output(CopyPiece);
+    for (bool end = false; ok && !end;) {
+        const size_t n = std::fread(input.data(), 1, input.size(), in);
+        end = n < input.size();
+        if (std::ferror(in))
             ok = false;
-        if (n < buffer.size())
-            break;
+        zs.next_in = reinterpret_cast<Bytef*>(input.data());
+        zs.avail_in = unsigned(n);
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(output.data());
+            zs.avail_out = unsigned(output.size());
+            if (::deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR)
+                ok = false;
+            ok = ok && out.Write(output.data(), output.size() - zs.avail_out);
+        } while (ok && zs.avail_out == 0);
     }
-    if (std::ferror(in))
-        ok = false;
+    ::deflateEnd(&zs);
     std::fclose(in);
-    if (::gzclose(out) != Z_OK)
-        ok = false;
-    return ok;
+    return ok && out.Commit();
 }
 
 bool Uncompress(std::u16string_view source, std::u16string_view target)

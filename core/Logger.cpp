@@ -1,5 +1,9 @@
 #include "core/Logger.h"
 
+#include "core/SafeFile.h"
+
+#include <unistd.h>
+
 #include "core/misc/TextConversion.h"
 #include "core/misc/TextFormat.h"
 
@@ -40,7 +44,11 @@ void CLogger::Open(const std::filesystem::path& path)
 {
     Close();
     m_startTick = m_tick();
-    m_file = std::fopen(path.c_str(), "w");
+    // Owner-only, and never through a link placed under the log's name.
+    const int fd = core::OpenOwnerOnly(path.string(), false);
+    m_file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!m_file && fd >= 0)
+        ::close(fd);
     Log("log", LogInfo, "log created");
 }
 

@@ -3,13 +3,13 @@
 // is shown, so the text survives a process that ends right after. Boxes can be suppressed (replays,
 // tests); the log line is written regardless.
 
+#include "platform/MessageBox.h"
+
 #include <string_view>
 
 namespace kx::diag {
 
-// Shows one modal box (UTF-8 caption and text) and returns when it is closed; false when no box could be
-// shown. The platform layer installs it; until then the log line is all there is.
-using MessageBoxHook = bool (*)(const char* caption, const char* text);
+// The platform layer installs the box; until then the log line is all there is.
 void SetMessageBoxHook(MessageBoxHook hook);
 
 void ShowA(const char* caption, const char* text);

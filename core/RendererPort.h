@@ -3,15 +3,12 @@
 // application reaches the renderer through this interface; the executable plugs the renderer in.
 
 #include "core/ScreenMode.h"
+#include "core/misc/Rect.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace kx::core {
-
-struct FloatRect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
 
 class CRendererPort {
 public:
@@ -24,11 +21,14 @@ public:
     virtual uint32_t GetHeight() const = 0;
     virtual bool Is32BPP() const = 0;
     virtual bool IsFullscreen() const = 0;
+    // Letterboxing: whether the design picture keeps its aspect ratio on the back buffer.
+    virtual void SetKeepAspect(bool keep) = 0;
+    virtual bool GetKeepAspect() const = 0;
 
     virtual void SetSourceResolution(uint32_t width, uint32_t height) = 0;
     virtual void GetSourceResolution(uint32_t& width, uint32_t& height) const = 0;
     // Back-buffer area showing the design picture, and design-to-pixel scale (the letterbox).
-    virtual FloatRect GetActiveRect() const = 0;
+    virtual misc::FloatRect GetActiveRect() const = 0;
     virtual void GetScale(float& x, float& y) const = 0;
 
     virtual bool InitWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) = 0;
@@ -43,7 +43,7 @@ public:
     virtual bool BeginScene() = 0;
     virtual bool EndScene() = 0;
     // A filled rectangle in design coordinates, colour packed as alpha << 24 | red << 16 | green << 8 | blue.
-    virtual void FillRect(const FloatRect& rect, uint32_t argb) = 0;
+    virtual void FillRect(const misc::FloatRect& rect, uint32_t argb) = 0;
 };
 
 } // namespace kx::core

@@ -97,9 +97,9 @@ bool WriteFileSafely(const std::string& target, std::string_view bytes, const ch
     return false;
 }
 
-int OpenOwnerOnlyForAppend(const std::string& path, bool truncate)
+int OpenOwnerOnly(const std::string& path, bool append)
 {
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     return ::open(path.c_str(), flags, 0600);
 }
 

@@ -37,8 +37,8 @@ private:
 // The whole file in one call. Logs one line on `channel` naming the file when it fails.
 bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel = "core");
 
-// A file the engine creates and appends to over time (the log): owner-only, refused through a link.
-// Returns a descriptor or -1.
-int OpenOwnerOnlyForAppend(const std::string& path, bool truncate);
+// A file the engine keeps open and writes over time (the log): owner-only, refused through a link, emptied
+// unless append. Returns a descriptor or -1.
+int OpenOwnerOnly(const std::string& path, bool append);
 
 } // namespace kx::core

@@ -1,12 +1,12 @@
 #include "core/Settings.h"
 
+#include "core/FileFunctions.h"
 #include "core/Logger.h"
+#include "core/PackFileSystem.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace kx::core {
 
@@ -14,18 +14,25 @@ namespace {
 
 bool ReadDiskFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    return ReadRegularFile(path, bytes);
+}
+
+// Property files are game content: the language folder and "game.pack" apply to them like to every other file.
+bool ReadContentFile(const std::string& path, std::string& bytes)
+{
+    CPackFileSystem& files = CPackFileSystem::Instance();
+    size_t size = 0;
+    const uint8_t* data = files.GetFile(path.c_str(), size);
+    if (!data)
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = std::move(ss).str();
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+    files.ReleaseFile(data);
     return true;
 }
 
 CSettings::ContentReader& Reader()
 {
-    static CSettings::ContentReader* reader = new CSettings::ContentReader(ReadDiskFile);
+    static CSettings::ContentReader* reader = new CSettings::ContentReader(ReadContentFile);
     return *reader;
 }
 
@@ -96,17 +103,21 @@ void OnAttribute(void* user, misc::XmlStackEntry*, int depth, misc::XmlSlice nam
 
 void CSettings::SetContentReader(ContentReader reader)
 {
-    Reader() = reader ? std::move(reader) : ContentReader(ReadDiskFile);
+    Reader() = reader ? std::move(reader) : ContentReader(ReadContentFile);
 }
 
-bool CSettings::LoadXmlBuffer(const char* data, size_t size)
+bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name)
 {
-    // Built aside and moved in only when the whole document parsed.
+    // Built aside and moved in only when the document was readable; one cut short keeps the groups read so far.
     CSettingsGroup scratch;
     LoadState state;
     state.root = &scratch;
-    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr))
+    bool endedEarly = false;
+    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly))
         return false;
+    if (endedEarly)
+        KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early, keeping what it holds",
+               int(name.size()), name.data());
     const std::vector<Ptr> loaded = scratch.GetChildren();
     for (const Ptr& child : loaded) {
         scratch.RemoveChild(child.get());
@@ -119,7 +130,7 @@ bool CSettings::LoadXml(const std::string& path)
 {
     KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
     std::string bytes;
-    if (!Reader()(path, bytes) || !LoadXmlBuffer(bytes.data(), bytes.size())) {
+    if (!Reader()(path, bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
         return false;
     }
@@ -134,7 +145,7 @@ bool CSettings::LoadXmlDirect(const std::u16string& path)
     if (full.is_relative())
         full = std::filesystem::current_path() / full;
     std::string bytes;
-    if (!ReadDiskFile(full.string(), bytes) || !LoadXmlBuffer(bytes.data(), bytes.size())) {
+    if (!ReadDiskFile(full.string(), bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), narrow)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", narrow.c_str());
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kx::core {
 
@@ -14,14 +15,15 @@ public:
     // Supplies the bytes of a content file by its path relative to the game's content; false when missing.
     using ContentReader = std::function<bool(const std::string& path, std::string& bytes)>;
 
-    // Through the content reader (the virtual file system once the application installs it).
+    // Through the content reader: the virtual file system unless a caller installs another.
     bool LoadXml(const std::string& path);
     // Straight from disk; a relative path is taken from the current directory.
     bool LoadXmlDirect(const std::u16string& path);
-    // Parses a document held in memory; the same all-or-nothing rule.
-    bool LoadXmlBuffer(const char* data, size_t size);
+    // Parses a document held in memory. A document that cannot be read leaves the tree as it was; one cut short
+    // adds the groups read before the cut, with one warning naming it (name).
+    bool LoadXmlBuffer(const char* data, size_t size, std::string_view name = "(buffer)");
 
-    // Replaces the content reader for every CSettings; null restores reading files from disk.
+    // Replaces the content reader for every CSettings; null restores the virtual file system.
     static void SetContentReader(ContentReader reader);
 };
 

@@ -1,5 +1,6 @@
 #include "core/StringTable.h"
 
+#include "core/SafeFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -137,11 +138,7 @@ std::vector<uint8_t> BuildImage(std::vector<std::pair<int, std::u16string>> text
 
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
 {
-    std::FILE* f = core::OpenFileA(path, "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return core::WriteFileSafely(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, "strings");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/XmlWriter.h"
 
+#include "core/SafeFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/misc/TextConversion.h"
@@ -14,17 +15,17 @@ namespace {
 constexpr const char* Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // The file holds what a text-mode write of old produced: every LF preceded by a CR.
-bool WriteWithCrLf(std::FILE* f, const char* data, size_t size)
+bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size)
 {
     size_t start = 0;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] != '\n')
             continue;
-        if (std::fwrite(data + start, 1, i - start, f) != i - start || std::fwrite("\r\n", 1, 2, f) != 2)
+        if (!out.Write(data + start, i - start) || !out.Write("\r\n", 2))
             return false;
         start = i + 1;
     }
-    return std::fwrite(data + start, 1, size - start, f) == size - start;
+    return out.Write(data + start, size - start);
 }
 } // namespace
 
@@ -70,22 +71,16 @@ std::string CXmlWriter::GetText() const
 
 bool CXmlWriter::SaveToFile(std::u16string_view path) const
 {
-    const std::string target = core::NarrowPath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* f = target.empty() ? nullptr : core::OpenFileA(temporary.c_str(), "wt");
-    if (!f) {
-        KX_LOG("xmlwriter", diag::LogError, "Cannot open file to save (\"%s\")", target.c_str());
+    core::CSafeFileWriter out(core::NarrowPath(path));
+    if (!out.Open()) {
+        KX_LOG("xmlwriter", diag::LogError, "Cannot open file to save (\"%s\")", out.GetTarget().c_str());
         return false;
     }
     bool ok = true;
     for (size_t i = 0; i < m_blocks.size() && ok; ++i)
-        ok = WriteWithCrLf(f, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used);
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        KX_LOG("xmlwriter", diag::LogError, "Cannot write file to save (\"%s\")", target.c_str());
+        ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used);
+    if (!ok || !out.Commit()) {
+        KX_LOG("xmlwriter", diag::LogError, "Cannot write file to save (\"%s\")", out.GetTarget().c_str());
         return false;
     }
     return true;

@@ -67,8 +67,6 @@ bool CRenderer::InitGraphics()
            double(m_aspectK.X), double(m_aspectK.Y), double(m_aspectOffset.Y), double(m_aspectOffset.X));
     if (CDirect3DDevice::Instance().GetDevice()) {
         m_batcher->InitDeviceStates();
-        // Shaders made on a device that has since been released would otherwise never come back.
-        CPixelShader::RecreateAll();
         for (IDeviceResourceOwner* owner : m_resourceOwners) {
             owner->DeviceRestored();
         }

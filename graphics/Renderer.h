@@ -99,6 +99,7 @@ public:
     void SetSourceResolution(int width, int height);
     misc::Vector<int> GetSourceResolution() const { return {int(m_sourceWidth), int(m_sourceHeight)}; }
     void SetKeepAspect(bool keep);
+    bool GetKeepAspect() const { return m_keepAspect; }
     misc::Rect<float> GetActiveRect() const;
     misc::Vector<float> GetScale() const { return m_aspectK; }
     misc::Vector<float> GetOffset() const { return m_aspectOffset; }

@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "graphics/device/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
+#include "platform/DeviceRef.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/PixelShader.h"
 #include "graphics/device/RenderStateStack.h"
@@ -354,8 +355,8 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
     if (m_deviceLost || !device) {
         return false;
     }
-    platform::IDeviceSurface* surface = nullptr;
-    if (device->GetBackBuffer(0, 0, &surface) != platform::result::Ok || !surface) {
+    platform::DeviceRef<platform::IDeviceSurface> surface;
+    if (device->GetBackBuffer(0, 0, surface.Put()) != platform::result::Ok || !surface) {
         return false;
     }
     platform::SurfaceDesc desc;
@@ -379,7 +380,6 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
     platform::LockedRect locked;
     if (CDirect3DDevice::CheckResult(surface->LockRect(&locked, nullptr, platform::Lock::ReadOnly), "LockRect",
                                      diag::LogWarning)) {
-        surface->Release();
         return false;
     }
     width = x1 - x0;
@@ -391,7 +391,6 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
                     size_t(width) * 4);
     }
     surface->UnlockRect();
-    surface->Release();
     return true;
 }
 

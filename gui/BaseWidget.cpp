@@ -3,7 +3,8 @@
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
-#include "gui/InputPlatform.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
 
 #include <cmath>
@@ -53,26 +54,26 @@ bool IsOff(const CBaseWidget& w)
 
 } // namespace
 
-CBaseWidget::CBaseWidget(const Id& id) : m_Id(id) {}
+CBaseWidget::CBaseWidget(const Id& id) : m_id(id) {}
 
 CBaseWidget::~CBaseWidget()
 {
-    for (auto& child : m_Widgets)
+    for (auto& child : m_widgets)
         child->ResetParentWidget();
 }
 
 void CBaseWidget::SetOffset(float x, float y)
 {
-    m_Offset = {x, y};
+    m_offset = {x, y};
 }
 
 void CBaseWidget::SetSize(float width, float height)
 {
-    const FloatVector old = m_Size;
-    m_Size = {width, height};
+    const FloatVector old = m_size;
+    m_size = {width, height};
     // The layout box (sizing and placing the children) belongs to the layout code; without one nothing moves.
     if (old.X != width || old.Y != height) {
-        for (const auto& child : Snapshot(m_Widgets))
+        for (const auto& child : Snapshot(m_widgets))
             child->OnParentResized(old.X, old.Y);
     }
 }
@@ -80,37 +81,37 @@ void CBaseWidget::SetSize(float width, float height)
 void CBaseWidget::SetFlags(int flags)
 {
     const uint32_t f = uint32_t(flags);
-    if ((f ^ m_Flags) & FlagHidden)
+    if ((f ^ m_flags) & FlagHidden)
         OnHiddenChanged((f & FlagHidden) != 0);
-    if ((f ^ m_Flags) & FlagDisabled)
+    if ((f ^ m_flags) & FlagDisabled)
         OnDisabledChanged((f & FlagDisabled) != 0);
-    m_Flags = f;
+    m_flags = f;
 }
 
 misc::Poly<4> CBaseWidget::GetPoly() const
 {
-    misc::FloatMatrix m = m_Rotation;
-    m.m[6] += m_Offset.X;
-    m.m[7] += m_Offset.Y;
-    return misc::Poly4FromRect({0, 0, m_Size.X, m_Size.Y}) * m;
+    misc::FloatMatrix m = m_rotation;
+    m.m[6] += m_offset.X;
+    m.m[7] += m_offset.Y;
+    return misc::Poly4FromRect({0, 0, m_size.X, m_size.Y}) * m;
 }
 
 CBaseWidget::IntVector CBaseWidget::AdaptPos(const IntVector& parentPos) const
 {
-    const FloatVector v(float(parentPos.X) - m_Offset.X, float(parentPos.Y) - m_Offset.Y);
-    const FloatVector local = Invert(m_Rotation).TransformPoint(v);
+    const FloatVector v(float(parentPos.X) - m_offset.X, float(parentPos.Y) - m_offset.Y);
+    const FloatVector local = Invert(m_rotation).TransformPoint(v);
     return {RoundHalfAwayFromZero(local.X), RoundHalfAwayFromZero(local.Y)};
 }
 
 bool CBaseWidget::IsContains(const IntVector& p) const
 {
-    return p.X >= 0 && p.Y >= 0 && p.X < int(m_Size.X) && p.Y < int(m_Size.Y);
+    return p.X >= 0 && p.Y >= 0 && p.X < int(m_size.X) && p.Y < int(m_size.Y);
 }
 
 int CBaseWidget::GetKeyboardState()
 {
-    const IInputPlatform* platform = GetInputPlatform();
-    return platform ? platform->GetKeyboardModifiers() & (ShiftPressed | ControlPressed | AltPressed) : 0;
+    const core::CSystemIntegration* platform = GetSystemIntegration();
+    return platform ? int(platform->GetKeyboardModifiers()) & (ShiftPressed | ControlPressed | AltPressed) : 0;
 }
 
 // --- tree ---------------------------------------------------------------------------------------------------
@@ -119,23 +120,23 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
 {
     if (!child)
         return;
-    for (const auto& c : m_Widgets)
+    for (const auto& c : m_widgets)
         if (c == child)
             return;
-    if (child->m_Layer == uint32_t(CWidget::LayerTop)) {
+    if (child->m_layer == uint32_t(CWidget::LayerTop)) {
         uint32_t layer = 1;
-        for (const auto& c : m_Widgets) {
-            if (c->m_Layer != uint32_t(CWidget::LayerAlwaysOnTop)) {
-                layer = c->m_Layer;
+        for (const auto& c : m_widgets) {
+            if (c->m_layer != uint32_t(CWidget::LayerAlwaysOnTop)) {
+                layer = c->m_layer;
                 break;
             }
         }
-        child->m_Layer = layer;
+        child->m_layer = layer;
     }
-    auto at = m_Widgets.begin();
-    while (at != m_Widgets.end() && (*at)->m_Layer > child->m_Layer)
+    auto at = m_widgets.begin();
+    while (at != m_widgets.end() && (*at)->m_layer > child->m_layer)
         ++at;
-    m_Widgets.insert(at, child);
+    m_widgets.insert(at, child);
     child->SetParentWidget(this);
 }
 
@@ -149,7 +150,7 @@ bool CBaseWidget::RemoveWidget(CWidget* child)
 
 void CBaseWidget::PurgeDeadWidgets()
 {
-    for (auto it = m_Widgets.begin(); it != m_Widgets.end();) {
+    for (auto it = m_widgets.begin(); it != m_widgets.end();) {
         if (!(*it)->HasAnyFlag(FlagDead)) {
             ++it;
             continue;
@@ -157,19 +158,19 @@ void CBaseWidget::PurgeDeadWidgets()
         const WidgetPtr child = *it; // keeps the child alive until it is fully unlinked
         NotifySubtreeRemoved(*child);
         child->ResetParentWidget();
-        it = m_Widgets.erase(it);
+        it = m_widgets.erase(it);
     }
 }
 
 void CBaseWidget::RemoveAllWidgets()
 {
-    const auto children = Snapshot(m_Widgets);
+    const auto children = Snapshot(m_widgets);
     for (const auto& child : children) {
         NotifySubtreeRemoved(*child);
         child->ResetParentWidget();
     }
-    m_Widgets.clear();
-    m_LayoutBox.reset();
+    m_widgets.clear();
+    m_layoutBox.reset();
 }
 
 void CBaseWidget::NotifySubtreeRemoved(CWidget& child)
@@ -187,11 +188,11 @@ void CBaseWidget::NotifySubtreeRemoved(CWidget& child)
 
 CBaseWidget::WidgetPtr CBaseWidget::GetWidget(const Id& id, bool recursive) const
 {
-    for (const auto& c : m_Widgets)
+    for (const auto& c : m_widgets)
         if (c->GetId() == id)
             return c;
     if (recursive) {
-        for (const auto& c : m_Widgets)
+        for (const auto& c : m_widgets)
             if (auto found = c->GetWidget(id, true))
                 return found;
     }
@@ -202,46 +203,46 @@ void CBaseWidget::LayChildWidgetInFront(CWidget& child, const CWidget& other)
 {
     if (&child == &other)
         return;
-    auto childIt = m_Widgets.end();
-    auto otherIt = m_Widgets.end();
-    for (auto it = m_Widgets.begin(); it != m_Widgets.end(); ++it) {
+    auto childIt = m_widgets.end();
+    auto otherIt = m_widgets.end();
+    for (auto it = m_widgets.begin(); it != m_widgets.end(); ++it) {
         if (it->get() == &child)
             childIt = it;
         if (it->get() == &other)
             otherIt = it;
     }
-    if (childIt == m_Widgets.end() || otherIt == m_Widgets.end())
+    if (childIt == m_widgets.end() || otherIt == m_widgets.end())
         return;
-    child.m_Layer = other.m_Layer;
-    m_Widgets.splice(otherIt, m_Widgets, childIt);
+    child.m_layer = other.m_layer;
+    m_widgets.splice(otherIt, m_widgets, childIt);
 }
 
 void CBaseWidget::AddEffect(const EffectPtr& effect)
 {
     if (!effect)
         return;
-    m_Effects.push_back(effect);
+    m_effects.push_back(effect);
     effect->InitWidget(*this);
 }
 
 void CBaseWidget::RemoveAllEffects()
 {
-    m_Effects.clear();
+    m_effects.clear();
 }
 
 void CBaseWidget::Update()
 {
     PurgeDeadWidgets();
-    m_Effects.remove_if([](const EffectPtr& e) { return e->IsDead(); });
-    for (const auto& effect : std::vector<EffectPtr>(m_Effects.begin(), m_Effects.end()))
+    m_effects.remove_if([](const EffectPtr& e) { return e->IsDead(); });
+    for (const auto& effect : std::vector<EffectPtr>(m_effects.begin(), m_effects.end()))
         effect->UpdateWidget(*this);
-    for (const auto& child : Snapshot(m_Widgets))
+    for (const auto& child : Snapshot(m_widgets))
         child->Update();
     if (!HasAnyFlag(FlagDisabled))
         DoUpdate();
-    if (m_NeedSort) {
-        m_Widgets.sort([](const WidgetPtr& a, const WidgetPtr& b) { return a->m_Layer > b->m_Layer; });
-        m_NeedSort = false;
+    if (m_needSort) {
+        m_widgets.sort([](const WidgetPtr& a, const WidgetPtr& b) { return a->m_layer > b->m_layer; });
+        m_needSort = false;
     }
 }
 
@@ -250,14 +251,14 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     Id id;
     group.GetStringValue("id", id);
     if (!id.empty())
-        m_Id = id;
+        m_id = id;
     float value = 0;
     if (group.ReadValue("x", value))
-        m_Offset.X = value;
+        m_offset.X = value;
     if (group.ReadValue("y", value))
-        m_Offset.Y = value;
+        m_offset.Y = value;
     if (group.IsValue("color"))
-        m_Color = ParseColorText(group.GetValue("color"));
+        m_color = ParseColorText(group.GetValue("color"));
 }
 
 // --- input --------------------------------------------------------------------------------------------------
@@ -265,7 +266,7 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
 template <class Deliver>
 void CBaseWidget::BroadcastKey(uint32_t bit, Deliver deliver)
 {
-    for (const auto& child : Snapshot(m_Widgets)) {
+    for (const auto& child : Snapshot(m_widgets)) {
         if (!IsOff(*child) && (child->GetChildrenBroadcastMask() & bit))
             deliver(*child);
     }
@@ -294,7 +295,7 @@ template <class Deliver, class Route>
 bool CBaseWidget::RouteMouse(const IntVector& pos, bool broadcast, uint32_t bit, Deliver deliver, Route route)
 {
     bool handled = false;
-    for (const auto& child : Snapshot(m_Widgets)) {
+    for (const auto& child : Snapshot(m_widgets)) {
         if (!broadcast) {
             const IntVector local = child->AdaptPos(pos);
             if (IsOff(*child) || !child->IsContains(local))

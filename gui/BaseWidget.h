@@ -61,11 +61,11 @@ public:
     virtual FloatVector GetAbsPos(bool withWindowOffset) const = 0;
     virtual void SetSize(float width, float height);
     virtual FloatVector GetPreferredSize() const { return {0, 0}; }
-    virtual void SetRotation(const misc::FloatMatrix& rotation) { m_Rotation = rotation; }
-    virtual void SetColor(const graphics::Color& color) { m_Color = color; }
+    virtual void SetRotation(const misc::FloatMatrix& rotation) { m_rotation = rotation; }
+    virtual void SetColor(const graphics::Color& color) { m_color = color; }
     virtual void SetChildFocused(CWidget* widget) {}
     virtual void OnChildAction(const char* action, CWidget* sender) {}
-    virtual void OnChildLayerChanged(CWidget* child) { m_NeedSort = true; }
+    virtual void OnChildLayerChanged(CWidget* child) { m_needSort = true; }
     virtual void OnHiddenChanged(bool hidden) {}
     virtual void OnDisabledChanged(bool disabled) {}
     virtual bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast);
@@ -90,27 +90,27 @@ public:
     void PurgeDeadWidgets();
     void RemoveAllWidgets();
     WidgetPtr GetWidget(const Id& id, bool recursive = false) const;
-    const WidgetList& GetWidgets() const { return m_Widgets; }
-    const EffectList& GetEffects() const { return m_Effects; }
-    boost::shared_ptr<CLayoutBox> GetLayoutBox() const { return m_LayoutBox; }
+    const WidgetList& GetWidgets() const { return m_widgets; }
+    const EffectList& GetEffects() const { return m_effects; }
+    boost::shared_ptr<CLayoutBox> GetLayoutBox() const { return m_layoutBox; }
     void LayChildWidgetInFront(CWidget& child, const CWidget& other);
 
     void AddEffect(const EffectPtr& effect);
     void RemoveAllEffects();
 
-    int GetFlags() const { return int(m_Flags); }
+    int GetFlags() const { return int(m_flags); }
     void SetFlags(int flags);
     void AddFlags(int flags) { SetFlags(GetFlags() | flags); }
     void RemFlags(int flags) { SetFlags(GetFlags() & ~flags); }
-    bool HasAnyFlag(uint32_t flags) const { return (m_Flags & flags) != 0; }
+    bool HasAnyFlag(uint32_t flags) const { return (m_flags & flags) != 0; }
 
-    const Id& GetId() const { return m_Id; }
-    const FloatVector& GetOffset() const { return m_Offset; }
-    const FloatVector& GetSize() const { return m_Size; }
-    const graphics::Color& GetColor() const { return m_Color; }
-    const misc::FloatMatrix& GetRotation() const { return m_Rotation; }
-    const Insets<float>& GetInsets() const { return m_Insets; }
-    void SetInsets(const Insets<float>& insets) { m_Insets = insets; }
+    const Id& GetId() const { return m_id; }
+    const FloatVector& GetOffset() const { return m_offset; }
+    const FloatVector& GetSize() const { return m_size; }
+    const graphics::Color& GetColor() const { return m_color; }
+    const misc::FloatMatrix& GetRotation() const { return m_rotation; }
+    const Insets<float>& GetInsets() const { return m_insets; }
+    void SetInsets(const Insets<float>& insets) { m_insets = insets; }
     misc::Poly<4> GetPoly() const;
 
     // Parent coordinates to local ones: the inverse transform, rounded half away from zero.
@@ -133,17 +133,17 @@ protected:
     // Whether the outline is drawn around every widget ("settings"/"debug_render", read once per process).
     static bool IsDebugRender();
 
-    Id m_Id;
-    FloatVector m_Offset;
-    FloatVector m_Size;
-    misc::FloatMatrix m_Rotation = misc::MatrixIdentity();
-    graphics::Color m_Color;
-    uint32_t m_Flags = 0;
-    Insets<float> m_Insets;
-    WidgetList m_Widgets;
-    boost::shared_ptr<CLayoutBox> m_LayoutBox;
-    bool m_NeedSort = false;
-    EffectList m_Effects;
+    Id m_id;
+    FloatVector m_offset;
+    FloatVector m_size;
+    misc::FloatMatrix m_rotation = misc::MatrixIdentity();
+    graphics::Color m_color;
+    uint32_t m_flags = 0;
+    Insets<float> m_insets;
+    WidgetList m_widgets;
+    boost::shared_ptr<CLayoutBox> m_layoutBox;
+    bool m_needSort = false;
+    EffectList m_effects;
 
 private:
     template <class Deliver, class Route>

@@ -41,15 +41,15 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer) const
     renderer->PushState();
     const StateScope scope{renderer};
 
-    misc::Vector<float> offset = m_Offset;
+    misc::Vector<float> offset = m_offset;
     if (!HasAnyFlag(FlagDrawFloatRect))
         offset = {float(int(offset.X)), float(int(offset.Y))};
-    renderer->ApplyMatrix(m_Rotation * misc::MatrixTranslation(offset.X, offset.Y));
-    renderer->SetColor(renderer->GetColor() * m_Color);
+    renderer->ApplyMatrix(m_rotation * misc::MatrixTranslation(offset.X, offset.Y));
+    renderer->SetColor(renderer->GetColor() * m_color);
     if (HasAnyFlag(FlagClipDraw))
-        renderer->SetClipPoly(misc::Poly4FromRect({0, 0, m_Size.X, m_Size.Y}));
+        renderer->SetClipPoly(misc::Poly4FromRect({0, 0, m_size.X, m_size.Y}));
 
-    const std::vector<EffectPtr> effects(m_Effects.begin(), m_Effects.end());
+    const std::vector<EffectPtr> effects(m_effects.begin(), m_effects.end());
     for (const auto& e : effects)
         e->PreDrawWidget(*this, renderer);
     DoDraw(renderer);
@@ -60,14 +60,14 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer) const
 void CBaseWidget::DoDraw(graphics::CRenderer* renderer) const
 {
     if (IsDebugRender()) {
-        const float w = m_Size.X, h = m_Size.Y;
-        renderer->RenderLine({0, 0}, {w, 0}, m_Color);
-        renderer->RenderLine({w, 0}, {w, h}, m_Color);
-        renderer->RenderLine({w, h}, {0, h}, m_Color);
-        renderer->RenderLine({0, h}, {0, 0}, m_Color);
+        const float w = m_size.X, h = m_size.Y;
+        renderer->RenderLine({0, 0}, {w, 0}, m_color);
+        renderer->RenderLine({w, 0}, {w, h}, m_color);
+        renderer->RenderLine({w, h}, {0, h}, m_color);
+        renderer->RenderLine({0, h}, {0, 0}, m_color);
     }
     // Back to front: the front-most child is drawn last.
-    const std::vector<WidgetPtr> children(m_Widgets.begin(), m_Widgets.end());
+    const std::vector<WidgetPtr> children(m_widgets.begin(), m_widgets.end());
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (!(*it)->HasAnyFlag(FlagHidden))
             (*it)->Draw(renderer);

@@ -1,7 +1,8 @@
 #include "gui/BaseWindow.h"
 
 #include "core/Logger.h"
-#include "gui/InputPlatform.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {
@@ -19,17 +20,17 @@ CBaseWindow::CBaseWindow(const Id& id) : CBaseWidget(id) {}
 
 CBaseWindow::~CBaseWindow()
 {
-    if (m_ChildWindow && m_ChildWindow->m_ParentWindow == this)
-        m_ChildWindow->m_ParentWindow = nullptr;
+    if (m_childWindow && m_childWindow->m_parentWindow == this)
+        m_childWindow->m_parentWindow = nullptr;
 }
 
 CBaseWidget::FloatVector CBaseWindow::GetAbsPos(bool withWindowOffset) const
 {
     if (!withWindowOffset)
         return {0, 0};
-    FloatVector pos = m_Offset;
-    if (m_ParentWindow) {
-        const FloatVector parent = m_ParentWindow->GetAbsPos(true);
+    FloatVector pos = m_offset;
+    if (m_parentWindow) {
+        const FloatVector parent = m_parentWindow->GetAbsPos(true);
         pos.X += parent.X;
         pos.Y += parent.Y;
     }
@@ -38,20 +39,20 @@ CBaseWidget::FloatVector CBaseWindow::GetAbsPos(bool withWindowOffset) const
 
 void CBaseWindow::SetChildFocused(CWidget* widget)
 {
-    if (widget == m_FocusedWidget)
+    if (widget == m_focusedWidget)
         return;
-    if (m_FocusedWidget && !IsOff(*m_FocusedWidget))
-        m_FocusedWidget->SetFocused(false);
+    if (m_focusedWidget && !IsOff(*m_focusedWidget))
+        m_focusedWidget->SetFocused(false);
     if (widget && !IsOff(*widget))
         widget->SetFocused(true);
-    m_FocusedWidget = widget;
+    m_focusedWidget = widget;
 }
 
 void CBaseWindow::DropFocusWithin(const CWidget& subtreeRoot)
 {
-    for (const CBaseWidget* node = m_FocusedWidget; node;) {
+    for (const CBaseWidget* node = m_focusedWidget; node;) {
         if (node == &subtreeRoot) {
-            m_FocusedWidget = nullptr;
+            m_focusedWidget = nullptr;
             return;
         }
         const auto* widget = dynamic_cast<const CWidget*>(node);
@@ -65,37 +66,37 @@ void CBaseWindow::AddChildWindow(const WindowPtr& window)
 {
     if (!window)
         return;
-    m_ChildWindow = window;
-    window->m_ParentWindow = this;
+    m_childWindow = window;
+    window->m_parentWindow = this;
     window->OnWindowOpened();
 }
 
 void CBaseWindow::RemoveChildWindow()
 {
-    if (!m_ChildWindow || !m_ChildWindow->OnWindowClosing())
+    if (!m_childWindow || !m_childWindow->OnWindowClosing())
         return;
-    if (m_ChildWindow->m_ParentWindow == this)
-        m_ChildWindow->m_ParentWindow = nullptr;
-    m_ChildWindow.reset();
+    if (m_childWindow->m_parentWindow == this)
+        m_childWindow->m_parentWindow = nullptr;
+    m_childWindow.reset();
 }
 
 int CBaseWindow::DoModal(const WindowPtr& window)
 {
     const WindowPtr keep = window;
     AddChildWindow(window);
-    if (IInputPlatform* platform = GetInputPlatform())
-        platform->RunModalLoop();
+    if (core::CSystemIntegration* platform = GetSystemIntegration())
+        platform->RunNested();
     else
         KX_LOG("gui", diag::LogError, "DoModal: no platform message loop to run");
     RemoveChildWindow();
-    return window ? window->m_ModalResult : 0;
+    return window ? window->m_modalResult : 0;
 }
 
 void CBaseWindow::EndModal(int result)
 {
-    m_ModalResult = result;
-    if (IInputPlatform* platform = GetInputPlatform())
-        platform->EndModalLoop();
+    m_modalResult = result;
+    if (core::CSystemIntegration* platform = GetSystemIntegration())
+        platform->BreakNested();
 }
 
 // --- input --------------------------------------------------------------------------------------------------
@@ -105,8 +106,8 @@ void CBaseWindow::EndModal(int result)
 template <class Deliver>
 bool CBaseWindow::DeliverKey(Deliver deliver)
 {
-    if (m_ChildWindow) {
-        const WindowPtr child = m_ChildWindow;
+    if (m_childWindow) {
+        const WindowPtr child = m_childWindow;
         if (!IsOff(*child))
             deliver(static_cast<CBaseWidget&>(*child));
         return true;
@@ -119,7 +120,7 @@ bool CBaseWindow::OnChar(uint16_t character, int state, uint32_t keyData, bool b
     if (DeliverKey([&](CBaseWidget& w) { w.OnChar(character, state, keyData, broadcast); }))
         return true;
     bool handled = false;
-    if (const boost::intrusive_ptr<CWidget> focused = m_FocusedWidget; focused && !IsOff(*focused))
+    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget; focused && !IsOff(*focused))
         handled = focused->OnChar(character, state, keyData, broadcast);
     CBaseWidget::OnChar(character, state, keyData, broadcast);
     return handled;
@@ -130,7 +131,7 @@ bool CBaseWindow::OnKeyDown(int key, int state, uint32_t keyData, bool broadcast
     if (DeliverKey([&](CBaseWidget& w) { w.OnKeyDown(key, state, keyData, broadcast); }))
         return true;
     bool handled = false;
-    if (const boost::intrusive_ptr<CWidget> focused = m_FocusedWidget; focused && !IsOff(*focused))
+    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget; focused && !IsOff(*focused))
         handled = focused->OnKeyDown(key, state, keyData, broadcast);
     CBaseWidget::OnKeyDown(key, state, keyData, broadcast);
     return handled;
@@ -141,7 +142,7 @@ bool CBaseWindow::OnKeyUp(int key, int state, uint32_t keyData, bool broadcast)
     if (DeliverKey([&](CBaseWidget& w) { w.OnKeyUp(key, state, keyData, broadcast); }))
         return true;
     bool handled = false;
-    if (const boost::intrusive_ptr<CWidget> focused = m_FocusedWidget; focused && !IsOff(*focused))
+    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget; focused && !IsOff(*focused))
         handled = focused->OnKeyUp(key, state, keyData, broadcast);
     CBaseWidget::OnKeyUp(key, state, keyData, broadcast);
     return handled;
@@ -152,8 +153,8 @@ bool CBaseWindow::OnKeyUp(int key, int state, uint32_t keyData, bool broadcast)
 template <class Deliver, class Route>
 bool CBaseWindow::DeliverMouse(const IntVector& pos, Deliver deliver, Route route)
 {
-    if (m_ChildWindow) {
-        const WindowPtr child = m_ChildWindow;
+    if (m_childWindow) {
+        const WindowPtr child = m_childWindow;
         if (!IsOff(*child))
             deliver(*child, child->AdaptPos(pos));
         return true;
@@ -202,16 +203,16 @@ void CBaseWindow::DoDraw(graphics::CRenderer* renderer) const
 {
     if (!HasAnyFlag(FlagHidden))
         CBaseWidget::DoDraw(renderer);
-    if (m_ChildWindow)
-        m_ChildWindow->Draw(renderer);
+    if (m_childWindow)
+        m_childWindow->Draw(renderer);
 }
 
 void CBaseWindow::DoUpdate()
 {
     CBaseWidget::DoUpdate();
-    if (m_ChildWindow && m_ChildWindow->HasAnyFlag(FlagDead))
+    if (m_childWindow && m_childWindow->HasAnyFlag(FlagDead))
         RemoveChildWindow();
-    if (const WindowPtr child = m_ChildWindow)
+    if (const WindowPtr child = m_childWindow)
         child->Update();
 }
 

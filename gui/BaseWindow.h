@@ -33,10 +33,10 @@ public:
     // Asked before a child window is released and when the widget manager replaces the current window.
     virtual bool OnWindowClosing() { return true; }
 
-    const WindowPtr& GetChildWindow() const { return m_ChildWindow; }
-    CBaseWindow* GetParentWindow() const { return m_ParentWindow; }
-    CWidget* GetFocusedWidget() const { return m_FocusedWidget; }
-    int GetModalResult() const { return m_ModalResult; }
+    const WindowPtr& GetChildWindow() const { return m_childWindow; }
+    CBaseWindow* GetParentWindow() const { return m_parentWindow; }
+    CWidget* GetFocusedWidget() const { return m_focusedWidget; }
+    int GetModalResult() const { return m_modalResult; }
 
     // Shows the window as child window and runs a nested message loop until EndModal (or the application
     // stops); returns the window's result.
@@ -52,10 +52,10 @@ private:
     template <class Deliver, class Route>
     bool DeliverMouse(const IntVector& pos, Deliver deliver, Route route);
 
-    int m_ModalResult = 0;
-    CBaseWindow* m_ParentWindow = nullptr;
-    WindowPtr m_ChildWindow;
-    CWidget* m_FocusedWidget = nullptr;
+    int m_modalResult = 0;
+    CBaseWindow* m_parentWindow = nullptr;
+    WindowPtr m_childWindow;
+    CWidget* m_focusedWidget = nullptr;
 };
 
 } // namespace kx::gui

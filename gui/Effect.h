@@ -23,11 +23,11 @@ public:
     virtual bool PreDrawWidget(const CBaseWidget& widget, graphics::CRenderer* renderer) { return IsDead(); }
     virtual bool PostDrawWidget(const CBaseWidget& widget, graphics::CRenderer* renderer) { return IsDead(); }
 
-    bool IsDead() const { return m_Dead; }
-    void SetDead(bool dead) { m_Dead = dead; }
+    bool IsDead() const { return m_dead; }
+    void SetDead(bool dead) { m_dead = dead; }
 
 private:
-    bool m_Dead = false;
+    bool m_dead = false;
 };
 
 } // namespace kx::gui

@@ -14,6 +14,7 @@ class CGuiServices : public core::CApplicationServices {
 public:
     // The renderer the window and the replay indicators are drawn with; null draws nothing.
     void SetRenderer(graphics::CRenderer* renderer) { m_renderer = renderer; }
+    graphics::CRenderer* GetRenderer() const { return m_renderer; }
 
     void PlaybackTick() override;
     bool IsPlaybackPlaying() override;

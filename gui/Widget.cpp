@@ -5,15 +5,15 @@
 namespace kx::gui {
 
 CWidget::CWidget(const Id& id, int layer, unsigned broadcastMask)
-    : CBaseWidget(id), m_Layer(uint32_t(layer)), m_BroadcastMask(broadcastMask)
+    : CBaseWidget(id), m_layer(uint32_t(layer)), m_broadcastMask(broadcastMask)
 {
 }
 
 CBaseWidget::FloatVector CWidget::GetAbsPos(bool withWindowOffset) const
 {
-    FloatVector pos = m_Offset;
-    if (m_ParentWidget) {
-        const FloatVector parent = m_ParentWidget->GetAbsPos(withWindowOffset);
+    FloatVector pos = m_offset;
+    if (m_parentWidget) {
+        const FloatVector parent = m_parentWidget->GetAbsPos(withWindowOffset);
         pos.X += parent.X;
         pos.Y += parent.Y;
     }
@@ -22,14 +22,14 @@ CBaseWidget::FloatVector CWidget::GetAbsPos(bool withWindowOffset) const
 
 void CWidget::SetChildFocused(CWidget* widget)
 {
-    if (m_ParentWidget)
-        m_ParentWidget->SetChildFocused(widget);
+    if (m_parentWidget)
+        m_parentWidget->SetChildFocused(widget);
 }
 
 void CWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    if (m_ParentWidget)
-        m_ParentWidget->OnChildAction(action, sender);
+    if (m_parentWidget)
+        m_parentWidget->OnChildAction(action, sender);
 }
 
 void CWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
@@ -37,36 +37,36 @@ void CWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     CBaseWidget::Load(group, templates);
     unsigned layer = 0;
     if (group.ReadValue("layer", layer))
-        m_Layer = layer;
+        m_layer = layer;
 }
 
 void CWidget::SetLayer(int layer)
 {
-    m_Layer = uint32_t(layer);
-    if (m_ParentWidget)
-        m_ParentWidget->OnChildLayerChanged(this);
+    m_layer = uint32_t(layer);
+    if (m_parentWidget)
+        m_parentWidget->OnChildLayerChanged(this);
 }
 
 void CWidget::LayInFront(const CWidget& other)
 {
-    if (m_ParentWidget)
-        m_ParentWidget->LayChildWidgetInFront(*this, other);
+    if (m_parentWidget)
+        m_parentWidget->LayChildWidgetInFront(*this, other);
 }
 
 unsigned CWidget::GetChildrenBroadcastMask() const
 {
-    unsigned mask = m_BroadcastMask;
-    for (const auto& child : m_Widgets)
+    unsigned mask = m_broadcastMask;
+    for (const auto& child : m_widgets)
         mask |= child->GetChildrenBroadcastMask();
     return mask;
 }
 
 void CWidget::OnParentResized(float oldWidth, float oldHeight)
 {
-    if (!m_ParentWidget)
+    if (!m_parentWidget)
         return;
-    const FloatVector parentSize = m_ParentWidget->GetSize();
-    float x = m_Offset.X, y = m_Offset.Y, w = m_Size.X, h = m_Size.Y;
+    const FloatVector parentSize = m_parentWidget->GetSize();
+    float x = m_offset.X, y = m_offset.Y, w = m_size.X, h = m_size.Y;
 
     // One axis: keep both margins, keep the far margin, or scale with the parent. An old extent of 0 cannot
     // be scaled from; the widget then stays as it is on that axis.
@@ -81,12 +81,12 @@ void CWidget::OnParentResized(float oldWidth, float oldHeight)
             size *= k;
         }
     };
-    fit(m_Anchors & AnchorLeft, m_Anchors & AnchorRight, oldWidth, parentSize.X, x, w);
-    fit(m_Anchors & AnchorTop, m_Anchors & AnchorBottom, oldHeight, parentSize.Y, y, h);
+    fit(m_anchors & AnchorLeft, m_anchors & AnchorRight, oldWidth, parentSize.X, x, w);
+    fit(m_anchors & AnchorTop, m_anchors & AnchorBottom, oldHeight, parentSize.Y, y, h);
 
-    if (x != m_Offset.X || y != m_Offset.Y)
+    if (x != m_offset.X || y != m_offset.Y)
         SetOffset(x, y);
-    if (w != m_Size.X || h != m_Size.Y)
+    if (w != m_size.X || h != m_size.Y)
         SetSize(w, h);
 }
 

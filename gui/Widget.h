@@ -29,31 +29,31 @@ public:
     void OnChildAction(const char* action, CWidget* sender) override;
     void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
 
-    virtual void SetParentWidget(CBaseWidget* parent) { m_ParentWidget = parent; }
-    virtual void ResetParentWidget() { m_ParentWidget = nullptr; }
-    virtual void SetFocused(bool focused) { m_Focused = focused; }
+    virtual void SetParentWidget(CBaseWidget* parent) { m_parentWidget = parent; }
+    virtual void ResetParentWidget() { m_parentWidget = nullptr; }
+    virtual void SetFocused(bool focused) { m_focused = focused; }
     virtual void OnParentResized(float oldWidth, float oldHeight);
 
-    CBaseWidget* GetParentWidget() { return m_ParentWidget; }
-    const CBaseWidget* GetParentWidget() const { return m_ParentWidget; }
-    int GetLayer() const { return int(m_Layer); }
-    uint32_t GetUnsignedLayer() const { return m_Layer; }
+    CBaseWidget* GetParentWidget() { return m_parentWidget; }
+    const CBaseWidget* GetParentWidget() const { return m_parentWidget; }
+    int GetLayer() const { return int(m_layer); }
+    uint32_t GetUnsignedLayer() const { return m_layer; }
     void SetLayer(int layer);
     void LayInFront(const CWidget& other);
-    unsigned GetBroadcastMask() const { return m_BroadcastMask; }
+    unsigned GetBroadcastMask() const { return m_broadcastMask; }
     unsigned GetChildrenBroadcastMask() const;
-    unsigned GetAnchors() const { return m_Anchors; }
-    void SetAnchors(unsigned anchors) { m_Anchors = anchors; }
-    bool IsFocused() const { return m_Focused; }
+    unsigned GetAnchors() const { return m_anchors; }
+    void SetAnchors(unsigned anchors) { m_anchors = anchors; }
+    bool IsFocused() const { return m_focused; }
 
 private:
     friend class CBaseWidget; // places a new child's layer and order
 
-    CBaseWidget* m_ParentWidget = nullptr;
-    uint32_t m_Layer;
-    uint32_t m_BroadcastMask;
-    uint32_t m_Anchors = AnchorLeft | AnchorTop;
-    bool m_Focused = false;
+    CBaseWidget* m_parentWidget = nullptr;
+    uint32_t m_layer;
+    uint32_t m_broadcastMask;
+    uint32_t m_anchors = AnchorLeft | AnchorTop;
+    bool m_focused = false;
 };
 
 } // namespace kx::gui

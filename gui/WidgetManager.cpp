@@ -3,7 +3,9 @@
 #include "core/KeyCodes.h"
 #include "platform/WindowMessage.h"
 #include "gui/BaseWindow.h"
-#include "gui/InputPlatform.h"
+#include "gui/Cursor.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
 
@@ -36,7 +38,7 @@ CWidgetManager& CWidgetManager::Instance()
     return manager;
 }
 
-CWidgetManager::CWidgetManager() : m_Record(&replay::CRecord::Instance()), m_Playback(&replay::CPlayback::Instance())
+CWidgetManager::CWidgetManager() : m_record(&replay::CRecord::Instance()), m_playback(&replay::CPlayback::Instance())
 {
 }
 
@@ -44,29 +46,29 @@ CWidgetManager::~CWidgetManager() = default;
 
 void CWidgetManager::SetReplay(replay::CRecord* record, replay::CPlayback* playback)
 {
-    m_Record = record;
-    m_Playback = playback;
+    m_record = record;
+    m_playback = playback;
 }
 
 void CWidgetManager::SetMainWindow(const WindowPtr& window)
 {
-    m_PendingWindow = window;
+    m_pendingWindow = window;
 }
 
 void CWidgetManager::SwitchWindow()
 {
-    if (m_PendingWindow) {
-        if (const WindowPtr old = m_CurrentWindow)
+    if (m_pendingWindow) {
+        if (const WindowPtr old = m_currentWindow)
             old->OnWindowClosing();
-        m_CurrentWindow = std::move(m_PendingWindow);
-        m_PendingWindow.reset();
-        if (const WindowPtr now = m_CurrentWindow)
+        m_currentWindow = std::move(m_pendingWindow);
+        m_pendingWindow.reset();
+        if (const WindowPtr now = m_currentWindow)
             now->OnWindowOpened();
     }
-    if (const WindowPtr window = m_CurrentWindow) {
+    if (const WindowPtr window = m_currentWindow) {
         if (window->HasAnyFlag(CBaseWidget::FlagDead)) {
-            if (m_CurrentWindow == window)
-                m_CurrentWindow.reset();
+            if (m_currentWindow == window)
+                m_currentWindow.reset();
         } else if (!window->HasAnyFlag(CBaseWidget::FlagDisabled)) {
             window->Update();
         }
@@ -75,26 +77,26 @@ void CWidgetManager::SwitchWindow()
 
 void CWidgetManager::Draw(graphics::CRenderer* renderer)
 {
-    if (const WindowPtr window = m_CurrentWindow; window && !IsOff(*window))
+    if (const WindowPtr window = m_currentWindow; window && !IsOff(*window))
         window->Draw(renderer);
 }
 
 void CWidgetManager::Shutdown()
 {
-    m_PendingWindow.reset();
-    m_CurrentWindow.reset();
+    m_pendingWindow.reset();
+    m_currentWindow.reset();
 }
 
 void CWidgetManager::SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale)
 {
-    m_Viewport = viewport;
-    m_Scale = scale;
+    m_viewport = viewport;
+    m_scale = scale;
 }
 
 void CWidgetManager::ReleaseCapture()
 {
-    m_CaptureCount = 0;
-    if (IInputPlatform* platform = GetInputPlatform())
+    m_captureCount = 0;
+    if (CSystemIntegration* platform = GetSystemIntegration())
         platform->CaptureMouse(false);
 }
 
@@ -102,11 +104,11 @@ void CWidgetManager::ChangeCapture(int delta)
 {
     // A release whose press happened outside the window must not push the count below 0: the next press would
     // then never capture the mouse.
-    const int count = std::max(0, m_CaptureCount + delta);
-    if (count == m_CaptureCount)
+    const int count = std::max(0, m_captureCount + delta);
+    if (count == m_captureCount)
         return;
-    m_CaptureCount = count;
-    IInputPlatform* platform = GetInputPlatform();
+    m_captureCount = count;
+    CSystemIntegration* platform = GetSystemIntegration();
     if (!platform)
         return;
     if (count == 1 && delta > 0)
@@ -119,25 +121,25 @@ void CWidgetManager::ChangeCapture(int delta)
 
 bool CWidgetManager::CanDeliver() const
 {
-    return m_CurrentWindow && !IsOff(*m_CurrentWindow);
+    return m_currentWindow && !IsOff(*m_currentWindow);
 }
 
 void CWidgetManager::OnChar(uint16_t character, int state, uint32_t keyData)
 {
     if (CanDeliver())
-        WindowPtr(m_CurrentWindow)->OnChar(character, state, keyData, false);
+        WindowPtr(m_currentWindow)->OnChar(character, state, keyData, false);
 }
 
 void CWidgetManager::OnKeyDown(int key, int state, uint32_t keyData)
 {
     if (CanDeliver())
-        WindowPtr(m_CurrentWindow)->OnKeyDown(key, state, keyData, false);
+        WindowPtr(m_currentWindow)->OnKeyDown(key, state, keyData, false);
 }
 
 void CWidgetManager::OnKeyUp(int key, int state, uint32_t keyData)
 {
     if (CanDeliver())
-        WindowPtr(m_CurrentWindow)->OnKeyUp(key, state, keyData, false);
+        WindowPtr(m_currentWindow)->OnKeyUp(key, state, keyData, false);
 }
 
 // Mouse events go to the current window twice: pointer routing, then the broadcast pass. The second pass is
@@ -148,7 +150,7 @@ void CWidgetManager::DeliverTwice(Deliver deliver)
     for (int pass = 0; pass < 2; ++pass) {
         if (!CanDeliver())
             return;
-        const WindowPtr window = m_CurrentWindow;
+        const WindowPtr window = m_currentWindow;
         deliver(*window, pass == 1);
     }
 }
@@ -182,20 +184,20 @@ void CWidgetManager::OnMouseWheel(const IntVector& pos, int steps, int state)
 
 CWidgetManager::IntVector CWidgetManager::ClientToDesign(const IntVector& client) const
 {
-    if (!m_CurrentWindow)
+    if (!m_currentWindow)
         return client;
-    const IntVector design(ToDesign(float(client.X - int(m_Viewport.X)), m_Scale.X),
-                           ToDesign(float(client.Y - int(m_Viewport.Y)), m_Scale.Y));
-    return m_CurrentWindow->AdaptPos(design);
+    const IntVector design(ToDesign(float(client.X - int(m_viewport.X)), m_scale.X),
+                           ToDesign(float(client.Y - int(m_viewport.Y)), m_scale.Y));
+    return m_currentWindow->AdaptPos(design);
 }
 
 void CWidgetManager::WarpCursorToDesign(const IntVector& design)
 {
-    IInputPlatform* platform = GetInputPlatform();
+    CSystemIntegration* platform = GetSystemIntegration();
     if (!platform)
         return;
-    IntVector p(int(float(design.X) * m_Scale.X) + int(m_Viewport.X),
-                int(float(design.Y) * m_Scale.Y) + int(m_Viewport.Y));
+    IntVector p(int(float(design.X) * m_scale.X) + int(m_viewport.X),
+                int(float(design.Y) * m_scale.Y) + int(m_viewport.Y));
     platform->ClientToScreen(p);
     platform->SetCursorPos(p);
 }
@@ -215,13 +217,13 @@ int CWidgetManager::ButtonModifiers(uint64_t wParam) const
 
 void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    if (m_Playback && m_Playback->IsPlaying())
+    if (m_playback && m_playback->IsPlaying())
         return;
 
     const uint32_t keyData = uint32_t(lParam);
     const auto record = [&](auto add) {
-        if (m_Record && m_Record->IsRecording())
-            add(*m_Record);
+        if (m_record && m_record->IsRecording())
+            add(*m_record);
     };
     const auto button = [&](int captureDelta, auto deliver) {
         ChangeCapture(captureDelta);
@@ -293,10 +295,10 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
 
 void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
 {
-    IInputPlatform* platform = GetInputPlatform();
+    CSystemIntegration* platform = GetSystemIntegration();
     const float px = SignedLow(lParam), py = SignedHigh(lParam);
-    const misc::Rect<float>& v = m_Viewport;
-    const bool outside = platform && platform->IsFullScreen() &&
+    const misc::Rect<float>& v = m_viewport;
+    const bool outside = platform && m_fullScreen &&
                          !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
     const IntVector p(int(std::clamp(px, v.X, std::max(v.X, v.X + v.Width))),
                       int(std::clamp(py, v.Y, std::max(v.Y, v.Y + v.Height))));
@@ -307,27 +309,25 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
         platform->SetCursorPos(screen);
         return;
     }
-    if (platform)
-        platform->SetCursorManagerPos({ToDesign(float(p.X) - v.X, m_Scale.X), ToDesign(float(p.Y) - v.Y, m_Scale.Y)});
+    CCursor::Instance().SetPosition({ToDesign(float(p.X) - v.X, m_scale.X), ToDesign(float(p.Y) - v.Y, m_scale.Y)});
     const IntVector pos = ClientToDesign(p);
     const int state = ButtonModifiers(wParam);
-    if (m_Record && m_Record->IsRecording())
-        m_Record->AddMouseMove(pos, state);
+    if (m_record && m_record->IsRecording())
+        m_record->AddMouseMove(pos, state);
     OnMouseMove(pos, state);
-    if (platform)
-        platform->UpdateCursorManager();
+    CCursor::Instance().Update();
 }
 
 void CWidgetManager::HandleMouseWheel(uint64_t wParam, int64_t lParam)
 {
     IntVector p(SignedLow(lParam), SignedHigh(lParam));
-    if (IInputPlatform* platform = GetInputPlatform())
+    if (CSystemIntegration* platform = GetSystemIntegration())
         platform->ScreenToClient(p);
     const IntVector pos = ClientToDesign(p);
     const int steps = SignedHigh(int64_t(wParam)) / WheelDelta;
     const int state = ButtonModifiers(wParam & 0xFFFF);
-    if (m_Record && m_Record->IsRecording())
-        m_Record->AddMouseWheel(pos, steps, state);
+    if (m_record && m_record->IsRecording())
+        m_record->AddMouseWheel(pos, steps, state);
     OnMouseWheel(pos, steps, state);
 }
 

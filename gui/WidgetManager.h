@@ -39,19 +39,21 @@ public:
     void SetReplay(replay::CRecord* record, replay::CPlayback* playback);
 
     void SetMainWindow(const WindowPtr& window);
-    const WindowPtr& GetMainWindow() const { return m_CurrentWindow; }
-    const WindowPtr& GetPendingWindow() const { return m_PendingWindow; }
+    const WindowPtr& GetMainWindow() const { return m_currentWindow; }
+    const WindowPtr& GetPendingWindow() const { return m_pendingWindow; }
     void SwitchWindow();
     void Draw(graphics::CRenderer* renderer);
     void Shutdown();
 
     // The client-pixel area showing the design picture and the pixels per design unit (set by the renderer).
     void SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale);
-    const misc::Rect<float>& GetViewport() const { return m_Viewport; }
-    const misc::Vector<float>& GetScale() const { return m_Scale; }
+    // In full screen the pointer is kept out of the letterbox bars.
+    void SetFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
+    const misc::Rect<float>& GetViewport() const { return m_viewport; }
+    const misc::Vector<float>& GetScale() const { return m_scale; }
 
     void ReleaseCapture();
-    int GetCaptureCount() const { return m_CaptureCount; }
+    int GetCaptureCount() const { return m_captureCount; }
 
     // One platform message (numbers and parameter packing of the original window system).
     void HandleWindowMessage(void* window, uint32_t message, uint64_t wParam, int64_t lParam);
@@ -80,13 +82,14 @@ private:
     void HandleMouseMove(uint64_t wParam, int64_t lParam);
     void HandleMouseWheel(uint64_t wParam, int64_t lParam);
 
-    WindowPtr m_PendingWindow;
-    WindowPtr m_CurrentWindow;
-    misc::Rect<float> m_Viewport;
-    misc::Vector<float> m_Scale{1.0f, 1.0f};
-    int m_CaptureCount = 0;
-    replay::CRecord* m_Record;
-    replay::CPlayback* m_Playback;
+    WindowPtr m_pendingWindow;
+    WindowPtr m_currentWindow;
+    misc::Rect<float> m_viewport;
+    bool m_fullScreen = false;
+    misc::Vector<float> m_scale{1.0f, 1.0f};
+    int m_captureCount = 0;
+    replay::CRecord* m_record;
+    replay::CPlayback* m_playback;
 };
 
 } // namespace kx::gui

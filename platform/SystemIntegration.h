@@ -2,24 +2,14 @@
 // The application's only road to the operating system: window, message loop, single instance, cursor and
 // coordinate conversions. One implementation per platform lives under platform/.
 
+#include "core/misc/Rect.h"
+#include "core/misc/Vector.h"
 #include "platform/WindowMessage.h"
 
 #include <cstdint>
 #include <string>
 
 namespace kx::core {
-
-struct IntRect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-struct IntPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-};
 
 // System cursor kinds of the platform layer.
 // Modifier bits.
@@ -61,13 +51,13 @@ public:
     virtual bool GetDesktopSize(uint32_t& width, uint32_t& height) = 0;
     virtual WindowMessage& GetCurrentMessage() = 0;
     virtual void DefaultWindowProc() = 0;
-    virtual void GetClientRect(IntRect& rect) = 0;
-    virtual void AdjustWindowRect(IntRect& rect) = 0;
-    virtual void GetWorkArea(IntRect& rect) = 0;
-    virtual void ScreenToClient(IntPoint& point) = 0;
-    virtual void ClientToScreen(IntPoint& point) = 0;
-    virtual void SetCursorPos(IntPoint point) = 0;
-    virtual void GetCursorPos(IntPoint& point) = 0;
+    virtual void GetClientRect(misc::Rect<int>& rect) = 0;
+    virtual void AdjustWindowRect(misc::Rect<int>& rect) = 0;
+    virtual void GetWorkArea(misc::Rect<int>& rect) = 0;
+    virtual void ScreenToClient(misc::Vector<int>& point) = 0;
+    virtual void ClientToScreen(misc::Vector<int>& point) = 0;
+    virtual void SetCursorPos(misc::Vector<int> point) = 0;
+    virtual void GetCursorPos(misc::Vector<int>& point) = 0;
     virtual void SetCursorType(uint32_t kind, bool apply) = 0;
     virtual uint32_t GetCursorType() const = 0;
     virtual void ApplyCursor(bool show) = 0;

@@ -97,6 +97,7 @@ public:
     XmlTextCallback onText = nullptr;
 
     bool Run();
+    bool IsEndedEarly() const { return m_endedEarly; }
 
 private:
     bool Fail(const char* what, const char* at)
@@ -104,12 +105,19 @@ private:
         KX_LOG("core", diag::LogWarning, "ParseXml: %s at byte %zu", what, size_t(at - m_begin));
         return false;
     }
+    // A document cut short keeps what was read before the cut: files that end early still load.
+    bool EndedEarly()
+    {
+        m_endedEarly = true;
+        return true;
+    }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
 
     const char* m_begin;
     const char* m_end;
     void* m_user;
     bool m_utf8 = false;
+    bool m_endedEarly = false;
     std::string m_scratch;
     XmlStackEntry m_stack[kXmlMaxDepth];
 };
@@ -183,15 +191,12 @@ bool Parser::Run()
     XmlStackEntry* const stack = m_stack;
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', size_t(m_end - p)));
-        if (!p) {
-            if (d > 0)
-                return Fail("document ends inside an element", m_end);
-            return true;
-        }
+        if (!p)
+            return d > 0 ? EndedEarly() : true;
         const char* lt = p;
         ++p;
         if (p >= m_end)
-            return Fail("document ends inside a tag", lt);
+            return EndedEarly();
         if (*p != '/') {
             if (d > 0)
                 stack[d - 1].text.data = nullptr;
@@ -200,7 +205,7 @@ bool Parser::Run()
                 for (;;) {
                     q = static_cast<const char*>(std::memchr(q, '-', size_t(m_end - q)));
                     if (!q || m_end - q < 3)
-                        return Fail("document ends inside a comment", lt);
+                        return EndedEarly();
                     if (q[1] == '-' && q[2] == '>')
                         break;
                     ++q;
@@ -216,7 +221,7 @@ bool Parser::Run()
             while (p < m_end && IsName(*p))
                 ++p;
             if (p >= m_end)
-                return Fail("document ends inside a tag", lt);
+                return EndedEarly();
             if (d >= kXmlMaxDepth)
                 return Fail("elements nest too deep", lt);
             XmlStackEntry& entry = stack[d];
@@ -229,7 +234,7 @@ bool Parser::Run()
                 while (p < m_end && !IsName(*p) && *p != '/' && *p != '>')
                     ++p;
                 if (p >= m_end)
-                    return Fail("document ends inside a tag", lt);
+                    return EndedEarly();
                 if (*p == '/' || *p == '>')
                     break;
                 const char* attrName = p;
@@ -239,12 +244,12 @@ bool Parser::Run()
                 while (p < m_end && *p != '"' && *p != '\'')
                     ++p;
                 if (p >= m_end)
-                    return Fail("document ends inside a tag", lt);
+                    return EndedEarly();
                 const char quote = *p++;
                 const char* value = p;
                 const char* close = FindByte(p, m_end, quote, m_utf8);
                 if (close >= m_end)
-                    return Fail("document ends inside an attribute value", value);
+                    return EndedEarly();
                 p = close + 1;
                 if (onAttribute) {
                     XmlSlice v{value, size_t(close - value)};
@@ -256,8 +261,13 @@ bool Parser::Run()
             if (onStartTagEnd)
                 onStartTagEnd(m_user, stack, d);
             if (*p == '/') {
-                if (p + 1 >= m_end || p[1] != '>')
-                    return Fail("start tag not closed", p);
+                if (p + 1 >= m_end)
+                    return EndedEarly();
+                // Malformed: reading stops here and what was read stands.
+                if (p[1] != '>') {
+                    Fail("start tag not closed", p);
+                    return true;
+                }
                 p += 2;
                 if (onElementEnd)
                     onElementEnd(m_user, stack, d);
@@ -297,7 +307,7 @@ bool Parser::Run()
             onElementEnd(m_user, stack, d);
         p = static_cast<const char*>(std::memchr(p, '>', size_t(m_end - p)));
         if (!p)
-            return Fail("document ends inside an end tag", lt);
+            return EndedEarly();
         ++p;
     }
 }
@@ -306,8 +316,10 @@ bool Parser::Run()
 
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText)
+              XmlTextCallback onText, bool* endedEarly)
 {
+    if (endedEarly)
+        *endedEarly = false;
     if (!data)
         size = 0;
     if (size == 0)
@@ -318,7 +330,10 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
     parser.onStartTagEnd = onStartTagEnd;
     parser.onElementEnd = onElementEnd;
     parser.onText = onText;
-    return parser.Run();
+    const bool ok = parser.Run();
+    if (endedEarly)
+        *endedEarly = parser.IsEndedEarly();
+    return ok;
 }
 
 } // namespace kx::misc

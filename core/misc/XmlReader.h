@@ -1,9 +1,10 @@
 #pragma once
 // Callback-driven reader for the XML subset of the game's data files. It builds no tree and copies
 // nothing but values and texts that hold entities. Lenient about what the files do (unchecked "=",
-// unmatched end-tag names), strict about the input's bounds: it never reads past size, and a document
-// that ends early, nests deeper than kXmlMaxDepth or closes more elements than it opened makes the
-// call return false (the notifications made so far stand).
+// unmatched end-tag names, a start tag left unclosed), strict about the input's bounds: it never reads past
+// size. A document that ends early (inside an element, a tag, a comment) still returns true with what was read
+// so far, and says so through endedEarly; one with no declaration, nesting deeper than kXmlMaxDepth or closing
+// more elements than it opened returns false (the notifications made so far stand).
 
 #include <cstddef>
 
@@ -34,6 +35,6 @@ using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bo
 // carries a terminating zero that its size counts, a raw one does not.
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText);
+              XmlTextCallback onText, bool* endedEarly = nullptr);
 
 } // namespace kx::misc

@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/RenderTrace.h"
+#include "platform/DeviceRef.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,25 +142,22 @@ bool CDeviceBatcher::EndScene()
     IGraphicsDevice* device = Device();
     if (device) {
         device->EndScene();
-        IDeviceQuery* query = nullptr;
+        platform::DeviceRef<IDeviceQuery> query;
         if (m_useEventQuery) {
-            if (!CDirect3DDevice::CheckResult(device->CreateQuery(QueryType::Event, &query), "Create query",
+            if (!CDirect3DDevice::CheckResult(device->CreateQuery(QueryType::Event, query.Put()), "Create query",
                                               diag::LogWarning) &&
                 query)
                 query->Issue(Issue::End);
             else {
-                query = nullptr;
+                query.Reset();
                 m_useEventQuery = false;
             }
         }
         const bool presented = !CDirect3DDevice::CheckResult(device->Present(), "Present", diag::LogTrace);
-        if (query) {
-            if (presented) {
-                uint8_t data = 0;
-                while (query->GetData(&data, 1, GetDataFlags::Flush) == result::False)
-                    std::this_thread::yield();
-            }
-            query->Release();
+        if (query && presented) {
+            uint8_t data = 0;
+            while (query->GetData(&data, 1, GetDataFlags::Flush) == result::False)
+                std::this_thread::yield();
         }
     }
 
@@ -234,6 +232,14 @@ void CDeviceBatcher::PushVertices(uint32_t kind, const void* vertices, uint32_t 
     if (kind < PrimitiveType::PointList || kind > PrimitiveType::TriangleFan || stride == 0 || count == 0 ||
         !vertices || BatchBytes / stride < m_minVertices[kind])
         return;
+    // Strips and fans joined end to end would draw bridging primitives between the pieces.
+    if (kind == PrimitiveType::LineStrip || kind == PrimitiveType::TriangleStrip || kind == PrimitiveType::TriangleFan) {
+        if (!m_refusedKinds[kind]) {
+            m_refusedKinds[kind] = true;
+            KX_LOG("renderer", diag::LogWarning, "CDeviceBatcher: primitive kind %u cannot be batched, not drawn", kind);
+        }
+        return;
+    }
     if (kind != m_batchKind || format != m_batchFormat || stride != m_batchStride || (m_dirty && StatesDiffer())) {
         Flush();
         ApplyStates(false);
@@ -307,11 +313,9 @@ void CDeviceBatcher::ApplyStates(bool force)
 
     if (force || m_wantedTarget != m_appliedTarget) {
         if (m_wantedTarget) {
-            IDeviceSurface* surface = nullptr;
-            if (!Failed(m_wantedTarget->GetSurfaceLevel(0, &surface)) && surface) {
-                device->SetRenderTarget(0, surface);
-                surface->Release();
-            }
+            platform::DeviceRef<IDeviceSurface> surface;
+            if (!Failed(m_wantedTarget->GetSurfaceLevel(0, surface.Put())) && surface)
+                device->SetRenderTarget(0, surface.Get());
         } else if (IDeviceSurface* backBuffer = CDirect3DDevice::Instance().GetBackBuffer()) {
             device->SetRenderTarget(0, backBuffer);
         }

@@ -75,6 +75,7 @@ private:
     bool m_useEventQuery = true;
     uint32_t m_vertsPerPrimitive[7] = {1, 1, 2, 1, 3, 1, 1};
     uint32_t m_minVertices[7] = {1, 1, 2, 2, 3, 3, 3};
+    bool m_refusedKinds[7] = {};
     bool m_dirty = false;
     bool m_trace = false;
     uint32_t m_stageCount = StageCount;

@@ -25,7 +25,7 @@ CDirect3DDevice::~CDirect3DDevice()
 
 void CDirect3DDevice::CreateApi()
 {
-    m_api = m_factory ? m_factory(SdkVersion) : CreateGraphicsApi(SdkVersion);
+    m_api = platform::DeviceRef<platform::IGraphicsApi>(m_factory ? m_factory(SdkVersion) : CreateGraphicsApi(SdkVersion));
 }
 
 void CDirect3DDevice::SetApiFactory(ApiFactory factory)
@@ -57,12 +57,10 @@ bool CDirect3DDevice::CreateOrResetDevice(void* window, uint32_t width, uint32_t
         if (CheckResult(m_device->Reset(&parameters), "Reset D3D device", diag::LogError))
             return false;
     } else {
-        IGraphicsDevice* device = nullptr;
         const HResult hr = m_api->CreateDevice(DefaultAdapter, DeviceType::Hal, window,
-                                               CreateFlags::SoftwareVertexProcessing, &parameters, &device);
+                                               CreateFlags::SoftwareVertexProcessing, &parameters, m_device.Put());
         if (CheckResult(hr, "Create D3D device", diag::LogError))
             return false;
-        m_device = device;
         created = true;
     }
 
@@ -70,11 +68,7 @@ bool CDirect3DDevice::CreateOrResetDevice(void* window, uint32_t width, uint32_t
                     diag::LogError))
         return false;
 
-    if (m_backBuffer) {
-        m_backBuffer->Release();
-        m_backBuffer = nullptr;
-    }
-    m_device->GetRenderTarget(0, &m_backBuffer);
+    m_device->GetRenderTarget(0, m_backBuffer.Put());
     // Shaders released with the old device come back on the new one; their owners need not load them again.
     if (created)
         CPixelShader::RecreateAll();
@@ -83,20 +77,11 @@ bool CDirect3DDevice::CreateOrResetDevice(void* window, uint32_t width, uint32_t
 
 void CDirect3DDevice::Release(bool keepDevice)
 {
-    if (m_backBuffer) {
-        m_backBuffer->Release();
-        m_backBuffer = nullptr;
-    }
+    m_backBuffer.Reset();
     if (keepDevice)
         return;
-    if (m_device) {
-        m_device->Release();
-        m_device = nullptr;
-    }
-    if (m_api) {
-        m_api->Release();
-        m_api = nullptr;
-    }
+    m_device.Reset();
+    m_api.Reset();
 }
 
 bool CDirect3DDevice::CheckResult(HResult hr, const char* what, int level)

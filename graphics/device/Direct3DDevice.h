@@ -2,6 +2,7 @@
 // The process-wide device wrapper: the graphics api object, the device, its capabilities and the
 // back-buffer surface, device creation and reset, and the one reporter of failed device calls.
 
+#include "platform/DeviceRef.h"
 #include "platform/GraphicsApi.h"
 
 #include <functional>
@@ -23,10 +24,10 @@ public:
     // Releases the back-buffer surface; unless keepDevice, also the device and the api object.
     void Release(bool keepDevice);
 
-    platform::IGraphicsDevice* GetDevice() const { return m_device; }
-    platform::IGraphicsApi* GetDirect3D() const { return m_api; }
+    platform::IGraphicsDevice* GetDevice() const { return m_device.Get(); }
+    platform::IGraphicsApi* GetDirect3D() const { return m_api.Get(); }
     const platform::DeviceCaps& GetCaps() const { return m_caps; }
-    platform::IDeviceSurface* GetBackBuffer() const { return m_backBuffer; }
+    platform::IDeviceSurface* GetBackBuffer() const { return m_backBuffer.Get(); }
 
     // Logs "%s failed, result: %x" on "graphics" at level for a failure; true when failed.
     static bool CheckResult(platform::HResult hr, const char* what, int level);
@@ -38,10 +39,10 @@ private:
     CDirect3DDevice& operator=(const CDirect3DDevice&) = delete;
     void CreateApi();
 
-    platform::IGraphicsApi* m_api = nullptr;
-    platform::IGraphicsDevice* m_device = nullptr;
+    platform::DeviceRef<platform::IGraphicsApi> m_api;
+    platform::DeviceRef<platform::IGraphicsDevice> m_device;
     platform::DeviceCaps m_caps;
-    platform::IDeviceSurface* m_backBuffer = nullptr;
+    platform::DeviceRef<platform::IDeviceSurface> m_backBuffer;
     ApiFactory m_factory;
 };
 

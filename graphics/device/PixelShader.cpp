@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "graphics/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
+#include "platform/DeviceRef.h"
 #include "platform/ShaderCompiler.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ using namespace platform;
 
 namespace {
 
-std::map<const ShaderCode*, IDevicePixelShader*>& Registry()
+std::map<const ShaderCode*, platform::DeviceRef<IDevicePixelShader>>& Registry()
 {
-    static std::map<const ShaderCode*, IDevicePixelShader*> registry;
+    static std::map<const ShaderCode*, platform::DeviceRef<IDevicePixelShader>> registry;
     return registry;
 }
 
@@ -67,12 +68,12 @@ bool CPixelShader::LoadShader(const char* path, const char* entry, const char* p
     }
     m_code = std::move(code);
 
-    IDevicePixelShader* shader = nullptr;
-    if (Failed(device->CreatePixelShader(*m_code, &shader)) || !shader) {
+    platform::DeviceRef<IDevicePixelShader> shader;
+    if (Failed(device->CreatePixelShader(*m_code, shader.Put())) || !shader) {
         KX_LOG("graphics", diag::LogError, "CreatePixelShader failed");
         return false;
     }
-    Registry()[m_code.get()] = shader;
+    Registry()[m_code.get()] = std::move(shader);
     return true;
 }
 
@@ -81,11 +82,7 @@ void CPixelShader::Release()
     if (!m_code)
         return;
     auto& registry = Registry();
-    if (auto found = registry.find(m_code.get()); found != registry.end()) {
-        if (found->second)
-            found->second->Release();
-        registry.erase(found);
-    }
+    registry.erase(m_code.get());
     m_code.reset();
 }
 
@@ -94,7 +91,7 @@ IDevicePixelShader* CPixelShader::GetDeviceShader() const
     if (!m_code)
         return nullptr;
     auto found = Registry().find(m_code.get());
-    return found != Registry().end() ? found->second : nullptr;
+    return found != Registry().end() ? found->second.Get() : nullptr;
 }
 
 void CPixelShader::WriteFloats(uint32_t offset, const float* values, uint32_t count)
@@ -136,26 +133,15 @@ void CPixelShader::SetDefaults()
 void CPixelShader::ReleaseAll()
 {
     for (auto& [code, shader] : Registry())
-        if (shader) {
-            shader->Release();
-            shader = nullptr;
-        }
+        shader.Reset();
 }
 
 void CPixelShader::RecreateAll()
 {
     IGraphicsDevice* device = CDirect3DDevice::Instance().GetDevice();
     for (auto& [code, shader] : Registry()) {
-        if (shader) {
-            shader->Release();
-            shader = nullptr;
-        }
-        IDevicePixelShader* created = nullptr;
-        if (!device || Failed(device->CreatePixelShader(*code, &created)) || !created) {
+        if (!device || Failed(device->CreatePixelShader(*code, shader.Put())) || !shader)
             KX_LOG("graphics", diag::LogError, "CreatePixelShader failed");
-            continue;
-        }
-        shader = created;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/device/RenderTrace.h"
 
+#include "core/SafeFile.h"
 #include "core/Logger.h"
 #include "platform/DeviceTypes.h"
 
@@ -182,12 +183,11 @@ std::filesystem::path CRenderTrace::WriteSnapshot()
     std::unique_ptr<CRenderTrace> self = std::move(Slot());
     const std::filesystem::path path = Folder() / ReportFileName(std::time(nullptr));
 
-    // Owner-only, and never through a link someone placed under the report's name.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    // Composed in memory, then written through the safe writer (owner-only, never through a link).
+    char* report = nullptr;
+    size_t reportSize = 0;
+    std::FILE* file = ::open_memstream(&report, &reportSize);
     if (!file) {
-        if (fd >= 0)
-            ::close(fd);
         KX_LOG("graphics", diag::LogWarning, "cannot write render snapshot %s", path.c_str());
         return {};
     }
@@ -233,6 +233,13 @@ std::filesystem::path CRenderTrace::WriteSnapshot()
         std::fprintf(file, "%s\n", line.c_str());
     std::fprintf(file, "End of render log.\n");
     std::fclose(file);
+    core::CSafeFileWriter out(path.string());
+    const bool written = out.Open() && out.Write(report, reportSize) && out.Commit();
+    std::free(report);
+    if (!written) {
+        KX_LOG("graphics", diag::LogWarning, "cannot write render snapshot %s", path.c_str());
+        return {};
+    }
     return path;
 }
 

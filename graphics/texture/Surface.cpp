@@ -86,13 +86,13 @@ platform::IDeviceTexture* CSurface::GetDeviceTexture()
         Unlink();
         Link();
     }
-    return m_texture;
+    return m_texture.Get();
 }
 
 void CSurface::AttachDeviceTexture(platform::IDeviceTexture* texture, uint32_t deviceSize)
 {
     ReleaseDevice();
-    m_texture = texture;
+    m_texture = platform::DeviceRef<platform::IDeviceTexture>(texture);
     if (m_texture) {
         m_deviceSize = deviceSize;
         if (g_host) {
@@ -106,8 +106,7 @@ void CSurface::ReleaseDevice()
     if (!m_texture) {
         return;
     }
-    m_texture->Release();
-    m_texture = nullptr;
+    m_texture.Reset();
     if (g_host) {
         g_host->SubMemoryUse(m_deviceSize);
     }
@@ -172,7 +171,7 @@ bool CSurface::UploadPixels(const uint32_t* pixels)
 
 bool CSurface::UploadData(const void* data, uint32_t byteCount, uint32_t width, uint32_t height, uint8_t)
 {
-    platform::IDeviceTexture* texture = m_texture ? m_texture : GetDeviceTexture();
+    platform::IDeviceTexture* texture = m_texture ? m_texture.Get() : GetDeviceTexture();
     if (!texture || width != m_width || height != m_height || !data) {
         return false;
     }

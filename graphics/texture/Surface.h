@@ -2,6 +2,7 @@
 // One rectangle of pixels that becomes one device texture, with an optional copy of its pixels in main memory.
 
 #include "graphics/texture/TextureImage.h"
+#include "platform/DeviceRef.h"
 #include "platform/DeviceResources.h"
 
 #include <cstdint>
@@ -47,13 +48,13 @@ public:
 
     uint16_t GetWidth() const { return m_width; }
     uint16_t GetHeight() const { return m_height; }
-    bool IsValid() const { return m_texture != nullptr; }
+    bool IsValid() const { return bool(m_texture); }
 
     // Loads the surface when it has no device texture and stamps its use; may still be null.
     platform::IDeviceTexture* GetDeviceTexture();
     // The texture manager hands a freshly created device texture over (the surface takes the reference).
     void AttachDeviceTexture(platform::IDeviceTexture* texture, uint32_t deviceSize);
-    platform::IDeviceTexture* PeekDeviceTexture() const { return m_texture; }
+    platform::IDeviceTexture* PeekDeviceTexture() const { return m_texture.Get(); }
 
     void ReleaseDevice();
     void Unload();
@@ -86,7 +87,7 @@ private:
     void Link();
     void Unlink();
 
-    platform::IDeviceTexture* m_texture = nullptr;
+    platform::DeviceRef<platform::IDeviceTexture> m_texture;
     uint32_t* m_pixels = nullptr;
     uint16_t m_width;
     uint16_t m_height;

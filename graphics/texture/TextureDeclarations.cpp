@@ -1,5 +1,6 @@
 #include "graphics/texture/TextureDeclarations.h"
 
+#include "core/SafeFile.h"
 #include "core/Logger.h"
 #include "core/misc/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"
@@ -100,20 +101,7 @@ bool CTextureDeclarations::SaveBindump()
 {
     if (!m_owned || !m_image)
         return false;
-    // Written beside the target and renamed over it, so a failed write leaves the old file whole.
-    const std::string temporary = std::string(BindumpPath) + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(m_image, 1, m_size, f) == m_size;
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, BindumpPath, ec);
-    return !ec;
+    return WriteFileSafely(BindumpPath, {reinterpret_cast<const char*>(m_image), m_size}, "texman");
 }
 
 const SurfaceRecord* CTextureDeclarations::SurfaceStart(const uint8_t* image)

@@ -32,10 +32,10 @@ CPlayback& CPlayback::Instance()
     return playback;
 }
 
-CPlayback::CPlayback(Clock clock) : m_Clock(std::move(clock))
+CPlayback::CPlayback(Clock clock) : m_clock(std::move(clock))
 {
-    if (!m_Clock)
-        m_Clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
+    if (!m_clock)
+        m_clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
 }
 
 bool CPlayback::LoadEvents(const std::u16string& path)
@@ -50,8 +50,8 @@ bool CPlayback::LoadEvents(const std::u16string& path)
 
 bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* name)
 {
-    m_Events.clear();
-    m_Next = 0;
+    m_events.clear();
+    m_next = 0;
     const char* bytes = reinterpret_cast<const char*>(data);
     // The count must be backed by records actually present: a damaged count would otherwise ask for gigabytes
     // or read past the data.
@@ -62,28 +62,28 @@ bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* nam
         return false;
     }
     const uint32_t count = Get32(bytes + 4);
-    m_Events.reserve(count);
+    m_events.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        m_Events.push_back(ReplayEvent::Decode(data + 8 + size_t(i) * kEventSize));
+        m_events.push_back(ReplayEvent::Decode(data + 8 + size_t(i) * kEventSize));
     return true;
 }
 
 void CPlayback::Start()
 {
-    m_Playing = true;
-    m_StartTime = float(m_Clock());
-    m_Next = 0;
+    m_playing = true;
+    m_startTime = float(m_clock());
+    m_next = 0;
 }
 
 void CPlayback::Tick(gui::CWidgetManager& manager)
 {
-    if (!m_Playing)
+    if (!m_playing)
         return;
     // Clamped: after 24 days of application time the difference no longer fits an int.
-    const double diff = double(float(m_Clock())) - double(m_StartTime);
+    const double diff = double(float(m_clock())) - double(m_startTime);
     const int32_t elapsed = diff >= double(INT32_MAX) ? INT32_MAX : diff <= double(INT32_MIN) ? INT32_MIN : int32_t(diff);
-    while (m_Playing && m_Next < m_Events.size() && int32_t(m_Events[m_Next].Time) < elapsed) {
-        const ReplayEvent e = m_Events[m_Next];
+    while (m_playing && m_next < m_events.size() && int32_t(m_events[m_next].Time) < elapsed) {
+        const ReplayEvent e = m_events[m_next];
         const misc::Vector<int> point(e.X(), e.Y());
         switch (e.Type) {
         case EventMouseDown: manager.OnMouseDown(point, e.Code, e.State); break;
@@ -99,10 +99,10 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
         case EventChar: manager.OnChar(e.Code, e.State, e.Extra); break;
         default: break; // types 8..15 are not written by any recorder
         }
-        ++m_Next;
+        ++m_next;
     }
-    if (m_Next >= m_Events.size())
-        m_Playing = false;
+    if (m_next >= m_events.size())
+        m_playing = false;
 }
 
 } // namespace kx::replay

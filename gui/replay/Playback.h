@@ -32,9 +32,9 @@ public:
     // The same from bytes in memory; name is for the log line.
     bool LoadEventsData(const uint8_t* data, size_t size, const char* name);
     void Start();
-    void Stop() { m_Playing = false; }
-    bool IsPlaying() const { return m_Playing; }
-    const std::vector<ReplayEvent>& GetEvents() const { return m_Events; }
+    void Stop() { m_playing = false; }
+    bool IsPlaying() const { return m_playing; }
+    const std::vector<ReplayEvent>& GetEvents() const { return m_events; }
 
     // Replays every event whose time is below the time since Start, in file order; stops after the last one.
     void Tick(gui::CWidgetManager& manager);
@@ -43,11 +43,11 @@ public:
     void DrawIndicator(graphics::CRenderer* renderer) const;
 
 private:
-    Clock m_Clock;
-    bool m_Playing = false;
-    std::vector<ReplayEvent> m_Events;
-    size_t m_Next = 0;
-    float m_StartTime = 0;
+    Clock m_clock;
+    bool m_playing = false;
+    std::vector<ReplayEvent> m_events;
+    size_t m_next = 0;
+    float m_startTime = 0;
 };
 
 } // namespace kx::replay

@@ -1,5 +1,6 @@
 #include "gui/replay/Record.h"
 
+#include "core/SafeFile.h"
 #include "core/Logger.h"
 #include "core/TimeManager.h"
 #include "core/misc/TextConversion.h"
@@ -18,29 +19,29 @@ CRecord& CRecord::Instance()
     return record;
 }
 
-CRecord::CRecord(Clock clock) : m_Clock(std::move(clock))
+CRecord::CRecord(Clock clock) : m_clock(std::move(clock))
 {
-    if (!m_Clock)
-        m_Clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
+    if (!m_clock)
+        m_clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
 }
 
 void CRecord::Start()
 {
-    m_Recording = true;
-    m_StartTime = m_Clock();
+    m_recording = true;
+    m_startTime = m_clock();
 }
 
 void CRecord::Add(EventType type, int state, int code, uint32_t extra)
 {
-    if (!m_Recording)
+    if (!m_recording)
         return;
     ReplayEvent e;
-    e.Time = m_Clock() - m_StartTime;
+    e.Time = m_clock() - m_startTime;
     e.Type = type;
     e.State = uint8_t(state & 0x0F);
     e.Code = uint16_t(code);
     e.Extra = extra;
-    m_Events.push_back(e);
+    m_events.push_back(e);
 }
 
 namespace {
@@ -89,37 +90,15 @@ bool CRecord::SaveEvents(const std::u16string& path) const
     if (target.empty())
         return false;
     std::vector<uint8_t> bytes(8);
-    const uint32_t header[2] = {uint32_t(kEventSize), uint32_t(m_Events.size())};
+    const uint32_t header[2] = {uint32_t(kEventSize), uint32_t(m_events.size())};
     for (int i = 0; i < 8; ++i)
         bytes[i] = uint8_t(header[i / 4] >> (8 * (i % 4)));
-    for (const ReplayEvent& e : m_Events) {
+    for (const ReplayEvent& e : m_events) {
         const auto rec = e.Encode();
         bytes.insert(bytes.end(), rec.begin(), rec.end());
     }
 
-    // A half-written file must never replace a good recording.
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        KX_LOG("core", diag::LogWarning, "SaveEvents: cannot open %s (%s)", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    const bool written = done == bytes.size() && ::close(fd) == 0;
-    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
-        KX_LOG("core", diag::LogWarning, "SaveEvents: cannot write %s", target.c_str());
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return core::WriteFileSafely(target, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, "core");
 }
 
 } // namespace kx::replay

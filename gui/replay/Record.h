@@ -25,8 +25,8 @@ public:
 
     // Events recorded before stay in the list; new ones are timed from this start.
     void Start();
-    void Stop() { m_Recording = false; }
-    bool IsRecording() const { return m_Recording; }
+    void Stop() { m_recording = false; }
+    bool IsRecording() const { return m_recording; }
 
     void AddMouseDown(const misc::Vector<int>& point, int button, int state);
     void AddMouseUp(const misc::Vector<int>& point, int button, int state);
@@ -39,7 +39,7 @@ public:
 
     // Written to a temporary file renamed over the target; false when it cannot be written.
     bool SaveEvents(const std::u16string& path) const;
-    const std::vector<ReplayEvent>& GetEvents() const { return m_Events; }
+    const std::vector<ReplayEvent>& GetEvents() const { return m_events; }
 
     // While recording: an opaque red 50 x 50 square in the top-left corner.
     void DrawIndicator(graphics::CRenderer* renderer) const;
@@ -47,10 +47,10 @@ public:
 private:
     void Add(EventType type, int state, int code, uint32_t extra);
 
-    Clock m_Clock;
-    bool m_Recording = false;
-    uint32_t m_StartTime = 0;
-    std::vector<ReplayEvent> m_Events;
+    Clock m_clock;
+    bool m_recording = false;
+    uint32_t m_startTime = 0;
+    std::vector<ReplayEvent> m_events;
 };
 
 } // namespace kx::replay

@@ -7,13 +7,13 @@ namespace kx::replay {
 
 void CRecord::DrawIndicator(graphics::CRenderer* renderer) const
 {
-    if (m_Recording && renderer)
+    if (m_recording && renderer)
         renderer->RenderFilledPoly4(misc::Poly4FromRect({0, 0, 50, 50}), graphics::Color(255, 255, 0, 0));
 }
 
 void CPlayback::DrawIndicator(graphics::CRenderer* renderer) const
 {
-    if (!m_Playing || !renderer)
+    if (!m_playing || !renderer)
         return;
     // The triangle as a quadrilateral whose last corner repeats the third.
     misc::Poly<4> triangle;

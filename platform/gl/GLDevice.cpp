@@ -342,9 +342,15 @@ HResult CGLDevice::SetPixelShader(IDevicePixelShader* shader)
     return result::Ok;
 }
 
+// Written so that no start or count, however large, can wrap around the register file's end.
+static bool ConstantRangeFits(uint32_t start, uint32_t count)
+{
+    return start <= CGLDevice::ConstantRegisters && count <= CGLDevice::ConstantRegisters - start;
+}
+
 HResult CGLDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    if (start + count > ConstantRegisters)
+    if (!ConstantRangeFits(start, count))
         return result::InvalidCall;
     std::copy(data, data + count * 4, m_constants.begin() + start * 4);
     return result::Ok;
@@ -352,7 +358,7 @@ HResult CGLDevice::SetPixelShaderConstantF(uint32_t start, const float* data, ui
 
 HResult CGLDevice::GetPixelShaderConstantF(uint32_t start, float* data, uint32_t count)
 {
-    if (start + count > ConstantRegisters)
+    if (!ConstantRangeFits(start, count))
         return result::InvalidCall;
     std::copy(m_constants.begin() + start * 4, m_constants.begin() + (start + count) * 4, data);
     return result::Ok;

@@ -1,4 +1,4 @@
-#include "platform/sdl/Clipboard.h"
+#include "platform/Clipboard.h"
 
 #include "platform/sdl/SdlText.h"
 

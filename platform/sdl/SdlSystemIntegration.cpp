@@ -234,18 +234,18 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
 {
     if (!m_videoReady)
         return false;
-    IntRect work;
+    misc::Rect<int> work;
     GetWorkArea(work);
     int x = 0, y = 0;
     int outerWidth = static_cast<int>(width), outerHeight = static_cast<int>(height);
     if (!fullScreen) {
-        IntRect outer {0, 0, outerWidth, outerHeight};
+        misc::Rect<int> outer {0, 0, outerWidth, outerHeight};
         AdjustWindowRect(outer);
-        outerWidth = outer.width;
-        outerHeight = outer.height;
+        outerWidth = outer.Width;
+        outerHeight = outer.Height;
         // SDL places the client area, so the frame's left and top extents are added back.
-        x = work.x + work.width / 2 - outerWidth / 2 + m_frameLeft;
-        y = work.y + work.height / 2 - outerHeight / 2 + m_frameTop;
+        x = work.X + work.Width / 2 - outerWidth / 2 + m_frameLeft;
+        y = work.Y + work.Height / 2 - outerHeight / 2 + m_frameTop;
     }
 
     if (m_window) {
@@ -291,20 +291,20 @@ bool CSdlSystemIntegration::GetDesktopSize(uint32_t& width, uint32_t& height)
     return true;
 }
 
-void CSdlSystemIntegration::GetClientRect(IntRect& rect)
+void CSdlSystemIntegration::GetClientRect(misc::Rect<int>& rect)
 {
     rect = {};
     if (m_window)
-        SDL_GetWindowSize(m_window, &rect.width, &rect.height);
+        SDL_GetWindowSize(m_window, &rect.Width, &rect.Height);
 }
 
-void CSdlSystemIntegration::AdjustWindowRect(IntRect& rect)
+void CSdlSystemIntegration::AdjustWindowRect(misc::Rect<int>& rect)
 {
-    rect.width += m_frameLeft + m_frameRight;
-    rect.height += m_frameTop + m_frameBottom;
+    rect.Width += m_frameLeft + m_frameRight;
+    rect.Height += m_frameTop + m_frameBottom;
 }
 
-void CSdlSystemIntegration::GetWorkArea(IntRect& rect)
+void CSdlSystemIntegration::GetWorkArea(misc::Rect<int>& rect)
 {
     SDL_Rect bounds {};
     if (m_videoReady && SDL_GetDisplayUsableBounds(0, &bounds) == 0)
@@ -313,33 +313,33 @@ void CSdlSystemIntegration::GetWorkArea(IntRect& rect)
         rect = {0, 0, static_cast<int32_t>(m_desktopWidth), static_cast<int32_t>(m_desktopHeight)};
 }
 
-void CSdlSystemIntegration::ScreenToClient(IntPoint& point)
+void CSdlSystemIntegration::ScreenToClient(misc::Vector<int>& point)
 {
     int x = 0, y = 0;
     if (m_window)
         SDL_GetWindowPosition(m_window, &x, &y);
-    point.x -= x;
-    point.y -= y;
+    point.X -= x;
+    point.Y -= y;
 }
 
-void CSdlSystemIntegration::ClientToScreen(IntPoint& point)
+void CSdlSystemIntegration::ClientToScreen(misc::Vector<int>& point)
 {
     int x = 0, y = 0;
     if (m_window)
         SDL_GetWindowPosition(m_window, &x, &y);
-    point.x += x;
-    point.y += y;
+    point.X += x;
+    point.Y += y;
 }
 
-void CSdlSystemIntegration::SetCursorPos(IntPoint point)
+void CSdlSystemIntegration::SetCursorPos(misc::Vector<int> point)
 {
     if (m_videoReady)
-        SDL_WarpMouseGlobal(point.x, point.y);
+        SDL_WarpMouseGlobal(point.X, point.Y);
 }
 
-void CSdlSystemIntegration::GetCursorPos(IntPoint& point)
+void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)
 {
-    SDL_GetGlobalMouseState(&point.x, &point.y);
+    SDL_GetGlobalMouseState(&point.X, &point.Y);
 }
 
 void CSdlSystemIntegration::SetCursorType(uint32_t kind, bool apply)

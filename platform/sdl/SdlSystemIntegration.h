@@ -33,13 +33,13 @@ public:
     bool GetDesktopSize(uint32_t& width, uint32_t& height) override;
     core::WindowMessage& GetCurrentMessage() override;
     void DefaultWindowProc() override;
-    void GetClientRect(core::IntRect& rect) override;
-    void AdjustWindowRect(core::IntRect& rect) override;
-    void GetWorkArea(core::IntRect& rect) override;
-    void ScreenToClient(core::IntPoint& point) override;
-    void ClientToScreen(core::IntPoint& point) override;
-    void SetCursorPos(core::IntPoint point) override;
-    void GetCursorPos(core::IntPoint& point) override;
+    void GetClientRect(misc::Rect<int>& rect) override;
+    void AdjustWindowRect(misc::Rect<int>& rect) override;
+    void GetWorkArea(misc::Rect<int>& rect) override;
+    void ScreenToClient(misc::Vector<int>& point) override;
+    void ClientToScreen(misc::Vector<int>& point) override;
+    void SetCursorPos(misc::Vector<int> point) override;
+    void GetCursorPos(misc::Vector<int>& point) override;
     void SetCursorType(uint32_t kind, bool apply) override;
     uint32_t GetCursorType() const override { return m_cursorKind; }
     void ApplyCursor(bool show) override;

@@ -3,6 +3,7 @@
 // and a log captured into a file.
 
 #include "core/Logger.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +53,6 @@ private:
     std::filesystem::path m_old;
 };
 
-// Routes the process log into a file of the scratch folder for the lifetime of the object.
-class LogCapture {
-public:
-    explicit LogCapture(const std::filesystem::path& folder) : m_path(folder / "capture.kxlog")
-    {
-        kx::diag::CLogger::Instance().Open(m_path);
-    }
-    ~LogCapture() { kx::diag::CLogger::Instance().Close(); }
-    std::string Text()
-    {
-        kx::diag::CLogger::Instance().Flush();
-        return ReadFileBytes(m_path);
-    }
-    bool Contains(const std::string& piece) { return Text().find(piece) != std::string::npos; }
-
-private:
-    std::filesystem::path m_path;
-};
+using LogCapture = kx::test::CLogCapture;
 
 } // namespace kx::testing

@@ -1,6 +1,6 @@
 #include "core/MessageBox.h"
 
-#include "LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
         SetMessageBoxHook(nullptr);
         Supress(false);
     }
-    LogCapture log;
+    kx::test::CLogCapture log;
 };
 
 TEST_F(MessageBoxTest, EveryMessageIsLoggedOnChannelMessageAndFlushed)

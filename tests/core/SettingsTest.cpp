@@ -1,6 +1,6 @@
 #include "core/Settings.h"
 
-#include "LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ TEST(SettingsTest, ValuesAreSortedAndTyped)
     EXPECT_EQ(e.GetIntValue("m"), 0);
     EXPECT_FLOAT_EQ(e.GetFloatValue("f"), 2.5f);
 
-    LogCapture log;
+    kx::test::CLogCapture log;
     // Not a number: absent, with a warning, instead of an exception.
     int n = 7;
     EXPECT_FALSE(e.ReadValue("bad", n));
@@ -188,18 +188,35 @@ TEST(SettingsTest, CopyToDuplicatesNamesValuesAndRegistrations)
 
 TEST(SettingsTest, FailedLoadsLogAndLeaveTheTreeAsItWas)
 {
-    ContentFiles files({{"truncated.xml", kGui.substr(0, kGui.size() / 2)},
-                        {"nodecl.xml", "<gui><a/></gui>"},
-                        {"good.xml", kDecl + "<good/>"}});
-    LogCapture log;
+    ContentFiles files({{"nodecl.xml", "<gui><a/></gui>"}, {"good.xml", kDecl + "<good/>"}});
+    kx::test::CLogCapture log;
     CSettings settings;
     ASSERT_TRUE(settings.LoadXml("good.xml"));
-    for (const char* path : {"missing.xml", "truncated.xml", "nodecl.xml"}) {
+    for (const char* path : {"missing.xml", "nodecl.xml"}) {
         EXPECT_FALSE(settings.LoadXml(path)) << path;
         EXPECT_TRUE(log.Contains(std::string("[core][3]: CSettings::LoadXml failed on file ") + path)) << path;
     }
     EXPECT_EQ(Ids(settings), "good: ");
     EXPECT_TRUE(log.Contains("[core][0]: CSettings::LoadXml loading good.xml"));
+}
+
+TEST(SettingsTest, AFileCutShortKeepsTheGroupsReadBeforeTheCut)
+{
+    const size_t cut = kGui.find("<window id=\"loading\"") + 10;
+    ContentFiles files({{"cut.xml", kGui.substr(0, cut)}});
+    kx::test::CLogCapture log;
+    CSettings settings;
+    EXPECT_TRUE(settings.LoadXml("cut.xml"));
+    CSettings whole;
+    ASSERT_TRUE(whole.LoadXmlBuffer(kGui.data(), kGui.size()));
+    const auto& windows = settings.GetChild("gui").GetChildren();
+    ASSERT_EQ(windows.size(), 2u);
+    // The first window is whole; the second was cut inside its start tag, before its "id" was read.
+    EXPECT_EQ(windows[0]->GetChildren().size(),
+              whole.GetChild("gui").GetChildByAttribute("window", "id", "main").GetChildren().size());
+    EXPECT_FALSE(windows[1]->IsValue("id"));
+    EXPECT_EQ(log.Count("[core][2]: CSettings::LoadXml: file cut.xml ends early, keeping what it holds"), 1)
+        << log.Text();
 }
 
 TEST(SettingsTest, LoadXmlDirectReadsFromDisk)
@@ -215,7 +232,7 @@ TEST(SettingsTest, LoadXmlDirectReadsFromDisk)
 
 TEST(SettingsTest, ConstantStringPoolSharesTextsAndCollectsUnreferencedOnes)
 {
-    LogCapture log;
+    kx::test::CLogCapture log;
     const CSettingsRefCountedConstString empty; // the empty text's entry exists before counting
     const uint32_t baseTotal = CSettingsRefCountedConstString::TotalBytes();
     {

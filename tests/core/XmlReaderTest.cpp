@@ -1,6 +1,6 @@
 #include "core/misc/XmlReader.h"
 
-#include "LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,11 @@ struct Recorder {
         r->events += "T(" + Slice(st[d].text) + "|" + std::to_string(st[d].text.size) + ") ";
     }
 
+    bool endedEarly = false;
+
     bool Parse(const std::string& doc)
     {
-        return ParseXml(doc.data(), doc.size(), this, Start, Attr, TagEnd, End, Text);
+        return ParseXml(doc.data(), doc.size(), this, Start, Attr, TagEnd, End, Text, &endedEarly);
     }
 };
 
@@ -129,24 +131,31 @@ TEST(XmlReaderTest, Utf8ValuesStepOverWholeSequences)
     EXPECT_EQ(bytes.events, "S(a)@0 A(v=\xC3) A(w=1) E@0 X@0 ");
 }
 
-TEST(XmlReaderTest, MalformedAndTruncatedInputFailsWithALogLine)
+TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
 {
     const std::string good = kDecl + "<root a=\"1\"><child b='2'>text<!-- c --></child><leaf>t</leaf></root>";
-    LogCapture log;
-    // Every prefix of a good document is truncated input: never read past it, always fail cleanly.
+    kx::test::CLogCapture log;
+    Recorder whole;
+    ASSERT_TRUE(whole.Parse(good));
+    EXPECT_FALSE(whole.endedEarly);
+    // Every prefix of a good document ends early: never read past it, report what was read and say so.
     for (size_t n = kDecl.size() + 1; n < good.size(); ++n) {
         Recorder r;
-        EXPECT_FALSE(r.Parse(good.substr(0, n))) << good.substr(0, n);
+        EXPECT_TRUE(r.Parse(good.substr(0, n))) << good.substr(0, n);
+        EXPECT_TRUE(r.endedEarly) << good.substr(0, n);
+        EXPECT_EQ(whole.events.compare(0, r.events.size(), r.events), 0) << good.substr(0, n);
     }
-    struct Case { const char* name; std::string doc; std::string events; };
+    struct Case { const char* name; std::string doc; bool result; bool endedEarly; std::string events; };
     const Case cases[] = {
-        {"start tag not closed", kDecl + "<a x=\"1\" / ><b/></a>", "S(a)@0 A(x=1) E@0 "},
-        {"end tag without open element", kDecl + "<a/></a>", "S(a)@0 E@0 X@0 "},
-        {"comment never ends", kDecl + "<a><!-- x -></a>", "S(a)@0 E@0 "},
+        {"start tag not closed", kDecl + "<a x=\"1\" / ><b/></a>", true, false, "S(a)@0 A(x=1) E@0 "},
+        {"comment never ends", kDecl + "<a><!-- x -></a>", true, true, "S(a)@0 E@0 "},
+        {"end tag without open element", kDecl + "<a/></a>", false, false, "S(a)@0 E@0 X@0 "},
+        {"no declaration", "<a/>", false, false, ""},
     };
     for (const Case& c : cases) {
         Recorder r;
-        EXPECT_FALSE(r.Parse(c.doc)) << c.name;
+        EXPECT_EQ(r.Parse(c.doc), c.result) << c.name;
+        EXPECT_EQ(r.endedEarly, c.endedEarly) << c.name;
         EXPECT_EQ(r.events, c.events) << c.name;
     }
     EXPECT_TRUE(log.Contains("[core][2]: ParseXml: start tag not closed at byte")) << log.Text();

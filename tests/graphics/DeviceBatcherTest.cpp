@@ -1,6 +1,6 @@
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +179,22 @@ TEST_F(DeviceBatcherTest, PushesTheBatchCannotTakeAreDropped)
         batcher->PushVertices(c.kind, bytes.data(), 3, ScreenVertexFormat, c.stride);
         EXPECT_EQ(batcher->BatchCount(), 6u);
     }
+    batcher->EndScene();
+    EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{2}));
+}
+
+TEST_F(DeviceBatcherTest, StripsAndFansAreRefusedWithOneLogLineEach)
+{
+    kx::test::CLogCapture log;
+    std::vector<uint8_t> bytes(4 * sizeof(ScreenVertex));
+    ASSERT_TRUE(batcher->BeginScene());
+    PushQuad(0, 0);
+    for (uint32_t kind : {PrimitiveType::LineStrip, PrimitiveType::TriangleStrip, PrimitiveType::TriangleFan}) {
+        for (int twice = 0; twice < 2; ++twice)
+            batcher->PushVertices(kind, bytes.data(), 4, ScreenVertexFormat, sizeof(ScreenVertex));
+        EXPECT_EQ(log.Count("primitive kind " + std::to_string(kind) + " cannot be batched"), 1) << kind;
+    }
+    EXPECT_EQ(batcher->BatchCount(), 6u);
     batcher->EndScene();
     EXPECT_EQ(DrawnTriangles(), (std::vector<uint32_t>{2}));
 }

@@ -1,4 +1,4 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/JPEGDecoder.h"

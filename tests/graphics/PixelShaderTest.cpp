@@ -5,7 +5,7 @@
 #include "graphics/device/PixelShader.h"
 #include "platform/ShaderCompiler.h"
 #include "tests/support/GLTestWindow.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +266,20 @@ TEST(PixelShaderOnGL, SetFloatChangesTheDrawnColour)
 }
 
 // After ReleaseAll the owners bind no device shader: drawing continues with the fixed function.
+TEST(PixelShaderOnGL, ConstantRangesPastTheRegisterFileAreRefusedWithoutWrapping)
+{
+    test::CGLTestWindow window(16, 16);
+    ASSERT_TRUE(window.Ready()) << window.Error();
+    std::vector<float> values(4 * 32, 1.0f);
+    struct Case { uint32_t start, count; HResult expected; };
+    const Case cases[] = {{0, 32, result::Ok},           {220, 4, result::Ok},          {221, 4, result::InvalidCall},
+                          {0xFFFFFFF0u, 32, result::InvalidCall}, {1, 0xFFFFFFFFu, result::InvalidCall}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(window.Device()->SetPixelShaderConstantF(c.start, values.data(), c.count), c.expected) << c.start;
+        EXPECT_EQ(window.Device()->GetPixelShaderConstantF(c.start, values.data(), c.count), c.expected) << c.start;
+    }
+}
+
 TEST(PixelShaderOnGL, AShaderReleasedWhileBoundFallsBackToFixedFunction)
 {
     test::CGLTestWindow window(16, 16);

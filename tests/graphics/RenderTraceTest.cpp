@@ -1,7 +1,7 @@
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/RenderTrace.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +161,20 @@ TEST_F(RendererTest, InitWindowCreatesTheDeviceAndMapsTheDesignOntoTheWindow)
     EXPECT_EQ(renderer->GetScale(), (Vector<float>(1, 1)));
     EXPECT_EQ(renderer->GetSourceResolution(), (Vector<int>(1920, 1080)));
     EXPECT_EQ(Device()->resetCount, 1u);
+}
+
+TEST_F(RendererTest, ANewDeviceRecreatesEachShaderOnce)
+{
+    ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
+    CPixelShader shader;
+    ASSERT_TRUE(shader.LoadShader((std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/tint.hlsl").c_str(),
+                                  "ps_main", "ps_2_0"));
+    renderer->ReleaseDeviceResources(false);
+    CDirect3DDevice::Instance().Release(false);
+    ASSERT_TRUE(renderer->InitWindow(false, true, 1024, 768));
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->CallsStartingWith("CreatePixelShader").size(), 1u);
+    EXPECT_NE(shader.GetDeviceShader(), nullptr);
 }
 
 TEST_F(RendererTest, DeviceLossIsWaitedOutThenTheDeviceIsReset)

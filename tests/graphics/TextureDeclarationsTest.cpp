@@ -1,4 +1,4 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/texture/TextureDeclarations.h"

@@ -1,4 +1,4 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "core/PackFileSystem.h"
 #include "graphics/ContentFile.h"

@@ -1,4 +1,4 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "graphics/texture/NameImage.h"
 #include "graphics/texture/Texture.h"

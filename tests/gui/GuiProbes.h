@@ -2,7 +2,8 @@
 // Widgets and a platform that write down what reaches them, for the widget and input tests.
 
 #include "gui/BaseWindow.h"
-#include "gui/InputPlatform.h"
+#include "gui/Platform.h"
+#include "tests/support/core/FakeSystemIntegration.h"
 #include "gui/Widget.h"
 
 #include <cstdio>
@@ -133,41 +134,16 @@ inline boost::intrusive_ptr<CProbeWidget> AddProbe(CBaseWidget& parent, EventLog
     return w;
 }
 
-// A platform without a window: records what the toolkit asks for; the modal loop runs `pump` until ended.
-class CFakeInputPlatform : public gui::IInputPlatform {
+// The toolkit's platform for a test: the shared fake system integration with the window at (100, 50) on the
+// screen, installed for the toolkit while it lives.
+class CToolkitPlatform : public CFakeSystemIntegration {
 public:
-    CFakeInputPlatform() { gui::SetInputPlatform(this); }
-    ~CFakeInputPlatform() override { gui::SetInputPlatform(nullptr); }
-
-    void CaptureMouse(bool capture) override { captures.push_back(capture); }
-    int GetKeyboardModifiers() const override { return modifiers; }
-    void ScreenToClient(IntVec& p) const override { p = {p.X - windowOrigin.X, p.Y - windowOrigin.Y}; }
-    void ClientToScreen(IntVec& p) const override { p = {p.X + windowOrigin.X, p.Y + windowOrigin.Y}; }
-    void SetCursorPos(const IntVec& p) override { cursorSets.push_back(p); }
-    bool IsFullScreen() const override { return fullScreen; }
-    void RunModalLoop() override
+    CToolkitPlatform()
     {
-        ++loopsRun;
-        m_break = false;
-        for (int pass = 0; pass < 1000 && !m_break; ++pass)
-            if (pump)
-                pump();
-        m_break = false;
+        windowOrigin = {100, 50};
+        gui::SetSystemIntegration(this);
     }
-    void EndModalLoop() override { m_break = true; }
-    void SetCursorManagerPos(const IntVec& p) override { cursorManagerPos.push_back(p); }
-
-    int modifiers = 0;
-    bool fullScreen = false;
-    IntVec windowOrigin{100, 50};
-    std::vector<bool> captures;
-    std::vector<IntVec> cursorSets;
-    std::vector<IntVec> cursorManagerPos;
-    std::function<void()> pump;
-    int loopsRun = 0;
-
-private:
-    bool m_break = false;
+    ~CToolkitPlatform() override { gui::SetSystemIntegration(nullptr); }
 };
 
 } // namespace kx::test

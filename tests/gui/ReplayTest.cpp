@@ -33,7 +33,7 @@ bool RecordBox(const char* caption, const char* text)
 }
 
 struct ReplayFixture : ::testing::Test {
-    CFakeInputPlatform platform;
+    CToolkitPlatform platform;
     EventLog log;
     uint32_t now = 1000;
     replay::CRecord record{[this] { return now; }};

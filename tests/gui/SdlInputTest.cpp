@@ -6,7 +6,7 @@
 #include "platform/SystemIntegration.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
-#include "gui/SystemInputPlatform.h"
+#include "gui/Platform.h"
 #include "gui/WidgetManager.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
@@ -62,7 +62,6 @@ private:
 
 struct SdlInput : ::testing::Test {
     platform::CSdlSystemIntegration system{false};
-    gui::CSystemInputPlatform input{system, [] { return false; }};
     replay::CRecord record{[] { return 0u; }};
     replay::CPlayback playback{[] { return 0u; }};
     gui::CWidgetManager manager;
@@ -81,7 +80,7 @@ struct SdlInput : ::testing::Test {
         windowId = SDL_GetWindowID(static_cast<SDL_Window*>(system.GetNativeWindow()));
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        gui::SetInputPlatform(&input);
+        gui::SetSystemIntegration(&system);
         manager.SetReplay(&record, &playback);
         // A 320 x 240 design shown at 2x.
         manager.SetViewport({0, 0, 640, 480}, {2, 2});
@@ -90,7 +89,7 @@ struct SdlInput : ::testing::Test {
     }
     void TearDown() override
     {
-        gui::SetInputPlatform(nullptr);
+        gui::SetSystemIntegration(nullptr);
         SDL_SetModState(KMOD_NONE);
     }
 

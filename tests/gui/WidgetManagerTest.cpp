@@ -7,6 +7,7 @@
 #include "platform/WindowMessage.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
+#include "gui/Cursor.h"
 #include "gui/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(KeyCodes, VirtualKeysMapToEngineCodes)
 namespace {
 
 struct ManagerFixture : ::testing::Test {
-    CFakeInputPlatform platform;
+    CToolkitPlatform platform;
     EventLog log;
     replay::CRecord record{[this] { return now; }};
     replay::CPlayback playback{[this] { return now; }};
@@ -165,13 +166,14 @@ TEST_F(WidgetManager, CaptureFollowsHeldButtonsAndNeverGoesBelowZero)
 TEST_F(WidgetManager, MovesAreClampedToTheDesignAreaAndKeptOutOfTheBarsInFullScreen)
 {
     window->callBase = false;
-    // Windowed: the move is delivered at the clamped edge.
+    // Windowed: the move is delivered at the clamped edge, and the cursor manager follows it.
+    gui::CCursor::Instance().SetPosition({-9, -9});
     Send(core::MsgMouseMove, 0, core::MakeLParam(10, -5));
     EXPECT_EQ(log, (EventLog{"win move 0,0 state 0 b0", "win move 0,0 state 0 b1"}));
-    EXPECT_EQ(platform.cursorManagerPos, (std::vector<IntVec>{{0, 0}}));
+    EXPECT_EQ(gui::CCursor::Instance().GetPosition(), IntVec(0, 0));
 
     // Full screen: the pointer is put back at the edge, in screen coordinates, and nothing is delivered.
-    platform.fullScreen = true;
+    manager.SetFullScreen(true);
     log.clear();
     Send(core::MsgMouseMove, 0, core::MakeLParam(10, 100));
     EXPECT_TRUE(log.empty());
@@ -224,7 +226,7 @@ TEST_F(WidgetManager, LiveInputIsIgnoredWhilePlaybackRuns)
 {
     window->callBase = false;
     playback.Start(); // no events: it stays playing until its first tick
-    platform.fullScreen = true;
+    manager.SetFullScreen(true);
     Send(core::MsgMouseMove, 0, core::MakeLParam(0, 0)); // in the bar: not even put back
     Send(core::MsgLButtonDown, 0, core::MakeLParam(100, 100));
     EXPECT_TRUE(log.empty());

@@ -265,9 +265,9 @@ TEST(Application, LetterboxBarsAreOpaqueBlackOnTheSpareSides)
 {
     struct Case {
         const char* what;
-        FloatRect active;
+        kx::misc::FloatRect active;
         float scaleX, scaleY;
-        std::vector<FloatRect> bars;
+        std::vector<kx::misc::FloatRect> bars;
     } cases[] = {
         // 4:3 design in a 16:10 window of 1280 x 800: used width 1066, offset 107.
         {"left and right", {107, 0, 1066, 800}, 1066.0f / 1024, 800.0f / 768,
@@ -285,10 +285,10 @@ TEST(Application, LetterboxBarsAreOpaqueBlackOnTheSpareSides)
         for (size_t i = 0; i < c.bars.size(); ++i) {
             const auto& got = f.renderer->fills[i];
             EXPECT_EQ(got.argb, 0xFF000000u) << c.what;
-            EXPECT_FLOAT_EQ(got.rect.x, c.bars[i].x) << c.what;
-            EXPECT_FLOAT_EQ(got.rect.y, c.bars[i].y) << c.what;
-            EXPECT_FLOAT_EQ(got.rect.width, c.bars[i].width) << c.what;
-            EXPECT_FLOAT_EQ(got.rect.height, c.bars[i].height) << c.what;
+            EXPECT_FLOAT_EQ(got.rect.X, c.bars[i].X) << c.what;
+            EXPECT_FLOAT_EQ(got.rect.Y, c.bars[i].Y) << c.what;
+            EXPECT_FLOAT_EQ(got.rect.Width, c.bars[i].Width) << c.what;
+            EXPECT_FLOAT_EQ(got.rect.Height, c.bars[i].Height) << c.what;
         }
     }
 }

@@ -25,9 +25,9 @@ TEST(RendererAdapterTest, PortForwardsModesMappingAndFilledRectangles)
         port.GetSourceResolution(w, h);
         EXPECT_EQ(w, 1024u);
         EXPECT_EQ(h, 768u);
-        const core::FloatRect active = port.GetActiveRect();
-        EXPECT_FLOAT_EQ(active.x, 128);
-        EXPECT_FLOAT_EQ(active.width, 1024);
+        const misc::FloatRect active = port.GetActiveRect();
+        EXPECT_FLOAT_EQ(active.X, 128);
+        EXPECT_FLOAT_EQ(active.Width, 1024);
         float sx = 0, sy = 0;
         port.GetScale(sx, sy);
         EXPECT_FLOAT_EQ(sx, 1);

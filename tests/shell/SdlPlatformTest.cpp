@@ -2,7 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Logger.h"
-#include "platform/sdl/Clipboard.h"
+#include "platform/Clipboard.h"
 #include "app/RendererAdapter.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
@@ -166,16 +166,16 @@ TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
     ASSERT_TRUE(platform.CreateMainWindow(false, true, 640, 480));
     auto* window = static_cast<SDL_Window*>(platform.GetNativeWindow());
     EXPECT_STREQ(SDL_GetWindowTitle(window), "kx test");
-    IntRect client_rect;
+    kx::misc::Rect<int> client_rect;
     platform.GetClientRect(client_rect);
-    EXPECT_EQ(client_rect.width, 640);
-    EXPECT_EQ(client_rect.height, 480);
+    EXPECT_EQ(client_rect.Width, 640);
+    EXPECT_EQ(client_rect.Height, 480);
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
-    IntPoint p {10, 20};
+    kx::misc::Vector<int> p {10, 20};
     platform.ClientToScreen(p);
     platform.ScreenToClient(p);
-    EXPECT_EQ(p.x, 10);
-    EXPECT_EQ(p.y, 20);
+    EXPECT_EQ(p.X, 10);
+    EXPECT_EQ(p.Y, 20);
     float dx = 0, dy = 0;
     platform.GetScreenDpi(dx, dy);
     EXPECT_GT(dx, 0.0f);
@@ -192,7 +192,7 @@ TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)
     platform.SetClient(&client);
     ASSERT_TRUE(platform.CreateMainWindow(false, true, 640, 480));
     auto* window = static_cast<SDL_Window*>(platform.GetNativeWindow());
-    IntRect work;
+    kx::misc::Rect<int> work;
     platform.GetWorkArea(work);
     const auto position = [&] {
         SDL_PumpEvents();
@@ -205,7 +205,7 @@ TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)
         SDL_GetWindowSize(window, &w, &h);
         return std::pair(w, h);
     };
-    const auto centred = [&](int w, int h) { return std::pair(work.x + work.width / 2 - w / 2, work.y + work.height / 2 - h / 2); };
+    const auto centred = [&](int w, int h) { return std::pair(work.X + work.Width / 2 - w / 2, work.Y + work.Height / 2 - h / 2); };
     EXPECT_EQ(position(), centred(640, 480));
     SDL_SetWindowPosition(window, 10, 20);
     ASSERT_TRUE(platform.CreateMainWindow(false, true, 800, 600));

@@ -3,90 +3,17 @@
 // recording managers. They keep what the application asked of them so the tests can check it.
 
 #include "core/Application.h"
+#include "tests/support/core/FakeSystemIntegration.h"
 
 #include <string>
 #include <vector>
 
 namespace kx::test {
 
-class CFakeSystemIntegration : public core::CSystemIntegration {
-public:
-    void SetClient(Client* client) override { this->client = client; }
-    bool Init() override { return initResult; }
-    void Run() override {}
-    void Stop() override { ++stops; }
-    void Release() override { ++releases; }
-    bool CheckSingleInstance() override { return singleInstance; }
-    void RunNested() override {}
-    void BreakNested() override {}
-    bool CreateMainWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) override
-    {
-        windows.push_back({width, height, is32Bit});
-        windowFullScreen = fullScreen;
-        return createResult;
-    }
-    bool GetDesktopSize(uint32_t& width, uint32_t& height) override
-    {
-        width = desktopWidth, height = desktopHeight;
-        return true;
-    }
-    core::WindowMessage& GetCurrentMessage() override { return message; }
-    void DefaultWindowProc() override { ++defaults; }
-    void GetClientRect(core::IntRect& rect) override { rect = {0, 0, 1024, 768}; }
-    void AdjustWindowRect(core::IntRect& rect) override
-    {
-        rect.width += frameWidth;
-        rect.height += frameHeight;
-    }
-    void GetWorkArea(core::IntRect& rect) override { rect = work; }
-    void ScreenToClient(core::IntPoint&) override {}
-    void ClientToScreen(core::IntPoint&) override {}
-    void SetCursorPos(core::IntPoint) override {}
-    void GetCursorPos(core::IntPoint& point) override { point = cursor; }
-    void SetCursorType(uint32_t, bool) override {}
-    uint32_t GetCursorType() const override { return 0; }
-    void ApplyCursor(bool show) override { cursorShown.push_back(show); }
-    bool IsCursorVisible() const override { return true; }
-    void ShowMainWindow(int command) override { showCommands.push_back(command); }
-    void GetScreenDpi(float& x, float& y) override { x = dpi, y = dpi; }
-    void* GetNativeWindow() const override { return nullptr; }
-    void ConfineCursor(bool confine) override { confines.push_back(confine); }
-    void CaptureMouse(bool) override {}
-    uint32_t GetKeyboardModifiers() const override { return modifiers; }
-
-    // Runs one message through the application as the window procedure would.
-    int64_t Send(uint32_t number, uint64_t wParam = 0, int64_t lParam = 0)
-    {
-        message = {};
-        message.message = number;
-        message.wParam = wParam;
-        message.lParam = lParam;
-        client->OnWindowMessage();
-        return message.result;
-    }
-
-    Client* client = nullptr;
-    bool initResult = true;
-    bool singleInstance = true;
-    bool createResult = true;
-    uint32_t desktopWidth = 1920, desktopHeight = 1080;
-    int32_t frameWidth = 0, frameHeight = 0;
-    float dpi = 96;
-    core::IntRect work {0, 0, 1920, 1040};
-    core::IntPoint cursor {-1, -1};
-    uint32_t modifiers = 0;
-    core::WindowMessage message;
-    int stops = 0, releases = 0, defaults = 0;
-    bool windowFullScreen = false;
-    std::vector<core::DisplayMode> windows;
-    std::vector<bool> cursorShown, confines;
-    std::vector<int> showCommands;
-};
-
 class CRecordingRenderer : public core::CRendererPort {
 public:
     struct Fill {
-        core::FloatRect rect;
+        misc::FloatRect rect;
         uint32_t argb;
     };
     void EnumerateResolutions() override { ++enumerations; }
@@ -95,9 +22,11 @@ public:
     uint32_t GetHeight() const override { return height; }
     bool Is32BPP() const override { return is32; }
     bool IsFullscreen() const override { return fullScreen; }
+    void SetKeepAspect(bool keep) override { keepAspect = keep; }
+    bool GetKeepAspect() const override { return keepAspect; }
     void SetSourceResolution(uint32_t w, uint32_t h) override { sourceWidth = w, sourceHeight = h; }
     void GetSourceResolution(uint32_t& w, uint32_t& h) const override { w = sourceWidth, h = sourceHeight; }
-    core::FloatRect GetActiveRect() const override { return active; }
+    misc::FloatRect GetActiveRect() const override { return active; }
     void GetScale(float& x, float& y) const override { x = scaleX, y = scaleY; }
     bool InitWindow(bool fs, bool is32Bit, uint32_t w, uint32_t h) override
     {
@@ -114,12 +43,12 @@ public:
         return true;
     }
     bool EndScene() override { return true; }
-    void FillRect(const core::FloatRect& rect, uint32_t argb) override { fills.push_back({rect, argb}); }
+    void FillRect(const misc::FloatRect& rect, uint32_t argb) override { fills.push_back({rect, argb}); }
 
     std::vector<core::DisplayMode> modes;
     uint32_t width = 0, height = 0, sourceWidth = 1024, sourceHeight = 768;
-    bool is32 = true, fullScreen = false;
-    core::FloatRect active;
+    bool is32 = true, fullScreen = false, keepAspect = true;
+    misc::FloatRect active;
     float scaleX = 1, scaleY = 1;
     int enumerations = 0, windowedSwitches = 0, releases = 0, scenes = 0;
     std::vector<Fill> fills;

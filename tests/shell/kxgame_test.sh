@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game executable end to end: the version request, a start from another folder under a display, the
-# window and its letterbox bars on screen, a second instance, a close request, the start-up scripts, and a
-# copy of the game whose script does not compile.
+# window and its letterbox bars on screen, a second instance, a close request, the start-up scripts, a
+# copy of the game whose script does not compile, and a copy that keeps saves.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -110,4 +110,27 @@ done
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
 # The dumps include the sound declarations: two 352-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 712 ] || fail "sounds.bindump is missing or has the wrong size"
-echo "kxgame: version, start, bars, second instance, close and start-up scripts all as expected"
+
+# --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
+# owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.
+export XDG_DATA_HOME=$work/data3
+mkdir -p "$XDG_DATA_HOME" "$work/saving"
+cp "$exe" "$work/saving/"
+cp -r "$here/../../samples/demo/." "$work/saving/"
+printf 'function ShoudDisableSaves()\n  return false\nend\n' > "$work/saving/scripts/init.lua"
+saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+(cd "$work/launch" && timeout 120 "$work/saving/kxgame" --create-dumps > "$work/saving.out" 2>&1) ||
+  fail "the copy that keeps saves did not end with 0"
+grep -q "CApp::Init(): saves enabled" "$log" || fail "saves were not enabled: $(cat "$log")"
+[ "$(stat -c %a "$saves")" = 700 ] || fail "the saves folder is not owner-only"
+for file in options.xml saves.xml saves.xml.crc; do
+  [ "$(stat -c %a "$saves/$file")" = 600 ] || fail "$file is missing or not owner-only"
+done
+grep -q '<Profiles current_profile_name="" current_profile_name="" ' "$saves/saves.xml" || fail "saves.xml: $(cat "$saves/saves.xml")"
+printf 'damage' >> "$saves/saves.xml"
+(cd "$work/launch" && timeout 120 "$work/saving/kxgame" --create-dumps > "$work/saving.out" 2>&1) ||
+  fail "the copy with damaged saves did not end with 0"
+ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves.xml was not kept: $(ls "$saves")"
+grep -q "does not match" "$log" || fail "the damaged saves were not reported"
+echo "kxgame: version, start, bars, second instance, close, start-up scripts and saves all as expected"

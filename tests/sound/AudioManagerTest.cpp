@@ -1,6 +1,6 @@
 // The audio manager on OpenAL Soft's null output: ids, limits, fades, repeats, pauses, volumes, priorities.
 #include "tests/sound/SoundTestBase.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include "sound/openal/OpenALChannel.h"
 #include "sound/openal/OpenALPool.h"

@@ -1,7 +1,7 @@
 // The decoder against the reference decoder, and its reads, rewinds, seeks, durations and refusals.
 #include "sound/vorbis/OggStream.h"
 #include "tests/sound/OggFixtures.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include "core/MessageBox.h"
 

@@ -1,6 +1,6 @@
 // No audio device at all: the engine says so once and every sound call is harmless.
 #include "tests/sound/SoundTestBase.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include "sound/openal/OpenALPool.h"
 

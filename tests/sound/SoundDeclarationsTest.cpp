@@ -1,7 +1,7 @@
 // "properties/sounds.xml" compiled into the "SNDS" image, the image read back, and damaged images refused.
 #include "sound/SoundDeclarations.h"
 #include "tests/sound/SoundTestBase.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <cstring>
 #include <fstream>

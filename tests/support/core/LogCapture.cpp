@@ -1,4 +1,4 @@
-#include "tests/support/LogCapture.h"
+#include "tests/support/core/LogCapture.h"
 
 #include "core/Logger.h"
 
@@ -8,11 +8,24 @@
 
 namespace kx::test {
 
-CLogCapture::CLogCapture()
+namespace {
+
+std::filesystem::path UniqueLogPath()
 {
     static int serial = 0;
-    m_path = std::filesystem::temp_directory_path() /
-             ("kx-log-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".txt");
+    return std::filesystem::temp_directory_path() /
+           ("kx-log-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".kxlog");
+}
+
+} // namespace
+
+CLogCapture::CLogCapture() : m_path(UniqueLogPath())
+{
+    diag::CLogger::Instance().Open(m_path);
+}
+
+CLogCapture::CLogCapture(const std::filesystem::path& folder) : m_path(folder / "capture.kxlog")
+{
     diag::CLogger::Instance().Open(m_path);
 }
 
@@ -23,11 +36,17 @@ CLogCapture::~CLogCapture()
     std::filesystem::remove(m_path, ignored);
 }
 
-std::string CLogCapture::Text() const
+std::string CLogCapture::Text(bool flush) const
 {
-    diag::CLogger::Instance().Flush();
+    if (flush)
+        diag::CLogger::Instance().Flush();
     std::ifstream file(m_path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool CLogCapture::Contains(const std::string& text, bool flush) const
+{
+    return Text(flush).find(text) != std::string::npos;
 }
 
 int CLogCapture::Count(const std::string& text) const

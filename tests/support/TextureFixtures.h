@@ -2,6 +2,7 @@
 // Writers for the image files and binary images that the texture tests read, and small scopes
 // for the working directory and the log.
 
+#include "tests/support/core/LogCapture.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -64,16 +65,6 @@ private:
     std::filesystem::path m_path;
 };
 
-// Opens the process log on a file of its own; Text() is what was logged so far.
-class ScopedLog {
-public:
-    ScopedLog();
-    ~ScopedLog();
-    std::string Text() const;
-    bool Contains(std::string_view needle) const { return Text().find(needle) != std::string::npos; }
-
-private:
-    std::filesystem::path m_path;
-};
+using ScopedLog = kx::test::CLogCapture;
 
 } // namespace kxtest

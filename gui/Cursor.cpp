@@ -1,6 +1,7 @@
-#include "graphics/Cursor.h"
+#include "gui/Cursor.h"
 
 #include "core/Application.h"
+#include "gui/Platform.h"
 #include "platform/SystemIntegration.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
@@ -38,10 +39,7 @@ void CCursor::SetPlatform(core::CSystemIntegration* platform, std::function<bool
 
 core::CSystemIntegration* CCursor::Platform() const
 {
-    if (m_platform)
-        return m_platform;
-    core::CApplication* app = core::CApplication::Instance();
-    return app ? app->GetSystemIntegration() : nullptr;
+    return m_platform ? m_platform : GetSystemIntegration();
 }
 
 bool CCursor::IsApplicationActive() const
@@ -124,12 +122,12 @@ void CCursor::Draw(graphics::CRenderer& renderer)
     core::CSystemIntegration* platform = Platform();
     if (!m_enabled || !m_current || m_hidden || !platform)
         return;
-    core::IntPoint point;
+    misc::Vector<int> point;
     platform->GetCursorPos(point);
     platform->ScreenToClient(point);
     const misc::Rect<float> active = renderer.GetActiveRect();
     const misc::Vector<float> scale = renderer.GetScale();
-    float x = float(point.x), y = float(point.y);
+    float x = float(point.X), y = float(point.Y);
     if (!renderer.IsFullscreen() &&
         !(active.X <= x && x <= active.X + active.Width && active.Y <= y && y <= active.Y + active.Height))
         return; // over the letterbox bars of a window

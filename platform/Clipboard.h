@@ -1,5 +1,6 @@
 #pragma once
-// Plain Unicode text on the system clipboard, for the edit widgets and the scripts.
+// Plain Unicode text on the system clipboard, for the edit widgets and the scripts. Implemented by the platform
+// backend (platform/sdl/).
 
 #include <string>
 

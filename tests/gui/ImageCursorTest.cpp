@@ -1,10 +1,11 @@
 // Images and the cursor manager: their logic on the recording device, and what they draw in a real window.
 
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "platform/SystemIntegration.h"
 #include "core/TimeManager.h"
-#include "graphics/Cursor.h"
+#include "gui/Cursor.h"
+#include "tests/support/core/FakeSystemIntegration.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/Image.h"
 #include "graphics/Renderer.h"
@@ -61,43 +62,9 @@ void BuildTextures(CTextureDeclarations& declarations)
     CTextureManager::Instance().BuildTextureInfo(declarations);
 }
 
-class FakePlatform : public kx::core::CSystemIntegration {
-public:
-    void SetClient(Client*) override {}
-    bool Init() override { return true; }
-    void Run() override {}
-    void Stop() override {}
-    void Release() override {}
-    bool CheckSingleInstance() override { return true; }
-    void RunNested() override {}
-    void BreakNested() override {}
-    bool CreateMainWindow(bool, bool, uint32_t, uint32_t) override { return true; }
-    bool GetDesktopSize(uint32_t& w, uint32_t& h) override { return w = h = 0, false; }
-    kx::core::WindowMessage& GetCurrentMessage() override { return message; }
-    void DefaultWindowProc() override {}
-    void GetClientRect(kx::core::IntRect& rect) override { rect = {}; }
-    void AdjustWindowRect(kx::core::IntRect&) override {}
-    void GetWorkArea(kx::core::IntRect& rect) override { rect = {}; }
-    void ScreenToClient(kx::core::IntPoint& p) override { p.x -= origin.x, p.y -= origin.y; }
-    void ClientToScreen(kx::core::IntPoint& p) override { p.x += origin.x, p.y += origin.y; }
-    void SetCursorPos(kx::core::IntPoint) override {}
-    void GetCursorPos(kx::core::IntPoint& p) override { p = screenCursor; }
-    void SetCursorType(uint32_t kind, bool apply) override { systemKinds.push_back(apply ? int(kind) : -1); }
-    uint32_t GetCursorType() const override { return 0; }
-    void ApplyCursor(bool show) override { applied.push_back(show); }
-    bool IsCursorVisible() const override { return true; }
-    void ShowMainWindow(int) override {}
-    void GetScreenDpi(float& x, float& y) override { x = y = 96; }
-    void* GetNativeWindow() const override { return nullptr; }
-    void ConfineCursor(bool) override {}
-    void CaptureMouse(bool) override {}
-    uint32_t GetKeyboardModifiers() const override { return 0; }
-
-    kx::core::WindowMessage message;
-    kx::core::IntPoint origin{100, 200};
-    kx::core::IntPoint screenCursor{0, 0};
-    std::vector<int> systemKinds;
-    std::vector<bool> applied;
+// The shared fake with the window at (100, 200) on the screen.
+struct FakePlatform : kx::test::CFakeSystemIntegration {
+    FakePlatform() { windowOrigin = {100, 200}; }
 };
 
 // ---- Logic on the recording device
@@ -195,7 +162,7 @@ TEST_F(ImageLogicTest, CursorKindFollowsMovesAndReachesThePlatform)
     cursor.EnableCustomCursors(true);
     cursor.SetCursorType(CCursor::CursorPointer);
     cursor.Update();
-    EXPECT_EQ(platform.applied, std::vector<bool>{false});
+    EXPECT_EQ(platform.cursorShown, std::vector<bool>{false});
     ASSERT_NE(cursor.GetCurrentImage(), nullptr);
     EXPECT_EQ(cursor.GetCurrentImage()->GetTexture(), CTextureManager::Instance().GetItem("gui_cursors_pointer"));
     cursor.SetCursorType(CCursor::CursorHand);
@@ -310,7 +277,7 @@ TEST_F(ImagePixelTest, AnimatedImageShowsTheFrameOfItsTime)
 TEST_F(ImagePixelTest, CustomCursorIsDrawnCentredOnThePointer)
 {
     FakePlatform platform;
-    platform.screenCursor = {140, 230}; // (40, 30) in the window
+    platform.cursor = {140, 230}; // (40, 30) in the window
     CCursor& cursor = CCursor::Instance();
     cursor.SetPlatform(&platform, [] { return true; });
     cursor.EnableCustomCursors(true);
@@ -324,7 +291,7 @@ TEST_F(ImagePixelTest, CustomCursorIsDrawnCentredOnThePointer)
         EXPECT_EQ(Pixel(x, y), 0x000000u) << x << "," << y;
 
     // Hidden, or of a kind without texture: nothing.
-    platform.screenCursor = {200, 280}; // (100, 80)
+    platform.cursor = {200, 280}; // (100, 80)
     cursor.HideCursor(true);
     cursor.Draw(*renderer);
     cursor.HideCursor(false);

@@ -1,4 +1,4 @@
-#include "TextureFixtures.h"
+#include "tests/support/TextureFixtures.h"
 
 #include "core/Logger.h"
 #include "graphics/texture/NameImage.h"
@@ -202,27 +202,6 @@ ScopedWorkDir::~ScopedWorkDir()
     std::filesystem::current_path(m_previous);
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
-}
-
-ScopedLog::ScopedLog() : m_path(UniquePath("kx_tex_log_"))
-{
-    kx::diag::CLogger::Instance().Open(m_path);
-}
-
-ScopedLog::~ScopedLog()
-{
-    kx::diag::CLogger::Instance().Close();
-    std::error_code ec;
-    std::filesystem::remove(m_path, ec);
-}
-
-std::string ScopedLog::Text() const
-{
-    kx::diag::CLogger::Instance().Flush();
-    std::ifstream in(m_path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 } // namespace kxtest

@@ -1,0 +1,100 @@
+#pragma once
+// The game options: the screen mode shared by all players and, per profile guid, the volumes, brightness,
+// custom-cursor switch and difficulty, stored in "options.xml" in the saves folder. Each has a default in
+// "default_options" of the game's constants. Scripts reach the singleton as "g_GameOptions".
+
+#include "core/Settings.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace game {
+
+class IOptionsSoundOutput;
+
+struct ScreenModeInfo {
+    uint32_t width = 1024;
+    uint32_t height = 768;
+    bool bpp32 = false;
+    bool fullScreen = false;
+    bool saveProportions = true;
+};
+
+class CGameOptions {
+public:
+    enum DificultyLevel { DificultyLevelNoirmal = 0, DificultyLevelHard = 1 };
+
+    struct ProfileOptions {
+        int dificultyLevel = 0;
+        std::u16string guid;
+        float soundVolume = 0;
+        float musicVolume = 0;
+        float voiceVolume = 0;
+        float brightness = 0;
+        bool customCursors = true;
+    };
+
+    // Created on first use from the game's constants, which must be loaded by then.
+    static CGameOptions& Instance();
+    // Defaults from the "default_options" child of constants (tests pass their own).
+    explicit CGameOptions(const kx::core::CSettingsGroup& constants);
+
+    void SetFolder(const std::u16string& folder);
+    const std::u16string& GetFolder() const { return m_folder; }
+    void SetWindowedSize(uint32_t width, uint32_t height) { m_windowedWidth = width, m_windowedHeight = height; }
+    void SetSoundOutput(IOptionsSoundOutput* output) { m_soundOutput = output; }
+
+    void Load();
+    // The options of an "options.xml" document held in memory; false when it does not parse.
+    bool ReadDocument(const std::string& bytes);
+    // Writes "options.xml"; false (logged) when it could not be written. Either way the current values become
+    // the saved ones.
+    bool Save();
+    void SelectProfileOptions(std::u16string guid);
+    void UpdateLocalSettings();
+    bool RestoreOptions();
+    bool RestoreResolution();
+    bool ApplyOptionsChanges();
+    void ApplyMusicChanges();
+
+    ScreenModeInfo GetScreenMode() const { return m_screenMode; }
+    bool SetScreenMode(const ScreenModeInfo& mode);
+    bool GetFullScreenMode() const { return m_screenMode.fullScreen; }
+    void SetFullScreenMode(bool on) { m_screenMode.fullScreen = on; }
+    bool GetProportionsMode() const { return m_screenMode.saveProportions; }
+    void SetProportionsMode(bool on) { m_screenMode.saveProportions = on; }
+    float GetSoundVolume() const { return m_options.soundVolume; }
+    void SetSoundVolume(float volume) { m_options.soundVolume = volume; }
+    float GetMusicVolume() const { return m_options.musicVolume; }
+    void SetMusicVolume(float volume) { m_options.musicVolume = volume; }
+    float GetVoiceVolume() const { return m_options.voiceVolume; }
+    void SetVoiceVolume(float volume) { m_options.voiceVolume = volume; }
+    float GetBrightness() const { return m_options.brightness; }
+    void SetBrightness(float value) { m_options.brightness = value; }
+    bool IsCustomCursors() const { return m_options.customCursors; }
+    void SetCustomCursors(bool on) { m_options.customCursors = on; }
+    int GetDificultyLevel() const { return m_options.dificultyLevel; }
+    void SetDificultyLevel(int level) { m_options.dificultyLevel = level; }
+
+    const ProfileOptions& GetCurrentOptions() const { return m_options; }
+    const std::map<std::u16string, ProfileOptions>& GetProfileOptions() const { return m_profiles; }
+
+private:
+    ProfileOptions MakeDefault(const std::u16string& guid) const;
+    void ReadTree();
+
+    ProfileOptions m_defaults;
+    std::map<std::u16string, ProfileOptions> m_profiles;
+    kx::core::CSettings m_tree;
+    ProfileOptions m_options;
+    ScreenModeInfo m_screenMode;
+    ProfileOptions m_savedOptions;
+    ScreenModeInfo m_savedScreenMode;
+    std::u16string m_folder;
+    uint32_t m_windowedWidth = 1024;
+    uint32_t m_windowedHeight = 768;
+    IOptionsSoundOutput* m_soundOutput = nullptr;
+};
+
+} // namespace game

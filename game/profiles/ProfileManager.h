@@ -1,0 +1,58 @@
+#pragma once
+// The player profiles: the list, the current one, and their storage in "saves.xml" with its checksum file in
+// the saves folder. Scripts reach the singleton as "g_ProfileManager"; only their Save call writes.
+
+#include "core/Settings.h"
+#include "game/profiles/Profile.h"
+
+#include <list>
+#include <string>
+
+namespace game {
+
+class CProfileManager : public kx::core::CSettings {
+public:
+    static CProfileManager& Instance();
+
+    // Tests make their own; the game uses the singleton.
+    CProfileManager() = default;
+
+    // Creates the folder (owner-only) when it is missing.
+    void SetSavesFolder(const std::u16string& folder);
+    const std::u16string& GetSavesFolder() const { return m_savesFolder; }
+
+    // Reads "saves.xml" when its checksum matches. A pair that does not match is kept aside and the last good
+    // pair is loaded; with none the corrupt flag is set and no profile exists.
+    void Load();
+    // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written.
+    bool Save() const;
+    // The profiles of a "saves.xml" document held in memory, after Load has checked it; false when it does not
+    // parse (then no profile exists).
+    bool ReadDocument(const std::string& bytes);
+
+    CProfile* CreateProfile(const std::u16string& name, bool select);
+    void DeleteProfile(const std::u16string& name);
+    void Rename(const std::u16string& oldName, const std::u16string& newName);
+    void Clear();
+    unsigned EnumProfiles() const { return static_cast<unsigned>(m_profiles.size()); }
+    const CProfile* GetProfile(unsigned index) const;
+    const CProfile* GetProfile(const std::u16string& name) const;
+    CProfile* GetCurrentProfile() { return m_current; }
+    // Unmatched with profiles listed: the first becomes current without selecting its options.
+    void SetCurrentProfile(const std::u16string& name);
+    void SetCurrentProfile(unsigned index);
+
+    bool GetCorruptFlag() const { return m_corrupt; }
+    void SetCorruptFlag(bool corrupt) { m_corrupt = corrupt; }
+
+private:
+    CProfile* Find(const std::u16string& name);
+    void MakeCurrent(CProfile& profile);
+
+    std::list<CProfile> m_profiles;
+    CProfile* m_current = nullptr;
+    std::u16string m_savesFolder;
+    bool m_corrupt = false;
+};
+
+} // namespace game

@@ -1,0 +1,63 @@
+#pragma once
+// "saves.xml" and its checksum file "saves.xml.crc" as one unit that no crash can lose. Before a save
+// replaces a pair whose checksum matches, the pair is copied to "saves.xml.bak" and "saves.xml.bak.crc";
+// each file is replaced through the safe-write helper. A pair that fails its checksum at load is copied aside
+// under a new name (never deleted); when the backup pair is good it is loaded and copied back in its place.
+
+#include <cstdint>
+#include <string>
+
+namespace kx::misc {
+class CXmlWriter;
+}
+
+namespace game {
+
+class CSavesFile {
+public:
+    enum class Source { Main, Backup, None };
+
+    struct Contents {
+        // The bytes whose checksum matched; empty when the pair is missing (a new player) or none was good.
+        std::string bytes;
+        Source source = Source::None;
+        // The main pair failed its checksum (whatever could be recovered).
+        bool mismatch = false;
+    };
+
+    // folder: UTF-8 path of the saves folder.
+    explicit CSavesFile(std::string folder);
+
+    Contents Read() const;
+    // Writes the document and then its checksum; false (after a log line) when either could not be written,
+    // in which case the previous state still loads.
+    bool Write(const kx::misc::CXmlWriter& document) const;
+
+    std::string MainPath() const { return m_folder + "/saves.xml"; }
+    std::string ChecksumPath() const { return MainPath() + ".crc"; }
+    std::string BackupPath() const { return MainPath() + ".bak"; }
+    std::string BackupChecksumPath() const { return BackupPath() + ".crc"; }
+
+    // The stored checksum as the file holds it ("%d"), -1 when it cannot be read.
+    static int32_t ReadChecksum(const std::string& path);
+    // The checksum of a file's bytes, -1 for a missing or empty file.
+    static int32_t Checksum(const std::string& bytes, bool exists);
+
+private:
+    struct Pair {
+        std::string bytes;
+        bool exists = false;
+        // The checksum file's text as stored, and its value (-1 when missing).
+        std::string checksumText;
+        bool checksumExists = false;
+        int32_t stored = -1;
+        bool Good() const;
+    };
+    Pair ReadPair(const std::string& document, const std::string& checksum) const;
+    // False when the pair could not be copied aside (then nothing may replace it).
+    bool KeepAside(const Pair& pair) const;
+
+    std::string m_folder;
+};
+
+} // namespace game

@@ -1,0 +1,70 @@
+#include "game/records/RecordTable.h"
+
+#include "core/FileUtils.h"
+#include "core/StringTable.h"
+#include "core/misc/TextConversion.h"
+#include "game/Constants.h"
+#include "game/profiles/Profile.h"
+
+namespace game {
+
+CRecordTable& CRecordTable::Instance()
+{
+    static CRecordTable table(GetConstants());
+    return table;
+}
+
+CRecordTable::CRecordTable(const kx::core::CSettingsGroup& constants)
+{
+    const kx::core::CSettingsGroup* window = constants.GetChildRef("records_window");
+    if (!window)
+        return;
+    const std::string& name = window->GetValue("def_player_name");
+    m_defaultName =
+        name.empty() ? u"Player" : kx::misc::CStringTable::Instance().FormatByStringsID(kx::misc::Utf8ToWide(name));
+}
+
+void CRecordTable::SetFolder(const std::u16string& folder)
+{
+    m_folder = folder;
+    if (!kx::misc::FileExists(folder))
+        kx::misc::CreateDirectoryTree(folder);
+}
+
+void CRecordTable::Clear()
+{
+    m_records.assign(Size, RecordInfo{m_defaultName, 0, {}});
+    m_lastRecordPos = -1;
+}
+
+int CRecordTable::AddRecord(const CProfile& profile, int score)
+{
+    const std::u16string& key = profile.GetGameGUID();
+    for (RecordInfo& entry : m_records) {
+        if (entry.gameGuid != key || entry.score > score)
+            continue;
+        entry.score = score;
+        entry.name = profile.GetName();
+        // Stable: equal scores keep their order.
+        m_records.sort([](const RecordInfo& a, const RecordInfo& b) { return a.score > b.score; });
+        int position = 1;
+        for (auto it = m_records.begin(); it->gameGuid != key; ++it)
+            ++position;
+        return m_lastRecordPos = position;
+    }
+
+    int position = 1;
+    auto place = m_records.begin();
+    while (place != m_records.end() && place->score >= score) {
+        ++place;
+        ++position;
+    }
+    if (place == m_records.end())
+        return -1;
+    m_records.insert(place, RecordInfo{profile.GetName(), score, key});
+    while (m_records.size() > Size)
+        m_records.pop_back();
+    return m_lastRecordPos = position;
+}
+
+} // namespace game

@@ -1,0 +1,104 @@
+// Files the engine writes: owner-only, never through a link, and a failed write leaves the old file whole.
+#include "core/Logger.h"
+#include "core/SafeFile.h"
+#include "core/XmlWriter.h"
+#include "tests/support/core/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("kx-safefile-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static unsigned Mode(const fs::path& p)
+    {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0;
+    }
+    size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+
+    fs::path dir;
+};
+
+TEST_F(SafeFileTest, WritesOwnerOnlyAndReplacesTheOldFileWhole)
+{
+    const fs::path target = dir / "saves.xml";
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms::all);
+    ASSERT_TRUE(kx::core::WriteFileSafely(target.string(), "new contents"));
+    EXPECT_EQ(Read(target), "new contents");
+    EXPECT_EQ(Mode(target), 0600u);
+    EXPECT_EQ(Entries(), 1u); // no temporary file left behind
+}
+
+TEST_F(SafeFileTest, AnUncommittedOrFailedWriteLeavesTheOldFile)
+{
+    const fs::path target = dir / "options.xml";
+    std::ofstream(target) << "old";
+    {
+        kx::core::CSafeFileWriter writer(target.string());
+        ASSERT_TRUE(writer.Open());
+        ASSERT_TRUE(writer.Write("half"));
+    } // gone without Commit, as when the writer fails half-way
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Entries(), 1u);
+
+    kx::test::CLogCapture log;
+    EXPECT_FALSE(kx::core::WriteFileSafely((dir / "missing-folder" / "x").string(), "data"));
+    EXPECT_EQ(log.Count("Cannot write file"), 1);
+}
+
+TEST_F(SafeFileTest, ALinkUnderTheTargetsNameIsReplacedNotWrittenThrough)
+{
+    const fs::path victim = dir / "victim";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, dir / "report.txt");
+    ASSERT_TRUE(kx::core::WriteFileSafely((dir / "report.txt").string(), "report"));
+    EXPECT_EQ(Read(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "report.txt"));
+    EXPECT_EQ(Read(dir / "report.txt"), "report");
+}
+
+TEST_F(SafeFileTest, TheLogAndTheWritersOfTheCoreAreOwnerOnly)
+{
+    {
+        kx::diag::CLogger::Instance().Open(dir / "log.kxlog");
+        kx::diag::CLogger::Instance().Close();
+    }
+    EXPECT_EQ(Mode(dir / "log.kxlog"), 0600u);
+
+    // A link placed under the log's name is not followed.
+    std::ofstream(dir / "victim") << "keep";
+    fs::create_symlink(dir / "victim", dir / "linked.kxlog");
+    kx::diag::CLogger::Instance().Open(dir / "linked.kxlog");
+    kx::diag::CLogger::Instance().Close();
+    EXPECT_EQ(Read(dir / "victim"), "keep");
+
+    kx::misc::CXmlWriter xml(true);
+    xml.Write("<a/>");
+    ASSERT_TRUE(xml.SaveToFile((dir / "w.xml").u16string()));
+    EXPECT_EQ(Mode(dir / "w.xml"), 0600u);
+}
+
+} // namespace

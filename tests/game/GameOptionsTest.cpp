@@ -1,0 +1,187 @@
+// The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
+#include "game/options/GameOptions.h"
+#include "game/options/OptionsSoundOutput.h"
+#include "gui/Cursor.h"
+#include "tests/game/GameTestUtil.h"
+#include "tests/shell/ShellFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using game::CGameOptions;
+using kx::testing::SavesDir;
+
+// A "Constants" group with the given "default_options" elements.
+struct Constants {
+    explicit Constants(const std::string& options)
+    {
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Constants><default_options>" + options +
+                                "</default_options></Constants>";
+        EXPECT_TRUE(tree.LoadXmlBuffer(xml.data(), xml.size()));
+    }
+    const kx::core::CSettingsGroup& Group() const { return tree.GetChild("Constants"); }
+    kx::core::CSettings tree;
+};
+
+struct RecordingSound : game::IOptionsSoundOutput {
+    void SetTracksVolume(float v) override { calls.push_back("tracks " + std::to_string(v)); }
+    void SetGroupVolume(const char* group, float v) override { calls.push_back(group + (" " + std::to_string(v))); }
+    void SetVideoVolume(float v) override { calls.push_back("video " + std::to_string(v)); }
+    std::vector<std::string> calls;
+};
+
+TEST(GameOptions, GoldenFileLoadsAndSavesByteForByte)
+{
+    SavesDir dir;
+    std::filesystem::create_directories(dir.Folder());
+    const std::string golden = kx::testing::SourceFile("tests/game/data/golden/options.xml");
+    kx::testing::WriteFileBytes(dir.File("options.xml"), golden);
+
+    Constants constants("");
+    CGameOptions options(constants.Group());
+    options.SetFolder(dir.WideFolder());
+    options.Load();
+    ASSERT_EQ(options.GetProfileOptions().size(), 2u);
+    const CGameOptions::ProfileOptions& first = options.GetProfileOptions().at(u"1a2b3c4d5e6f");
+    EXPECT_FLOAT_EQ(first.soundVolume, 0.75f);
+    EXPECT_FALSE(first.customCursors);
+    EXPECT_EQ(first.dificultyLevel, 1);
+
+    std::filesystem::remove(dir.File("options.xml"));
+    ASSERT_TRUE(options.Save());
+    EXPECT_EQ(dir.Read("options.xml"), golden);
+    EXPECT_EQ(kx::testing::Mode(dir.File("options.xml")), 0600u);
+}
+
+TEST(GameOptions, DefaultsComeFromTheConstantsAndMissingKeysKeepTheBuiltInOnes)
+{
+    Constants constants(R"(<option id="sound_volume" value="0.5"/><option id="music_volume" value="0.25"/>
+                           <option id="dificulty_level" value="1"/><option id="custom_cursors" value="false"/>
+                           <option id="full_screen" value="true"/><option id="brightness"/>)");
+    CGameOptions options(constants.Group());
+    EXPECT_TRUE(options.GetFullScreenMode());
+    EXPECT_TRUE(options.GetProportionsMode());
+    options.SelectProfileOptions(u"g1");
+    EXPECT_FLOAT_EQ(options.GetSoundVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(options.GetMusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(options.GetVoiceVolume(), 0.0f) << "no voice_volume default";
+    EXPECT_FLOAT_EQ(options.GetBrightness(), 0.0f) << "an option without value";
+    EXPECT_EQ(options.GetDificultyLevel(), 1);
+    EXPECT_FALSE(options.IsCustomCursors());
+}
+
+TEST(GameOptions, ProfilesKeepTheirOwnValuesAndOnlyUpdatedOnesAreSaved)
+{
+    SavesDir dir;
+    Constants constants(R"(<option id="sound_volume" value="0.5"/>)");
+    CGameOptions options(constants.Group());
+    options.SetFolder(dir.WideFolder());
+    options.Load();
+    EXPECT_TRUE(options.GetProfileOptions().empty());
+
+    options.SelectProfileOptions(u"a");
+    options.SetSoundVolume(0.125f);
+    options.UpdateLocalSettings();
+    options.SelectProfileOptions(u"b");
+    EXPECT_FLOAT_EQ(options.GetSoundVolume(), 0.5f);
+    options.SetMusicVolume(0.75f); // never copied into b's entry
+    options.SetFullScreenMode(true);
+    ASSERT_TRUE(options.Save());
+
+    CGameOptions reread(constants.Group());
+    reread.SetFolder(dir.WideFolder());
+    reread.Load();
+    EXPECT_TRUE(reread.GetFullScreenMode()) << "the screen mode is shared";
+    reread.SelectProfileOptions(u"a");
+    EXPECT_FLOAT_EQ(reread.GetSoundVolume(), 0.125f);
+    reread.SelectProfileOptions(u"b");
+    EXPECT_FLOAT_EQ(reread.GetMusicVolume(), 0.0f);
+
+    // Save took the unsaved change into the saved copy: restoring keeps it.
+    options.RestoreOptions();
+    EXPECT_FLOAT_EQ(options.GetMusicVolume(), 0.75f);
+}
+
+TEST(GameOptions, RestoreBringsBackTheLastSelectionWithoutReapplyingVolumes)
+{
+    Constants constants("");
+    CGameOptions options(constants.Group());
+    RecordingSound sound;
+    options.SetSoundOutput(&sound);
+    options.SelectProfileOptions(u"a");
+    ASSERT_FALSE(sound.calls.empty());
+    sound.calls.clear();
+    options.SetVoiceVolume(0.5f);
+    options.SetProportionsMode(false);
+    options.RestoreOptions();
+    EXPECT_FLOAT_EQ(options.GetVoiceVolume(), 0.0f);
+    EXPECT_TRUE(options.GetProportionsMode());
+    EXPECT_TRUE(sound.calls.empty());
+
+    options.SetDificultyLevel(1);
+    options.SetFullScreenMode(true);
+    options.RestoreResolution();
+    EXPECT_FALSE(options.GetFullScreenMode());
+    EXPECT_EQ(options.GetDificultyLevel(), 1) << "only the screen mode is restored";
+}
+
+TEST(GameOptions, VolumesGoOutInOrder)
+{
+    Constants constants(R"(<option id="sound_volume" value="0.5"/><option id="music_volume" value="0.25"/>
+                           <option id="voice_volume" value="0.75"/>)");
+    CGameOptions options(constants.Group());
+    RecordingSound sound;
+    options.SetSoundOutput(&sound);
+    options.SelectProfileOptions(u"a");
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"tracks 0.250000", "music 0.250000", "sound 0.500000",
+                                                     "video 0.500000", "voice 0.750000"}));
+}
+
+TEST(GameOptions, OptionsWithoutGuidAreFiledUnderTheEmptyGuid)
+{
+    Constants constants("");
+    CGameOptions options(constants.Group());
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Options><Profiles_Options><profile_options><option id="sound_volume" value="0.5"/></profile_options>
+<profile_options guid="x"><option id="sound_volume" value="oops"/></profile_options></Profiles_Options></Options>)";
+    ASSERT_TRUE(options.ReadDocument(xml));
+    ASSERT_EQ(options.GetProfileOptions().count(u""), 1u);
+    EXPECT_FLOAT_EQ(options.GetProfileOptions().at(u"").soundVolume, 0.5f);
+    EXPECT_FLOAT_EQ(options.GetProfileOptions().at(u"x").soundVolume, 0.0f) << "a bad number keeps the default";
+}
+
+// Applying drives the application's screen mode, the renderer's letterbox and the cursor manager.
+TEST(GameOptions, ApplyUsesTheWindowedSizeAndReadsTheRendererBack)
+{
+    SavesDir dir;
+    ::setenv("XDG_DATA_HOME", (dir.Path() / "data").c_str(), 1);
+    kx::test::AppFixture fixture;
+    fixture.renderer->modes = {{1024, 768, true}, {1920, 1080, true}};
+    Constants constants(R"(<option id="custom_cursors" value="false"/>)");
+    CGameOptions options(constants.Group());
+    options.SetWindowedSize(800, 450);
+    game::ScreenModeInfo mode;
+    mode.width = 1920, mode.height = 1080, mode.saveProportions = false;
+    ASSERT_TRUE(options.SetScreenMode(mode));
+
+    options.ApplyOptionsChanges();
+    EXPECT_EQ(fixture.renderer->width, 800u);
+    EXPECT_EQ(fixture.renderer->height, 450u);
+    EXPECT_FALSE(fixture.renderer->keepAspect);
+    EXPECT_FALSE(kx::gui::CCursor::Instance().IsCustomCursorsEnabled());
+
+    // The renderer decides what the stored flags say.
+    fixture.renderer->keepAspect = true;
+    options.SetProportionsMode(false);
+    fixture.renderer->fullScreen = true;
+    options.SetFullScreenMode(false);
+    options.ApplyOptionsChanges();
+    EXPECT_EQ(options.GetProportionsMode(), fixture.renderer->keepAspect);
+    EXPECT_EQ(options.GetFullScreenMode(), fixture.renderer->IsFullscreen());
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace

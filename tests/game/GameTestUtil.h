@@ -1,0 +1,71 @@
+#pragma once
+// Helpers of the game-layer tests: a saves folder in a scratch directory and the checksummed pair in it.
+
+#include "core/FileFunctions.h"
+#include "core/FileUtils.h"
+#include "tests/core/FilesTestUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace kx::testing {
+
+// A scratch directory with an (absent) saves folder inside it, removed with everything in it at the end.
+// The base may be a memory file system where flushing to disk costs nothing (tests that save thousands of
+// times); what they check does not depend on the disk.
+class SavesDir {
+public:
+    explicit SavesDir(const std::string& base = "/tmp")
+    {
+        std::string pattern = (std::filesystem::is_directory(base) ? base : "/tmp") + "/kx_saves_XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~SavesDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    SavesDir(const SavesDir&) = delete;
+    SavesDir& operator=(const SavesDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path Folder() const { return Path() / "saves"; }
+    std::u16string WideFolder() const { return core::WidePath(Folder().string()); }
+    std::filesystem::path File(const std::string& name) const { return Folder() / name; }
+    std::string Read(const std::string& name) const { return ReadFileBytes(File(name)); }
+
+    // "saves.xml" (with the declaration, LF turned to CR LF as the writer does) with its matching checksum file.
+    void WritePair(const std::string& xml) const
+    {
+        std::string bytes;
+        for (char c : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + xml) {
+            if (c == '\n')
+                bytes += '\r';
+            bytes += c;
+        }
+        std::filesystem::create_directories(Folder());
+        WriteFileBytes(File("saves.xml"), bytes);
+        WriteFileBytes(File("saves.xml.crc"), std::to_string(int32_t(misc::CalcCRC(bytes.data(), bytes.size()))));
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string SourceFile(const std::string& relative)
+{
+    return ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + relative);
+}
+
+inline unsigned Mode(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
+}
+
+} // namespace kx::testing

@@ -1,0 +1,329 @@
+// "saves.xml" and "saves.xml.crc" on disk: the exact bytes, the checksum, and what survives bad files,
+// failed writes and killed processes.
+#include "game/profiles/ProfileManager.h"
+#include "game/profiles/SavesFile.h"
+#include "tests/game/GameTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using game::CProfile;
+using game::CProfileManager;
+using game::CSavesFile;
+using kx::testing::SavesDir;
+using kx::testing::SourceFile;
+
+constexpr const char* Golden = "tests/game/data/golden/";
+
+CProfileManager& Loaded(CProfileManager& manager, const SavesDir& dir)
+{
+    manager.SetSavesFolder(dir.WideFolder());
+    manager.Load();
+    return manager;
+}
+
+TEST(SavesChecksum, ThreeBytesAbcGiveTheStoredValueOfOld)
+{
+    EXPECT_EQ(CSavesFile::Checksum("abc", true), -899311408);
+    EXPECT_EQ(uint32_t(CSavesFile::Checksum("abc", true)), 0xCA6598D0u);
+    // A missing or empty file has the checksum of a missing checksum file.
+    EXPECT_EQ(CSavesFile::Checksum("", true), -1);
+    EXPECT_EQ(CSavesFile::Checksum("abc", false), -1);
+}
+
+TEST(SavesChecksum, StoredTextIsReadAsPrintfWroteIt)
+{
+    SavesDir dir;
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {{"-899311408", -899311408}, {"  42", 42}, {"17\r\n", 17}, {"", -1}, {"x1", -1}, {"99999999999", -1}};
+    for (const auto& c : cases) {
+        kx::testing::WriteFileBytes(dir.Path() / "c.crc", c.text);
+        EXPECT_EQ(CSavesFile::ReadChecksum((dir.Path() / "c.crc").string()), c.expected) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(CSavesFile::ReadChecksum((dir.Path() / "missing.crc").string()), -1);
+}
+
+TEST(SavesGolden, LoadThenSaveGivesTheSameBytesForDocumentAndChecksum)
+{
+    SavesDir dir;
+    std::filesystem::create_directories(dir.Folder());
+    for (const char* name : {"saves.xml", "saves.xml.crc"})
+        kx::testing::WriteFileBytes(dir.File(name), SourceFile(std::string(Golden) + name));
+
+    CProfileManager manager;
+    Loaded(manager, dir);
+    ASSERT_FALSE(manager.GetCorruptFlag());
+    ASSERT_EQ(manager.EnumProfiles(), 2u);
+    ASSERT_NE(manager.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(manager.GetCurrentProfile()->GetName(), u"\u00c9mile & co");
+
+    std::filesystem::remove(dir.File("saves.xml"));
+    std::filesystem::remove(dir.File("saves.xml.crc"));
+    ASSERT_TRUE(manager.Save());
+    EXPECT_EQ(dir.Read("saves.xml"), SourceFile(std::string(Golden) + "saves.xml"));
+    EXPECT_EQ(dir.Read("saves.xml.crc"), SourceFile(std::string(Golden) + "saves.xml.crc"));
+}
+
+TEST(SavesFiles, WrittenFilesAreOwnerOnlyInAnOwnerOnlyFolder)
+{
+    SavesDir dir;
+    CProfileManager manager;
+    manager.SetSavesFolder(dir.WideFolder());
+    manager.CreateProfile(u"Ann", true);
+    ASSERT_TRUE(manager.Save());
+    ASSERT_TRUE(manager.Save()); // the second save keeps the first as the backup
+    EXPECT_EQ(kx::testing::Mode(dir.Folder()), 0700u);
+    for (const char* name : {"saves.xml", "saves.xml.crc", "saves.xml.bak", "saves.xml.bak.crc"})
+        EXPECT_EQ(kx::testing::Mode(dir.File(name)), 0600u) << name;
+}
+
+TEST(SavesFiles, WithoutAFolderTheFilesLieInTheWorkingDirectory)
+{
+    kx::testing::ScratchDir cwd;
+    CProfileManager manager;
+    manager.CreateProfile(u"Ann", true);
+    ASSERT_TRUE(manager.Save());
+    EXPECT_TRUE(std::filesystem::exists(cwd.Path() / "saves.xml"));
+    EXPECT_TRUE(std::filesystem::exists(cwd.Path() / "saves.xml.crc"));
+}
+
+// A pair whose checksum fails: what is loaded, what is kept, and the flag the scripts see.
+TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
+{
+    SavesDir dir;
+    {
+        CProfileManager manager;
+        Loaded(manager, dir);
+        manager.CreateProfile(u"Ann", true)->SetPointsCount(1);
+        ASSERT_TRUE(manager.Save());
+        manager.GetCurrentProfile()->SetPointsCount(2);
+        ASSERT_TRUE(manager.Save());
+    }
+    std::string bad = dir.Read("saves.xml");
+    bad[bad.size() / 2] ^= 0x20;
+    kx::testing::WriteFileBytes(dir.File("saves.xml"), bad);
+    const std::string badChecksum = dir.Read("saves.xml.crc");
+
+    CProfileManager manager;
+    Loaded(manager, dir);
+    EXPECT_FALSE(manager.GetCorruptFlag());
+    ASSERT_NE(manager.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 1);
+
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+            aside.push_back(entry.path().filename().string());
+    ASSERT_EQ(aside.size(), 2u);
+    for (const std::string& name : aside) {
+        EXPECT_EQ(dir.Read(name), name.rfind("saves.xml.crc", 0) == 0 ? badChecksum : bad) << name;
+        EXPECT_EQ(kx::testing::Mode(dir.File(name)), 0600u) << name;
+    }
+
+    // The good pair took the bad one's place: the next start loads it without a new copy aside.
+    CProfileManager again;
+    Loaded(again, dir);
+    EXPECT_EQ(again.GetCurrentProfile()->GetPointsCount(), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Folder()), {}), 6);
+}
+
+TEST(SavesCorrupt, WithoutAGoodBackupTheCorruptFlagIsSetAndTheFileSurvivesTheNextSave)
+{
+    const struct {
+        const char* name;
+        bool writeChecksum;
+        const char* checksum;
+    } cases[] = {{"checksum differs", true, "12345"}, {"checksum file missing", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavesDir dir;
+        dir.WritePair("<Profiles current_profile_name=\"A\" ><profile name=\"A\" guid=\"aa\" /></Profiles>\n");
+        const std::string document = dir.Read("saves.xml");
+        if (c.writeChecksum)
+            kx::testing::WriteFileBytes(dir.File("saves.xml.crc"), c.checksum);
+        else
+            std::filesystem::remove(dir.File("saves.xml.crc"));
+
+        CProfileManager manager;
+        Loaded(manager, dir);
+        EXPECT_TRUE(manager.GetCorruptFlag());
+        EXPECT_EQ(manager.EnumProfiles(), 0u);
+        EXPECT_EQ(manager.GetCurrentProfile(), nullptr);
+        ASSERT_TRUE(manager.Save());
+
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
+            if (entry.path().filename().string().rfind("saves.xml.corrupt-", 0) == 0)
+                kept += kx::testing::ReadFileBytes(entry.path()) == document;
+        EXPECT_EQ(kept, 1);
+    }
+}
+
+// A child process saves with a write that fails half-way; the previous saves must still load.
+TEST(SavesFailedWrite, PreviousSavesStillLoad)
+{
+    enum Fault { CutBySizeLimit, ChecksumNotReplaceable };
+    for (Fault fault : {CutBySizeLimit, ChecksumNotReplaceable}) {
+        SCOPED_TRACE(fault == CutBySizeLimit ? "document cut by a file size limit" : "checksum cannot be replaced");
+        SavesDir dir;
+        {
+            CProfileManager manager;
+            Loaded(manager, dir);
+            manager.CreateProfile(u"Ann", true)->SetPointsCount(7);
+            ASSERT_TRUE(manager.Save());
+            ASSERT_TRUE(manager.Save());
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            try {
+                CProfileManager manager;
+                Loaded(manager, dir);
+                CProfile* profile = manager.GetCurrentProfile();
+                profile->SetPointsCount(8);
+                for (int i = 0; i < 2000; ++i)
+                    profile->SetVariableValue("variable_" + std::to_string(i), i);
+                if (fault == CutBySizeLimit) {
+                    // Room for the backup copy of the small old file, not for the whole new one.
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit{16384, 16384};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                } else {
+                    std::filesystem::remove(dir.File("saves.xml.crc"));
+                    std::filesystem::create_directory(dir.File("saves.xml.crc"));
+                }
+                ::_exit(manager.Save() ? 0 : 3);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                ::_exit(4);
+            }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed save must report failure";
+        if (fault == ChecksumNotReplaceable)
+            std::filesystem::remove(dir.File("saves.xml.crc"));
+
+        CProfileManager manager;
+        Loaded(manager, dir);
+        ASSERT_EQ(manager.EnumProfiles(), 1u);
+        EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 7);
+        EXPECT_EQ(manager.GetCurrentProfile()->GetVariableValue("variable_5"), 0);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+    }
+}
+
+// The child side of the kill test: loads, reports the points it found, then saves ever higher points and
+// reports each saved value. Never returns.
+[[noreturn]] void SaveLoop(const SavesDir& dir, int reportFd, int saves)
+{
+    CProfileManager manager;
+    Loaded(manager, dir);
+    CProfile* profile = manager.GetCurrentProfile();
+    int n = profile ? profile->GetPointsCount() : -1;
+    if (::write(reportFd, &n, sizeof n) != sizeof n || !profile)
+        ::_exit(1);
+    for (int i = 0; i != saves; ++i) {
+        ++n;
+        profile->SetPointsCount(n);
+        profile->SetVariableValue("copy", n);
+        if (manager.Save() && ::write(reportFd, &n, sizeof n) != sizeof n)
+            ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+// Microseconds one save takes on this machine now, so that the kills spread over whole saves.
+int MeasureSaveMicroseconds(const SavesDir& dir)
+{
+    constexpr int Saves = 10;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return 2000;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        SaveLoop(dir, fds[1], Saves);
+    }
+    ::close(fds[1]);
+    int value = 0;
+    ssize_t got = ::read(fds[0], &value, sizeof value);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Saves && got == ssize_t(sizeof value); ++i)
+        got = ::read(fds[0], &value, sizeof value);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return std::max(200, int(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / Saves));
+}
+
+// A child saves in a loop and is killed at random moments; every state left behind must load as the last
+// state known to be saved or the one being saved.
+TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
+{
+    SavesDir dir("/dev/shm");
+    {
+        CProfileManager manager;
+        Loaded(manager, dir);
+        manager.CreateProfile(u"Ann", true);
+        ASSERT_TRUE(manager.Save());
+    }
+    const int saveMicroseconds = MeasureSaveMicroseconds(dir);
+    std::mt19937 random(29);
+    int known = -1;
+    int sawNew = 0;
+    for (int round = 0; round < 1000; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            SaveLoop(dir, pipeFds[1], -1);
+        }
+        ::close(pipeFds[1]);
+        int started = -2;
+        ASSERT_EQ(::read(pipeFds[0], &started, sizeof started), ssize_t(sizeof started));
+        if (known >= 0) {
+            ASSERT_EQ(started, known) << "round " << round;
+        }
+        // Mostly within the first save, sometimes after it.
+        ::usleep(random() % (saveMicroseconds * 3 / 2));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        int reported = started, value = 0;
+        while (::read(pipeFds[0], &value, sizeof value) == ssize_t(sizeof value))
+            reported = value;
+        ::close(pipeFds[0]);
+
+        CProfileManager manager;
+        Loaded(manager, dir);
+        ASSERT_FALSE(manager.GetCorruptFlag()) << "round " << round;
+        ASSERT_EQ(manager.EnumProfiles(), 1u) << "round " << round;
+        const CProfile* profile = manager.GetCurrentProfile();
+        ASSERT_NE(profile, nullptr) << "round " << round;
+        const int points = profile->GetPointsCount();
+        ASSERT_TRUE(points == reported || points == reported + 1)
+            << "round " << round << ": " << points << " after " << reported << " was saved";
+        ASSERT_EQ(profile->GetVariableValue("copy"), points) << "round " << round;
+        sawNew += points > started;
+        known = points;
+    }
+    // The kills must reach past whole saves as well as into them, or the test proves little.
+    EXPECT_GT(sawNew, 50);
+    EXPECT_LT(sawNew, 950);
+}
+
+} // namespace

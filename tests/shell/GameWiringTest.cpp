@@ -1,0 +1,175 @@
+// The game application with its real platform, renderer and toolkit on a fixture game (under Xvfb): a replay file
+// started as Ctrl+Alt+P starts one clicks a widget of the main window, the widget opens a modal child that runs the
+// nested loop, and the custom cursor is drawn at the pointer.
+#include "app/GameApplication.h"
+#include "core/misc/TextConversion.h"
+#include "gui/Cursor.h"
+#include "gui/WidgetManager.h"
+#include "gui/replay/Record.h"
+#include "platform/sdl/SdlSystemIntegration.h"
+#include "tests/gui/GuiProbes.h"
+#include "tests/support/TextureFixtures.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace kx;
+using test::CProbeWindow;
+using test::EventLog;
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+kxtest::Bytes SolidPng(uint32_t size, uint32_t rgb)
+{
+    kxtest::Bytes rows;
+    for (uint32_t i = 0; i < size * size; ++i)
+        rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+    return kxtest::WritePng({size, size, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+}
+
+// A 1024 x 768 design in a 1024 x 768 window, texture cursors with a green
+// 16 x 16 pointer.
+void WriteFixtureGame()
+{
+    kxtest::WriteFile("game.xml", std::string_view(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Wiring\" "
+        "window_title=\"kx wiring\" all_on_demand=\"true\"/></game>"));
+    kxtest::WriteFile("properties/constants.xml", std::string_view(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><Constants><default_options>"
+        "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" value=\"768\"/>"
+        "<option id=\"custom_cursors\" value=\"true\"/></default_options></Constants>"));
+    kxtest::WriteFile("gfx/pointer.png", SolidPng(16, 0x00FF00));
+    kxtest::WriteFile("properties/resources.xml", std::string_view(
+        "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/pointer.png\"/></surfaces>"
+        "<group id=\"gui\"><image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/></group></resources>"));
+}
+
+// Move onto the widget, press and release there (design coordinates, 100 ms apart).
+void WriteClickReplay(const char* path)
+{
+    uint32_t now = 0;
+    replay::CRecord record([&] { return now; });
+    record.Start();
+    now = 100;
+    record.AddMouseMove({300, 200}, 0);
+    now = 200;
+    record.AddMouseDown({300, 200}, gui::CBaseWidget::LeftButton, 0);
+    now = 300;
+    record.AddMouseUp({300, 200}, gui::CBaseWidget::LeftButton, 0);
+    ASSERT_TRUE(record.SaveEvents(misc::Utf8ToWide(path)));
+}
+
+// The red-green-blue of one screen pixel, through ImageMagick as a person would look at the screen.
+std::string ScreenPixel(int x, int y)
+{
+    const std::string command = "import -window root /tmp/kx-wiring-screen.png && convert /tmp/kx-wiring-screen.png "
+                                "-format '%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                                "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                                "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[64];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    std::remove("/tmp/kx-wiring-screen.png");
+    return out;
+}
+
+// Ends its nested run from its own third update and looks at the screen on the second.
+class CDialog : public CProbeWindow {
+public:
+    CDialog(EventLog& log, std::function<void()> onSecondUpdate) : CProbeWindow(log, "dialog"), m_look(onSecondUpdate) {}
+    void DoUpdate() override
+    {
+        CProbeWindow::DoUpdate();
+        if (++m_updates == 2)
+            m_look();
+        if (m_updates == 3)
+            EndModal(5);
+    }
+
+private:
+    std::function<void()> m_look;
+    int m_updates = 0;
+};
+
+TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnderTheCustomCursor)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    kxtest::ScopedWorkDir game;
+    WriteFixtureGame();
+    WriteClickReplay("click.rec");
+
+    EventLog log;
+    std::string underPointer;
+    int modalResult = -1;
+    // The game application closes the standard streams when it goes, as the game does at exit: the test's own
+    // output continues on copies of them.
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    {
+        auto platform = std::make_unique<platform::CSdlSystemIntegration>(false);
+        platform::CSdlSystemIntegration* system = platform.get();
+        app::CGameApplication app(std::make_unique<app::CRendererAdapter>(), std::make_unique<app::CGameServices>(),
+                                  std::move(platform), {"kxgame"});
+        ASSERT_TRUE(app.Init());
+        EXPECT_TRUE(gui::CCursor::Instance().IsCustomCursorsEnabled());
+
+        // A replay that never clicks must not hold the test: the main window stops the game after ten seconds.
+        struct CMainWindow : CProbeWindow {
+            CMainWindow(EventLog& log, app::CGameApplication& app) : CProbeWindow(log, "main"), game(app) {}
+            void DoUpdate() override
+            {
+                CProbeWindow::DoUpdate();
+                if (++updates == 600)
+                    game.Stop();
+            }
+            app::CGameApplication& game;
+            int updates = 0;
+        };
+        boost::intrusive_ptr<CMainWindow> main(new CMainWindow(log, app));
+        main->SetSize(1024, 768);
+        auto target = test::AddProbe(*main, log, "target", {250, 150, 100, 100}, 1);
+        boost::intrusive_ptr<CDialog> dialog(new CDialog(log, [&] {
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(static_cast<SDL_Window*>(system->GetNativeWindow()), &wx, &wy);
+            // The pointer's hot spot is the cursor image's centre; look a few pixels off it, inside the image.
+            underPointer = ScreenPixel(wx + 300 + 3, wy + 200 + 3);
+        }));
+        target->onMouseDown = [&] {
+            modalResult = main->DoModal(dialog);
+            app.Stop();
+        };
+        gui::CWidgetManager::Instance().SetMainWindow(main);
+        app.GetServices().StartPlayback("click.rec");
+        ASSERT_TRUE(app.GetServices().IsPlaybackPlaying());
+        app.Run();
+        gui::CWidgetManager::Instance().Shutdown();
+    }
+    stdout = ::fdopen(savedOut, "w");
+    stderr = ::fdopen(savedErr, "w");
+
+    EXPECT_EQ(modalResult, 5);
+    // The press arrived in design coordinates, relative to the widget, before the nested loop ran.
+    const auto down = std::find(log.begin(), log.end(), "target down 50,50 button 0 state 0 b0");
+    ASSERT_NE(down, log.end()) << testing::PrintToString(log);
+    EXPECT_EQ(std::count(down, log.end(), "dialog update"), 3);
+    EXPECT_EQ(underPointer, "0,255,0");
+}
+
+} // namespace
