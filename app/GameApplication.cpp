@@ -1,10 +1,18 @@
 #include "app/GameApplication.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/RendererAdapter.h"
+#include "app/ScriptDraw.h"
+#include "app/StartScreen.h"
+#include "bindings/Bindings.h"
 #include "bindings/core/CoreBinder.h"
+#include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
+#include "game/options/GameOptions.h"
+#include "game/sound/GameSoundOutput.h"
+#include "game/sound/TrackManager.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -18,6 +26,7 @@
 #include "core/UserFolders.h"
 #include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
@@ -137,9 +146,11 @@ bool CGameApplication::Init()
     }
 
     LoadTextures();
+    LoadFonts();
 
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
+    bindings::InstallAreaBinders();
     ConnectApplicationBinder();
     bindings::RegisterCoreBinder();
     lua::BindKX(*m_lua);
@@ -172,10 +183,13 @@ bool CGameApplication::Init()
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
     m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
-    if (m_playerDataOpen)
+    if (m_playerDataOpen) {
+        // The options' volumes reach the music tracks and the audio groups when they are applied.
+        game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
         game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
-    else
+    } else {
         ChangeScreenMode(false, true, 1024, 768);
+    }
 
     // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
     KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
@@ -188,7 +202,10 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
+    // The music track groups of "tracks_options"; the scripts prepare and switch them.
+    game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -213,6 +230,25 @@ void CGameApplication::LoadTextures()
         if (custom.IsValue("value"))
             gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
+}
+
+void CGameApplication::LoadFonts()
+{
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    uint32_t fonts = 0;
+    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           core::CFontManager::Instance().GetItemCount());
+}
+
+void CGameApplication::Draw()
+{
+    CApplication::Draw();
+    if (m_lua)
+        CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
+    if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
+        m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
 
 void CGameApplication::StartReplay()
@@ -242,8 +278,18 @@ void CGameApplication::OnUpdate()
     if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
+        // At the end of loading the scripts take over; a game without "Run" stays as it is.
+        if (m_lua && m_lua->IsLuaValueDefined("Run"))
+            kxbind::CallLuaFunction<void>(*m_lua, "Run");
     }
+    // The music goes first among the game's per-frame work.
+    game::CTrackManager::Instance().Update();
     CApplication::OnUpdate();
+}
+
+void CGameApplication::OnBindLua(lua::CLua& lua)
+{
+    bindings::BindGame(lua);
 }
 
 void CGameApplication::OnWindowMessage()

@@ -4,6 +4,7 @@
 
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
+#include "app/FrameCounter.h"
 #include "core/Application.h"
 
 #include <memory>
@@ -29,10 +30,13 @@ public:
     ~CGameApplication() override;
 
     bool Init() override;
-    // Writes the player's data (when saves are enabled) before the framework shuts down.
+    // Writes the player's data (when saves are enabled) before the framework shuts down, then closes the audio.
     void DoShutdown() override;
     void OnUpdate() override;
+    void Draw() override;
     void OnWindowMessage() override;
+    // The game layer's declarations (music tracks, background sounds) after the framework's areas.
+    void OnBindLua(lua::CLua& lua) override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
@@ -48,6 +52,7 @@ private:
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
+    void LoadFonts();
     void StartReplay();
 
     CRendererAdapter* m_rendererAdapter;
@@ -64,6 +69,7 @@ private:
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
+    CFrameCounter m_frameCounter;
 };
 
 } // namespace kx::app

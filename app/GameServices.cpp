@@ -4,8 +4,11 @@
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
+#include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "graphics/video/Flash.h"
+#include "graphics/video/VideoPlayer.h"
 #include "gui/Cursor.h"
 #include "script/Lua.h"
 #include "sound/AudioManager.h"
@@ -44,6 +47,12 @@ void CGameServices::LuaGarbageStep()
     lua::CLua::UpdateGarbageCollection();
 }
 
+void CGameServices::PauseCurrentVideo() { graphics::CVideoPlayer::PauseCurrentVideo(); }
+
+void CGameServices::ResumeCurrentVideo() { graphics::CVideoPlayer::ResumeCurrentVideo(); }
+
+void CGameServices::PauseAllMovies(bool pause) { graphics::CFlash::PauseAllMovies(pause); }
+
 void CGameServices::SetSoundsOnDemand(bool onDemand)
 {
     core::CAudioManager::Instance().SetAllOnDemand(onDemand);
@@ -76,9 +85,10 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The clip, particle, font and quest images follow once their loaders are part of the build, in the
-    // order clips, particles, (strings), fonts, quest.
+    // The clip, particle and quest images join the texture, sound, string and font images once their loaders
+    // are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
     misc::CStringTable::Instance().DumpTables();
+    core::CFontManager::Instance().WriteDumps();
 }
 
 } // namespace kx::app

@@ -18,6 +18,10 @@ public:
     void DrawCursor() override;
     // One incremental collection step of the Lua interpreters per frame.
     void LuaGarbageStep() override;
+    // The most recent kit player and every Flash movie follow the window's activation.
+    void PauseCurrentVideo() override;
+    void ResumeCurrentVideo() override;
+    void PauseAllMovies(bool pause) override;
     // The audio manager: created by the first of these calls, at the framework's start-up.
     void SetSoundsOnDemand(bool onDemand) override;
     void UpdateAudio() override;

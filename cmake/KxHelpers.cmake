@@ -15,13 +15,14 @@ function(kx_add_area name)
   endif()
 endfunction()
 
-# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...])
+# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL])
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
-#   executable; fixtures are found through KX_SOURCE_DIR.
+#   executable; fixtures are found through KX_SOURCE_DIR. SERIAL runs them with no
+#   other test beside them (a game window that must keep the input focus).
 find_package(GTest)
 function(kx_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -32,8 +33,13 @@ function(kx_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                                  RUN_SERIAL ${serial})
 endfunction()
 
 # kx_add_fuzzer(<name> SOURCES files... LIBS targets... [CORPUS dir] [RUNS n])

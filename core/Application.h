@@ -4,6 +4,7 @@
 
 #include "core/ApplicationServices.h"
 #include "core/RendererPort.h"
+#include "core/ResourceDeclarations.h"
 #include "core/Settings.h"
 #include "platform/SystemIntegration.h"
 
@@ -63,6 +64,8 @@ public:
     CSystemIntegration* GetSystemIntegration() const { return m_system; }
     CRendererPort& GetRenderer() { return *m_renderer; }
     CSettings& GetSettings() { return m_settings; }
+    // The resources declared by name (fonts), for the life of the application.
+    CResourceDeclarations& GetResourceDeclarations() { return m_resourceDeclarations; }
     CApplicationServices& GetServices() { return *m_services; }
 
     uint32_t GetState() const { return m_state; }
@@ -97,6 +100,7 @@ protected:
     uint32_t m_version = 0;
     std::u16string m_windowTitle;
     CSettings m_settings;
+    CResourceDeclarations m_resourceDeclarations;
     bool m_allOnDemand = true;
     std::unique_ptr<CRendererPort> m_renderer;
     std::unique_ptr<CApplicationServices> m_services;

@@ -13,6 +13,7 @@ public:
     void SetKey(const std::u16string& key);
     const std::u16string& GetKey() const { return m_key; }
     const char16_t* c_str() const { return m_text.c_str(); }
+    const std::u16string& GetText() const { return m_text; }
 
 private:
     std::u16string m_key;

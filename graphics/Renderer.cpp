@@ -1,4 +1,5 @@
 #include "graphics/Renderer.h"
+#include "graphics/text/TextRender.h"
 
 #include "core/Logger.h"
 #include "graphics/device/ColorOps.h"
@@ -14,9 +15,12 @@
 namespace kx::graphics {
 
 CRenderer::CRenderer()
-    : m_stateStack(std::make_unique<CRenderStateStack>()), m_batcher(std::make_unique<CDeviceBatcher>())
+    : m_stateStack(std::make_unique<CRenderStateStack>()), m_batcher(std::make_unique<CDeviceBatcher>()),
+      m_ownTextRender(std::make_unique<CTextRender>()), m_textRender(m_ownTextRender.get())
 {
 }
+
+void CRenderer::SetTextRender(ITextRender* text) { m_textRender = text ? text : m_ownTextRender.get(); }
 
 CRenderer::~CRenderer() { ReleaseDeviceResources(false); }
 

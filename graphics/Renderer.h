@@ -24,6 +24,7 @@ class CPixelShader;
 class CRenderStateStack;
 class CSurface;
 class CTexture;
+class CTextRender;
 class CRenderer;
 
 // What the renderer needs of the application around it: the platform window, the widget manager's view of the
@@ -64,10 +65,10 @@ protected:
     ~IFrameObserver() = default;
 };
 
-// The text layout engine's entry point, as the renderer calls it.
+// The text layout engine's entry point, as the renderer calls it (false: the text or its flags were refused).
 class ITextRender {
 public:
-    virtual void RenderText(CRenderer& renderer, CRenderStateStack& states, const CFont& font,
+    virtual bool RenderText(CRenderer& renderer, CRenderStateStack& states, const CFont& font,
                             const std::u16string_view& text, misc::Rect<int>& rect, uint32_t flags, int length,
                             const Color& textColor, const Color& lineBackground, const Color& selectedText,
                             const Color& selection, int selectionStart, int selectionEnd) = 0;
@@ -90,7 +91,10 @@ public:
     void AddResourceOwner(IDeviceResourceOwner* owner);
     void RemoveResourceOwner(IDeviceResourceOwner* owner);
     void SetFrameObserver(IFrameObserver* observer) { m_frameObserver = observer; }
-    void SetTextRender(ITextRender* text) { m_textRender = text; }
+    // The renderer lays text out with its own CTextRender unless another one is set (null: its own again).
+    void SetTextRender(ITextRender* text);
+    // The instance through which widgets measure, hit-test and draw their text.
+    CTextRender& GetTextRender() { return *m_ownTextRender; }
 
     // Screen mode and resolution.
     bool InitWindow(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height);
@@ -202,6 +206,7 @@ private:
     IRendererHost* m_host = nullptr;
     std::vector<IDeviceResourceOwner*> m_resourceOwners;
     IFrameObserver* m_frameObserver = nullptr;
+    std::unique_ptr<CTextRender> m_ownTextRender;
     ITextRender* m_textRender = nullptr;
 };
 

@@ -338,10 +338,6 @@ void CRenderer::RenderText(const CFont& font, std::u16string_view text, misc::Re
                            int length, const Color& textColor, const Color& lineBackground, const Color& selectedText,
                            const Color& selection, int selectionStart, int selectionEnd)
 {
-    if (!m_textRender) {
-        KX_LOG("renderer", diag::LogWarning, "text drawn before a text renderer was set; nothing drawn");
-        return;
-    }
     m_textRender->RenderText(*this, *m_stateStack, font, text, rect, flags, length, textColor, lineBackground,
                              selectedText, selection, selectionStart, selectionEnd);
 }

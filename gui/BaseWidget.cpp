@@ -1,11 +1,16 @@
 #include "gui/BaseWidget.h"
 
+#include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
+#include "core/SettingReaders.h"
 #include "gui/Platform.h"
 #include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
+#include "gui/layout/LayoutBox.h"
+
+#include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -60,6 +65,8 @@ CBaseWidget::~CBaseWidget()
 {
     for (auto& child : m_widgets)
         child->ResetParentWidget();
+    if (m_layoutBox)
+        m_layoutBox->DetachWidget();
 }
 
 void CBaseWidget::SetOffset(float x, float y)
@@ -71,7 +78,11 @@ void CBaseWidget::SetSize(float width, float height)
 {
     const FloatVector old = m_size;
     m_size = {width, height};
-    // The layout box (sizing and placing the children) belongs to the layout code; without one nothing moves.
+    if (m_layoutBox) {
+        const boost::shared_ptr<CLayoutBox> box = m_layoutBox; // a child's resize may reload this widget
+        box->LayoutChildren();
+        box->PlaceChildren(0, 0, true);
+    }
     if (old.X != width || old.Y != height) {
         for (const auto& child : Snapshot(m_widgets))
             child->OnParentResized(old.X, old.Y);
@@ -157,6 +168,8 @@ void CBaseWidget::PurgeDeadWidgets()
         }
         const WidgetPtr child = *it; // keeps the child alive until it is fully unlinked
         NotifySubtreeRemoved(*child);
+        if (m_layoutBox && child->m_layoutBox)
+            m_layoutBox->RemoveBox(child->m_layoutBox);
         child->ResetParentWidget();
         it = m_widgets.erase(it);
     }
@@ -170,6 +183,10 @@ void CBaseWidget::RemoveAllWidgets()
         child->ResetParentWidget();
     }
     m_widgets.clear();
+    // A parent's tree may still hold the old root box: it keeps placing this widget, but must not reach the
+    // children that just left.
+    if (m_layoutBox)
+        m_layoutBox->ClearBoxes();
     m_layoutBox.reset();
 }
 
@@ -252,13 +269,29 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     group.GetStringValue("id", id);
     if (!id.empty())
         m_id = id;
-    float value = 0;
-    if (group.ReadValue("x", value))
-        m_offset.X = value;
-    if (group.ReadValue("y", value))
-        m_offset.Y = value;
+    ReadGuiCoordinate(group, "x", m_offset.X);
+    ReadGuiCoordinate(group, "y", m_offset.Y);
     if (group.IsValue("color"))
         m_color = ParseColorText(group.GetValue("color"));
+    // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
+    m_layoutBox = boost::make_shared<CLayoutBox>(this);
+    const boost::shared_ptr<CLayoutBox> box = m_layoutBox;
+    box->Parse(group, templates, this);
+    // "tool_tip_text" needs the tool-tip helper widget, which is not part of this build yet.
+}
+
+void CBaseWidget::UpdateLayout()
+{
+    if (const boost::shared_ptr<CLayoutBox> box = m_layoutBox) {
+        box->FitToContent();
+        box->PlaceChildren(0, 0, true);
+    }
+}
+
+void CBaseWidget::UpdateLayoutOffsets()
+{
+    if (const boost::shared_ptr<CLayoutBox> box = m_layoutBox)
+        box->PlaceChildren(0, 0, true);
 }
 
 // --- input --------------------------------------------------------------------------------------------------
@@ -383,18 +416,39 @@ bool CBaseWidget::OnMouseWheel(const IntVector& pos, int steps, int state, bool 
 
 // --- settings -----------------------------------------------------------------------------------------------
 
+namespace {
+
+bool ReadBounded(const core::CSettingsGroup& group, const char* key, float& out, float low, float high)
+{
+    float value = 0;
+    if (!group.ReadValue(key, value))
+        return false;
+    if (!(value >= low && value <= high)) { // NaN fails both
+        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range %g..%g", key,
+               group.GetValue(key).c_str(), double(low), double(high));
+        value = value > high ? high : low;
+    }
+    out = value;
+    return true;
+}
+
+constexpr float MaxGuiCoordinate = 1e6f;
+
+} // namespace
+
+bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    return ReadBounded(group, key, out, -MaxGuiCoordinate, MaxGuiCoordinate);
+}
+
+bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    return ReadBounded(group, key, out, 0, MaxGuiCoordinate);
+}
+
 graphics::Color ParseColorText(const std::string& text)
 {
-    if (text.empty())
-        return graphics::Color(0, 0, 0, 0);
-    if (text[0] == '#') {
-        int a = 0, r = 0, g = 0, b = 0;
-        std::sscanf(text.c_str(), "#%i %i %i %i", &a, &r, &g, &b);
-        return graphics::Color(a, r, g, b);
-    }
-    const uint32_t packed = uint32_t(std::strtoll(text.c_str(), nullptr, 10));
-    return graphics::Color(int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
-                           int(packed & 0xFF));
+    return core::ParseColorText(text);
 }
 
 } // namespace kx::gui

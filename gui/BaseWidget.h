@@ -94,6 +94,9 @@ public:
     const EffectList& GetEffects() const { return m_effects; }
     boost::shared_ptr<CLayoutBox> GetLayoutBox() const { return m_layoutBox; }
     void LayChildWidgetInFront(CWidget& child, const CWidget& other);
+    // With a layout box: fit the boxes to their content and place them; or place them only.
+    void UpdateLayout();
+    void UpdateLayoutOffsets();
 
     void AddEffect(const EffectPtr& effect);
     void RemoveAllEffects();
@@ -157,5 +160,9 @@ void SetWidgetSettings(const core::CSettingsGroup* settings);
 
 // Settings reader shared by widget loaders: "#a r g b", or a decimal packed 0xAARRGGBB; empty gives 0.
 graphics::Color ParseColorText(const std::string& text);
+// Positions and lengths read from widget settings: out changes only when the value exists. Values beyond
+// what a screen can use (or not finite) are pinned to +-1e6, lengths to 0 .. 1e6, with a log line.
+bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float& out);
+bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out);
 
 } // namespace kx::gui

@@ -3,9 +3,15 @@
 #include "core/misc/TextConversion.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
+#include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 
 namespace kx::gui {
+
+void CGuiServices::RegisterStandardWidgets()
+{
+    gui::RegisterStandardWidgets();
+}
 
 void CGuiServices::PlaybackTick()
 {

@@ -16,6 +16,7 @@ public:
     void SetRenderer(graphics::CRenderer* renderer) { m_renderer = renderer; }
     graphics::CRenderer* GetRenderer() const { return m_renderer; }
 
+    void RegisterStandardWidgets() override;
     void PlaybackTick() override;
     bool IsPlaybackPlaying() override;
     void StopPlayback() override;

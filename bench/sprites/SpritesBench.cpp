@@ -1,12 +1,18 @@
-// Frames per second of the renderer drawing N textured, rotated 64 x 64 sprites into a 1024 x 768 window.
+// Frames per second of the renderer drawing N textured, rotated 64 x 64 sprites into a 1024 x 768 window, on
+// the frame path of today and on the earlier one (KX_GL_LEGACY_STREAM=1), each size and path in a fresh
+// process, with each frame split into our own code, time in GL calls and time waiting in present.
 // Run under a display (for example xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sprites/bench_sprites).
 
-#include "graphics/device/Direct3DDevice.h"
+#include "bench/common/ChildRun.h"
+#include "bench/sprites/TimedDevice.h"
 #include "graphics/Renderer.h"
+#include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "platform/FramePipeline.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,6 +27,9 @@ using namespace kx::graphics;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
+// Runs of each path per size, the paths taking turns; the best of each is shown.
+constexpr int kRounds = 3;
+constexpr double kSecondsPerRun = 2.0;
 
 class WindowHost final : public IRendererHost {
 public:
@@ -64,10 +73,29 @@ struct Sprite {
     float x, y, angle, spin;
 };
 
+// Per frame, in milliseconds; ours is the frame less the time inside the device.
 struct Result {
+    bool ok = false;
     double fps = 0;
-    double drawMs = 0; // per frame, from the first draw call to EndScene: the renderer's own work
+    double ourMs = 0;
+    double glMs = 0;
+    double presentMs = 0;
+    double cpuMs = 0;  // processor time of every thread of the process (the rasteriser's included)
+    double faults = 0; // minor page faults of the whole process
 };
+
+struct Usage {
+    double cpuSeconds;
+    long minorFaults;
+};
+
+Usage ProcessUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt};
+}
 
 Result Measure(CRenderer& renderer, const CTexture& texture, int count)
 {
@@ -81,7 +109,6 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
         s = {next() * kWidth, next() * kHeight, next() * 6.2831853f, (next() - 0.5f) * 0.2f};
     }
     using Clock = std::chrono::steady_clock;
-    double drawSeconds = 0;
     auto frame = [&] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -89,7 +116,6 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
         if (!renderer.BeginScene()) {
             return false;
         }
-        const auto drawStart = Clock::now();
         for (Sprite& s : sprites) {
             s.angle += s.spin;
             renderer.PushMatrix();
@@ -99,24 +125,86 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
             renderer.RenderTexture(&texture, 0, 0, 0u, Color());
             renderer.PopMatrix();
         }
-        drawSeconds += std::chrono::duration<double>(Clock::now() - drawStart).count();
         return renderer.EndScene();
     };
     for (int i = 0; i < 5; ++i) {
         frame();
     }
-    drawSeconds = 0;
+    const bench::DeviceTimes before = bench::TimedDeviceTotals();
+    const Usage usageBefore = ProcessUsage();
     const auto start = Clock::now();
     int frames = 0;
     double seconds = 0;
-    while (frames < 20 || seconds < 3.0) {
+    while (frames < 20 || seconds < kSecondsPerRun) {
         if (!frame()) {
             return {};
         }
         ++frames;
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
-    return {frames / seconds, drawSeconds * 1000 / frames};
+    const bench::DeviceTimes& after = bench::TimedDeviceTotals();
+    Result r;
+    r.ok = true;
+    r.fps = frames / seconds;
+    r.glMs = (after.glSeconds - before.glSeconds) * 1000 / frames;
+    r.presentMs = (after.presentSeconds - before.presentSeconds) * 1000 / frames;
+    r.ourMs = seconds * 1000 / frames - r.glMs - r.presentMs;
+    const Usage usageAfter = ProcessUsage();
+    r.cpuMs = (usageAfter.cpuSeconds - usageBefore.cpuSeconds) * 1000 / frames;
+    r.faults = double(usageAfter.minorFaults - usageBefore.minorFaults) / frames;
+    return r;
+}
+
+// One size on one path, from SDL start-up to shut-down, as a process of the game would do it.
+Result MeasureProcess(int count)
+{
+    platform::KeepFrameMemoryMapped();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return {};
+    }
+    CDirect3DDevice::SetApiFactory(
+        [](uint32_t sdkVersion) -> platform::IGraphicsApi* {
+            return new bench::CTimedApi(platform::CreateGraphicsApi(sdkVersion));
+        });
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("kx sprites", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                                          kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return {};
+    }
+    Result result;
+    {
+        WindowHost host(window);
+        CRenderer renderer;
+        renderer.SetHost(&host);
+        renderer.SetSourceResolution(kWidth, kHeight);
+        renderer.InitWindow(false, true, kWidth, kHeight);
+        platform::IGraphicsDevice* device = CDirect3DDevice::Instance().GetDevice();
+        platform::IDeviceTexture* deviceTexture = nullptr;
+        if (!device || platform::Failed(device->CreateTexture(64, 64, 1, 0, platform::Format::A8R8G8B8,
+                                                              platform::Pool::Managed, &deviceTexture))) {
+            std::fprintf(stderr, "no graphics device (see the log)\n");
+        } else {
+            CSurface surface(64, 64, 0);
+            surface.AttachDeviceTexture(deviceTexture, 64 * 64 * 4);
+            const std::vector<uint32_t> pixels = SpritePixels();
+            surface.UploadPixels(pixels.data());
+            CTexture texture(&surface, 0, 0);
+            result = Measure(renderer, texture, count);
+        }
+    }
+    SDL_DestroyWindow(window);
+    return result;
+}
+
+void PrintRow(int count, const char* path, const Result& r)
+{
+    std::printf("%7d  %-4s %9.1f %9.2f %8.2f %8.2f %11.2f %8.1f %12.0f\n", count, path, r.fps, 1000 / r.fps, r.ourMs,
+                r.glMs, r.presentMs, r.cpuMs, r.faults);
 }
 
 } // namespace
@@ -130,48 +218,25 @@ int main(int argc, char** argv)
             counts.push_back(std::atoi(argv[i]));
         }
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("kx sprites", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                          kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) {
-        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
-        return 1;
-    }
+    std::printf("textured 64x64 sprites, each rotated, in a %dx%d window; old is KX_GL_LEGACY_STREAM=1\n", kWidth,
+                kHeight);
+    std::printf("best of %d runs of each path, taking turns; ", kRounds);
+    std::printf("milliseconds per frame: ours = our own code, GL = inside the device's GL calls, present = waiting "
+                "for the frame to be shown\n");
+    std::printf("cpu = processor time of all threads per frame\n");
+    std::printf("sprites  path  frames/s  ms/frame   ours ms    GL ms  present ms   cpu ms  faults/frame\n");
     int status = 0;
-    {
-        WindowHost host(window);
-        CRenderer renderer;
-        renderer.SetHost(&host);
-        renderer.SetSourceResolution(kWidth, kHeight);
-        renderer.InitWindow(false, true, kWidth, kHeight);
-        platform::IGraphicsDevice* device = CDirect3DDevice::Instance().GetDevice();
-        platform::IDeviceTexture* deviceTexture = nullptr;
-        if (!device || platform::Failed(device->CreateTexture(64, 64, 1, 0, platform::Format::A8R8G8B8,
-                                                              platform::Pool::Managed, &deviceTexture))) {
-            std::fprintf(stderr, "no graphics device (see the log)\n");
+    for (const int count : counts) {
+        Result best[2];
+        if (!bench::BestOfBothPaths(kRounds, [count] { return MeasureProcess(count); }, &best[0], &best[1])) {
+            std::fprintf(stderr, "%d sprites: the measurement failed\n", count);
             status = 1;
-        } else {
-            CSurface surface(64, 64, 0);
-            surface.AttachDeviceTexture(deviceTexture, 64 * 64 * 4);
-            const std::vector<uint32_t> pixels = SpritePixels();
-            surface.UploadPixels(pixels.data());
-            CTexture texture(&surface, 0, 0);
-            std::printf("textured 64x64 sprites, each rotated, in a %dx%d window\n", kWidth, kHeight);
-            std::printf("sprites  frames/s  draw calls ms/frame\n");
-            for (const int count : counts) {
-                const Result r = Measure(renderer, texture, count);
-                std::printf("%7d  %8.1f  %8.2f\n", count, r.fps, r.drawMs);
-                std::fflush(stdout);
-            }
+            continue;
         }
+        PrintRow(count, "old", best[0]);
+        PrintRow(count, "new", best[1]);
+        std::printf("%7d  new/old frames/s: %.2fx\n", count, best[1].fps / best[0].fps);
+        std::fflush(stdout);
     }
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return status;
 }

@@ -95,4 +95,20 @@ FloatMatrix MatrixTranslation(float x, float y)
     return {1, 0, 0, 0, 1, 0, x, y, 1};
 }
 
+FloatMatrix MatrixInvert(const FloatMatrix& m)
+{
+    const float* a = m.m;
+    // Cofactors of the first row give the determinant; the adjugate is the transposed cofactor matrix.
+    const float c00 = a[4] * a[8] - a[5] * a[7];
+    const float c01 = a[5] * a[6] - a[3] * a[8];
+    const float c02 = a[3] * a[7] - a[4] * a[6];
+    const float det = a[0] * c00 + a[1] * c01 + a[2] * c02;
+    if (det == 0 || !std::isfinite(det))
+        return MatrixIdentity();
+    const float k = 1 / det;
+    return {c00 * k, (a[2] * a[7] - a[1] * a[8]) * k, (a[1] * a[5] - a[2] * a[4]) * k,
+            c01 * k, (a[0] * a[8] - a[2] * a[6]) * k, (a[2] * a[3] - a[0] * a[5]) * k,
+            c02 * k, (a[1] * a[6] - a[0] * a[7]) * k, (a[0] * a[4] - a[1] * a[3]) * k};
+}
+
 } // namespace kx::misc

@@ -43,6 +43,8 @@ FloatMatrix MatrixIdentity();
 FloatMatrix MatrixRotation(float angle);
 FloatMatrix MatrixScale(float sx, float sy);
 FloatMatrix MatrixTranslation(float x, float y);
+// The adjugate over the determinant; a singular matrix (a scale by 0) gives the identity rather than NaNs.
+FloatMatrix MatrixInvert(const FloatMatrix& m);
 
 template <class T>
 Vector<T>& Vector<T>::Transform(const FloatMatrix& matrix)

@@ -1,6 +1,7 @@
 #include "platform/gl/GLDevice.h"
 
 #include "core/Logger.h"
+#include "platform/FramePipeline.h"
 #include "platform/gl/GLTexture.h"
 
 #include <SDL.h>
@@ -128,8 +129,7 @@ CGLDevice::CGLDevice(SDL_Window* window, const PresentParameters&) : m_window(wi
 
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
-    glGenBuffers(1, &m_vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    m_stream = std::make_unique<CGLVertexStream>(LegacyFramePipeline());
     glGenBuffers(1, &m_constantBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffer);
     glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(m_constants.size() * sizeof(float)), nullptr, GL_DYNAMIC_DRAW);
@@ -173,7 +173,7 @@ CGLDevice::~CGLDevice()
         glDeleteProgram(program.program);
     glDeleteSamplers(GLsizei(Stages), m_samplers.data());
     glDeleteBuffers(1, &m_constantBuffer);
-    glDeleteBuffers(1, &m_vertexBuffer);
+    m_stream.reset();
     glDeleteVertexArrays(1, &m_vertexArray);
     if (m_renderTarget)
         m_renderTarget->Release();
@@ -495,14 +495,10 @@ HResult CGLDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCou
     }
 
     glBindVertexArray(m_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    // Fresh storage for every draw, then the bytes: writing into storage a pending draw still reads
-    // would make the driver finish that draw first.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(count) * stride), vertices);
+    const size_t bytes = size_t(count) * stride;
+    size_t offset = m_stream->Write(vertices, bytes);
 
     // Attribute offsets follow the vertex format bits, in the order the format lays them out.
-    size_t offset = 0;
     glEnableVertexAttribArray(AttribPosition);
     glVertexAttribPointer(AttribPosition, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), reinterpret_cast<void*>(offset));
     offset += 16;
@@ -528,6 +524,7 @@ HResult CGLDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCou
     }
 
     glDrawArrays(mode, 0, GLsizei(count));
+    m_stream->Drawn(bytes);
     return result::Ok;
 }
 

@@ -5,8 +5,10 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/GLPrograms.h"
+#include "platform/gl/GLVertexStream.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +53,9 @@ public:
                             uint32_t stride) override;
     HResult Present() override;
 
+    // The vertex stream of the immediate draws; null when the context could not be made.
+    const CGLVertexStream* Stream() const { return m_stream.get(); }
+
     static constexpr uint32_t Stages = 2;
     static constexpr uint32_t ConstantRegisters = 224;
 
@@ -76,7 +81,7 @@ private:
     std::vector<float> m_constants;
 
     GLuint m_vertexArray = 0;
-    GLuint m_vertexBuffer = 0;
+    std::unique_ptr<CGLVertexStream> m_stream;
     GLuint m_constantBuffer = 0;
     std::array<GLuint, Stages> m_samplers{};
     std::array<std::array<uint32_t, 8>, Stages> m_samplerStates{};

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/UserFolders.h"
+#include "platform/FramePipeline.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
@@ -40,6 +41,7 @@ void PinToLowestProcessor()
 
 CSdlSystemIntegration::CSdlSystemIntegration(bool resizable) : m_resizable(resizable)
 {
+    KeepFrameMemoryMapped();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         m_videoReady = true;
     else

@@ -2,12 +2,16 @@
 
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
+#include "platform/gl/GLDevice.h"
 #include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kx;
 using namespace kx::graphics;
@@ -62,12 +66,18 @@ protected:
     }
 
     // A quad over pixels [x0, x1) x [y0, y1), placed as the renderer places it (half a pixel up-left).
-    void Quad(float x0, float y0, float x1, float y1, uint32_t diffuse = 0xFFFFFFFF)
+    static void QuadVertices(ScreenVertex* out, float x0, float y0, float x1, float y1, uint32_t diffuse)
     {
         x0 -= 0.5f, y0 -= 0.5f, x1 -= 0.5f, y1 -= 0.5f;
         const ScreenVertex v[6] = {{x0, y0, 0, 1, diffuse, 0, 0, 0}, {x1, y0, 0, 1, diffuse, 0, 1, 0},
                                    {x0, y1, 0, 1, diffuse, 0, 0, 1}, {x1, y0, 0, 1, diffuse, 0, 1, 0},
                                    {x1, y1, 0, 1, diffuse, 0, 1, 1}, {x0, y1, 0, 1, diffuse, 0, 0, 1}};
+        std::memcpy(out, v, sizeof v);
+    }
+    void Quad(float x0, float y0, float x1, float y1, uint32_t diffuse = 0xFFFFFFFF)
+    {
+        ScreenVertex v[6];
+        QuadVertices(v, x0, y0, x1, y1, diffuse);
         batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 6);
     }
 
@@ -205,5 +215,82 @@ TEST_F(GLDevicePixelTest, EveryTextureFormatUploadsAndDraws)
         x += 8;
     }
 }
+
+// Sets KX_GL_LEGACY_STREAM for the life of the object, as it was before afterwards.
+class LegacySwitch {
+public:
+    explicit LegacySwitch(const char* value)
+    {
+        if (const char* old = std::getenv("KX_GL_LEGACY_STREAM"))
+            m_old = old, m_had = true;
+        setenv("KX_GL_LEGACY_STREAM", value, 1);
+    }
+    ~LegacySwitch()
+    {
+        if (m_had)
+            setenv("KX_GL_LEGACY_STREAM", m_old.c_str(), 1);
+        else
+            unsetenv("KX_GL_LEGACY_STREAM");
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+// On the vertex ring and on the legacy path (KX_GL_LEGACY_STREAM=1), chosen when the device is made.
+class StreamedDrawTest : public GLDevicePixelTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        LegacySwitch legacy(GetParam());
+        GLDevicePixelTest::SetUp();
+    }
+    const gl::CGLVertexStream* Stream() const { return static_cast<gl::CGLDevice*>(window->Device())->Stream(); }
+    static uint32_t Colour(int i) { return 0xFF000000u | uint32_t(i * 8) << 16 | uint32_t(255 - i * 8) << 8 | 0x80; }
+};
+
+TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
+{
+    const bool legacy = std::strcmp(GetParam(), "1") == 0;
+    ASSERT_NE(Stream(), nullptr);
+    EXPECT_EQ(Stream()->Legacy(), legacy);
+
+    // 30 full batches of 192,000 bytes pass the ring (4 x 1 MB) once: batch i paints pixel (i, 0).
+    constexpr int kBatches = 30;
+    constexpr uint32_t kQuadsPerBatch = CDeviceBatcher::BatchBytes / (6 * sizeof(ScreenVertex));
+    for (int batch = 0; batch < kBatches; ++batch)
+        for (uint32_t i = 0; i < kQuadsPerBatch; ++i)
+            Quad(float(batch), 0, float(batch + 1), 1, Colour(batch));
+    batcher->Flush();
+    EXPECT_EQ(Stream()->Flushes(), legacy ? 0u : size_t(kBatches));
+
+    // One draw of 2 MB, larger than a region, whose last quad alone paints (5, 1); then a small one.
+    const uint32_t quads = (2u << 20) / (6 * sizeof(ScreenVertex));
+    std::vector<ScreenVertex> big(size_t(quads) * 6);
+    for (uint32_t i = 0; i + 1 < quads; ++i)
+        QuadVertices(&big[size_t(i) * 6], 4, 1, 5, 2, Colour(4));
+    QuadVertices(&big[size_t(quads - 1) * 6], 5, 1, 6, 2, Colour(5));
+    ASSERT_FALSE(Failed(window->Device()->DrawPrimitiveUP(PrimitiveType::TriangleList, quads * 2, big.data(),
+                                                           sizeof(ScreenVertex))));
+    Quad(6, 1, 7, 2, Colour(6));
+    batcher->Flush();
+    if (!legacy) {
+        EXPECT_GE(Stream()->RegionBytes(), size_t(2) << 20);
+    }
+
+    for (int batch = 0; batch < kBatches; ++batch) {
+        SCOPED_TRACE(batch);
+        EXPECT_EQ(window->BackBufferPixel(batch, 0) & 0xFFFFFF, Colour(batch) & 0xFFFFFF);
+    }
+    for (int x : {4, 5, 6}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(window->BackBufferPixel(x, 1) & 0xFFFFFF, Colour(x) & 0xFFFFFF);
+    }
+    EXPECT_EQ(window->BackBufferPixel(7, 1) & 0xFFFFFF, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RingAndLegacy, StreamedDrawTest, ::testing::Values("0", "1"),
+                         [](const auto& info) { return std::strcmp(info.param, "1") == 0 ? "Legacy" : "Ring"; });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -37,33 +38,13 @@ struct Rgb {
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
-class WindowHost final : public IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override
-    {
-        int x = 0, y = 0;
-        SDL_GetWindowSize(m_window, &x, &y);
-        w = uint32_t(x);
-        h = uint32_t(y);
-        return true;
-    }
-    void SetViewport(const Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = h = kSize; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
-
 class RendererPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window = std::make_unique<test::CGLTestWindow>(kSize, kSize);
         ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<WindowHost>(window->Window());
+        host = std::make_unique<test::CGLRendererHost>(window->Window());
         renderer = std::make_unique<CRenderer>();
         renderer->SetHost(host.get());
         renderer->SetSourceResolution(kSize, kSize);
@@ -103,7 +84,7 @@ protected:
     }
 
     std::unique_ptr<test::CGLTestWindow> window;
-    std::unique_ptr<WindowHost> host;
+    std::unique_ptr<test::CGLRendererHost> host;
     std::unique_ptr<CRenderer> renderer;
     std::vector<std::unique_ptr<CSurface>> surfaces;
     std::vector<std::unique_ptr<CTexture>> textures;

@@ -465,12 +465,13 @@ TEST_F(RendererDrawTest, PixelShaderFollowsTheStateAndIsMadeAgainForANewDevice)
 
 class RecordingText final : public ITextRender {
 public:
-    void RenderText(CRenderer&, CRenderStateStack&, const CFont&, const std::u16string_view& text, Rect<int>& rect,
+    bool RenderText(CRenderer&, CRenderStateStack&, const CFont&, const std::u16string_view& text, Rect<int>& rect,
                     uint32_t flags, int length, const Color& textColor, const Color&, const Color& selectedText,
                     const Color&, int selectionStart, int selectionEnd) override
     {
         calls.push_back({std::u16string(text), rect, flags, length, textColor, selectedText, selectionStart,
                          selectionEnd});
+        return true;
     }
     struct Call {
         std::u16string text;

@@ -5,6 +5,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "gui/GuiServices.h"
+#include "gui/WidgetFactory.h"
 #include "gui/replay/Playback.h"
 #include "gui/WidgetManager.h"
 #include "tests/shell/ShellFakes.h"
@@ -87,4 +88,14 @@ TEST_F(GuiServices, TheFrameSwitchesTheMainWindowAndForwardsMessagesToIt)
 
     services->ReleaseWindows();
     EXPECT_EQ(gui::CWidgetManager::Instance().GetMainWindow(), nullptr);
+}
+
+TEST_F(GuiServices, InitialisingTheApplicationRegistersTheStandardWidgetTypes)
+{
+    // The application's initialisation stops at the platform's refusal, after the registration.
+    system.initResult = false;
+    app->Init();
+    gui::CWidgetFactory& factory = gui::CWidgetFactory::Instance();
+    EXPECT_TRUE(factory.IsRegistered("image_widget"));
+    EXPECT_TRUE(factory.IsRegistered("label_widget"));
 }

@@ -275,7 +275,7 @@ TEST(WidgetTree, LoadReadsTheCommonKeysAndKeepsDefaultsForAbsentOnes)
 {
     core::CSettings settings;
     const char xml[] = R"(<?xml version="1.0" encoding="UTF-8"?><root><w id="ok" x="12.5" y="-3" color="#128 10 20 30" layer="4"/><e/>
-                          <c color="4278190335"/></root>)";
+                          <c color="-16776961"/></root>)";
     ASSERT_TRUE(settings.LoadXmlBuffer(xml, sizeof xml - 1));
     const core::CSettingsGroup& root = *settings.GetFirstChildRef();
 
@@ -296,5 +296,5 @@ TEST(WidgetTree, LoadReadsTheCommonKeysAndKeepsDefaultsForAbsentOnes)
 
     CWidget c("c", 0, 0);
     c.Load(root.GetChild("c"), core::CSettingsGroup::Empty());
-    EXPECT_EQ(c.GetColor(), graphics::Color(255, 0, 0, 255)) << "decimal packed 0xFF0000FF";
+    EXPECT_EQ(c.GetColor(), graphics::Color(255, 0, 0, 255)) << "signed decimal packed 0xFF0000FF";
 }

@@ -2,8 +2,10 @@
 // A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
 // stack of the host is not as it was before the case.
 
+#include "bindings/Bindings.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
+#include "script/FrameworkBinder.h"
 #include "tests/harness/TestLua.h"
 
 #include <cstdio>
@@ -49,6 +51,32 @@ function expect_report(text, fn)
   end
   if n ~= 0 then error("a reported call yielded " .. n .. " values", 2) end
 end
+-- A table of cases: { expression, expected } or { expression, error = "prefix" }. The expression is
+-- Lua source evaluated in the globals, or a function; a case with error expects a binding report (or
+-- a raised error) that starts with the prefix.
+function expect_rows(rows)
+  for i, row in ipairs(rows) do
+    local fn, label = row[1], row.name or row[1]
+    if type(fn) == "string" then
+      local compiled, problem = loadstring("return " .. fn, fn)
+      if not compiled then error("case " .. i .. " does not compile: " .. problem, 2) end
+      fn = compiled
+    end
+    label = type(label) == "string" and label or ("case " .. i)
+    __kxtest_take_reports()
+    local ok, got = pcall(fn)
+    local failure = __kxtest_take_reports()[1] or (not ok and tostring(got)) or nil
+    if row.error then
+      if not failure or failure:sub(1, #row.error) ~= row.error then
+        error(label .. ": expected an error starting " .. show(row.error) .. ", got " .. show(failure or got), 2)
+      end
+    elseif failure then
+      error(label .. ": " .. failure, 2)
+    elseif got ~= row[2] then
+      error(label .. ": expected " .. show(row[2]) .. ", got " .. show(got), 2)
+    end
+  end
+end
 )lua";
 
 int TakeReports(lua_State* L)
@@ -84,6 +112,9 @@ int main(int argc, char** argv)
     kxtest::CTestLua lua;
     g_lua = &lua;
     lua_State* L = lua.GetLuaState();
+    // The script API the game publishes, then the probe classes of the binding's own suites.
+    kx::bindings::InstallAreaBinders();
+    kx::lua::BindKX(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     if (!lua.Run(kTestApi)) {

@@ -5,7 +5,6 @@
 #include "tests/harness/TestLua.h"
 
 #include "core/misc/GenericIterator.h"
-#include "core/misc/Location.h"
 #include "core/misc/RefCountedObj.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -151,9 +150,24 @@ struct Path {
     int Count() const { return static_cast<int>(points.size()); }
 };
 
-using kx::misc::Location;
-using FloatVector = kx::misc::Vector<float>;
-using Poly4 = kx::misc::Poly<4>;
+// Stand-ins shaped like the engine's vector, polygon and location: the real classes are published by
+// the game's own bindings, which this harness loads too, and one type has one class per host.
+struct FloatVector {
+    float X = 0, Y = 0;
+    FloatVector() = default;
+    FloatVector(float x, float y) : X(x), Y(y) {}
+};
+struct Poly4 {
+    FloatVector Points[4];
+    FloatVector& Point(unsigned i) { return Points[i & 3]; }
+};
+struct Location {
+    FloatVector Pos;
+    Poly4 Contour;
+    float Angle = 0;
+    Location() = default;
+    Location(const FloatVector& pos, const Poly4& contour, float angle) : Pos(pos), Contour(contour), Angle(angle) {}
+};
 // The location a polygon stands for: its first point, the contour relative to it.
 Location* LocationFromPoly(const Poly4& poly)
 {
@@ -173,8 +187,9 @@ struct Marker {
     const char* How() const { return how.c_str(); }
 };
 GadgetPtr EmptyGadgetPtr() { return {}; }
-std::pair<bool, float> MakeFlag() { return {true, 0.5f}; }
-float FlagValue(const std::pair<bool, float>& p) { return p.first ? p.second : -1; }
+// Not the engine's bool-float pair, which the game's bindings publish under its own name.
+std::pair<bool, double> MakeFlag() { return {true, 0.5}; }
+double FlagValue(const std::pair<bool, double>& p) { return p.first ? p.second : -1; }
 void HoldGadgetAt(int, const GadgetPtr& p) { g_heldGadgets.push_back(p); }
 
 enum class Mode { Off, On };
@@ -337,7 +352,7 @@ void BindProbe(kxbind::CHost& host)
     static constexpr IntConstant kLevels[] = {{"LevelLow", 1}, {"LevelHigh", 3}};
     derived.Constants(kLevels);
 
-    auto unnamed = DeclarePairClass<bool, float>("");
+    auto unnamed = DeclarePairClass<bool, double>("");
     ns->AddClass(unnamed);
     ns->AddFunction(DeclareFunction("MakeFlag", &probe::MakeFlag));
     ns->AddFunction(DeclareFunction("FlagValue", &probe::FlagValue));

@@ -62,6 +62,15 @@ for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
   read -r px py <<< "$point"
   [ "$(pixel $((wx + px)) $((wy + py)))" = "0,0,0" ] || fail "bar pixel $px,$py is $(pixel $((wx + px)) $((wy + py)))"
 done
+# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner, below the bar.
+# A slow build may not have drawn its first frame yet: look again for a few seconds.
+for _ in $(seq 1 50); do
+  bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy + 96)) +repage -format "%[fx:int(255*maxima)]" info:)
+  [ "$bright" -ge 200 ] && break
+  sleep 0.2
+  import -window root "$work/screen.png"
+done
+[ "$bright" -ge 200 ] || fail "no frame counter drawn at the top-left of the design area (brightest $bright)"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
@@ -76,7 +85,8 @@ first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
-            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it"; do
+            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
+            'start screen "demo_screen": 7 widgets'; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
@@ -84,11 +94,18 @@ done
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
 grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
+# ... through the game's own bindings: standard and fixed-capacity strings, vectors and rectangles.
+grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
+  fail "the demo's title line is missing: $(cat "$work/game.out")"
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
 # No sound card here: the game runs silent after one log line, and the script's calls return 0.
 [ "$(grep -c 'Cannot initialize audio subsystem' "$log")" = 1 ] || fail "the missing audio device is not logged once"
-grep -q "demo: sound off, music 0, click 0" "$work/game.out" ||
+grep -q "demo: sound off, click 0" "$work/game.out" ||
   fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
+# After loading, "Run" prepares the music of "tracks_options" and starts it through the game's script tables.
+grep -q "CTrackManager: 1 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
+grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
+  fail "the script function Run did not start the music: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
@@ -108,8 +125,8 @@ for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA
 done
 ! grep -q "never" "$work/copy.out" || fail "the broken script ran"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
-# The dumps include the sound declarations: two 352-byte records after the 8-byte header.
-[ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 712 ] || fail "sounds.bindump is missing or has the wrong size"
+# The dumps include the sound declarations: five 352-byte records after the 8-byte header.
+[ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 1768 ] || fail "sounds.bindump is missing or has the wrong size"
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.
@@ -133,4 +150,4 @@ printf 'damage' >> "$saves/saves.xml"
   fail "the copy with damaged saves did not end with 0"
 ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves.xml was not kept: $(ls "$saves")"
 grep -q "does not match" "$log" || fail "the damaged saves were not reported"
-echo "kxgame: version, start, bars, second instance, close, start-up scripts and saves all as expected"
+echo "kxgame: version, start, bars, second instance, close, start-up scripts, sounds and saves all as expected"

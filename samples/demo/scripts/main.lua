@@ -1,11 +1,51 @@
 -- The demo's script side. The engine calls Init once the window exists, with the application as its
--- argument (nil while no script class stands for the application).
+-- argument (nil while no script class stands for the application), and Run when the loading is over.
+
+-- The title line, built with the engine's string classes: a wide string for the text the player reads,
+-- a fixed-capacity id for the widget it will sit in.
+local function TitleLine()
+  local title = std.wstring("kx demo")
+  title.append(" \226\128\148 ") -- an em dash, UTF-16 inside the engine
+  title.append(std.string("hidden objects").c_str())
+  local id = kx.StringA24("title_label")
+  return tostring(title), id.c_str()
+end
+
+-- Where a 400 x 60 title box sits, centred on the 1024 x 768 design screen.
+local function TitleBox()
+  local screen = kx.misc.IntRect(0, 0, 1024, 768)
+  local size = kx.misc.IntVector(400, 60)
+  local corner = kx.misc.IntVector((screen.Width - size.X) / 2, 40)
+  local box = kx.misc.IntRect(corner, corner + size)
+  return box, screen.IsContains(box)
+end
+
 function Init(app)
   print("demo: Init called, application " .. (app and "bound" or "not bound") .. ", " .. _VERSION)
-  -- Music loops for as long as the game runs; the click says the sound is on. Without an output device
-  -- both calls return 0 and the game stays silent.
+  local text, id = TitleLine()
+  local box, inside = TitleBox()
+  print(string.format("demo: %s = \"%s\" at %d,%d %dx%d%s", id, text, box.X, box.Y, box.Width, box.Height,
+    inside and "" or " (off screen)"))
+  -- The click says the sound is on. Without an output device it returns 0 and the game stays silent.
   local audio = kx.core.GetAudioManager()
-  local music = audio.Play("music", -2, -2, -2, -2, -2)
   local click = audio.Play("click", -2, -2, -2, -2, -2)
-  print("demo: sound " .. (audio.IsAudioAvailable() and "on" or "off") .. ", music " .. music .. ", click " .. click)
+  print("demo: sound " .. (audio.IsAudioAvailable() and "on" or "off") .. ", click " .. click)
 end
+
+function Run()
+  -- The music: every track made ready once, then the playlist fades in.
+  local tracks = game.g_TrackManager.Instance()
+  tracks.InitTracks()
+  tracks.SetActiveGroup("demo_music")
+  -- The garden's birds call as the scene opens, at half their volume. Their repeats every 4 to 9 seconds
+  -- come from the per-frame Update of the background sounds, which the demo has no frame hook to call yet.
+  local ambient = game.g_BackgroundSounds.Instance()
+  ambient.Init()
+  local birds = ambient.InsertSound("birds", -1, 4000, 9000, false)
+  ambient.AddSceneInfoToSound(birds, "garden", 0.5)
+  ambient.UpdateSoundsVolume("garden")
+  ambient.ReplaySound(birds)
+  print("demo: Run called, music group demo_music fading in, birds at index " .. birds)
+end
+
+require("scripts.video")

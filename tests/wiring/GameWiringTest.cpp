@@ -15,6 +15,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -158,7 +162,25 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
         gui::CWidgetManager::Instance().SetMainWindow(main);
         app.GetServices().StartPlayback("click.rec");
         ASSERT_TRUE(app.GetServices().IsPlaybackPlaying());
+        // A window that never gets the focus gets no updates either: after 20 s a quit request ends the run.
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        });
         app.Run();
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_one();
+        watchdog.join();
         gui::CWidgetManager::Instance().Shutdown();
     }
     stdout = ::fdopen(savedOut, "w");

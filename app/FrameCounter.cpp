@@ -1,0 +1,50 @@
+#include "app/FrameCounter.h"
+
+#include "core/SettingsGroup.h"
+#include "core/TimeManager.h"
+#include "core/Timer.h"
+#include "graphics/Renderer.h"
+#include "graphics/text/FontManager.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kx::app {
+
+void CFrameCounter::Configure(const core::CSettingsGroup& settings)
+{
+    bool enabled = false;
+    settings.ReadValue("show_fps", enabled);
+    m_enabled = enabled;
+    std::string font;
+    if (m_enabled && settings.ReadValue("show_fps_font", font) && !font.empty())
+        m_fontName = kx::String<char, 88>(std::string_view(font));
+}
+
+void CFrameCounter::Draw(graphics::CRenderer& renderer)
+{
+    if (!m_font) {
+        m_font = core::CFontManager::Instance().GetItem(m_fontName.c_str());
+        if (!m_font)
+            return;
+    }
+    ++m_count;
+    if (!m_timer) {
+        m_timer = core::CTimeManager::Instance().AttachTimer();
+        m_windowStart = m_timer->GetTime();
+    } else if (m_timer->GetTime() - m_windowStart > 1000) {
+        m_shown = m_count;
+        m_count = 0;
+        m_windowStart = m_timer->GetTime();
+    }
+    char16_t text[256];
+    char narrow[256];
+    const int n = std::snprintf(narrow, sizeof narrow, "%d", m_shown);
+    for (int i = 0; i <= n; ++i)
+        text[i] = char16_t(narrow[i]);
+    // Left and top aligned at the design origin, opaque white on nothing.
+    renderer.RenderString(m_font, text, 0, 0, 2, 2, 1.0f, graphics::Color(255, 255, 255, 255),
+                          graphics::Color(0, 0, 0, 0));
+}
+
+} // namespace kx::app

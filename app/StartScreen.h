@@ -1,0 +1,20 @@
+#pragma once
+// The game's first screen until scripts build their own windows: "settings"/"start_screen" in the game's
+// settings names a window of the "GUI" group, which is built through the widget factory with the
+// "GUITemplates" group, fitted to its content, sized to the design resolution and made the current window,
+// fading in on the given timer group.
+
+#include "core/misc/Vector.h"
+
+namespace kx::core {
+class CGroupTimer;
+class CSettingsGroup;
+} // namespace kx::core
+
+namespace kx::app {
+
+// False when no start screen is named or the named window is not declared (logged).
+bool ShowStartScreen(const core::CSettingsGroup& settings, const misc::Vector<int>& designSize,
+                     core::CGroupTimer* timer);
+
+} // namespace kx::app

@@ -1,0 +1,104 @@
+// Builds a window of N widgets (rows of image and label widgets in boxes) from an XML screen through the widget
+// factory and lays it out; as the baseline, builds the same tree by hand with the sizes and places the layout
+// gives. Prints milliseconds per window for each (the XML parse counted apart) and the ratio.
+
+#include "core/Settings.h"
+#include "gui/BaseWindow.h"
+#include "gui/WidgetFactory.h"
+#include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/LabelWidget.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace kx;
+
+namespace {
+
+constexpr int PerRow = 10;
+
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Rows of PerRow widgets: an image 32 wide, then labels sharing the rest of the 1000-unit row by flex.
+std::string ScreenXml(int count)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<window width=\"1000\" height=\"760\">\n <vbox flex=\"1\">\n";
+    for (int i = 0; i < count; i += PerRow) {
+        xml += "  <hbox height=\"8\">";
+        for (int k = 0; k < PerRow && i + k < count; ++k) {
+            if (k == 0)
+                xml += "<image_widget id=\"i" + std::to_string(i) + "\" width=\"32\" height=\"8\"/>";
+            else
+                xml += "<label_widget id=\"l" + std::to_string(i + k) + "\" text=\"row " + std::to_string(i) +
+                       "\" flex=\"1\"/>";
+        }
+        xml += "</hbox>\n";
+    }
+    return xml + " </vbox>\n</window>\n";
+}
+
+boost::intrusive_ptr<gui::CBaseWindow> BuildByHand(int count)
+{
+    boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow(""));
+    window->SetSize(1000, 760);
+    const float labelWidth = (1000.0f - 32.0f) / float(PerRow - 1);
+    for (int i = 0; i < count; i += PerRow) {
+        const float y = float(i / PerRow) * 8;
+        for (int k = 0; k < PerRow && i + k < count; ++k) {
+            boost::intrusive_ptr<gui::CWidget> w;
+            if (k == 0) {
+                w = new gui::CImageWidget(graphics::CImage(static_cast<graphics::CTexture*>(nullptr)),
+                                          ("i" + std::to_string(i)).c_str(), 0, 0);
+                w->SetOffset(0, y);
+                w->SetSize(32, 8);
+            } else {
+                auto label = new gui::CLabelWidget(nullptr, u"row", ("l" + std::to_string(i + k)).c_str(), 0, 0);
+                w = label;
+                w->SetOffset(32 + float(k - 1) * labelWidth, y);
+                w->SetSize(labelWidth, 8);
+            }
+            window->AddWidget(w);
+        }
+    }
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::max(PerRow, std::atoi(argv[1])) : 1000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    gui::RegisterStandardWidgets();
+    const std::string xml = ScreenXml(count);
+
+    double parse = 0, build = 0, hand = 0;
+    size_t built = 0, byHand = 0;
+    for (int r = 0; r < rounds; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        core::CSettings settings;
+        settings.LoadXmlBuffer(xml.data(), xml.size());
+        parse += Milliseconds(start);
+
+        start = std::chrono::steady_clock::now();
+        boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow(""));
+        window->Load(*settings.GetChildren().front(), core::CSettingsGroup::Empty());
+        window->SetSize(1000, 760);
+        build += Milliseconds(start);
+        built = window->GetWidgets().size();
+
+        start = std::chrono::steady_clock::now();
+        byHand = BuildByHand(count)->GetWidgets().size();
+        hand += Milliseconds(start);
+    }
+    std::printf("%zu widgets from XML: %.3f ms per window through the factory and layout (+ %.3f ms parsing the "
+                "XML); by hand (%zu widgets): %.3f ms; ratio factory/hand %.2f\n",
+                built, build / rounds, parse / rounds, byHand, hand / rounds, build / hand);
+    return 0;
+}

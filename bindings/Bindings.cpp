@@ -1,0 +1,15 @@
+#include "bindings/Bindings.h"
+
+#include "bindings/graphics/GraphicsBinder.h"
+#include "bindings/misc/MiscBinder.h"
+#include "script/FrameworkBinder.h"
+
+namespace kx::bindings {
+
+void InstallAreaBinders()
+{
+    lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
+    lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,19 @@
+#include "bindings/graphics/GraphicsBinder.h"
+#include "bindings/graphics/TheoraVideoMethods.h"
+#include "graphics/video/OpaqueVideo.h"
+
+namespace kx::bindings {
+
+namespace {
+bool LoadFromFile(graphics::COpaqueVideo& v, const char* path) { return v.LoadFromFile(path); }
+} // namespace
+
+kxbind::i::GenericClass* DeclareOpaqueVideo()
+{
+    kxbind::i::ClassDeclaration<graphics::COpaqueVideo> video("COpaqueVideo");
+    video.Ctor<>().Function("LoadFromFile", &LoadFromFile);
+    theora::AddSharedMethods(video);
+    return video;
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,35 @@
+#pragma once
+// The script methods both Theora players share, declared once for either class.
+
+#include "graphics/Renderer.h"
+#include "graphics/video/TheoraVideo.h"
+#include "script/Bind.h"
+
+namespace kx::bindings::theora {
+
+inline bool AttachSound(graphics::CTheoraVideo& v, const char* id) { return v.AttachSound(id); }
+inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, float y) { v.Draw(r, x, y); }
+inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, float y, float w, float h)
+{
+    v.Draw(r, x, y, w, h);
+}
+
+template <typename T>
+void AddSharedMethods(kxbind::i::ClassDeclaration<T>& video)
+{
+    video.Method("Release", &T::Release)
+        .Function("AttachSound", &AttachSound)
+        .Function("Draw", &DrawAt)
+        .Function("Draw", &DrawIn)
+        .Method("Update", &T::Update)
+        .Method("GetTime", &T::GetTime)
+        .Method("GetDuration", &T::GetDuration)
+        .Method("Pause", &T::Pause)
+        .Method("Resume", &T::Resume)
+        .Method("MoveToTime", &T::MoveToTime)
+        .Method("GetWidth", &T::GetWidth)
+        .Method("GetHeight", &T::GetHeight)
+        .Method("CycleAfterEnd", &T::CycleAfterEnd);
+}
+
+} // namespace kx::bindings::theora

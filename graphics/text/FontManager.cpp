@@ -1,0 +1,121 @@
+#include "graphics/text/FontManager.h"
+
+#include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/PackFileSystem.h"
+#include "core/SafeFile.h"
+#include "graphics/text/FontCompiler.h"
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureManager.h"
+
+#include <cstring>
+
+namespace kx::core {
+
+CFontManager& CFontManager::Instance()
+{
+    static CFontManager* manager = new CFontManager();
+    return *manager;
+}
+
+bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont& font)
+{
+    font.name = kx::String<char, 88>(declaration.id.view());
+    font.color = declaration.color;
+    font.Texture = CTextureManager::Instance().GetItem(declaration.image.view());
+    if (!font.Texture) {
+        KX_LOG("font", diag::LogError, "Cannot find '%s' font's texture '%s'", font.name.c_str(),
+               declaration.image.c_str());
+        return false;
+    }
+    if (font.Texture->EnumFrames() > 1) {
+        // Glyph coordinates address the whole surface: an animated texture would draw the wrong pixels.
+        KX_LOG("font", diag::LogError, "Font '%s' needs a texture of one frame; '%s' has %d", font.name.c_str(),
+               declaration.image.c_str(), font.Texture->EnumFrames());
+        return false;
+    }
+
+    auto known = m_images.find(declaration.file);
+    if (known == m_images.end() && LoadDump(declaration.file))
+        known = m_images.find(declaration.file);
+    if (known != m_images.end()) {
+        font.SetImage(known->second.Bytes());
+        return true;
+    }
+
+    CPackFileSystem& files = CPackFileSystem::Instance();
+    size_t size = 0;
+    const uint8_t* data = files.GetFile(declaration.file.c_str(), size);
+    if (!data) {
+        KX_LOG("font", diag::LogError, "Cannot find '%s' font's properties file '%s'", font.name.c_str(),
+               declaration.file.c_str());
+        return false;
+    }
+    const graphics::CSurface* surface = font.Texture->GetSurface();
+    const graphics::CFontCompiler compiler(surface ? surface->GetWidth() : 0, surface ? surface->GetHeight() : 0);
+    ImageEntry entry{true, compiler.Compile(reinterpret_cast<const char*>(data), size)};
+    files.ReleaseFile(data);
+    const auto stored = m_images.emplace(declaration.file, std::move(entry)).first;
+    font.SetImage(stored->second.Bytes());
+    return true;
+}
+
+bool CFontManager::LoadDump(const std::string& file)
+{
+    CPackFileSystem& files = CPackFileSystem::Instance();
+    const std::string dumpPath = file + DumpSuffix;
+    // A language variant of the description file would not match a common image.
+    if (!files.Exists(dumpPath.c_str()) || files.IsLanguageFile(file.c_str()))
+        return false;
+    size_t size = 0;
+    const uint8_t* data = files.GetFile(dumpPath.c_str(), size);
+    if (!data)
+        return false;
+    // Copied into words: the records are read in place and a slice of the archive need not be aligned.
+    ImageEntry entry{false, std::vector<uint32_t>((size + 3) / 4, 0)};
+    std::memcpy(entry.words.data(), data, size);
+    files.ReleaseFile(data);
+    if (!graphics::fontimage::Validate(entry.Bytes(), size)) {
+        diag::ShowFormatA("Error", "'%s' has wrong format version or is corrupted.", dumpPath.c_str());
+        return false;
+    }
+    m_images.emplace(file, std::move(entry));
+    return true;
+}
+
+bool CFontManager::ReloadItem(const FontDeclaration& declaration, graphics::CFont& font, bool)
+{
+    LoadItem(declaration, font);
+    return true;
+}
+
+bool CFontManager::WriteDumps()
+{
+    for (const auto& [file, entry] : m_images) {
+        if (!entry.compiled)
+            continue;
+        const std::string_view bytes(reinterpret_cast<const char*>(entry.Bytes()),
+                                     graphics::fontimage::Header(entry.Bytes()).size);
+        WriteFileSafely(file + DumpSuffix, bytes, "font");
+    }
+    return true;
+}
+
+const uint8_t* CFontManager::FindImage(const std::string& file, bool* compiled) const
+{
+    const auto it = m_images.find(file);
+    if (it == m_images.end())
+        return nullptr;
+    if (compiled)
+        *compiled = it->second.compiled;
+    return it->second.Bytes();
+}
+
+void CFontManager::Reset()
+{
+    m_items.clear();
+    m_images.clear();
+}
+
+} // namespace kx::core

@@ -1,0 +1,48 @@
+#pragma once
+// The fonts of "properties/fonts.xml" by id. Each description file becomes one font image, read from the
+// file's ".bindump" when that is present and sound, else compiled from the XML; fonts of one file share it.
+
+#include "core/ResourceManager.h"
+#include "graphics/text/Font.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kx::core {
+
+class CFontManager : public CResourceManager<graphics::CFont, FontDeclaration> {
+public:
+    static constexpr const char* DumpSuffix = ".bindump";
+
+    // Created on first use, never destroyed: fonts handed out point into its images.
+    static CFontManager& Instance();
+
+    bool LoadItem(const FontDeclaration& declaration, graphics::CFont& font) override;
+    // Always true.
+    bool ReloadItem(const FontDeclaration& declaration, graphics::CFont& font, bool unused) override;
+
+    // Writes the image of every description file compiled in this run beside it (relative to the working
+    // directory, not through the archive). Always true.
+    bool WriteDumps();
+
+    // The image of a description file, or null when none was loaded (tests and tools).
+    const uint8_t* FindImage(const std::string& file, bool* compiled = nullptr) const;
+    // Forgets every font and image (tests).
+    void Reset();
+
+private:
+    CFontManager() = default;
+    ~CFontManager() override = default;
+
+    struct ImageEntry {
+        bool compiled = false;
+        std::vector<uint32_t> words;
+        const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(words.data()); }
+    };
+    bool LoadDump(const std::string& file);
+
+    std::map<std::string, ImageEntry> m_images;
+};
+
+} // namespace kx::core

@@ -1,0 +1,92 @@
+#include "gui/WidgetFactory.h"
+
+#include "core/Logger.h"
+#include "core/SettingsGroup.h"
+#include "gui/Widget.h"
+#include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/LabelWidget.h"
+
+#include <algorithm>
+
+namespace kx::gui {
+
+namespace {
+
+bool NameLess(const std::pair<CWidgetFactory::TypeName, CWidgetFactory::Creator>& entry,
+              const CWidgetFactory::TypeName& name)
+{
+    return entry.first < name;
+}
+
+template <class T>
+CWidgetFactory::Creator MakeCreator()
+{
+    return [] { return static_cast<CWidget*>(new T()); };
+}
+
+} // namespace
+
+CWidgetFactory& CWidgetFactory::Instance()
+{
+    static CWidgetFactory factory;
+    return factory;
+}
+
+std::vector<CWidgetFactory::Entry>::const_iterator CWidgetFactory::Find(const TypeName& name) const
+{
+    const auto at = std::lower_bound(m_creators.begin(), m_creators.end(), name, NameLess);
+    return at != m_creators.end() && at->first == name ? at : m_creators.end();
+}
+
+bool CWidgetFactory::Register(const TypeName& name, Creator creator)
+{
+    if (!creator)
+        return false;
+    const auto at = std::lower_bound(m_creators.begin(), m_creators.end(), name, NameLess);
+    if (at != m_creators.end() && at->first == name)
+        return false;
+    m_creators.insert(at, {name, std::move(creator)});
+    return true;
+}
+
+bool CWidgetFactory::IsRegistered(const TypeName& name) const { return Find(name) != m_creators.end(); }
+
+boost::intrusive_ptr<CWidget> CWidgetFactory::Create(const TypeName& name) const
+{
+    const auto at = Find(name);
+    if (at == m_creators.end()) {
+        KX_LOG("gui", diag::LogError, "widget factory: unknown widget type \"%s\"", name.c_str());
+        return nullptr;
+    }
+    return boost::intrusive_ptr<CWidget>(at->second());
+}
+
+std::vector<CWidgetFactory::TypeName> CWidgetFactory::GetTypeNames() const
+{
+    std::vector<TypeName> names;
+    for (const auto& entry : m_creators)
+        names.push_back(entry.first);
+    return names;
+}
+
+void RegisterStandardWidgets()
+{
+    // In the order of the toolkit's type table; the types not listed here are not part of this build yet.
+    CWidgetFactory& factory = CWidgetFactory::Instance();
+    factory.Register("label_widget", MakeCreator<CLabelWidget>());
+    factory.Register("image_widget", MakeCreator<CImageWidget>());
+}
+
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const char* key)
+{
+    const std::string& id = group.GetValue(key);
+    if (id.empty())
+        return core::CSettingsGroup::Empty();
+    const core::CSettingsGroup& found = templates.GetChildByAttribute(key, "id", id);
+    if (&found == &core::CSettingsGroup::Empty())
+        KX_LOG("gui", diag::LogWarning, "%s \"%s\" not found: the widget keeps its defaults", key, id.c_str());
+    return found;
+}
+
+} // namespace kx::gui

@@ -1,0 +1,53 @@
+#pragma once
+// Widgets by XML type name: the process-wide map from a type name ("image_widget", ...) to the function that
+// makes a widget of that type, filled once at start-up, and the template look-up every widget's Load uses.
+
+#include "core/String.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace kx::core {
+class CSettingsGroup;
+}
+
+namespace kx::gui {
+
+class CWidget;
+
+class CWidgetFactory {
+public:
+    using TypeName = kx::String<char, 88>;
+    // Returns a new widget; the caller owns it.
+    using Creator = std::function<CWidget*()>;
+
+    static CWidgetFactory& Instance();
+
+    // A name already registered keeps its first creator; the call then returns false.
+    bool Register(const TypeName& name, Creator creator);
+    // Names compare case-sensitively.
+    bool IsRegistered(const TypeName& name) const;
+    // Null, with a log line, for a name that is not registered.
+    boost::intrusive_ptr<CWidget> Create(const TypeName& name) const;
+    // Registered names in their sorted order.
+    std::vector<TypeName> GetTypeNames() const;
+
+private:
+    using Entry = std::pair<TypeName, Creator>;
+    std::vector<Entry>::const_iterator Find(const TypeName& name) const;
+
+    std::vector<Entry> m_creators; // sorted by name
+};
+
+// Registers the toolkit's own widget types; called once before the first screen is built.
+void RegisterStandardWidgets();
+
+// The widget's template: the child of templates named key whose "id" equals the group's value of key.
+// With no such value, or no such template (logged), the shared empty group, in which every key is absent.
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const char* key);
+
+} // namespace kx::gui

@@ -1,0 +1,288 @@
+#include "gui/layout/LayoutBox.h"
+
+#include "core/Logger.h"
+#include "core/SettingsGroup.h"
+#include "gui/Widget.h"
+#include "gui/WidgetFactory.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+namespace kx::gui {
+
+namespace {
+
+using Box = CBaseWidget::CLayoutBox;
+using FloatVector = CBaseWidget::FloatVector;
+
+// Looks like a widget type, but no creator is registered for it (a type not part of this build, or a typo
+// such as a wrong letter case). Other elements (templates' own sub-groups, notes) pass silently.
+bool IsWidgetLikeName(std::string_view name)
+{
+    constexpr std::string_view suffix = "_widget";
+    if (name.size() <= suffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+FloatVector Max(const FloatVector& a, const FloatVector& b) { return {std::max(a.X, b.X), std::max(a.Y, b.Y)}; }
+
+} // namespace
+
+CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
+
+FloatVector CBaseWidget::CLayoutBox::FromAxes(float main, float cross) const
+{
+    return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
+}
+
+FloatVector CBaseWidget::CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
+
+Insets<float> CBaseWidget::CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
+
+void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
+{
+    m_insets = insets;
+    if (m_widget)
+        m_widget->SetInsets(insets);
+}
+
+// --- parsing ------------------------------------------------------------------------------------------------
+
+void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
+{
+    float width = 0, height = 0;
+    ReadGuiLength(group, "width", width);
+    ReadGuiLength(group, "height", height);
+    SetMinSize(width, height);
+    if (group.IsValue("abs_pos"))
+        m_absPos = group.GetBoolValue("abs_pos");
+    const std::string& orient = group.GetValue("orient");
+    if (orient == "horizontal")
+        m_horizontal = true;
+    else if (orient == "vertical")
+        m_horizontal = false;
+    group.ReadValue("flex", m_flex);
+    static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
+    static constexpr std::string_view packs[] = {"start", "center", "end"};
+    const std::string& align = group.GetValue("align");
+    for (int i = 0; i < 4; ++i)
+        if (align == aligns[i])
+            m_align = i;
+    const std::string& pack = group.GetValue("pack");
+    for (int i = 0; i < 3; ++i)
+        if (pack == packs[i])
+            m_pack = i;
+    if (const core::CSettingsGroup* insets = group.GetChildRef("insets")) {
+        Insets<float> in;
+        ReadGuiLength(*insets, "left", in.Left);
+        ReadGuiLength(*insets, "right", in.Right);
+        ReadGuiLength(*insets, "top", in.Top);
+        ReadGuiLength(*insets, "bottom", in.Bottom);
+        SetInsets(in);
+    }
+}
+
+void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                    CBaseWidget* owner)
+{
+    ParseKeys(group);
+    const CWidgetFactory& factory = CWidgetFactory::Instance();
+    for (const auto& child : group.GetChildren()) {
+        const std::string_view name = child->GetId().view();
+        if (name == "vbox" || name == "hbox" || name == "spacer") {
+            auto box = boost::make_shared<CLayoutBox>(nullptr);
+            box->m_horizontal = name == "hbox";
+            box->Parse(*child, templates, owner);
+            m_boxes.push_back(box);
+            continue;
+        }
+        const CWidgetFactory::TypeName type(name);
+        if (!factory.IsRegistered(type)) {
+            if (IsWidgetLikeName(name))
+                KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped", type.c_str());
+            continue;
+        }
+        const boost::intrusive_ptr<CWidget> widget = factory.Create(type);
+        if (!widget)
+            continue;
+        widget->Load(*child, templates);
+        if (owner)
+            owner->AddWidget(widget);
+        Ptr box = widget->GetLayoutBox();
+        if (!box) // a widget whose Load built no layout still takes its place in ours
+            box = boost::make_shared<CLayoutBox>(widget.get());
+        m_boxes.push_back(box);
+    }
+}
+
+// --- sizing -------------------------------------------------------------------------------------------------
+
+void CBaseWidget::CLayoutBox::SetMinSize(float width, float height)
+{
+    m_minSize = Max(m_minSize, {width, height});
+    const FloatVector size = GetSize();
+    const FloatVector target = Max(size, m_minSize);
+    if (target.X != size.X || target.Y != size.Y)
+        SetBoxSize(target.X, target.Y);
+}
+
+void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
+{
+    m_size = Max({width, height}, m_minSize);
+    if (m_widget) {
+        m_widget->SetSize(m_size.X, m_size.Y);
+        m_size = m_widget->GetSize(); // the widget may refuse or adjust the size
+    } else {
+        LayoutChildren();
+    }
+}
+
+void CBaseWidget::CLayoutBox::LayoutChildren()
+{
+    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
+    double flexSum = 0;
+    float fixed = 0;
+    for (const auto& child : children) {
+        if (child->m_absPos)
+            continue;
+        flexSum += child->m_flex;
+        if (child->m_flex == 0)
+            fixed += Main(child->GetSize());
+    }
+    const FloatVector size = GetSize();
+    const Insets<float> in = GetInsets();
+    const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
+    // No space, or less than the fixed children take, leaves the flexible ones at 0, never below.
+    const float freeMain = std::max(0.0f, Main(avail) - fixed);
+    const float crossAvail = std::max(0.0f, Cross(avail));
+    for (const auto& child : children) {
+        if (child->m_absPos)
+            continue;
+        const FloatVector childSize = child->GetSize();
+        if (child->m_flex > 0) {
+            const float main = float(freeMain * (child->m_flex / flexSum));
+            const float cross = m_align == AlignStretch ? crossAvail : Cross(childSize);
+            const FloatVector target = FromAxes(main, cross);
+            child->SetBoxSize(target.X, target.Y);
+        } else if (m_align == AlignStretch) {
+            const FloatVector target = FromAxes(Main(childSize), crossAvail);
+            child->SetBoxSize(target.X, target.Y);
+        } else if (!child->m_widget) {
+            // Not resized, but its own content still needs arranging: otherwise the flexible children of an
+            // aligned "hbox" or "vbox" would never get a size at all.
+            child->LayoutChildren();
+        }
+    }
+}
+
+void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
+{
+    if (m_widget && !root) {
+        m_widget->SetOffset(x, y);
+        x = y = 0;
+    }
+    float sum = 0;
+    for (const auto& child : m_boxes)
+        if (!child->m_absPos)
+            sum += Main(child->GetSize());
+    const FloatVector size = GetSize();
+    const Insets<float> in = GetInsets();
+    const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
+    static constexpr float packShare[] = {0.0f, 0.5f, 1.0f};
+    static constexpr float alignShare[] = {0.0f, 0.0f, 0.5f, 1.0f};
+    float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
+    const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
+    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
+    for (const auto& child : children) {
+        if (child->m_absPos)
+            continue;
+        const FloatVector childSize = child->GetSize();
+        const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_align];
+        const FloatVector pos = FromAxes(main, cross);
+        child->PlaceChildren(pos.X, pos.Y, false);
+        main += Main(childSize);
+    }
+}
+
+FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& counted) const
+{
+    double flexSum = 0;
+    float fixed = 0, crossMax = 0, flexMain = 0;
+    for (const auto& c : counted) {
+        flexSum += c.box->m_flex;
+        if (c.box->m_flex == 0)
+            fixed += Main(c.size);
+        crossMax = std::max(crossMax, Cross(c.size));
+    }
+    // The flexible children keep their shares: the content is as long as the child that needs most per share.
+    for (const auto& c : counted)
+        if (c.box->m_flex > 0)
+            flexMain = std::max(flexMain, float(Main(c.size) * flexSum / c.box->m_flex));
+    const Insets<float> in = GetInsets();
+    const float main = flexMain + fixed;
+    return {in.Left + in.Right + (m_horizontal ? main : crossMax),
+            in.Top + in.Bottom + (m_horizontal ? crossMax : main)};
+}
+
+void CBaseWidget::CLayoutBox::FitToContent()
+{
+    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
+    for (const auto& child : children)
+        child->FitToContent();
+    std::vector<Counted> counted;
+    for (const auto& child : children)
+        if (!child->m_absPos)
+            counted.push_back({child.get(), child->GetSize()});
+    if (!counted.empty()) {
+        FloatVector content = ContentSize(counted);
+        if (m_widget)
+            content = Max(content, m_widget->GetPreferredSize());
+        SetBoxSize(content.X, content.Y);
+    } else if (m_widget) {
+        const FloatVector size = GetSize();
+        const FloatVector target = Max(size, m_widget->GetPreferredSize());
+        if (target.X != size.X || target.Y != size.Y)
+            SetBoxSize(target.X, target.Y);
+    }
+}
+
+FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
+{
+    std::vector<Counted> counted;
+    for (const auto& child : m_boxes)
+        if (!child->m_absPos)
+            counted.push_back({child.get(), child->CalcPreferredSize()});
+    if (!counted.empty()) {
+        FloatVector content = ContentSize(counted);
+        if (m_widget)
+            content = Max(content, m_widget->GetPreferredSize());
+        return Max(content, m_minSize);
+    }
+    if (m_widget)
+        return Max(Max(GetSize(), m_widget->GetPreferredSize()), m_minSize);
+    return {0, 0};
+}
+
+void CBaseWidget::CLayoutBox::DetachWidget()
+{
+    if (m_widget)
+        m_size = m_widget->GetSize();
+    m_widget = nullptr;
+    m_boxes.clear();
+}
+
+void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box)
+{
+    m_boxes.remove(box);
+    for (const auto& child : m_boxes)
+        child->RemoveBox(box);
+}
+
+} // namespace kx::gui

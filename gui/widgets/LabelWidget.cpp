@@ -1,0 +1,155 @@
+#include "gui/widgets/LabelWidget.h"
+
+#include "core/Logger.h"
+#include "core/SettingsGroup.h"
+#include "core/misc/FloatMatrix.h"
+#include "core/misc/TextConversion.h"
+#include "graphics/Renderer.h"
+#include "graphics/text/FontManager.h"
+#include "graphics/text/TextRender.h"
+#include "gui/WidgetFactory.h"
+
+#include <algorithm>
+
+namespace kx::gui {
+
+namespace {
+
+using Text = graphics::CTextRender;
+
+constexpr float MinFontScale = 0.1f;
+constexpr float MaxFontScale = 100.0f;
+constexpr float IgnoredFontScale = 0.001f;
+
+} // namespace
+
+CLabelWidget::CLabelWidget() : CWidget(Id(), 0, 0) {}
+
+CLabelWidget::CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer,
+                           unsigned broadcastMask)
+    : CWidget(id, layer, broadcastMask), m_font(font)
+{
+    SetText(text);
+}
+
+void CLabelWidget::SetText(const std::u16string& text) { m_text.SetKey(text); }
+
+void CLabelWidget::SetFontScale(float scale)
+{
+    // NaN fails the first test and takes the minimum.
+    m_fontScale = !(scale >= MinFontScale) ? MinFontScale : (scale > MaxFontScale ? MaxFontScale : scale);
+}
+
+void CLabelWidget::SetJustifications(JustificationH horizontal, JustificationV vertical)
+{
+    m_justification = 0;
+    if (horizontal == JustifyLeft)
+        m_justification += Text::FlagLeft;
+    else if (horizontal == JustifyRight)
+        m_justification += Text::FlagRight;
+    else if (horizontal == JustifyCenterH)
+        m_justification += Text::FlagCenter;
+    if (vertical == JustifyTop)
+        m_justification += Text::FlagTop;
+    else if (vertical == JustifyBottom)
+        m_justification += Text::FlagBottom;
+    else if (vertical == JustifyCenterV)
+        m_justification += Text::FlagMiddle;
+}
+
+misc::Rect<int> CLabelWidget::TextRect() const
+{
+    // Insets wider than the widget leave an empty rectangle, not a negative one.
+    return {int(m_insets.Left), int(m_insets.Top), std::max(0, int(m_size.X - m_insets.Right - m_insets.Left)),
+            std::max(0, int(m_size.Y - m_insets.Bottom - m_insets.Top))};
+}
+
+CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
+{
+    if (!m_font)
+        return {0, 0};
+    const misc::Rect<int> rect = TextRect();
+    const std::u16string& text = GetText();
+    graphics::CTextRender& layout = graphics::CTextRender::Measuring();
+    misc::Vector<int> measured(0, 0);
+    if (m_wordBreak) {
+        measured.X = rect.Width;
+        misc::Rect<int> last;
+        // The bottom of the last character, from the top of the text rectangle (insets are added below).
+        if (!text.empty() && layout.GetCharRect(*m_font, text, rect, m_justification + Text::FlagWordWrap, 0,
+                                                int(text.size()) - 1, last))
+            measured.Y = last.Y + last.Height - rect.Y;
+    } else {
+        layout.GetTextSize(*m_font, text, rect, m_justification, 0, measured);
+    }
+    return {float(measured.X) * m_fontScale + m_insets.Left + m_insets.Right,
+            float(measured.Y) * m_fontScale + m_insets.Top + m_insets.Bottom};
+}
+
+void CLabelWidget::ResizeToFitText(bool exact)
+{
+    FloatVector size = GetPreferredSize();
+    if (!exact)
+        size = {std::max(size.X, m_size.X), std::max(size.Y, m_size.Y)};
+    SetSize(size.X, size.Y);
+}
+
+void CLabelWidget::DoUpdate()
+{
+    // Every frame: a transformation set from outside lasts until the next update.
+    SetRotation(misc::MatrixScale(m_fontScale, m_fontScale));
+}
+
+void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
+{
+    CWidget::DoDraw(renderer);
+    if (!m_font)
+        return;
+    // The drawing is scaled already: the rectangle shrinks by the scale so that the text fits the widget.
+    misc::Rect<int> rect = TextRect();
+    rect.Width = int(float(rect.Width) / m_fontScale);
+    rect.Height = int(float(rect.Height) / m_fontScale);
+    uint32_t flags = m_justification;
+    if (m_wordBreak)
+        flags += Text::FlagWordWrap;
+    if (m_underline)
+        flags += Text::FlagUnderline;
+    const graphics::Color white(255, 255, 255, 255);
+    const graphics::Color none(0, 0, 0, 0);
+    renderer->RenderText(*m_font, GetText(), rect, flags, 0, white, none, m_selectionColor, m_selectionColor, -1, -1);
+}
+
+void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
+{
+    const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "label_template");
+    const std::string& fontName = look.GetValue("font");
+    m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
+    if (!fontName.empty() && !m_font)
+        KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+    look.ReadValue("label_underline", m_underline);
+    SetText(misc::Utf8ToWide(group.GetValue("text")));
+    group.ReadValue("multi_string_flag", m_wordBreak);
+
+    const std::string& justification = group.GetValue("justification");
+    const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
+    m_justification = 0;
+    m_justification += has("left")     ? Text::FlagLeft
+                       : has("right")  ? Text::FlagRight
+                       : has("center") ? Text::FlagCenter
+                                       : 0;
+    m_justification += has("top")      ? Text::FlagTop
+                       : has("bottom") ? Text::FlagBottom
+                       : has("center") ? Text::FlagMiddle
+                                       : 0;
+
+    CWidget::Load(group, templates);
+
+    for (const core::CSettingsGroup* source : {&look, &group}) {
+        float scale = 0;
+        if (source->ReadValue("label_font_scale", scale) && scale > IgnoredFontScale)
+            SetFontScale(scale);
+    }
+    ResizeToFitText(false);
+}
+
+} // namespace kx::gui

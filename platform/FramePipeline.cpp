@@ -1,0 +1,41 @@
+#include "platform/FramePipeline.h"
+
+#include "core/Logger.h"
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kx::platform {
+
+namespace {
+
+// Large enough for a frame's vertex storage and a full-screen image; anything larger is rare and mapped.
+constexpr int kMmapThreshold = 16 << 20;
+// Free memory at the top of the heap up to this is kept for the next frame instead of being unmapped.
+constexpr int kTrimThreshold = 64 << 20;
+
+} // namespace
+
+bool LegacyFramePipeline()
+{
+    const char* value = std::getenv("KX_GL_LEGACY_STREAM");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+bool KeepFrameMemoryMapped()
+{
+    static const bool applied = [] {
+        if (LegacyFramePipeline())
+            return false;
+        const bool ok =
+            mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+        if (!ok)
+            KX_LOG("app", diag::LogWarning, "malloc thresholds could not be set");
+        return ok;
+    }();
+    return applied;
+}
+
+} // namespace kx::platform

@@ -1,0 +1,84 @@
+// The video classes as scripts see them in kx.graphics: made, loaded, driven and drawn from Lua.
+
+#include "bindings/graphics/GraphicsBinder.h"
+#include "core/MessageBox.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+#include "tests/support/TextureFixtures.h"
+#include "tests/support/VideoFixtures.h"
+#include "tests/support/core/LogCapture.h"
+#include "tools/videogen/TheoraWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GraphicsBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::diag::Supress(true);
+        kx::videogen::VideoSpec spec;
+        spec.width = 32;
+        spec.frames = 5;
+        kxtest::VideoEnvironment::Write("clip.ogv",
+                                        kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
+        env = std::make_unique<kxtest::VideoEnvironment>();
+        lua = std::make_unique<kx::lua::CLua>("bindings", false);
+        kx::lua::BindGraphics(*lua);
+    }
+    void TearDown() override
+    {
+        lua.reset();
+        env.reset();
+        kx::diag::Supress(false);
+    }
+    // The value the script left in the global "result".
+    std::string Result(const std::string& code)
+    {
+        EXPECT_TRUE(lua->Run(code)) << code;
+        lua_State* L = lua->GetLuaState();
+        lua_getglobal(L, "result");
+        std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil";
+        lua_pop(L, 1);
+        return text;
+    }
+
+    kxtest::ScopedWorkDir dir;
+    std::unique_ptr<kxtest::VideoEnvironment> env;
+    std::unique_ptr<kx::lua::CLua> lua;
+};
+
+TEST_F(GraphicsBindingTest, OpaqueVideoIsDrivenFromAScript)
+{
+    EXPECT_EQ(Result("v = kx.graphics.COpaqueVideo()\n"
+                     "result = tostring(v.LoadFromFile('clip.ogv')) .. ' ' .. v.GetWidth() .. 'x' .. v.GetHeight() .."
+                     " ' ' .. v.GetDuration()"),
+              "true 32x16 200");
+    EXPECT_EQ(Result("v.Pause() v.Update() v.Resume() v.MoveToTime(120) v.CycleAfterEnd(true)\n"
+                     "result = v.GetTime() .. ' ' .. tostring(v.AttachSound('none'))"),
+              "120 false");
+    // Drawing takes the renderer the engine hands over.
+    env->Device().ClearRecords();
+    ASSERT_TRUE(lua->Run("function Paint(r) v.Draw(r, 10, 10) v.Draw(r, 0, 0, 64, 32) end"));
+    kxbind::CallLuaFunction<void>(*lua, "Paint", &env->Renderer());
+    env->Renderer().FlushBatch();
+    EXPECT_FALSE(env->Device().draws.empty());
+    EXPECT_EQ(Result("v.Release() result = v.GetWidth()"), "0");
+}
+
+TEST_F(GraphicsBindingTest, TranslucentVideoAndKitPlayerAnswerFromScripts)
+{
+    EXPECT_EQ(Result("t = kx.graphics.CTranslucentVideo()\n"
+                     "result = tostring(t.LoadFromFile('clip.ogv', 'clip.ogv')) .. ' ' .. t.GetWidth()"),
+              "true 32");
+    EXPECT_EQ(
+        Result("p = kx.graphics.CVideoPlayer()\n"
+               "result = p.GetWidth() .. ' ' .. tostring(p.IsTransparent(0, 0)) .. ' ' .."
+               " tostring(p.LoadFromFile('clip.ogv', 'absent.ogv')) .. ' ' .. tostring(p.LoadFromFileAlpha('clip.ogv'))"
+               " .. ' ' .. p.GetHeight() .. ' ' .. p.GetDuration()"),
+        "0 false false true 8 200");
+    EXPECT_EQ(Result("p = nil collectgarbage() result = 'collected'"), "collected");
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// What a player hears of a group switch: two track groups, a low and a high tone, cross-faded through the
+// real audio manager into OpenAL Soft's wave-file writer. The captured file must show the low tone rising,
+// then falling while the high one rises.
+#include "core/Settings.h"
+#include "game/sound/AudioManagerAudio.h"
+#include "game/sound/TrackManager.h"
+#include "tests/sound/SoundTestBase.h"
+#include "tests/sound/WaveCapture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+std::unique_ptr<kx::test::CWaveCapture> g_capture;
+
+class MusicWave : public kx::test::CSoundTest {
+public:
+    static void SetUpTestSuite() { g_capture = std::make_unique<kx::test::CWaveCapture>("kx-music"); }
+    static void TearDownTestSuite() { g_capture.reset(); }
+};
+
+// The strength of two frequencies in consecutive 50 ms windows of the first channel (Goertzel filters).
+struct Envelopes {
+    std::vector<double> low, high;
+};
+
+double Goertzel(const std::vector<double>& x, double frequency, double rate)
+{
+    const double k = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (double v : x) {
+        const double s = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(x.size());
+}
+
+Envelopes Analyse(const kx::test::CWaveCapture& capture, double low, double high)
+{
+    unsigned rate = 0;
+    const std::vector<std::vector<double>> frames = capture.Frames(&rate);
+    Envelopes e;
+    const size_t window = rate / 20;
+    std::vector<double> part;
+    for (size_t i = 0; window && i + window <= frames.size(); i += window) {
+        part.clear();
+        for (size_t f = i; f < i + window; ++f)
+            part.push_back(frames[f].front());
+        e.low.push_back(Goertzel(part, low, rate));
+        e.high.push_back(Goertzel(part, high, rate));
+    }
+    return e;
+}
+
+// The first window at or above the fraction of the envelope's peak, or -1.
+long FirstAbove(const std::vector<double>& v, double fraction, size_t from = 0)
+{
+    const double peak = *std::max_element(v.begin(), v.end());
+    for (size_t i = from; i < v.size(); ++i)
+        if (v[i] >= fraction * peak)
+            return long(i);
+    return -1;
+}
+
+} // namespace
+
+TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
+{
+    ASSERT_TRUE(m_audio->IsAudioAvailable());
+    kx::test::WriteBytes(m_folder.Path() / "low.ogg", kx::test::MakeOgg({1, 22050, 4.0, 440}));
+    kx::test::WriteBytes(m_folder.Path() / "high.ogg", kx::test::MakeOgg({1, 22050, 4.0, 1320}));
+    Declare({{"low", "low.ogg", "calm"}, {"high", "high.ogg", "storm"}});
+    const char xml[] = R"(<?xml version="1.0" encoding="UTF-8"?><tracks_options fade_time="600">
+      <track_group id="calm"><track track="low"/></track_group>
+      <track_group id="storm"><track track="high"/></track_group></tracks_options>)";
+    kx::core::CSettings settings;
+    ASSERT_TRUE(settings.LoadXmlBuffer(xml, sizeof xml - 1));
+    game::CAudioManagerAudio audio(m_audio.get());
+    game::CTrackManager tracks(m_time, audio);
+    tracks.Load(settings.GetChild("tracks_options"));
+    tracks.InitTracks();
+
+    const auto play = [&](int ms) {
+        RunUntil(
+            [&] {
+                tracks.Update();
+                return false;
+            },
+            ms);
+    };
+    tracks.SetActiveGroup("calm");
+    play(1000);
+    ASSERT_EQ(tracks.GetActiveGroup(), 0);
+    tracks.SetActiveGroup("storm");
+    play(1000);
+    ASSERT_EQ(tracks.GetActiveGroup(), 1);
+    m_audio.reset(); // closes the device: the writer completes the file
+
+    const Envelopes e = Analyse(*g_capture, 440, 1320);
+    ASSERT_GT(e.low.size(), 30u) << "the capture is too short";
+    const long lowStart = FirstAbove(e.low, 0.1), lowFull = FirstAbove(e.low, 0.9);
+    const long highStart = FirstAbove(e.high, 0.1), highFull = FirstAbove(e.high, 0.9);
+    ASSERT_GE(lowStart, 0);
+    ASSERT_GE(highStart, 0);
+    // Each tone rises over several windows (600 ms of fade), not at once.
+    EXPECT_GE(lowFull - lowStart, 5);
+    EXPECT_GE(highFull - highStart, 5);
+    // The high tone starts rising only after the low one has reached its level, and the low one falls
+    // below a tenth of its peak before the end while the high one holds.
+    EXPECT_GT(highStart, lowFull);
+    const long lowGone = long(std::find_if(e.low.begin() + highStart, e.low.end(),
+                                           [&](double v) { return v < 0.1 * e.low[size_t(lowFull)]; }) -
+                              e.low.begin());
+    EXPECT_LT(lowGone, long(e.low.size()));
+    EXPECT_GT(lowGone, highStart);
+    EXPECT_GE(e.high.back(), 0.5 * e.high[size_t(highFull)]);
+}

@@ -1,0 +1,338 @@
+// Font images: what a description file compiles into, byte for byte, the look-ups the layout uses, and the
+// font manager's loading from description files, dumps and shared images.
+
+#include "TextFixtures.h"
+#include "tests/support/TextureFixtures.h"
+
+#include "core/MessageBox.h"
+#include "core/ResourceDeclarations.h"
+#include "graphics/text/FontCompiler.h"
+#include "graphics/text/FontManager.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "tests/support/core/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using kx::core::CFontManager;
+using kx::graphics::CFont;
+using kx::graphics::FontGlyph;
+using kx::graphics::FontImageHeader;
+using kxtest::Bytes;
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+void Put16(Bytes& b, uint16_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutFloat(Bytes& b, float f)
+{
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(b, v);
+}
+void PutGlyph(Bytes& b, uint16_t code, uint16_t advance, int16_t x, int16_t y, int16_t w, int16_t h, float sw, float sh,
+              uint32_t kernCount, uint32_t kernOffset)
+{
+    Put16(b, code);
+    Put16(b, advance);
+    for (int16_t v : {x, y, w, h})
+        Put16(b, uint16_t(v));
+    const bool none = w == 0 && h == 0 && x == 0 && y == 0;
+    PutFloat(b, none ? 0 : x / sw);
+    PutFloat(b, none ? 0 : y / sh);
+    PutFloat(b, none ? 0 : (x + w) / sw);
+    PutFloat(b, none ? 0 : (y + h) / sh);
+    Put32(b, kernCount);
+    Put32(b, kernOffset);
+}
+
+Bytes ImageBytes(const std::vector<uint32_t>& words)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(words.data());
+    return Bytes(p, p + kx::graphics::fontimage::Header(p).size);
+}
+
+TEST(FontImage, DescriptionCompilesIntoTheImageLayout)
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><font><Font Padding=\"1 2 3 4\" "
+                            "PixHeight=\"30\" Baseline=\"6\" Space=\"7\" SymbolGap=\"2\" LineGap=\"3\""
+                            " KernPairs=\"AV x AV Aq\" KernData=\"-2 9 -3\"/>"
+                            "<Char Code=\"V\" Width=\"12.9\" Rect=\"10 20 30 40\"/>"
+                            "<Char Code=\"A\" Width=\"10\"/></font>";
+    const auto words = kx::graphics::CFontCompiler(64, 64).Compile(xml.data(), xml.size());
+
+    // Header: PixHeight 30 less the top and bottom padding, baseline = 24 - 6; paddings stored left, right,
+    // top, bottom. K = 3 counts both "AV" items and "Aq" (q has no glyph), not the one-letter item.
+    Bytes want;
+    Put32(want, 0x01544E46);
+    Put32(want, 48 + 4 * 36 + 3 * 4);
+    for (int32_t v : {24, 7, 3, 2, 18, 1, 3, 2, 4})
+        Put32(want, uint32_t(v));
+    Put32(want, 4);
+    const uint32_t kern = 48 + 4 * 36;
+    PutGlyph(want, 10, 0, 0, 0, 0, 0, 64, 64, 0, kern);
+    PutGlyph(want, 32, 7, 0, 0, 0, 0, 64, 64, 0, kern);
+    // "A" keeps the rectangle of the "Char" before it; the rectangle is 20 wide and 21 high.
+    PutGlyph(want, 'A', 10, 10, 20, 20, 21, 64, 64, 0, kern);
+    PutGlyph(want, 'V', 12, 10, 20, 20, 21, 64, 64, 1, kern);
+    Put16(want, 'A'); // the later "AV" amount replaced the earlier one
+    Put16(want, uint16_t(int16_t(-3)));
+    want.resize(want.size() + 8, 0); // the two counted entries that no glyph carries
+    EXPECT_EQ(ImageBytes(words), want);
+    EXPECT_TRUE(kx::graphics::fontimage::Validate(reinterpret_cast<const uint8_t*>(words.data()), want.size()));
+}
+
+TEST(FontImage, FontAttributesApplyInDocumentOrder)
+{
+    struct Case {
+        const char* font;
+        int32_t pixHeight, baseline, paddingTop, spaceWidth;
+    };
+    const Case cases[] = {
+        {"Padding=\"0 5 0 5\" PixHeight=\"30\" Baseline=\"6\"", 20, 14, 5, 0},
+        {"PixHeight=\"30\" Padding=\"0 5 0 5\"", 30, 0, 5, 0},           // padding after PixHeight reduces nothing
+        {"Baseline=\"6\" PixHeight=\"30\"", 30, -6, 0, 0},               // baseline from a pixel height of 0
+        {"padd=\"1 0x10\" SPACE=\"  -4x\" pi=\"9\"", 9 - 16, 0, 16, -4}, // prefixes, any case, %i numbers
+        {"Padding=\"3\" Space=\"99999999999\"", 0, 0, 0, 2147483647},    // a short padding list keeps the rest
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<?xml version=\"1.0\"?><f><Font ") + c.font + "/></f>";
+        const auto font = kxtest::CompileFont(xml);
+        EXPECT_EQ(font.font.PixHeight, c.pixHeight) << c.font;
+        EXPECT_EQ(font.font.Baseline, c.baseline) << c.font;
+        EXPECT_EQ(font.font.PaddingTop, c.paddingTop) << c.font;
+        EXPECT_EQ(font.font.SpaceWidth, c.spaceWidth) << c.font;
+    }
+}
+
+TEST(FontImage, GlyphLookupsAndStringWidths)
+{
+    const auto compiled = kxtest::CompileFont(kxtest::TestFontXml());
+    const CFont& font = compiled.font;
+    ASSERT_NE(font.FindGlyph(u'A'), nullptr);
+    EXPECT_EQ(font.FindGlyph(u'A')->advance, 10);
+    EXPECT_EQ(font.FindGlyph(u'c'), nullptr);
+    EXPECT_EQ(font.FindGlyph(u'\0'), nullptr);
+    const FontGlyph& empty = kx::graphics::FindGlyphOrEmpty(font, u'c');
+    EXPECT_EQ(empty.advance, 0);
+    EXPECT_EQ(empty.width, 0);
+    // The engine's own space and line feed.
+    ASSERT_NE(font.FindGlyph(u' '), nullptr);
+    EXPECT_EQ(font.FindGlyph(u' ')->advance, 5);
+    EXPECT_EQ(font.FindGlyph(u' ')->right, 0.0f);
+    ASSERT_NE(font.FindGlyph(u'\n'), nullptr);
+    EXPECT_EQ(font.FindGlyph(u'\n')->advance, 0);
+
+    EXPECT_EQ(font.GetKerning(*font.FindGlyph(u'V'), u'A'), -2);
+    EXPECT_EQ(font.GetKerning(*font.FindGlyph(u'V'), u'T'), 0);
+    EXPECT_EQ(font.GetStringWidth(u""), 0u);
+    EXPECT_EQ(font.GetStringWidth(u"AV"), font.GetStringWidth(u"A") + font.GetStringWidth(u"V") - 2);
+    EXPECT_EQ(font.GetStringWidth(u"AV"), 10u + 10u + 2u * 1u - 2u);
+    // A unit without a glyph adds nothing but breaks the pair.
+    EXPECT_EQ(font.GetStringWidth(u"AcV"), 22u);
+    EXPECT_EQ(font.GetStringWidth(u"a b"), 11u + 6u + 11u);
+
+    // A "Char" of the space code loses to the synthetic space; a "Char" without a code replaces the glyph
+    // of the code before it.
+    const auto other = kxtest::CompileFont(
+        "<?xml version=\"1.0\"?><f><Font Space=\"4\"/><Char Code=\" \" Width=\"99\" Rect=\"1 1 5 5\"/>"
+        "<Char Code=\"x\" Width=\"3\"/><Char Width=\"6\"/></f>");
+    EXPECT_EQ(other.font.FindGlyph(u' ')->advance, 4);
+    EXPECT_EQ(other.font.FindGlyph(u' ')->width, 0);
+    EXPECT_EQ(other.font.FindGlyph(u'x')->advance, 6);
+}
+
+TEST(FontImage, DamagedImagesAreRefused)
+{
+    const auto compiled = kxtest::CompileFont(kxtest::TestFontXml());
+    const Bytes good = ImageBytes(compiled.image);
+    // The glyph 'o' is the last record and carries the kerning entry (T, -1).
+    const size_t glyphs = sizeof(FontImageHeader);
+    const uint32_t count = kx::graphics::fontimage::Header(good.data()).glyphCount;
+    const size_t last = glyphs + (count - 1) * sizeof(FontGlyph);
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {"magic", 0, 0x02544E46, 0},
+        {"size word one less", 4, uint32_t(good.size() - 1), 0},
+        {"glyph count past the end", 44, 5000, 0},
+        {"kerning offset past the end", last + 32, uint32_t(good.size()), 0},
+        {"kerning offset inside the glyphs", last + 32, 48, 0},
+        {"kerning count past the end", last + 28, 1000, 0},
+        {"codes out of order", glyphs, 0xFFFF, 0},
+        {"truncated, size word matching", 4, uint32_t(good.size() - 8), 8},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        std::memcpy(bad.data() + c.at, &c.value, 4);
+        bad.resize(bad.size() - c.cut);
+        std::vector<uint32_t> aligned((bad.size() + 3) / 4);
+        std::memcpy(aligned.data(), bad.data(), bad.size());
+        EXPECT_FALSE(kx::graphics::fontimage::Validate(reinterpret_cast<const uint8_t*>(aligned.data()), bad.size()))
+            << c.what;
+    }
+    EXPECT_TRUE(kx::graphics::fontimage::Validate(good.data(), good.size()));
+    EXPECT_FALSE(kx::graphics::fontimage::Validate(good.data(), 47));
+}
+
+// ---- The font manager over real files, declarations and textures.
+
+Bytes WhitePng(uint32_t w, uint32_t h)
+{
+    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, Bytes(size_t(w) * h * 3, 0xFF), {}, {}});
+}
+
+class FontManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::diag::Supress(true);
+        kxtest::WriteFile("fonts/one.png", WhitePng(128, 32));
+        kxtest::WriteFile("fonts/two.png", WhitePng(64, 64));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view(
+                "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"fonts/one.png\"/>"
+                "<surface path=\"fonts/two.png\"/></surfaces><group id=\"fonts\">"
+                "<image id=\"font_one\" path=\"fonts/one.png\"/><image id=\"font_two\" path=\"fonts/two.png\"/>"
+                "</group></resources>"));
+        ASSERT_TRUE(textures.BuildFromXml("properties/resources.xml"));
+        kx::core::CTextureManager::Instance().Reset();
+        kx::core::CTextureManager::Instance().BuildTextureInfo(textures);
+        kxtest::WriteFile("fonts/test.xml", kxtest::TestFontXml());
+        kxtest::WriteFile(
+            "properties/fonts.xml",
+            std::string_view("<?xml version=\"1.0\"?><fonts><group id=\"main\">"
+                             "<font id=\"basefont\" image=\"font_one\" file=\"fonts/test.xml\"/>"
+                             "<font id=\"red\" image=\"font_two\" file=\"fonts/test.xml\" color=\"-65536\"/>"
+                             "<font id=\"lost\" image=\"font_none\" file=\"fonts/test.xml\"/>"
+                             "<font id=\"nofile\" image=\"font_one\" file=\"fonts/none.xml\"/>"
+                             "</group></fonts>"));
+        CFontManager::Instance().Reset();
+    }
+    void TearDown() override
+    {
+        CFontManager::Instance().Reset();
+        kx::core::CTextureManager::Instance().Reset();
+        kx::diag::Supress(false);
+    }
+
+    uint32_t LoadAll()
+    {
+        kx::core::CResourceDeclarations declarations;
+        declarations.LoadFile("properties/fonts.xml", nullptr);
+        uint32_t counter = 0;
+        CFontManager::Instance().LoadGroup(declarations.GetRoot(), &counter);
+        return counter;
+    }
+
+    kxtest::ScopedWorkDir dir;
+    kx::core::CTextureDeclarations textures;
+};
+
+TEST_F(FontManagerTest, FontsOfOneDescriptionShareOneImage)
+{
+    kx::test::CLogCapture log;
+    EXPECT_EQ(LoadAll(), 4u);
+    CFontManager& fonts = CFontManager::Instance();
+    EXPECT_EQ(fonts.GetItemCount(), 2u);
+    const CFont* base = fonts.GetItem("basefont");
+    const CFont* red = fonts.GetItem("red");
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(base->image, red->image);
+    EXPECT_NE(base->Texture, red->Texture);
+    EXPECT_EQ(red->color, kx::graphics::Color(255, 255, 0, 0));
+    EXPECT_EQ(base->color, kx::graphics::Color(255, 255, 255, 255));
+    EXPECT_EQ(base->PixHeight, 20);
+    EXPECT_EQ(base->LineSpacing, 4);
+    EXPECT_STREQ(fonts.GetItemId(red), "red");
+    EXPECT_EQ(fonts.GetItemId(nullptr), nullptr);
+    EXPECT_EQ(fonts.GetItem("lost"), nullptr);
+    EXPECT_EQ(log.Count("Cannot find 'lost' font's texture 'font_none'"), 1);
+    EXPECT_EQ(log.Count("Cannot find 'nofile' font's properties file 'fonts/none.xml'"), 1);
+    // Texture coordinates divide by the surface of the texture that compiled the shared image (128 x 32).
+    EXPECT_FLOAT_EQ(base->FindGlyph(u'T')->left, 10.0f / 128);
+    EXPECT_FLOAT_EQ(base->FindGlyph(u'T')->bottom, 20.0f / 32);
+}
+
+TEST_F(FontManagerTest, WrittenDumpLoadsTheSameFontWithoutTheDescription)
+{
+    LoadAll();
+    bool compiled = false;
+    const uint8_t* image = CFontManager::Instance().FindImage("fonts/test.xml", &compiled);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(compiled);
+    const Bytes bytes(image, image + kx::graphics::fontimage::Header(image).size);
+    EXPECT_TRUE(CFontManager::Instance().WriteDumps());
+    EXPECT_EQ(kxtest::ReadFile("fonts/test.xml.bindump"), bytes);
+    EXPECT_EQ(std::filesystem::status("fonts/test.xml.bindump").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    CFontManager::Instance().Reset();
+    std::filesystem::remove("fonts/test.xml");
+    kx::test::CLogCapture log;
+    LoadAll();
+    ASSERT_NE(CFontManager::Instance().GetItem("basefont"), nullptr);
+    image = CFontManager::Instance().FindImage("fonts/test.xml", &compiled);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(Bytes(image, image + bytes.size()), bytes);
+    EXPECT_EQ(CFontManager::Instance().GetItem("red")->GetStringWidth(u"AV"), 20u);
+    // Images read from a dump are not written again.
+    std::filesystem::remove("fonts/test.xml.bindump");
+    CFontManager::Instance().WriteDumps();
+    EXPECT_FALSE(std::filesystem::exists("fonts/test.xml.bindump"));
+}
+
+TEST_F(FontManagerTest, DamagedDumpFallsBackToTheDescriptionWithAReport)
+{
+    LoadAll();
+    CFontManager::Instance().WriteDumps();
+    Bytes dump = kxtest::ReadFile("fonts/test.xml.bindump");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int reports;
+    } cases[] = {
+        {"size word one less than the file",
+         [&] {
+             Bytes b = dump;
+             b[4] -= 1;
+             return b;
+         }(),
+         1},
+        {"truncated", Bytes(dump.begin(), dump.begin() + 60), 1},
+        {"empty: nothing to read, so nothing to report", Bytes(), 0},
+    };
+    for (const auto& c : cases) {
+        CFontManager::Instance().Reset();
+        kxtest::WriteFile("fonts/test.xml.bindump", c.bytes);
+        kx::test::CLogCapture log;
+        LoadAll();
+        EXPECT_EQ(log.Count("'fonts/test.xml.bindump' has wrong format version or is corrupted."), c.reports) << c.what;
+        bool compiled = false;
+        EXPECT_NE(CFontManager::Instance().FindImage("fonts/test.xml", &compiled), nullptr) << c.what;
+        EXPECT_TRUE(compiled) << c.what;
+        ASSERT_NE(CFontManager::Instance().GetItem("basefont"), nullptr) << c.what;
+        EXPECT_EQ(CFontManager::Instance().GetItem("basefont")->GetStringWidth(u"To"), 18u) << c.what;
+    }
+}
+
+} // namespace

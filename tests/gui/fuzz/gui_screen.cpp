@@ -1,0 +1,60 @@
+// Arbitrary bytes as a screen description: a window is built from the document's first element through the
+// widget factory (templates from the same document), laid out, fitted, updated and torn down without fault;
+// its labels are also measured with a small font, whatever their texts, insets, scales and justifications.
+
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "graphics/text/Font.h"
+#include "graphics/text/FontCompiler.h"
+#include "gui/BaseWindow.h"
+#include "gui/WidgetFactory.h"
+#include "gui/layout/LayoutBox.h"
+#include "gui/widgets/LabelWidget.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const kx::graphics::CFont& SmallFont()
+{
+    static const char xml[] =
+        "<font><Font PixHeight=\"12\" Space=\"4\" SymbolGap=\"1\" LineGap=\"2\"/>"
+        "<Char Code=\"a\" Width=\"6\" Rect=\"0 0 6 12\"/><Char Code=\"b\" Width=\"7\" Rect=\"6 0 13 12\"/>"
+        "</font>";
+    static const std::vector<uint32_t> image = kx::graphics::CFontCompiler(16, 16).Compile(xml, std::strlen(xml));
+    static kx::graphics::CFont font;
+    font.SetImage(reinterpret_cast<const uint8_t*>(image.data()));
+    return font;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    kx::diag::Supress(true);
+    kx::gui::RegisterStandardWidgets();
+    kx::core::CSettings settings;
+    if (!settings.LoadXmlBuffer(reinterpret_cast<const char*>(data), size) || settings.GetChildren().empty())
+        return 0;
+    const kx::core::CSettingsGroup& root = *settings.GetChildren().front();
+    boost::intrusive_ptr<kx::gui::CBaseWindow> window(new kx::gui::CBaseWindow("fuzz"));
+    window->Load(root, root.GetChild("GUITemplates"));
+    window->SetSize(1024, 768);
+    if (const auto box = window->GetLayoutBox())
+        box->CalcPreferredSize();
+    window->UpdateLayout();
+    for (const auto& child : window->GetWidgets()) {
+        if (auto* label = dynamic_cast<kx::gui::CLabelWidget*>(child.get())) {
+            label->SetFont(const_cast<kx::graphics::CFont*>(&SmallFont()));
+            label->ResizeToFitText(false);
+            label->SetWordBreak(true);
+            label->GetPreferredSize();
+        }
+    }
+    window->Update();
+    window->SetSize(0, 0);
+    window->RemoveAllWidgets();
+    return 0;
+}

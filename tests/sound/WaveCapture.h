@@ -1,0 +1,29 @@
+#pragma once
+// OpenAL Soft's wave-file writer as the output of a test process, and the samples it wrote. OpenAL Soft reads
+// its output choice once per process, so a suite that captures runs in an executable of its own.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+class CWaveCapture {
+public:
+    // Points the library at a fresh "out.wav" in a folder of its own; call before any device opens.
+    explicit CWaveCapture(const std::string& name);
+    ~CWaveCapture();
+    CWaveCapture(const CWaveCapture&) = delete;
+    CWaveCapture& operator=(const CWaveCapture&) = delete;
+
+    const std::filesystem::path& File() const { return m_file; }
+
+    // The written frames, each the list of its channels' samples from -1 to 1 (16-bit, 8-bit and float data);
+    // rate receives the sample rate. Read once the device has closed.
+    std::vector<std::vector<double>> Frames(unsigned* rate = nullptr) const;
+
+private:
+    std::filesystem::path m_file;
+};
+
+} // namespace kx::test
