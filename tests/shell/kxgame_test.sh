@@ -74,8 +74,14 @@ done
 
 # The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
 [ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
-# The sparks clip at the left: warm particles below its text object, whose box is blue.
-sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
+# The sparks clip at the left: warm particles below its text object, whose box is blue. The effects start with the
+# game's first frames: look again for a few seconds.
+for _ in $(seq 1 50); do
+  sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
+  [ "$sparks" -ge 150 ] && break
+  sleep 0.2
+  import -window root "$work/screen.png"
+done
 [ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
 label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
