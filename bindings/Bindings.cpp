@@ -1,6 +1,7 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/graphics/GraphicsBinder.h"
+#include "bindings/gui/GuiBinder.h"
 #include "bindings/misc/MiscBinder.h"
 #include "script/FrameworkBinder.h"
 
@@ -10,6 +11,7 @@ void InstallAreaBinders()
 {
     lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
     lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
+    lua::SetAreaBinder(lua::BindArea::Gui, &lua::BindGui);
 }
 
 } // namespace kx::bindings

@@ -1,10 +1,12 @@
 #include "gui/Window.h"
 
+#include "graphics/Renderer.h"
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
 #include "core/misc/TextConversion.h"
 #include "gui/EffectFactory.h"
 #include "gui/LuaHandlerCalls.h"
+#include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ImageWidget.h"
@@ -122,10 +124,9 @@ void CWindow::OnChildAction(const char* action, CWidget* sender)
         return;
     if (!m_handlers.GetTable().empty()) {
         if (const char* name = m_handlers.Find(CLuaHandlers::EventChildAction))
-            luacall::WithOwnClass(sender, [&](auto* child) { luacall::CallVoid(*host, name, this, action, child); });
+            luacall::CallVoid(*host, name, this, action, sender);
     } else if (!m_onActionScript.empty()) {
-        luacall::WithOwnClass(sender,
-                              [&](auto* child) { luacall::CallVoid(*host, m_onActionScript.c_str(), this, action, child); });
+        luacall::CallVoid(*host, m_onActionScript.c_str(), this, action, sender);
     }
 }
 

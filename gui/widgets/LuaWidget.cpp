@@ -1,5 +1,6 @@
 #include "gui/widgets/LuaWidget.h"
 
+#include "graphics/Renderer.h"
 #include "core/SettingsGroup.h"
 #include "gui/LuaHandlerCalls.h"
 
@@ -30,14 +31,9 @@ void CLuaWidget::SetOverloadTable(const std::string& name)
 
 void CLuaWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventChildAction)) {
-        bool handled = false;
-        luacall::WithOwnClass(sender, [&](auto* child) {
-            handled = luacall::CallBool(*m_handlers.GetHost(), name, this, action, child);
-        });
-        if (handled)
-            return;
-    }
+    const char* name = m_handlers.Find(CLuaHandlers::EventChildAction);
+    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, action, sender))
+        return;
     CWidget::OnChildAction(action, sender);
 }
 
