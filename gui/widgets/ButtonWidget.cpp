@@ -178,7 +178,8 @@ bool CButtonWidget::OnMouseUp(const IntVector& pos, MouseButtons button, int key
     CWidget::OnMouseUp(pos, button, keyboardState, broadcast);
     const bool inside = IsContains(pos);
     if (m_state == StateDisabled) {
-        if (inside)
+        // Every release reaches the button twice (routed, then broadcast): the refusal sounds once.
+        if (inside && !broadcast)
             CWidgetSounds::Play(m_disabledPressSound);
         return false;
     }
