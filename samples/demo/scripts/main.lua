@@ -49,3 +49,4 @@ function Run()
 end
 
 require("scripts.video")
+require("scripts.menu")
