@@ -28,7 +28,7 @@ namespace kx::test {
 
 class CRecordingLua : public lua::CLua {
 public:
-    CRecordingLua() : CLua("ui", false)
+    explicit CRecordingLua(const char* id = "ui") : CLua(id, false)
     {
         diag::Supress(true);
         bindings::InstallAreaBinders();
