@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/core/CoreBinder.h"
 #include "bindings/graphics/GraphicsBinder.h"
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/misc/MiscBinder.h"
@@ -9,6 +10,7 @@ namespace kx::bindings {
 
 void InstallAreaBinders()
 {
+    lua::SetAreaBinder(lua::BindArea::Core, &lua::BindCore);
     lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
     lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
     lua::SetAreaBinder(lua::BindArea::Gui, &lua::BindGui);
