@@ -4,6 +4,7 @@
 #include "anim/ClipsLoader.h"
 
 #include "app/ApplicationLuaBinding.h"
+#include "app/QuestFrame.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
@@ -260,6 +261,8 @@ void CGameApplication::Draw()
     CApplication::Draw();
     if (m_lua)
         CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
+    // Quest: the game cursor over the scene and the windows.
+    DrawQuestFrame(m_rendererAdapter->Renderer());
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
@@ -294,10 +297,13 @@ void CGameApplication::OnUpdate()
         // At the end of loading the scripts take over; a game without "Run" stays as it is.
         if (m_lua && m_lua->IsLuaValueDefined("Run"))
             kxbind::CallLuaFunction<void>(*m_lua, "Run");
+        StartQuestFrame(m_lua.get());
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();
     m_backdropClips.Update();
+    // Quest: script threads and scene effects.
+    UpdateQuestFrame();
     CApplication::OnUpdate();
 }
 
