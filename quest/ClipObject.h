@@ -16,7 +16,6 @@ public:
     ObjectId GetSourceId() const override { return m_clip.GetClipId(); }
     kx::misc::Vector<float> GetPos() const override { return m_pos; }
     void SetPos(const kx::misc::Vector<float>& pos) override { m_pos = pos; }
-    void SetPos(kx::misc::Vector<float> pos) override { m_pos = pos; }
     float GetAngle() const override { return m_angle; }
     void SetAngle(float angle) override { m_angle = angle; }
     void Update() override;

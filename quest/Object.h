@@ -11,8 +11,6 @@ public:
     void SetSize(const kx::misc::Vector<float>& size) override { m_size = size; }
     kx::graphics::Color GetColor() const override { return m_color; }
     void SetColor(const kx::graphics::Color& color) override { m_color = color; }
-    using CSceneObject::SetPos;
-    virtual void SetPos(kx::misc::Vector<float> pos) { m_pos = pos; }
     const kx::misc::Vector<float>& GetSourceSize() const { return m_sourceSize; }
 
 protected:
