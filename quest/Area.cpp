@@ -10,6 +10,7 @@
 #include "graphics/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qe {
 
@@ -150,7 +151,7 @@ bool CArea::GetNearestPointOnBorder(const Vector<float>& p, Vector<float>& out) 
         const float df = Distance(p, f);
         if (!kx::misc::IsBetween(f, cur, nxt) || !(best < 0 || df < best))
             continue;
-        const Vector<float> fi(float(int(f.X)), float(int(f.Y)));
+        const Vector<float> fi(std::trunc(f.X), std::trunc(f.Y));
         if (IsContains(fi)) {
             out = fi;
             best = df;

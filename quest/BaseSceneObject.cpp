@@ -12,6 +12,7 @@
 #include "quest/Scene.h"
 #include "quest/SceneGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -130,7 +131,8 @@ void CBaseSceneObject::DrawGame(kx::graphics::CRenderer* renderer) const
     renderer->PushColor();
     kx::graphics::Color k = GetColor();
     if (m_transparency > NoTransparency)
-        k.a = int16_t(int(float(k.a) * m_transparency));
+        // Limited to the channel range first: a script may set any factor.
+        k.a = int16_t(std::clamp(float(k.a) * m_transparency, 0.0f, 255.0f));
     renderer->SetColor(renderer->GetColor() * k);
     DoDrawGame(renderer);
     renderer->PopColor();

@@ -44,8 +44,7 @@ bool IsImageOpaque(const anim::CImageObject& image, const Vector<float>& point)
     Vector<float> q = Unplace(point, image.GetPos(), image.GetAngle(), float(w) / dx, float(h) / dy);
     q.X += float(w / 2);
     q.Y += float(h / 2);
-    return IsTexelOpaque(const_cast<kx::graphics::CTexture&>(*texture), int(q.X), int(q.Y),
-                         int(image.GetAnimationTime()));
+    return IsTexelOpaque(const_cast<kx::graphics::CTexture&>(*texture), q.X, q.Y, int(image.GetAnimationTime()));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "quest/SceneGroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qe {
 
@@ -118,7 +119,7 @@ void CCursor::Draw(kx::graphics::CRenderer* renderer) const
         kx::misc::CScopedRenderState<kx::graphics::CRenderer> state(*renderer);
         const Vector<float> size = m_state->GetSize();
         const float k = std::min(m_objectWidth / size.X, m_objectWidth / size.Y);
-        const Vector<float> q(float(int(float(p.X) + m_objectOffset.X)), float(int(float(p.Y) + m_objectOffset.Y)));
+        const Vector<float> q(std::trunc(float(p.X) + m_objectOffset.X), std::trunc(float(p.Y) + m_objectOffset.Y));
         const float a = m_state->GetAngle();
         renderer->ApplyMatrix(kx::misc::MatrixTranslation(-q.X, -q.Y) * kx::misc::MatrixRotation(a) *
                               kx::misc::MatrixTranslation(q.X, q.Y));

@@ -76,8 +76,12 @@ void CImageObject::Draw(kx::graphics::CRenderer* renderer) const
     renderer->PopMatrix();
 }
 
-bool IsTexelOpaque(kx::graphics::CTexture& texture, int x, int y, int animationTime)
+bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
 {
+    constexpr float Limit = 1e9f;
+    if (!(std::fabs(fx) < Limit && std::fabs(fy) < Limit))
+        return false;
+    const int x = int(fx), y = int(fy);
     const kx::graphics::CTexturesAlpha& masks = kx::graphics::CTexturesAlpha::Instance();
     if (masks.IsLoaded())
         return masks.IsPixelOpaque(texture, x, y);
@@ -100,7 +104,7 @@ bool CImageObject::IsContains(const Vector<float>& p) const
     const Vector<float> u(c * d.X + s * d.Y, -s * d.X + c * d.Y);
     const float tx = u.X * m_sourceSize.X / m_size.X + m_sourceSize.X / 2;
     const float ty = u.Y * m_sourceSize.Y / m_size.Y + m_sourceSize.Y / 2;
-    return IsTexelOpaque(*m_texture, int(tx), int(ty), m_animationTime);
+    return IsTexelOpaque(*m_texture, tx, ty, m_animationTime);
 }
 
 void CImageObject::Save(kx::misc::CXmlElement& parent, bool stateOnly)

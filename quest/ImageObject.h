@@ -41,8 +41,9 @@ private:
     ObjectId m_textureId;
 };
 
-// Whether the texel (x, y) of the frame shown at the time is opaque: by the alpha masks when loaded, else by the
-// alpha byte of the texture's CPU copy, which is made and read once when the first read finds none.
-bool IsTexelOpaque(kx::graphics::CTexture& texture, int x, int y, int animationTime);
+// Whether the texel at (x, y), truncated toward zero, of the frame shown at the time is opaque: by the alpha masks
+// when loaded, else by the alpha byte of the texture's CPU copy, which is made and read once when the first read finds
+// none. A position beyond the integer range (or not a number) is transparent.
+bool IsTexelOpaque(kx::graphics::CTexture& texture, float x, float y, int animationTime);
 
 } // namespace qe
