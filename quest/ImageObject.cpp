@@ -97,9 +97,15 @@ bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int anim
 
 bool CImageObject::IsContains(const Vector<float>& p) const
 {
-    if (!GetPoly().IsContains(p.X, p.Y) || !m_texture)
+    if (!m_texture)
         return false;
     const Vector<float> d(p.X - m_pos.X, p.Y - m_pos.Y);
+    // Outside the circle around the rectangle the point cannot be inside it: most objects of a scene are passed over
+    // here without turning their rectangle.
+    if (4 * (d.X * d.X + d.Y * d.Y) > m_size.X * m_size.X + m_size.Y * m_size.Y)
+        return false;
+    if (!GetPoly().IsContains(p.X, p.Y))
+        return false;
     const float c = std::cos(m_angle), s = std::sin(m_angle);
     const Vector<float> u(c * d.X + s * d.Y, -s * d.X + c * d.Y);
     const float tx = u.X * m_sourceSize.X / m_size.X + m_sourceSize.X / 2;
