@@ -86,7 +86,7 @@ void CArea::Draw(kx::graphics::CRenderer* renderer) const
     for (size_t i = 0; i < n; ++i) {
         const Vector<float>& p = m_points[i]->GetPos();
         renderer->RenderLine(p, m_points[(i + 1) % n]->GetPos(), yellow);
-        renderer->RenderRect({p.X - 3, p.Y - 3, 6, 6}, white);
+        renderer->RenderFilledPoly4(kx::misc::Poly4FromRect({p.X - 3, p.Y - 3, 6, 6}), white);
     }
 }
 

@@ -150,12 +150,15 @@ void CBaseSceneObject::DoDrawForEditor(kx::graphics::CRenderer* renderer) const
         k.a = 100;
     }
     renderer->SetColor(k);
+    // An area draws its outline in scene coordinates: placed at its own centre it would land twice as far out.
+    const bool isArea = dynamic_cast<const CArea*>(this) != nullptr;
     {
         kx::misc::CScopedRenderState<kx::graphics::CRenderer> placed(*renderer);
-        ApplyPlacement(*renderer);
+        if (!isArea)
+            ApplyPlacement(*renderer);
         Draw(renderer);
     }
-    if (!ReadFlag(FlagSelected) || dynamic_cast<const CArea*>(this))
+    if (!ReadFlag(FlagSelected) || isArea)
         return;
     const Vector<float> pos = GetPos();
     const Vector<float> size = GetSize();

@@ -127,4 +127,27 @@ TEST_F(DrawPixelTest, CursorCarriesTheStateScaledToItsWidth)
     EXPECT_EQ(Pixel(64, 10), Black);
 }
 
+TEST_F(DrawPixelTest, EditorViewShowsInvisibleThingsOnlyWhileSelected)
+{
+    auto shy = Picture("red", {32, 32}, {32, 32}, false);
+    shy->RaiseFlag(qe::CBaseSceneObject::FlagInvisible);
+    shy->DoDrawForEditor(renderer.get());
+    EXPECT_EQ(Pixel(32, 32), Black);
+    shy->SetSelected(true);
+    shy->DoDrawForEditor(renderer.get());
+    const uint32_t faint = Pixel(32, 32);
+    EXPECT_NEAR(int(faint >> 16), 100, 2); // alpha 100 over black
+    EXPECT_EQ(faint & 0xFFFF, 0u);
+    // The selection frame along its left edge, as faint as the object.
+    EXPECT_EQ(Pixel(15, 32), 0x646464u);
+
+    // An area's outline: yellow edges and white corner squares.
+    auto area = kxtest::MakeArea({{70, 70}, {120, 70}, {120, 120}});
+    area->SetSelected(true);
+    area->DoDrawForEditor(renderer.get());
+    EXPECT_EQ(Pixel(95, 70), 0xFFFF00u);
+    EXPECT_EQ(Pixel(121, 121), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(80, 100), Black);
+}
+
 } // namespace
