@@ -19,9 +19,6 @@ void UpdateQuestFrame()
     qe::CEffectsList::Instance().Update();
 }
 
-void DrawQuestFrame(graphics::CRenderer& renderer)
-{
-    qe::CCursor::Instance()->Draw(&renderer);
-}
+void DrawQuestFrame(graphics::CRenderer& renderer) { qe::CCursor::Instance()->Draw(&renderer); }
 
 } // namespace kx::app

@@ -18,10 +18,7 @@ using kx::misc::Vector;
 
 namespace {
 
-float Distance(const Vector<float>& a, const Vector<float>& b)
-{
-    return kx::misc::CalculateFloatVectorModule(a - b);
-}
+float Distance(const Vector<float>& a, const Vector<float>& b) { return kx::misc::CalculateFloatVectorModule(a - b); }
 
 } // namespace
 

@@ -206,9 +206,6 @@ void CBaseSceneObject::Load(const kx::core::CSettingsGroup* group, bool stateOnl
         m_scripts[size_t(i)] = kx::misc::Utf8ToAnsi(group->GetValue(names[i]));
 }
 
-std::u16string CEngineVersion()
-{
-    return u"Corvell Framework Quest Engine 1.2.1:11734 (branches)";
-}
+std::u16string CEngineVersion() { return u"Corvell Framework Quest Engine 1.2.1:11734 (branches)"; }
 
 } // namespace qe

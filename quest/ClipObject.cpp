@@ -115,8 +115,8 @@ void CClipObject::DisableSounds(bool disable)
 void CClipObject::Update()
 {
     const CSceneGroup* group = GetParentGroup();
-    const bool mute = m_soundsDisabled || ReadObjectFlag(ObjectFlagHidden) ||
-                      (group && group->ReadObjectFlag(ObjectFlagHidden));
+    const bool mute =
+        m_soundsDisabled || ReadObjectFlag(ObjectFlagHidden) || (group && group->ReadObjectFlag(ObjectFlagHidden));
     if (m_clip.AreSoundsDisabled() != mute)
         m_clip.DisableSounds(mute);
     m_clip.Update();

@@ -77,10 +77,7 @@ void CCursor::SetHintText(const std::u16string& text, bool)
     m_hintText = kx::misc::CStringTable::Instance().FormatByStringsID(text);
 }
 
-void CCursor::SetPreObject(const ObjectId& textureId)
-{
-    m_preObject.SetTexture(textureId.view());
-}
+void CCursor::SetPreObject(const ObjectId& textureId) { m_preObject.SetTexture(textureId.view()); }
 
 void CCursor::SetHintFont(const ObjectId& name)
 {
@@ -130,8 +127,8 @@ void CCursor::Draw(kx::graphics::CRenderer* renderer) const
     if (!m_showHints || !m_hintFont || m_disableHints)
         return;
     const float x = HintX(float(p.X), float(m_hintFont->GetStringWidth(m_hintText)));
-    renderer->RenderString(m_hintFont, m_hintText, x, float(p.Y) + m_hintOffset.Y, -1, -1, 1.0f,
-                           kx::graphics::Color(), kx::graphics::Color(0, 0, 0, 0));
+    renderer->RenderString(m_hintFont, m_hintText, x, float(p.Y) + m_hintOffset.Y, -1, -1, 1.0f, kx::graphics::Color(),
+                           kx::graphics::Color(0, 0, 0, 0));
 }
 
 } // namespace qe

@@ -27,10 +27,7 @@ std::string_view DeclaredName(const kx::graphics::CTexture* texture)
 
 } // namespace
 
-ObjectId CImageObject::GetSourceId() const
-{
-    return ObjectId(DeclaredName(m_texture));
-}
+ObjectId CImageObject::GetSourceId() const { return ObjectId(DeclaredName(m_texture)); }
 
 void CImageObject::SetTextureId(const ObjectId& id)
 {
@@ -49,10 +46,7 @@ void CImageObject::SetTextureId(const ObjectId& id)
     m_textureId = ObjectId();
 }
 
-float CImageObject::GetTotalTime() const
-{
-    return m_texture ? float(m_texture->GetAnimTime()) : 0.0f;
-}
+float CImageObject::GetTotalTime() const { return m_texture ? float(m_texture->GetAnimTime()) : 0.0f; }
 
 void CImageObject::Update()
 {

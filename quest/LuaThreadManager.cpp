@@ -20,10 +20,7 @@ void CLuaThreadManager::SetLua(kx::lua::CLua& lua)
     m_lua = &lua;
 }
 
-float CLuaThreadManager::GetElapsedTime() const
-{
-    return m_timer ? float(m_timer->GetTime()) : 0.0f;
-}
+float CLuaThreadManager::GetElapsedTime() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
 
 void CLuaThreadManager::Clear()
 {
@@ -31,10 +28,7 @@ void CLuaThreadManager::Clear()
     m_failed = false;
 }
 
-void CLuaThreadManager::Error(const std::string& text)
-{
-    kx::diag::ShowA(kx::lua::CLua::kErrorCaption, text.c_str());
-}
+void CLuaThreadManager::Error(const std::string& text) { kx::diag::ShowA(kx::lua::CLua::kErrorCaption, text.c_str()); }
 
 void CLuaThreadManager::ManageThreads()
 {

@@ -8,10 +8,7 @@ namespace qe {
 
 namespace {
 
-bool HasFullId(const BoxItem& item, const ObjectId& id)
-{
-    return item.Item && item.Item->GetFullId() == id.view();
-}
+bool HasFullId(const BoxItem& item, const ObjectId& id) { return item.Item && item.Item->GetFullId() == id.view(); }
 
 } // namespace
 

@@ -40,10 +40,7 @@ bool DiscOpaque(int t, int x, int y)
     return dx * dx + dy * dy <= r * r;
 }
 
-std::string TextureName(int t)
-{
-    return "disc" + std::to_string(t);
-}
+std::string TextureName(int t) { return "disc" + std::to_string(t); }
 
 // Declared textures and their masks in a scratch game folder.
 bool PrepareContent(kx::core::CTextureDeclarations& declarations)
@@ -147,10 +144,9 @@ void Build(QuestScene& quest, PlainScene& plain, std::mt19937& random)
         o->SetAngle(a);
         quest.objects.push_back(o);
         // Texel -> scene: scale, move the texture's centre to the origin, turn, move to the position; inverted.
-        const kx::misc::FloatMatrix toScene =
-            kx::misc::MatrixTranslation(-TexSize / 2.0f, -TexSize / 2.0f) *
-            kx::misc::MatrixScale(s.X / TexSize, s.Y / TexSize) * kx::misc::MatrixRotation(a) *
-            kx::misc::MatrixTranslation(pos.X, pos.Y);
+        const kx::misc::FloatMatrix toScene = kx::misc::MatrixTranslation(-TexSize / 2.0f, -TexSize / 2.0f) *
+                                              kx::misc::MatrixScale(s.X / TexSize, s.Y / TexSize) *
+                                              kx::misc::MatrixRotation(a) * kx::misc::MatrixTranslation(pos.X, pos.Y);
         plain.objects.push_back({kx::misc::MatrixInvert(toScene), &plain.alpha[size_t(t)]});
     }
     std::uniform_int_distribution<int> corners(6, 12);

@@ -8,8 +8,8 @@ namespace qe {
 
 CAlphaEffect::CAlphaEffect(CBaseSceneObjectPtrT target, bool fadeIn, bool full, float duration,
                            kx::core::CGroupTimer* group)
-    : m_target(std::move(target)), m_duration(duration),
-      m_timer(kx::core::CTimeManager::Instance().AttachTimer(group)), m_fadeIn(fadeIn), m_full(full)
+    : m_target(std::move(target)), m_duration(duration), m_timer(kx::core::CTimeManager::Instance().AttachTimer(group)),
+      m_fadeIn(fadeIn), m_full(full)
 {
 }
 

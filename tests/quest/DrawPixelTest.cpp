@@ -42,10 +42,11 @@ protected:
         ASSERT_TRUE(renderer->InitWindow(false, true, Size, Size));
         kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
         kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
-        kxtest::WriteFile("properties/resources.xml",
-                          std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
-                                           "<surface path=\"gfx/blue.png\"/></surfaces><image id=\"red\" "
-                                           "path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/></resources>"));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
+                             "<surface path=\"gfx/blue.png\"/></surfaces><image id=\"red\" "
+                             "path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/></resources>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);

@@ -28,10 +28,7 @@ using kx::misc::Vector;
 constexpr int W = 32, H = 8;
 
 // Opaque texels: the left half and the single column 21.
-bool Opaque(int x)
-{
-    return x < 16 || x == 21;
-}
+bool Opaque(int x) { return x < 16 || x == 21; }
 
 kxtest::Bytes StripPng()
 {

@@ -80,11 +80,11 @@ TEST(Areas, TwoSidedRayTestOnConvexAndConcaveOutlines)
         Vector<float> p;
         bool inside;
     } cases[] = {
-        {square.get(), {5, 5}, true},      {square.get(), {15, 5}, false},   {square.get(), {10, 5}, true},
-        {square.get(), {5, 0}, false},     {square.get(), {-5, 5}, false},   {square.get(), {0, 0}, false},
-        {notched.get(), {5, 5}, true},     {notched.get(), {10, 15}, false}, {notched.get(), {3, 15}, true},
-        {notched.get(), {17, 15}, true},   {notched.get(), {10, 3}, true},   {peaked.get(), {5, 25}, false},
-        {peaked.get(), {10, 22}, true},    {peaked.get(), {25, 25}, false},
+        {square.get(), {5, 5}, true},    {square.get(), {15, 5}, false},   {square.get(), {10, 5}, true},
+        {square.get(), {5, 0}, false},   {square.get(), {-5, 5}, false},   {square.get(), {0, 0}, false},
+        {notched.get(), {5, 5}, true},   {notched.get(), {10, 15}, false}, {notched.get(), {3, 15}, true},
+        {notched.get(), {17, 15}, true}, {notched.get(), {10, 3}, true},   {peaked.get(), {5, 25}, false},
+        {peaked.get(), {10, 22}, true},  {peaked.get(), {25, 25}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.area->IsContains(c.p), c.inside) << c.p.X << "," << c.p.Y;
@@ -230,8 +230,8 @@ TEST(InventoryAndCursor, BoxOrderAndStates)
 {
     qe::CScene scene("room");
     auto make = [&](const char* id) {
-        auto g = kxtest::MakeGroup({kxtest::MakeState("one", false), kxtest::MakeState("two", true),
-                                    kxtest::MakeState("three", true)});
+        auto g = kxtest::MakeGroup(
+            {kxtest::MakeState("one", false), kxtest::MakeState("two", true), kxtest::MakeState("three", true)});
         g->SetId(id);
         g->SetParentScene(&scene);
         return g;

@@ -34,8 +34,8 @@ void Exercise(const kx::core::CSettingsGroup& element, int depth)
         if (!object)
             break;
         object->Load(&element, stateOnly);
-        for (kx::misc::Vector<float> p : {object->GetPos(), kx::misc::Vector<float>(0, 0),
-                                          kx::misc::Vector<float>(5, 5)})
+        for (kx::misc::Vector<float> p :
+             {object->GetPos(), kx::misc::Vector<float>(0, 0), kx::misc::Vector<float>(5, 5)})
             (void)object->IsContains(p);
         if (auto* area = dynamic_cast<qe::CArea*>(object.get())) {
             kx::misc::Vector<float> out;
