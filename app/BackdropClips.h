@@ -19,6 +19,7 @@ public:
     // Loads every listed clip that is declared; an unknown id is logged and skipped.
     void Load(const core::CSettingsGroup& constants);
     void Update();
+    void Clear() { m_clips.clear(); }
     void Draw(graphics::CRenderer& renderer) const;
     size_t Count() const { return m_clips.size(); }
 

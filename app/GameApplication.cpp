@@ -2,8 +2,6 @@
 
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
-
-#include "app/ApplicationLuaBinding.h"
 #include "app/QuestFrame.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
@@ -22,6 +20,7 @@
 #include "script/Lua.h"
 #include "script/LuaPool.h"
 #include "sound/AudioManager.h"
+#include "sound/ClipSoundOutput.h"
 #include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
@@ -74,6 +73,9 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Clips stop their sounds while the audio manager still exists, and start none afterwards.
+    m_backdropClips.Clear();
+    misc::anim::SetClipSounds(nullptr);
     // Sounds stop, the streaming thread is joined and the device closed before the process ends.
     core::CAudioManager::DestroyInstance();
 }
@@ -155,8 +157,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     bindings::InstallAreaBinders();
-    ConnectApplicationBinder();
-    bindings::RegisterCoreBinder();
+    bindings::ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -241,6 +242,7 @@ void CGameApplication::LoadClips()
 {
     // Objects declared invisible are not created at all in the game.
     misc::anim::CClip::SetLoadInvisibleObjects(false);
+    misc::anim::SetClipSounds(&core::CClipSoundOutput::Instance());
     misc::anim::CClipsLoader::Instance().Load();
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
@@ -280,10 +282,11 @@ void CGameApplication::StartReplay()
 
 void CGameApplication::CallScriptInit()
 {
-    // The application reaches the script as an object only once a binding declares its class; until then
-    // "Init" gets nil rather than an argument the interpreter cannot represent.
-    if (m_lua->FindGenericClass(kxbind::i::ClassKey<CGameApplication>()))
-        kxbind::CallLuaFunction<void>(*m_lua, "Init", this);
+    // Scripts see the application as kx.core.CApplication; without that class "Init" gets nil rather than
+    // an argument the interpreter cannot represent.
+    core::CApplication* application = this;
+    if (m_lua->FindGenericClass(kxbind::i::ClassKey<core::CApplication>()))
+        kxbind::CallLuaFunction<void>(*m_lua, "Init", application);
     else
         kxbind::CallLuaFunction<void>(*m_lua, "Init");
 }

@@ -87,9 +87,9 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The particle and quest images join the sound, texture, clip, string and font images once their loaders are
-    // part of the build, in the order sounds, clips, particles, (strings), fonts, quest. The clips were loaded by
-    // the start-up.
+    // The clips were loaded by the start-up. The particle and quest images join the texture, sound, clip, string
+    // and font images once their loaders are part of the build, in the order sounds, clips, particles, (strings),
+    // fonts, quest.
     misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();

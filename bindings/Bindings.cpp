@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/core/CoreBinder.h"
 #include "bindings/graphics/GraphicsBinder.h"
 #include "bindings/misc/MiscBinder.h"
 #include "script/FrameworkBinder.h"
@@ -8,6 +9,7 @@ namespace kx::bindings {
 
 void InstallAreaBinders()
 {
+    lua::SetAreaBinder(lua::BindArea::Core, &lua::BindCore);
     lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
     lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
 }
