@@ -3,7 +3,7 @@
 
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/GLTestWindow.h"
-#include "tests/support/TestRendererHost.h"
+#include "tests/support/GLRendererHost.h"
 #include "tests/support/TextureFixtures.h"
 
 #include "graphics/Renderer.h"
@@ -35,7 +35,7 @@ protected:
     {
         window = std::make_unique<kx::test::CGLTestWindow>(Size, Size);
         ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<kx::test::CTestRendererHost>(window->Window(), Size);
+        host = std::make_unique<kx::test::CGLRendererHost>(window->Window());
         renderer = std::make_unique<kx::graphics::CRenderer>();
         renderer->SetHost(host.get());
         renderer->SetSourceResolution(Size, Size);
@@ -78,7 +78,7 @@ protected:
     kxtest::ScopedWorkDir dir;
     kx::core::CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CGLTestWindow> window;
-    std::unique_ptr<kx::test::CTestRendererHost> host;
+    std::unique_ptr<kx::test::CGLRendererHost> host;
     std::unique_ptr<kx::graphics::CRenderer> renderer;
 };
 
