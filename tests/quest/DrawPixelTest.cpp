@@ -1,9 +1,10 @@
 // What the game view puts on screen: an object's colour and fade factor, a group's shown states (the first on top, a
 // fading-out state still drawn) and the cursor's carried state, read back from a real OpenGL window.
 
+#include "tests/graphics/TextFixtures.h"
 #include "tests/quest/QuestFixtures.h"
-#include "tests/support/GLTestWindow.h"
 #include "tests/support/GLRendererHost.h"
+#include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"
 
 #include "graphics/Renderer.h"
@@ -149,6 +150,47 @@ TEST_F(DrawPixelTest, EditorViewShowsInvisibleThingsOnlyWhileSelected)
     EXPECT_EQ(Pixel(95, 70), 0xFFFF00u);
     EXPECT_EQ(Pixel(121, 121), 0xFFFFFFu);
     EXPECT_EQ(Pixel(80, 100), Black);
+}
+
+// Keeps where the renderer was asked to lay text out.
+class RecordingText final : public kx::graphics::ITextRender {
+public:
+    bool RenderText(kx::graphics::CRenderer&, kx::graphics::CRenderStateStack&, const kx::graphics::CFont&,
+                    const std::u16string_view& text, kx::misc::Rect<int>& rect, uint32_t, int,
+                    const kx::graphics::Color&, const kx::graphics::Color&, const kx::graphics::Color&,
+                    const kx::graphics::Color&, int, int) override
+    {
+        texts.emplace_back(text);
+        boxes.push_back(rect);
+        return true;
+    }
+    std::vector<std::u16string> texts;
+    std::vector<kx::misc::Rect<int>> boxes;
+};
+
+TEST_F(DrawPixelTest, CursorHintEndsAtTheWorkAreasRightEdge)
+{
+    RecordingText text;
+    renderer->SetTextRender(&text);
+    const kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml());
+    qe::CCursor cursor;
+    cursor.SetPointerSource([] { return Vector<int>(90, 40); });
+    cursor.SetWorkAreaSize({100, 100});
+    cursor.SetHintText(u"abab");
+    cursor.Draw(renderer.get()); // no font: no hint
+    cursor.SetHintFont(&font.font);
+    cursor.SetDisableHints(true);
+    cursor.Draw(renderer.get());
+    EXPECT_TRUE(text.texts.empty());
+
+    cursor.SetDisableHints(false);
+    cursor.Draw(renderer.get());
+    const int width = int(font.font.GetStringWidth(u"abab"));
+    ASSERT_EQ(text.texts.size(), 1u);
+    EXPECT_EQ(text.texts[0], u"abab");
+    EXPECT_EQ(text.boxes[0].X, 100 - width);
+    EXPECT_EQ(text.boxes[0].Y, 50);
+    renderer->SetTextRender(nullptr);
 }
 
 } // namespace

@@ -179,6 +179,31 @@ TEST_F(GroupFades, FadeOutTimelineAndListOrder)
     EXPECT_FLOAT_EQ(raw->GetTransparency(), 0.4f);
 }
 
+// Notes the order in which the list updates it.
+class OrderEffect : public qe::CBaseEffect {
+public:
+    OrderEffect(std::string& log, char name) : m_log(log), m_name(name) {}
+    bool Update() override
+    {
+        m_log += m_name;
+        return true;
+    }
+
+private:
+    std::string& m_log;
+    char m_name;
+};
+
+TEST_F(GroupFades, NewestEffectsAreUpdatedFirst)
+{
+    std::string order;
+    qe::CEffectsList::Instance().AddEffect(new OrderEffect(order, 'A'));
+    qe::CEffectsList::Instance().AddEffect(new OrderEffect(order, 'B'));
+    qe::CEffectsList::Instance().Update();
+    qe::CEffectsList::Instance().Update();
+    EXPECT_EQ(order, "BABA");
+}
+
 TEST(SceneGroups, NumbersPositionsAndDrawnStates)
 {
     auto g = kxtest::MakeGroup({kxtest::MakeState("a", true, {0, 0}), kxtest::MakeState("b", true, {10, 0}),
@@ -194,6 +219,29 @@ TEST(SceneGroups, NumbersPositionsAndDrawnStates)
     qe::CImageObject stranger;
     g->RemoveChild(stranger);
     EXPECT_EQ(g->EnumChilds(), 3u);
+}
+
+TEST(SceneGroups, SharedIdsShowTogetherAndClonesRelinkTheirStates)
+{
+    auto a1 = kxtest::MakeState("a", true), b = kxtest::MakeState("b", false), a2 = kxtest::MakeState("a", true);
+    auto g = kxtest::MakeGroup({a1, b, a2});
+    g->SetCurrent("a", false, 0, nullptr);
+    EXPECT_FALSE(a1->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden));
+    EXPECT_FALSE(a2->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden));
+    EXPECT_TRUE(b->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden));
+    g->SetCurrent("none", false, 0, nullptr);
+    EXPECT_EQ(g->GetFirstVisibleState(), qe::ObjectId(""));
+
+    qe::CSceneGroupPtrT copy(static_cast<qe::CSceneGroup*>(g->Clone()));
+    ASSERT_EQ(copy->EnumChilds(), 3u);
+    for (const auto& child : copy->GetChilds()) {
+        EXPECT_EQ(child->GetParentGroup(), copy.get());
+        EXPECT_NE(child, a1);
+    }
+    auto area = kxtest::MakeArea({{0, 0}, {10, 0}, {10, 10}});
+    qe::CAreaPtrT areaCopy(static_cast<qe::CArea*>(area->Clone()));
+    areaCopy->GetPoints()[0]->SetPos({-5, -5});
+    EXPECT_EQ(area->GetPoints()[0]->GetPos(), Vector<float>(0, 0));
 }
 
 TEST(InventoryAndCursor, StateChoiceOfEachKeeper)
