@@ -73,6 +73,8 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Quest: the script threads stop, effects and the carried object let their scene objects go.
+    StopQuestFrame();
     // Clips stop their sounds while the audio manager still exists, and start none afterwards.
     m_backdropClips.Clear();
     misc::anim::SetClipSounds(nullptr);

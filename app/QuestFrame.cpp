@@ -21,4 +21,11 @@ void UpdateQuestFrame()
 
 void DrawQuestFrame(graphics::CRenderer& renderer) { qe::CCursor::Instance()->Draw(&renderer); }
 
+void StopQuestFrame()
+{
+    qe::CLuaThreadManager::Instance().Clear();
+    qe::CEffectsList::Instance().Clear();
+    qe::CCursor::Instance()->ClearCursor(true);
+}
+
 } // namespace kx::app

@@ -16,5 +16,8 @@ namespace kx::app {
 void StartQuestFrame(lua::CLua* lua);
 void UpdateQuestFrame();
 void DrawQuestFrame(graphics::CRenderer& renderer);
+// Before the Lua state and the audio manager go: no state left to call, no effect or carried object left holding
+// scene objects.
+void StopQuestFrame();
 
 } // namespace kx::app

@@ -19,8 +19,13 @@ using kx::misc::Vector;
 
 CCursor* CCursor::Instance()
 {
-    static CCursorPtrT cursor(new CCursor());
-    return cursor.get();
+    // Never released: carried objects must not outlive the managers their destructors reach at exit.
+    static CCursor* cursor = [] {
+        auto* c = new CCursor();
+        intrusive_ptr_add_ref(c);
+        return c;
+    }();
+    return cursor;
 }
 
 CCursor::CCursor()
