@@ -7,6 +7,8 @@
 #include "tests/support/TextureFixtures.h"
 
 #include "anim/ClipsLoader.h"
+#include "core/GroupTimer.h"
+#include "core/TimeManager.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
@@ -16,8 +18,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <filesystem>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -56,9 +60,12 @@ protected:
         CDirect3DDevice::SetApiFactory([](uint32_t) { return new kx::test::CRecordingGraphicsApi; });
         ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 64, 64, false));
         kxtest::WriteFile("gfx/strip.png", StripPng());
-        kxtest::WriteFile("properties/resources.xml",
-                          std::string_view("<?xml version=\"1.0\"?><r><surfaces><surface path=\"gfx/strip.png\"/>"
-                                           "</surfaces><image id=\"strip\" path=\"gfx/strip.png\"/></r>"));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view("<?xml version=\"1.0\"?><r><surfaces><surface path=\"gfx/strip.png\"/>"
+                             "</surfaces><image id=\"strip\" path=\"gfx/strip.png\"/><image id=\"frames\" "
+                             "path=\"gfx/strip.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" "
+                             "frame_delay=\"100\"/></r>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         CTextureManager::Instance().Reset();
         CTextureManager::Instance().BuildTextureInfo(declarations);
@@ -144,6 +151,27 @@ TEST_F(HitTest, TextureIdsAndAnimationTime)
     EXPECT_FALSE(o.IsContains({99, 100}));
     std::unique_ptr<qe::CBaseSceneObject> plain(qe::CObject().Clone());
     EXPECT_EQ(plain, nullptr);
+}
+
+TEST_F(HitTest, AnimatedPicturesRunOnTheFrameTimeAndTestTheirFrame)
+{
+    qe::CImageObject& o = Strip();
+    o.SetTextureId("frames"); // two 16 x 8 frames: the opaque left half, then the right half
+    EXPECT_EQ(o.GetSourceSize(), Vector<float>(W / 2, H));
+    o.SetSize({W, 2 * H});
+    o.Update();
+    EXPECT_EQ(o.GetAnimationTime(), -1 + int(kx::core::CTimeManager::Instance().GetRootGroup()->GetFrameDelta()));
+    o.PlayFromStart();
+    // Frame 0 is opaque everywhere.
+    EXPECT_TRUE(o.IsContains({110, 100}));
+    EXPECT_TRUE(o.IsContains({90, 100}));
+    kx::core::CTimeManager::Instance().Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kx::core::CTimeManager::Instance().Update();
+    const uint32_t delta = kx::core::CTimeManager::Instance().GetRootGroup()->GetFrameDelta();
+    ASSERT_GT(delta, 0u);
+    o.Update();
+    EXPECT_EQ(o.GetAnimationTime(), int(delta));
 }
 
 class ClipHitTest : public HitTest {
