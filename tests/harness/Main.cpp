@@ -3,6 +3,7 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
+#include "bindings/misc/ScriptPaths.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "script/FrameworkBinder.h"
@@ -117,6 +118,17 @@ int main(int argc, char** argv)
     kx::lua::BindKX(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
+    // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + "_files");
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    std::filesystem::create_directories(scratch, ec);
+    kx::bindings::AddScriptFileRoot(scratch);
+    lua_pushstring(L, scratch.string().c_str());
+    lua_setglobal(L, "__kxtest_scratch");
+    lua_pushstring(L, log.string().c_str());
+    lua_setglobal(L, "__kxtest_log");
     if (!lua.Run(kTestApi)) {
         std::fprintf(stderr, "kxtest: the test API did not load\n");
         return 2;
