@@ -1,6 +1,7 @@
 #include "bindings/misc/MiscBinder.h"
 
 #include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/anim/AnimDeclarers.h"
 #include "bindings/std/StdBindings.h"
 #include "script/Host.h"
 #include "script/Lua.h"
@@ -21,6 +22,7 @@ void BindMisc(CLua& lua)
         kx->AddClass(cls);
 
     NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
+    misc->AddNamespace(DeclareAnimation());
     DeclareTextAndFileFunctions(*misc);
     DeclarePolygonFunctions(*misc);
     misc->AddClass(DeclareFloatVector("FloatVector"))
