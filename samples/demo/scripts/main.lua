@@ -49,3 +49,10 @@ function Run()
 end
 
 require("scripts.video")
+require("scripts.pulse")
+
+-- Called by the engine once per frame with the renderer.
+function OnDraw(renderer)
+  DrawVideo(renderer)
+  DrawPulse(renderer)
+end
