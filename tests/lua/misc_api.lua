@@ -66,6 +66,7 @@ test("FormatString, _T, T_ and StringCompare", function()
     { "FormatString('%s!', 'Hi').c_str()", "Hi!" }, { "FormatString('plain', 1).c_str()", "plain" },
     { "FormatString('%s=%d', 'x', 5).c_str()", "x=5" }, { "FormatString('%d=%s', 5, 'x').c_str()", "5=x" },
     { "FormatString('%s', 7).c_str()", "" }, { "FormatString('%05d|%%', 42).c_str()", "00042|%" },
+    { "FormatString('%x%c', 255, 65).c_str()", "ffA" }, { "FormatString('%n%d', 1).c_str()", "n1" },
     { "FormatString(string.rep('x', 40000), 1).length()", 32767 },
     { "__get_type(_T('abc'))", "std.wstring" }, { "_T('abc').c_str()", "abc" },
     { "T_(_T('abc')).c_str()", "abc" }, { "__get_type(T_(_T('abc')))", "std.string" },
