@@ -9,28 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
-
-// A host that keeps the binding's reports for the test.
-class ReportingLua final : public kx::lua::CLua {
-public:
-    ReportingLua() : CLua("anim", false) {}
-    void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)))
-    {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        reports.emplace_back(text);
-    }
-    std::vector<std::string> reports;
-};
 
 class AnimBindingTest : public ::testing::Test {
 protected:
@@ -48,16 +29,16 @@ protected:
         kx::misc::anim::CClipsLoader::Instance().Release();
         kx::diag::Supress(false);
     }
-    // Runs the chunk, which must succeed without reports.
+    // Runs the chunk, which must succeed without a binding report (the host logs them on "lua" at level 3).
     void Expect(const char* code)
     {
         EXPECT_TRUE(lua.Run(code)) << code;
-        EXPECT_TRUE(lua.reports.empty()) << code << ": " << (lua.reports.empty() ? "" : lua.reports.front());
-        lua.reports.clear();
+        EXPECT_FALSE(log.Contains("[lua][3]")) << code << ": " << log.Text();
     }
 
     kxtest::ScopedWorkDir dir;
-    ReportingLua lua;
+    kxtest::ScopedLog log;
+    kx::lua::CLua lua{"anim", false};
 };
 
 TEST_F(AnimBindingTest, ALoadedClipPlaysAndFindsItsObjects)
@@ -116,11 +97,8 @@ TEST_F(AnimBindingTest, ObjectsMadeByScriptsAndTheConstants)
 TEST_F(AnimBindingTest, TypesWithoutAScriptClassFailWithTheReport)
 {
     ASSERT_TRUE(lua.Run("o = kx.misc.anim.CImageObject()"));
-    lua.reports.clear();
     lua.Run("o.GetState()");
-    ASSERT_EQ(lua.reports.size(), 1u);
-    EXPECT_NE(lua.reports[0].find("CreateCustomLuaVariable<ByVal> can't find GenericClass"), std::string::npos)
-        << lua.reports[0];
+    EXPECT_EQ(log.Count("[lua][3]: CreateCustomLuaVariable<ByVal> can't find GenericClass"), 1) << log.Text();
     EXPECT_FALSE(lua.Run("kx.misc.anim.CClipObject()")) << "the abstract class cannot be made";
 }
 
