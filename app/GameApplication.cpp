@@ -5,7 +5,6 @@
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
 
-#include "app/ApplicationLuaBinding.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
@@ -159,8 +158,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<lua::CLua>("main", true);
     bindings::InstallAreaBinders();
-    ConnectApplicationBinder();
-    bindings::RegisterCoreBinder();
+    bindings::ConnectApplicationBinder();
     lua::BindKX(*m_lua);
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
 
@@ -283,10 +281,11 @@ void CGameApplication::StartReplay()
 
 void CGameApplication::CallScriptInit()
 {
-    // The application reaches the script as an object only once a binding declares its class; until then
-    // "Init" gets nil rather than an argument the interpreter cannot represent.
-    if (m_lua->FindGenericClass(kxbind::i::ClassKey<CGameApplication>()))
-        kxbind::CallLuaFunction<void>(*m_lua, "Init", this);
+    // Scripts see the application as kx.core.CApplication; without that class "Init" gets nil rather than
+    // an argument the interpreter cannot represent.
+    core::CApplication* application = this;
+    if (m_lua->FindGenericClass(kxbind::i::ClassKey<core::CApplication>()))
+        kxbind::CallLuaFunction<void>(*m_lua, "Init", application);
     else
         kxbind::CallLuaFunction<void>(*m_lua, "Init");
 }

@@ -35,6 +35,7 @@ public:
     bool BeginScene() override { return m_renderer.BeginScene(); }
     bool EndScene() override { return m_renderer.EndScene(); }
     void FillRect(const misc::FloatRect& rect, uint32_t argb) override;
+    graphics::CRenderer* GetGraphicsRenderer() override { return &m_renderer; }
 
     // graphics::IRendererHost
     void* GetWindowHandle() override;

@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/core/CoreBinder.h"
 #include "bindings/diag/DiagBinder.h"
 #include "bindings/graphics/GraphicsBinder.h"
 #include "bindings/lua/LuaBinder.h"
@@ -12,6 +13,7 @@ namespace kx::bindings {
 
 void InstallAreaBinders()
 {
+    lua::SetAreaBinder(lua::BindArea::Core, &lua::BindCore);
     lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
     lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
     lua::SetAreaBinder(lua::BindArea::Lua, &lua::BindLua);

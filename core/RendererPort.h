@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace kx::graphics {
+class CRenderer;
+}
+
 namespace kx::core {
 
 class CRendererPort {
@@ -44,6 +48,9 @@ public:
     virtual bool EndScene() = 0;
     // A filled rectangle in design coordinates, colour packed as alpha << 24 | red << 16 | green << 8 | blue.
     virtual void FillRect(const misc::FloatRect& rect, uint32_t argb) = 0;
+
+    // The graphics renderer behind this port, for scripts; null when the port draws through something else.
+    virtual graphics::CRenderer* GetGraphicsRenderer() { return nullptr; }
 };
 
 } // namespace kx::core

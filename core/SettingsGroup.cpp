@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace kx::core {
 
@@ -22,6 +23,13 @@ int CompareNames(std::string_view a, std::string_view b)
     return kx::detail::StringCompareChars(a.data(), a.size(), b.data(), b.size(), 1);
 }
 
+// Never destroyed: groups held by objects that outlive static destruction still leave it.
+std::unordered_set<const CSettingsGroup*>& LiveGroups()
+{
+    static auto* live = new std::unordered_set<const CSettingsGroup*>();
+    return *live;
+}
+
 const std::string& EmptyText()
 {
     static const std::string* text = new std::string();
@@ -30,8 +38,34 @@ const std::string& EmptyText()
 
 } // namespace
 
+CSettingsGroup::CSettingsGroup()
+{
+    LiveGroups().insert(this);
+}
+
+CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name)
+{
+    LiveGroups().insert(this);
+}
+
+bool CSettingsGroup::IsLive(const CSettingsGroup* group)
+{
+    return LiveGroups().count(group) != 0;
+}
+
+bool CSettingsGroup::Contains(const CSettingsGroup* group) const
+{
+    if (group == this)
+        return true;
+    for (const Ptr& child : m_children)
+        if (child->Contains(group))
+            return true;
+    return false;
+}
+
 CSettingsGroup::~CSettingsGroup()
 {
+    LiveGroups().erase(this);
     // Children held elsewhere must not keep pointing at a dead parent.
     for (const Ptr& child : m_children)
         if (child->m_parent == this)
@@ -168,6 +202,13 @@ void CSettingsGroup::AddValue(misc::InternedString name, std::string_view value)
     auto it = std::upper_bound(m_values.begin(), m_values.end(), name,
                                [](const misc::InternedString& key, const Value& v) { return key < v.first; });
     m_values.insert(it, Value(name, CSettingsRefCountedConstString(value)));
+}
+
+void CSettingsGroup::ReplaceValue(misc::InternedString name, std::string_view value)
+{
+    m_values.erase(std::remove_if(m_values.begin(), m_values.end(), [&](const Value& v) { return v.first == name; }),
+                   m_values.end());
+    AddValue(name, value);
 }
 
 void CSettingsGroup::AddValue(const Name& name, const std::string& value)

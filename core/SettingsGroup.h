@@ -20,11 +20,17 @@ public:
     using Ptr = boost::shared_ptr<CSettingsGroup>;
     using Name = kx::String<char, 88>;
 
-    CSettingsGroup() = default;
-    explicit CSettingsGroup(misc::InternedString name) : m_name(name) {}
+    CSettingsGroup();
+    explicit CSettingsGroup(misc::InternedString name);
     CSettingsGroup(const CSettingsGroup&) = delete;
     CSettingsGroup& operator=(const CSettingsGroup&) = delete;
     ~CSettingsGroup();
+
+    // Whether a group exists at that address. Scripts hold plain pointers to groups that a tree may drop
+    // first; the bindings ask before they touch one.
+    static bool IsLive(const CSettingsGroup* group);
+    // Whether group is this one or lies anywhere below it.
+    bool Contains(const CSettingsGroup* group) const;
 
     // The shared empty group returned by lookups that find nothing.
     static const CSettingsGroup& Empty();
@@ -57,6 +63,8 @@ public:
     void AddValue(const Name& name, const std::string& value);
     void AddValue(const char* name, const char* value);
     void AddValue(misc::InternedString name, std::string_view value);
+    // The one value of that name from now on (scripts' "AddValue" adds or replaces).
+    void ReplaceValue(misc::InternedString name, std::string_view value);
     bool IsValue(const Name& name) const;
     const std::string& GetValue(const Name& name) const;
     int EnumAttributes() const { return static_cast<int>(m_values.size()); }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace kx::core {
@@ -12,6 +13,18 @@ namespace kx::core {
 namespace {
 
 std::atomic<int32_t> g_frameTime{0};
+
+// Never destroyed: timers of managers that outlive static destruction still leave it.
+std::unordered_set<const void*>& LiveTimers()
+{
+    static auto* live = new std::unordered_set<const void*>();
+    return *live;
+}
+std::unordered_set<const void*>& LiveGroups()
+{
+    static auto* live = new std::unordered_set<const void*>();
+    return *live;
+}
 
 double SteadyMilliseconds()
 {
@@ -33,11 +46,11 @@ namespace detail {
 
 int8_t SpeedFactor(float k)
 {
-    if (!(k > -129.0f))
-        return -128;
-    if (k >= 128.0f)
-        return 127;
-    return int8_t(k);
+    // Truncated toward zero and kept in 8 bits, as scripts have always had it: 200 gives -56.
+    if (!std::isfinite(k))
+        return 0;
+    const auto low = static_cast<uint8_t>(static_cast<int64_t>(std::fmod(std::trunc(double(k)), 256.0)) & 0xFF);
+    return static_cast<int8_t>(low);
 }
 
 uint32_t ScaledDelta(int8_t k, int32_t delta)
@@ -172,16 +185,31 @@ CTimeManager::CTimeManager(ClockSource clock) : m_clock(std::move(clock))
     m_start = m_clock();
     m_root = new CGroupTimer(*this, TimerId(), nullptr);
     m_groups.insert(m_root);
+    LiveGroups().insert(m_root);
     m_lastTime = TruncateWrapping(ClockTime());
     m_pauseOffset = 20;
 }
 
 CTimeManager::~CTimeManager()
 {
-    for (CTimer* t : m_timers)
+    for (CTimer* t : m_timers) {
+        LiveTimers().erase(t);
         delete t;
-    for (CGroupTimer* g : m_groups)
+    }
+    for (CGroupTimer* g : m_groups) {
+        LiveGroups().erase(g);
         delete g;
+    }
+}
+
+bool CTimeManager::IsLiveTimer(const CTimer* timer)
+{
+    return LiveTimers().count(timer) != 0;
+}
+
+bool CTimeManager::IsLiveGroup(const CGroupTimer* group)
+{
+    return LiveGroups().count(group) != 0;
 }
 
 double CTimeManager::ClockTime() const
@@ -221,6 +249,7 @@ CTimer* CTimeManager::AttachTimer(CGroupTimer* group)
         group = m_root;
     CTimer* timer = new CTimer(*this, group);
     m_timers.insert(timer);
+    LiveTimers().insert(timer);
     group->m_timers.insert(timer);
     return timer;
 }
@@ -231,6 +260,7 @@ CGroupTimer* CTimeManager::AttachGroupTimer(const TimerId& id, CGroupTimer* pare
         parent = m_root;
     CGroupTimer* group = new CGroupTimer(*this, id, parent);
     m_groups.insert(group);
+    LiveGroups().insert(group);
     parent->m_children.insert(group);
     if (!id.empty())
         m_ids[id] = group;
@@ -245,6 +275,7 @@ void CTimeManager::RemoveTimer(const CTimer* timer)
     CTimer* t = *it;
     t->m_group->m_timers.erase(t);
     m_timers.erase(it);
+    LiveTimers().erase(t);
     delete t;
 }
 
@@ -270,6 +301,7 @@ void CTimeManager::RemoveGroupTimer(const CGroupTimer* group)
     for (CGroupTimer* child : children)
         RemoveGroupTimer(child);
     m_groups.erase(g);
+    LiveGroups().erase(g);
     delete g;
 }
 

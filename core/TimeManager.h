@@ -44,6 +44,11 @@ public:
     void RemoveGroupTimer(const CGroupTimer* group);
     CGroupTimer* GetTimer(const TimerId& id) const;
 
+    // Whether a timer or group of any manager still exists at that address. Scripts keep plain pointers to
+    // timers that the engine may remove first; the bindings ask before they touch one.
+    static bool IsLiveTimer(const CTimer* timer);
+    static bool IsLiveGroup(const CGroupTimer* group);
+
 private:
     double ClockTime() const;
 

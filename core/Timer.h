@@ -41,7 +41,7 @@ private:
 };
 
 namespace detail {
-// Shared by timers and groups: K from a float, truncated toward zero and kept in range.
+// Shared by timers and groups: K from a float, truncated toward zero, its low 8 bits kept as signed.
 int8_t SpeedFactor(float k);
 // K times the delta in wrapping 32-bit arithmetic.
 uint32_t ScaledDelta(int8_t k, int32_t delta);

@@ -530,6 +530,13 @@ public:
         return *this;
     }
 
+    // Objects that the engine may destroy while scripts still hold them: calls on a dead one are refused.
+    ClassDeclaration& Liveness(GenericClass::LivenessFn alive)
+    {
+        m_cls->SetLiveness(alive);
+        return *this;
+    }
+
     template <typename B>
     ClassDeclaration& Base()
     {

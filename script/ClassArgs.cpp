@@ -108,6 +108,10 @@ void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, v
         host.Error("PM::ExtractParam: panic - CPP object is not a userdata!\n");
         throw CallAborted{};
     }
+    if (!h->cls->IsAlive(h->object)) {
+        h->cls->ReportDestroyed(host);
+        throw CallAborted{};
+    }
     void* converted = h->cls->UpCastTo(host, key, h->object);
     if (!converted && h->object)
         throw CallAborted{};

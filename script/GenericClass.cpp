@@ -358,14 +358,18 @@ void GenericClass::PublishClassTable(lua_State* L, CHost& host)
     lua_rawset(L, table);
     if (!lua_getmetatable(L, table))
         lua_newtable(L);
-    if (!m_constructors.empty()) {
-        lua_pushlightuserdata(L, this);
-        lua_pushcclosure(L, &Trampoline<&ConstructorCallDispatcher>, 1);
-        lua_setfield(L, -2, "__call");
-    }
+    // Also for a class without constructors, so that calling it says so.
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &Trampoline<&ConstructorCallDispatcher>, 1);
+    lua_setfield(L, -2, "__call");
     lua_setmetatable(L, table);
     PushConstantsInto(L, host, table);
     lua_setfield(L, parent, GetShortName().c_str());
+}
+
+void GenericClass::ReportDestroyed(CHost& host) const
+{
+    host.Error("%s: the engine object behind this value no longer exists.\n", GetFullName().c_str());
 }
 
 bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader& view, const char* name)

@@ -61,6 +61,9 @@ public:
 
 class GenericClass : public DeclaratedClass {
 public:
+    // Whether an object that scripts may still hold by pointer exists (the engine may destroy it first).
+    using LivenessFn = bool (*)(const void*);
+
     GenericClass(const char* name, lua_CFunction collect, TypeKey key);
     ~GenericClass() override;
 
@@ -72,6 +75,10 @@ public:
     bool AddUpCast(ClassConvertAdapter* adapter);
 
     TypeKey GetTypeKey() const { return m_key; }
+    void SetLiveness(LivenessFn alive) { m_alive = alive; }
+    bool IsAlive(const void* object) const { return !m_alive || !object || m_alive(object); }
+    // Reports a call on (or with) an object of this class that no longer exists.
+    void ReportDestroyed(CHost& host) const;
     bool HasAdapters() const { return !m_adapters.empty(); }
     bool IsKindOf(CHost& host, TypeKey key) const;
     void* UpCastTo(CHost& host, TypeKey target, void* p);
@@ -113,6 +120,7 @@ private:
     std::map<TypeKey, ClassConvertAdapter*> m_adapters;
     TypeKey m_key;
     lua_CFunction m_collect;
+    LivenessFn m_alive = nullptr;
     std::vector<std::pair<const char*, GenericMethod*>> m_methods;
     std::vector<ConstructorRecord*> m_constructors;
     std::vector<std::pair<const char*, GenericMember*>> m_members;

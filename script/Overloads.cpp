@@ -311,6 +311,10 @@ int LuaMethodCallProxieFunction(lua_State* L)
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
+    if (!real->cls->IsAlive(real->object)) {
+        real->cls->ReportDestroyed(host);
+        return 0;
+    }
     // A method found through a base class runs on its own converted pointer; the flags stay the object's.
     ObjectHeader view{binding->object, binding->cls, 0, real->isConst};
     ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
@@ -335,6 +339,11 @@ int ConstructorCallDispatcher(lua_State* L)
     auto* cls = static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(1)));
     lua_remove(L, 1); // the class table
     const auto& ctors = cls->Constructors();
+    if (ctors.empty()) {
+        host.Error("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for %s!\n",
+                   cls->GetFullName().c_str());
+        return 0;
+    }
     Candidates<ConstructorRecord> candidates;
     const uint32_t best = Select(ctors.data(), ctors.size(), kMethodCandidates,
                                  [&](ConstructorRecord* c) { return c->Score(L); }, candidates);

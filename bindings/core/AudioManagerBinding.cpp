@@ -1,83 +1,59 @@
-// "CAudioManager" in "kx.core". Sound and group names come in as Lua strings (cut to 87 characters like
-// every name of the manager); ids are numbers, so each name/id pair of overloads is told apart by type.
+// kx.core.CAudioManager: the process-wide audio manager. Sounds are named by their declaration (a
+// StringA88, or a Lua string turned into one) or by the number "Play" returned; of each pair of overloads
+// the first argument picks the row. Failures are results (0, false), never errors.
+
+#include "bindings/core/CoreDeclarers.h"
 #include "script/Bind.h"
 #include "sound/AudioManager.h"
 
-namespace kx::bindings {
+namespace kxbind::i {
 
 namespace {
 
-using core::CAudioManager;
+using kx::core::CAudioManager;
 using Name = CAudioManager::Name;
 
-CAudioManager* GetAudioManager() { return &CAudioManager::Instance(); }
-
-uint32_t Play(CAudioManager& a, const char* name, float balance, float volume, int priority, int repeat, float speed)
+// One overload of the manager's, by its signature.
+template <class Signature>
+constexpr Signature CAudioManager::*Row(Signature CAudioManager::*member)
 {
-    return a.Play(Name(name ? name : ""), balance, volume, priority, repeat, speed);
+    return member;
 }
-bool IsSoundName(CAudioManager& a, const char* name) { return a.IsSound(Name(name ? name : "")); }
-bool IsSoundId(CAudioManager& a, unsigned id) { return a.IsSound(uint32_t(id)); }
-void Pause(CAudioManager& a, const char* group, bool pause) { a.Pause(Name(group ? group : ""), pause); }
-bool StopId(CAudioManager& a, unsigned id, float time) { return a.Stop(uint32_t(id), time); }
-bool StopName(CAudioManager& a, const char* name, float time) { return a.Stop(Name(name ? name : ""), time); }
-void StopGroup(CAudioManager& a, const char* group, float time) { a.StopGroup(Name(group ? group : ""), time); }
-bool SetVolumeName(CAudioManager& a, const char* name, float volume, float time, float delay)
-{
-    return a.SetVolume(Name(name ? name : ""), volume, time, delay);
-}
-bool SetVolumeId(CAudioManager& a, unsigned id, float volume, float time, float delay)
-{
-    return a.SetVolume(uint32_t(id), volume, time, delay);
-}
-float GetVolumeName(CAudioManager& a, const char* name) { return a.GetVolume(Name(name ? name : "")); }
-float GetVolumeId(CAudioManager& a, unsigned id) { return a.GetVolume(uint32_t(id)); }
-float GetMaxVolume(CAudioManager& a, unsigned id) { return a.GetMaxVolume(id); }
-void SetGroupVolume(CAudioManager& a, const char* group, float volume) { a.SetGroupVolume(Name(group ? group : ""), volume); }
-float GetGroupVolume(CAudioManager& a, const char* group) { return a.GetGroupVolume(Name(group ? group : "")); }
-int GetPriority(CAudioManager& a, unsigned id) { return a.GetPriority(uint32_t(id)); }
-int GetRepeatCount(CAudioManager& a, unsigned id) { return a.GetRepeatCount(uint32_t(id)); }
-float GetBalance(CAudioManager& a, unsigned id) { return a.GetBalance(uint32_t(id)); }
-float GetSpeed(CAudioManager& a, unsigned id) { return a.GetSpeed(uint32_t(id)); }
-double GetLength(CAudioManager& a, const char* name) { return a.GetLength(Name(name ? name : "")); }
-double GetPosition(CAudioManager& a, unsigned id) { return a.GetPosition(uint32_t(id)); }
-bool SetPosition(CAudioManager& a, unsigned id, float seconds) { return a.SetPosition(uint32_t(id), seconds); }
 
 } // namespace
 
-void DeclareAudioManager(kxbind::i::NamespaceDeclaration& core)
+GenericClass* DeclareAudioManager(const char* name)
 {
-    using kxbind::i::ClassDeclaration;
-    ClassDeclaration<CAudioManager> audio("CAudioManager");
-    audio.Method("IsAudioAvailable", &CAudioManager::IsAudioAvailable)
-        .Method("SetGlobalVolume", &CAudioManager::SetGlobalVolume)
-        .Method("GetGlobalVolume", &CAudioManager::GetGlobalVolume)
-        .Function("Play", &Play)
-        .Function("IsSound", &IsSoundName)
-        .Function("IsSound", &IsSoundId)
-        .Function("Pause", &Pause)
-        .Method("PauseAll", &CAudioManager::PauseAll)
-        .Function("Stop", &StopId)
-        .Function("Stop", &StopName)
-        .Method("StopAll", &CAudioManager::StopAll)
-        .Function("StopGroup", &StopGroup)
-        .Function("SetVolume", &SetVolumeName)
-        .Function("SetVolume", &SetVolumeId)
-        .Function("GetVolume", &GetVolumeName)
-        .Function("GetVolume", &GetVolumeId)
-        .Function("GetMaxVolume", &GetMaxVolume)
-        .Function("SetGroupVolume", &SetGroupVolume)
-        .Function("GetGroupVolume", &GetGroupVolume)
-        .Function("GetPriority", &GetPriority)
-        .Function("GetRepeatCount", &GetRepeatCount)
-        .Function("GetBalance", &GetBalance)
-        .Function("GetSpeed", &GetSpeed)
-        .Function("GetLength", &GetLength)
-        .Function("GetPosition", &GetPosition)
-        .Function("SetPosition", &SetPosition)
-        .Method("UnloadAllOnDemandSounds", &CAudioManager::UnloadAllOnDemandSounds);
-    core.AddClass(audio);
-    core.AddFunction(kxbind::i::DeclareFunction("GetAudioManager", &GetAudioManager));
+    using A = CAudioManager;
+    ClassDeclaration<A> cls(name);
+    cls.Method("IsAudioAvailable", &A::IsAudioAvailable)
+        .Method("PauseAll", &A::PauseAll)
+        .Method("Pause", &A::Pause)
+        .Method("GetGlobalVolume", &A::GetGlobalVolume)
+        .Method("SetGlobalVolume", &A::SetGlobalVolume)
+        .Method("SetVolume", Row<bool(uint32_t, float, float, float)>(&A::SetVolume))
+        .Method("SetVolume", Row<bool(const Name&, float, float, float)>(&A::SetVolume))
+        .Method("GetVolume", Row<float(uint32_t) const>(&A::GetVolume))
+        .Method("GetVolume", Row<float(const Name&) const>(&A::GetVolume))
+        .Method("GetMaxVolume", &A::GetMaxVolume)
+        .Method("GetPosition", &A::GetPosition)
+        .Method("SetPosition", &A::SetPosition)
+        .Method("GetPriority", Row<int(uint32_t) const>(&A::GetPriority))
+        .Method("GetRepeatCount", Row<int(uint32_t) const>(&A::GetRepeatCount))
+        .Method("GetBalance", Row<float(uint32_t) const>(&A::GetBalance))
+        .Method("GetSpeed", Row<float(uint32_t) const>(&A::GetSpeed))
+        .Method("GetLength", Row<double(const Name&) const>(&A::GetLength))
+        .Method("Play", Row<uint32_t(const Name&, float, float, int, int, float)>(&A::Play))
+        .Method("StopAll", &A::StopAll)
+        .Method("Stop", Row<bool(uint32_t, float)>(&A::Stop))
+        .Method("Stop", Row<bool(const Name&, float)>(&A::Stop))
+        .Method("IsSound", Row<bool(const Name&) const>(&A::IsSound))
+        .Method("IsSound", Row<bool(uint32_t) const>(&A::IsSound))
+        .Method("SetGroupVolume", &A::SetGroupVolume)
+        .Method("GetGroupVolume", &A::GetGroupVolume)
+        .Method("StopGroup", &A::StopGroup)
+        .Method("UnloadAllOnDemandSounds", &A::UnloadAllOnDemandSounds);
+    return cls;
 }
 
-} // namespace kx::bindings
+} // namespace kxbind::i

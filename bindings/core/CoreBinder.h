@@ -1,14 +1,22 @@
 #pragma once
-// The script declarations of the framework's core area, published as the table "kx.core".
+// The framework core area of the framework binder: the table "kx.core" with the platform constants, the
+// application, its managers, the settings tree, the time manager and its timers, and two globals.
 
 namespace kx::lua {
+
 class CLua;
-}
+
+// The platforms scripts can tell apart; this build always reports KX_Windows, the one scripts branch on.
+enum KX_Platform { KX_Unknown = 0, KX_Windows = 1, KX_MacOSX = 2, KX_iPhone = 3 };
+
+void BindCore(CLua& lua);
+
+} // namespace kx::lua
 
 namespace kx::bindings {
 
-void BindCore(lua::CLua& lua);
-// Makes BindCore the core area's entry of the framework binder.
-void RegisterCoreBinder();
+// From now on every run of the framework binder ends with the application singleton's OnBindLua (nothing
+// when no application exists at that moment).
+void ConnectApplicationBinder();
 
 } // namespace kx::bindings

@@ -122,9 +122,8 @@ CGLDevice::CGLDevice(SDL_Window* window, const PresentParameters&) : m_window(wi
     // Frames are paced by the engine's frame limiter, not by the display.
     SDL_GL_SetSwapInterval(0);
 
-    m_backBuffer = new CGLSurface(window);
-    m_backBuffer->AddRef();
-    m_renderTarget = m_backBuffer;
+    m_backBuffer = DeviceRef<CGLSurface>(new CGLSurface(window));
+    m_renderTarget = DeviceRef<IDeviceSurface>::Share(m_backBuffer.Get());
     m_constants.assign(ConstantRegisters * 4, 0.0f);
 
     glGenVertexArrays(1, &m_vertexArray);
@@ -162,22 +161,18 @@ CGLDevice::~CGLDevice()
     if (!m_context)
         return;
     MakeCurrent();
-    for (IDeviceTexture*& texture : m_textures)
-        if (texture) {
-            texture->Release();
-            texture = nullptr;
-        }
-    if (m_pixelShader)
-        m_pixelShader->Release();
+    // Everything that owns GL names goes while the context is still current.
+    for (DeviceRef<IDeviceTexture>& texture : m_textures)
+        texture.Reset();
+    m_pixelShader.Reset();
     for (auto& [key, program] : m_combiners)
         glDeleteProgram(program.program);
     glDeleteSamplers(GLsizei(Stages), m_samplers.data());
     glDeleteBuffers(1, &m_constantBuffer);
     m_stream.reset();
     glDeleteVertexArrays(1, &m_vertexArray);
-    if (m_renderTarget)
-        m_renderTarget->Release();
-    m_backBuffer->Release();
+    m_renderTarget.Reset();
+    m_backBuffer.Reset();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
 }
 
@@ -212,7 +207,7 @@ HResult CGLDevice::GetRenderTarget(uint32_t index, IDeviceSurface** surface)
     if (index != 0 || !m_renderTarget)
         return result::NotAvailable;
     m_renderTarget->AddRef();
-    *surface = m_renderTarget;
+    *surface = m_renderTarget.Get();
     return result::Ok;
 }
 
@@ -220,10 +215,7 @@ HResult CGLDevice::SetRenderTarget(uint32_t index, IDeviceSurface* surface)
 {
     if (index != 0 || !surface)
         return result::InvalidCall;
-    surface->AddRef();
-    if (m_renderTarget)
-        m_renderTarget->Release();
-    m_renderTarget = surface;
+    m_renderTarget = DeviceRef<IDeviceSurface>::Share(surface);
     BindTarget();
     return result::Ok;
 }
@@ -238,7 +230,7 @@ void CGLDevice::TargetSize(uint32_t* width, uint32_t* height)
 
 void CGLDevice::BindTarget()
 {
-    auto* target = static_cast<CGLSurface*>(m_renderTarget);
+    auto* target = static_cast<CGLSurface*>(m_renderTarget.Get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->Framebuffer());
     uint32_t w = 0, h = 0;
     TargetSize(&w, &h);
@@ -250,7 +242,7 @@ HResult CGLDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, IDeviceSurf
     if (swapChain != 0 || index != 0)
         return result::InvalidCall;
     m_backBuffer->AddRef();
-    *surface = m_backBuffer;
+    *surface = m_backBuffer.Get();
     return result::Ok;
 }
 
@@ -314,12 +306,7 @@ HResult CGLDevice::SetTexture(uint32_t stage, IDeviceTexture* texture)
 {
     if (stage >= Stages)
         return result::Ok;
-    // Bound objects are held, so that releasing one while it is bound leaves nothing dangling here.
-    if (texture)
-        texture->AddRef();
-    if (m_textures[stage])
-        m_textures[stage]->Release();
-    m_textures[stage] = texture;
+    m_textures[stage] = DeviceRef<IDeviceTexture>::Share(texture);
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, texture ? static_cast<CGLTexture*>(texture)->Name() : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -334,11 +321,7 @@ HResult CGLDevice::SetFVF(uint32_t format)
 
 HResult CGLDevice::SetPixelShader(IDevicePixelShader* shader)
 {
-    if (shader)
-        shader->AddRef();
-    if (m_pixelShader)
-        m_pixelShader->Release();
-    m_pixelShader = shader;
+    m_pixelShader = DeviceRef<IDevicePixelShader>::Share(shader);
     return result::Ok;
 }
 
@@ -430,7 +413,7 @@ HResult CGLDevice::Clear(uint32_t rectCount, const DeviceRect* rects, uint32_t f
     }
     uint32_t w = 0, h = 0;
     TargetSize(&w, &h);
-    const bool window = static_cast<CGLSurface*>(m_renderTarget)->IsBackBuffer();
+    const bool window = static_cast<CGLSurface*>(m_renderTarget.Get())->IsBackBuffer();
     glEnable(GL_SCISSOR_TEST);
     for (uint32_t i = 0; i < rectCount; ++i) {
         const DeviceRect& r = rects[i];
@@ -450,7 +433,7 @@ const GLProgram* CGLDevice::CombinerProgram()
         const auto& s = m_stageStates[i];
         stages[i] = {s[TextureStageState::ColorOp],   s[TextureStageState::ColorArg1], s[TextureStageState::ColorArg2],
                      s[TextureStageState::AlphaOp],   s[TextureStageState::AlphaArg1], s[TextureStageState::AlphaArg2],
-                     m_textures[i] != nullptr};
+                     bool(m_textures[i])};
         const uint32_t values[] = {stages[i].colorOp,  stages[i].colorArg1, stages[i].colorArg2,
                                    stages[i].alphaOp,  stages[i].alphaArg1, stages[i].alphaArg2};
         for (uint32_t v : values)
@@ -475,7 +458,7 @@ HResult CGLDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCou
 
     const GLProgram* program = nullptr;
     uint32_t blockSize = 0;
-    if (auto* shader = static_cast<CGLPixelShader*>(m_pixelShader)) {
+    if (auto* shader = static_cast<CGLPixelShader*>(m_pixelShader.Get())) {
         program = &shader->program;
         blockSize = program->constantBlock != GL_INVALID_INDEX ? shader->blockSize : 0;
     } else {
@@ -488,7 +471,7 @@ HResult CGLDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCou
     uint32_t w = 0, h = 0;
     TargetSize(&w, &h);
     glUniform2f(program->viewport, float(std::max(1u, w)), float(std::max(1u, h)));
-    glUniform1f(program->flip, static_cast<CGLSurface*>(m_renderTarget)->IsBackBuffer() ? -1.0f : 1.0f);
+    glUniform1f(program->flip, static_cast<CGLSurface*>(m_renderTarget.Get())->IsBackBuffer() ? -1.0f : 1.0f);
     if (blockSize) {
         glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffer);
         glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(blockSize), m_constants.data());

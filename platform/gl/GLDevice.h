@@ -2,6 +2,7 @@
 // The graphics device on an OpenGL 3.3 core context of an SDL window. Device loss does not
 // happen here: the cooperative level is always Ok and Reset only takes the new window size.
 
+#include "platform/DeviceRef.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/GLPrograms.h"
@@ -69,14 +70,15 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     std::string m_error;
-    CGLSurface* m_backBuffer = nullptr;
-    IDeviceSurface* m_renderTarget = nullptr; // counted
+    DeviceRef<CGLSurface> m_backBuffer;
+    DeviceRef<IDeviceSurface> m_renderTarget;
     bool m_inScene = false;
 
     std::array<uint32_t, 256> m_renderStates{};
     std::array<std::array<uint32_t, 32>, Stages> m_stageStates{};
-    std::array<IDeviceTexture*, Stages> m_textures{};
-    IDevicePixelShader* m_pixelShader = nullptr;
+    // Bound objects are held, so that releasing one while it is bound leaves nothing dangling here.
+    std::array<DeviceRef<IDeviceTexture>, Stages> m_textures;
+    DeviceRef<IDevicePixelShader> m_pixelShader;
     uint32_t m_fvf = ScreenVertexFormat;
     std::vector<float> m_constants;
 

@@ -192,14 +192,12 @@ CGLTexture::CGLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_
             glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(gl.internal), GLsizei(w), GLsizei(h), 0, gl.format, gl.type,
                          nullptr);
         }
-        m_levels.push_back(new CGLSurface(this, i, SurfaceDesc{format, usage, pool, w, h}));
+        m_levels.emplace_back(new CGLSurface(this, i, SurfaceDesc{format, usage, pool, w, h}));
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
     if (glGetError() != GL_NO_ERROR) {
-        for (CGLSurface* level : m_levels) {
+        for (DeviceRef<CGLSurface>& level : m_levels)
             level->Detach();
-            level->Release();
-        }
         m_levels.clear();
         glDeleteTextures(1, &m_name);
         m_name = 0;
@@ -208,10 +206,9 @@ CGLTexture::CGLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_
 
 CGLTexture::~CGLTexture()
 {
-    for (CGLSurface* level : m_levels) {
+    for (DeviceRef<CGLSurface>& level : m_levels)
         level->Detach();
-        level->Release();
-    }
+    m_levels.clear();
     if (m_name)
         glDeleteTextures(1, &m_name);
 }
@@ -228,7 +225,7 @@ HResult CGLTexture::GetSurfaceLevel(uint32_t level, IDeviceSurface** surface)
     if (level >= m_levels.size())
         return result::InvalidCall;
     m_levels[level]->AddRef();
-    *surface = m_levels[level];
+    *surface = m_levels[level].Get();
     return result::Ok;
 }
 

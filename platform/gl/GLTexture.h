@@ -2,6 +2,7 @@
 // A device texture in a GL texture object. Locks go through a copy in main memory that is
 // uploaded on unlock; a render-target texture also gets a framebuffer object on first use.
 
+#include "platform/DeviceRef.h"
 #include "platform/DeviceResources.h"
 #include "platform/gl/GLFunctions.h"
 
@@ -63,7 +64,8 @@ public:
 private:
     GLuint m_name = 0;
     uint32_t m_format = 0;
-    std::vector<CGLSurface*> m_levels;
+    // A level outlives its texture while someone holds it; it is detached when the texture goes.
+    std::vector<DeviceRef<CGLSurface>> m_levels;
 };
 
 } // namespace kx::platform::gl

@@ -44,7 +44,9 @@ TEST_F(TimeTest, SpeedFactorIsAnIntegerAndScalesEveryFrame)
         {-1, -1, 1000 - 48},        // backwards
         {1.9f, 1, 1000 + 48},
         {-0.9f, 0, 1000},
-        {1000, 127, 1000 + 127 * 48}, // out of range: held at the limit
+        {200, -56, uint32_t(1000 - 56 * 48)}, // kept in 8 bits
+        {1000, -24, uint32_t(1000 - 24 * 48)},
+        {-1.5f, -1, 1000 - 48},
     };
     for (const Case& c : cases) {
         CTimer* t = manager.AttachTimer();

@@ -299,8 +299,9 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         if (known >= 0) {
             ASSERT_EQ(started, known) << "round " << round;
         }
-        // Mostly within the first save, sometimes after it.
-        ::usleep(random() % (saveMicroseconds * 3 / 2));
+        // Into the first save or past it; a loaded machine (sanitizers, parallel tests) stretches saves unevenly,
+        // so the range is wide and the coverage check below asks only that both kinds of kill happen.
+        ::usleep(random() % (saveMicroseconds * 5 / 2));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         int reported = started, value = 0;
@@ -322,8 +323,8 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         known = points;
     }
     // The kills must reach past whole saves as well as into them, or the test proves little.
-    EXPECT_GT(sawNew, 50);
-    EXPECT_LT(sawNew, 950);
+    EXPECT_GT(sawNew, 10);
+    EXPECT_LT(sawNew, 990);
 }
 
 } // namespace

@@ -1,13 +1,18 @@
-// kxtest <suite.lua>: runs every test() case of a Lua suite and prints "N passed, N failed".
+// kxtest <suite.lua> [game folder]: runs every test() case of a Lua suite and prints "N passed, N failed".
+// With a game folder the framework starts there: its "game.xml" and its sound declarations.
 // A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
 #include "bindings/misc/ScriptPaths.h"
+#include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "script/FrameworkBinder.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
 #include "tests/harness/TestLua.h"
+#include "tests/support/core/RecordingRenderer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +99,7 @@ int TakeReports(lua_State* L)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kxtest <suite.lua>\n");
+    std::fprintf(stderr, "usage: kxtest <suite.lua> [game folder]\n");
     return 2;
 }
 
@@ -102,13 +107,32 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return Usage();
-    const std::filesystem::path suite = argv[1];
+    const std::filesystem::path suite = std::filesystem::absolute(argv[1]);
+    if (argc == 3) {
+        std::error_code failed;
+        std::filesystem::current_path(argv[2], failed);
+        if (failed) {
+            std::fprintf(stderr, "kxtest: no game folder %s\n", argv[2]);
+            return 2;
+        }
+    }
     const std::filesystem::path log =
         std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + ".kxlog");
     kx::diag::CLogger::Instance().Open(log);
     kx::diag::Supress(true);
+    // The framework application the game runs (scripts reach it as kx.core.g_Application), without a
+    // window; its per-user folder goes to a scratch place of this suite.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string());
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    kx::core::CApplication application(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+    kx::diag::CLogger::Instance().Open(log);
+    if (argc == 3) {
+        kx::core::CSoundDeclarations sounds;
+        if (sounds.Load())
+            kx::core::CAudioManager::Instance().RegisterSounds(sounds);
+    }
 
     kxtest::CTestLua lua;
     g_lua = &lua;
@@ -178,6 +202,8 @@ int main(int argc, char** argv)
         }
     }
     lua_settop(L, 0);
+    // The streaming thread ends and the device closes before the process does.
+    kx::core::CAudioManager::DestroyInstance();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 && count > 0 ? 0 : 1;
 }

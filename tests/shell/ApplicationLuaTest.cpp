@@ -1,6 +1,6 @@
 #include "ShellFakes.h"
 
-#include "app/ApplicationLuaBinding.h"
+#include "bindings/core/CoreBinder.h"
 #include "app/GameApplication.h"
 #include "core/Settings.h"
 #include "script/FrameworkBinder.h"
@@ -30,7 +30,7 @@ struct BinderReset {
 TEST(ApplicationLua, TheFrameworkBinderEndsWithTheApplicationsHook)
 {
     BinderReset reset;
-    kx::app::ConnectApplicationBinder();
+    kx::bindings::ConnectApplicationBinder();
     CLua first("application_lua_first", false);
     // No application yet: the binder has nobody to call and must not fail.
     kx::lua::BindKX(first);

@@ -95,7 +95,7 @@ done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "'shutdown complete...' is not logged once"
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
-grep -q "demo: Init called, application not bound, Lua 5.1" "$work/game.out" ||
+grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
 # ... through the game's own bindings: standard and fixed-capacity strings, vectors and rectangles.
 grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
@@ -103,6 +103,8 @@ grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$w
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
 # No sound card here: the game runs silent after one log line, and the script's calls return 0.
 [ "$(grep -c 'Cannot initialize audio subsystem' "$log")" = 1 ] || fail "the missing audio device is not logged once"
+grep -q "demo: settings of KxSamples KxDemo, debug level 1, platform 1, clock speed 2" "$work/game.out" ||
+  fail "the demo did not read its settings through kx.core: $(cat "$work/game.out")"
 grep -q "demo: sound off, click 0" "$work/game.out" ||
   fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
 # After loading, "Run" prepares the music of "tracks_options" and starts it through the game's script tables.

@@ -20,16 +20,34 @@ local function TitleBox()
   return box, screen.IsContains(box)
 end
 
+-- The click says the sound is on. Without an output device it returns 0 and the game stays silent.
+local function StartSounds(app)
+  local audio = app.GetAudioManager()
+  local click = audio.Play("click", -2, -2, -2, -2, -2)
+  print("demo: sound " .. (audio.IsAudioAvailable() and "on" or "off") .. ", click " .. click)
+end
+
+-- The game's own settings as the engine read them from "game.xml", and a timer the script keeps for as long
+-- as it keeps its holder (the time manager removes it with the holder).
+local function ReadSettings(app)
+  local settings = app.GetSettings().GetChild("settings", true)
+  demo_clock = kx.core.CTimerWrapper(app.GetTimeManager().AttachTimer(nil))
+  demo_clock.Get().SetK(2)
+  print(string.format("demo: settings of %s %s, debug level %d, platform %d, clock speed %d",
+    settings.GetValue("company").c_str(), settings.GetValue("product").c_str(), app.GetDebugLevel(),
+    kx.core.g_KXPlatform, demo_clock.Get().GetK()))
+end
+
 function Init(app)
   print("demo: Init called, application " .. (app and "bound" or "not bound") .. ", " .. _VERSION)
   local text, id = TitleLine()
   local box, inside = TitleBox()
   print(string.format("demo: %s = \"%s\" at %d,%d %dx%d%s", id, text, box.X, box.Y, box.Width, box.Height,
     inside and "" or " (off screen)"))
-  -- The click says the sound is on. Without an output device it returns 0 and the game stays silent.
-  local audio = kx.core.GetAudioManager()
-  local click = audio.Play("click", -2, -2, -2, -2, -2)
-  print("demo: sound " .. (audio.IsAudioAvailable() and "on" or "off") .. ", click " .. click)
+  if app then
+    StartSounds(app)
+    ReadSettings(app)
+  end
 end
 
 function Run()

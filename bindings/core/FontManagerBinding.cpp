@@ -1,0 +1,22 @@
+// kx.core.CFontManager: declared fonts by name, and the name of a font the manager holds (a copy of a font
+// is another object, so it has none).
+
+#include "bindings/core/CoreDeclarers.h"
+#include "graphics/text/FontManager.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+GenericClass* DeclareFontManager(const char* name)
+{
+    using kx::core::CFontManager;
+    using kx::graphics::CFont;
+    ClassDeclaration<CFontManager> cls(name);
+    cls.Function("GetItem", +[](const CFontManager& m, const char* n) { return m.GetItem(n); })
+        .Function("GetItem", +[](CFontManager& m, const char* n) { return m.GetItem(n); })
+        .Function("GetItemId", +[](const CFontManager& m, const CFont& f) { return m.GetItemId(&f); })
+        .Function("GetItemId", +[](CFontManager& m, const CFont& f) { return m.GetItemId(&f); });
+    return cls;
+}
+
+} // namespace kxbind::i

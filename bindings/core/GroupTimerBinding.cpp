@@ -1,0 +1,24 @@
+// kx.core.CGroupTimer: a group of timers with its own pause and speed, handed to scripts by pointer. Its id
+// comes back as a copy: the group may go before the script's string does.
+
+#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/TimeArgs.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+GenericClass* DeclareGroupTimer(const char* name)
+{
+    using kx::core::CGroupTimer;
+    using kx::core::TimerId;
+    ClassDeclaration<CGroupTimer> cls(name);
+    cls.Liveness(&IsLiveGroupTimer)
+        .Function("GetId", +[](const CGroupTimer& g) { return g.GetId(); })
+        .Method("AttachTimer", &CGroupTimer::AttachTimer)
+        .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
+        .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);
+    DeclareClockRows(cls);
+    return cls;
+}
+
+} // namespace kxbind::i

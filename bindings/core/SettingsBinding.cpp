@@ -1,0 +1,33 @@
+// kx.core.CSettings: a settings root that loads XML files, usable wherever a CSettingsGroup is expected.
+
+#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/SettingsArgs.h"
+#include "core/Settings.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::core::CSettings;
+
+CSettings* CreateSettingsFromScript()
+{
+    return new CSettings();
+}
+
+} // namespace
+
+GenericClass* DeclareSettings(const char* name)
+{
+    using G = kx::core::CSettingsGroup;
+    ClassDeclaration<CSettings> cls(name);
+    cls.Liveness(&IsLiveSettingsGroup)
+        .UpCast<G>(+[](void* p) -> void* { return static_cast<G*>(static_cast<CSettings*>(p)); })
+        .Factory<&CreateSettingsFromScript>()
+        .Method("LoadXml", &CSettings::LoadXml)
+        .Method("LoadXmlDirect", &CSettings::LoadXmlDirect);
+    return cls;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,42 @@
+// kx.core.CTextureManager: declared textures by name and back, and the surfaces' preloading and unloading.
+
+#include "bindings/core/CoreDeclarers.h"
+#include "graphics/texture/Texture.h"
+#include "graphics/texture/TextureManager.h"
+#include "script/Bind.h"
+
+#include <string>
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::core::CTextureManager;
+using kx::graphics::CTexture;
+
+// The name lives in the texture's record; it reaches Lua as a copy, null (nil) for a texture of no record.
+const char* GetItemId(const CTextureManager& manager, const CTexture& texture)
+{
+    static std::string name;
+    const std::string_view id = manager.GetItemId(&texture);
+    if (id.empty())
+        return nullptr;
+    name.assign(id);
+    return name.c_str();
+}
+
+} // namespace
+
+GenericClass* DeclareTextureManager(const char* name)
+{
+    ClassDeclaration<CTextureManager> cls(name);
+    cls.Function("GetItem", +[](const CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
+        .Function("GetItem", +[](CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
+        .Function("GetItemId", &GetItemId)
+        .Function("PreloadSurfacesByPrefix", +[](CTextureManager& m, const char* p) { m.PreloadSurfacesByPrefix(p ? p : ""); })
+        .Method("StopSurfacesPreloading", &CTextureManager::StopSurfacesPreloading)
+        .Method("UnloadAllOnDemandSurfaces", &CTextureManager::UnloadAllOnDemandSurfaces);
+    return cls;
+}
+
+} // namespace kxbind::i

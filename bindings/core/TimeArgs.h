@@ -1,0 +1,42 @@
+#pragma once
+// Shared by the timer classes: whether a timer or group a script refers to still exists (the time manager
+// may have removed it), and the 32-bit times as scripts read them.
+
+#include "core/TimeManager.h"
+#include "script/Bind.h"
+
+#include <cstdint>
+
+namespace kxbind::i {
+
+inline bool IsLiveTimer(const void* timer)
+{
+    return kx::core::CTimeManager::IsLiveTimer(static_cast<const kx::core::CTimer*>(timer));
+}
+
+inline bool IsLiveGroupTimer(const void* group)
+{
+    return kx::core::CTimeManager::IsLiveGroup(static_cast<const kx::core::CGroupTimer*>(group));
+}
+
+// Times are signed milliseconds on the script side: a timer run backwards below zero reads negative.
+inline int ScriptTime(uint32_t ms)
+{
+    return static_cast<int>(ms);
+}
+
+// The rows timers and groups share, in the order both declare them.
+template <class T>
+void DeclareClockRows(ClassDeclaration<T>& cls)
+{
+    cls.Method("SetK", &T::SetK)
+        .Method("GetK", &T::GetK)
+        .Function("GetTime", +[](const T& t) { return ScriptTime(t.GetTime()); })
+        .Function("SetTime", +[](T& t, int ms) { t.SetTime(uint32_t(ms)); })
+        .Function("GetFrameDelta", +[](const T& t) { return ScriptTime(t.GetFrameDelta()); })
+        .Method("Pause", &T::Pause)
+        .Method("IsPaused", &T::IsPaused)
+        .Method("Destroy", &T::Destroy);
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,35 @@
+#pragma once
+// Owning holders of one timer (CTimerWrapper) or one group timer (CGroupTimerWrapper): the held object is
+// removed from its time manager when the holder goes. Copying a holder duplicates what it holds, so two
+// holders never share an object. Scripts use them to keep a timer exactly as long as they keep the holder.
+
+namespace kx::core {
+
+class CGroupTimer;
+class CTimer;
+
+template <class T>
+class CTimeHolder {
+public:
+    // Takes the object over (null: holds nothing).
+    explicit CTimeHolder(T* object = nullptr) : m_object(object) {}
+    CTimeHolder(const CTimeHolder& source) : m_object(nullptr) { *this = source; }
+    CTimeHolder& operator=(const CTimeHolder& source);
+    ~CTimeHolder() { Release(); }
+
+    // Null when empty, and when the object was removed from its manager by other means.
+    T* Get();
+    const T* Get() const;
+
+private:
+    void Release();
+    T* m_object;
+};
+
+extern template class CTimeHolder<CTimer>;
+extern template class CTimeHolder<CGroupTimer>;
+
+using CTimerWrapper = CTimeHolder<CTimer>;
+using CGroupTimerWrapper = CTimeHolder<CGroupTimer>;
+
+} // namespace kx::core

@@ -1,0 +1,58 @@
+-- kx.core.CAudioManager driven from a script, heard through OpenAL Soft's wave-file writer (KXTEST_WAVE).
+-- The game folder of this suite declares one sound, "blip".
+
+local audio = kx.core.g_Application.GetAudioManager()
+
+-- Waits for the mixer, which writes the file in real time.
+local function wait(seconds)
+  local stop = os.clock() + seconds
+  while os.clock() < stop do end
+end
+
+-- Whether the mixed output holds anything but silence.
+local function heard()
+  local file = io.open(os.getenv("KXTEST_WAVE"), "rb")
+  if not file then return false end
+  local bytes = file:read("*a")
+  file:close()
+  local data = bytes:find("data", 13, true)
+  if not data then return false end
+  local silence = bytes:byte(35) == 8 and 128 or 0 -- bits per sample at byte 35: 8-bit silence is 128
+  for i = data + 8, #bytes do
+    if bytes:byte(i) ~= silence then return true end
+  end
+  return false
+end
+
+test("the audio manager is there and answers by name and by id", function()
+  expect_true(audio.IsAudioAvailable(), "the wave output")
+  expect_true(audio.IsSound("blip"), "a declared sound")
+  expect_false(audio.IsSound("nothing"), "an undeclared sound")
+  expect_false(audio.IsSound(0), "id 0 names no sound")
+  expect_eq(audio.Play("nothing", 0, 100, 1, 1, 1), 0)
+  expect_eq(audio.GetVolume(424242), 0)
+  expect_eq(audio.GetVolume("nothing"), 0)
+  expect_eq(audio.GetGroupVolume("never set"), 100)
+  expect_false(audio.Stop("nothing", 0))
+  expect_true(audio.Stop("blip", 0), "declared, even with nothing playing")
+  expect_false(audio.SetVolume(424242, 50, 0, 0))
+end)
+
+test("a script plays a sound and the output carries it", function()
+  expect_false(heard(), "silence before anything plays")
+  audio.SetGlobalVolume(100)
+  audio.SetGroupVolume("effects", 100)
+  local id = audio.Play("blip", 0, 100, 1, 3, 1)
+  expect_true(id > 0, "an id")
+  expect_true(audio.IsSound(id), "playing")
+  expect_eq(audio.GetPriority(id), 1)
+  expect_eq(audio.GetRepeatCount(id), 3)
+  expect_eq(audio.GetSpeed(id), 1)
+  -- The id row and the name row of one method are told apart by the first argument.
+  expect_true(audio.SetVolume(id, 90, 0, 0))
+  expect_true(audio.SetVolume("blip", 90, 0, 0))
+  wait(0.6)
+  expect_true(heard(), "the sound in the output")
+  expect_true(audio.Stop(id, 0))
+  audio.StopAll(0)
+end)
