@@ -99,7 +99,8 @@ TEST_F(AnimBindingTest, TypesWithoutAScriptClassFailWithTheReport)
     ASSERT_TRUE(lua.Run("o = kx.misc.anim.CImageObject()"));
     lua.Run("o.GetState()");
     EXPECT_EQ(log.Count("[lua][3]: CreateCustomLuaVariable<ByVal> can't find GenericClass"), 1) << log.Text();
-    EXPECT_FALSE(lua.Run("kx.misc.anim.CClipObject()")) << "the abstract class cannot be made";
+    lua.Run("kx.misc.anim.CClipObject()");
+    EXPECT_EQ(log.Count("[lua][3]: GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.misc.anim.CClipObject!"), 1) << "the abstract class cannot be made";
 }
 
 } // namespace

@@ -106,7 +106,8 @@ test("the recorder and the player", function()
   expect_false(player.LoadEvents(nil), "no path")
   expect_false(player.IsPlaying())
   expect_rows({
-    { "pcall(kx.replay.CRecord)", false }, { "pcall(kx.replay.CPlayback)", false },
+    { "kx.replay.CRecord()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.replay.CRecord!" },
+    { "kx.replay.CPlayback()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.replay.CPlayback!" },
     { "kx.sound", nil },
   })
 end)
