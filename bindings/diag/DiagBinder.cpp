@@ -28,8 +28,10 @@ namespace {
 
 using namespace kxbind::i;
 
-constexpr IntConstant kLevels[] = {
-    {"LogError", diag::LogError}, {"LogWarning", diag::LogWarning}, {"LogInfo", diag::LogInfo}, {"LogTrace", diag::LogTrace}};
+constexpr IntConstant kLevels[] = {{"LogError", diag::LogError},
+                                   {"LogWarning", diag::LogWarning},
+                                   {"LogInfo", diag::LogInfo},
+                                   {"LogTrace", diag::LogTrace}};
 
 std::u16string_view Wide(const char16_t* text)
 {

@@ -53,7 +53,8 @@ FloatMatrix Rotation(float angle)
 }
 FloatMatrix RotationAbout(float angle, float cx, float cy)
 {
-    return kx::misc::MatrixTranslation(-cx, -cy) * kx::misc::MatrixRotation(angle) * kx::misc::MatrixTranslation(cx, cy);
+    return kx::misc::MatrixTranslation(-cx, -cy) * kx::misc::MatrixRotation(angle) *
+           kx::misc::MatrixTranslation(cx, cy);
 }
 FloatMatrix Translation(float tx, float ty)
 {
@@ -104,7 +105,8 @@ void DeclareVectorFunctions(NamespaceDeclaration& misc)
 
 void DeclarePoly4Functions(NamespaceDeclaration& misc)
 {
-    misc.AddFunction(DeclareFunction("Poly4FromRect", &FromRect)).AddFunction(DeclareFunction("Poly4FromPoints", &FromPoints));
+    misc.AddFunction(DeclareFunction("Poly4FromRect", &FromRect))
+        .AddFunction(DeclareFunction("Poly4FromPoints", &FromPoints));
 }
 
 void DeclareMatrixFunctions(NamespaceDeclaration& misc)

@@ -54,7 +54,8 @@ bool Intersects(const Poly4& a, const Poly4& b)
     FV hit;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            if (kx::misc::GetSegmentsIntersect(a.Points[i], a.Points[(i + 1) % 4], b.Points[j], b.Points[(j + 1) % 4], hit))
+            if (kx::misc::GetSegmentsIntersect(a.Points[i], a.Points[(i + 1) % 4], b.Points[j], b.Points[(j + 1) % 4],
+                                               hit))
                 return true;
     return false;
 }
@@ -83,7 +84,8 @@ Poly4 Each(const Poly4& p, F f)
 bool NearlyEqual(Poly4& a, const Poly4& b)
 {
     for (int i = 0; i < 4; ++i)
-        if (!(std::fabs(a.Points[i].X - b.Points[i].X) <= 0.001f) || !(std::fabs(a.Points[i].Y - b.Points[i].Y) <= 0.001f))
+        if (!(std::fabs(a.Points[i].X - b.Points[i].X) <= 0.001f) ||
+            !(std::fabs(a.Points[i].Y - b.Points[i].Y) <= 0.001f))
             return false;
     return true;
 }

@@ -100,7 +100,10 @@ TEST_F(AnimBindingTest, TypesWithoutAScriptClassFailWithTheReport)
     lua.Run("o.GetState()");
     EXPECT_EQ(log.Count("[lua][3]: CreateCustomLuaVariable<ByVal> can't find GenericClass"), 1) << log.Text();
     lua.Run("kx.misc.anim.CClipObject()");
-    EXPECT_EQ(log.Count("[lua][3]: GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.misc.anim.CClipObject!"), 1) << "the abstract class cannot be made";
+    EXPECT_EQ(log.Count("[lua][3]: GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for "
+                        "kx.misc.anim.CClipObject!"),
+              1)
+        << "the abstract class cannot be made";
 }
 
 } // namespace
