@@ -59,7 +59,8 @@ void AddScriptFileRoot(const fs::path& folder)
 std::optional<fs::path> ResolveScriptPath(std::u16string_view path)
 {
     const std::string narrow = core::NarrowPath(path);
-    if (narrow.empty())
+    // A zero inside the text would cut the path the system sees short of the path checked here.
+    if (narrow.empty() || narrow.find('\0') != std::string::npos)
         return std::nullopt;
     std::error_code ec;
     fs::path full = fs::path(narrow);

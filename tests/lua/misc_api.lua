@@ -137,6 +137,8 @@ test("file helpers refuse paths outside the game's folders", function()
   expect_eq(io.open(outside, "rb"), nil, "nothing was written outside")
   expect_eq(M.CalcFileCRC("/etc/hostname"), -1, "reading outside")
   expect_false(M.CheckExistPath("/etc"), "probing outside")
+  -- A path ends at its first zero, before the check as for the system.
+  expect_eq(M.CalcFileCRC(scratch("abc.txt\0/../../../etc/hostname")), -899311408, "a zero inside the path")
   -- A link inside the scratch folder that points outside is followed and refused.
   os.execute("ln -sfn /etc '" .. scratch("link") .. "'")
   expect_eq(M.CalcFileCRC(scratch("link/hostname")), -1, "through a link")
