@@ -3,12 +3,12 @@
 #include "anim/ClipImage.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
+#include "core/ResourceDeclarations.h"
 #include "core/misc/XmlReader.h"
 #include "graphics/texture/NameImage.h"
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstring>
 #include <new>
 
@@ -23,25 +23,10 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Leading white space, an optional sign, the digits up to the first other character; 0 without digits;
-// saturated at the 32-bit limits.
+// The declaration files' integers: blanks and a sign skipped, digits up to the first other character, saturated.
 int32_t ParseInt(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1)
-            v = int64_t(INT32_MAX) + 1;
-    }
-    if (negative)
-        return int32_t(-v);
-    return int32_t(std::min<int64_t>(v, INT32_MAX));
+    return core::ParseSaturatedDecimal(s);
 }
 
 // Reads one float after white space from s at pos; false when there is none (pos unchanged).

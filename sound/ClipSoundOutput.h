@@ -3,11 +3,16 @@
 
 #include "anim/ClipSounds.h"
 
-namespace kx::app {
+namespace kx::core {
+
+class CAudioManager;
 
 class CClipSoundOutput final : public misc::anim::IClipSounds {
 public:
+    // The output over the process-wide audio manager.
     static CClipSoundOutput& Instance();
+    // Over the given manager; null means the process-wide one, reached only when a clip plays a sound.
+    explicit CClipSoundOutput(CAudioManager* audio = nullptr) : m_audio(audio) {}
 
     uint32_t Play(const misc::anim::ClipId& id) override;
     bool IsSound(uint32_t handle) override;
@@ -19,6 +24,11 @@ public:
     double GetPlayingLength(uint32_t handle) override;
     int GetRepeatCount(const misc::anim::ClipId& id) override;
     void SetPosition(uint32_t handle, float seconds) override;
+
+private:
+    CAudioManager& Audio() const;
+
+    CAudioManager* m_audio;
 };
 
-} // namespace kx::app
+} // namespace kx::core

@@ -1,17 +1,13 @@
-#include "app/ClipSoundOutput.h"
+#include "sound/ClipSoundOutput.h"
 
 #include "sound/AudioManager.h"
 
-namespace kx::app {
+namespace kx::core {
 
-namespace {
-
-core::CAudioManager& Audio()
+CAudioManager& CClipSoundOutput::Audio() const
 {
-    return core::CAudioManager::Instance();
+    return m_audio ? *m_audio : CAudioManager::Instance();
 }
-
-} // namespace
 
 CClipSoundOutput& CClipSoundOutput::Instance()
 {
@@ -69,4 +65,4 @@ void CClipSoundOutput::SetPosition(uint32_t handle, float seconds)
     Audio().SetPosition(handle, seconds);
 }
 
-} // namespace kx::app
+} // namespace kx::core
