@@ -44,6 +44,15 @@ function expect_error(fn, pattern)
     error("error " .. show(message) .. " does not contain " .. show(pattern), 2)
   end
 end
+-- A repeatable generator for the random suites: pick(n) gives 1 .. n. The high bits of the state are used,
+-- the low ones of this generator repeat quickly.
+function random_picker(seed)
+  local state = seed
+  return function(n)
+    state = (state * 1103515245 + 12345) % 2147483648
+    return math.floor(state / 65536) % n + 1
+  end
+end
 -- The binding reports since the last call (the host shows them and carries on).
 function take_reports() return __kxtest_take_reports() end
 -- Runs fn, which must leave exactly one report equal to text; a reported call yields no values

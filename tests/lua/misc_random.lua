@@ -2,13 +2,7 @@
 -- kx.diag, kx.replay and kx.lua: every failure is a report or a Lua error, never a crash (run under the
 -- sanitizers too). Files the calls name land in the suite's scratch folder or are refused.
 
-local function rng(seed)
-  local state = seed
-  return function(n)
-    state = (state * 1103515245 + 12345) % 2147483648
-    return state % n + 1
-  end
-end
+local rng = random_picker
 
 local M, A = kx.misc, kx.misc.anim
 local functions = {
