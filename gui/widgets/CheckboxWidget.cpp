@@ -114,6 +114,12 @@ void CCheckboxWidget::SetUnspecifiedState()
             gray->RemFlags(FlagHidden);
 }
 
+void CCheckboxWidget::RunFadeTimer()
+{
+    if (m_timer->IsPaused())
+        m_timer->Pause(false);
+}
+
 void CCheckboxWidget::OnCheckChanged()
 {
     if (CBaseWidget* parent = GetParentWidget())
@@ -209,7 +215,7 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& group, const core::CSetti
     look.ReadValue("check_time", checkTime);
     m_checkTime = int(checkTime);
     if (m_checkTime != 0)
-        m_timer->Pause(false);
+        RunFadeTimer();
 
     AddWidget(m_label);
     AddWidget(m_box);

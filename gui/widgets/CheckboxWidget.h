@@ -45,7 +45,10 @@ public:
 
     // For the radio group.
     void SetText(const std::u16string& text);
+    // Does not pause or run the fade timer.
     void SetCheckTime(float ms) { m_checkTime = int(ms); }
+    // Lets the fade timer run (a load with a check time does so; without one the timer stays paused).
+    void RunFadeTimer();
     int GetCheckTime() const { return m_checkTime; }
 
     CImageWidget* GetBox() const { return m_box.get(); }

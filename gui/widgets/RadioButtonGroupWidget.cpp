@@ -105,7 +105,10 @@ void CRadioButtonGroupWidget::Load(const core::CSettingsGroup& group, const core
             BoxPtr box(new CCheckboxWidget());
             box->Load(group, templates);
             box->SetText(misc::Utf8ToWide(entry->GetValue("caption")));
+            // The group's own short fade, running also when the box template gives none: a paused timer
+            // would keep every mark invisible.
             box->SetCheckTime(5.0f);
+            box->RunFadeTimer();
             AddWidget(box);
             m_boxes.push_back(box);
         }
