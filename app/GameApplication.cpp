@@ -1,9 +1,7 @@
 #include "app/GameApplication.h"
 
-
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
-
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
@@ -22,6 +20,7 @@
 #include "script/LuaPool.h"
 #include "sound/AudioManager.h"
 #include "sound/ClipSoundOutput.h"
+#include "sound/VideoSoundOutput.h"
 #include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
@@ -77,6 +76,7 @@ void CGameApplication::DoShutdown()
     // Clips stop their sounds while the audio manager still exists, and start none afterwards.
     m_backdropClips.Clear();
     misc::anim::SetClipSounds(nullptr);
+    graphics::IVideoSound::Set(nullptr);
     // Sounds stop, the streaming thread is joined and the device closed before the process ends.
     core::CAudioManager::DestroyInstance();
 }
@@ -244,6 +244,7 @@ void CGameApplication::LoadClips()
     // Objects declared invisible are not created at all in the game.
     misc::anim::CClip::SetLoadInvisibleObjects(false);
     misc::anim::SetClipSounds(&core::CClipSoundOutput::Instance());
+    graphics::IVideoSound::Set(&core::CVideoSoundOutput::Instance());
     misc::anim::CClipsLoader::Instance().Load();
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
