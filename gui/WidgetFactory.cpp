@@ -126,12 +126,4 @@ const core::CSettingsGroup& FindPartGroup(const core::CSettingsGroup& group, con
     return group.GetChild(name);
 }
 
-void ReadInsetValues(const core::CSettingsGroup& group, Insets<float>& insets)
-{
-    group.ReadValue("left", insets.Left);
-    group.ReadValue("top", insets.Top);
-    group.ReadValue("right", insets.Right);
-    group.ReadValue("bottom", insets.Bottom);
-}
-
 } // namespace kx::gui

@@ -3,7 +3,6 @@
 // makes a widget of that type, filled once at start-up, and the template look-up every widget's Load uses.
 
 #include "core/String.h"
-#include "gui/Insets.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -54,8 +53,5 @@ const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group
 // A part's own group inside a widget or template group: the child registered under that name, else the first
 // child element of that name; the shared empty group when there is neither.
 const core::CSettingsGroup& FindPartGroup(const core::CSettingsGroup& group, const char* name);
-
-// "left", "top", "right" and "bottom" of group into insets; each absent value keeps its field.
-void ReadInsetValues(const core::CSettingsGroup& group, Insets<float>& insets);
 
 } // namespace kx::gui

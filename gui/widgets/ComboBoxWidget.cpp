@@ -175,9 +175,7 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& group, const core::CSetti
     m_button->Load(look, templates);
     m_caption = new CLabelWidget();
     m_caption->Load(look, templates);
-    Insets<float> labelInsets;
-    ReadInsetValues(FindPartGroup(look, "label_insets"), labelInsets);
-    m_caption->SetInsets(labelInsets);
+    m_caption->SetInsets(ReadInsets(FindPartGroup(look, "label_insets")));
     m_back = new CImageWidget(graphics::CImage(std::string_view(look.GetValue("back_image"))), Id(), 0, 0);
     m_back->GetImage().SetFlags(m_back->GetImage().GetFlags() | graphics::CImage::FlagBoxImage |
                                 graphics::CImage::FlagIntDest);

@@ -638,7 +638,7 @@ void CEditWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     for (int i = 0; i < 3; ++i)
         if (look.IsValue(colorKeys[i]))
             m_colors[i] = ParseColorText(look.GetValue(colorKeys[i]));
-    ReadInsetValues(FindPartGroup(look, "insets"), m_textInsets);
+    ReadInsets(FindPartGroup(look, "insets"), m_textInsets);
 
     Build(graphics::CImage(std::string_view(look.GetValue("back_image"))),
           graphics::CImage(std::string_view(look.GetValue("cursor_image"))));

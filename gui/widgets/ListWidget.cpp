@@ -306,10 +306,8 @@ void CListWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "list_template");
     m_selectSound = SoundName(look.GetValue("sound_on_select").c_str());
-    Insets<float> insets;
-    ReadInsetValues(FindPartGroup(look, "insets"), insets);
-    SetInsets(insets);
-    ReadInsetValues(FindPartGroup(look, "label_insets"), m_labelInsets);
+    SetInsets(ReadInsets(FindPartGroup(look, "insets")));
+    ReadInsets(FindPartGroup(look, "label_insets"), m_labelInsets);
     const char* const colorKeys[4] = {"color_text_normal", "color_text_selected", "color_text_over", "color_selection"};
     for (int key = ListColorTextNormal; key <= ListColorSelection; ++key)
         m_colors[ListColors(key)] = ParseColorText(look.GetValue(colorKeys[key]));

@@ -136,9 +136,7 @@ void CSliderWidget::Load(const core::CSettingsGroup& group, const core::CSetting
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "slider_template");
     m_sound = SoundName(look.GetValue("sound").c_str());
-    Insets<float> insets;
-    ReadInsetValues(FindPartGroup(look, "insets"), insets);
-    SetInsets(insets);
+    SetInsets(ReadInsets(FindPartGroup(look, "insets")));
 
     RemoveWidget(m_track.get());
     RemoveWidget(m_thumb.get());

@@ -112,8 +112,7 @@ void CTabWidget::SizePanels()
 void CTabWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "tab_template");
-    Insets<float> panelInsets;
-    ReadInsetValues(FindPartGroup(look, "tab_insets"), panelInsets);
+    const Insets<float> panelInsets = ReadInsets(FindPartGroup(look, "tab_insets"));
     look.ReadValue("tab_offset_left", m_tabOffsetLeft);
     look.ReadValue("tab_offset_right", m_tabOffsetRight);
     look.ReadValue("tab_offset_bottom", m_tabOffsetBottom);

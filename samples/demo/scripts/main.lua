@@ -68,3 +68,4 @@ end
 
 require("scripts.video")
 require("scripts.menu")
+require("scripts.options")
