@@ -74,9 +74,11 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
         control->Load(group, *templates);
         screen->AddWidget(control);
     }
-    static_cast<gui::CRadioButtonGroupWidget*>(screen->GetWidget("radio").get())->Check(1);
-    // The radio group's marks fade in within 5 ms.
+    // A frame first (a new time manager's first step may be any length), then the radio group's marks fade in
+    // and out within 5 ms.
     core::CTimeManager::Instance().Update();
+    screen->Update();
+    static_cast<gui::CRadioButtonGroupWidget*>(screen->GetWidget("radio").get())->Check(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     core::CTimeManager::Instance().Update();
     screen->Update();
