@@ -47,17 +47,9 @@ def caret(x, y):
 
 
 def vertical_face(width, height, arrow):
-    # Like the menu's scroll faces, with the triangle pointing up (arrow < 0) or down (arrow > 0).
-    def draw(state, x, y):
-        base = [(70, 90, 150), (100, 130, 210), (40, 55, 110), (110, 110, 118)][state]
-        c = mix(base, RIM, 0.5) if x == 0 or y == 0 or x == width - 1 or y == height - 1 else base
-        if arrow:
-            cx, cy = width / 2 - 0.5, height / 2 - 0.5
-            dy = (y - cy) * (1 if arrow > 0 else -1)
-            if abs(x - cx) <= 4 - dy * 0.9 and -3 <= dy <= 4:
-                c = (240, 240, 250)
-        return c + (255,)
-    return draw
+    # The menu's scroll faces turned on their side: the triangle points up (arrow < 0) or down (arrow > 0).
+    draw = small_face(height, width, arrow)
+    return lambda state, x, y: draw(state, y, x)
 
 
 def vertical_track(x, y):

@@ -185,25 +185,19 @@ void CEditWidget::SetCaret(int position, bool scrollIntoView)
     if (scrollIntoView) {
         // The visible run of the text area starts at the left and top insets.
         const misc::Rect<int> area = TextArea();
-        const float left = m_textInsets.Left, top = m_textInsets.Top;
-        if (m_hScroll) {
-            const float value = m_hScroll->GetValue();
+        const auto follow = [&](CScrollWidget* bar, int from, int length, float inset, int visible) {
+            if (!bar)
+                return;
+            const float value = bar->GetValue();
             if (m_caret == 0)
-                m_hScroll->SetValue(0);
-            else if (float(r.X) < left)
-                m_hScroll->SetValue(value + float(r.X) - left);
-            else if (float(r.X + r.Width) > left + float(area.Width))
-                m_hScroll->SetValue(value + float(r.X + r.Width) - left - float(area.Width));
-        }
-        if (m_vScroll) {
-            const float value = m_vScroll->GetValue();
-            if (m_caret == 0)
-                m_vScroll->SetValue(0);
-            else if (float(r.Y) < top)
-                m_vScroll->SetValue(value + float(r.Y) - top);
-            else if (float(r.Y + r.Height) > top + float(area.Height))
-                m_vScroll->SetValue(value + float(r.Y + r.Height) - top - float(area.Height));
-        }
+                bar->SetValue(0);
+            else if (float(from) < inset)
+                bar->SetValue(value + float(from) - inset);
+            else if (float(from + length) > inset + float(visible))
+                bar->SetValue(value + float(from + length) - inset - float(visible));
+        };
+        follow(m_hScroll.get(), r.X, r.Width, m_textInsets.Left, area.Width);
+        follow(m_vScroll.get(), r.Y, r.Height, m_textInsets.Top, area.Height);
         r = CaretCharRect(false, measured);
     }
     const bool atLineStart = m_caret == 0 || m_text[size_t(m_caret - 1)] == LineBreak;
@@ -220,23 +214,23 @@ void CEditWidget::ClampSelection()
 
 void CEditWidget::SetText(const std::u16string& text)
 {
-    m_text = text;
-    if (m_maxChars != 0 && m_text.size() > m_maxChars)
-        m_text.resize(m_maxChars);
-    ClampSelection();
-    m_history.Push(m_text);
-    SetCaret(int(m_text.size()), true);
-    UpdateScrollBars();
+    ReplaceText(text, false);
 }
 
 void CEditWidget::SetTextKeepCaret(const std::u16string& text)
 {
+    ReplaceText(text, true);
+}
+
+void CEditWidget::ReplaceText(const std::u16string& text, bool keepCaret)
+{
     m_text = text;
     if (m_maxChars != 0 && m_text.size() > m_maxChars)
         m_text.resize(m_maxChars);
+    // Kept inside the text: a shorter text (an undo) would leave the selection beyond its end.
     ClampSelection();
     m_history.Push(m_text);
-    SetCaret(m_caret, true);
+    SetCaret(keepCaret ? m_caret : int(m_text.size()), true);
     UpdateScrollBars();
 }
 

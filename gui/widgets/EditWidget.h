@@ -99,6 +99,7 @@ private:
     misc::Rect<int> CaretCharRect(bool keepBreak, std::u16string& measured) const;
     void SetCaret(int position, bool scrollIntoView);
     void SetTextKeepCaret(const std::u16string& text);
+    void ReplaceText(const std::u16string& text, bool keepCaret);
     void UpdateScrollBars();
     void ClampSelection();
     bool HasSelection() const { return m_selStart != m_selEnd; }
