@@ -232,6 +232,9 @@ void CEditWidget::ReplaceText(const std::u16string& text, bool keepCaret)
     m_history.Push(m_text);
     SetCaret(keepCaret ? m_caret : int(m_text.size()), true);
     UpdateScrollBars();
+    // The bars only now know the new text's length: a caret beyond the old one is scrolled into view again.
+    if (m_hScroll || m_vScroll)
+        SetCaret(m_caret, true);
 }
 
 void CEditWidget::UpdateScrollBars()

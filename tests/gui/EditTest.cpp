@@ -8,6 +8,7 @@
 #include "gui/BaseWindow.h"
 #include "gui/widgets/EditWidget.h"
 #include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/ScrollWidget.h"
 #include "platform/Clipboard.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -228,4 +229,39 @@ TEST_F(EditTest, AnEditWithoutAFontKeepsItsCaretAtTheOrigin)
     auto edit = PlainEdit(*parent, u"abc");
     EXPECT_EQ(edit->GetCaret()->GetOffset(), misc::Vector<float>(0, 0));
     EXPECT_EQ(edit->HitTest({50, 5}), 0);
+}
+
+TEST_F(EditTest, UpAndDownKeysWalkTheLinesAndTheScrollBarFollowsTheCaret)
+{
+    const auto& looks = docs.Load(R"(<GUITemplates>
+        <scroll_template id="across" vertical="false" back_image="box" thumb_image="thumb" top_image="caret"
+            bottom_image="caret"/>
+        <edit_template id="lines" font="labelfont"><horizontal_scroll scroll_template="across"/></edit_template>
+      </GUITemplates>)");
+    boost::intrusive_ptr<CEditWidget> edit(new CEditWidget);
+    edit->Load(docs.Load(R"(<edit_widget edit_template="lines" multiline="true" horz_scroll="true"/>)"), looks);
+    parent->AddWidget(edit);
+    edit->SetText(u"AB\nBA");
+    ASSERT_EQ(edit->GetCaretPos(), 5);
+    edit->SelectText(4, 4);
+    EXPECT_TRUE(edit->OnKeyDown(core::KX_UP, 0, 0, false));
+    EXPECT_EQ(edit->GetCaretPos(), 1) << "above the gap after the first letter of the second line";
+    EXPECT_TRUE(edit->OnKeyDown(core::KX_DOWN, 0, 0, false));
+    EXPECT_EQ(edit->GetCaretPos(), 4);
+    EXPECT_TRUE(edit->OnKeyDown(core::KX_DOWN, 0, 0, false));
+    EXPECT_EQ(edit->GetCaretPos(), 5) << "on the last line the key goes to the end";
+    EXPECT_TRUE(edit->OnKeyDown(core::KX_RETURN, 0, 0, false));
+    EXPECT_EQ(edit->GetText(), u"AB\nBA\n") << "a multi-line edit takes the line break";
+
+    gui::CScrollWidget* bar = edit->GetHorizontalScroll();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetValue(), 0);
+    edit->SetSize(100, 40);
+    edit->SetText(std::u16string(30, u'A')); // 300 pixels in a field of 100
+    const float visible = edit->GetSize().X;
+    EXPECT_GT(bar->GetValue(), 0) << "the caret at the end is scrolled into view";
+    EXPECT_LE(edit->GetCaret()->GetOffset().X, visible);
+    edit->OnKeyDown(core::KX_PGUP, 0, 0, false);
+    EXPECT_EQ(bar->GetValue(), 0);
+    EXPECT_EQ(edit->GetCaret()->GetOffset().X, 0) << "back at the text's left edge (the caret has no image)";
 }

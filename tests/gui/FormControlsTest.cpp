@@ -3,6 +3,8 @@
 
 #include "FormsFixture.h"
 
+#include "core/TimeManager.h"
+
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"
 #include "gui/widgets/ClipWidget.h"
@@ -15,6 +17,9 @@
 #include "gui/widgets/ScrollWidget.h"
 #include "gui/widgets/SliderWidget.h"
 #include "gui/widgets/TabWidget.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace kx;
 using namespace kx::test;
@@ -65,6 +70,33 @@ TEST_F(CheckboxTest, ClicksToggleNotifyAndPlayTheirSoundsAndThePointerIsTrackedO
     EXPECT_FALSE(box->OnMouseMove({65, 10}, 0, true)) << "the right edge lies outside";
     EXPECT_FALSE(box->OnMouseMove({70, 10}, 0, true));
     EXPECT_EQ(parent->Names(), (Strings{"overed", "lost_over"}));
+}
+
+TEST_F(CheckboxTest, TheMarkFadesInAndOutOverTheCheckTime)
+{
+    const auto& looks = docs.Load(R"(<GUITemplates>
+        <checkbox_template id="slow" box_image="box" check_image="check" check_time="2000"/></GUITemplates>)");
+    // A new time manager's first step may be any length: it is taken while the new box's timer is paused.
+    boost::intrusive_ptr<gui::CCheckboxWidget> box(new gui::CCheckboxWidget);
+    core::CTimeManager::Instance().Update();
+    box->Load(docs.Load(R"(<checkbox_widget checkbox_template="slow"/>)"), looks);
+    const auto frame = [&](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        core::CTimeManager::Instance().Update();
+        box->Update();
+        return box->GetCheckMark()->GetColor().a;
+    };
+    EXPECT_EQ(frame(0), 0);
+    box->Check(true, false);
+    const int rising = frame(100);
+    EXPECT_GT(rising, 0);
+    EXPECT_LT(rising, 255) << "two seconds to full";
+    box->Check(false, false);
+    const int falling = frame(20);
+    EXPECT_LT(falling, rising) << "it falls from where it was";
+    box->SetUnspecifiedState();
+    box->Check(true, false);
+    EXPECT_EQ(frame(0), 255) << "leaving the unspecified state shows the mark at full alpha at once";
 }
 
 TEST_F(CheckboxTest, RadioGroupFillsColumnsAndChecksOnlyAnUncheckedBox)
