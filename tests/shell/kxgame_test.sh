@@ -129,6 +129,10 @@ grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "
 # The game's frame resumes the script threads through "ManageThreads".
 grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
   fail "the script threads were not resumed: $(cat "$work/game.out")"
+# The options window over the menu: its form controls were made by the factory and its first frame checked the
+# radio group's second choice through the script declarations.
+grep -q "demo options: change_checked, difficulty choice 1" "$work/game.out" ||
+  fail "the options window did not report its radio group: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
