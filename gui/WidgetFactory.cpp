@@ -3,6 +3,8 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageBoxWidget.h"
 #include "gui/widgets/ImageWidget.h"
@@ -83,10 +85,12 @@ void RegisterStandardWidgets()
     factory.Register("image_widget", MakeCreator<CImageWidget>());
     factory.Register("button_widget", MakeCreator<CButtonWidget>());
     factory.Register("scroll_widget", MakeCreator<CScrollWidget>());
+    factory.Register("table_widget", MakeCreator<CTableWidget>());
     factory.Register("image_box_widget", MakeCreator<CImageBoxWidget>());
     factory.Register("progress_bar_widget", MakeCreator<CProgressBarWidget>());
     factory.Register("lua_widget", MakeCreator<CLuaWidget>());
     factory.Register("toolbar_widget", MakeCreator<CToolbarWidget>());
+    factory.Register("tree_widget", MakeCreator<CTreeWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
