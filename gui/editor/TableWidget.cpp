@@ -198,8 +198,10 @@ void CTableWidget::OnChildAction(const char* action, CWidget* sender)
 
 void CTableWidget::ForEachHitCell(const IntVector& pos, bool skipTitle, const std::function<void(int)>& hit) const
 {
+    // Rows scrolled under the fixed title row are hidden there, and a click there is the title's.
+    const bool underTitle = m_hasTitle && PagesRows() && !m_rowHeights.empty() && float(pos.Y) < m_rowHeights[0];
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (skipTitle && r == 0 && m_hasTitle)
+        if ((skipTitle && r == 0 && m_hasTitle) || (underTitle && r != 0))
             continue;
         for (const Cell& cell : m_rows[r])
             if (cell.widget && cell.widget->GetPoly().IsContains(float(pos.X), float(pos.Y)))
@@ -269,6 +271,7 @@ void CTableWidget::ClearTable()
                 if (cell.back)
                     RemoveWidget(cell.back);
             }
+        PurgeDeadWidgets();
     }
     m_rows.clear();
     m_counts = {0, 0};
@@ -314,6 +317,7 @@ void CTableWidget::RemoveRow(int row)
         if (cell.back)
             RemoveWidget(cell.back);
     }
+    PurgeDeadWidgets();
     m_rows.erase(m_rows.begin() + row);
     --m_counts.Y;
     m_counts.X = 0;
@@ -365,6 +369,7 @@ void CTableWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     if (m_scroll) {
         // A second load replaces the scroll bar; the first one leaves the table with it.
         RemoveWidget(m_scroll);
+        PurgeDeadWidgets();
         m_scroll = nullptr;
     }
     if (!look.GetValue("scroll_template").empty()) {

@@ -1,6 +1,7 @@
 // The editor's tree: node model, handler questions and vetoes, scroll ranges, row hit tests, selection and
 // drag and drop. Rows use the label font (20 pixels high, "A" and "B" 10 wide) and an indent of 16.
 #include "GuiXml.h"
+#include "RenderFixture.h"
 
 #include "graphics/text/Font.h"
 #include "graphics/text/FontCompiler.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,7 +52,7 @@ public:
     std::vector<std::string> actions;
 };
 
-struct TreeFixture : ::testing::Test {
+struct TreeRig {
     CXmlDocs docs;
     CTreeFont font;
     boost::intrusive_ptr<CActionSink> sink{new CActionSink};
@@ -59,10 +62,11 @@ struct TreeFixture : ::testing::Test {
     std::map<int, bool> answers;
     graphics::CImage icon{static_cast<graphics::CTexture*>(nullptr)};
 
-    void SetUp() override
+    void Init()
     {
         const auto& templates = docs.Load(R"(<GUITemplates>
-            <tree_template id="t" offset="16" drag_line_length="40" color_selection="#255 0 0 255"/>
+            <tree_template id="t" offset="16" drag_line_length="40" color_selection="#255 0 0 255"
+                           color_drag_target="#255 0 255 0"/>
           </GUITemplates>)");
         tree->LoadLook(docs.Load(R"(<tree tree_template="t"/>)"), templates, &font.font);
         tree->SetSize(300, 200);
@@ -109,6 +113,64 @@ struct TreeFixture : ::testing::Test {
     bool Press(IV pos, int keys = 0) { return tree->OnMouseDown(pos, gui::CBaseWidget::LeftButton, keys, false); }
     bool Release(IV pos) { return tree->OnMouseUp(pos, gui::CBaseWidget::LeftButton, 0, false); }
 };
+
+struct TreeFixture : ::testing::Test, TreeRig {
+    void SetUp() override { Init(); }
+};
+
+struct TreeDraw : DrawFixture, TreeRig {
+    void SetUp() override
+    {
+        DrawFixture::SetUp();
+        Init();
+    }
+    // The corners of what was drawn in one colour: (left, top, right, bottom).
+    misc::Rect<float> Extent(uint32_t kind, uint32_t color) const
+    {
+        float l = 1e9f, t = 1e9f, r = -1e9f, b = -1e9f;
+        for (const auto& v : Drawn(kind))
+            if (v.diffuse == color)
+                l = std::min(l, v.x), t = std::min(t, v.y), r = std::max(r, v.x), b = std::max(b, v.y);
+        return {l, t, r, b};
+    }
+};
+
+TEST_F(TreeDraw, SelectionAndDropLineLieWhereTheRowsAreHit)
+{
+    tree->SetOffset(100, 50);
+    Add("A");
+    CNode* g = Add("G", nullptr, true);
+    Add("AB", g)->RaiseFlag(CTreeWidget::FlagSelected);
+    Add("B");
+    constexpr uint32_t selection = 0xFF0000FFu, dragTarget = 0xFF00FF00u;
+    Frame([&] { tree->Draw(renderer.get()); });
+    // The selected row is at depth 1, row 2: its text starts two indents in (vertices sit half a pixel up
+    // and left).
+    EXPECT_EQ(Extent(platform::PrimitiveType::TriangleList, selection),
+              (misc::Rect<float>{131.5f, 89.5f, 151.5f, 109.5f}));
+    CNode* hit = nullptr;
+    misc::Rect<float> r;
+    tree->FindNodeByPos({40, 50}, hit, r);
+    EXPECT_EQ(Name(hit), "AB");
+
+    // Dragging row 0 to the lower part of the last row draws the drop line under that row's text.
+    ASSERT_TRUE(Press(Row(0)));
+    tree->OnMouseMove({20, 60 + 15}, 0, false);
+    ASSERT_EQ(Name(tree->GetDropTarget()), "B");
+    Frame([&] { tree->Draw(renderer.get()); });
+    EXPECT_EQ(Extent(platform::PrimitiveType::LineList, dragTarget),
+              (misc::Rect<float>{115.5f, 129.5f, 155.5f, 129.5f}));
+    // In a shorter view scrolled by a row, the rows move up by 20.
+    tree->OnMouseUp({500, 500}, gui::CBaseWidget::LeftButton, 0, true);
+    tree->ClearSelection();
+    g->GetFirstChild()->RaiseFlag(CTreeWidget::FlagSelected);
+    tree->SetSize(300, 50);
+    tree->SetScrollValue(true, 20);
+    ASSERT_EQ(tree->GetScrollValue(true), 20.0f);
+    Frame([&] { tree->Draw(renderer.get()); });
+    EXPECT_EQ(Extent(platform::PrimitiveType::TriangleList, selection),
+              (misc::Rect<float>{131.5f, 69.5f, 151.5f, 89.5f}));
+}
 
 TEST_F(TreeFixture, AddKeepsCallOrderAndRefusesParentsThatAreNoGroups)
 {
