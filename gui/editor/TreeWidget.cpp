@@ -196,7 +196,13 @@ float CTreeWidget::RowHeight() const { return m_font ? float(m_font->PixHeight) 
 
 float CTreeWidget::TextWidth(const CNode& node) const
 {
-    return m_font ? float(m_font->GetStringWidth(node.m_text)) : 0.0f;
+    if (!m_font)
+        return 0.0f;
+    if (node.m_widthFont != m_font) {
+        node.m_textWidth = float(m_font->GetStringWidth(node.m_text));
+        node.m_widthFont = m_font;
+    }
+    return node.m_textWidth;
 }
 
 CBaseWidget::FloatVector CTreeWidget::CheckSize() const

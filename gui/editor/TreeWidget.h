@@ -35,7 +35,11 @@ public:
 
         graphics::CImage& GetIcon() { return m_icon; }
         const graphics::CImage& GetIcon() const { return m_icon; }
-        void SetText(const std::u16string& text) { m_text = text; }
+        void SetText(const std::u16string& text)
+        {
+            m_text = text;
+            m_widthFont = nullptr;
+        }
         const std::u16string& GetText() const { return m_text; }
         void SetUserType(int type) { m_userType = type; }
         int GetUserType() const { return m_userType; }
@@ -68,6 +72,9 @@ public:
         CNode* m_prevSibling = nullptr;
         boost::intrusive_ptr<CNode> m_nextSibling;
         int m_flags = 0;
+        // The text's width in the font that measured it: every layout, draw and hit test needs it.
+        mutable float m_textWidth = 0;
+        mutable const graphics::CFont* m_widthFont = nullptr;
     };
     using NodePtr = boost::intrusive_ptr<CNode>;
 
