@@ -1,5 +1,7 @@
 #include "app/GameApplication.h"
 
+#include "anim/Clip.h"
+#include "anim/ClipsLoader.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
@@ -17,6 +19,8 @@
 #include "script/Lua.h"
 #include "script/LuaPool.h"
 #include "sound/AudioManager.h"
+#include "sound/ClipSoundOutput.h"
+#include "sound/VideoSoundOutput.h"
 #include "sound/SoundDeclarations.h"
 
 #include "core/Logger.h"
@@ -69,6 +73,10 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Clips stop their sounds while the audio manager still exists, and start none afterwards.
+    m_backdropClips.Clear();
+    misc::anim::SetClipSounds(nullptr);
+    graphics::IVideoSound::Set(nullptr);
     // Sounds stop, the streaming thread is joined and the device closed before the process ends.
     core::CAudioManager::DestroyInstance();
 }
@@ -203,6 +211,7 @@ bool CGameApplication::Init()
     // The music track groups of "tracks_options"; the scripts prepare and switch them.
     game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    LoadClips();
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
@@ -230,6 +239,16 @@ void CGameApplication::LoadTextures()
     }
 }
 
+void CGameApplication::LoadClips()
+{
+    // Objects declared invisible are not created at all in the game.
+    misc::anim::CClip::SetLoadInvisibleObjects(false);
+    misc::anim::SetClipSounds(&core::CClipSoundOutput::Instance());
+    graphics::IVideoSound::Set(&core::CVideoSoundOutput::Instance());
+    misc::anim::CClipsLoader::Instance().Load();
+    m_backdropClips.Load(m_settings.GetChild("Constants"));
+}
+
 void CGameApplication::LoadFonts()
 {
     m_frameCounter.Configure(m_settings.GetChild("settings", true));
@@ -242,6 +261,7 @@ void CGameApplication::LoadFonts()
 
 void CGameApplication::Draw()
 {
+    m_backdropClips.Draw(m_rendererAdapter->Renderer());
     CApplication::Draw();
     if (m_lua)
         CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
@@ -283,6 +303,7 @@ void CGameApplication::OnUpdate()
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();
+    m_backdropClips.Update();
     CApplication::OnUpdate();
 }
 

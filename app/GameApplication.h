@@ -2,6 +2,7 @@
 // The game's application on the framework application: the start-up steps whose subsystems are part of
 // this build, the debug redirects and replay arguments, and the per-frame hook.
 
+#include "app/BackdropClips.h"
 #include "app/GameServices.h"
 #include "app/RendererAdapter.h"
 #include "app/FrameCounter.h"
@@ -43,6 +44,7 @@ public:
     const std::string& GetStateLevel() const { return m_replayFile; }
     const std::filesystem::path& GetSavesFolder() const { return m_savesFolder; }
     bool AreSavesDisabled() const { return m_savesDisabled; }
+    const CBackdropClips& GetBackdropClips() const { return m_backdropClips; }
     lua::CLua* GetMainLua() const { return m_lua.get(); }
 
     // "lua_memory" in megabytes as the Lua pool's size in bytes (20 MB when absent or out of range).
@@ -52,6 +54,7 @@ private:
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
+    void LoadClips();
     void LoadFonts();
     void StartReplay();
 
@@ -69,6 +72,7 @@ private:
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     uint32_t m_debugFrameRate = 60;
+    CBackdropClips m_backdropClips;
     CFrameCounter m_frameCounter;
 };
 

@@ -1,5 +1,7 @@
 #include "app/GameServices.h"
 
+#include "anim/ClipsLoader.h"
+
 #include "core/Logger.h"
 #include "core/PackFileSystem.h"
 #include "core/Settings.h"
@@ -85,8 +87,10 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The clip, particle and quest images join the texture, sound, string and font images once their loaders
-    // are part of the build, in the order sounds, clips, particles, (strings), fonts, quest.
+    // The clips were loaded by the start-up. The particle and quest images join the texture, sound, clip, string
+    // and font images once their loaders are part of the build, in the order sounds, clips, particles, (strings),
+    // fonts, quest.
+    misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();
 }

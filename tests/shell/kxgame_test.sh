@@ -72,6 +72,9 @@ for _ in $(seq 1 50); do
 done
 [ "$bright" -ge 200 ] || fail "no frame counter drawn at the top-left of the design area (brightest $bright)"
 
+# The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
+[ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
+
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
@@ -86,7 +89,7 @@ first_pid=""
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "demo_screen": 7 widgets'; do
+            'start screen "demo_screen": 7 widgets' "Clips loaded"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 [ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"

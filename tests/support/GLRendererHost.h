@@ -4,6 +4,8 @@
 
 #include "graphics/Renderer.h"
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace kx::test {
@@ -20,5 +22,8 @@ public:
 private:
     SDL_Window* m_window;
 };
+
+// The pixel (0xRRGGBB) after flushing what the renderer batched; 0xDEADBEEF when it cannot be read.
+uint32_t ReadBackPixel(graphics::CRenderer& renderer, int x, int y);
 
 } // namespace kx::test

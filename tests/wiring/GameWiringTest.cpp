@@ -1,6 +1,7 @@
-// The game application with its real platform, renderer and toolkit on a fixture game (under Xvfb): a replay file
-// started as Ctrl+Alt+P starts one clicks a widget of the main window, the widget opens a modal child that runs the
-// nested loop, and the custom cursor is drawn at the pointer.
+// The game application with its real platform, renderer and toolkit on a fixture game (under Xvfb): the main window
+// comes from "properties/gui.xml" through the widget factory, a replay file (started as Ctrl+Alt+P starts one)
+// clicks a widget added to it, the widget opens a modal child that runs the nested loop, and the custom cursor is
+// drawn at the pointer.
 #include "app/GameApplication.h"
 #include "core/misc/TextConversion.h"
 #include "gui/Cursor.h"
@@ -50,7 +51,10 @@ void WriteFixtureGame()
 {
     kxtest::WriteFile("game.xml", std::string_view(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Wiring\" "
-        "window_title=\"kx wiring\" all_on_demand=\"true\"/></game>"));
+        "window_title=\"kx wiring\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
+    kxtest::WriteFile("properties/gui.xml", std::string_view(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><GUI><window id=\"main\">"
+        "<image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
     kxtest::WriteFile("properties/constants.xml", std::string_view(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><Constants><default_options>"
         "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" value=\"768\"/>"
@@ -134,20 +138,11 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
         ASSERT_TRUE(app.Init());
         EXPECT_TRUE(gui::CCursor::Instance().IsCustomCursorsEnabled());
 
-        // A replay that never clicks must not hold the test: the main window stops the game after ten seconds.
-        struct CMainWindow : CProbeWindow {
-            CMainWindow(EventLog& log, app::CGameApplication& app) : CProbeWindow(log, "main"), game(app) {}
-            void DoUpdate() override
-            {
-                CProbeWindow::DoUpdate();
-                if (++updates == 600)
-                    game.Stop();
-            }
-            app::CGameApplication& game;
-            int updates = 0;
-        };
-        boost::intrusive_ptr<CMainWindow> main(new CMainWindow(log, app));
-        main->SetSize(1024, 768);
+        // The main window is the game's start screen, read from "properties/gui.xml" through the widget factory.
+        const gui::CBaseWindow::WindowPtr main = gui::CWidgetManager::Instance().GetPendingWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_STREQ(main->GetId().c_str(), "main");
+        ASSERT_EQ(main->GetWidgets().size(), 1u);
         auto target = test::AddProbe(*main, log, "target", {250, 150, 100, 100}, 1);
         boost::intrusive_ptr<CDialog> dialog(new CDialog(log, [&] {
             int wx = 0, wy = 0;
@@ -159,7 +154,6 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
             modalResult = main->DoModal(dialog);
             app.Stop();
         };
-        gui::CWidgetManager::Instance().SetMainWindow(main);
         app.GetServices().StartPlayback("click.rec");
         ASSERT_TRUE(app.GetServices().IsPlaybackPlaying());
         // A window that never gets the focus gets no updates either: after 20 s a quit request ends the run.
