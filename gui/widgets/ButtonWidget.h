@@ -5,7 +5,7 @@
 
 #include "core/misc/Color.h"
 #include "graphics/imagelib/Image.h"
-#include "gui/Widget.h"
+#include "gui/widgets/LabelWidget.h"
 
 namespace kx::core {
 class CTimer;
@@ -14,7 +14,6 @@ class CTimer;
 namespace kx::gui {
 
 class CImageWidget;
-class CLabelWidget;
 
 class CButtonWidget : public CWidget {
 public:
