@@ -447,14 +447,8 @@ void CTreeWidget::LoadLook(const core::CSettingsGroup& group, const core::CSetti
                            const graphics::CFont* font)
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "tree_template");
-    if (const core::CSettingsGroup* insets = look.GetNamedChildRef("insets")) {
-        Insets<float> in;
-        insets->ReadValue("left", in.Left);
-        insets->ReadValue("top", in.Top);
-        insets->ReadValue("right", in.Right);
-        insets->ReadValue("bottom", in.Bottom);
-        SetInsets(in);
-    }
+    if (const core::CSettingsGroup* insets = look.GetNamedChildRef("insets"))
+        SetInsets(ReadInsets(*insets));
     const char* const colorKeys[] = {"color_text_normal", "color_text_selected", "color_selection",
                                      "color_drag_target"};
     for (int slot = 0; slot < 4; ++slot)
