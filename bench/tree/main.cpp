@@ -5,12 +5,11 @@
 
 #include "core/Settings.h"
 #include "graphics/Renderer.h"
-#include "graphics/device/Direct3DDevice.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontCompiler.h"
 #include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ScrollWidget.h"
-#include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/RecordingRenderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,19 +45,6 @@ std::string FontXml()
                std::to_string(i / 8 * 16 + 16) + "\"/>";
     return xml + "</font>";
 }
-
-class CHost : public graphics::IRendererHost {
-public:
-    void* GetWindowHandle() override { return this; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override
-    {
-        w = 1024, h = 768;
-        return true;
-    }
-    void SetViewport(const misc::Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = 1024, h = 768; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-};
 
 std::u16string RowText(int i)
 {
@@ -130,19 +116,13 @@ int main(int argc, char** argv)
     graphics::CFont font;
     font.SetImage(reinterpret_cast<const uint8_t*>(image.data()));
 
-    test::CRecordingGraphicsApi* api = nullptr;
-    graphics::CDirect3DDevice::SetApiFactory([&api](uint32_t) {
-        api = new test::CRecordingGraphicsApi;
-        return api;
-    });
-    CHost host;
-    auto renderer = std::make_unique<graphics::CRenderer>();
-    renderer->SetHost(&host);
-    renderer->SetSourceResolution(1024, 768);
-    if (!renderer->InitWindow(false, true, 1024, 768)) {
+    test::CRecordingRenderer rig(1024, 768);
+    if (!rig.ok) {
         std::fprintf(stderr, "the renderer did not start\n");
         return 1;
     }
+    graphics::CRenderer* renderer = rig.renderer.get();
+    test::CRecordingGraphicsApi* api = rig.api;
 
     core::CSettings settings;
     const std::string templates = "<?xml version=\"1.0\"?><GUITemplates><tree_template id=\"t\" offset=\"16\" "
@@ -207,7 +187,7 @@ int main(int argc, char** argv)
     plain.scrollY = tree->GetScrollValue(true);
     renderer->BeginScene();
     start = std::chrono::steady_clock::now();
-    tree->Draw(renderer.get());
+    tree->Draw(renderer);
     renderer->FlushBatch();
     const double draw = Milliseconds(start);
     const size_t treeDraws = api->Device()->draws.size();
@@ -250,8 +230,5 @@ int main(int argc, char** argv)
                 draw / plainDraw, treeDraws);
     std::printf("  %d hit tests %9.2f ms  vs %9.2f ms  ratio %.2f (%zu and %zu rows hit)\n", HitTests, find,
                 plainFind, find / plainFind, hits, plainHits);
-    renderer.reset();
-    graphics::CDirect3DDevice::SetApiFactory({});
-    graphics::CDirect3DDevice::Instance().Release(false);
     return 0;
 }

@@ -35,7 +35,7 @@ CTreeWidget::NodePtr NewRoot()
 // ---- nodes ----
 
 CTreeWidget::CNode::CNode(const graphics::CImage& icon, const std::u16string& text, int userType, int userData)
-    : m_icon(icon), m_text(text), m_userData(userData), m_userType(userType)
+    : m_userData(userData), m_userType(userType), m_icon(icon), m_text(text)
 {
 }
 

@@ -62,11 +62,7 @@ public:
     private:
         friend class CTreeWidget;
 
-        graphics::Color m_color{0, 0, 0, 0};
-        graphics::CImage m_icon;
-        std::u16string m_text;
-        int m_userData;
-        int m_userType;
+        // What every walk reads comes first, together: a walk over a large tree touches little else.
         CNode* m_parent = nullptr;
         boost::intrusive_ptr<CNode> m_firstChild;
         CNode* m_prevSibling = nullptr;
@@ -75,6 +71,11 @@ public:
         // The text's width in the font that measured it: every layout, draw and hit test needs it.
         mutable float m_textWidth = 0;
         mutable const graphics::CFont* m_widthFont = nullptr;
+        graphics::Color m_color{0, 0, 0, 0};
+        int m_userData;
+        int m_userType;
+        graphics::CImage m_icon;
+        std::u16string m_text;
     };
     using NodePtr = boost::intrusive_ptr<CNode>;
 

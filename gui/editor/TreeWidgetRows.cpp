@@ -55,11 +55,13 @@ void CTreeWidget::DoDraw(graphics::CRenderer* renderer) const
         graphics::CRenderer& r;
         FloatVector check;
         float P, I, x = 0, y = 0;
-        // Rows wholly outside the clip are skipped; the walk itself still counts them.
+        // Rows wholly outside the clip are skipped, and the walk ends below the last row in view.
         float top, bottom;
         bool Visit(CNode& n)
         {
-            if (y + P >= top && y <= bottom)
+            if (y > bottom)
+                return true;
+            if (y + P >= top)
                 DrawRow(n);
             y += P;
             return false;
