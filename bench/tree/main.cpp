@@ -9,7 +9,7 @@
 #include "graphics/text/FontCompiler.h"
 #include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ScrollWidget.h"
-#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RendererOnRecordingDevice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     graphics::CFont font;
     font.SetImage(reinterpret_cast<const uint8_t*>(image.data()));
 
-    test::CRecordingRenderer rig(1024, 768);
+    test::CRendererOnRecordingDevice rig(1024, 768);
     if (!rig.ok) {
         std::fprintf(stderr, "the renderer did not start\n");
         return 1;

@@ -52,13 +52,16 @@ CNode* FindNodeByPos(const CTreeWidget& tree, const misc::Vector<float>& pos)
 }
 CNode* GetFirstNode(CTreeWidget& tree) { return tree.GetFirstNode(); }
 graphics::CImage* GetIcon(CNode& node) { return &node.GetIcon(); }
+bool IsLiveNode(const void* node) { return CNode::IsLive(static_cast<const CNode*>(node)); }
 
 } // namespace
 
 void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CNode> node("CTreeNode");
-    node.Constants(kNodeFlags)
+    // A script may keep a node that a removal or a cleared tree has freed: calls on it are refused.
+    node.Liveness(&IsLiveNode)
+        .Constants(kNodeFlags)
         .Function("GetIcon", &GetIcon)
         .Method("SetText", &CNode::SetText)
         .Method("GetText", &CNode::GetText)

@@ -11,6 +11,7 @@
 #include "gui/widgets/ScrollWidget.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kx::gui {
 
@@ -21,6 +22,12 @@ namespace {
 graphics::CImage NoImage()
 {
     return graphics::CImage(static_cast<graphics::CTexture*>(nullptr));
+}
+
+std::unordered_set<const CTreeWidget::CNode*>& LiveNodes()
+{
+    static std::unordered_set<const CTreeWidget::CNode*> nodes;
+    return nodes;
 }
 
 CTreeWidget::NodePtr NewRoot()
@@ -37,10 +44,14 @@ CTreeWidget::NodePtr NewRoot()
 CTreeWidget::CNode::CNode(const graphics::CImage& icon, const std::u16string& text, int userType, int userData)
     : m_userData(userData), m_userType(userType), m_icon(icon), m_text(text)
 {
+    LiveNodes().insert(this);
 }
+
+bool CTreeWidget::CNode::IsLive(const CNode* node) { return LiveNodes().count(node) != 0; }
 
 CTreeWidget::CNode::~CNode()
 {
+    LiveNodes().erase(this);
     // Release the subtree and the sibling chain without recursion: a long chain would overflow the stack.
     std::vector<NodePtr> pending;
     if (m_firstChild)

@@ -32,6 +32,11 @@ public:
     public:
         CNode(const graphics::CImage& icon, const std::u16string& text, int userType, int userData);
         ~CNode() override;
+        CNode(const CNode&) = delete;
+        CNode& operator=(const CNode&) = delete;
+
+        // Whether a node exists at that address: scripts keep plain pointers to nodes that a removal may free.
+        static bool IsLive(const CNode* node);
 
         graphics::CImage& GetIcon() { return m_icon; }
         const graphics::CImage& GetIcon() const { return m_icon; }

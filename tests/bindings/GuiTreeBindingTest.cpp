@@ -90,6 +90,15 @@ TEST_F(GuiTreeBinding, TheScriptVetoesMovesAndHearsOfChanges)
     tree->RemoveNode(*a);
     EXPECT_EQ(Log(), "2:1:- ");
     EXPECT_EQ(g->GetFirstChild(), nullptr);
+
+    // A node the script kept after the tree freed it is refused, not read.
+    ASSERT_TRUE(lua->Run("function Keep(tree) kept = tree.GetFirstNode() end"));
+    kxbind::CallLuaFunction<void>(*lua, "Keep", tree.get());
+    ASSERT_TRUE(lua->Run("log = tostring(kept.GetUserData())"));
+    EXPECT_EQ(Log(), "2");
+    tree->Clear();
+    lua->Run("log = 'refused' log = tostring(kept.GetUserData())");
+    EXPECT_EQ(Log(), "refused");
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "graphics/Renderer.h"
 #include "gui/WidgetManager.h"
-#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RendererOnRecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace kx::test {
 
 struct DrawFixture : ::testing::Test {
-    CRecordingRenderer rig{1024, 768, [](const misc::Rect<float>& active, const misc::Vector<float>& scale) {
+    CRendererOnRecordingDevice rig{1024, 768, [](const misc::Rect<float>& active, const misc::Vector<float>& scale) {
                                gui::CWidgetManager::Instance().SetViewport(active, scale);
                            }};
     test::CRecordingGraphicsApi*& api = rig.api;

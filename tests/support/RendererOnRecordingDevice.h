@@ -11,14 +11,14 @@
 
 namespace kx::test {
 
-class CRecordingRenderer {
+class CRendererOnRecordingDevice {
 public:
     using ViewportHook = std::function<void(const misc::Rect<float>& active, const misc::Vector<float>& scale)>;
 
-    CRecordingRenderer(uint32_t width, uint32_t height, ViewportHook viewport = {});
-    ~CRecordingRenderer();
-    CRecordingRenderer(const CRecordingRenderer&) = delete;
-    CRecordingRenderer& operator=(const CRecordingRenderer&) = delete;
+    CRendererOnRecordingDevice(uint32_t width, uint32_t height, ViewportHook viewport = {});
+    ~CRendererOnRecordingDevice();
+    CRendererOnRecordingDevice(const CRendererOnRecordingDevice&) = delete;
+    CRendererOnRecordingDevice& operator=(const CRendererOnRecordingDevice&) = delete;
 
 private:
     class Host;

@@ -1,10 +1,10 @@
-#include "tests/support/RecordingRenderer.h"
+#include "tests/support/RendererOnRecordingDevice.h"
 
 #include "graphics/device/Direct3DDevice.h"
 
 namespace kx::test {
 
-class CRecordingRenderer::Host final : public graphics::IRendererHost {
+class CRendererOnRecordingDevice::Host final : public graphics::IRendererHost {
 public:
     Host(uint32_t width, uint32_t height, ViewportHook viewport)
         : m_width(width), m_height(height), m_viewport(std::move(viewport))
@@ -29,7 +29,7 @@ private:
     ViewportHook m_viewport;
 };
 
-CRecordingRenderer::CRecordingRenderer(uint32_t width, uint32_t height, ViewportHook viewport)
+CRendererOnRecordingDevice::CRendererOnRecordingDevice(uint32_t width, uint32_t height, ViewportHook viewport)
     : m_host(std::make_unique<Host>(width, height, std::move(viewport)))
 {
     graphics::CDirect3DDevice::SetApiFactory([this](uint32_t) {
@@ -42,7 +42,7 @@ CRecordingRenderer::CRecordingRenderer(uint32_t width, uint32_t height, Viewport
     ok = renderer->InitWindow(false, true, width, height);
 }
 
-CRecordingRenderer::~CRecordingRenderer()
+CRendererOnRecordingDevice::~CRendererOnRecordingDevice()
 {
     renderer.reset();
     graphics::CDirect3DDevice::SetApiFactory({});
