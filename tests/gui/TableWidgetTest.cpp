@@ -1,11 +1,19 @@
 // The editor's table: the grid from XML, flexible columns, the paged rows under a fixed title row, and
 // row selection with its actions to the parent.
 #include "GuiXml.h"
+#include "RenderFixture.h"
 
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
 #include "gui/editor/TableWidget.h"
 #include "gui/widgets/ScrollWidget.h"
+#include "tests/support/TextureFixtures.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <set>
+#include <tuple>
 
 #include <string>
 #include <vector>
@@ -160,6 +168,80 @@ TEST_F(TableFixture, ScriptRowsAppendAndFitAndRemovedRowsTakeTheSelectionAlong)
     table->ReloadRow(0);
     EXPECT_EQ(table->GetCellsCount(), (IV{2, 2}));
     EXPECT_EQ(CellChildren(), 6);
+}
+
+// A 2 x 2 table of 40 x 20 cells over a 150 x 10 line strip: 15 pieces of 10, each cut 8 wide from one pixel in.
+struct TableDraw : DrawFixture {
+    kxtest::ScopedWorkDir dir;
+    core::CTextureDeclarations declarations;
+    CXmlDocs docs;
+    boost::intrusive_ptr<CTableWidget> table{new CTableWidget};
+
+    void SetUp() override
+    {
+        DrawFixture::SetUp();
+        kxtest::Bytes rows(150 * 10 * 3, 0xFF);
+        kxtest::WriteFile("gfx/lines.png", kxtest::WritePng({150, 10, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
+        kxtest::WriteFile("properties/resources.xml",
+                          std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/lines.png\"/>"
+                                           "</surfaces><group id=\"gui\"><image id=\"lines\" path=\"gfx/lines.png\"/>"
+                                           "</group></resources>"));
+        ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
+        core::CTextureManager::Instance().Reset();
+        core::CTextureManager::Instance().BuildTextureInfo(declarations);
+        RegisterTestWidgets();
+        const auto& templates = docs.Load(R"(<GUITemplates><table_template id="t" lines_image="lines"/></GUITemplates>)");
+        table->Load(docs.Load("<table table_template=\"t\"><named_object name=\"rows\"><rows><row>" + Cell(40, 20) +
+                              Cell(40, 20) + "</row><row>" + Cell(40, 20) + Cell(40, 20) +
+                              "</row></rows></named_object></table>"),
+                    templates);
+    }
+    void TearDown() override
+    {
+        core::CTextureManager::Instance().Reset();
+        DrawFixture::TearDown();
+    }
+};
+
+TEST_F(TableDraw, GridLinesAreCutFromTheStripAndPlacedOnTheCellBoundaries)
+{
+    Frame([&] { table->Draw(renderer.get()); });
+    // Every quad of the strip's texture as (x, y, width, height, first texel column), half a pixel moved back.
+    std::multiset<std::tuple<float, float, float, float, int>> quads;
+    for (const auto& d : api->Device()->draws) {
+        auto* texture = static_cast<CRecordingTexture*>(d.textures[0]);
+        if (!texture || d.primitiveType != platform::PrimitiveType::TriangleList)
+            continue;
+        const float textureWidth = float(texture->Level(0)->desc.width);
+        for (uint32_t q = 0; q + 6 <= d.vertexCount; q += 6) {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 1e9f;
+            for (uint32_t i = q; i < q + 6; ++i) {
+                const platform::ScreenVertex& v = d.Vertex(i);
+                x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+                u0 = std::min(u0, v.u);
+            }
+            quads.insert({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, int(u0 * textureWidth + 0.5f)});
+        }
+    }
+    // Pieces are 8 x 10: lw 8, lh 10. The grid is 80 x 40 with its inner lines at x 40 and y 20.
+    const std::multiset<std::tuple<float, float, float, float, int>> expected = {
+        {0, 15, 80, 10, 131},  // 13 inner horizontal
+        {36, 0, 8, 40, 141},   // 14 inner vertical
+        {36, 15, 8, 10, 81},   // 8 crossing
+        {0, 0, 80, 10, 91},    // 9 top border
+        {0, 30, 80, 10, 101},  // 10 bottom border
+        {0, 0, 8, 40, 111},    // 11 left border
+        {72, 0, 8, 40, 121},   // 12 right border
+        {36, 0, 8, 10, 51},    // 5 top junction
+        {36, 30, 8, 10, 71},   // 7 bottom junction
+        {0, 15, 8, 10, 41},    // 4 left junction
+        {72, 15, 8, 10, 61},   // 6 right junction
+        {0, 0, 8, 10, 1},      // 0 top-left
+        {72, 0, 8, 10, 11},    // 1 top-right
+        {72, 30, 8, 10, 31},   // 3 bottom-right
+        {0, 30, 8, 10, 21},    // 2 bottom-left
+    };
+    EXPECT_EQ(quads, expected);
 }
 
 } // namespace
