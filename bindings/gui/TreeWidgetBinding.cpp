@@ -5,6 +5,8 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
+#include <vector>
+
 namespace kx::bindings {
 
 namespace {
@@ -52,6 +54,13 @@ CNode* FindNodeByPos(const CTreeWidget& tree, const misc::Vector<float>& pos)
 }
 CNode* GetFirstNode(CTreeWidget& tree) { return tree.GetFirstNode(); }
 graphics::CImage* GetIcon(CNode& node) { return &node.GetIcon(); }
+using SelectedNodes = std::vector<CNode*>;
+int SelectedCount(const SelectedNodes& nodes) { return int(nodes.size()); }
+// Null past either end, as the other look-ups of the tree answer.
+CNode* SelectedAt(const SelectedNodes& nodes, int index)
+{
+    return index >= 0 && size_t(index) < nodes.size() ? nodes[size_t(index)] : nullptr;
+}
 bool IsLiveNode(const void* node) { return CNode::IsLive(static_cast<const CNode*>(node)); }
 
 } // namespace
@@ -80,6 +89,10 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("ClearFlag", &CNode::ClearFlag);
     gui.AddClass(node);
 
+    kxbind::i::ClassDeclaration<SelectedNodes> selected("SelectedNodesT");
+    selected.Ctor<>().Function("size", &SelectedCount).Function("at", &SelectedAt);
+    gui.AddClass(selected);
+
     kxbind::i::ClassDeclaration<CTreeWidget> tree("CTreeWidget");
     tree.Base<gui::CWidget>()
         .Constants(kEvents)
@@ -94,6 +107,7 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("FindNodeByPos", &FindNodeByPos)
         .Method("FindNodeByUserData", &CTreeWidget::FindNodeByUserData)
         .Function("GetFirstNode", &GetFirstNode)
+        .Method("GetSelectedNodes", &CTreeWidget::GetSelectedNodes)
         .Method("ClearSelection", &CTreeWidget::ClearSelection)
         .Method("SetScrollValue", &CTreeWidget::SetScrollValue)
         .Method("GetScrollValue", &CTreeWidget::GetScrollValue);

@@ -274,10 +274,14 @@ bool CTreeWidget::OnMouseUp(const IntVector& pos, MouseButtons button, int keybo
 {
     if (CWidget::OnMouseUp(pos, button, keyboardState, broadcast))
         return true;
+    const bool wasDragging = m_dragging;
     UpdateDropTarget();
     m_dragging = false;
-    if (!m_dropTarget || !m_draggedNode || broadcast)
+    if (!wasDragging || !m_dropTarget || !m_draggedNode || broadcast) {
+        // A drag that ended outside leaves no target behind for a later click's release to drop on.
+        m_dropTarget = nullptr;
         return false;
+    }
     const NodePtr dragged(m_draggedNode), target(m_dropTarget);
     const NodePtr oldParent(dragged->GetParent());
     bool moved = false;

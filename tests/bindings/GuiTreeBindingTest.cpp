@@ -91,6 +91,21 @@ TEST_F(GuiTreeBinding, TheScriptVetoesMovesAndHearsOfChanges)
     EXPECT_EQ(Log(), "2:1:- ");
     EXPECT_EQ(g->GetFirstChild(), nullptr);
 
+    // The selection as a script collects it, collapsed branches included.
+    CTreeWidget::CNode* b = tree->AddNode(none, u"b", g, 0, 3);
+    b->RaiseFlag(CTreeWidget::FlagSelected);
+    g->RaiseFlag(CTreeWidget::FlagSelected);
+    ASSERT_TRUE(lua->Run(R"(
+        function Selected(tree)
+          local nodes = kx.gui.SelectedNodesT()
+          tree.GetSelectedNodes(nodes)
+          for i = 0, nodes.size() - 1 do log = log .. nodes.at(i).GetUserData() end
+          log = log .. tostring(nodes.at(nodes.size()))
+        end)"));
+    Log();
+    kxbind::CallLuaFunction<void>(*lua, "Selected", tree.get());
+    EXPECT_EQ(Log(), "23nil");
+
     // A node the script kept after the tree freed it is refused, not read.
     ASSERT_TRUE(lua->Run("function Keep(tree) kept = tree.GetFirstNode() end"));
     kxbind::CallLuaFunction<void>(*lua, "Keep", tree.get());

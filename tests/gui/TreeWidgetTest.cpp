@@ -484,6 +484,21 @@ TEST_F(TreeFixture, DropsMoveTheNodeAndRefuseItsOwnSubtree)
     answers.clear();
 }
 
+TEST_F(TreeFixture, ADragEndedOutsideDropsNothingOnALaterRelease)
+{
+    Add("A");
+    Add("B");
+    CNode* g = Add("G", nullptr, true);
+    ASSERT_TRUE(Press(Row(0)));
+    tree->OnMouseMove({20, 50}, 0, false);
+    ASSERT_EQ(tree->GetDropTarget(), g);
+    EXPECT_FALSE(tree->OnMouseUp({500, 500}, gui::CBaseWidget::LeftButton, 0, true));
+    // A Ctrl-click starts no drag; its release must not carry out the abandoned drop.
+    EXPECT_TRUE(Press(Row(1), Ctrl));
+    EXPECT_FALSE(Release(Row(1)));
+    EXPECT_EQ(Children(tree->GetRoot()), "A B G");
+}
+
 TEST_F(TreeFixture, RemovingDraggedOrAnchoredBranchesLeavesNoDanglingNode)
 {
     for (bool removeParent : {false, true}) {
