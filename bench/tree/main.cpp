@@ -40,8 +40,8 @@ std::string FontXml()
                       "Baseline=\"4\" Space=\"5\" SymbolGap=\"1\" LineGap=\"2\"/>";
     const std::string chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     for (size_t i = 0; i < chars.size(); ++i)
-        xml += "<Char Code=\"" + std::string(1, chars[i]) + "\" Width=\"8\" Rect=\"" + std::to_string(i % 8 * 8) +
-               " " + std::to_string(i / 8 * 16) + " " + std::to_string(i % 8 * 8 + 8) + " " +
+        xml += "<Char Code=\"" + std::string(1, chars[i]) + "\" Width=\"8\" Rect=\"" + std::to_string(i % 8 * 8) + " " +
+               std::to_string(i / 8 * 16) + " " + std::to_string(i % 8 * 8 + 8) + " " +
                std::to_string(i / 8 * 16 + 16) + "\"/>";
     return xml + "</font>";
 }
@@ -223,12 +223,13 @@ int main(int argc, char** argv)
         plainFind += Milliseconds(start);
     }
 
-    std::printf("%d nodes (%d groups of %d), widget vs plain child-vector tree:\n", groups * PerGroup, groups, PerGroup);
+    std::printf("%d nodes (%d groups of %d), widget vs plain child-vector tree:\n", groups * PerGroup, groups,
+                PerGroup);
     std::printf("  add            %9.2f ms  vs %9.2f ms  ratio %.2f\n", add, plainAdd, add / plainAdd);
     std::printf("  expand all     %9.2f ms  vs %9.2f ms  ratio %.2f\n", expand, plainExpand, expand / plainExpand);
     std::printf("  one draw pass  %9.2f ms  vs %9.2f ms  ratio %.2f (%zu device draws)\n", draw, plainDraw,
                 draw / plainDraw, treeDraws);
-    std::printf("  %d hit tests %9.2f ms  vs %9.2f ms  ratio %.2f (%zu and %zu rows hit)\n", HitTests, find,
-                plainFind, find / plainFind, hits, plainHits);
+    std::printf("  %d hit tests %9.2f ms  vs %9.2f ms  ratio %.2f (%zu and %zu rows hit)\n", HitTests, find, plainFind,
+                find / plainFind, hits, plainHits);
     return 0;
 }

@@ -322,8 +322,9 @@ void CTableWidget::RemoveRow(int row)
     --m_counts.Y;
     m_counts.X = 0;
     for (const Row& cells : m_rows)
-        m_counts.X = std::max(m_counts.X, int(std::count_if(cells.begin(), cells.end(),
-                                                            [](const Cell& c) { return c.widget != nullptr; })));
+        m_counts.X =
+            std::max(m_counts.X,
+                     int(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.widget != nullptr; })));
     // The selection moves with its row, or goes with it.
     if (m_selectedRow == row)
         m_selectedRow = -1;

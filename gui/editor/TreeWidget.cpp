@@ -19,10 +19,7 @@ using treewalk::WalkNodes;
 
 namespace {
 
-graphics::CImage NoImage()
-{
-    return graphics::CImage(static_cast<graphics::CTexture*>(nullptr));
-}
+graphics::CImage NoImage() { return graphics::CImage(static_cast<graphics::CTexture*>(nullptr)); }
 
 std::unordered_set<const CTreeWidget::CNode*>& LiveNodes()
 {
@@ -424,10 +421,7 @@ void CTreeWidget::GetSelectedNodes(std::vector<CNode*>& out) const
     WalkNodes(m_root->GetFirstChild(), collect, false);
 }
 
-void CTreeWidget::ClearSelection()
-{
-    ClearSubtreeSelection(*m_root);
-}
+void CTreeWidget::ClearSelection() { ClearSubtreeSelection(*m_root); }
 
 void CTreeWidget::SetScrollValue(bool vertical, float value)
 {
@@ -493,7 +487,8 @@ void CTreeWidget::LoadLook(const core::CSettingsGroup& group, const core::CSetti
     m_hScroll->SetSize(content.Width - v.X, h.Y);
     m_hScroll->SetAnchors(AnchorLeft | AnchorRight | AnchorBottom);
 
-    boost::intrusive_ptr<CImageWidget> background(new CImageWidget(Id(look.GetValue("background").c_str()), Id(), 0, 0));
+    boost::intrusive_ptr<CImageWidget> background(
+        new CImageWidget(Id(look.GetValue("background").c_str()), Id(), 0, 0));
     graphics::CImage& image = background->GetImage();
     image.SetFlags(image.GetFlags() | graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
     background->SetAnchors(AnchorLeft | AnchorRight | AnchorTop | AnchorBottom);

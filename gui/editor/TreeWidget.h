@@ -119,8 +119,7 @@ public:
     void SetEventHandler(lua::CLua& host, const std::string& functionName);
     void SetEventHandler(EventHandler handler) { m_handler = std::move(handler); }
 
-    CNode* AddNode(const graphics::CImage& icon, const std::u16string& text, CNode* parent, int userType,
-                   int userData);
+    CNode* AddNode(const graphics::CImage& icon, const std::u16string& text, CNode* parent, int userType, int userData);
     CNode* AddNode(const graphics::CImage& icon, const std::u16string& text, int userType, int userData)
     {
         return AddNode(icon, text, nullptr, userType, userData);

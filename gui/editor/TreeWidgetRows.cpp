@@ -26,8 +26,7 @@ bool CTreeWidget::IsIntoHighlighted(const CNode& target, int position) const
 {
     if (!target.ReadFlag(FlagGroup))
         return false;
-    return position == DropInto ||
-           (position == DropBelow && target.ReadFlag(FlagExpanded) && target.GetFirstChild());
+    return position == DropInto || (position == DropBelow && target.ReadFlag(FlagExpanded) && target.GetFirstChild());
 }
 
 CTreeWidget::CNode* CTreeWidget::WouldBeParent(CNode* target, int position) const

@@ -15,8 +15,8 @@ namespace kx::test {
 
 struct DrawFixture : ::testing::Test {
     CRendererOnRecordingDevice rig{1024, 768, [](const misc::Rect<float>& active, const misc::Vector<float>& scale) {
-                               gui::CWidgetManager::Instance().SetViewport(active, scale);
-                           }};
+                                       gui::CWidgetManager::Instance().SetViewport(active, scale);
+                                   }};
     test::CRecordingGraphicsApi*& api = rig.api;
     std::unique_ptr<graphics::CRenderer>& renderer = rig.renderer;
 

@@ -182,15 +182,17 @@ struct TableDraw : DrawFixture {
         DrawFixture::SetUp();
         kxtest::Bytes rows(150 * 10 * 3, 0xFF);
         kxtest::WriteFile("gfx/lines.png", kxtest::WritePng({150, 10, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
-        kxtest::WriteFile("properties/resources.xml",
-                          std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/lines.png\"/>"
-                                           "</surfaces><group id=\"gui\"><image id=\"lines\" path=\"gfx/lines.png\"/>"
-                                           "</group></resources>"));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/lines.png\"/>"
+                             "</surfaces><group id=\"gui\"><image id=\"lines\" path=\"gfx/lines.png\"/>"
+                             "</group></resources>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         core::CTextureManager::Instance().Reset();
         core::CTextureManager::Instance().BuildTextureInfo(declarations);
         RegisterTestWidgets();
-        const auto& templates = docs.Load(R"(<GUITemplates><table_template id="t" lines_image="lines"/></GUITemplates>)");
+        const auto& templates =
+            docs.Load(R"(<GUITemplates><table_template id="t" lines_image="lines"/></GUITemplates>)");
         table->Load(docs.Load("<table table_template=\"t\"><named_object name=\"rows\"><rows><row>" + Cell(40, 20) +
                               Cell(40, 20) + "</row><row>" + Cell(40, 20) + Cell(40, 20) +
                               "</row></rows></named_object></table>"),
@@ -225,21 +227,21 @@ TEST_F(TableDraw, GridLinesAreCutFromTheStripAndPlacedOnTheCellBoundaries)
     }
     // Pieces are 8 x 10: lw 8, lh 10. The grid is 80 x 40 with its inner lines at x 40 and y 20.
     const std::multiset<std::tuple<float, float, float, float, int>> expected = {
-        {0, 15, 80, 10, 131},  // 13 inner horizontal
-        {36, 0, 8, 40, 141},   // 14 inner vertical
-        {36, 15, 8, 10, 81},   // 8 crossing
-        {0, 0, 80, 10, 91},    // 9 top border
-        {0, 30, 80, 10, 101},  // 10 bottom border
-        {0, 0, 8, 40, 111},    // 11 left border
-        {72, 0, 8, 40, 121},   // 12 right border
-        {36, 0, 8, 10, 51},    // 5 top junction
-        {36, 30, 8, 10, 71},   // 7 bottom junction
-        {0, 15, 8, 10, 41},    // 4 left junction
-        {72, 15, 8, 10, 61},   // 6 right junction
-        {0, 0, 8, 10, 1},      // 0 top-left
-        {72, 0, 8, 10, 11},    // 1 top-right
-        {72, 30, 8, 10, 31},   // 3 bottom-right
-        {0, 30, 8, 10, 21},    // 2 bottom-left
+        {0, 15, 80, 10, 131}, // 13 inner horizontal
+        {36, 0, 8, 40, 141},  // 14 inner vertical
+        {36, 15, 8, 10, 81},  // 8 crossing
+        {0, 0, 80, 10, 91},   // 9 top border
+        {0, 30, 80, 10, 101}, // 10 bottom border
+        {0, 0, 8, 40, 111},   // 11 left border
+        {72, 0, 8, 40, 121},  // 12 right border
+        {36, 0, 8, 10, 51},   // 5 top junction
+        {36, 30, 8, 10, 71},  // 7 bottom junction
+        {0, 15, 8, 10, 41},   // 4 left junction
+        {72, 15, 8, 10, 61},  // 6 right junction
+        {0, 0, 8, 10, 1},     // 0 top-left
+        {72, 0, 8, 10, 11},   // 1 top-right
+        {72, 30, 8, 10, 31},  // 3 bottom-right
+        {0, 30, 8, 10, 21},   // 2 bottom-left
     };
     EXPECT_EQ(quads, expected);
 }

@@ -29,8 +29,9 @@ constexpr int Ctrl = gui::CBaseWidget::ControlPressed;
 struct CTreeFont {
     static std::string Xml()
     {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<font><Font Padding=\"0 0 0 0\" PixHeight=\"20\" "
-                          "Baseline=\"5\" Space=\"6\" SymbolGap=\"0\" LineGap=\"4\"/>";
+        std::string xml =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<font><Font Padding=\"0 0 0 0\" PixHeight=\"20\" "
+            "Baseline=\"5\" Space=\"6\" SymbolGap=\"0\" LineGap=\"4\"/>";
         for (char c = 'A'; c <= 'H'; ++c)
             xml += std::string("<Char Code=\"") + c + "\" Width=\"10\" Rect=\"0 0 10 20\"/>";
         return xml + "</font>";
@@ -85,8 +86,8 @@ struct TreeRig {
     }
     CNode* Add(const char* text, CNode* parent = nullptr, bool group = false)
     {
-        CNode* node = tree->AddNode(icon, std::u16string(text, text + std::char_traits<char>::length(text)), parent,
-                                    0, 0);
+        CNode* node =
+            tree->AddNode(icon, std::u16string(text, text + std::char_traits<char>::length(text)), parent, 0, 0);
         if (node && group)
             node->RaiseFlag(CTreeWidget::FlagGroup | CTreeWidget::FlagExpanded);
         return node;
@@ -317,9 +318,8 @@ TEST_F(TreeFixture, RowHitTestIsHalfOpenAndTheSharedLineBelongsToTheUpperRow)
         CNode* expected;
     };
     const Case cases[] = {
-        {20, 0, nullptr}, {20, 0.5f, a},    {35, 20.5f, a},    {20, 21, g},       {25, 30, g},
-        {26, 30, nullptr}, {37, 45, b},    {41, 60, b},       {42, 45, nullptr}, {15, 45, nullptr},
-        {-1, 10, nullptr}, {20, 61, nullptr},
+        {20, 0, nullptr}, {20, 0.5f, a}, {35, 20.5f, a},    {20, 21, g},       {25, 30, g},       {26, 30, nullptr},
+        {37, 45, b},      {41, 60, b},   {42, 45, nullptr}, {15, 45, nullptr}, {-1, 10, nullptr}, {20, 61, nullptr},
     };
     for (const Case& c : cases) {
         CNode* hit = reinterpret_cast<CNode*>(1);
