@@ -92,8 +92,10 @@ for line in "app init complete" "properties/constants.xml" "loading complete" \
             'start screen "demo_screen": 7 widgets' "Clips loaded"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
-[ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
-[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "'shutdown complete...' is not logged once"
+# The second copy appended its own lines to the running copy's log: each copy shut down once.
+[ "$(grep -c 'shutdown\.\.\.' "$log")" = 2 ] || fail "'shutdown...' is not logged once per copy"
+[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 2 ] || fail "'shutdown complete...' is not logged once per copy"
+[ "$(grep -c 'log created' "$log")" = 2 ] || fail "the second copy did not append to the running copy's log"
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
 grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
@@ -109,8 +111,13 @@ grep -q "demo: sound off, click 0" "$work/game.out" ||
   fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
 # After loading, "Run" prepares the music of "tracks_options" and starts it through the game's script tables.
 grep -q "CTrackManager: 1 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
+grep -q "\]\[demo\]\[1\]: script clip demo_pulse, period 1000 ms$" "$log" ||
+  fail "the demo's script-driven clip did not load: $(cat "$log")"
 grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
   fail "the script function Run did not start the music: $(cat "$work/game.out")"
+# The game's frame resumes the script threads through "ManageThreads".
+grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
+  fail "the script threads were not resumed: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
