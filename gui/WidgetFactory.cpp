@@ -3,6 +3,8 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"
 #include "gui/widgets/ClipWidget.h"
@@ -92,6 +94,7 @@ void RegisterStandardWidgets()
     factory.Register("image_widget", MakeCreator<CImageWidget>());
     factory.Register("button_widget", MakeCreator<CButtonWidget>());
     factory.Register("scroll_widget", MakeCreator<CScrollWidget>());
+    factory.Register("table_widget", MakeCreator<CTableWidget>());
     factory.Register("image_box_widget", MakeCreator<CImageBoxWidget>());
     factory.Register("progress_bar_widget", MakeCreator<CProgressBarWidget>());
     factory.Register("lua_widget", MakeCreator<CLuaWidget>());
@@ -105,6 +108,7 @@ void RegisterStandardWidgets()
     factory.Register("tab_widget", MakeCreator<CTabWidget>());
     factory.Register("clip_widget", MakeCreator<CClipWidget>());
     factory.Register("flash_widget", MakeCreator<CFlashWidget>());
+    factory.Register("tree_widget", MakeCreator<CTreeWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,

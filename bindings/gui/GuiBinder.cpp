@@ -28,6 +28,8 @@ void BindGui(CLua& lua)
     DeclareTabWidget(*gui);
     DeclareClipWidget(*gui);
     DeclareFlashWidget(*gui);
+    DeclareTreeWidget(*gui);
+    DeclareTableWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();
