@@ -1,5 +1,7 @@
 #include "quest/LuaThreadManager.h"
 
+#include "core/Singleton.h"
+
 #include "core/GroupTimer.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -10,8 +12,7 @@ namespace qe {
 
 CLuaThreadManager& CLuaThreadManager::Instance()
 {
-    static CLuaThreadManager* manager = new CLuaThreadManager();
-    return *manager;
+    return kx::core::TSingleton<CLuaThreadManager>::Instance();
 }
 
 void CLuaThreadManager::SetLua(kx::lua::CLua& lua)

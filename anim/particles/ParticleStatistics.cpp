@@ -1,5 +1,7 @@
 #include "anim/particles/ParticleStatistics.h"
 
+#include "core/Singleton.h"
+
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/SafeFile.h"
@@ -85,8 +87,7 @@ void OpenInViewer(const std::string& path)
 
 CParticleStatistics& CParticleStatistics::Instance()
 {
-    static CParticleStatistics statistics;
-    return statistics;
+    return core::TSingleton<CParticleStatistics>::Instance();
 }
 
 void CParticleStatistics::Clear()

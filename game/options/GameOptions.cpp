@@ -1,5 +1,7 @@
 #include "game/options/GameOptions.h"
 
+#include "core/Singleton.h"
+
 #include "core/Application.h"
 #include "core/FileUtils.h"
 #include "core/Logger.h"
@@ -46,8 +48,7 @@ void WriteOption(kx::misc::CXmlElement& parent, const char* id, const char* valu
 
 CGameOptions& CGameOptions::Instance()
 {
-    static CGameOptions options(GetConstants());
-    return options;
+    return kx::core::TSingleton<CGameOptions>::Instance([] { return new CGameOptions(GetConstants()); });
 }
 
 CGameOptions::CGameOptions(const CSettingsGroup& constants)

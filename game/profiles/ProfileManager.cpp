@@ -1,5 +1,7 @@
 #include "game/profiles/ProfileManager.h"
 
+#include "core/Singleton.h"
+
 #include "core/FileFunctions.h"
 #include "core/FileUtils.h"
 #include "core/Logger.h"
@@ -16,8 +18,7 @@ namespace game {
 
 CProfileManager& CProfileManager::Instance()
 {
-    static CProfileManager manager;
-    return manager;
+    return kx::core::TSingleton<CProfileManager>::Instance();
 }
 
 void CProfileManager::SetSavesFolder(const std::u16string& folder)

@@ -1,5 +1,7 @@
 #include "game/records/RecordTable.h"
 
+#include "core/Singleton.h"
+
 #include "core/FileUtils.h"
 #include "core/StringTable.h"
 #include "core/misc/TextConversion.h"
@@ -10,8 +12,7 @@ namespace game {
 
 CRecordTable& CRecordTable::Instance()
 {
-    static CRecordTable table(GetConstants());
-    return table;
+    return kx::core::TSingleton<CRecordTable>::Instance([] { return new CRecordTable(GetConstants()); });
 }
 
 CRecordTable::CRecordTable(const kx::core::CSettingsGroup& constants)

@@ -1,5 +1,7 @@
 #include "game/sound/TrackManager.h"
 
+#include "core/Singleton.h"
+
 #include "core/Logger.h"
 #include "core/SettingReaders.h"
 #include "core/SettingsGroup.h"
@@ -22,9 +24,8 @@ constexpr int KeepInt = -2;
 
 CTrackManager& CTrackManager::Instance()
 {
-    static CTrackManager* manager =
-        new CTrackManager(kx::core::CTimeManager::Instance(), CAudioManagerAudio::Instance());
-    return *manager;
+    return kx::core::TSingleton<CTrackManager>::Instance(
+        [] { return new CTrackManager(kx::core::CTimeManager::Instance(), CAudioManagerAudio::Instance()); });
 }
 
 CTrackManager::CTrackManager(kx::core::CTimeManager& time, IGameAudio& audio, RandomSource random)

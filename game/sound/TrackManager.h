@@ -54,7 +54,7 @@ public:
         int direction = 0; // 1 in, 0 out
     };
 
-    // On the process-wide time and audio managers; never destroyed.
+    // On the process-wide time and audio managers; destroyed at exit before them.
     static CTrackManager& Instance();
 
     // The clock is a timer of the time manager's default group; random picks come from random (std::rand

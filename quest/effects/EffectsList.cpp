@@ -1,11 +1,12 @@
 #include "quest/effects/EffectsList.h"
 
+#include "core/Singleton.h"
+
 namespace qe {
 
 CEffectsList& CEffectsList::Instance()
 {
-    static CEffectsList* list = new CEffectsList();
-    return *list;
+    return kx::core::TSingleton<CEffectsList>::Instance();
 }
 
 void CEffectsList::AddEffect(CBaseEffectPtrT effect)
