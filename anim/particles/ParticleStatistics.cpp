@@ -87,7 +87,7 @@ void OpenInViewer(const std::string& path)
 
 CParticleStatistics& CParticleStatistics::Instance()
 {
-    return core::TSingleton<CParticleStatistics>::Instance();
+    return core::TSingleton<CParticleStatistics>::Instance([] { return new CParticleStatistics(); });
 }
 
 void CParticleStatistics::Clear()
