@@ -13,6 +13,7 @@
 #include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
+#include "core/SafeFile.h"
 #include "game/PlayerData.h"
 #include "game/options/GameOptions.h"
 #include "game/sound/GameSoundOutput.h"
@@ -127,9 +128,10 @@ bool CGameApplication::Init()
     ConnectToolkit();
 
     if (m_debugLevel >= DebugLight) {
-        if (!std::freopen("t73_stdout.txt", "w", stdout))
+        // Owner-only: the game's output may carry the player's data.
+        if (!core::RedirectStreamOwnerOnly(stdout, "t73_stdout.txt"))
             KX_LOG("app", diag::LogWarning, "cannot redirect the standard output");
-        if (!std::freopen("t73_stderr.txt", "w", stderr))
+        if (!core::RedirectStreamOwnerOnly(stderr, "t73_stderr.txt"))
             KX_LOG("app", diag::LogWarning, "cannot redirect the standard error");
         if (m_arguments.size() >= 3) {
             if (m_arguments[1] == "record")
@@ -140,14 +142,19 @@ bool CGameApplication::Init()
                 diag::Supress(true);
             }
             if (m_replayState != StateNormal) {
-                m_replayFile = m_arguments[2];
-                if (m_replayFile.size() >= ReplayFileCapacity) {
-                    KX_LOG("app", diag::LogWarning, "replay file name cut to %zu characters", ReplayFileCapacity - 1);
-                    m_replayFile.resize(ReplayFileCapacity - 1);
+                // A cut name would record over, or replay, some other file: the request is refused instead.
+                if (m_arguments[2].size() >= ReplayFileCapacity) {
+                    KX_LOG("app", diag::LogError, "replay file name longer than %zu characters refused: %s",
+                           ReplayFileCapacity - 1, m_arguments[2].c_str());
+                    m_replayState = StateNormal;
+                    diag::Supress(false);
+                } else {
+                    m_replayFile = m_arguments[2];
                 }
             }
         }
     }
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): replay state %u, file \"%s\"", m_replayState, m_replayFile.c_str());
 
     m_mainTimer = core::CTimeManager::Instance().AttachGroupTimer("main");
 
@@ -344,5 +351,25 @@ void CGameApplication::OnWindowMessage()
     }
     CApplication::OnWindowMessage();
 }
+
+// ---- Stop and activation: what the scripts are told ----
+
+void CGameApplication::OnStop()
+{
+    // Without saves the quest has nothing to keep.
+    if (m_lua && !m_savesDisabled)
+        kxbind::CallLuaFunction<void>(*m_lua, "quest.OnClose");
+    CApplication::OnStop();
+}
+
+void CGameApplication::OnActivate(bool active)
+{
+    // Only a running level hears of it; the main state is not told.
+    if (lua::CLua* level = lua::CLua::GetLua("qe_level"))
+        kxbind::CallLuaFunction<void>(*level, "game.OnActivate", active);
+    CApplication::OnActivate(active);
+}
+
+// ---- end of stop and activation ----
 
 } // namespace kx::app

@@ -36,6 +36,9 @@ public:
     void OnUpdate() override;
     void Draw() override;
     void OnWindowMessage() override;
+    // Stop and activation (the scripts' "quest.OnClose" and the level's "game.OnActivate").
+    void OnStop() override;
+    void OnActivate(bool active) override;
     // The game layer's declarations (music tracks, background sounds) after the framework's areas.
     void OnBindLua(lua::CLua& lua) override;
 

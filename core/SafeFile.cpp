@@ -103,4 +103,15 @@ int OpenOwnerOnly(const std::string& path, bool append)
     return ::open(path.c_str(), flags, 0600);
 }
 
+bool RedirectStreamOwnerOnly(std::FILE* stream, const std::string& path)
+{
+    const int fd = OpenOwnerOnly(path, false);
+    if (fd < 0)
+        return false;
+    std::fflush(stream);
+    const bool redirected = ::dup2(fd, ::fileno(stream)) >= 0;
+    ::close(fd);
+    return redirected;
+}
+
 } // namespace kx::core

@@ -3,6 +3,7 @@
 // beside the target that is flushed to disk and renamed over the old one. A crash or a full disk at any point
 // leaves either the old file or the new one, never a half-written one.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,8 @@ bool WriteFileSafely(const std::string& target, std::string_view bytes, const ch
 // A file the engine keeps open and writes over time (the log): owner-only, refused through a link, emptied
 // unless append. Returns a descriptor or -1.
 int OpenOwnerOnly(const std::string& path, bool append);
+
+// Sends an open stream (the standard output or error) to a new owner-only file, emptied first.
+bool RedirectStreamOwnerOnly(std::FILE* stream, const std::string& path);
 
 } // namespace kx::core

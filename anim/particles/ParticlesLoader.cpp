@@ -199,10 +199,15 @@ bool CParticlesLoader::Load()
             uint32_t magic = 0;
             if (file.Size() >= 4)
                 std::memcpy(&magic, file.Data(), 4);
-            // The game ships this file in place of its XML: without a good one there are no effects in this run.
             diag::ShowFormatA("Error", WrongImageText, ParticleImageRevision, int(magic >> 24));
-            return true;
+            // Another revision was shipped in place of the XML: no effects in this run. A damaged one of ours is
+            // rebuilt from the XML below when that is still there.
+            if (magic != ParticleImageMagic)
+                return true;
+            file = graphics::CContentFile();
         }
+    }
+    if (file) {
         // Rebuilt rather than taken as it is: the search needs the records in order and their hashes right, and a
         // writer may have left either wrong.
         uint32_t count = 0;

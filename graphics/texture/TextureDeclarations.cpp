@@ -67,12 +67,16 @@ bool CTextureDeclarations::LoadBindump()
     uint32_t magic = 0;
     if (file.Size() >= 4)
         std::memcpy(&magic, file.Data(), 4);
-    // A damaged image is reported like one of another revision; the XML is not read in its place.
     if (magic != Magic || !IsWellFormed(file.Data(), file.Size())) {
         KX_LOG("texman", diag::LogError,
                "Textures bindump is corrupted or has another version. Current revision: %u, bindump's revision%u",
                Revision, magic >> 24);
-        return false;
+        // Another revision was shipped on purpose and stands alone; a damaged one of ours is rebuilt from its XML
+        // when that is still there, rather than leaving the game without a texture.
+        if (magic != Magic)
+            return false;
+        file.Release();
+        return BuildFromXml(XmlPath);
     }
     m_size = file.Size();
     m_image = file.Data();

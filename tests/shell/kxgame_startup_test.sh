@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The game's start-up paths end to end: the binary images written by "--create-dumps" and read by the next start
+# in place of their XML, damaged images falling back to the XML, the stop notification with and without saves,
+# and the replay arguments with the redirected output at debug level 2.
+#   kxgame_startup_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$1
+here=$2
+work=$(mktemp -d /tmp/kxgame_startup.XXXXXX)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
+export KX_SUPPRESS_MESSAGE_BOXES=1 XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" "$work/launch"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A fresh copy of the sample game in $work/$1 with its own data folder; log= names its log.
+new_copy() {
+  game=$work/$1
+  export XDG_DATA_HOME=$work/data-$1
+  rm -rf "$XDG_DATA_HOME"
+  mkdir -p "$game" "$XDG_DATA_HOME"
+  cp "$exe" "$game/"
+  cp -r "$here/../../samples/demo/." "$game/"
+  log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+}
+# Runs the copy's whole start-up and its image writing, which ends without input.
+dump_run() {
+  rm -f "$log"
+  (cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps "$@" > "$work/out.txt" 2>&1) || fail "the start ended with $?"
+}
+expect_log() { grep -q -- "$1" "$log" || fail "the log lacks '$1': $(cat "$log")"; }
+
+# --- images: written, then read by the next start without the XML they came from.
+new_copy dumps
+images="properties/resources.bindump properties/sounds.bindump properties/clips.bindump
+        properties/particles.bindump fonts/basefont.xml.bindump fonts/title.xml.bindump"
+sources="properties/resources.xml properties/sounds.xml properties/clips.xml properties/particles
+         fonts/basefont.xml fonts/title.xml"
+dump_run
+for image in $images; do [ -s "$game/$image" ] || fail "$image was not written"; done
+mkdir "$work/sources"
+for source in $sources; do mv "$game/$source" "$work/sources/"; done
+dump_run
+expect_log "Particles loaded from 'properties/particles.bindump': 2"
+expect_log "Clips loaded"
+expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
+expect_log "start screen \"demo_screen\": 7 widgets"
+! grep -q "Particles compiled\|Cannot find\|Can't load\|is damaged\|corrupted" "$log" || fail "the images were not used: $(cat "$log")"
+# ... and a damaged image: its XML is read instead, with a log line, and the game starts as before.
+for source in $sources; do mv "$work/sources/$(basename "$source")" "$game/$(dirname "$source")/"; done
+# Damaged, not of another revision: the header stays, the records are cut short.
+for image in $images; do head -c 12 "$game/$image" > "$work/cut"; printf 'damaged' >> "$work/cut"; cp "$work/cut" "$game/$image"; done
+dump_run
+expect_log "Particles compiled: 2"
+expect_log "'properties/clips.bindump' has wrong format version or is corrupted"
+expect_log "'properties/particles.bindump' has wrong format version or is corrupted"
+expect_log "Textures bindump is corrupted"
+expect_log "properties/sounds.bindump is damaged"
+expect_log "Clips loaded"
+! grep -q "is not declared\|no texture\|no font" "$log" || fail "a damaged image left something out: $(cat "$log")"
+expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
+expect_log "start screen \"demo_screen\": 7 widgets"
+
+# --- stop: "quest.OnClose" is called only when saves are kept. The window's close button stops the game.
+find_window() { xwininfo -root -tree | grep '"kx demo"' | awk '{print $1}' || true; }
+run_and_close() {
+  (cd "$work/launch" && exec "$game/kxgame" "$@" > "$work/out.txt" 2>&1) &
+  pid=$!
+  window=""
+  for _ in $(seq 1 300); do
+    window=$(find_window)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window opened"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no game window"
+  sleep 0.5
+  python3 "$here/close_window.py" "$window"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$pid" 2>/dev/null || fail "the game did not stop on the close request"
+  wait "$pid" || fail "the game ended with $?"
+  pid=""
+}
+on_close='quest = quest or {}
+function quest.OnClose() print("quest.OnClose called") end
+'
+for saves in true false; do
+  new_copy "saves-$saves"
+  { printf 'function ShoudDisableSaves()\n  return %s\nend\n' "$saves"; printf '%s' "$on_close"; } > "$game/scripts/init.lua"
+  run_and_close
+  if [ "$saves" = true ]; then
+    expect_log "CApp::Init(): saves disabled"
+    ! grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was called without saves"
+    [ ! -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "options were written without saves"
+  else
+    expect_log "CApp::Init(): saves enabled"
+    grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was not called on stop: $(cat "$work/out.txt")"
+    [ -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "the options were not kept"
+  fi
+done
+
+# --- replay arguments: only at debug level 2, which also sends the output to owner-only files.
+new_copy replay
+long_name=$(printf 'r%.0s' $(seq 1 88))
+dump_run record f
+expect_log 'CApp::Init(): replay state 0, file ""'
+! grep -q "replay state [12]" "$log" || fail "debug level 1 took the replay words"
+[ ! -e "$game/t73_stdout.txt" ] || fail "debug level 1 redirected the output"
+sed -i 's/debug="1"/debug="2"/' "$game/game.xml"
+for case in "record f|1|f|" "playback f|2|f|" "record|0||" "record $long_name|0||refused: $long_name"; do
+  IFS='|' read -r words state file extra <<< "$case"
+  # "--create-dumps" ends the start by itself, but as a third word it would be taken for the file name.
+  # shellcheck disable=SC2086
+  if [ "$words" = record ]; then
+    run_and_close record
+  else
+    (cd "$work/launch" && timeout 120 "$game/kxgame" $words --create-dumps > "$work/out.txt" 2>&1) || fail "'$words' ended with $?"
+  fi
+  grep -q "CApp::Init(): replay state $state, file \"$file\"" "$log" || fail "'$words': $(grep 'replay' "$log")"
+  [ -z "$extra" ] || expect_log "$extra"
+  rm -f "$log"
+done
+[ "$(stat -c %a "$game/t73_stdout.txt")" = 600 ] || fail "t73_stdout.txt is missing or not owner-only"
+[ "$(stat -c %a "$game/t73_stderr.txt")" = 600 ] || fail "t73_stderr.txt is missing or not owner-only"
+echo "kxgame start-up: images, fallbacks, stop with and without saves, replay arguments all as expected"
