@@ -43,6 +43,8 @@
 #include "platform/SystemIntegration.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace kx::app {
 
@@ -284,6 +286,7 @@ void CGameApplication::Draw()
     DrawQuestFrame(m_rendererAdapter->Renderer());
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
+    ++m_framesDrawn;
 }
 
 void CGameApplication::StartReplay()
@@ -310,6 +313,7 @@ void CGameApplication::CallScriptInit()
 
 void CGameApplication::OnUpdate()
 {
+    NoteFirstFrame();
     // The loading window starts the loading from its first update; until it exists the application does.
     if (!m_loadRequested) {
         m_loadRequested = true;
@@ -371,5 +375,21 @@ void CGameApplication::OnActivate(bool active)
 }
 
 // ---- end of stop and activation ----
+
+// ---- First presented frame: the end of the start-up ----
+
+void CGameApplication::NoteFirstFrame()
+{
+    // The update after the first drawn frame comes after that frame was presented.
+    if (m_firstFrameNoted || m_framesDrawn == 0)
+        return;
+    m_firstFrameNoted = true;
+    KX_LOG("app", diag::LogInfo, "first frame presented");
+    // Start-up timing runs the game up to this point only.
+    if (const char* exit = std::getenv("KX_EXIT_AFTER_FIRST_FRAME"); exit && std::string_view(exit) == "1")
+        Shutdown();
+}
+
+// ---- end of first presented frame ----
 
 } // namespace kx::app

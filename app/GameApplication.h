@@ -77,6 +77,10 @@ private:
     uint32_t m_debugFrameRate = 60;
     CBackdropClips m_backdropClips;
     CFrameCounter m_frameCounter;
+    // First presented frame.
+    void NoteFirstFrame();
+    uint64_t m_framesDrawn = 0;
+    bool m_firstFrameNoted = false;
 };
 
 } // namespace kx::app
