@@ -38,6 +38,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetManager.h"
+#include "gui/widgets/EditWidget.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
 #include "platform/SystemIntegration.h"
@@ -102,6 +103,15 @@ CGameApplication::~CGameApplication()
     m_lua.reset();
 }
 
+uint32_t CGameApplication::StepDebugFrameRate(uint32_t rate, uint32_t key)
+{
+    if (key == core::VkPrior && rate < 60)
+        return rate + 5;
+    if (key == core::VkNext && rate > 5)
+        return rate - 5;
+    return rate;
+}
+
 uint32_t CGameApplication::LuaPoolBytes(const core::CSettingsGroup& settings)
 {
     int megabytes = DefaultLuaMegabytes;
@@ -123,6 +133,10 @@ bool CGameApplication::Init()
 
     m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
     core::CreateOwnerOnlyTree(m_appDataFolder);
+
+    // Edit widgets: no clipboard keys, and no spaces in what the player types (profile names).
+    gui::CEditWidget::EnableClipboard(false);
+    gui::CEditWidget::SetForbiddenChars(u" ");
 
     LimitFPS(60);
     if (!CApplication::Init())
@@ -222,10 +236,11 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
-    // The music track groups of "tracks_options"; the scripts prepare and switch them.
-    game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     LoadClips();
+    // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
+    game::CTrackManager::Instance().Load();
+    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
@@ -343,10 +358,8 @@ void CGameApplication::OnWindowMessage()
         const core::WindowMessage& message = system->GetCurrentMessage();
         if (message.message == core::MsgKeyDown) {
             if (message.wParam == core::VkPrior || message.wParam == core::VkNext) {
-                if (message.wParam == core::VkPrior && m_debugFrameRate < 60)
-                    m_debugFrameRate += 5;
-                else if (message.wParam == core::VkNext && m_debugFrameRate > 5)
-                    m_debugFrameRate -= 5;
+                m_debugFrameRate = StepDebugFrameRate(m_debugFrameRate, uint32_t(message.wParam));
+                // Set again also when it did not change.
                 LimitFPS(m_debugFrameRate);
             }
             if (message.wParam == core::VkF1 + 8)

@@ -52,6 +52,8 @@ public:
 
     // "lua_memory" in megabytes as the Lua pool's size in bytes (20 MB when absent or out of range).
     static uint32_t LuaPoolBytes(const core::CSettingsGroup& settings);
+    // The debug frame rate after Page Up (5 more, up to 60) or Page Down (5 less, down to 5); other keys keep it.
+    static uint32_t StepDebugFrameRate(uint32_t rate, uint32_t key);
 
 private:
     void CallScriptInit();

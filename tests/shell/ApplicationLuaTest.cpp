@@ -3,6 +3,7 @@
 #include "bindings/core/CoreBinder.h"
 #include "app/GameApplication.h"
 #include "core/Settings.h"
+#include "platform/VirtualKeys.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 
@@ -64,6 +65,18 @@ TEST(ApplicationLua, PoolSizeFromTheGameSetting)
         ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size())) << xml;
         EXPECT_EQ(kx::app::CGameApplication::LuaPoolBytes(settings.GetChild("settings", true)), c.bytes) << xml;
     }
+}
+
+TEST(ApplicationLua, DebugFrameRateKeysStepByFiveBetweenFiveAndSixty)
+{
+    using kx::app::CGameApplication;
+    struct Case {
+        uint32_t rate, key, expected;
+    };
+    for (const Case c : {Case{60, kx::core::VkPrior, 60}, Case{55, kx::core::VkPrior, 60}, Case{57, kx::core::VkPrior, 62},
+                         Case{60, kx::core::VkNext, 55}, Case{10, kx::core::VkNext, 5}, Case{5, kx::core::VkNext, 5},
+                         Case{30, kx::core::VkF1 + 8, 30}})
+        EXPECT_EQ(CGameApplication::StepDebugFrameRate(c.rate, c.key), c.expected) << c.rate << " key " << c.key;
 }
 
 } // namespace
