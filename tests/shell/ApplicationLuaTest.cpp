@@ -4,10 +4,14 @@
 #include "app/GameApplication.h"
 #include "core/Settings.h"
 #include "platform/VirtualKeys.h"
+#include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +81,31 @@ TEST(ApplicationLua, DebugFrameRateKeysStepByFiveBetweenFiveAndSixty)
                          Case{60, kx::core::VkNext, 55}, Case{10, kx::core::VkNext, 5}, Case{5, kx::core::VkNext, 5},
                          Case{30, kx::core::VkF1 + 8, 30}})
         EXPECT_EQ(CGameApplication::StepDebugFrameRate(c.rate, c.key), c.expected) << c.rate << " key " << c.key;
+}
+
+TEST(ApplicationLua, ActivationIsToldToTheRunningLevelOnly)
+{
+    // The game application closes the standard streams when it goes: the test goes on with copies of them.
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    {
+        kx::app::CGameApplication app(std::make_unique<kx::app::CRendererAdapter>(),
+                                      std::make_unique<kx::app::CGameServices>(), nullptr, {"kxgame"});
+        CLua main("main", false);
+        ASSERT_TRUE(main.Run("told = 0 game = { OnActivate = function(active) told = told + 1 end }"));
+        // No level is running: nobody is told, and nothing fails.
+        app.OnActivate(false);
+        CLua level("qe_level", false);
+        ASSERT_TRUE(level.Run("told = {} game = { OnActivate = function(active) told[#told + 1] = active end }"));
+        app.OnActivate(false);
+        app.OnActivate(true);
+        ASSERT_TRUE(level.Run("result = #told .. tostring(told[1]) .. tostring(told[2])"));
+        ASSERT_TRUE(level.Run("function Result() return result end"));
+        EXPECT_STREQ(kxbind::CallLuaFunction<const char*>(level, "Result"), "2falsetrue");
+        ASSERT_TRUE(main.Run("function Told() return told end"));
+        EXPECT_EQ(kxbind::CallLuaFunction<int>(main, "Told"), 0);
+    }
+    stdout = ::fdopen(savedOut, "w");
+    stderr = ::fdopen(savedErr, "w");
 }
 
 } // namespace
