@@ -1,5 +1,8 @@
 #include "gui/BaseWidget.h"
 
+#include "core/misc/TextConversion.h"
+#include "gui/widgets/ToolTipHelperWidget.h"
+
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
@@ -277,7 +280,18 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     m_layoutBox = boost::make_shared<CLayoutBox>(this);
     const boost::shared_ptr<CLayoutBox> box = m_layoutBox;
     box->Parse(group, templates, this);
-    // "tool_tip_text" needs the tool-tip helper widget, which is not part of this build yet.
+    const std::string& toolTip = group.GetValue("tool_tip_text");
+    if (!toolTip.empty())
+        AddToolTip(misc::ToWide(toolTip));
+}
+
+void CBaseWidget::AddToolTip(const std::u16string& text)
+{
+    boost::intrusive_ptr<CToolTipHelperWidget> helper(new CToolTipHelperWidget());
+    helper->SetText(text);
+    helper->SetOffset(0, 0);
+    helper->SetSize(m_size.X, m_size.Y);
+    AddWidget(helper);
 }
 
 void CBaseWidget::UpdateLayout()

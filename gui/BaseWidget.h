@@ -98,6 +98,9 @@ public:
     void UpdateLayout();
     void UpdateLayoutOffsets();
 
+    // A tool-tip helper child covering the widget at its current size; text is a string-table key.
+    void AddToolTip(const std::u16string& text);
+
     void AddEffect(const EffectPtr& effect);
     void RemoveAllEffects();
 

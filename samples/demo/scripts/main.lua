@@ -67,3 +67,4 @@ function Run()
 end
 
 require("scripts.video")
+require("scripts.menu")
