@@ -3,6 +3,8 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageBoxWidget.h"
 #include "gui/widgets/ImageWidget.h"
@@ -87,6 +89,8 @@ void RegisterStandardWidgets()
     factory.Register("progress_bar_widget", MakeCreator<CProgressBarWidget>());
     factory.Register("lua_widget", MakeCreator<CLuaWidget>());
     factory.Register("toolbar_widget", MakeCreator<CToolbarWidget>());
+    factory.Register("transformation_widget", MakeCreator<CTransformationWidget>());
+    factory.Register("time_line_widget", MakeCreator<CTimeLineWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
