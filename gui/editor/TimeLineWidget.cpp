@@ -175,6 +175,8 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& group, const core::CSetti
     m_scaleBar->RemFlags(Shown);
     m_scaleBar->Load(group, templates);
     scale->AddWidget(m_scaleBar);
+    // Presses reach the scale bar only through an enabled panel, whatever type the layout gave it.
+    scale->RemFlags(Shown);
 
     animations->RemFlags(Shown);
     animations->AddFlags(FlagClipDraw);

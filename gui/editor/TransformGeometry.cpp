@@ -158,6 +158,12 @@ misc::Location LocationFromPoly(const misc::Poly<4>& poly)
 bool ResizeContour(const misc::Poly<4>& saved, int handle, const V& delta, int modifiers, int transformFlags,
                    misc::Poly<4>& out)
 {
+    // Corners on one point or one line leave nothing to scale from.
+    float doubleArea = 0;
+    for (int k = 0; k < 4; ++k)
+        doubleArea += saved[k].X * saved[(k + 1) % 4].Y - saved[(k + 1) % 4].X * saved[k].Y;
+    if (std::fabs(doubleArea) < MinDenominator)
+        return false;
     Step s{};
     s.i = handle & 7;
     for (int k = 0; k < 4; ++k) {

@@ -25,7 +25,7 @@ misc::Location LocationFromPoly(const misc::Poly<4>& poly);
 
 // The contour after resize point `handle` (2k: corner k; 2k+1: middle of the edge from corner k) moved by
 // `delta` in contour space, from the saved contour, under the modifier keys and transform flags of the frame.
-// False when the result would fold the quadrilateral, or the saved contour is degenerate.
+// False when the result would fold the quadrilateral, or the saved corners lie on one point or one line.
 bool ResizeContour(const misc::Poly<4>& saved, int handle, const misc::Vector<float>& delta, int modifiers,
                    int transformFlags, misc::Poly<4>& out);
 
