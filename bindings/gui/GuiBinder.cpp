@@ -19,6 +19,8 @@ void BindGui(CLua& lua)
     DeclareToolbarWidget(*gui);
     DeclareLuaWidget(*gui);
     DeclareToolTipHelperWidget(*gui);
+    DeclareTimeLineWidget(*gui);
+    DeclareTransformationWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

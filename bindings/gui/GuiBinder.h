@@ -22,5 +22,7 @@ void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareToolbarWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareToolTipHelperWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTransformationWidget(kxbind::i::NamespaceDeclaration& gui);
 
 } // namespace kx::bindings
