@@ -74,6 +74,8 @@ public:
     float GetFrameStep() const { return m_frameStep; }
     float GetScaleOffset() const { return m_scaleOffset; }
     graphics::CFont* GetFont() const { return m_font; }
+    // The font of the scale labels and of bars added from now on.
+    void SetFont(graphics::CFont* font) { m_font = font; }
     // Empty for a kind without image.
     ImageName GetItemImage(const char* kind) const;
     CWidget* GetScalePanel() const { return m_scalePanel.get(); }

@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,14 +40,11 @@ public:
     std::function<void(const char*, CWidget*)> onAction;
 };
 
-struct EditorFixture : ::testing::Test {
-    kxtest::ScopedWorkDir dir;
-    core::CTextureDeclarations declarations;
-
-    void SetUp() override
+// Built on a device that exists already; forgotten again at the end of the scope.
+class CEditorTextures {
+public:
+    CEditorTextures()
     {
-        graphics::CDirect3DDevice::SetApiFactory([](uint32_t) { return new CRecordingGraphicsApi; });
-        ASSERT_TRUE(graphics::CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 64, 64, false));
         // name, width, height: a button picture holds four state pictures side by side.
         const std::pair<const char*, std::pair<int, int>> textures[] = {
             {"grab", {8, 8}},  {"pivot", {6, 6}}, {"cursor", {16, 16}}, {"keypoint", {40, 10}},
@@ -64,13 +62,31 @@ struct EditorFixture : ::testing::Test {
         }
         xml += "</surfaces><group id=\"editor\">" + images + "</group></resources>";
         kxtest::WriteFile("properties/resources.xml", std::string_view(xml));
-        ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
+        EXPECT_TRUE(m_declarations.BuildFromXml("properties/resources.xml"));
         core::CTextureManager::Instance().Reset();
-        core::CTextureManager::Instance().BuildTextureInfo(declarations);
+        core::CTextureManager::Instance().BuildTextureInfo(m_declarations);
+    }
+    ~CEditorTextures() { core::CTextureManager::Instance().Reset(); }
+    CEditorTextures(const CEditorTextures&) = delete;
+    CEditorTextures& operator=(const CEditorTextures&) = delete;
+
+private:
+    kxtest::ScopedWorkDir m_dir;
+    core::CTextureDeclarations m_declarations;
+};
+
+struct EditorFixture : ::testing::Test {
+    std::unique_ptr<CEditorTextures> textures;
+
+    void SetUp() override
+    {
+        graphics::CDirect3DDevice::SetApiFactory([](uint32_t) { return new CRecordingGraphicsApi; });
+        ASSERT_TRUE(graphics::CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 64, 64, false));
+        textures = std::make_unique<CEditorTextures>();
     }
     void TearDown() override
     {
-        core::CTextureManager::Instance().Reset();
+        textures.reset();
         graphics::CDirect3DDevice::SetApiFactory({});
         graphics::CDirect3DDevice::Instance().Release(false);
     }
