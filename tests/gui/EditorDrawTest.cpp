@@ -3,6 +3,7 @@
 
 #include "graphics/text/Font.h"
 #include "graphics/text/FontCompiler.h"
+#include "gui/editor/KeyPointWidget.h"
 #include "gui/editor/ScaleDrawerWidget.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/editor/TransformationWidget.h"
@@ -152,6 +153,32 @@ TEST_F(FrameDraw, LinesAlwaysGrabPointsWhenUsable)
     frame->OnMouseMove({150, 125}, 0, true);
     EXPECT_EQ(frame->GetCursorIndex(), 1);
     EXPECT_EQ(Pictures(), all / 9 * 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameDraw, AKeyPointDrawsThePictureOfItsState)
+{
+    using KeyPoint = CTimeLineWidget::CKeyPointWidget;
+    boost::intrusive_ptr<KeyPoint> key(new KeyPoint(kx::graphics::CImage("keypoint"), 0, 0, false));
+    const auto draw = [&] {
+        Frame([&] { key->Draw(renderer.get()); });
+        return Drawn(TriangleList).size();
+    };
+    const size_t plain = draw();
+    key->AddStateImage(2, "thumb");
+    key->AddStateImage(3, "no such texture");
+    EXPECT_EQ(draw(), plain) << "no state chosen";
+    key->SetState(2);
+    const size_t withPicture = draw();
+    EXPECT_GT(withPicture, plain);
+    key->SetState(3);
+    EXPECT_EQ(draw(), plain) << "an unknown texture was not taken";
+    key->SetState(2);
+    key->ClearStates();
+    EXPECT_EQ(draw(), plain);
 }
 
 } // namespace
