@@ -465,4 +465,31 @@ graphics::Color ParseColorText(const std::string& text)
     return core::ParseColorText(text);
 }
 
+Insets<float> ReadInsets(const core::CSettingsGroup& group)
+{
+    Insets<float> insets;
+    group.ReadValue("left", insets.Left);
+    group.ReadValue("top", insets.Top);
+    group.ReadValue("right", insets.Right);
+    group.ReadValue("bottom", insets.Bottom);
+    return insets;
+}
+
+bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height)
+{
+    const int borderX = 2 * (textureSize.X / 3), borderY = 2 * (textureSize.Y / 3);
+    int inner[2] = {int(width - float(borderX)), int(height - float(borderY))};
+    const int steps[2] = {stepX, stepY};
+    bool changed = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (steps[axis] != 0 && inner[axis] % steps[axis] != 0) {
+            inner[axis] = (inner[axis] / steps[axis] + 1) * steps[axis];
+            changed = true;
+        }
+    }
+    width = float(inner[0] + borderX);
+    height = float(inner[1] + borderY);
+    return changed;
+}
+
 } // namespace kx::gui

@@ -24,16 +24,6 @@ constexpr uint32_t BackgroundImageFlags = graphics::CImage::FlagBoxImage | graph
 
 CBaseWidget::IntVector g_designResolution{0, 0};
 
-Insets<float> ReadInsets(const core::CSettingsGroup& group)
-{
-    Insets<float> insets;
-    group.ReadValue("left", insets.Left);
-    group.ReadValue("top", insets.Top);
-    group.ReadValue("right", insets.Right);
-    group.ReadValue("bottom", insets.Bottom);
-    return insets;
-}
-
 // The words of "label_justification": a direction with none of its words is centred.
 std::pair<JustificationH, JustificationV> ParseJustification(const std::string& text)
 {
@@ -41,25 +31,6 @@ std::pair<JustificationH, JustificationV> ParseJustification(const std::string& 
     const JustificationH h = has("left") ? JustifyLeft : has("right") ? JustifyRight : JustifyCenterH;
     const JustificationV v = has("top") ? JustifyTop : has("bottom") ? JustifyBottom : JustifyCenterV;
     return {h, v};
-}
-
-// Rounds the inner size (less the two border cells) up to whole tile steps; whether anything changed.
-bool SnapToTileStep(const graphics::CImage& image, int stepX, int stepY, float& width, float& height)
-{
-    const misc::Vector<int> texture = image.GetTextureSize();
-    const int borderX = 2 * (texture.X / 3), borderY = 2 * (texture.Y / 3);
-    int inner[2] = {int(width - float(borderX)), int(height - float(borderY))};
-    const int steps[2] = {stepX, stepY};
-    bool changed = false;
-    for (int axis = 0; axis < 2; ++axis) {
-        if (steps[axis] != 0 && inner[axis] % steps[axis] != 0) {
-            inner[axis] = (inner[axis] / steps[axis] + 1) * steps[axis];
-            changed = true;
-        }
-    }
-    width = float(inner[0] + borderX);
-    height = float(inner[1] + borderY);
-    return changed;
 }
 
 // Where a bound pair is the wrong way round (the window is larger than the screen) it is swapped.
@@ -102,7 +73,7 @@ void CWindow::SetSize(float width, float height)
     CBaseWindow::SetSize(width, height);
     if ((m_tileStepX == 0 && m_tileStepY == 0) || !m_background)
         return;
-    if (SnapToTileStep(m_background->GetImage(), m_tileStepX, m_tileStepY, width, height))
+    if (SnapToTileStep(m_background->GetImage().GetTextureSize(), m_tileStepX, m_tileStepY, width, height))
         SetSize(width, height);
 }
 

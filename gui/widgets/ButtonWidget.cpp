@@ -278,19 +278,8 @@ void CButtonWidget::SetSize(float width, float height)
     CWidget::SetSize(width, height);
     if ((m_tileStepX == 0 && m_tileStepY == 0) || !m_images[StateNormal])
         return;
-    const misc::Vector<int> texture = m_images[StateNormal]->GetImage().GetTextureSize();
-    const int borderX = 2 * (texture.X / 3), borderY = 2 * (texture.Y / 3);
-    int inner[2] = {int(width - float(borderX)), int(height - float(borderY))};
-    const int steps[2] = {m_tileStepX, m_tileStepY};
-    bool changed = false;
-    for (int axis = 0; axis < 2; ++axis) {
-        if (steps[axis] != 0 && inner[axis] % steps[axis] != 0) {
-            inner[axis] = (inner[axis] / steps[axis] + 1) * steps[axis];
-            changed = true;
-        }
-    }
-    if (changed)
-        SetSize(float(inner[0] + borderX), float(inner[1] + borderY));
+    if (SnapToTileStep(m_images[StateNormal]->GetImage().GetTextureSize(), m_tileStepX, m_tileStepY, width, height))
+        SetSize(width, height);
 }
 
 CBaseWidget::FloatVector CButtonWidget::GetPreferredSize() const

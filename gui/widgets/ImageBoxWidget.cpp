@@ -40,13 +40,7 @@ bool CImageBoxWidget::OnMouseDown(const IntVector&, MouseButtons, int, bool)
 void CImageBoxWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "imagebox_template");
-    const core::CSettingsGroup& insets = look.GetChild("insets");
-    Insets<float> in;
-    insets.ReadValue("left", in.Left);
-    insets.ReadValue("top", in.Top);
-    insets.ReadValue("right", in.Right);
-    insets.ReadValue("bottom", in.Bottom);
-    SetInsets(in);
+    SetInsets(ReadInsets(look.GetChild("insets")));
     m_frame.SetTexture(std::string_view(group.GetValue("frame_image")));
     m_frame.SetFlags(graphics::CImage::FlagBoxImage);
     const misc::Rect<float>& rect = m_frame.GetRect();

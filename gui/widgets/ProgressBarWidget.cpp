@@ -22,7 +22,7 @@ CProgressBarWidget::~CProgressBarWidget() = default;
 
 void CProgressBarWidget::SetValue(float value)
 {
-    m_value = std::clamp(value, 0.0f, 1.0f);
+    m_value = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
     LayOut();
 }
 

@@ -24,6 +24,16 @@ graphics::CImage ImageByName(const std::string& name)
     return graphics::CImage(std::string_view(name));
 }
 
+// A value that is not a finite number reads as absent.
+bool ReadFinite(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    float value = 0;
+    if (!group.ReadValue(key, value) || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
 } // namespace
 
 CScrollWidget::CScrollWidget() : CScrollWidget(NoImage(), NoImage(), NoImage(), NoImage(), true, Id(), 0, 0) {}
@@ -251,16 +261,16 @@ void CScrollWidget::Load(const core::CSettingsGroup& group, const core::CSetting
     const FloatVector t = m_top->GetSize(), b = m_bottom->GetSize();
     LayOut(m_vertical ? m_size.Y - t.Y - b.Y : m_size.X - t.X - b.X);
     float value = 0;
-    group.ReadValue("max_value", value);
+    ReadFinite(group, "max_value", value);
     SetMaxValue(value);
     value = 0;
-    group.ReadValue("page_size", value);
+    ReadFinite(group, "page_size", value);
     SetPageSize(value);
     value = 0;
-    group.ReadValue("value", value);
+    ReadFinite(group, "value", value);
     SetValue(value);
-    group.ReadValue("mouse_wheel_k", m_wheelK);
-    group.ReadValue("button_value", m_buttonValue);
+    ReadFinite(group, "mouse_wheel_k", m_wheelK);
+    ReadFinite(group, "button_value", m_buttonValue);
     CWidget::Load(group, templates);
 }
 
