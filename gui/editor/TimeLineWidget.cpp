@@ -17,7 +17,7 @@ namespace kx::gui {
 
 namespace {
 
-constexpr int Shown = CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled;
+constexpr int HiddenOrDisabled = CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled;
 constexpr unsigned AllAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 
 boost::intrusive_ptr<CScrollWidget> MakeScroll()
@@ -154,7 +154,7 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& group, const core::CSetti
 
     const float right = std::min(close->GetOffset().X, m_verticalScroll->GetOffset().X);
     main->SetSize(right - main->GetOffset().X, h);
-    main->RemFlags(Shown);
+    main->RemFlags(HiddenOrDisabled);
     main->AddFlags(FlagClipDraw);
     scale->SetSize(main->GetSize().X - scale->GetOffset().X, scale->GetSize().Y);
 
@@ -172,23 +172,23 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& group, const core::CSetti
 
     m_scaleBar.reset(new CScaleBarWidget(this, Id(group.GetValue("scale_bar_image"))));
     m_scaleBar->SetSize(scale->GetSize().X, scale->GetSize().Y);
-    m_scaleBar->RemFlags(Shown);
+    m_scaleBar->RemFlags(HiddenOrDisabled);
     m_scaleBar->Load(group, templates);
     scale->AddWidget(m_scaleBar);
     // Presses reach the scale bar only through an enabled panel, whatever type the layout gave it.
-    scale->RemFlags(Shown);
+    scale->RemFlags(HiddenOrDisabled);
 
-    animations->RemFlags(Shown);
+    animations->RemFlags(HiddenOrDisabled);
     animations->AddFlags(FlagClipDraw);
     m_panelAnimations = animations;
     m_scalePanel = scale;
     m_barsContainer.reset(new CWidget("", 0, 0));
-    m_barsContainer->RemFlags(Shown);
+    m_barsContainer->RemFlags(HiddenOrDisabled);
     animations->AddWidget(m_barsContainer);
 
     labels->SetOffset(0, animations->GetOffset().Y);
     labels->SetSize(main->GetOffset().X, animations->GetSize().Y);
-    labels->RemFlags(Shown);
+    labels->RemFlags(HiddenOrDisabled);
     labels->AddFlags(FlagClipDraw);
     m_labelsContainer.reset(new CWidget("", 0, 0));
     m_labelsContainer->SetSize(main->GetOffset().X, 0);
@@ -293,7 +293,7 @@ CTimeLineWidget::CAnimationBarWidget* CTimeLineWidget::AddAnimationBar(const std
     const float height = m_panelAnimationBar ? m_panelAnimationBar->GetSize().Y : 0.0f;
     BarPtr bar(new CAnimationBarWidget(this, GetItemImage("anim_bar"), userData));
     bar->SetSize(0, height);
-    bar->RemFlags(Shown);
+    bar->RemFlags(HiddenOrDisabled);
     m_barsContainer->AddWidget(bar);
     LabelPtr label(new CLabelWidget(m_font, name, Id(), 0, 0));
     label->SetJustifications(JustifyCenterH, JustifyCenterV);
