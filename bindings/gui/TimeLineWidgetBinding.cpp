@@ -4,7 +4,9 @@
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/AnimationWidget.h"
 #include "gui/editor/KeyPointWidget.h"
+#include "core/misc/GenericIterator.h"
 #include "gui/editor/TimeLineWidget.h"
+#include "gui/widgets/LabelWidget.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
@@ -22,6 +24,24 @@ Bar* AddAnimationBar(CTimeLineWidget& t, const char16_t* name, int userData)
 }
 void AddStateImage(KeyPoint& k, int state, const char* texture) { k.AddStateImage(state, texture ? texture : ""); }
 KeyPoint* GetLeft(Span& s) { return s.GetLeft(); }
+
+template <class List>
+using Iterator = misc::CGenericIterator<List>;
+template <class List>
+using ConstIterator = misc::CConstGenericIterator<List>;
+
+Iterator<CTimeLineWidget::BarList> GetBars(CTimeLineWidget& t) { return Iterator<CTimeLineWidget::BarList>(t.GetAnimationBars()); }
+ConstIterator<CTimeLineWidget::BarList> GetConstBars(const CTimeLineWidget& t)
+{
+    return ConstIterator<CTimeLineWidget::BarList>(t.GetAnimationBars());
+}
+Iterator<Bar::KeyPointList> GetKeys(Bar& b) { return Iterator<Bar::KeyPointList>(b.GetKeyPoints()); }
+ConstIterator<Bar::KeyPointList> GetConstKeys(const Bar& b) { return ConstIterator<Bar::KeyPointList>(b.GetKeyPoints()); }
+Iterator<Bar::AnimationList> GetSpans(Bar& b) { return Iterator<Bar::AnimationList>(b.GetAnimations()); }
+ConstIterator<Bar::AnimationList> GetConstSpans(const Bar& b)
+{
+    return ConstIterator<Bar::AnimationList>(b.GetAnimations());
+}
 KeyPoint* GetRight(Span& s) { return s.GetRight(); }
 
 } // namespace
@@ -48,7 +68,9 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("RemoveAnimationBar", &CTimeLineWidget::RemoveAnimationBar)
         .Method("Clear", &CTimeLineWidget::Clear)
         .Method("SetScrollValue", &CTimeLineWidget::SetScrollValue)
-        .Method("GetScrollValue", &CTimeLineWidget::GetScrollValue);
+        .Method("GetScrollValue", &CTimeLineWidget::GetScrollValue)
+        .Function("GetAnimationBars", &GetBars)
+        .Function("GetAnimationBars", &GetConstBars);
     gui.AddClass(line);
 
     kxbind::i::ClassDeclaration<CTimeLineWidget::CSelectable> selectable("CSelectable");
@@ -87,12 +109,31 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetSelectedKeyPoint", &Bar::GetSelectedKeyPoint)
         .Method("GetSelectedAnimation", &Bar::GetSelectedAnimation)
         .Method("Clear", &Bar::Clear)
-        .Method("GetUserData", &Bar::GetUserData);
+        .Method("GetUserData", &Bar::GetUserData)
+        .Function("GetKeyPoints", &GetKeys)
+        .Function("GetKeyPoints", &GetConstKeys)
+        .Function("GetAnimations", &GetSpans)
+        .Function("GetAnimations", &GetConstSpans);
     gui.AddClass(bar);
 
     gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Bar>>("CAnimationBarWidgetPtrT"));
     gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<KeyPoint>>("CKeyPointWidgetPtrT"));
     gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Span>>("CAnimationWidgetPtrT"));
+    // A bar with its label: "first" and "second".
+    gui.AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(""));
+
+    // The iterators live in the tables of the classes they serve.
+    kxbind::i::NamespaceDeclaration* lineTable = kxbind::CHost::CreateNamespaceDeclaration("CTimeLineWidget");
+    lineTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<CTimeLineWidget::BarList>(), "AnimationBarIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<CTimeLineWidget::BarList>(),
+                                                       "ConstAnimationBarIteratorT"));
+    gui.AddNamespace(lineTable);
+    kxbind::i::NamespaceDeclaration* barTable = kxbind::CHost::CreateNamespaceDeclaration("CAnimationBarWidget");
+    barTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::KeyPointList>(), "KeyPointIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::KeyPointList>(), "ConstKeyPointIteratorT"))
+        .AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::AnimationList>(), "AnimationIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::AnimationList>(), "ConstAnimationIteratorT"));
+    gui.AddNamespace(barTable);
 }
 
 } // namespace kx::bindings

@@ -30,7 +30,9 @@ public:
     CKeyPointWidget* InsertKeyPoint(int frame, bool interpolate, int userData);
     bool RemoveKeyPoint(CKeyPointWidget* keyPoint);
     const KeyPointList& GetKeyPoints() const { return m_keyPoints; }
+    KeyPointList& GetKeyPoints() { return m_keyPoints; }
     const AnimationList& GetAnimations() const { return m_animations; }
+    AnimationList& GetAnimations() { return m_animations; }
     CKeyPointWidget* GetKeyPointByFrame(int frame) const;
     // The last key point whose frame is not above the argument.
     CKeyPointWidget* GetNearestKeyPointByFrame(int frame) const;

@@ -67,6 +67,7 @@ public:
     bool RemoveAnimationBar(CAnimationBarWidget& bar);
     void Clear();
     const BarList& GetAnimationBars() const { return m_bars; }
+    BarList& GetAnimationBars() { return m_bars; }
     void SetScrollValue(bool vertical, float value);
     float GetScrollValue(bool vertical) const;
 

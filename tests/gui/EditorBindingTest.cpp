@@ -15,6 +15,7 @@
 #include "tests/gui/GuiXml.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -64,10 +65,28 @@ TEST_F(EditorBinding, AScriptFillsTheTimeLine)
           line.SetCurrentFrame(line.TimeToFrame(2000), false)
           return line.EnumAnimationBars() * 1000 + bar.EnumKeyPoints() * 100 + bar.GetNearestKeyPointByFrame(25).GetFrame()
         end
-        function Frames(line) return line.GetAnimationBarByUserData(7).GetKeyPointByFrame(10).GetFrame() end)"));
+        function Frames(line) return line.GetAnimationBarByUserData(7).GetKeyPointByFrame(10).GetFrame() end
+        function Walk(line)
+          local text = ''
+          local bars = line.GetAnimationBars()
+          while not bars.IsEnd() do
+            local bar = bars.Get().first
+            local keys = bar.GetKeyPoints()
+            while not keys.IsEnd() do text = text .. keys.Get().GetFrame() .. ' ' keys.Next() end
+            local spans = bar.GetAnimations()
+            while not spans.IsEnd() do
+              local span = spans.Get()
+              text = text .. span.GetLeft().GetFrame() .. '-' .. span.GetRight().GetFrame() .. ' '
+              spans.Next()
+            end
+            bars.Next()
+          end
+          return text
+        end)"));
     EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Fill", line.get()), 1320);
     EXPECT_EQ(line->GetCurrentFrame(), 20);
     EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Frames", line.get()), 10) << "the locked key point stays";
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Walk", line.get()), "10 20 30 10-20 20-30 ");
     const auto& bar = *line->GetAnimationBars().front().first;
     EXPECT_EQ(bar.GetKeyPointByFrame(20)->GetUserData(), 40);
 }
