@@ -28,6 +28,8 @@ void BindGui(CLua& lua)
     DeclareTabWidget(*gui);
     DeclareClipWidget(*gui);
     DeclareFlashWidget(*gui);
+    DeclareTreeWidget(*gui);
+    DeclareTableWidget(*gui);
     DeclareTimeLineWidget(*gui);
     DeclareTransformationWidget(*gui);
     kx->AddNamespace(gui);

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a screen description: a window is built from the document's first element through the
 // widget factory (templates from the same document), laid out, fitted, updated and torn down without fault;
-// input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets, scales and justifications.
+// input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets,
+// scales and justifications, and its editor tables and trees are clicked, paged and cleared.
 
 #include "core/MessageBox.h"
 #include "core/Settings.h"
@@ -8,6 +9,8 @@
 #include "graphics/text/FontCompiler.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/layout/LayoutBox.h"
 #include "gui/widgets/LabelWidget.h"
 #include "gui/editor/AnimationBarWidget.h"
@@ -56,6 +59,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             label->ResizeToFitText(false);
             label->SetWordBreak(true);
             label->GetPreferredSize();
+        }
+        // The editor widgets: a table is clicked, paged and cleared; a tree with the small font is clicked.
+        if (auto* table = dynamic_cast<kx::gui::CTableWidget*>(child.get())) {
+            table->FitCells();
+            table->OnMouseDown({5, 5}, kx::gui::CBaseWidget::LeftButton, 0, false);
+            table->OnDoubleClick({5, 25}, 0, false);
+            table->OnMouseWheel({5, 5}, -1, 0, false);
+            table->SelectRow(1);
+            table->ReloadRow(0);
+            table->ClearTable();
+        }
+        if (auto* tree = dynamic_cast<kx::gui::CTreeWidget*>(child.get())) {
+            tree->LoadLook(root.GetChild("tree"), root.GetChild("GUITemplates"), &SmallFont());
+            const kx::graphics::CImage none(static_cast<kx::graphics::CTexture*>(nullptr));
+            if (auto* group = tree->AddNode(none, u"ab", 0, 0)) {
+                group->RaiseFlag(kx::gui::CTreeWidget::FlagGroup);
+                tree->AddNode(none, u"ba", group, 0, 0);
+            }
+            tree->OnMouseDown({20, 5}, kx::gui::CBaseWidget::LeftButton, 0, false);
+            tree->OnMouseMove({20, 20}, 0, false);
+            tree->OnMouseUp({20, 20}, kx::gui::CBaseWidget::LeftButton, 0, false);
         }
     }
     window->Update();
