@@ -104,4 +104,24 @@ TEST_F(EditorBinding, AScriptDrivesTheFramesPivotAndFlags)
     EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Drive", frame.get()), 910);
 }
 
+TEST_F(EditorBinding, AScriptSetsTheFramesLocationAndWalksItsCarriedLocations)
+{
+    boost::intrusive_ptr<CTransformationWidget> frame(new CTransformationWidget);
+    ASSERT_TRUE(lua->Run(R"(
+        function Carry(frame)
+          local box = kx.misc.Location(kx.misc.Poly4FromRect(kx.misc.FloatRect(0, 0, 100, 50)))
+          frame.SetLocation(box)
+          frame.AddTransformingLocation(kx.misc.Location(kx.misc.Poly4FromRect(kx.misc.FloatRect(10, 10, 20, 20))))
+          frame.AddTransformingLocation(box)
+          local walked, each = 0, kx.misc.Location()
+          local more = frame.GetFirstTransformingLocation(each)
+          while more do
+            walked = walked + 1
+            more = frame.GetNextTransformingLocation(each)
+          end
+          return walked * 1000 + frame.GetLocation().GetPoly().Point(2).X
+        end)"));
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Carry", frame.get()), 2100);
+}
+
 } // namespace
