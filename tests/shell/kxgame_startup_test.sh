@@ -44,6 +44,22 @@ sources="properties/resources.xml properties/sounds.xml properties/clips.xml pro
          fonts/basefont.xml fonts/title.xml"
 dump_run
 for image in $images; do [ -s "$game/$image" ] || fail "$image was not written"; done
+# The start-up's own lines, in their order.
+expected='CApp::Init(): GetSettings().LoadXml(L"properties/constants.xml");
+CApp::Init(): done
+CApp::Init(): GetSettings().LoadXml(L"properties/effects.xml");
+CApp::Init(): done
+CApp::Init(): GetSettings().LoadXml(L"properties/guitemplates.xml");
+CApp::Init(): done
+CApp::Init(): GetSettings().LoadXml(L"properties/gui.xml");
+CApp::Init(): done
+CApp::Init(): Bind lua
+CApp::Init(): done
+CApp::Init(): load script main.lua and run it
+CApp::Init(): done
+CApp::Init(): done'
+steps=$(grep -o 'CApp::Init(): \(GetSettings.*\|Bind lua\|load script.*\|done\)$' "$log")
+[ "$steps" = "$expected" ] || fail "the start-up lines are not in order: $steps"
 mkdir "$work/sources"
 for source in $sources; do mv "$game/$source" "$work/sources/"; done
 dump_run
