@@ -292,7 +292,7 @@ TEST_F(TextureDeclarationsTest, WithoutImageTheXmlIsCompiledAndWithoutEitherNoth
     EXPECT_NE(CTextureDeclarations::FindImage(fromXml.GetImage(), "zeta"), nullptr);
 }
 
-TEST_F(TextureDeclarationsTest, DamagedImagesAreRefusedWithTheRevisionLine)
+TEST_F(TextureDeclarationsTest, DamagedImagesAreReportedAndRebuiltFromTheXmlAnotherRevisionIsRefused)
 {
     ASSERT_TRUE(BuildFixture());
     const Bytes good(decl.GetImage(), decl.GetImage() + decl.GetSize());
@@ -326,9 +326,17 @@ TEST_F(TextureDeclarationsTest, DamagedImagesAreRefusedWithTheRevisionLine)
         SCOPED_TRACE(c.what);
         kxtest::WriteFile(CTextureDeclarations::BindumpPath, c.bytes);
         CTextureDeclarations loaded;
-        EXPECT_FALSE(loaded.LoadBindump());
-        EXPECT_EQ(loaded.GetImage(), nullptr);
-        EXPECT_EQ(loaded.GetSize(), 0u);
+        if (c.bytes[3] == 1) {
+            // Ours but damaged: the declarations come from the XML beside it.
+            ASSERT_TRUE(loaded.LoadBindump());
+            ASSERT_NE(loaded.GetImage(), nullptr);
+            EXPECT_EQ(Bytes(loaded.GetImage(), loaded.GetImage() + loaded.GetSize()), good);
+        } else {
+            // Another revision stands alone, as it was shipped.
+            EXPECT_FALSE(loaded.LoadBindump());
+            EXPECT_EQ(loaded.GetImage(), nullptr);
+            EXPECT_EQ(loaded.GetSize(), 0u);
+        }
         EXPECT_TRUE(
             log.Contains("[texman][3]: Textures bindump is corrupted or has another version. Current revision: 1, "));
         EXPECT_TRUE(log.Contains(c.revision));
