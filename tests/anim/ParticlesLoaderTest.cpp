@@ -192,4 +192,27 @@ TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingB
     }
 }
 
+TEST_F(ParticlesLoaderTest, DamagedImageOfThisRevisionIsRebuiltFromTheXmlBesideIt)
+{
+    kxtest::LoadParticlesXml("<particle id=\"one\"/><particle id=\"two\"/>");
+    const std::string image(reinterpret_cast<const char*>(store.GetImage()), store.GetSize());
+    std::string wrongMagic = image;
+    wrongMagic[3] = 2;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool rebuilt;
+    } cases[] = {{"count 3 for two records", image.substr(0, 4) + '\x03' + image.substr(5), true},
+                 {"shorter than the header", image.substr(0, 6), true},
+                 {"revision 2", wrongMagic, false}};
+    for (const auto& c : cases) {
+        kxtest::WriteFile("properties/particles.bindump", std::string_view(c.bytes));
+        kx::test::CLogCapture log;
+        store.Load();
+        EXPECT_TRUE(log.Contains("'properties/particles.bindump' has wrong format version or is corrupted.")) << c.name;
+        EXPECT_EQ(store.IsCompiled(), c.rebuilt) << c.name;
+        EXPECT_EQ(store.GetCount(), c.rebuilt ? 2u : 0u) << c.name;
+    }
+}
+
 } // namespace
