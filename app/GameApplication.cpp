@@ -2,6 +2,7 @@
 
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
+#include "app/QuestFrame.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
 #include "app/StartScreen.h"
@@ -73,6 +74,8 @@ void CGameApplication::DoShutdown()
         game::SavePlayerData();
     }
     CApplication::DoShutdown();
+    // Quest: the script threads stop, effects and the carried object let their scene objects go.
+    StopQuestFrame();
     // Clips stop their sounds while the audio manager still exists, and start none afterwards.
     m_backdropClips.Clear();
     misc::anim::SetClipSounds(nullptr);
@@ -265,6 +268,8 @@ void CGameApplication::Draw()
     CApplication::Draw();
     if (m_lua)
         CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
+    // Quest: the game cursor over the scene and the windows.
+    DrawQuestFrame(m_rendererAdapter->Renderer());
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
 }
@@ -300,10 +305,13 @@ void CGameApplication::OnUpdate()
         // At the end of loading the scripts take over; a game without "Run" stays as it is.
         if (m_lua && m_lua->IsLuaValueDefined("Run"))
             kxbind::CallLuaFunction<void>(*m_lua, "Run");
+        StartQuestFrame(m_lua.get());
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();
     m_backdropClips.Update();
+    // Quest: script threads and scene effects.
+    UpdateQuestFrame();
     CApplication::OnUpdate();
 }
 

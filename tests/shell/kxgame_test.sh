@@ -111,6 +111,9 @@ grep -q "demo: sound off, click 0" "$work/game.out" ||
 grep -q "CTrackManager: 1 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
 grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
   fail "the script function Run did not start the music: $(cat "$work/game.out")"
+# The game's frame resumes the script threads through "ManageThreads".
+grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
+  fail "the script threads were not resumed: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.

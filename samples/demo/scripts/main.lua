@@ -55,8 +55,8 @@ function Run()
   local tracks = game.g_TrackManager.Instance()
   tracks.InitTracks()
   tracks.SetActiveGroup("demo_music")
-  -- The garden's birds call as the scene opens, at half their volume. Their repeats every 4 to 9 seconds
-  -- come from the per-frame Update of the background sounds, which the demo has no frame hook to call yet.
+  -- The garden's birds call as the scene opens, at half their volume, and again every 4 to 9 seconds: a script
+  -- thread runs the background sounds' Update every frame.
   local ambient = game.g_BackgroundSounds.Instance()
   ambient.Init()
   local birds = ambient.InsertSound("birds", -1, 4000, 9000, false)
@@ -64,6 +64,17 @@ function Run()
   ambient.UpdateSoundsVolume("garden")
   ambient.ReplaySound(birds)
   print("demo: Run called, music group demo_music fading in, birds at index " .. birds)
+  CreateScript(function()
+    while true do
+      ambient.Update()
+      coroutine.yield()
+    end
+  end)
+  CreateScript(function()
+    WaitFrames(30)
+    print("demo: script threads resumed for 30 frames")
+  end)
 end
 
+require("scripts.threads")
 require("scripts.video")

@@ -1,0 +1,46 @@
+#include "quest/LuaThreadManager.h"
+
+#include "core/GroupTimer.h"
+#include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+
+namespace qe {
+
+CLuaThreadManager& CLuaThreadManager::Instance()
+{
+    static CLuaThreadManager* manager = new CLuaThreadManager();
+    return *manager;
+}
+
+void CLuaThreadManager::SetLua(kx::lua::CLua& lua)
+{
+    Clear();
+    m_lua = &lua;
+}
+
+float CLuaThreadManager::GetElapsedTime() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
+
+void CLuaThreadManager::Clear()
+{
+    m_lua = nullptr;
+    m_failed = false;
+}
+
+void CLuaThreadManager::Error(const std::string& text) { kx::diag::ShowA(kx::lua::CLua::kErrorCaption, text.c_str()); }
+
+void CLuaThreadManager::ManageThreads()
+{
+    if (!m_lua || m_failed)
+        return;
+    // The call of CallLuaFunction<void>, kept apart so that a failure is seen: the host has reported it (a missing
+    // function or a script error) and the next frames stay quiet.
+    kxbind::i::LuaStackGuard guard(m_lua->GetLuaState());
+    if (kxbind::i::BeginLuaCall(*m_lua, "ManageThreads") && kxbind::i::FinishLuaCall(*m_lua, 0, 0))
+        return;
+    m_failed = true;
+    KX_LOG("quest", kx::diag::LogWarning, "ManageThreads failed: script threads rest until the next level starts");
+}
+
+} // namespace qe

@@ -1,0 +1,196 @@
+// What the game view puts on screen: an object's colour and fade factor, a group's shown states (the first on top, a
+// fading-out state still drawn) and the cursor's carried state, read back from a real OpenGL window.
+
+#include "tests/graphics/TextFixtures.h"
+#include "tests/quest/QuestFixtures.h"
+#include "tests/support/GLRendererHost.h"
+#include "tests/support/GLTestWindow.h"
+#include "tests/support/TextureFixtures.h"
+
+#include "graphics/Renderer.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "quest/Cursor.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+namespace {
+
+using kx::misc::Vector;
+
+constexpr int Size = 128;
+constexpr uint32_t Black = 0;
+
+kxtest::Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
+{
+    kxtest::Bytes rows;
+    for (int i = 0; i < 8 * 8; ++i)
+        rows.insert(rows.end(), {r, g, b});
+    return kxtest::WritePng({8, 8, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+}
+
+class DrawPixelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<kx::test::CGLTestWindow>(Size, Size);
+        ASSERT_TRUE(window->Ready()) << window->Error();
+        host = std::make_unique<kx::test::CGLRendererHost>(window->Window());
+        renderer = std::make_unique<kx::graphics::CRenderer>();
+        renderer->SetHost(host.get());
+        renderer->SetSourceResolution(Size, Size);
+        ASSERT_TRUE(renderer->InitWindow(false, true, Size, Size));
+        kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
+        kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
+        kxtest::WriteFile(
+            "properties/resources.xml",
+            std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
+                             "<surface path=\"gfx/blue.png\"/></surfaces><image id=\"red\" "
+                             "path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/></resources>"));
+        ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
+        kx::core::CTextureManager::Instance().Reset();
+        kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
+        ASSERT_TRUE(renderer->BeginScene());
+        renderer->Clear(kx::graphics::Color(255, 0, 0, 0));
+    }
+    void TearDown() override
+    {
+        if (renderer && !renderer->IsDeviceLost())
+            renderer->EndScene();
+        kx::core::CTextureManager::Instance().Reset();
+        renderer.reset();
+        host.reset();
+        window.reset();
+    }
+    uint32_t Pixel(int x, int y) { return kx::test::ReadBackPixel(*renderer, x, y); }
+    static qe::CBaseSceneObjectPtrT Picture(const char* texture, Vector<float> pos, Vector<float> size, bool hidden)
+    {
+        auto* o = new qe::CImageObject();
+        o->SetId(texture);
+        o->SetTextureId(texture);
+        o->SetPos(pos);
+        o->SetSize(size);
+        if (hidden)
+            o->RaiseObjectFlag(qe::CBaseSceneObject::ObjectFlagHidden);
+        return o;
+    }
+
+    kxtest::ScopedWorkDir dir;
+    kx::core::CTextureDeclarations declarations;
+    std::unique_ptr<kx::test::CGLTestWindow> window;
+    std::unique_ptr<kx::test::CGLRendererHost> host;
+    std::unique_ptr<kx::graphics::CRenderer> renderer;
+};
+
+TEST_F(DrawPixelTest, PlacedObjectWithItsColourAndFade)
+{
+    auto o = Picture("red", {32, 32}, {32, 16}, false);
+    o->SetAngle(3.14159265f / 2); // 16 wide, 32 tall on screen
+    o->DrawGame(renderer.get());
+    EXPECT_EQ(Pixel(32, 20), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 32), Black);
+
+    auto faded = Picture("red", {96, 96}, {16, 16}, false);
+    faded->SetTransparency(0.5f);
+    faded->SetColor({255, 255, 255, 0}); // yellow tint: red stays, blue drops
+    faded->DrawGame(renderer.get());
+    const uint32_t p = Pixel(96, 96);
+    EXPECT_NEAR(int(p >> 16), 127, 2);
+    EXPECT_EQ(p & 0xFFFF, 0u);
+}
+
+TEST_F(DrawPixelTest, GroupDrawsItsShownStatesFirstOnTop)
+{
+    auto red = Picture("red", {40, 40}, {32, 32}, false);
+    auto blue = Picture("blue", {56, 40}, {32, 32}, false);
+    auto hiddenFading = Picture("blue", {40, 90}, {16, 16}, true);
+    auto hidden = Picture("red", {90, 90}, {16, 16}, true);
+    hiddenFading->SetTransparency(1.0f);
+    auto g = kxtest::MakeGroup({red, blue, hiddenFading, hidden});
+    g->DrawGame(renderer.get());
+    EXPECT_EQ(Pixel(48, 40), 0xFF0000u); // the overlap shows the first state
+    EXPECT_EQ(Pixel(66, 40), 0x0000FFu);
+    EXPECT_EQ(Pixel(40, 90), 0x0000FFu);
+    EXPECT_EQ(Pixel(90, 90), Black);
+}
+
+TEST_F(DrawPixelTest, CursorCarriesTheStateScaledToItsWidth)
+{
+    qe::CCursor cursor;
+    cursor.SetPointerSource([] { return Vector<int>(64, 64); });
+    auto state = Picture("blue", {0, 0}, {50, 200}, false);
+    cursor.SetCursorObject(state.get());
+    cursor.SetObjectWidth(100); // a scale of 0.5: 25 x 100 around the pointer
+    cursor.Draw(renderer.get());
+    EXPECT_EQ(Pixel(64, 20), 0x0000FFu);
+    EXPECT_EQ(Pixel(74, 64), 0x0000FFu);
+    EXPECT_EQ(Pixel(80, 64), Black);
+    EXPECT_EQ(Pixel(64, 10), Black);
+}
+
+TEST_F(DrawPixelTest, EditorViewShowsInvisibleThingsOnlyWhileSelected)
+{
+    auto shy = Picture("red", {32, 32}, {32, 32}, false);
+    shy->RaiseFlag(qe::CBaseSceneObject::FlagInvisible);
+    shy->DoDrawForEditor(renderer.get());
+    EXPECT_EQ(Pixel(32, 32), Black);
+    shy->SetSelected(true);
+    shy->DoDrawForEditor(renderer.get());
+    const uint32_t faint = Pixel(32, 32);
+    EXPECT_NEAR(int(faint >> 16), 100, 2); // alpha 100 over black
+    EXPECT_EQ(faint & 0xFFFF, 0u);
+    // The selection frame along its left edge, as faint as the object.
+    EXPECT_EQ(Pixel(15, 32), 0x646464u);
+
+    // An area's outline: yellow edges and white corner squares.
+    auto area = kxtest::MakeArea({{70, 70}, {120, 70}, {120, 120}});
+    area->SetSelected(true);
+    area->DoDrawForEditor(renderer.get());
+    EXPECT_EQ(Pixel(95, 70), 0xFFFF00u);
+    EXPECT_EQ(Pixel(121, 121), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(80, 100), Black);
+}
+
+// Keeps where the renderer was asked to lay text out.
+class RecordingText final : public kx::graphics::ITextRender {
+public:
+    bool RenderText(kx::graphics::CRenderer&, kx::graphics::CRenderStateStack&, const kx::graphics::CFont&,
+                    const std::u16string_view& text, kx::misc::Rect<int>& rect, uint32_t, int,
+                    const kx::graphics::Color&, const kx::graphics::Color&, const kx::graphics::Color&,
+                    const kx::graphics::Color&, int, int) override
+    {
+        texts.emplace_back(text);
+        boxes.push_back(rect);
+        return true;
+    }
+    std::vector<std::u16string> texts;
+    std::vector<kx::misc::Rect<int>> boxes;
+};
+
+TEST_F(DrawPixelTest, CursorHintEndsAtTheWorkAreasRightEdge)
+{
+    RecordingText text;
+    renderer->SetTextRender(&text);
+    const kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml());
+    qe::CCursor cursor;
+    cursor.SetPointerSource([] { return Vector<int>(90, 40); });
+    cursor.SetWorkAreaSize({100, 100});
+    cursor.SetHintText(u"abab");
+    cursor.Draw(renderer.get()); // no font: no hint
+    cursor.SetHintFont(&font.font);
+    cursor.SetDisableHints(true);
+    cursor.Draw(renderer.get());
+    EXPECT_TRUE(text.texts.empty());
+
+    cursor.SetDisableHints(false);
+    cursor.Draw(renderer.get());
+    const int width = int(font.font.GetStringWidth(u"abab"));
+    ASSERT_EQ(text.texts.size(), 1u);
+    EXPECT_EQ(text.texts[0], u"abab");
+    EXPECT_EQ(text.boxes[0].X, 100 - width);
+    EXPECT_EQ(text.boxes[0].Y, 50);
+    renderer->SetTextRender(nullptr);
+}
+
+} // namespace
