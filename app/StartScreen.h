@@ -2,7 +2,8 @@
 // The game's first screen until scripts build their own windows: "settings"/"start_screen" in the game's
 // settings names a window of the "GUI" group, which is built through the widget factory with the
 // "GUITemplates" group, fitted to its content, sized to the design resolution and made the current window,
-// fading in on the given timer group.
+// fading in on the given timer group. "settings"/"start_menu" may name a second window, opened over it as its
+// child window with its Lua handler table.
 
 #include "core/misc/Vector.h"
 

@@ -2,6 +2,7 @@
 
 #include "bindings/core/CoreBinder.h"
 #include "bindings/graphics/GraphicsBinder.h"
+#include "bindings/gui/GuiBinder.h"
 #include "bindings/misc/MiscBinder.h"
 #include "script/FrameworkBinder.h"
 
@@ -12,6 +13,7 @@ void InstallAreaBinders()
     lua::SetAreaBinder(lua::BindArea::Core, &lua::BindCore);
     lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
     lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
+    lua::SetAreaBinder(lua::BindArea::Gui, &lua::BindGui);
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,8 @@
 #include "gui/BaseWidget.h"
 
+#include "core/misc/TextConversion.h"
+#include "gui/widgets/ToolTipHelperWidget.h"
+
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
@@ -277,7 +280,18 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     m_layoutBox = boost::make_shared<CLayoutBox>(this);
     const boost::shared_ptr<CLayoutBox> box = m_layoutBox;
     box->Parse(group, templates, this);
-    // "tool_tip_text" needs the tool-tip helper widget, which is not part of this build yet.
+    const std::string& toolTip = group.GetValue("tool_tip_text");
+    if (!toolTip.empty())
+        AddToolTip(misc::ToWide(toolTip));
+}
+
+void CBaseWidget::AddToolTip(const std::u16string& text)
+{
+    boost::intrusive_ptr<CToolTipHelperWidget> helper(new CToolTipHelperWidget());
+    helper->SetText(text);
+    helper->SetOffset(0, 0);
+    helper->SetSize(m_size.X, m_size.Y);
+    AddWidget(helper);
 }
 
 void CBaseWidget::UpdateLayout()
@@ -449,6 +463,33 @@ bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& ou
 graphics::Color ParseColorText(const std::string& text)
 {
     return core::ParseColorText(text);
+}
+
+Insets<float> ReadInsets(const core::CSettingsGroup& group)
+{
+    Insets<float> insets;
+    group.ReadValue("left", insets.Left);
+    group.ReadValue("top", insets.Top);
+    group.ReadValue("right", insets.Right);
+    group.ReadValue("bottom", insets.Bottom);
+    return insets;
+}
+
+bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height)
+{
+    const int borderX = 2 * (textureSize.X / 3), borderY = 2 * (textureSize.Y / 3);
+    int inner[2] = {int(width - float(borderX)), int(height - float(borderY))};
+    const int steps[2] = {stepX, stepY};
+    bool changed = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (steps[axis] != 0 && inner[axis] % steps[axis] != 0) {
+            inner[axis] = (inner[axis] / steps[axis] + 1) * steps[axis];
+            changed = true;
+        }
+    }
+    width = float(inner[0] + borderX);
+    height = float(inner[1] + borderY);
+    return changed;
 }
 
 } // namespace kx::gui

@@ -98,6 +98,9 @@ public:
     void UpdateLayout();
     void UpdateLayoutOffsets();
 
+    // A tool-tip helper child covering the widget at its current size; text is a string-table key.
+    void AddToolTip(const std::u16string& text);
+
     void AddEffect(const EffectPtr& effect);
     void RemoveAllEffects();
 
@@ -164,5 +167,10 @@ graphics::Color ParseColorText(const std::string& text);
 // what a screen can use (or not finite) are pinned to +-1e6, lengths to 0 .. 1e6, with a log line.
 bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float& out);
 bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out);
+// "left", "top", "right" and "bottom" of the group, each 0 when absent.
+Insets<float> ReadInsets(const core::CSettingsGroup& group);
+// Tiled backgrounds (3 x 3 cells of a texture): rounds the inner size, less the two border cells, up to whole
+// steps on each axis whose step is not 0; whether the size changed.
+bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height);
 
 } // namespace kx::gui

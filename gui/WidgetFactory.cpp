@@ -3,8 +3,14 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
+#include "gui/widgets/ButtonWidget.h"
+#include "gui/widgets/ImageBoxWidget.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
+#include "gui/widgets/LuaWidget.h"
+#include "gui/widgets/ProgressBarWidget.h"
+#include "gui/widgets/ScrollWidget.h"
+#include "gui/widgets/ToolbarWidget.h"
 
 #include <algorithm>
 
@@ -75,6 +81,12 @@ void RegisterStandardWidgets()
     CWidgetFactory& factory = CWidgetFactory::Instance();
     factory.Register("label_widget", MakeCreator<CLabelWidget>());
     factory.Register("image_widget", MakeCreator<CImageWidget>());
+    factory.Register("button_widget", MakeCreator<CButtonWidget>());
+    factory.Register("scroll_widget", MakeCreator<CScrollWidget>());
+    factory.Register("image_box_widget", MakeCreator<CImageBoxWidget>());
+    factory.Register("progress_bar_widget", MakeCreator<CProgressBarWidget>());
+    factory.Register("lua_widget", MakeCreator<CLuaWidget>());
+    factory.Register("toolbar_widget", MakeCreator<CToolbarWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,

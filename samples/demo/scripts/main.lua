@@ -78,3 +78,4 @@ end
 
 require("scripts.threads")
 require("scripts.video")
+require("scripts.menu")

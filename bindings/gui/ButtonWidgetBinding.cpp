@@ -1,0 +1,47 @@
+// "CButtonWidget" in kx.gui: its states, text, label colours and disabling.
+#include "bindings/gui/GuiBinder.h"
+#include "core/misc/TextConversion.h"
+#include "gui/widgets/ButtonWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CButtonWidget;
+
+void SetText(CButtonWidget& b, const char16_t* text) { b.SetText(text ? text : u""); }
+std::string GetText(const CButtonWidget& b) { return misc::ToAnsi(b.GetText()); }
+const char* GetTextC(const CButtonWidget& b)
+{
+    static thread_local std::string text;
+    text = GetText(b);
+    return text.c_str();
+}
+bool OnMouseMove(CButtonWidget& b, const gui::CBaseWidget::IntVector& pos, int mods, bool pass)
+{
+    return b.OnMouseMove(pos, mods, pass);
+}
+
+} // namespace
+
+void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    kxbind::i::ClassDeclaration<CButtonWidget> button("CButtonWidget");
+    button.Base<gui::CWidget>()
+        .Constant("StateNormal", int(CButtonWidget::StateNormal))
+        .Constant("StateOver", int(CButtonWidget::StateOver))
+        .Constant("StatePressed", int(CButtonWidget::StatePressed))
+        .Constant("StateDisabled", int(CButtonWidget::StateDisabled))
+        .Method("DisableButton", &CButtonWidget::DisableButton)
+        .Function("SetText", &SetText)
+        .Function("GetText", &GetTextC)
+        .Method("SetLabelColor", &CButtonWidget::SetLabelColor)
+        .Method("GetButtonState", &CButtonWidget::GetButtonState)
+        .Method("GetButtonStateInt", &CButtonWidget::GetButtonStateInt)
+        .Function("OnMouseMove", &OnMouseMove)
+        .Method("OnButtonPressed", &CButtonWidget::OnButtonPressed);
+    gui.AddClass(button);
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,26 @@
+#pragma once
+// The widget area's script interface, published as kx.gui: the widgets and windows that Lua handler tables
+// receive and drive, and the declarers of their classes (one translation unit each).
+
+namespace kxbind::i {
+class NamespaceDeclaration;
+}
+
+namespace kx::lua {
+class CLua;
+// The widget area of the framework binder.
+void BindGui(CLua& lua);
+} // namespace kx::lua
+
+namespace kx::bindings {
+
+void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareWindow(kxbind::i::NamespaceDeclaration& gui);
+void DeclareLuaWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareToolbarWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareToolTipHelperWidget(kxbind::i::NamespaceDeclaration& gui);
+
+} // namespace kx::bindings

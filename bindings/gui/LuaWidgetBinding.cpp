@@ -1,0 +1,31 @@
+// "CLuaWidget" in kx.gui: the widget whose handlers are the functions of a Lua instance table.
+#include "bindings/gui/GuiBinder.h"
+#include "graphics/Renderer.h"
+#include "gui/widgets/LuaWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CLuaWidget;
+
+void SetLua(CLuaWidget& w, const char* id) { w.SetLua(id ? id : ""); }
+void SetOverloadTable(CLuaWidget& w, const char* table) { w.SetOverloadTable(table ? table : ""); }
+const char* GetOverloadTable(const CLuaWidget& w) { return w.GetOverloadTable().c_str(); }
+
+} // namespace
+
+void DeclareLuaWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    kxbind::i::ClassDeclaration<CLuaWidget> widget("CLuaWidget");
+    widget.Base<gui::CWidget>()
+        .Function("SetLua", &SetLua)
+        .Function("SetOverloadTable", &SetOverloadTable)
+        .Function("GetOverloadTable", &GetOverloadTable)
+        .Method("BaseDoUpdate", &CLuaWidget::BaseDoUpdate)
+        .Method("BaseDoDraw", &CLuaWidget::BaseDoDraw);
+    gui.AddClass(widget);
+}
+
+} // namespace kx::bindings

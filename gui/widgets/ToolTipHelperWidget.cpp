@@ -1,0 +1,86 @@
+#include "gui/widgets/ToolTipHelperWidget.h"
+
+#include "core/TimeManager.h"
+#include "gui/BaseWindow.h"
+#include "gui/Window.h"
+#include "gui/WidgetManager.h"
+
+namespace kx::gui {
+
+namespace {
+
+uint32_t Now()
+{
+    return uint32_t(core::GetCurrentFrameTime());
+}
+
+} // namespace
+
+CToolTipHelperWidget::CToolTipHelperWidget() : CWidget(Id("ToolTipHelperWidget"), 0, BroadcastOnMouseMove)
+{
+    // Never drawn; input still reaches it.
+    SetFlags(FlagHidden);
+}
+
+void CToolTipHelperWidget::SetParentWidget(CBaseWidget* parent)
+{
+    CWidget::SetParentWidget(parent);
+    SetAnchors(AnchorLeft | AnchorRight | AnchorTop | AnchorBottom);
+}
+
+bool CToolTipHelperWidget::Inside(const IntVector& pos) const
+{
+    return pos.X >= 0 && pos.Y >= 0 && float(pos.X) < m_size.X && float(pos.Y) < m_size.Y;
+}
+
+CBaseWindow* CToolTipHelperWidget::GetTopWindow()
+{
+    CBaseWindow* window = CWidgetManager::Instance().GetMainWindow().get();
+    while (window && window->GetChildWindow())
+        window = window->GetChildWindow().get();
+    return window;
+}
+
+bool CToolTipHelperWidget::OnMouseMove(const IntVector& pos, int, bool broadcast)
+{
+    const bool inside = Inside(pos);
+    if (!broadcast) {
+        if (inside) {
+            if (m_hoverStart == 0)
+                m_hoverStart = Now() ? Now() : 1; // 0 means not waiting
+            m_pointer = pos;
+        }
+        return false;
+    }
+    if (!inside) {
+        if (m_shown) {
+            if (auto* window = dynamic_cast<CWindow*>(GetTopWindow()))
+                window->HideToolTip();
+            m_shown = false;
+        }
+        m_hoverStart = 0;
+    }
+    return false;
+}
+
+void CToolTipHelperWidget::DoUpdate()
+{
+    if (m_hoverStart == 0 || m_shown || Now() - m_hoverStart <= HoverMilliseconds)
+        return;
+    const FloatVector at = GetAbsPos(false);
+    CBaseWidget* ancestor = GetParentWidget();
+    CBaseWindow* holder = nullptr;
+    while (ancestor && !holder) {
+        holder = dynamic_cast<CBaseWindow*>(ancestor);
+        auto* widget = dynamic_cast<CWidget*>(ancestor);
+        ancestor = widget ? widget->GetParentWidget() : nullptr;
+    }
+    if (holder && holder == GetTopWindow()) {
+        if (auto* window = dynamic_cast<CWindow*>(holder))
+            window->ShowToolTip({m_pointer.X + int(at.X), m_pointer.Y + int(at.Y) + BelowPointer}, m_text.GetText());
+    }
+    m_hoverStart = 0;
+    m_shown = true;
+}
+
+} // namespace kx::gui
