@@ -1,0 +1,83 @@
+// "CTreeNode", "CLevel", "CScene", "CBaseSceneObject", "CObjectsBox" and the node numbers in qe.
+#include "bindings/quest/QuestBinder.h"
+#include "quest/Level.h"
+#include "quest/ObjectsBox.h"
+#include "quest/TreeNodeHandles.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using qe::CBaseSceneObject;
+using qe::CLevel;
+using qe::CObjectsBox;
+using qe::CScene;
+
+CScene* GetSceneById(const CLevel& l, const char* id) { return l.GetSceneById(qe::ObjectId(id ? id : "")); }
+void InsertObject(CObjectsBox& box, CBaseSceneObject* object, CBaseSceneObject* after)
+{
+    if (object)
+        box.InsertObject(object, after);
+}
+bool FindObjectInBox(const CObjectsBox& box, const char* id) { return box.FindObjectInBox(qe::ObjectId(id ? id : "")); }
+void RemoveFromBox(CObjectsBox& box, const char* id) { box.RemoveObject(qe::ObjectId(id ? id : "")); }
+const char* GetFullId(const CBaseSceneObject& o)
+{
+    // Copied into the state at once by the binding; one buffer per call site is enough.
+    static std::string text;
+    text = o.GetFullId();
+    return text.c_str();
+}
+
+} // namespace
+
+void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe)
+{
+    kxbind::i::ClassDeclaration<qe::CTreeNode> node("CTreeNode");
+    qe.AddClass(node);
+
+    kxbind::i::ClassDeclaration<CBaseSceneObject> object("CBaseSceneObject");
+    object.Base<qe::CTreeNode>()
+        .Constant("ObjectFlagDisable", int(CBaseSceneObject::ObjectFlagDisable))
+        .Constant("ObjectFlagHidden", int(CBaseSceneObject::ObjectFlagHidden))
+        .Constant("ObjectFlagRemoved", int(CBaseSceneObject::ObjectFlagRemoved))
+        .Method("GetId", &CBaseSceneObject::GetId)
+        .Function("GetFullId", &GetFullId)
+        .Method("GetObjectFlags", &CBaseSceneObject::GetObjectFlags)
+        .Method("RaiseObjectFlag", &CBaseSceneObject::RaiseObjectFlag)
+        .Method("ClearObjectFlag", &CBaseSceneObject::ClearObjectFlag)
+        .Method("ReadObjectFlag", &CBaseSceneObject::ReadObjectFlag);
+    qe.AddClass(object);
+
+    kxbind::i::ClassDeclaration<CScene> scene("CScene");
+    scene.Base<qe::CTreeNode>()
+        .Method("GetId", &CScene::GetId)
+        .Method("EnumObjects", &CScene::EnumObjects)
+        .Method("GetParentLevel", &CScene::GetParentLevel)
+        .Method("RunSceneScript", &CScene::RunSceneScript);
+    qe.AddClass(scene);
+
+    kxbind::i::ClassDeclaration<CLevel> level("CLevel");
+    level.Base<qe::CTreeNode>()
+        .Method("GetId", &CLevel::GetId)
+        .Method("EnumScenes", &CLevel::EnumScenes)
+        .Function("GetSceneById", &GetSceneById)
+        .Method("RunLevelScript", &CLevel::RunLevelScript)
+        .Method("RunStartLevelScript", &CLevel::RunStartLevelScript)
+        .Method("GetFocusedObject", &CLevel::GetFocusedObject);
+    qe.AddClass(level);
+
+    kxbind::i::ClassDeclaration<CObjectsBox> box("CObjectsBox");
+    box.Function("InsertObject", &InsertObject)
+        .Function("RemoveObject", &RemoveFromBox)
+        .Function("FindObjectInBox", &FindObjectInBox)
+        .Method("EnumObjects", &CObjectsBox::EnumObjects)
+        .Method("Clear", &CObjectsBox::Clear);
+    qe.AddClass(box);
+
+    qe.AddFunction(kxbind::i::DeclareFunction("TreeNodeToInt", &qe::TreeNodeToInt));
+    qe.AddFunction(kxbind::i::DeclareFunction("IntToIntTreeNode", &qe::IntToIntTreeNode));
+}
+
+} // namespace kx::bindings
