@@ -14,11 +14,9 @@ CObjectsBoxWidget::CObjectsBoxWidget() : CWidget(Id(), 0, 0) {}
 void CObjectsBoxWidget::Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)
 {
     CWidget::Load(group, templates);
-    m_cellSize.Y = m_size.Y;
     group.ReadValue("visible_cells_count", m_visibleCells);
     // A count below one would divide by zero or flip the strip.
     m_visibleCells = std::max(1, m_visibleCells);
-    m_cellSize.X = m_size.X / float(m_visibleCells);
 }
 
 CBaseSceneObject* CObjectsBoxWidget::ItemAt(int index) const
@@ -33,9 +31,10 @@ CBaseSceneObject* CObjectsBoxWidget::ItemAt(int index) const
 int CObjectsBoxWidget::CellIndex(const IntVector& pos) const
 {
     const int count = m_box ? int(m_box->EnumObjects()) : 0;
-    if (m_cellSize.X <= 0 || count == 0)
+    const float width = CellSize().X;
+    if (width <= 0 || count == 0)
         return -1;
-    const int index = m_firstVisible + int(std::trunc(float(pos.X) / m_cellSize.X));
+    const int index = m_firstVisible + int(std::trunc(float(pos.X) / width));
     return index < 0 || index + 1 > count ? -1 : index;
 }
 
@@ -63,6 +62,7 @@ void CObjectsBoxWidget::DoDraw(kx::graphics::CRenderer* renderer) const
 {
     if (!m_box || !renderer)
         return;
+    const kx::misc::Vector<float> cellSize = CellSize();
     int i = 0;
     for (const BoxItem& item : m_box->GetObjects()) {
         const int cell = i - m_firstVisible;
@@ -71,8 +71,8 @@ void CObjectsBoxWidget::DoDraw(kx::graphics::CRenderer* renderer) const
             continue;
         const kx::misc::Vector<float> c = item.InventState->GetPos();
         renderer->PushState();
-        renderer->ApplyMatrix(kx::misc::MatrixTranslation(-c.X + 1.0f + float(cell) * m_cellSize.X + m_cellSize.X / 2,
-                                                          -c.Y + m_cellSize.Y / 2));
+        renderer->ApplyMatrix(kx::misc::MatrixTranslation(-c.X + 1.0f + float(cell) * cellSize.X + cellSize.X / 2,
+                                                          -c.Y + cellSize.Y / 2));
         item.InventState->DrawGame(renderer);
         renderer->PopState();
     }

@@ -30,9 +30,10 @@ public:
 private:
     CBaseSceneObject* ItemAt(int index) const;
     int CellIndex(const IntVector& pos) const;
+    // The strip's cells follow its size: one row of equal cells across it.
+    kx::misc::Vector<float> CellSize() const { return {m_size.X / float(m_visibleCells), m_size.Y}; }
 
     CObjectsBoxPtrT m_box;
-    kx::misc::Vector<float> m_cellSize;
     int m_visibleCells = 1;
     int m_firstVisible = 0;
     int m_selectedIndex = -1;
