@@ -215,6 +215,8 @@ bool CGameApplication::Init()
     game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     LoadClips();
+    // Quest: its widget types and image before the first screen is built.
+    InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution());
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;

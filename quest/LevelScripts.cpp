@@ -14,9 +14,20 @@ namespace qe {
 
 namespace {
 ApiRegistrar g_registrar = nullptr;
+LevelLauncher g_launcher = nullptr;
 } // namespace
 
 void SetApiRegistrar(ApiRegistrar registrar) { g_registrar = registrar; }
+
+void SetLevelLauncher(LevelLauncher launcher) { g_launcher = launcher; }
+
+bool RequestLevel(const std::string& id)
+{
+    if (g_launcher)
+        return g_launcher(id);
+    KX_LOG("quest", kx::diag::LogWarning, "no game to open level \"%s\"", id.c_str());
+    return false;
+}
 
 kx::lua::CLua* GetLevelLua()
 {

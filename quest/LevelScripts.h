@@ -28,6 +28,11 @@ inline constexpr const char* QuestScriptPath = "scripts/game_engine/quest.lua";
 using ApiRegistrar = void (*)(kx::lua::CLua& lua);
 void SetApiRegistrar(ApiRegistrar registrar);
 
+// What opens a level for the player (the game installs it): false when none is installed or it refuses the id.
+using LevelLauncher = bool (*)(const std::string& id);
+void SetLevelLauncher(LevelLauncher launcher);
+bool RequestLevel(const std::string& id);
+
 // The "qe_level" state, or null after one log line.
 kx::lua::CLua* GetLevelLua();
 

@@ -1,6 +1,7 @@
-// "CSceneWidget" and "CObjectsBoxWidget" in qe, and "AsObjectsBoxWidget", which finds the inventory strip among a
-// window's widgets.
+// "CSceneWidget" and "CObjectsBoxWidget" in qe (scripts reach them from a window's widgets with __cast), and
+// "PlayLevel", which asks the game to open a level of the quest.
 #include "bindings/quest/QuestBinder.h"
+#include "quest/LevelScripts.h"
 #include "quest/ObjectsBoxWidget.h"
 #include "quest/SceneWidget.h"
 #include "script/Bind.h"
@@ -12,7 +13,7 @@ namespace {
 using qe::CObjectsBoxWidget;
 using qe::CSceneWidget;
 
-CObjectsBoxWidget* AsObjectsBoxWidget(gui::CWidget* widget) { return dynamic_cast<CObjectsBoxWidget*>(widget); }
+bool PlayLevel(const char* id) { return qe::RequestLevel(id ? id : ""); }
 void SetObjectsBox(CObjectsBoxWidget& w, qe::CObjectsBox* box) { w.SetObjectsBox(box); }
 
 } // namespace
@@ -35,7 +36,7 @@ void DeclareQuestWidgets(kxbind::i::NamespaceDeclaration& qe)
         .Method("GetOverObject", &CObjectsBoxWidget::GetOverObject)
         .Method("GetSelectedObject", &CObjectsBoxWidget::GetSelectedObject);
     qe.AddClass(box);
-    qe.AddFunction(kxbind::i::DeclareFunction("AsObjectsBoxWidget", &AsObjectsBoxWidget));
+    qe.AddFunction(kxbind::i::DeclareFunction("PlayLevel", &PlayLevel));
 }
 
 } // namespace kx::bindings
