@@ -11,6 +11,10 @@
 #include "quest/ImageObject.h"
 #include "quest/Level.h"
 #include "quest/SceneWidget.h"
+#include "quest/ShaderDraw.h"
+
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -94,6 +98,48 @@ TEST(SceneDraw, TheWidgetDrawsItsSceneThroughTheMatrixAndOrigin)
         EXPECT_EQ(kx::test::ReadBackPixel(renderer, 84, 34), Black) << "hidden";
         EXPECT_EQ(kx::test::ReadBackPixel(renderer, 44, 74), Black) << "taken";
         EXPECT_EQ(kx::test::ReadBackPixel(renderer, 84, 74), Blue);
+        renderer.EndScene();
+    }
+    kx::core::CTextureManager::Instance().Reset();
+}
+
+TEST(ShaderPass, TheFrameDrawnIntoTheTargetReachesTheScreenThroughTheShader)
+{
+    kxtest::ScopedWorkDir dir;
+    kx::test::CGLTestWindow window(Size, Size);
+    ASSERT_TRUE(window.Ready()) << window.Error();
+    kx::test::CGLRendererHost host(window.Window());
+    kx::graphics::CRenderer renderer;
+    renderer.SetHost(&host);
+    renderer.SetSourceResolution(Size, Size);
+    ASSERT_TRUE(renderer.InitWindow(false, true, Size, Size));
+    const char* root = std::getenv("KX_SOURCE_DIR");
+    const std::string shader = std::string(root ? root : ".") + "/tests/graphics/fixtures/shaders/solid.hlsl";
+    {
+        qe::CShaderDraw pass;
+        ASSERT_TRUE(pass.IsShadersEnabled());
+        ASSERT_TRUE(pass.LoadShader(shader.c_str()));
+        ASSERT_TRUE(renderer.BeginScene());
+        renderer.Clear(kx::graphics::Color(255, 0, 255, 0));
+        pass.FlushSurface(&renderer); // no pass begun: nothing happens
+        EXPECT_EQ(kx::test::ReadBackPixel(renderer, 64, 64), 0x00FF00u);
+
+        pass.StartSurface(&renderer);
+        ASSERT_NE(pass.GetTarget(), nullptr);
+        EXPECT_TRUE(pass.IsActive());
+        EXPECT_FLOAT_EQ(pass.GetQuad()[5].x, Size - 0.5f);
+        renderer.RenderFilledPoly4(kx::misc::Poly4FromRect({0, 0, 64, 64}), kx::graphics::Color(255, 255, 0, 0));
+        // Drawn into the target, not onto the screen.
+        EXPECT_EQ(kx::test::ReadBackPixel(renderer, 10, 10), 0x00FF00u);
+        pass.FlushSurface(&renderer);
+        EXPECT_FALSE(pass.IsActive());
+        // The shader paints the whole screen in its own flat blue.
+        EXPECT_EQ(kx::test::ReadBackPixel(renderer, 10, 10), 0x0000FFu);
+        EXPECT_EQ(kx::test::ReadBackPixel(renderer, 100, 100), 0x0000FFu);
+        pass.SetShaderValue("Colour", 1.0f); // the first component: red joins the blue
+        pass.StartSurface(&renderer);
+        pass.FlushSurface(&renderer);
+        EXPECT_EQ(kx::test::ReadBackPixel(renderer, 64, 64), 0xFF00FFu);
         renderer.EndScene();
     }
     kx::core::CTextureManager::Instance().Reset();
