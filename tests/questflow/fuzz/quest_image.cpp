@@ -22,10 +22,15 @@ void Exercise(const std::vector<uint8_t>& image)
     for (size_t pos = 4; pos + 108 <= image.size();) {
         const size_t length = image[pos + 104] | image[pos + 105] << 8 | image[pos + 106] << 16 |
                               size_t(image[pos + 107]) << 24;
-        const std::string id(reinterpret_cast<const char*>(&image[pos + 8]));
+        const std::string id(reinterpret_cast<const char*>(&image[pos + 8]), image[pos] | image[pos + 1] << 8);
         qe::CLevelPtrT level = data.CreateLevel(id.c_str());
-        if (!level)
+        // Levels are asked for by a terminated name: one whose id holds a zero byte cannot be named.
+        if (!level && id.find('\0') == std::string::npos)
             std::abort();
+        if (!level) {
+            pos += length;
+            continue;
+        }
         for (const auto& scene : level->GetScenes()) {
             scene->UpdateTotalChildList();
             for (const auto& child : scene->GetChilds())
