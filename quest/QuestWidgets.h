@@ -1,5 +1,6 @@
 #pragma once
-// The quest engine's widget types in the widget factory: "scene_widget" and "objects_box_widget".
+// The quest engine's widget types in the widget factory: "scene_widget", "objects_box_widget",
+// "alpha_image_widget" and "minigame_widget".
 
 namespace qe {
 

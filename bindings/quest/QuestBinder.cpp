@@ -16,6 +16,9 @@ void BindQuest(lua::CLua& lua)
     DeclareQuestTree(*qe);
     DeclareQuestWidgets(*qe);
     lua.RegisterNamespace(qe);
+    kxbind::i::NamespaceDeclaration* games = kxbind::CHost::CreateNamespaceDeclaration("kminigames");
+    DeclareMiniGameWidget(*games);
+    lua.RegisterNamespace(games);
     lua.EndDeclaration();
 }
 

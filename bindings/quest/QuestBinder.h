@@ -1,6 +1,7 @@
 #pragma once
-// The quest engine's script interface, published as the table qe in the level's state at every level start: the
-// tree, scene and widget classes that the quest scripts receive, and the inventory they fill.
+// The quest engine's script interface, published as the tables qe and kminigames in the level's state at every
+// level start: the tree, scene and widget classes that the quest scripts receive, the inventory they fill, and the
+// mini-game host.
 
 namespace kxbind::i {
 class NamespaceDeclaration;
@@ -17,5 +18,6 @@ void InstallQuestBinder();
 
 void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe);
 void DeclareQuestWidgets(kxbind::i::NamespaceDeclaration& qe);
+void DeclareMiniGameWidget(kxbind::i::NamespaceDeclaration& games);
 
 } // namespace kx::bindings
