@@ -1,7 +1,11 @@
-// "CTreeNode", "CLevel", "CScene", "CBaseSceneObject", "CObjectsBox" and the node numbers in qe.
+// "CTreeNode", "CLevel", "CScene", "CBaseSceneObject", "CSceneObject", "CObjectsBox", the node numbers and the
+// text and clip functions in qe.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"
+#include "anim/Clip.h"
+#include "anim/ClipObject.h"
+#include "quest/QuestFunctions.h"
 #include "quest/TreeNodeHandles.h"
 #include "script/Bind.h"
 
@@ -30,6 +34,12 @@ const char* GetFullId(const CBaseSceneObject& o)
     return text.c_str();
 }
 
+std::u16string Text(const char16_t* text) { return text ? text : u""; }
+std::u16string FormatInts(const char16_t* format, int a, int b) { return qe::StringFormat(Text(format), a, b); }
+std::u16string FormatText(const char16_t* format, const char16_t* a) { return qe::StringFormat(Text(format), Text(a)); }
+std::u16string ReplaceDollarByS(const char16_t* text) { return qe::ReplaceDollarByS(Text(text)); }
+std::u16string PrepareProfileName(const char16_t* text) { return qe::PrepareProfileName(Text(text)); }
+
 } // namespace
 
 void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe)
@@ -49,6 +59,10 @@ void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe)
         .Method("ClearObjectFlag", &CBaseSceneObject::ClearObjectFlag)
         .Method("ReadObjectFlag", &CBaseSceneObject::ReadObjectFlag);
     qe.AddClass(object);
+
+    kxbind::i::ClassDeclaration<qe::CSceneObject> sceneObject("CSceneObject");
+    sceneObject.Base<CBaseSceneObject>();
+    qe.AddClass(sceneObject);
 
     kxbind::i::ClassDeclaration<CScene> scene("CScene");
     scene.Base<qe::CTreeNode>()
@@ -76,6 +90,13 @@ void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe)
         .Method("Clear", &CObjectsBox::Clear);
     qe.AddClass(box);
 
+    qe.AddFunction(kxbind::i::DeclareFunction("StringFormat", &FormatInts));
+    qe.AddFunction(kxbind::i::DeclareFunction("StringFormat", &FormatText));
+    qe.AddFunction(kxbind::i::DeclareFunction("ReplaceDollarByS", &ReplaceDollarByS));
+    qe.AddFunction(kxbind::i::DeclareFunction("PrepareProfileName", &PrepareProfileName));
+    qe.AddFunction(kxbind::i::DeclareFunction("GetClipTime", &qe::GetClipTime));
+    qe.AddFunction(kxbind::i::DeclareFunction("Clip_GetObjectById", &qe::Clip_GetObjectById));
+    qe.AddFunction(kxbind::i::DeclareFunction("FindObjectInventCondition", &qe::FindObjectInventCondition));
     qe.AddFunction(kxbind::i::DeclareFunction("TreeNodeToInt", &qe::TreeNodeToInt));
     qe.AddFunction(kxbind::i::DeclareFunction("IntToIntTreeNode", &qe::IntToIntTreeNode));
 }

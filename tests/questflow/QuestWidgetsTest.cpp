@@ -108,3 +108,33 @@ TEST(MiniGameWidget, ForwardsEventsToTheTablesHandlersAndEndsTheGame)
 }
 
 } // namespace
+
+#include "quest/QuestFunctions.h"
+
+namespace {
+
+TEST(QuestFunctions, TextsForMessagesAndProfileNames)
+{
+    struct Case {
+        std::u16string in, profile;
+    };
+    for (const Case& c : {Case{u"  a$b  ", u"aSb"}, Case{u"   ", u""}, Case{u"$", u"S"}, Case{u"", u""},
+                          Case{u"\tx ", u"\tx"}})
+        EXPECT_EQ(qe::PrepareProfileName(c.in), c.profile);
+    EXPECT_EQ(qe::ReplaceDollarByS(u" $1$ "), u" S1S ");
+    EXPECT_EQ(qe::StringFormat(u"%d of %i", 3, 7), u"3 of 7");
+    // A conversion that does not fit its argument reads nothing it was not given.
+    EXPECT_EQ(qe::StringFormat(u"[%s]", 3, 7), u"[]");
+    EXPECT_EQ(qe::StringFormat(u"found %s!", u"the key"), u"found the key!");
+    EXPECT_EQ(qe::StringFormat(std::u16string(2000, u'x'), 1, 2).size(), 1023u);
+    EXPECT_EQ(qe::GetClipTime(nullptr), 0.0f);
+    EXPECT_EQ(qe::Clip_GetObjectById(nullptr, "a"), nullptr);
+
+    kx::test::CRecordingLua lua{qe::LevelLuaName};
+    kx::bindings::BindQuest(lua);
+    EXPECT_EQ(lua.Global("qe.PrepareProfileName('  a$b  ')"), "aSb");
+    EXPECT_EQ(lua.Global("qe.StringFormat('%d/%d', 2, 5)"), "2/5");
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+} // namespace
