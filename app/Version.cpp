@@ -1,6 +1,7 @@
 #include "app/Version.h"
 
 #include "core/SafeFile.h"
+#include "quest/BaseSceneObject.h"
 #include "platform/sdl/SdlText.h"
 
 #include <fstream>
@@ -9,10 +10,8 @@ namespace kx::app {
 
 namespace {
 
-// Banners of the framework library and the quest engine; they move to their libraries' getters once those
-// libraries are part of the build.
+// The framework library's banner; it moves to its library's getter once that is part of the build.
 constexpr char16_t FrameworkBanner[] = u"Corvell Framework Library 1.2.3:11719 (branches)";
-constexpr char16_t QuestEngineBanner[] = u"Corvell Framework Quest Engine 1.2.1:11734 (branches)";
 
 } // namespace
 
@@ -22,7 +21,7 @@ std::u16string BuildVersionText()
     text += u"Version: Olvern (Lua Scripts) 1.1.5\n";
     text += FrameworkBanner;
     text += u"\n";
-    text += QuestEngineBanner;
+    text += qe::CEngineVersion();
     return text;
 }
 

@@ -19,6 +19,15 @@ void BindGui(CLua& lua)
     DeclareToolbarWidget(*gui);
     DeclareLuaWidget(*gui);
     DeclareToolTipHelperWidget(*gui);
+    DeclareEditWidget(*gui);
+    DeclareCheckboxWidget(*gui);
+    DeclareRadioButtonGroupWidget(*gui);
+    DeclareListWidget(*gui);
+    DeclareComboBoxWidget(*gui);
+    DeclareSliderWidget(*gui);
+    DeclareTabWidget(*gui);
+    DeclareClipWidget(*gui);
+    DeclareFlashWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

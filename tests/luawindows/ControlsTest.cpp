@@ -2,6 +2,7 @@
 // widget's instance tables and fall-backs, the image box and the toolbar.
 
 #include "LuaWindowFixture.h"
+#include "tests/gui/RenderFixture.h"
 
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageBoxWidget.h"
@@ -310,6 +311,29 @@ TEST_F(ButtonTest, WithoutFadeTimeTheNewPictureShowsAtTheNextUpdate)
     EXPECT_EQ(button->GetStateImage(2)->GetColor().a, 255);
 }
 
+TEST_F(ButtonTest, WithAlphaHitTestsTransparentPixelsAreNotPressed)
+{
+    // Four states of 4 x 4; in the normal picture only the left half is opaque.
+    graphics::CImage image = textures.Image(16, 4);
+    graphics::CTexture* texture = image.GetTexture();
+    texture->CreateBuffer();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x)
+            *texture->GetPixelPtr(x, y, -1) = x % 4 < 2 ? 0xFF102030u : 0x00102030u;
+    boost::intrusive_ptr<CButtonWidget> shaped(new CButtonWidget(image, nullptr, "shaped", 0, 0));
+    shaped->SetOffset(500, 500);
+    parent->AddWidget(shaped);
+    EXPECT_TRUE(shaped->IsContains({3, 1})); // the rectangle alone
+    shaped->SetAlphaHitTest(true);
+    EXPECT_TRUE(shaped->IsContains({1, 1}));
+    EXPECT_FALSE(shaped->IsContains({3, 1}));
+    EXPECT_FALSE(shaped->IsContains({5, 1})); // outside the button
+    Down(*parent, {503, 501});
+    EXPECT_NE(shaped->GetButtonState(), CButtonWidget::StatePressed);
+    Down(*parent, {501, 501});
+    EXPECT_EQ(shaped->GetButtonState(), CButtonWidget::StatePressed);
+}
+
 TEST_F(ButtonTest, LoadedDisabledShowsTheDisabledPictureAndLabelColour)
 {
     const core::CSettingsGroup& templates = docs.Load(R"(<GUITemplates>
@@ -444,6 +468,48 @@ TEST(ProgressBar, ValueIsClampedAndRevealsFromTheLeft)
         // Never stretched: the image keeps the bar's full size and is cut by the widget.
         EXPECT_EQ(bar->GetProgress()->GetImage().GetRect(), misc::Rect<float>(0, 0, 200, 20));
     }
+}
+
+// A child that counts how often it is drawn.
+class CCountingWidget : public gui::CWidget {
+public:
+    CCountingWidget() : CWidget("counted", 0, 0) { SetSize(10, 10); }
+    void DoDraw(graphics::CRenderer* renderer) const override { ++draws; }
+    mutable int draws = 0;
+};
+
+struct LuaDrawTest : DrawFixture {
+    CRecordingLua lua;
+};
+
+TEST_F(LuaDrawTest, ADrawHandlerReturningTrueReplacesTheBaseDrawingUnlessItCallsBaseDoDraw)
+{
+    ASSERT_TRUE(lua.Run("Painter = { skip = false, base = false, calls = 0 } "
+                        "function Painter.__CreateInstance() return \"\" end "
+                        "function Painter.DoDraw(w, r) Painter.calls = Painter.calls + 1 "
+                        "  if Painter.base then w.BaseDoDraw(r) end return Painter.skip end"));
+    boost::intrusive_ptr<gui::CLuaWidget> widget(new gui::CLuaWidget("painted", 0, 0));
+    widget->SetSize(50, 50);
+    widget->SetLua("ui");
+    widget->SetOverloadTable("Painter");
+    boost::intrusive_ptr<CCountingWidget> child(new CCountingWidget);
+    widget->AddWidget(child);
+    const struct {
+        const char* setting;
+        int childDraws;
+    } cases[] = {
+        {"Painter.skip = false Painter.base = false", 1},
+        {"Painter.skip = true Painter.base = false", 0},
+        {"Painter.skip = true Painter.base = true", 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(lua.Run(c.setting));
+        child->draws = 0;
+        Frame([&] { widget->Draw(renderer.get()); });
+        EXPECT_EQ(child->draws, c.childDraws) << c.setting;
+    }
+    EXPECT_EQ(lua.Global("Painter.calls"), "3");
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 } // namespace

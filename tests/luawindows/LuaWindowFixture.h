@@ -2,7 +2,6 @@
 // A Lua host with the engine's script API ("ui"), the sounds the widgets played, widgets made from XML, and
 // textures of a given size without pixels, for the window and widget tests.
 
-#include "core/MessageBox.h"
 #include "core/TimeManager.h"
 #include "graphics/imagelib/Image.h"
 #include "graphics/texture/Surface.h"
@@ -13,35 +12,25 @@
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 #include "tests/gui/GuiXml.h"
+#include "tests/support/script/ReportingLua.h"
 
 #include "bindings/Bindings.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kx::test {
 
-class CRecordingLua : public lua::CLua {
+// With the engine's whole script API bound.
+class CRecordingLua : public CReportingLua {
 public:
-    explicit CRecordingLua(const char* id = "ui") : CLua(id, false)
+    explicit CRecordingLua(const char* id = "ui") : CReportingLua(id)
     {
-        diag::Supress(true);
         bindings::InstallAreaBinders();
         lua::BindKX(*this);
-    }
-    void Error(const char* format, ...) override
-    {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        reports.emplace_back(text);
     }
     // A global of the script as text ("" when nil).
     std::string Global(const char* expression)
@@ -53,7 +42,6 @@ public:
         lua_pop(L, 1);
         return text;
     }
-    std::vector<std::string> reports;
 };
 
 // Textures that have a size and no pixels: enough for layout, tile steps and hit tests on the rectangle.

@@ -1,11 +1,9 @@
-#include "core/MessageBox.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
+#include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,10 @@ struct Window {
 };
 
 // The game's host, with the reports kept for the checks.
-class RecordingLua : public kx::lua::CLua {
+class RecordingLua : public kx::test::CReportingLua {
 public:
-    RecordingLua() : CLua("", false)
+    RecordingLua()
     {
-        kx::diag::Supress(true);
         using namespace kxbind::i;
         BeginDeclaration();
         NamespaceDeclaration* ns = CreateNamespaceDeclaration("ui");
@@ -33,16 +30,6 @@ public:
         RegisterNamespace(ns);
         EndDeclaration();
     }
-    void Error(const char* format, ...) override
-    {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        reports.emplace_back(text);
-    }
-    std::vector<std::string> reports;
 };
 
 struct CallLuaTest : ::testing::Test {

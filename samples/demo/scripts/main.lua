@@ -79,3 +79,11 @@ end
 require("scripts.threads")
 require("scripts.video")
 require("scripts.menu")
+require("scripts.options")
+require("scripts.pulse")
+
+-- Called by the engine once per frame with the renderer.
+function OnDraw(renderer)
+  DrawVideo(renderer)
+  DrawPulse(renderer)
+end

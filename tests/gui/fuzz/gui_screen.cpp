@@ -1,6 +1,6 @@
 // Arbitrary bytes as a screen description: a window is built from the document's first element through the
 // widget factory (templates from the same document), laid out, fitted, updated and torn down without fault;
-// its labels are also measured with a small font, whatever their texts, insets, scales and justifications.
+// input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets, scales and justifications.
 
 #include "core/MessageBox.h"
 #include "core/Settings.h"
@@ -54,6 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     window->Update();
+    // Input over the whole window: the controls open, select, drag, type and edit whatever they hold.
+    using Base = kx::gui::CBaseWidget;
+    for (int i = 0; i < 6; ++i) {
+        const Base::IntVector at{int(data[i % size]) * 4, int(data[(i + 1) % size]) * 3};
+        for (bool broadcast : {false, true}) {
+            window->OnMouseDown(at, Base::LeftButton, i & 3, broadcast);
+            window->OnMouseMove({at.X + 7, at.Y + 5}, i & 3, broadcast);
+            window->OnMouseUp({at.X + 7, at.Y + 5}, Base::LeftButton, i & 3, broadcast);
+            window->OnMouseWheel(at, i - 3, 0, broadcast);
+        }
+        for (int key : {10000 + i, int('Z'), int('Y'), 10000 + 11, 10000 + 9})
+            window->OnKeyDown(key, i & 3 ? Base::ControlPressed : 0, 0, false);
+        window->OnChar(uint16_t('a' + i), 0, 0, false);
+        window->Update();
+    }
     window->SetSize(0, 0);
     window->RemoveAllWidgets();
     return 0;
