@@ -218,7 +218,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     LoadClips();
     // Quest: its widget types and image before the first screen is built.
-    InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution());
+    InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
