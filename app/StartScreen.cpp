@@ -39,7 +39,7 @@ boost::intrusive_ptr<gui::CWindow> LoadNamedWindow(const core::CSettingsGroup& s
 
 // The window "start_menu" names, opened as the start screen's child window in the middle of the screen: it
 // takes the input while it is open, and its events go to its Lua handler table. The window "start_options"
-// names opens over the menu, beside it on the left, and takes the input until it closes itself.
+// names opens over the menu, beside it on the right, and takes the input until it closes itself.
 void OpenStartMenu(const core::CSettingsGroup& settings, gui::CBaseWindow& screen, const misc::Vector<int>& designSize)
 {
     const boost::intrusive_ptr<gui::CWindow> menu = LoadNamedWindow(settings, "start_menu");
@@ -49,9 +49,10 @@ void OpenStartMenu(const core::CSettingsGroup& settings, gui::CBaseWindow& scree
     menu->SetOffset(std::floor((float(designSize.X) - size.X) / 2), std::floor((float(designSize.Y) - size.Y) / 2));
     screen.AddChildWindow(menu);
     if (const boost::intrusive_ptr<gui::CWindow> options = LoadNamedWindow(settings, "start_options")) {
-        // A child window draws in its parent's coordinates: the left edge stays on the screen.
+        // A child window draws in its parent's coordinates: its right edge stays on the screen, and the left side
+        // of the screen (the sparks clip) stays in view.
         const misc::Vector<float> own = options->GetSize();
-        const float x = std::max(8.0f - menu->GetOffset().X, -own.X - 16);
+        const float x = std::min(float(designSize.X) - 8.0f - own.X - menu->GetOffset().X, size.X + 16);
         options->SetOffset(std::floor(x), std::floor((size.Y - own.Y) / 2));
         menu->AddChildWindow(options);
     }

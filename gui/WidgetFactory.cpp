@@ -3,6 +3,10 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"
 #include "gui/widgets/ClipWidget.h"
@@ -86,12 +90,13 @@ std::vector<CWidgetFactory::TypeName> CWidgetFactory::GetTypeNames() const
 
 void RegisterStandardWidgets()
 {
-    // In the order of the toolkit's type table; the types not listed here are not part of this build yet.
+    // The toolkit's 21 types.
     CWidgetFactory& factory = CWidgetFactory::Instance();
     factory.Register("label_widget", MakeCreator<CLabelWidget>());
     factory.Register("image_widget", MakeCreator<CImageWidget>());
     factory.Register("button_widget", MakeCreator<CButtonWidget>());
     factory.Register("scroll_widget", MakeCreator<CScrollWidget>());
+    factory.Register("table_widget", MakeCreator<CTableWidget>());
     factory.Register("image_box_widget", MakeCreator<CImageBoxWidget>());
     factory.Register("progress_bar_widget", MakeCreator<CProgressBarWidget>());
     factory.Register("lua_widget", MakeCreator<CLuaWidget>());
@@ -105,6 +110,9 @@ void RegisterStandardWidgets()
     factory.Register("tab_widget", MakeCreator<CTabWidget>());
     factory.Register("clip_widget", MakeCreator<CClipWidget>());
     factory.Register("flash_widget", MakeCreator<CFlashWidget>());
+    factory.Register("tree_widget", MakeCreator<CTreeWidget>());
+    factory.Register("transformation_widget", MakeCreator<CTransformationWidget>());
+    factory.Register("time_line_widget", MakeCreator<CTimeLineWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,

@@ -28,6 +28,10 @@ void BindGui(CLua& lua)
     DeclareTabWidget(*gui);
     DeclareClipWidget(*gui);
     DeclareFlashWidget(*gui);
+    DeclareTreeWidget(*gui);
+    DeclareTableWidget(*gui);
+    DeclareTimeLineWidget(*gui);
+    DeclareTransformationWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a screen description: a window is built from the document's first element through the
 // widget factory (templates from the same document), laid out, fitted, updated and torn down without fault;
-// input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets, scales and justifications.
+// input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets,
+// scales and justifications, and its editor tables and trees are clicked, paged and cleared.
 
 #include "core/MessageBox.h"
 #include "core/Settings.h"
@@ -8,8 +9,15 @@
 #include "graphics/text/FontCompiler.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/layout/LayoutBox.h"
 #include "gui/widgets/LabelWidget.h"
+#include "gui/editor/AnimationBarWidget.h"
+#include "gui/editor/KeyPointWidget.h"
+#include "gui/editor/ScaleBarWidget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
 
 #include <cstdint>
 #include <cstring>
@@ -52,6 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             label->SetWordBreak(true);
             label->GetPreferredSize();
         }
+        // The editor widgets: a table is clicked, paged and cleared; a tree with the small font is clicked.
+        if (auto* table = dynamic_cast<kx::gui::CTableWidget*>(child.get())) {
+            table->FitCells();
+            table->OnMouseDown({5, 5}, kx::gui::CBaseWidget::LeftButton, 0, false);
+            table->OnDoubleClick({5, 25}, 0, false);
+            table->OnMouseWheel({5, 5}, -1, 0, false);
+            table->SelectRow(1);
+            table->ReloadRow(0);
+            table->ClearTable();
+        }
+        if (auto* tree = dynamic_cast<kx::gui::CTreeWidget*>(child.get())) {
+            tree->LoadLook(root.GetChild("tree"), root.GetChild("GUITemplates"), &SmallFont());
+            const kx::graphics::CImage none(static_cast<kx::graphics::CTexture*>(nullptr));
+            if (auto* group = tree->AddNode(none, u"ab", 0, 0)) {
+                group->RaiseFlag(kx::gui::CTreeWidget::FlagGroup);
+                tree->AddNode(none, u"ba", group, 0, 0);
+            }
+            tree->OnMouseDown({20, 5}, kx::gui::CBaseWidget::LeftButton, 0, false);
+            tree->OnMouseMove({20, 20}, 0, false);
+            tree->OnMouseUp({20, 20}, kx::gui::CBaseWidget::LeftButton, 0, false);
+        }
     }
     window->Update();
     // Input over the whole window: the controls open, select, drag, type and edit whatever they hold.
@@ -68,6 +97,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             window->OnKeyDown(key, i & 3 ? Base::ControlPressed : 0, 0, false);
         window->OnChar(uint16_t('a' + i), 0, 0, false);
         window->Update();
+    }
+    // A time line whatever its layout and numbers gets bars and key points, is scrolled, clicked and dragged;
+    // a transformation frame is pressed, dragged with every modifier and fitted.
+    for (const auto& child : window->GetWidgets()) {
+        using kx::gui::CBaseWidget;
+        if (auto* line = dynamic_cast<kx::gui::CTimeLineWidget*>(child.get())) {
+            if (auto* bar = line->AddAnimationBar(u"ab", 1)) {
+                for (int frame : {5, 0, 40, 20, 20})
+                    bar->InsertKeyPoint(frame, false, 0);
+                bar->GetKeyPoints().back()->OnMouseDown({0, 0}, CBaseWidget::LeftButton, 6, false);
+                bar->OnMouseMove({-50, 0}, 0, true);
+                bar->OnMouseMove({5000, 0}, 0, true);
+                bar->OnMouseUp({0, 0}, CBaseWidget::LeftButton, 0, true);
+                bar->RemoveKeyPoint(bar->GetKeyPointByFrame(20));
+            }
+            line->SetScrollValue(false, 3);
+            line->SetScrollValue(true, 3);
+            if (auto* scale = line->GetScaleBar()) {
+                scale->OnMouseDown({30, 2}, CBaseWidget::LeftButton, 0, false);
+                scale->OnMouseUp({30, 2}, CBaseWidget::LeftButton, 0, true);
+            }
+            line->OnMouseDown({1, 1}, CBaseWidget::LeftButton, 0, false);
+            line->OnMouseMove({9, 9}, 0, true);
+            line->OnMouseUp({9, 9}, CBaseWidget::LeftButton, 0, true);
+            line->Update();
+            line->Clear();
+        }
+        if (auto* frame = dynamic_cast<kx::gui::CTransformationWidget*>(child.get())) {
+            kx::misc::Location location;
+            location.Pos = {50, 50};
+            location.Contour[0] = {-20, -10}, location.Contour[1] = {20, -10};
+            location.Contour[2] = {20, 10}, location.Contour[3] = {-20, 10};
+            frame->SetLocation(location);
+            frame->AddTransformingLocation(location);
+            frame->FitLocation(true);
+            for (int keys = 0; keys < 8; ++keys)
+                for (const kx::misc::Vector<int> at : {kx::misc::Vector<int>{70, 60}, {50, 40}, {30, 40}, {50, 50}}) {
+                    frame->OnMouseDown(at, CBaseWidget::LeftButton, keys, false);
+                    frame->OnMouseMove({at.X + 35, at.Y - 70}, keys, true);
+                    frame->OnMouseMove({at.X - 90, at.Y + 3}, keys, true);
+                    frame->OnMouseUp(at, CBaseWidget::LeftButton, 0, true);
+                }
+            kx::misc::Location out;
+            for (bool more = frame->GetFirstTransformingLocation(out); more;)
+                more = frame->GetNextTransformingLocation(out);
+        }
     }
     window->SetSize(0, 0);
     window->RemoveAllWidgets();
