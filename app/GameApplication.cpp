@@ -18,6 +18,7 @@
 #include "game/options/GameOptions.h"
 #include "game/sound/GameSoundOutput.h"
 #include "game/sound/TrackManager.h"
+#include "quest/QuestData.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -241,6 +242,10 @@ bool CGameApplication::Init()
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
     game::CTrackManager::Instance().Load();
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    // Quest: its widget types before the first screen is built; its image only for a game that keeps saves.
+    InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
+    if (!m_savesDisabled)
+        qe::CQuestData::Instance().Load();
     ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;

@@ -13,6 +13,7 @@
 #include "graphics/video/Flash.h"
 #include "graphics/video/VideoPlayer.h"
 #include "gui/Cursor.h"
+#include "quest/QuestData.h"
 #include "script/Lua.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
@@ -88,11 +89,16 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The clips were loaded by the start-up. The quest image joins the others once its loader is part of the build.
+    // The clips were loaded by the start-up.
     misc::anim::CClipsLoader::Instance().SaveBindump();
     misc::anim::CParticlesLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();
+    // A game without saves has not loaded its quest at start-up.
+    qe::CQuestData& quest = qe::CQuestData::Instance();
+    if (!quest.GetImage())
+        quest.Load();
+    quest.WriteDump();
 }
 
 } // namespace kx::app

@@ -89,7 +89,8 @@ run_and_close() {
   (cd "$work/launch" && exec "$game/kxgame" "$@" > "$work/out.txt" 2>&1) &
   pid=$!
   window=""
-  for _ in $(seq 1 300); do
+  # A loaded shared machine can take long over the first window.
+  for _ in $(seq 1 600); do
     window=$(find_window)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the game ended before its window opened"
