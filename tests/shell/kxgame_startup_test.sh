@@ -39,9 +39,9 @@ expect_log() { grep -q -- "$1" "$log" || fail "the log lacks '$1': $(cat "$log")
 # --- images: written, then read by the next start without the XML they came from.
 new_copy dumps
 images="properties/resources.bindump properties/sounds.bindump properties/clips.bindump
-        properties/particles.bindump fonts/basefont.xml.bindump fonts/title.xml.bindump"
+        properties/particles.bindump fonts/basefont.xml.bindump fonts/title.xml.bindump properties/quest.bindump"
 sources="properties/resources.xml properties/sounds.xml properties/clips.xml properties/particles
-         fonts/basefont.xml fonts/title.xml"
+         fonts/basefont.xml fonts/title.xml properties/quest.xml"
 dump_run
 for image in $images; do [ -s "$game/$image" ] || fail "$image was not written"; done
 # The start-up's own lines, in their order.
@@ -68,6 +68,7 @@ expect_log "Clips loaded"
 expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
 expect_log "start screen \"demo_screen\": 7 widgets"
 ! grep -q "Particles compiled\|Cannot find\|Can't load\|is damaged\|corrupted" "$log" || fail "the images were not used: $(cat "$log")"
+! grep -q "LoadXml loading properties/quest.xml" "$log" || fail "the quest was read from its XML: $(cat "$log")"
 # ... and a damaged image: its XML is read instead, with a log line, and the game starts as before.
 for source in $sources; do mv "$work/sources/$(basename "$source")" "$game/$(dirname "$source")/"; done
 # Damaged, not of another revision: the header stays, the records are cut short.
@@ -78,6 +79,7 @@ expect_log "'properties/clips.bindump' has wrong format version or is corrupted"
 expect_log "'properties/particles.bindump' has wrong format version or is corrupted"
 expect_log "Textures bindump is corrupted"
 expect_log "properties/sounds.bindump is damaged"
+expect_log "properties/quest.bindump is damaged: the quest is built from properties/quest.xml instead"
 expect_log "Clips loaded"
 ! grep -q "is not declared\|no texture\|no font" "$log" || fail "a damaged image left something out: $(cat "$log")"
 expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
@@ -115,10 +117,12 @@ for saves in true false; do
     expect_log "CApp::Init(): saves disabled"
     ! grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was called without saves"
     [ ! -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "options were written without saves"
+    ! grep -q "LoadXml loading properties/quest.xml" "$log" || fail "the quest was loaded without saves"
   else
     expect_log "CApp::Init(): saves enabled"
     grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was not called on stop: $(cat "$work/out.txt")"
     [ -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "the options were not kept"
+    expect_log "LoadXml loading properties/quest.xml"
   fi
 done
 
