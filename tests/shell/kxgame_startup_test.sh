@@ -86,19 +86,11 @@ expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
 expect_log "start screen \"demo_screen\": 7 widgets"
 
 # --- stop: "quest.OnClose" is called only when saves are kept. The window's close button stops the game.
-find_window() { xwininfo -root -tree | grep '"kx demo"' | awk '{print $1}' || true; }
+. "$here/game_window.sh"
 run_and_close() {
   (cd "$work/launch" && exec "$game/kxgame" "$@" > "$work/out.txt" 2>&1) &
   pid=$!
-  window=""
-  # A loaded shared machine can take long over the first window.
-  for _ in $(seq 1 600); do
-    window=$(find_window)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window opened"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no game window"
+  window=$(wait_for_window "$pid" | awk '{print $1}')
   sleep 0.5
   python3 "$here/close_window.py" "$window"
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

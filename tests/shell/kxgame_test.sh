@@ -35,18 +35,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-find_window() { xwininfo -root -tree | grep '"kx demo"' || true; }
+. "$here/game_window.sh"
 
 # --- normal start from another folder. The log is read after the game ended: it is buffered until then.
 (cd "$work/launch" && exec "$exe" > "$work/game.out" 2>&1) &
 first_pid=$!
-window_line=""
-for _ in $(seq 1 300); do
-  window_line=$(find_window)
-  [ -n "$window_line" ] && break
-  kill -0 "$first_pid" 2>/dev/null || fail "the game ended before it opened its window"
-  sleep 0.1
-done
+window_line=$(wait_for_window "$first_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
 [ "$(readlink "/proc/$first_pid/cwd")" = "$exe_dir" ] || fail "the working directory is not the executable's folder"
 window_id=$(printf '%s\n' "$window_line" | awk '{print $1}')

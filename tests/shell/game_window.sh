@@ -1,0 +1,16 @@
+# Sourced by the game's shell tests (which define fail): the X windows titled "kx demo".
+find_window() { xwininfo -root -tree | grep '"kx demo"' || true; }
+
+# Waits for the window of the game started as process $1 and prints its line; fails when the game ends first or
+# no window comes within a minute (a loaded shared machine can take long over the first one).
+wait_for_window() {
+  local line=""
+  for _ in $(seq 1 600); do
+    line=$(find_window)
+    [ -n "$line" ] && break
+    kill -0 "$1" 2>/dev/null || fail "the game ended before it opened its window"
+    sleep 0.1
+  done
+  [ -n "$line" ] || fail "no game window"
+  printf '%s\n' "$line"
+}
