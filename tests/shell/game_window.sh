@@ -11,6 +11,6 @@ wait_for_window() {
     kill -0 "$1" 2>/dev/null || fail "the game ended before it opened its window"
     sleep 0.1
   done
-  [ -n "$line" ] || fail "no game window"
+  [ -n "$line" ] || fail "no game window; the windows: $(xwininfo -root -tree | grep -c '"') titled, $(xwininfo -root -tree | grep '"' | head -5)"
   printf '%s\n' "$line"
 }
