@@ -2,6 +2,7 @@
 
 #include "core/SafeFile.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/misc/TextConversion.h"
@@ -44,9 +45,13 @@ void CLogger::Open(const std::filesystem::path& path)
 {
     Close();
     m_startTick = m_tick();
-    // Owner-only, and never through a link placed under the log's name.
-    const int fd = core::OpenOwnerOnly(path.string(), false);
-    m_file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    // Owner-only, and never through a link placed under the log's name. The process that holds the log's lock
+    // starts it afresh; another copy of the game (one that is about to find the first running) appends to it
+    // instead of cutting away what the running one has written.
+    const int fd = core::OpenOwnerOnly(path.string(), true);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) != 0)
+        ::lseek(fd, 0, SEEK_END);
+    m_file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
     if (!m_file && fd >= 0)
         ::close(fd);
     Log("log", LogInfo, "log created");

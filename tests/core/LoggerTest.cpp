@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +79,37 @@ TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
     CLogger::Instance().Flush();
     EXPECT_EQ(ReadAll(path), "[00:00:00:000][log][1]: log created\n"
                              "[00:00:00:000][message][1]: caption: a\nmessage: b\n");
+}
+
+TEST_F(LoggerTest, ASecondCopyAppendsInsteadOfCuttingTheRunningOnesLog)
+{
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Log("core", 3, "first copy running");
+    // A second copy of the game starts, writes its lines and ends (as one that finds the first running does).
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CLogger::Instance().Open(path);
+        CLogger::Instance().Log("core", 3, "second copy ends");
+        CLogger::Instance().Close();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    CLogger::Instance().Log("core", 3, "first copy goes on");
+    const std::string log = ReadAll(path);
+    const size_t first = log.find("first copy running"), second = log.find("second copy ends"),
+                 after = log.find("first copy goes on");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    ASSERT_NE(after, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, after);
+
+    // Once the first copy has closed it, the next start begins a fresh log.
+    CLogger::Instance().Close();
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Flush();
+    EXPECT_EQ(ReadAll(path), "[00:00:00:000][log][1]: log created\n");
 }
 
 TEST_F(LoggerTest, WideEntriesUseTypedArgumentsAndTheSamePrefix)

@@ -236,8 +236,10 @@ TEST_F(WindowTest, TileStepsRoundTheInnerAreaUp)
 
 TEST_F(WindowTest, OpeningPlaysTheSoundEachTimeAndTheShowEffectOnce)
 {
-    int made = 0;
-    gui::CEffectFactory::Instance().Register(u"test_show", [&made] {
+    // The factory lives as long as the process: its creator counts in a static.
+    static int made = 0;
+    made = 0;
+    gui::CEffectFactory::Instance().Register(u"test_show", [] {
         ++made;
         return new gui::CEffect();
     });

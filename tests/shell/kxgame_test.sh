@@ -92,8 +92,10 @@ for line in "app init complete" "properties/constants.xml" "loading complete" \
             'start screen "demo_screen": 7 widgets' "Clips loaded"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
-[ "$(grep -c 'shutdown\.\.\.' "$log")" = 1 ] || fail "'shutdown...' is not logged once"
-[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "'shutdown complete...' is not logged once"
+# The second copy appended its own lines to the running copy's log: each copy shut down once.
+[ "$(grep -c 'shutdown\.\.\.' "$log")" = 2 ] || fail "'shutdown...' is not logged once per copy"
+[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 2 ] || fail "'shutdown complete...' is not logged once per copy"
+[ "$(grep -c 'log created' "$log")" = 2 ] || fail "the second copy did not append to the running copy's log"
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
 grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"
