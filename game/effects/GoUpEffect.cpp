@@ -18,8 +18,6 @@ void KillWindowShadows(kx::gui::CBaseWidget& widget)
 
 CGoUpEffect::CGoUpEffect() { ReadGoUpConstants(); }
 
-CGoUpEffect::~CGoUpEffect() = default;
-
 void CGoUpEffect::InitWidget(kx::gui::CBaseWidget& widget)
 {
     KillWindowShadows(widget);
@@ -27,10 +25,10 @@ void CGoUpEffect::InitWidget(kx::gui::CBaseWidget& widget)
     auto* window = dynamic_cast<kx::gui::CBaseWindow*>(&widget);
     if (!window || !window->GetParentWindow())
         return;
-    m_drawWidget = new CDrawWindowWidget(window);
+    const boost::intrusive_ptr<CDrawWindowWidget> draw(new CDrawWindowWidget(window));
     const float time = GetUpDownConstants().goUpTime;
-    m_drawWidget->AddEffect(new CRemoveWidgetEffect(time));
-    m_drawWidget->AddEffect(new CGoUpEffectImpl(time));
+    draw->AddEffect(new CRemoveWidgetEffect(time));
+    draw->AddEffect(new CGoUpEffectImpl(time));
 }
 
 } // namespace game

@@ -4,23 +4,15 @@
 
 #include "gui/Effect.h"
 
-#include <boost/intrusive_ptr.hpp>
-
 namespace game {
 
-class CDrawWindowWidget;
-
+// The draw widget is held by the window's parent only: the window holds this effect and the draw widget holds
+// the window, so a reference from here would keep all three alive for good.
 class CGoUpEffect : public kx::gui::CEffect {
 public:
     CGoUpEffect();
-    ~CGoUpEffect() override;
 
     void InitWidget(kx::gui::CBaseWidget& widget) override;
-
-    CDrawWindowWidget* GetDrawWidget() const { return m_drawWidget.get(); }
-
-private:
-    boost::intrusive_ptr<CDrawWindowWidget> m_drawWidget;
 };
 
 // Sets dead every steady window shadow among the widget's effects.
