@@ -4,22 +4,29 @@
 
 namespace kx::misc {
 
-CXmlElement::CXmlElement(CXmlWriter& writer, const char* name) : m_name(name ? name : ""), m_writer(&writer)
+CXmlElement::CXmlElement(CXmlWriter& writer, const char* name)
+    : m_name(name ? name : ""), m_writer(&writer), m_writerAlive(writer.Liveness())
 {
     m_writer->Write("<");
     m_writer->Write(m_name.c_str());
     m_writer->Write(" ");
 }
 
-CXmlElement::CXmlElement(CXmlElement& parent, const char* name) : m_name(name ? name : ""), m_writer(parent.m_writer)
+CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
+    : m_name(name ? name : ""), m_writer(parent.m_writer), m_writerAlive(parent.m_writerAlive)
 {
+    CXmlWriter* out = Out();
+    if (!out) {
+        m_closed = true;
+        return;
+    }
     if (!parent.m_hasContent) {
-        m_writer->Write(">\n");
+        out->Write(">\n");
         parent.m_hasContent = true;
     }
-    m_writer->Write("<");
-    m_writer->Write(m_name.c_str());
-    m_writer->Write(" ");
+    out->Write("<");
+    out->Write(m_name.c_str());
+    out->Write(" ");
 }
 
 CXmlElement::~CXmlElement()
@@ -29,18 +36,22 @@ CXmlElement::~CXmlElement()
 
 void CXmlElement::Attr(const char* name, const char* value)
 {
-    m_writer->Write(name);
-    m_writer->Write("=\"");
-    m_writer->Write(value);
-    m_writer->Write("\" ");
+    if (CXmlWriter* out = Out()) {
+        out->Write(name);
+        out->Write("=\"");
+        out->Write(value);
+        out->Write("\" ");
+    }
 }
 
 void CXmlElement::Attr(const char* name, std::u16string_view value)
 {
-    m_writer->Write(name);
-    m_writer->Write("=\"");
-    m_writer->Write(value);
-    m_writer->Write("\" ");
+    if (CXmlWriter* out = Out()) {
+        out->Write(name);
+        out->Write("=\"");
+        out->Write(value);
+        out->Write("\" ");
+    }
 }
 
 void CXmlElement::Flush()
@@ -48,12 +59,15 @@ void CXmlElement::Flush()
     if (m_closed)
         return;
     m_closed = true;
+    CXmlWriter* out = Out();
+    if (!out)
+        return;
     if (m_hasContent) {
-        m_writer->Write("</");
-        m_writer->Write(m_name.c_str());
-        m_writer->Write(">\n");
+        out->Write("</");
+        out->Write(m_name.c_str());
+        out->Write(">\n");
     } else {
-        m_writer->Write("/>\n");
+        out->Write("/>\n");
     }
 }
 

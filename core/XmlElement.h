@@ -2,6 +2,7 @@
 // One element written into a CXmlWriter. Elements are created and destroyed in nesting order: a child's
 // creation finishes the parent's start tag, and Flush (or the destructor) writes the end.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,14 @@ public:
     void Flush();
 
 private:
+    // Null when the writer no longer exists.
+    CXmlWriter* Out() const { return m_writerAlive.expired() ? nullptr : m_writer; }
+
     std::string m_name;
     bool m_hasContent = false;
     bool m_closed = false;
     CXmlWriter* m_writer;
+    std::weak_ptr<const bool> m_writerAlive;
 };
 
 } // namespace kx::misc

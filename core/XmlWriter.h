@@ -28,6 +28,10 @@ public:
     // so an interrupted save never leaves a cut file behind. Logs and returns false on failure; the text stays.
     bool SaveToFile(std::u16string_view path) const;
 
+    // Expires when the writer is destroyed: elements that outlive their writer (script-owned ones may) then
+    // write nothing.
+    std::weak_ptr<const bool> Liveness() const { return m_alive; }
+
     size_t GetSize() const { return (m_blocks.size() - 1) * BlockSize + m_used; }
     size_t BlockCount() const { return m_blocks.size(); }
     std::string GetText() const;
@@ -35,6 +39,7 @@ public:
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace kx::misc

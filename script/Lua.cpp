@@ -106,10 +106,10 @@ void CLua::LoadScript(const char* path)
         char text[1024];
         if (status == LUA_ERRSYNTAX) {
             std::snprintf(text, sizeof text, "failed to load lua file: %s (LUA_ERRSYNTAX)", path);
-            ShowBox(kErrorCaption, text);
+            ShowBox(kLoadErrorCaption, text);
         } else if (status == LUA_ERRMEM) {
             std::snprintf(text, sizeof text, "failed to load lua file: %s (LUA_ERRMEM)", path);
-            ShowBox(kErrorCaption, text);
+            ShowBox(kLoadErrorCaption, text);
         }
         RunLoaded(status);
     }

@@ -39,8 +39,10 @@ public:
     // The application clock in milliseconds (the time manager's); tests may replace it.
     static void SetTimeSource(TimeSource source);
 
-    // Caption of every box this class shows.
+    // Caption of the boxes of script errors, and of the box of a script file that does not compile (shown
+    // before the error itself).
     static constexpr const char* kErrorCaption = "Lua Error";
+    static constexpr const char* kLoadErrorCaption = "Error";
 
 private:
     bool RunLoaded(int status);

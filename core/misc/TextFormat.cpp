@@ -110,7 +110,8 @@ void Run(Sink& out, std::u16string_view format, std::span<const FormatArg> args)
         if (i >= n)
             return; // the format ends inside a conversion
         const char16_t letter = format[i++];
-        if (letter != u's' && letter != u'i' && letter != u'd' && letter != u'u' && letter != u'f') {
+        if (letter != u's' && letter != u'i' && letter != u'd' && letter != u'u' && letter != u'x' && letter != u'c' &&
+            letter != u'f') {
             out.Put(letter);
             continue;
         }
@@ -128,15 +129,26 @@ void Run(Sink& out, std::u16string_view format, std::span<const FormatArg> args)
             out.Put(text);
             break;
         }
+        case u'c': {
+            // One UTF-16 unit; the zero unit would end the text early, so it writes nothing.
+            if (numeric && ToInt32(arg) != 0) {
+                if (width > 1)
+                    out.Pad(width - 1, u' ');
+                out.Put(static_cast<char16_t>(ToInt32(arg)));
+            }
+            break;
+        }
         case u'i':
         case u'd':
-        case u'u': {
+        case u'u':
+        case u'x': {
             if (!numeric)
                 break;
             char digits[24];
             const int32_t v = ToInt32(arg);
-            const int len = letter == u'u' ? std::snprintf(digits, sizeof digits, "%u", static_cast<uint32_t>(v))
-                                           : std::snprintf(digits, sizeof digits, "%d", v);
+            const char* conversion = letter == u'u' ? "%u" : letter == u'x' ? "%x" : nullptr;
+            const int len = conversion ? std::snprintf(digits, sizeof digits, conversion, static_cast<uint32_t>(v))
+                                       : std::snprintf(digits, sizeof digits, "%d", v);
             std::string_view text(digits, static_cast<size_t>(len));
             if (text.size() < width) {
                 if (zero) {

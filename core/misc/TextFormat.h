@@ -16,7 +16,7 @@ struct Color;
 namespace kx::misc {
 
 // Formats into buffer (capacity units, terminator included) and returns the units written.
-// Conversions: %% %s %i %d %u %f with an optional 0 flag, width, .precision and an ignored l.
+// Conversions: %% %s %i %d %u %x %c %f with an optional 0 flag, width, .precision and an ignored l.
 // A conversion whose argument is missing or of another kind writes nothing (and consumes that argument);
 // an unknown letter is written as itself.
 size_t FormatWide(char16_t* buffer, size_t capacity, std::u16string_view format, std::span<const FormatArg> args);

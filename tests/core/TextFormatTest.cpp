@@ -40,7 +40,8 @@ TEST(FormatWideTest, Conversions)
         {u"%.1f|%08.3f", {2.25, -3.14159}, u"2.2|-003.142"},
         {u"%u", {-1}, u"4294967295"},
         // Unknown letters are written as themselves and take no argument.
-        {u"%x%i", {5}, u"x5"},
+        {u"%q%i", {5}, u"q5"},
+        {u"%x|%04x|%c|%3c", {255, -1, 65, 0x4E2D}, u"ff|ffffffff|A|  \u4E2D"},
         // Missing arguments and mismatched kinds write nothing.
         {u"[%i][%s]", {}, u"[][]"},
         {u"[%s][%i]", {3, u"t"}, u"[][]"},

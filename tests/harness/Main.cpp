@@ -4,6 +4,7 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
+#include "bindings/misc/ScriptPaths.h"
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -41,6 +42,15 @@ function expect_error(fn, pattern)
   if ok then error("expected an error", 2) end
   if pattern and not string.find(tostring(message), pattern, 1, true) then
     error("error " .. show(message) .. " does not contain " .. show(pattern), 2)
+  end
+end
+-- A repeatable generator for the random suites: pick(n) gives 1 .. n. The high bits of the state are used,
+-- the low ones of this generator repeat quickly.
+function random_picker(seed)
+  local state = seed
+  return function(n)
+    state = (state * 1103515245 + 12345) % 2147483648
+    return math.floor(state / 65536) % n + 1
   end
 end
 -- The binding reports since the last call (the host shows them and carries on).
@@ -141,6 +151,17 @@ int main(int argc, char** argv)
     kx::lua::BindKX(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
+    // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + "_files");
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    std::filesystem::create_directories(scratch, ec);
+    kx::bindings::AddScriptFileRoot(scratch);
+    lua_pushstring(L, scratch.string().c_str());
+    lua_setglobal(L, "__kxtest_scratch");
+    lua_pushstring(L, log.string().c_str());
+    lua_setglobal(L, "__kxtest_log");
     if (!lua.Run(kTestApi)) {
         std::fprintf(stderr, "kxtest: the test API did not load\n");
         return 2;

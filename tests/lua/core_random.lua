@@ -5,13 +5,7 @@
 local core = kx.core
 local app = core.g_Application
 
-local function rng(seed)
-  local state = seed
-  return function(n)
-    state = (state * 1103515245 + 12345) % 2147483648
-    return math.floor(state / 65536) % n + 1 -- the high bits: the low ones of this generator repeat quickly
-  end
-end
+local rng = random_picker
 
 local methods = {
   ["kx.core.CApplication"] = { "Load", "SetMainWindow", "GetMainWindow", "GetTopWindow", "ChangeScreenMode",

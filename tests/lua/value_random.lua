@@ -1,13 +1,7 @@
 -- Random calls with random arguments on the strings, iterators and value classes: every failure is a
 -- report or a Lua error, never a crash (run under the sanitizers too), and the objects stay usable.
 
-local function rng(seed)
-  local state = seed
-  return function(n)
-    state = (state * 1103515245 + 12345) % 2147483648
-    return state % n + 1
-  end
-end
+local rng = random_picker
 
 local members = {
   ["std.string"] = { "append", "assign", "at", "c_str", "capacity", "compare", "erase", "find", "find_first_not_of",

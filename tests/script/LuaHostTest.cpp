@@ -112,7 +112,7 @@ TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsSyntaxErrorsTwice)
     EXPECT_EQ(Global(lua, "ran"), 0);
     lua.LoadScript("scripts/missing.lua"); // silent
     const std::string log = Log();
-    const size_t load = log.find("caption: Lua Error\nmessage: failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)");
+    const size_t load = log.find("caption: Error\nmessage: failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)");
     const size_t message = log.find("caption: Lua Error\nmessage: [string \"scripts/bad.lua\"]:2:");
     ASSERT_NE(load, std::string::npos) << log;
     ASSERT_NE(message, std::string::npos) << log;

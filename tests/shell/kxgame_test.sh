@@ -111,6 +111,8 @@ grep -q "demo: sound off, click 0" "$work/game.out" ||
   fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
 # After loading, "Run" prepares the music of "tracks_options" and starts it through the game's script tables.
 grep -q "CTrackManager: 1 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
+grep -q "\]\[demo\]\[1\]: script clip demo_pulse, period 1000 ms$" "$log" ||
+  fail "the demo's script-driven clip did not load: $(cat "$log")"
 grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
   fail "the script function Run did not start the music: $(cat "$work/game.out")"
 # The game's frame resumes the script threads through "ManageThreads".

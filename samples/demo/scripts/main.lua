@@ -79,3 +79,10 @@ end
 require("scripts.threads")
 require("scripts.video")
 require("scripts.menu")
+require("scripts.pulse")
+
+-- Called by the engine once per frame with the renderer.
+function OnDraw(renderer)
+  DrawVideo(renderer)
+  DrawPulse(renderer)
+end

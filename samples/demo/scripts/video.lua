@@ -3,7 +3,7 @@
 local video
 local failed = false
 
-function OnDraw(renderer)
+function DrawVideo(renderer)
   if not video and not failed then
     video = kx.graphics.COpaqueVideo()
     if video.LoadFromFile("video/circle.ogv") then

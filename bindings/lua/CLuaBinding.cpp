@@ -1,0 +1,60 @@
+// kx.lua.CLua: a host made by a script belongs to its Lua value; GetId and GetLua hand out the engine's
+// own objects. "Run" takes code as a std.string or std.wstring object (a plain Lua string fits both). Script
+// files are read through the virtual file system, from names that stay inside the game's folders.
+
+#include "bindings/lua/LuaBinder.h"
+#include "bindings/misc/ScriptPaths.h"
+#include "core/misc/TextConversion.h"
+#include "script/Bind.h"
+#include "script/Lua.h"
+
+#include <string>
+
+namespace kx::bindings {
+
+namespace {
+
+bool InsideGame(const char* path)
+{
+    return path && *path && ResolveScriptPath(misc::ToWide(path)).has_value();
+}
+
+void LoadScript(lua::CLua& lua, const char* path)
+{
+    if (InsideGame(path))
+        lua.LoadScript(path);
+}
+
+void LoadLuaScripts(lua::CLua& lua, const char* folder)
+{
+    if (InsideGame(folder))
+        lua.LoadLuaScripts(folder);
+}
+
+bool RunWide(lua::CLua& lua, const std::u16string& code)
+{
+    return lua.Run(misc::ToAnsi(code));
+}
+
+bool RunNarrow(lua::CLua& lua, const std::string& code)
+{
+    return lua.Run(code);
+}
+
+} // namespace
+
+kxbind::i::GenericClass* DeclareLuaHost()
+{
+    using lua::CLua;
+    kxbind::i::ClassDeclaration<CLua> cls("CLua");
+    cls.Ctor<const std::string&, bool>()
+        .Function("LoadScript", &LoadScript)
+        .Function("LoadLuaScripts", &LoadLuaScripts)
+        .Function("Run", &RunWide)
+        .Function("Run", &RunNarrow)
+        .Method("CheckFileChanges", &CLua::CheckFileChanges)
+        .Method("GetId", &CLua::GetId);
+    return cls;
+}
+
+} // namespace kx::bindings

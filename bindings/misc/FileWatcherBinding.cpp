@@ -1,0 +1,63 @@
+// kx.misc.CFileWatcher: watches files inside the game's folders (a path elsewhere is refused like a file
+// that cannot be opened). The changed files reach scripts as a table of path strings.
+
+#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/ScriptPaths.h"
+#include "core/FileWatcher.h"
+#include "core/misc/TextConversion.h"
+#include "script/Bind.h"
+
+#include <string>
+#include <vector>
+
+namespace kxbind::i {
+
+struct PathList {
+    std::vector<std::u16string> paths;
+};
+
+template <>
+struct Ret<PathList> {
+    static int Push(lua_State* L, CHost&, const PathList& list)
+    {
+        lua_createtable(L, static_cast<int>(list.paths.size()), 0);
+        int i = 0;
+        for (const std::u16string& path : list.paths) {
+            const std::string text = kx::misc::WideToUtf8Uncapped(path);
+            lua_pushlstring(L, text.data(), text.size());
+            lua_rawseti(L, -2, ++i);
+        }
+        return 1;
+    }
+};
+
+namespace {
+
+using kx::misc::CFileWatcher;
+
+bool WatchFile(CFileWatcher& watcher, const std::u16string& path, bool changed)
+{
+    const std::u16string real = kx::bindings::ScriptPathW(path);
+    return !real.empty() && watcher.WatchFile(real, changed);
+}
+
+PathList ChangedFiles(const CFileWatcher& watcher)
+{
+    return {watcher.GetChangedFiles()};
+}
+
+} // namespace
+
+GenericClass* DeclareFileWatcher(const char* name)
+{
+    ClassDeclaration<CFileWatcher> cls(name);
+    cls.Ctor<bool, unsigned>()
+        .Function("WatchFile", &WatchFile)
+        .Method("ClearWatches", &CFileWatcher::ClearWatches)
+        .Method("IsFilesChanged", &CFileWatcher::IsFilesChanged)
+        .Function("GetChangedFiles", &ChangedFiles)
+        .Method("ResetChanges", &CFileWatcher::ResetChanges);
+    return cls;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,54 @@
+// kx.misc.CStringTable and kx.misc.g_StringTable: a table made by a script is empty (every look-up gives
+// the not-found text); the engine's loaded table is reached through g_StringTable.Instance().
+
+#include "bindings/misc/MiscDeclarers.h"
+#include "core/StringTable.h"
+#include "script/Bind.h"
+
+#include <string>
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::misc::CStringTable;
+
+std::u16string FormatWide(const CStringTable& t, const std::u16string& text)
+{
+    return t.FormatByStringsID(std::u16string_view(text));
+}
+std::u16string FormatNarrow(const CStringTable& t, const std::string& text)
+{
+    return t.FormatByStringsID(text);
+}
+std::u16string FormatText(const CStringTable& t, const char* text)
+{
+    return t.FormatByStringsID(text ? text : "");
+}
+
+CStringTable& Instance()
+{
+    return CStringTable::Instance();
+}
+
+} // namespace
+
+GenericClass* DeclareStringTable(const char* name)
+{
+    ClassDeclaration<CStringTable> cls(name);
+    cls.Ctor<>()
+        .Method("GetString", &CStringTable::GetString)
+        .Function("FormatByStringsID", &FormatWide)
+        .Function("FormatByStringsID", &FormatNarrow)
+        .Function("FormatByStringsID", &FormatText);
+    return cls;
+}
+
+NamespaceDeclaration* DeclareStringTableInstance()
+{
+    NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("g_StringTable");
+    ns->AddFunction(DeclareFunction("Instance", &Instance));
+    return ns;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,33 @@
+// kx.misc.CXmlElement: one element of a CXmlWriter. Attribute values are escaped, so any script text
+// keeps the document well formed; an element whose writer is gone writes nothing.
+
+#include "bindings/misc/MiscDeclarers.h"
+#include "core/XmlElement.h"
+#include "core/XmlWriter.h"
+#include "core/misc/TextConversion.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::misc::CXmlElement;
+
+void Attr(CXmlElement& element, const char* name, const char* value)
+{
+    element.Attr(name ? name : "", kx::misc::EscapeXml(value ? value : "").c_str());
+}
+
+} // namespace
+
+GenericClass* DeclareXmlElement(const char* name)
+{
+    ClassDeclaration<CXmlElement> cls(name);
+    cls.Ctor<CXmlElement&, const char*>()
+        .Ctor<kx::misc::CXmlWriter&, const char*>()
+        .Method("Flush", &CXmlElement::Flush)
+        .Function("Attr", &Attr);
+    return cls;
+}
+
+} // namespace kxbind::i

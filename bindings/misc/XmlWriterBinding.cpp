@@ -1,0 +1,63 @@
+// kx.misc.CXmlWriter: XML text collected in memory and saved inside the game's folders. "Write" with a
+// length never reads past the script's text.
+
+#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/ScriptPaths.h"
+#include "bindings/std/StdArgs.h"
+#include "core/XmlWriter.h"
+
+#include <algorithm>
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::misc::CXmlWriter;
+
+CXmlWriter* WithDeclaration()
+{
+    return new CXmlWriter(true);
+}
+CXmlWriter* WithHeader(bool header)
+{
+    return new CXmlWriter(header);
+}
+CXmlWriter* WithHeaderAndFlag(bool header, bool)
+{
+    return new CXmlWriter(header);
+}
+
+void SaveToFile(const CXmlWriter& writer, const std::u16string& path)
+{
+    const std::u16string real = kx::bindings::ScriptPathW(path);
+    if (!real.empty())
+        writer.SaveToFile(real);
+}
+
+void WriteBytes(CXmlWriter& writer, Text<char> text, int length)
+{
+    const size_t n = length < 0 ? text.CStr().size() : std::min(text.length, static_cast<size_t>(length));
+    writer.Write(text.data, static_cast<long>(n));
+}
+
+void WriteWide(CXmlWriter& writer, const char16_t* text)
+{
+    if (text)
+        writer.Write(std::u16string_view(text));
+}
+
+} // namespace
+
+GenericClass* DeclareXmlWriter(const char* name)
+{
+    ClassDeclaration<CXmlWriter> cls(name);
+    cls.Factory<&WithDeclaration>()
+        .Factory<&WithHeader>(nullptr, true)
+        .Factory<&WithHeaderAndFlag>()
+        .Function("SaveToFile", &SaveToFile)
+        .Function("Write", &WriteBytes)
+        .Function("Write", &WriteWide);
+    return cls;
+}
+
+} // namespace kxbind::i

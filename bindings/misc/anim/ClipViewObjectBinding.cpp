@@ -1,0 +1,37 @@
+// kx.misc.anim.CClipViewObject: a clip object showing another declared clip.
+
+#include "anim/ClipViewObject.h"
+#include "bindings/misc/anim/AnimDeclarers.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using kx::misc::anim::CClipViewObject;
+using kx::misc::anim::ClipId;
+
+void SetClip(CClipViewObject& o, const ClipId& id)
+{
+    o.SetClip(id);
+}
+
+} // namespace
+
+GenericClass* DeclareClipViewObject(const char* name)
+{
+    ClassDeclaration<CClipViewObject> cls(name);
+    cls.Base<kx::misc::anim::CClipObject>()
+        .Ctor<>()
+        .Ctor<const ClipId&>()
+        .Function("SetClip", &SetClip)
+        .Method("GetClipId", &CClipViewObject::GetClipId);
+    return cls;
+}
+
+void DeclareClipViewObjectFunctions(NamespaceDeclaration& scope)
+{
+    scope.AddFunction(DeclareFunction("GetClassType", &CClipViewObject::GetClassType));
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,32 @@
+// kx.replay.CRecord: no constructor, scripts use the engine's recorder. A nil path, or one outside the
+// game's folders, saves nothing.
+
+#include "bindings/misc/ScriptPaths.h"
+#include "bindings/replay/ReplayBinder.h"
+#include "gui/replay/Record.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+bool SaveEvents(const replay::CRecord& record, const char16_t* path)
+{
+    const std::u16string target = path ? ScriptPathW(path) : std::u16string();
+    return !target.empty() && record.SaveEvents(target);
+}
+
+} // namespace
+
+kxbind::i::GenericClass* DeclareRecord()
+{
+    using replay::CRecord;
+    kxbind::i::ClassDeclaration<CRecord> cls("CRecord");
+    cls.Method("Start", &CRecord::Start)
+        .Method("IsRecording", &CRecord::IsRecording)
+        .Method("Stop", &CRecord::Stop)
+        .Function("SaveEvents", &SaveEvents);
+    return cls;
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,43 @@
+#include "bindings/replay/ReplayBinder.h"
+
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
+#include "script/Bind.h"
+#include "script/Lua.h"
+
+namespace kx::lua {
+
+namespace {
+
+replay::CRecord& RecordInstance()
+{
+    return replay::CRecord::Instance();
+}
+
+replay::CPlayback& PlaybackInstance()
+{
+    return replay::CPlayback::Instance();
+}
+
+} // namespace
+
+void BindReplay(CLua& lua)
+{
+    using namespace kxbind::i;
+    lua.BeginDeclaration();
+    NamespaceDeclaration* record = kxbind::CHost::CreateNamespaceDeclaration("g_Record");
+    record->AddFunction(DeclareFunction("Instance", &RecordInstance));
+    NamespaceDeclaration* playback = kxbind::CHost::CreateNamespaceDeclaration("g_Playback");
+    playback->AddFunction(DeclareFunction("Instance", &PlaybackInstance));
+    NamespaceDeclaration* replayNs = kxbind::CHost::CreateNamespaceDeclaration("replay");
+    replayNs->AddClass(bindings::DeclareRecord());
+    replayNs->AddNamespace(record);
+    replayNs->AddClass(bindings::DeclarePlayback());
+    replayNs->AddNamespace(playback);
+    NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    kx->AddNamespace(replayNs);
+    lua.RegisterNamespace(kx);
+    lua.EndDeclaration();
+}
+
+} // namespace kx::lua

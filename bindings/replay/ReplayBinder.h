@@ -1,0 +1,17 @@
+#pragma once
+// kx.replay: the input recorder and player (engine singletons, reached through g_Record and g_Playback).
+
+namespace kxbind::i {
+class GenericClass;
+}
+
+namespace kx::lua {
+class CLua;
+// The replay area of the framework binder.
+void BindReplay(CLua& lua);
+} // namespace kx::lua
+
+namespace kx::bindings {
+kxbind::i::GenericClass* DeclareRecord();
+kxbind::i::GenericClass* DeclarePlayback();
+} // namespace kx::bindings

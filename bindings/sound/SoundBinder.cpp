@@ -1,0 +1,17 @@
+#include "bindings/sound/SoundBinder.h"
+
+#include "script/Bind.h"
+#include "script/Lua.h"
+
+namespace kx::lua {
+
+void BindSound(CLua& lua)
+{
+    lua.BeginDeclaration();
+    kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    kx->AddNamespace(kxbind::CHost::CreateNamespaceDeclaration("sound"));
+    lua.RegisterNamespace(kx);
+    lua.EndDeclaration();
+}
+
+} // namespace kx::lua

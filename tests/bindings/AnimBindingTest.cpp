@@ -1,0 +1,109 @@
+// kx.misc.anim driven by a script: a clip loaded from a test declaration plays, its objects are found, and
+// the object classes answer from their own kind.
+
+#include "anim/Clip.h"
+#include "bindings/misc/MiscBinder.h"
+#include "core/MessageBox.h"
+#include "script/Lua.h"
+#include "tests/anim/ClipFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class AnimBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::diag::Supress(true);
+        kxtest::LoadClipsXml(R"(<Clip id="scene" w="200" h="100">
+  <image id="rider" vis="true"><kp t="0" k="0" c="-1"/><kp t="1000" k="1" c="-1"/></image>
+  <image id="still" vis="true"><kp t="0" c="-1"/></image>
+</Clip>)");
+        kx::lua::BindMisc(lua);
+    }
+    void TearDown() override
+    {
+        kx::misc::anim::CClipsLoader::Instance().Release();
+        kx::diag::Supress(false);
+    }
+    // Runs the chunk, which must succeed without a binding report (the host logs them on "lua" at level 3).
+    void Expect(const char* code)
+    {
+        EXPECT_TRUE(lua.Run(code)) << code;
+        EXPECT_FALSE(log.Contains("[lua][3]")) << code << ": " << log.Text();
+    }
+
+    kxtest::ScopedWorkDir dir;
+    kxtest::ScopedLog log;
+    kx::lua::CLua lua{"anim", false};
+};
+
+TEST_F(AnimBindingTest, ALoadedClipPlaysAndFindsItsObjects)
+{
+    Expect(R"(
+        local A = kx.misc.anim
+        c = A.CClip()
+        assert(c.Load(kx.StringA88("scene"), true))
+        local o = c.FindObject("rider")
+        assert(o.GetId().c_str() == "rider" and o.GetType() == "image")
+        assert(o.GetAnimationState() == A.CClipObject.AnimationStatePlaying)
+        assert(o.GetPeriodTime() == 1000 and o.IsVisible())
+        assert(c.FindObject("nobody") == nil)
+        c.Stop()
+        assert(c.FindObject("rider").GetAnimationState() == A.CClipObject.AnimationStateStopped)
+        local size = c.GetViewSize()
+        assert(size.X == 200 and size.Y == 100)
+        assert(not c.Load(kx.StringA88("missing"), true) and c.FindObject("rider") == nil)
+        c.Load(kx.StringA88("scene"))
+        assert(c.FindObject("still") ~= nil)
+        local copy = A.CClip(c)
+        assert(copy.FindObject("rider").GetId().c_str() == "rider")
+    )");
+}
+
+TEST_F(AnimBindingTest, ObjectsMadeByScriptsAndTheConstants)
+{
+    Expect(R"(
+        local A = kx.misc.anim
+        local img = A.CImageObject()
+        assert(img.IsVisible() and img.GetAnimationState() == 2 and img.GetId().c_str() == "")
+        assert(not img.IsSnapToPath() and img.GetPath() == nil)
+        img.SnapToPath(true)
+        assert(not img.IsSnapToPath())
+        local flips = img.GetFlipFlags()
+        img.AddFlipFlags(A.CClipObject.FlipHorizontal)
+        assert(img.GetFlipFlags() == flips + 1)
+        img.RemFlipFlags(A.CClipObject.FlipHorizontal)
+        assert(img.GetFlipFlags() == flips)
+        img.SetUserFlags(7)
+        assert(img.GetUserFlags() == 7)
+        img.SetAnimationDirection(A.CClipObject.AnimationDirectionBackward)
+        assert(img.GetAnimationDirection() == 1)
+        img.SetAnimationType(5)
+        img.SetPath(nil)
+        img.SetPos(kx.misc.FloatVector(3, 4))
+        assert(img.GetPos().X == 3 and img.GetType() == "image")
+        assert(A.CImageObject.GetClassType() == "image" and A.CClipViewObject.GetClassType() == "clip")
+        assert(A.CClipViewObject().GetType() == "clip")
+        assert(A.CClipObject.AnimationTypePingPong == 2 and A.CClip.FlipVertical == 2)
+        A.CClip.ReloadClips()
+        assert(A.CClipObject.LoadPathHelper ~= nil)
+    )");
+}
+
+TEST_F(AnimBindingTest, TypesWithoutAScriptClassFailWithTheReport)
+{
+    ASSERT_TRUE(lua.Run("o = kx.misc.anim.CImageObject()"));
+    lua.Run("o.GetState()");
+    EXPECT_EQ(log.Count("[lua][3]: CreateCustomLuaVariable<ByVal> can't find GenericClass"), 1) << log.Text();
+    lua.Run("kx.misc.anim.CClipObject()");
+    EXPECT_EQ(log.Count("[lua][3]: GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for "
+                        "kx.misc.anim.CClipObject!"),
+              1)
+        << "the abstract class cannot be made";
+}
+
+} // namespace
