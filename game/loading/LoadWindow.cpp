@@ -38,8 +38,10 @@ CLoadWindow::Host CLoadWindow::Host::ForApplication(std::function<void()> finish
     return host;
 }
 
-CLoadWindow::CLoadWindow(bool replayMode, Host host)
-    : m_replayMode(replayMode), m_timer(kx::core::CTimeManager::Instance().AttachTimer()), m_host(std::move(host))
+CLoadWindow::CLoadWindow(bool replayMode, Host host, kx::core::CGroupTimer* timerGroup)
+    : m_replayMode(replayMode),
+      m_timer(timerGroup ? timerGroup->AttachTimer() : kx::core::CTimeManager::Instance().AttachTimer()),
+      m_host(std::move(host))
 {
     const boost::intrusive_ptr<CBranch> logo(new CBranch());
     logo->SetLayer(-1);

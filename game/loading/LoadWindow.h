@@ -9,8 +9,9 @@
 #include <functional>
 
 namespace kx::core {
+class CGroupTimer;
 class CTimer;
-}
+} // namespace kx::core
 namespace kx::misc::anim {
 class CClip;
 }
@@ -36,7 +37,8 @@ public:
     using ClipFinder = std::function<kx::misc::anim::CClip*(kx::gui::CWidget&)>;
     static void SetClipFinder(ClipFinder finder);
 
-    CLoadWindow(bool replayMode, Host host);
+    // The window's timer runs in the group (the time manager's default group when null).
+    CLoadWindow(bool replayMode, Host host, kx::core::CGroupTimer* timerGroup = nullptr);
     ~CLoadWindow() override;
 
     bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
