@@ -7,6 +7,7 @@ namespace kx::bindings {
 
 void DeclareTrackManager(kxbind::i::NamespaceDeclaration& game);
 void DeclareBackgroundSounds(kxbind::i::NamespaceDeclaration& game);
+void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game);
 
 void BindGame(lua::CLua& lua)
 {
@@ -14,6 +15,7 @@ void BindGame(lua::CLua& lua)
     kxbind::i::NamespaceDeclaration* game = kxbind::CHost::CreateNamespaceDeclaration("game");
     DeclareTrackManager(*game);
     DeclareBackgroundSounds(*game);
+    DeclareGameFunctions(*game);
     lua.RegisterNamespace(game);
     lua.EndDeclaration();
 }

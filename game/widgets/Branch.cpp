@@ -24,8 +24,8 @@ kx::graphics::Color White(int alpha) { return {alpha, 255, 255, 255}; }
 
 CBranch::CBranch() : kx::gui::CWidget("branch", 0, BroadcastOnMouseDown), m_image(new kx::gui::CImageWidget())
 {
-    for (const char* path : {"branch/logo1.jpg", "branch/logo2.jpg", "branch/logo3.jpg", "branch/logo4.jpg",
-                             "branch/logo5.jpg"})
+    for (const char* path :
+         {"branch/logo1.jpg", "branch/logo2.jpg", "branch/logo3.jpg", "branch/logo4.jpg", "branch/logo5.jpg"})
         AddLogo(path);
     AddWidget(m_image);
     kx::core::CRendererPort* renderer = AppRenderer();

@@ -15,8 +15,8 @@
 #include <jpeglib.h>
 
 using namespace kx;
-using gui::CBaseWidget;
 using graphics::Color;
+using gui::CBaseWidget;
 using misc::Vector;
 
 namespace {

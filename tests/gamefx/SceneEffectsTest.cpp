@@ -14,8 +14,8 @@
 #include <cmath>
 
 using namespace kx;
-using gui::CBaseWidget;
 using graphics::Color;
+using gui::CBaseWidget;
 using misc::Vector;
 
 namespace {

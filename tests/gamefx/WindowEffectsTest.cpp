@@ -149,7 +149,8 @@ TEST_F(WindowEffects, HideHandsTheWindowToADrawWidgetThatShrinksAndGoes)
 TEST_F(WindowEffects, WithoutEffectGroupsTheBaseJumpsToItsEndAndTheHideStaysPut)
 {
     settings.RemoveChild(settings.GetChildRef("Effects"));
-    boost::intrusive_ptr<game::CWindowShowHideBaseEffect> base(new game::CWindowShowHideBaseEffect(u"show_window_effect"));
+    boost::intrusive_ptr<game::CWindowShowHideBaseEffect> base(
+        new game::CWindowShowHideBaseEffect(u"show_window_effect"));
     window->AddEffect(base);
     EXPECT_TRUE(window->HasAnyFlag(CBaseWidget::FlagDisabled));
     Step(0);
@@ -195,8 +196,8 @@ TEST(EffectFactory, CreatesTheGameEffectsByExactNameAndLogsUnknownOnes)
     EXPECT_TRUE(window->GetEffects().empty());
 }
 
-// The shadows on the recording device: a full-screen quad (pixel centres at half pixels) in the shadow colour before the window's own
-// drawing, whatever the window's matrix; none during the shift; the final colour after the end.
+// The shadows on the recording device: a full-screen quad (pixel centres at half pixels) in the shadow colour before
+// the window's own drawing, whatever the window's matrix; none during the shift; the final colour after the end.
 struct ShadowDrawing : test::DrawFixture {
     double clock = 0;
     core::CTimeManager manager{[this] { return clock; }};
@@ -215,8 +216,8 @@ struct ShadowDrawing : test::DrawFixture {
                 x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
             }
             char line[96];
-            std::snprintf(line, sizeof line, "%08X %g,%g..%g,%g", d.vertexCount ? d.Vertex(0).diffuse : 0, x0, y0,
-                          x1, y1);
+            std::snprintf(line, sizeof line, "%08X %g,%g..%g,%g", d.vertexCount ? d.Vertex(0).diffuse : 0, x0, y0, x1,
+                          y1);
             out.push_back(line);
         }
         return out;

@@ -1,0 +1,42 @@
+#pragma once
+// The game layer's free functions for scripts (the tables "game" and "game.misc"): shortcuts to the game
+// options, scene effects attached to widgets, the one-argument wide formatter and the bordered clip drawing.
+
+#include "core/misc/Color.h"
+#include "core/misc/Vector.h"
+
+#include <string>
+
+namespace kx::graphics {
+class CRenderer;
+}
+namespace kx::gui {
+class CBaseWidget;
+}
+namespace kx::misc::anim {
+class CClip;
+}
+
+namespace game {
+
+int GetDificultyLevel();
+void SetDificultyLevel(int level);
+// The options' volumes truncated toward zero.
+int GetSoundVolume();
+int GetMusicVolume();
+
+// A scene scale about a point (a point below -500 on both axes stands for the widget's size); a null widget
+// is ignored.
+void AddEffectToWidget(kx::gui::CBaseWidget* widget, float time, const kx::misc::Vector<float>& point,
+                       const kx::misc::Vector<float>& beginScale, const kx::misc::Vector<float>& endScale);
+// Marks the widget dead after time milliseconds.
+void AddRemoveEffectToWidget(kx::gui::CBaseWidget* widget, float time);
+
+// The format with its one argument, at most 2047 characters.
+std::u16string MyStringFormatW(const std::u16string& format, const std::u16string& argument);
+
+// Draws the clip with its top-left corner at (x, y) and covers the rest of the design screen with the colour.
+void RenderBorderedClip(kx::graphics::CRenderer* renderer, const kx::misc::anim::CClip* clip, float x, float y,
+                        const kx::graphics::Color& color);
+
+} // namespace game

@@ -1,0 +1,88 @@
+// The game's script functions from the engine side: the bordered clip's bands, the scene effects they attach,
+// the truncated volumes and the formatter's limit.
+
+#include "EffectClock.h"
+
+#include "anim/Clip.h"
+#include "game/options/GameOptions.h"
+#include "game/script/GameFunctions.h"
+#include "gui/Widget.h"
+#include "tests/gui/RenderFixture.h"
+
+using namespace kx;
+using misc::Vector;
+
+namespace {
+
+struct BorderedClip : test::DrawFixture {
+    // The filled bands, as "x,y..x,y" in design pixels (vertex positions are pixel centres, half a pixel off).
+    // The batcher joins the fills into one list of triangles, six corners per band.
+    std::vector<std::string> Bands() const
+    {
+        std::vector<std::string> out;
+        for (const auto& d : api->Device()->draws)
+            for (uint32_t first = 0; first + 6 <= d.vertexCount; first += 6) {
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+                for (uint32_t i = first; i < first + 6; ++i) {
+                    const auto& v = d.Vertex(i);
+                    x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+                }
+                out.push_back(std::to_string(int(x0 + 0.5f)) + "," + std::to_string(int(y0 + 0.5f)) + ".." +
+                              std::to_string(int(x1 + 0.5f)) + "," + std::to_string(int(y1 + 0.5f)));
+            }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(BorderedClip, CoversTheScreenAroundTheClip)
+{
+    misc::anim::CClip clip;
+    clip.SetSize({101, 51}); // 100 x 50 once the edge pixel is taken off
+    struct Case {
+        float x, y;
+        std::vector<std::string> bands;
+    };
+    const Case cases[] = {
+        // top, left, right (to the full width past the edge), bottom (the full height past the edge)
+        {200, 100, {"0,0..1024,100", "0,100..200,150", "300,100..1324,150", "0,150..1024,918"}},
+        {0, 0, {"100,0..1124,50", "0,50..1024,818"}},
+        {200, 800, {"0,0..1024,800"}}, // off the bottom: the top band only (past the edge too)
+    };
+    for (const Case& c : cases) {
+        Frame([&] { game::RenderBorderedClip(renderer.get(), &clip, c.x, c.y, graphics::Color(255, 0, 0, 0)); });
+        EXPECT_EQ(Bands(), c.bands) << c.x << "," << c.y;
+    }
+}
+
+struct ScriptEffects : test::EffectClockFixture {};
+
+TEST_F(ScriptEffects, SceneAndRemoveEffectsAndOptionShortcuts)
+{
+    boost::intrusive_ptr<gui::CWidget> widget(new gui::CWidget("w", 0, 0));
+    widget->SetOffset(100, 100);
+    widget->SetSize(50, 20);
+    // No duration: the end scale about the widget's size point at once.
+    game::AddEffectToWidget(widget.get(), 0, {-501, -501}, {1, 1}, {2, 2});
+    EXPECT_EQ(widget->GetOffset(), Vector<float>(150, 180));
+    EXPECT_FALSE(widget->HasAnyFlag(gui::CBaseWidget::FlagDisabled));
+    game::AddRemoveEffectToWidget(widget.get(), 100);
+    Step(99);
+    widget->Update();
+    EXPECT_FALSE(widget->HasAnyFlag(gui::CBaseWidget::FlagDead));
+    Step(1);
+    widget->Update();
+    EXPECT_TRUE(widget->HasAnyFlag(gui::CBaseWidget::FlagDead));
+
+    game::CGameOptions& options = game::CGameOptions::Instance();
+    const float sound = options.GetSoundVolume(), music = options.GetMusicVolume();
+    options.SetSoundVolume(0.75f);
+    options.SetMusicVolume(99.9f);
+    EXPECT_EQ(game::GetSoundVolume(), 0);
+    EXPECT_EQ(game::GetMusicVolume(), 99);
+    options.SetSoundVolume(sound);
+    options.SetMusicVolume(music);
+
+    EXPECT_EQ(game::MyStringFormatW(std::u16string(3000, u'a') + u"%s", u"b").size(), 2047u);
+}
