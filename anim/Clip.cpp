@@ -3,6 +3,8 @@
 #include "anim/ClipViewObject.h"
 #include "anim/ClipsLoader.h"
 #include "anim/ImageObject.h"
+#include "anim/TextObject.h"
+#include "anim/particles/ParticleObject.h"
 #include "core/Logger.h"
 #include "graphics/Renderer.h"
 
@@ -44,6 +46,10 @@ std::unique_ptr<CClipObject> CreateObject(uint32_t kind)
         return std::make_unique<CImageObject>("");
     case KindClip:
         return std::make_unique<CClipViewObject>();
+    case KindParticle:
+        return std::make_unique<CParticleObject>("");
+    case KindText:
+        return std::make_unique<CTextObject>();
     default:
         return nullptr;
     }

@@ -1,14 +1,13 @@
 #include "anim/ClipImageBuilder.h"
 
+#include "anim/AttributeNumbers.h"
 #include "anim/ClipImage.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
-#include "core/ResourceDeclarations.h"
 #include "core/misc/XmlReader.h"
 #include "graphics/texture/NameImage.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -18,48 +17,19 @@ namespace {
 
 constexpr const char* Channel = "anim";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The declaration files' integers: blanks and a sign skipped, digits up to the first other character, saturated.
 int32_t ParseInt(std::string_view s)
 {
-    return core::ParseSaturatedDecimal(s);
-}
-
-// Reads one float after white space from s at pos; false when there is none (pos unchanged).
-bool NextFloat(std::string_view s, size_t& pos, float& out)
-{
-    size_t i = pos;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    if (i < s.size() && s[i] == '+')
-        ++i;
-    float v = 0;
-    const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
-    if (ec != std::errc() && ec != std::errc::result_out_of_range)
-        return false;
-    out = v;
-    pos = size_t(end - s.data());
-    return true;
+    return ParseDeclarationInt(s);
 }
 
 float ParseFloat(std::string_view s)
 {
-    size_t pos = 0;
-    float v = 0;
-    return NextFloat(s, pos, v) ? v : 0.0f;
+    return ParseDeclarationFloat(s);
 }
 
-// Floats separated by white space into consecutive fields; a missing number leaves its field as it was.
 void ParseFloats(std::string_view s, float* out, int count)
 {
-    size_t pos = 0;
-    for (int i = 0; i < count; ++i)
-        if (!NextFloat(s, pos, out[i]))
-            return;
+    ParseDeclarationFloats(s, out, count);
 }
 
 void ParsePoint(std::string_view s, Vector<float>& p)
@@ -86,11 +56,9 @@ bool ParseBool(std::string_view s)
     return s == "true";
 }
 
-// An integer whose bits are 0xAARRGGBB.
 graphics::Color ParseColor(std::string_view s)
 {
-    const uint32_t v = uint32_t(ParseInt(s));
-    return graphics::Color(int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+    return ParseDeclarationColor(s);
 }
 
 template <unsigned N>

@@ -105,6 +105,13 @@ public:
     const KeyPoint* FindKeyPoint(int time) const;
     // A key point that may be changed: the object first takes a private copy of its key points.
     KeyPoint* FindKeyPoint(int time);
+    // All key points, GetKeyPointCount of them; the changeable form first takes a private copy.
+    const KeyPoint* GetKeyPoints() const { return m_keyPoints; }
+    KeyPoint* GetPrivateKeyPoints()
+    {
+        MakeKeyPointsPrivate();
+        return m_keyPoints;
+    }
     void UpdateIfTimeChanged();
     void ApplyTime();
 

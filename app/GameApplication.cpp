@@ -4,6 +4,8 @@
 
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
+#include "anim/particles/ParticleStatistics.h"
+#include "anim/particles/ParticlesLoader.h"
 #include "app/QuestFrame.h"
 #include "app/RendererAdapter.h"
 #include "app/ScriptDraw.h"
@@ -234,6 +236,7 @@ void CGameApplication::ConnectToolkit()
     m_gameServices->SetRenderer(&renderer);
     // A device reset or shutdown must take the manager's device textures and render targets with it.
     renderer.AddResourceOwner(&core::CTextureManager::Instance());
+    renderer.SetFrameObserver(&graphics::CParticleStatistics::Instance());
     gui::CWidgetManager::Instance().SetReplay(&replay::CRecord::Instance(), &replay::CPlayback::Instance());
 }
 
@@ -256,6 +259,8 @@ void CGameApplication::LoadClips()
     misc::anim::CClip::SetLoadInvisibleObjects(false);
     misc::anim::SetClipSounds(&core::CClipSoundOutput::Instance());
     graphics::IVideoSound::Set(&core::CVideoSoundOutput::Instance());
+    // Particle objects of the clips find their effects in the particle declarations.
+    misc::anim::CParticlesLoader::Instance().Load();
     misc::anim::CClipsLoader::Instance().Load();
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
@@ -359,6 +364,8 @@ void CGameApplication::OnWindowMessage()
                     m_debugFrameRate -= 5;
                 LimitFPS(m_debugFrameRate);
             }
+            if (message.wParam == core::VkF1 + 8)
+                graphics::CParticleStatistics::Instance().WriteReport();
         }
     }
     CApplication::OnWindowMessage();

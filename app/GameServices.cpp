@@ -1,6 +1,7 @@
 #include "app/GameServices.h"
 
 #include "anim/ClipsLoader.h"
+#include "anim/particles/ParticlesLoader.h"
 
 #include "core/Logger.h"
 #include "core/PackFileSystem.h"
@@ -87,10 +88,9 @@ void CGameServices::WriteDumps(bool all)
         sounds.Load();
         sounds.WriteDump();
     }
-    // The clips were loaded by the start-up. The particle and quest images join the texture, sound, clip, string
-    // and font images once their loaders are part of the build, in the order sounds, clips, particles, (strings),
-    // fonts, quest.
+    // The clips were loaded by the start-up. The quest image joins the others once its loader is part of the build.
     misc::anim::CClipsLoader::Instance().SaveBindump();
+    misc::anim::CParticlesLoader::Instance().SaveBindump();
     misc::CStringTable::Instance().DumpTables();
     core::CFontManager::Instance().WriteDumps();
 }

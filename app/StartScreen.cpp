@@ -7,6 +7,7 @@
 #include "gui/Window.h"
 #include "gui/effects/ColorChangeEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx::app {
@@ -15,26 +16,46 @@ namespace {
 
 constexpr float FadeInMilliseconds = 600;
 
-// The window "start_menu" names, opened as the start screen's child window in the middle of the screen: it
-// takes the input while it is open, and its events go to its Lua handler table.
-void OpenStartMenu(const core::CSettingsGroup& settings, gui::CBaseWindow& screen, const misc::Vector<int>& designSize)
+// The window that settings key names, built with its Lua handler table (null when the key is empty or names no
+// window of the GUI group, logged).
+boost::intrusive_ptr<gui::CWindow> LoadNamedWindow(const core::CSettingsGroup& settings, const char* key)
 {
-    const std::string& id = settings.GetChild("settings", true).GetValue("start_menu");
+    const std::string& id = settings.GetChild("settings", true).GetValue(key);
     if (id.empty())
-        return;
+        return nullptr;
     const core::CSettingsGroup& group = settings.GetChild("GUI").GetChildByAttribute("window", "id", id);
     if (&group == &core::CSettingsGroup::Empty()) {
-        KX_LOG("app", diag::LogError, "start menu \"%s\" is not a window of the GUI group", id.c_str());
-        return;
+        KX_LOG("app", diag::LogError, "%s \"%s\" is not a window of the GUI group", key, id.c_str());
+        return nullptr;
     }
-    boost::intrusive_ptr<gui::CWindow> menu(new gui::CWindow());
-    menu->Load(group, settings.GetChild("GUITemplates"));
-    menu->UpdateLayout();
+    boost::intrusive_ptr<gui::CWindow> window(new gui::CWindow());
+    window->Load(group, settings.GetChild("GUITemplates"));
+    window->UpdateLayout();
+    const misc::Vector<float> size = window->GetSize();
+    KX_LOG("app", diag::LogInfo, "%s \"%s\": %gx%g, handlers \"%s\"", key, id.c_str(), size.X, size.Y,
+           window->GetOverloadTable().c_str());
+    return window;
+}
+
+// The window "start_menu" names, opened as the start screen's child window in the middle of the screen: it
+// takes the input while it is open, and its events go to its Lua handler table. The window "start_options"
+// names opens over the menu, beside it on the right, and takes the input until it closes itself.
+void OpenStartMenu(const core::CSettingsGroup& settings, gui::CBaseWindow& screen, const misc::Vector<int>& designSize)
+{
+    const boost::intrusive_ptr<gui::CWindow> menu = LoadNamedWindow(settings, "start_menu");
+    if (!menu)
+        return;
     const misc::Vector<float> size = menu->GetSize();
     menu->SetOffset(std::floor((float(designSize.X) - size.X) / 2), std::floor((float(designSize.Y) - size.Y) / 2));
     screen.AddChildWindow(menu);
-    KX_LOG("app", diag::LogInfo, "start menu \"%s\": %gx%g, handlers \"%s\"", id.c_str(), size.X, size.Y,
-           menu->GetOverloadTable().c_str());
+    if (const boost::intrusive_ptr<gui::CWindow> options = LoadNamedWindow(settings, "start_options")) {
+        // A child window draws in its parent's coordinates: its right edge stays on the screen, and the left side
+        // of the screen (the sparks clip) stays in view.
+        const misc::Vector<float> own = options->GetSize();
+        const float x = std::min(float(designSize.X) - 8.0f - own.X - menu->GetOffset().X, size.X + 16);
+        options->SetOffset(std::floor(x), std::floor((size.Y - own.Y) / 2));
+        menu->AddChildWindow(options);
+    }
 }
 
 } // namespace

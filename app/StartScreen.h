@@ -3,7 +3,8 @@
 // settings names a window of the "GUI" group, which is built through the widget factory with the
 // "GUITemplates" group, fitted to its content, sized to the design resolution and made the current window,
 // fading in on the given timer group. "settings"/"start_menu" may name a second window, opened over it as its
-// child window with its Lua handler table.
+// child window with its Lua handler table, and "settings"/"start_options" a third, opened over the menu as its
+// child window.
 
 #include "core/misc/Vector.h"
 

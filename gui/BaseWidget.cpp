@@ -468,11 +468,16 @@ graphics::Color ParseColorText(const std::string& text)
 Insets<float> ReadInsets(const core::CSettingsGroup& group)
 {
     Insets<float> insets;
+    ReadInsets(group, insets);
+    return insets;
+}
+
+void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets)
+{
     group.ReadValue("left", insets.Left);
     group.ReadValue("top", insets.Top);
     group.ReadValue("right", insets.Right);
     group.ReadValue("bottom", insets.Bottom);
-    return insets;
 }
 
 bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height)

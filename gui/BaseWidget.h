@@ -169,6 +169,8 @@ bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float
 bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out);
 // "left", "top", "right" and "bottom" of the group, each 0 when absent.
 Insets<float> ReadInsets(const core::CSettingsGroup& group);
+// The same into insets, where each absent value keeps its field.
+void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets);
 // Tiled backgrounds (3 x 3 cells of a texture): rounds the inner size, less the two border cells, up to whole
 // steps on each axis whose step is not 0; whether the size changed.
 bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height);

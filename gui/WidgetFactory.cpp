@@ -3,13 +3,24 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ButtonWidget.h"
+#include "gui/widgets/CheckboxWidget.h"
+#include "gui/widgets/ClipWidget.h"
+#include "gui/widgets/ComboBoxWidget.h"
+#include "gui/widgets/EditWidget.h"
+#include "gui/widgets/FlashWidget.h"
 #include "gui/widgets/ImageBoxWidget.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
+#include "gui/widgets/ListWidget.h"
 #include "gui/widgets/LuaWidget.h"
 #include "gui/widgets/ProgressBarWidget.h"
+#include "gui/widgets/RadioButtonGroupWidget.h"
 #include "gui/widgets/ScrollWidget.h"
+#include "gui/widgets/SliderWidget.h"
+#include "gui/widgets/TabWidget.h"
 #include "gui/widgets/ToolbarWidget.h"
 
 #include <algorithm>
@@ -83,10 +94,21 @@ void RegisterStandardWidgets()
     factory.Register("image_widget", MakeCreator<CImageWidget>());
     factory.Register("button_widget", MakeCreator<CButtonWidget>());
     factory.Register("scroll_widget", MakeCreator<CScrollWidget>());
+    factory.Register("table_widget", MakeCreator<CTableWidget>());
     factory.Register("image_box_widget", MakeCreator<CImageBoxWidget>());
     factory.Register("progress_bar_widget", MakeCreator<CProgressBarWidget>());
     factory.Register("lua_widget", MakeCreator<CLuaWidget>());
     factory.Register("toolbar_widget", MakeCreator<CToolbarWidget>());
+    factory.Register("edit_widget", MakeCreator<CEditWidget>());
+    factory.Register("checkbox_widget", MakeCreator<CCheckboxWidget>());
+    factory.Register("radio_group_widget", MakeCreator<CRadioButtonGroupWidget>());
+    factory.Register("list_widget", MakeCreator<CListWidget>());
+    factory.Register("combobox_widget", MakeCreator<CComboBoxWidget>());
+    factory.Register("slider_widget", MakeCreator<CSliderWidget>());
+    factory.Register("tab_widget", MakeCreator<CTabWidget>());
+    factory.Register("clip_widget", MakeCreator<CClipWidget>());
+    factory.Register("flash_widget", MakeCreator<CFlashWidget>());
+    factory.Register("tree_widget", MakeCreator<CTreeWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
@@ -99,6 +121,13 @@ const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group
     if (&found == &core::CSettingsGroup::Empty())
         KX_LOG("gui", diag::LogWarning, "%s \"%s\" not found: the widget keeps its defaults", key, id.c_str());
     return found;
+}
+
+const core::CSettingsGroup& FindPartGroup(const core::CSettingsGroup& group, const char* name)
+{
+    if (const core::CSettingsGroup* named = group.GetNamedChildRef(name))
+        return *named;
+    return group.GetChild(name);
 }
 
 } // namespace kx::gui

@@ -50,4 +50,8 @@ void RegisterStandardWidgets();
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const char* key);
 
+// A part's own group inside a widget or template group: the child registered under that name, else the first
+// child element of that name; the shared empty group when there is neither.
+const core::CSettingsGroup& FindPartGroup(const core::CSettingsGroup& group, const char* name);
+
 } // namespace kx::gui

@@ -19,6 +19,17 @@ void BindGui(CLua& lua)
     DeclareToolbarWidget(*gui);
     DeclareLuaWidget(*gui);
     DeclareToolTipHelperWidget(*gui);
+    DeclareEditWidget(*gui);
+    DeclareCheckboxWidget(*gui);
+    DeclareRadioButtonGroupWidget(*gui);
+    DeclareListWidget(*gui);
+    DeclareComboBoxWidget(*gui);
+    DeclareSliderWidget(*gui);
+    DeclareTabWidget(*gui);
+    DeclareClipWidget(*gui);
+    DeclareFlashWidget(*gui);
+    DeclareTreeWidget(*gui);
+    DeclareTableWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

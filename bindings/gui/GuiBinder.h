@@ -22,5 +22,16 @@ void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareToolbarWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareToolTipHelperWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareEditWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareCheckboxWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareRadioButtonGroupWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareListWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareComboBoxWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareSliderWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTabWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareClipWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareFlashWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui);
 
 } // namespace kx::bindings

@@ -17,4 +17,9 @@ uint32_t BackgroundSoundsSeed()
     return g_seed;
 }
 
+void SetBackgroundSoundsSeed(uint32_t seed)
+{
+    g_seed = seed;
+}
+
 } // namespace kx::misc

@@ -11,5 +11,7 @@ namespace kx::misc {
 float BackgroundSoundsRandom();
 // The current seed, for diagnostics and tests; reading it does not advance the sequence.
 uint32_t BackgroundSoundsSeed();
+// Restarts the sequence from a seed: tests and tools only, the game never reseeds.
+void SetBackgroundSoundsSeed(uint32_t seed);
 
 } // namespace kx::misc

@@ -3,9 +3,8 @@
 // draw, and the draws of one kind can be read back as vertices.
 
 #include "graphics/Renderer.h"
-#include "graphics/device/Direct3DDevice.h"
 #include "gui/WidgetManager.h"
-#include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/RendererOnRecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -14,45 +13,15 @@
 
 namespace kx::test {
 
-class CHost : public graphics::IRendererHost {
-public:
-    void* GetWindowHandle() override { return this; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override
-    {
-        w = 1024, h = 768;
-        return true;
-    }
-    void SetViewport(const misc::Rect<float>& active, const misc::Vector<float>& scale) override
-    {
-        gui::CWidgetManager::Instance().SetViewport(active, scale);
-    }
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = 1024, h = 768; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-};
-
 struct DrawFixture : ::testing::Test {
-    test::CRecordingGraphicsApi* api = nullptr;
-    CHost host;
-    std::unique_ptr<graphics::CRenderer> renderer;
+    CRendererOnRecordingDevice rig{1024, 768, [](const misc::Rect<float>& active, const misc::Vector<float>& scale) {
+                                       gui::CWidgetManager::Instance().SetViewport(active, scale);
+                                   }};
+    test::CRecordingGraphicsApi*& api = rig.api;
+    std::unique_ptr<graphics::CRenderer>& renderer = rig.renderer;
 
-    void SetUp() override
-    {
-        graphics::CDirect3DDevice::SetApiFactory([this](uint32_t) {
-            api = new test::CRecordingGraphicsApi;
-            return api;
-        });
-        renderer = std::make_unique<graphics::CRenderer>();
-        renderer->SetHost(&host);
-        renderer->SetSourceResolution(1024, 768);
-        ASSERT_TRUE(renderer->InitWindow(false, true, 1024, 768));
-    }
-    void TearDown() override
-    {
-        renderer.reset();
-        graphics::CDirect3DDevice::SetApiFactory({});
-        graphics::CDirect3DDevice::Instance().Release(false);
-        gui::SetWidgetSettings(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(rig.ok); }
+    void TearDown() override { gui::SetWidgetSettings(nullptr); }
     template <class F>
     void Frame(F&& draw)
     {

@@ -2,6 +2,7 @@
 // templates, the four stretch modes, and one frame of a screen built from XML drawn on the recording device
 // against a golden list of draws.
 
+#include "GuiAssets.h"
 #include "GuiXml.h"
 #include "LabelFont.h"
 #include "RenderFixture.h"
@@ -32,42 +33,6 @@ using misc::Rect;
 using misc::Vector;
 
 namespace {
-
-kxtest::Bytes SolidPng(uint32_t w, uint32_t h, uint32_t rgb)
-{
-    kxtest::Bytes rows;
-    for (uint32_t i = 0; i < w * h; ++i)
-        rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
-}
-
-// Declares "bar" (16 x 8, red), "dot" (4 x 4, blue) and the label font's white sheet in the current folder,
-// builds the texture manager and loads the font "labelfont".
-void BuildTexturesAndFont(core::CTextureDeclarations& declarations)
-{
-    kxtest::WriteFile("gfx/bar.png", SolidPng(16, 8, 0xFF0000));
-    kxtest::WriteFile("gfx/dot.png", SolidPng(4, 4, 0x0000FF));
-    kxtest::WriteFile("gfx/font.png", SolidPng(32, 32, 0xFFFFFF));
-    kxtest::WriteFile(
-        "properties/resources.xml",
-        std::string_view(
-            "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/bar.png\"/><surface path=\"gfx/dot.png\"/>"
-            "<surface path=\"gfx/font.png\"/></surfaces><group id=\"gui\"><image id=\"bar\" path=\"gfx/bar.png\"/>"
-            "<image id=\"dot\" path=\"gfx/dot.png\"/><image id=\"font_sheet\" "
-            "path=\"gfx/font.png\"/></group></resources>"));
-    ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
-    core::CTextureManager::Instance().Reset();
-    core::CTextureManager::Instance().BuildTextureInfo(declarations);
-
-    kxtest::WriteFile("fonts/label.xml", std::string_view(LabelFontXml()));
-    const std::string fonts =
-        R"(<?xml version="1.0"?><fonts><font id="labelfont" image="font_sheet" file="fonts/label.xml"/></fonts>)";
-    core::CResourceDeclarations fontDeclarations;
-    fontDeclarations.Load(fonts.data(), fonts.size(), nullptr);
-    core::CFontManager::Instance().Reset();
-    core::CFontManager::Instance().LoadGroup(fontDeclarations, nullptr);
-    ASSERT_TRUE(core::CFontManager::Instance().GetItem("labelfont"));
-}
 
 // One line per recorded draw: primitive, vertex count, texture size, colour, and the bounds of the positions
 // and texture coordinates.
@@ -109,7 +74,7 @@ struct ScreenFixture : DrawFixture {
     void SetUp() override
     {
         DrawFixture::SetUp();
-        BuildTexturesAndFont(declarations);
+        BuildTexturesAndFont(declarations, {{"bar", 16, 8, 0xFF0000}, {"dot", 4, 4, 0x0000FF}});
     }
     void TearDown() override
     {

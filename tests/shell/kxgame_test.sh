@@ -74,6 +74,17 @@ done
 
 # The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
 [ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
+# The sparks clip at the left: warm particles below its text object, whose box is blue. The effects start with the
+# game's first frames: look again for a few seconds.
+for _ in $(seq 1 50); do
+  sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
+  [ "$sparks" -ge 150 ] && break
+  sleep 0.2
+  import -window root "$work/screen.png"
+done
+[ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
+label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
+[ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
 # The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, fading in; its
 # yellow ring crosses the design point (372, 226).
@@ -102,7 +113,8 @@ first_pid=""
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "demo_screen": 7 widgets' "Clips loaded" "loading window: 1 logos"; do
+            'start screen "demo_screen": 7 widgets' "Clips loaded" "Particles compiled: 2" \
+            "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 # The second copy appended its own lines to the running copy's log: each copy shut down once.
@@ -131,6 +143,10 @@ grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "
 # The game's frame resumes the script threads through "ManageThreads".
 grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
   fail "the script threads were not resumed: $(cat "$work/game.out")"
+# The options window over the menu: its form controls were made by the factory and its first frame checked the
+# radio group's second choice through the script declarations.
+grep -q "demo options: change_checked, difficulty choice 1" "$work/game.out" ||
+  fail "the options window did not report its radio group: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
@@ -152,6 +168,8 @@ done
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
 # The dumps include the sound declarations: five 352-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 1768 ] || fail "sounds.bindump is missing or has the wrong size"
+# ... and the particle declarations: two 384-byte records after the 8-byte header.
+[ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 776 ] || fail "particles.bindump is missing or has the wrong size"
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.

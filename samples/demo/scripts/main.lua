@@ -79,6 +79,7 @@ end
 require("scripts.threads")
 require("scripts.video")
 require("scripts.menu")
+require("scripts.options")
 require("scripts.pulse")
 
 -- Called by the engine once per frame with the renderer.

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a screen description: a window is built from the document's first element through the
 // widget factory (templates from the same document), laid out, fitted, updated and torn down without fault;
-// its labels are also measured with a small font, whatever their texts, insets, scales and justifications.
+// input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets,
+// scales and justifications, and its editor tables and trees are clicked, paged and cleared.
 
 #include "core/MessageBox.h"
 #include "core/Settings.h"
@@ -8,6 +9,8 @@
 #include "graphics/text/FontCompiler.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/layout/LayoutBox.h"
 #include "gui/widgets/LabelWidget.h"
 
@@ -52,8 +55,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             label->SetWordBreak(true);
             label->GetPreferredSize();
         }
+        // The editor widgets: a table is clicked, paged and cleared; a tree with the small font is clicked.
+        if (auto* table = dynamic_cast<kx::gui::CTableWidget*>(child.get())) {
+            table->FitCells();
+            table->OnMouseDown({5, 5}, kx::gui::CBaseWidget::LeftButton, 0, false);
+            table->OnDoubleClick({5, 25}, 0, false);
+            table->OnMouseWheel({5, 5}, -1, 0, false);
+            table->SelectRow(1);
+            table->ReloadRow(0);
+            table->ClearTable();
+        }
+        if (auto* tree = dynamic_cast<kx::gui::CTreeWidget*>(child.get())) {
+            tree->LoadLook(root.GetChild("tree"), root.GetChild("GUITemplates"), &SmallFont());
+            const kx::graphics::CImage none(static_cast<kx::graphics::CTexture*>(nullptr));
+            if (auto* group = tree->AddNode(none, u"ab", 0, 0)) {
+                group->RaiseFlag(kx::gui::CTreeWidget::FlagGroup);
+                tree->AddNode(none, u"ba", group, 0, 0);
+            }
+            tree->OnMouseDown({20, 5}, kx::gui::CBaseWidget::LeftButton, 0, false);
+            tree->OnMouseMove({20, 20}, 0, false);
+            tree->OnMouseUp({20, 20}, kx::gui::CBaseWidget::LeftButton, 0, false);
+        }
     }
     window->Update();
+    // Input over the whole window: the controls open, select, drag, type and edit whatever they hold.
+    using Base = kx::gui::CBaseWidget;
+    for (int i = 0; i < 6; ++i) {
+        const Base::IntVector at{int(data[i % size]) * 4, int(data[(i + 1) % size]) * 3};
+        for (bool broadcast : {false, true}) {
+            window->OnMouseDown(at, Base::LeftButton, i & 3, broadcast);
+            window->OnMouseMove({at.X + 7, at.Y + 5}, i & 3, broadcast);
+            window->OnMouseUp({at.X + 7, at.Y + 5}, Base::LeftButton, i & 3, broadcast);
+            window->OnMouseWheel(at, i - 3, 0, broadcast);
+        }
+        for (int key : {10000 + i, int('Z'), int('Y'), 10000 + 11, 10000 + 9})
+            window->OnKeyDown(key, i & 3 ? Base::ControlPressed : 0, 0, false);
+        window->OnChar(uint16_t('a' + i), 0, 0, false);
+        window->Update();
+    }
     window->SetSize(0, 0);
     window->RemoveAllWidgets();
     return 0;

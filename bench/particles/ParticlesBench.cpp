@@ -1,0 +1,205 @@
+// 20 particle systems of 512 live particles each, updated and drawn every frame in a 1024 x 768 window, against the
+// same number of particles moved by a plain loop (gravity, spin) and drawn one quad at a time through the renderer in
+// the same run. Prints particles per second (updated and drawn) and frames per second of both, and their ratios.
+// Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems]
+// [seconds]
+
+#include "bench/common/BenchWindow.h"
+
+#include "anim/particles/ParticleSystem.h"
+#include "anim/particles/ParticlesLoader.h"
+#include "core/TimeManager.h"
+#include "core/misc/Location.h"
+#include "graphics/Renderer.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kx;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+constexpr int Particles = 512;
+constexpr uint32_t FrameMs = 16;
+
+// A spark texture and one continuous, additive effect that keeps 512 particles alive, in a scratch game folder.
+bool PrepareContent(core::CTextureDeclarations& declarations)
+{
+    char folder[] = "/tmp/kx_bench_particles_XXXXXX";
+    if (!::mkdtemp(folder) || ::chdir(folder) != 0)
+        return false;
+    std::filesystem::create_directories("properties");
+    std::filesystem::create_directories("gfx");
+    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/particle_spark.png",
+                               "gfx/spark.png");
+    std::ofstream("properties/resources.xml")
+        << "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/spark.png\"/></surfaces>"
+           "<group id=\"g\"><image id=\"spark\" path=\"gfx/spark.png\"/></group></resources>";
+    std::ofstream("properties/particle.xml")
+        << "<?xml version=\"1.0\"?><particles><particle id=\"bench\" tex_id=\"spark\" flags=\"2560\" emiter_type=\"1\" "
+           "emiter_size=\"60 20\" spread=\"6.28\" start_speed_min=\"20\" start_speed_max=\"60\" grav_min=\"5\" "
+           "grav_max=\"10\" life_time_min=\"4000\" life_time_max=\"4000\" emission=\"600\" max_life_particles=\"512\" "
+           "size=\"1 0.8 0.5 0.5 0.2\" spin=\"0 2 4 1 0\" start_color=\"-21976\" mid_color=\"-587209126\" "
+           "end_color=\"16727060\" var_color=\"0\" base_var_color=\"0\"/></particles>";
+    if (!declarations.BuildFromXml("properties/resources.xml"))
+        return false;
+    core::CTextureManager::Instance().BuildTextureInfo(declarations);
+    misc::anim::CParticlesLoader::Instance().Load();
+    return misc::anim::CParticlesLoader::Instance().Find("bench") != nullptr;
+}
+
+struct Result {
+    double fps = 0;
+    double updated = 0; // particles per second of update time
+    double drawn = 0;   // particles per second of frame time
+};
+
+// Runs frames for the given time: update() then draw() each frame; count() gives the particles drawn per frame.
+template <class Update, class Draw, class Count>
+Result Run(graphics::CRenderer& renderer, double seconds, Update update, Draw draw, Count count)
+{
+    double updateSeconds = 0;
+    double particles = 0;
+    int frames = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    while (frames < 10 || elapsed < seconds) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {}
+        const auto u = Clock::now();
+        update();
+        updateSeconds += std::chrono::duration<double>(Clock::now() - u).count();
+        if (!renderer.BeginScene())
+            return {};
+        renderer.Clear(graphics::Color(255, 0, 0, 0));
+        draw();
+        renderer.EndScene();
+        particles += count();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return {frames / elapsed, updateSeconds > 0 ? particles / updateSeconds : 0, particles / elapsed};
+}
+
+misc::Vector<float> Place(int i)
+{
+    return {float(100 + (i * 197) % (Width - 200)), float(100 + (i * 131) % (Height - 200))};
+}
+
+// The obvious way: a particle moved by Euler steps under gravity, turned and drawn as a tinted quad.
+struct PlainParticle {
+    misc::Vector<float> pos, vel;
+    float angle, spin, size;
+    uint32_t age;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int systems = argc > 1 ? std::atoi(argv[1]) : 20;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+    bench::CBenchWindow window("kx particles", Width, Height);
+    if (!window.Ready())
+        return 1;
+    graphics::CRenderer& renderer = window.Renderer();
+    int status = 0;
+    {
+        core::CTextureDeclarations declarations;
+        if (!PrepareContent(declarations)) {
+            std::fprintf(stderr, "cannot prepare the effect and its texture (see the log)\n");
+            status = 1;
+        } else {
+            std::vector<std::unique_ptr<graphics::CParticleSystem>> engine;
+            for (int i = 0; i < systems; ++i) {
+                engine.push_back(
+                    std::make_unique<graphics::CParticleSystem>(core::CTimeManager::Instance().AttachTimer()));
+                engine.back()->LoadById("bench");
+                engine.back()->SetLocation(Place(i));
+                // Filled up to the limit before timing starts.
+                engine.back()->FastForward(2000, FrameMs);
+            }
+            const Result ours = Run(
+                renderer, seconds,
+                [&] {
+                    for (auto& system : engine)
+                        system->Step(FrameMs);
+                },
+                [&] {
+                    for (auto& system : engine)
+                        system->Render(renderer);
+                },
+                [&] {
+                    double n = 0;
+                    for (auto& system : engine)
+                        n += system->GetLifeParticlesCount();
+                    return n;
+                });
+
+            const graphics::CTexture* texture = core::CTextureManager::Instance().GetItem("spark");
+            std::vector<PlainParticle> plain(size_t(systems) * Particles);
+            for (size_t i = 0; i < plain.size(); ++i) {
+                const float a = float(i) * 2.399f;
+                const misc::Vector<float> at = Place(int(i / Particles));
+                plain[i] = {
+                    {at.X, at.Y},          {std::sin(a) * 40, -std::cos(a) * 40}, a, 0.001f * float(i % 7), 0.8f,
+                    uint32_t(i * 7 % 4000)};
+            }
+            const float w = float(texture->GetWidth()) / 2, h = float(texture->GetHeight()) / 2;
+            const Result loop = Run(
+                renderer, seconds,
+                [&] {
+                    const float s = FrameMs / 1000.0f;
+                    for (size_t i = 0; i < plain.size(); ++i) {
+                        PlainParticle& p = plain[i];
+                        p.age += FrameMs;
+                        if (p.age > 4000) {
+                            // Reborn at its emitter.
+                            p.pos = Place(int(i / Particles));
+                            p.age = 0;
+                        }
+                        p.vel.Y += 8 * s;
+                        p.pos = {p.pos.X + p.vel.X * s, p.pos.Y + p.vel.Y * s};
+                        p.angle += p.spin * FrameMs;
+                    }
+                },
+                [&] {
+                    renderer.PushBlendMode();
+                    renderer.SetBlendMode(graphics::BlendAdditive);
+                    for (const PlainParticle& p : plain) {
+                        const misc::Location location(
+                            p.pos, misc::Poly4FromRect({-w * p.size, -h * p.size, 2 * w * p.size, 2 * h * p.size}),
+                            p.angle);
+                        renderer.RenderTexture(texture, location.GetPoly(), 0u, graphics::Color(255, 255, 200, 90));
+                    }
+                    renderer.PopBlendMode();
+                },
+                [&] { return double(plain.size()); });
+
+            std::printf("%d particle systems of %d live particles each, %dx%d window\n", systems, Particles, Width,
+                        Height);
+            std::printf("              particles/s updated   particles/s drawn   frames/s\n");
+            std::printf("systems       %19.0f   %17.0f   %8.1f\n", ours.updated, ours.drawn, ours.fps);
+            std::printf("plain loop    %19.0f   %17.0f   %8.1f\n", loop.updated, loop.drawn, loop.fps);
+            std::printf("ratio systems/plain: update %.2f, drawn %.2f, frame rate %.2f\n",
+                        loop.updated > 0 ? ours.updated / loop.updated : 0.0,
+                        loop.drawn > 0 ? ours.drawn / loop.drawn : 0.0, loop.fps > 0 ? ours.fps / loop.fps : 0.0);
+        }
+    }
+    return status;
+}

@@ -1,0 +1,28 @@
+// "CComboBoxWidget" in kx.gui: the lines of its list, the selection and the drop-down.
+#include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/LineArgs.h"
+#include "gui/widgets/ComboBoxWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+void DeclareComboBoxWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    using gui::CComboBoxWidget;
+    using namespace lines;
+    kxbind::i::ClassDeclaration<CComboBoxWidget> combo("CComboBoxWidget");
+    combo.Base<gui::CWidget>()
+        .Function("AddLine", &AddLine<CComboBoxWidget>)
+        .Method("ClearLines", &CComboBoxWidget::ClearLines)
+        .Function("EnumLines", &EnumLines<CComboBoxWidget>)
+        .Function("GetLine", &GetLine<CComboBoxWidget>)
+        .Function("SetLine", &SetLine<CComboBoxWidget>)
+        .Function("FindLine", &FindLine<CComboBoxWidget>)
+        .Function("RemoveLine", &RemoveLine<CComboBoxWidget>)
+        .Method("SelectLine", &CComboBoxWidget::SelectLine)
+        .Method("GetSelectedLine", &CComboBoxWidget::GetSelectedLine)
+        .Method("ShowList", &CComboBoxWidget::ShowList);
+    gui.AddClass(combo);
+}
+
+} // namespace kx::bindings

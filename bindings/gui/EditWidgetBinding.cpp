@@ -1,0 +1,41 @@
+// "CEditWidget" in kx.gui: the text, its selection and limit, justification and colours, and the clipboard
+// and forbidden characters of every edit.
+#include "bindings/gui/FormTexts.h"
+#include "bindings/gui/GuiBinder.h"
+#include "gui/widgets/EditWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CEditWidget;
+
+void SetText(CEditWidget& e, const char16_t* text) { e.SetText(WideArg(text)); }
+const char16_t* GetText(const CEditWidget& e) { return WideResult(e.GetText()); }
+void SetMaxChars(CEditWidget& e, int count) { e.SetMaxChars(count < 0 ? 0u : unsigned(count)); }
+void SetTextJustification(CEditWidget& e, int justification) { e.SetTextJustification(gui::JustificationH(justification)); }
+// Indices other than 0, 1 and 2 are refused (false).
+bool SetEditColors(CEditWidget& e, int index, double argb) { return e.SetEditColors(index, PackedColor(uint32_t(int64_t(argb)))); }
+void EnableClipboard(CEditWidget&, bool enable) { CEditWidget::EnableClipboard(enable); }
+void SetForbiddenChars(CEditWidget&, const char16_t* chars) { CEditWidget::SetForbiddenChars(chars); }
+
+} // namespace
+
+void DeclareEditWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    kxbind::i::ClassDeclaration<CEditWidget> edit("CEditWidget");
+    edit.Base<gui::CWidget>()
+        .Function("SetText", &SetText)
+        .Function("GetText", &GetText)
+        .Method("SelectText", &CEditWidget::SelectText)
+        .Function("SetMaxChars", &SetMaxChars)
+        .Function("SetTextJustification", &SetTextJustification)
+        .Function("SetEditColors", &SetEditColors)
+        .Method("OnTextChanged", &CEditWidget::OnTextChanged)
+        .Function("EnableClipboard", &EnableClipboard)
+        .Function("SetForbiddenChars", &SetForbiddenChars);
+    gui.AddClass(edit);
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,53 @@
+// "CListWidget" in kx.gui: the lines, the selection, the colours and the height.
+#include "bindings/gui/LineArgs.h"
+#include "bindings/gui/GuiBinder.h"
+#include "gui/widgets/ListWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CListWidget;
+using namespace lines;
+
+void SetLineJustifications(CListWidget& l, int h, int v)
+{
+    l.SetLineJustifications(gui::JustificationH(h), gui::JustificationV(v));
+}
+void SetListColors(CListWidget& l, int key, double argb)
+{
+    if (key >= CListWidget::ListColorTextNormal && key <= CListWidget::ListColorSelection)
+        l.SetListColors(CListWidget::ListColors(key), PackedColor(uint32_t(int64_t(argb))));
+}
+float CalcHeightToFitLines(const CListWidget& l, int count) { return l.CalcHeightToFitLines(count < 0 ? 0u : unsigned(count)); }
+
+} // namespace
+
+void DeclareListWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    kxbind::i::ClassDeclaration<CListWidget> list("CListWidget");
+    list.Base<gui::CWidget>()
+        .Constant("ListColorTextNormal", int(CListWidget::ListColorTextNormal))
+        .Constant("ListColorTextSelected", int(CListWidget::ListColorTextSelected))
+        .Constant("ListColorTextOver", int(CListWidget::ListColorTextOver))
+        .Constant("ListColorSelection", int(CListWidget::ListColorSelection))
+        .Function("AddLine", &AddLine<CListWidget>)
+        .Method("ClearLines", &CListWidget::ClearLines)
+        .Function("EnumLines", &EnumLines<CListWidget>)
+        .Function("GetLine", &GetLine<CListWidget>)
+        .Function("SetLine", &SetLine<CListWidget>)
+        .Function("FindLine", &FindLine<CListWidget>)
+        .Function("RemoveLine", &RemoveLine<CListWidget>)
+        .Method("SelectLine", &CListWidget::SelectLine)
+        .Method("GetSelectedLine", &CListWidget::GetSelectedLine)
+        .Method("GetScrollWidth", &CListWidget::GetScrollWidth)
+        .Function("SetLineJustifications", &SetLineJustifications)
+        .Function("SetListColors", &SetListColors)
+        .Method("SetListHeight", &CListWidget::SetListHeight)
+        .Function("CalcHeightToFitLines", &CalcHeightToFitLines)
+        .Method("OnLineSelected", &CListWidget::OnLineSelected);
+    gui.AddClass(list);
+}
+
+} // namespace kx::bindings

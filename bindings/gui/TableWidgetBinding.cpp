@@ -1,0 +1,24 @@
+// "CTableWidget" in kx.gui: cells, row selection and rows loaded by scripts.
+#include "bindings/gui/GuiBinder.h"
+#include "core/SettingsGroup.h"
+#include "gui/editor/TableWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    using gui::CTableWidget;
+    kxbind::i::ClassDeclaration<CTableWidget> table("CTableWidget");
+    table.Base<gui::CWidget>()
+        .Method("GetCell", &CTableWidget::GetCell)
+        .Method("GetCellsCount", &CTableWidget::GetCellsCount)
+        .Method("GetSelectedRow", &CTableWidget::GetSelectedRow)
+        .Method("SelectRow", &CTableWidget::SelectRow)
+        .Method("LoadRow", &CTableWidget::LoadRow)
+        .Method("FitCells", &CTableWidget::FitCells)
+        .Method("ClearTable", &CTableWidget::ClearTable);
+    gui.AddClass(table);
+}
+
+} // namespace kx::bindings

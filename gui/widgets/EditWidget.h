@@ -1,0 +1,130 @@
+#pragma once
+// The text entry field: a one-line or multi-line editor of a wide text with a caret, mouse and keyboard
+// selection, clipboard commands, an undo history, optional scroll bars, a background and a length limit.
+// Tells the parent "got_focus", "lost_focus" and "text_changed".
+
+#include "core/misc/Color.h"
+#include "core/misc/Rect.h"
+#include "graphics/imagelib/Image.h"
+#include "gui/Widget.h"
+#include "gui/widgets/LabelWidget.h"
+
+#include <string>
+#include <vector>
+
+namespace kx::graphics {
+class CFont;
+}
+
+namespace kx::gui {
+
+class CImageWidget;
+class CScrollWidget;
+
+// Whole-text states: the first Count() are done, the rest undone. At most 41 states are kept.
+class CEditHistory {
+public:
+    static constexpr size_t Depth = 40;
+
+    void Push(const std::u16string& text);
+    bool CanUndo() const { return !m_states.empty() && m_count > 1; }
+    bool CanRedo() const { return m_count < m_states.size(); }
+    // Only when CanUndo / CanRedo.
+    const std::u16string& Undo();
+    const std::u16string& Redo();
+    size_t Size() const { return m_states.size(); }
+    size_t Count() const { return m_count; }
+
+private:
+    std::vector<std::u16string> m_states;
+    size_t m_count = 0;
+};
+
+class CEditWidget : public CWidget {
+public:
+    enum EditColors : int { ColorText = 0, ColorSelectedText = 1, ColorSelection = 2 };
+
+    // The widget factory's form: no images, no text, no font, no insets.
+    CEditWidget();
+    CEditWidget(const graphics::CImage& back, const graphics::CImage& caret, const std::u16string& text,
+                graphics::CFont* font, const Insets<float>& insets, const Id& id, int layer, unsigned broadcastMask);
+    ~CEditWidget() override;
+
+    void OnChildAction(const char* action, CWidget* sender) override;
+    bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
+    bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
+    void DoDraw(graphics::CRenderer* renderer) const override;
+    void SetFocused(bool focused) override;
+    virtual void OnTextChanged();
+
+    void SetText(const std::u16string& text);
+    const std::u16string& GetText() const { return m_text; }
+    void SelectText(int a, int b);
+    void SetMaxChars(unsigned maxChars) { m_maxChars = maxChars; }
+    unsigned GetMaxChars() const { return m_maxChars; }
+    void SetTextJustification(JustificationH justification);
+    uint32_t GetTextJustification() const { return m_justification; }
+    // False for an index outside the three colours.
+    bool SetEditColors(int index, const graphics::Color& color);
+    const graphics::Color& GetEditColor(EditColors index) const { return m_colors[index]; }
+
+    static void EnableClipboard(bool enable);
+    static bool IsClipboardEnabled();
+    static void SetForbiddenChars(const char16_t* chars);
+
+    int GetCaretPos() const { return m_caret; }
+    int GetSelectionStart() const { return m_selStart; }
+    int GetSelectionEnd() const { return m_selEnd; }
+    bool IsMultiline() const { return m_multiline; }
+    graphics::CFont* GetFont() const { return m_font; }
+    CImageWidget* GetCaret() const { return m_caretImage.get(); }
+    CImageWidget* GetBack() const { return m_back.get(); }
+    CScrollWidget* GetHorizontalScroll() const { return m_hScroll.get(); }
+    CScrollWidget* GetVerticalScroll() const { return m_vScroll.get(); }
+    const CEditHistory& GetHistory() const { return m_history; }
+    // Widget coordinates to a caret index.
+    int HitTest(const IntVector& pos) const;
+
+private:
+    void Build(const graphics::CImage& back, const graphics::CImage& caret);
+    void FitSize(float width, float height);
+    misc::Rect<int> TextArea() const;
+    uint32_t TextFlags() const { return m_justification + m_verticalFlag; }
+    bool CharRect(const std::u16string& text, int index, misc::Rect<int>& out) const;
+    // The rectangle of the character before the caret, as the caret and the up and down keys measure it.
+    misc::Rect<int> CaretCharRect(bool keepBreak, std::u16string& measured) const;
+    void SetCaret(int position, bool scrollIntoView);
+    void SetTextKeepCaret(const std::u16string& text);
+    void ReplaceText(const std::u16string& text, bool keepCaret);
+    void UpdateScrollBars();
+    void ClampSelection();
+    bool HasSelection() const { return m_selStart != m_selEnd; }
+    int Anchor() const { return m_caret == m_selStart ? m_selEnd : m_selStart; }
+    void EraseSelection();
+    void Paste();
+    bool IsFocusedHere() const { return IsFocused(); }
+
+    CEditHistory m_history;
+    graphics::CFont* m_font;
+    std::u16string m_text;
+    uint32_t m_justification = 32;
+    uint32_t m_verticalFlag = 0x200;
+    Insets<float> m_textInsets;
+    unsigned m_maxChars = 0;
+    graphics::Color m_colors[3];
+    boost::intrusive_ptr<CImageWidget> m_back;
+    boost::intrusive_ptr<CImageWidget> m_caretImage;
+    boost::intrusive_ptr<CScrollWidget> m_hScroll;
+    boost::intrusive_ptr<CScrollWidget> m_vScroll;
+    bool m_multiline = false;
+    int m_caret = 0;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    bool m_selecting = false;
+};
+
+} // namespace kx::gui

@@ -1,0 +1,52 @@
+-- The options window's handler table: the window "demo_options" of properties/gui.xml sends its events here.
+-- Each form control reports its own action; the script reads the new state back and prints it, and "Done"
+-- closes the window, which gives the input back to the menu below it.
+
+DemoOptions = {}
+
+local gui = kx.gui
+
+local function Describe(action, child)
+  local id = child.GetId().c_str()
+  if action == "text_changed" then
+    return id .. " = " .. tostring(__cast(child, gui.CEditWidget).GetText())
+  elseif action == "check_changed" then
+    return id .. " checked: " .. tostring(__cast(child, gui.CCheckboxWidget).IsChecked())
+  elseif action == "change_checked" then
+    return id .. " choice " .. __cast(child, gui.CRadioButtonGroupWidget).GetChecked()
+  elseif action == "value_changed" then
+    return id .. " at " .. string.format("%.2f", __cast(child, gui.CSliderWidget).GetValue())
+  elseif action == "line_selected" then
+    local lines = id == "screen" and __cast(child, gui.CComboBoxWidget) or __cast(child, gui.CListWidget)
+    local index = lines.GetSelectedLine()
+    return id .. " line " .. index .. (index >= 0 and (" " .. tostring(lines.GetLine(index))) or "")
+  elseif action == "panel_selected" then
+    return id .. " page " .. __cast(child, gui.CTabWidget).GetSelectedPanel()
+  end
+end
+
+-- Only the controls' own actions are told; their parts (the combo box's list, the tab buttons) report too.
+local reported = {
+  text_changed = true, check_changed = true, change_checked = true, value_changed = true, line_selected = true,
+  panel_selected = true, list_showed = true, got_focus = true, lost_focus = true,
+}
+
+function DemoOptions.OnChildAction(window, action, child)
+  local id = child.GetId().c_str()
+  if action == "pressed" and id == "done" then
+    print("demo options: done")
+    local parent = window.GetParentWindow()
+    if parent then parent.RemoveChildWindow() end
+    return
+  end
+  if id == "" or not reported[action] then return end
+  print("demo options: " .. action .. ", " .. (Describe(action, child) or id))
+end
+
+-- The radio group starts with no choice; the first frame picks "Normal" (which reports it like a click).
+function DemoOptions.DoUpdate(window)
+  if DemoOptions.started then return end
+  DemoOptions.started = true
+  local difficulty = window.GetWidget("difficulty", true).get()
+  if difficulty then __cast(difficulty, gui.CRadioButtonGroupWidget).Check(1) end
+end

@@ -1,0 +1,305 @@
+// The particle system and its emission: the particle limit, fast-forwarding, moving the emitter, the emission
+// accumulator and bursts, where and when particles are born, the emitter shapes, the values drawn from the shared
+// random sequence in their fixed order, and motion.
+
+#include "ParticleFixtures.h"
+
+#include "core/Timer.h"
+#include "core/misc/Random.h"
+#include "tests/support/core/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using kx::graphics::CParticleSystem;
+using Particle = CParticleSystem::Particle;
+
+class ParticleSystemTest : public ::testing::Test {
+protected:
+    void TearDown() override { kx::misc::anim::CParticlesLoader::Instance().Release(); }
+    kxtest::ScopedWorkDir dir;
+};
+
+TEST_F(ParticleSystemTest, LimitFollowsLifeEmissionAndDeclaredMaximum)
+{
+    struct Case {
+        const char* attributes;
+        int limit;
+        float raisedEmission;
+        int raisedLimit;
+    };
+    const Case cases[] = {
+        {R"(life_time_max="2000" system_life_time="1000" emission="100" max_life_particles="1000")", 150, 200, 300},
+        {R"(life_time_max="2000" system_life_time="1000" emission="100" max_life_particles="100")", 100, 200, 100},
+        {R"(flags="2048" life_time_max="4000" emission="200" max_life_particles="2000")", 512, 400, 512},
+        {R"(flags="2048" life_time_max="4000" emission="200")", 0, 400, 0},
+        {R"(flags="4096" emission="20.7" max_life_particles="100")", 20, 50, 50},
+        {R"(life_time_max="1000" system_life_time="3000" emission="-10" max_life_particles="100")", 512, 0, 512},
+    };
+    for (const Case& c : cases) {
+        CParticleSystem system = kxtest::MakeSystem(c.attributes);
+        EXPECT_EQ(system.GetLimit(), c.limit) << c.attributes;
+        system.SetEmission(c.raisedEmission);
+        EXPECT_EQ(system.GetLimit(), c.raisedLimit) << c.attributes;
+        system.SetEmission(1);
+        EXPECT_EQ(system.GetLimit(), c.raisedLimit) << "the limit only grows: " << c.attributes;
+    }
+}
+
+TEST_F(ParticleSystemTest, LoadByIdFailuresAreLoggedAndChangeNothing)
+{
+    CParticleSystem system = kxtest::MakeSystem(R"(emission="5" tex_id="missing")");
+    kx::test::CLogCapture log;
+    EXPECT_FALSE(system.LoadById("nothing"));
+    EXPECT_TRUE(log.Contains("cannot load particle: nothing"));
+    EXPECT_FALSE(system.LoadById(""));
+    EXPECT_EQ(system.GetEmission(), 5);
+    EXPECT_TRUE(system.LoadById("fx"));
+    EXPECT_TRUE(log.Contains("texture not found: missing"));
+}
+
+TEST_F(ParticleSystemTest, FastForwardRunsWholeStepsThenTheRestAndSetsTheTimer)
+{
+    // One particle per 10 ms of emission: the elapsed time counts the steps that ran.
+    struct Case {
+        uint32_t total, step, elapsed;
+    };
+    for (const Case c : {Case{40, 20, 40}, Case{50, 20, 50}, Case{0, 20, 0}, Case{30, 0, 30}}) {
+        CParticleSystem system = kxtest::MakeSystem(R"(flags="2048" emission="100" life_time_max="1000")");
+        system.GetTimer()->SetTime(1000);
+        system.FastForward(c.total, c.step);
+        EXPECT_EQ(system.GetElapsed(), c.elapsed) << c.total << "/" << c.step;
+        EXPECT_EQ(system.GetTimer()->GetTime(), 1000 + c.total) << c.total << "/" << c.step;
+    }
+    // Steps of 20, 20 and 10: with emission 50 per second one particle at 20 ms, one at 40 ms, none at 50 ms.
+    CParticleSystem system =
+        kxtest::MakeSystem(R"(flags="2048" emission="50" life_time_max="1000" max_life_particles="10")");
+    system.FastForward(50, 20);
+    EXPECT_EQ(system.GetLifeParticlesCount(), 2u);
+    EXPECT_FLOAT_EQ(system.GetAccumulator(), 10);
+
+    CParticleSystem noTimer(nullptr);
+    noTimer.FastForward(100, 20);
+    noTimer.Update();
+    EXPECT_EQ(noTimer.GetElapsed(), 0u) << "without a timer nothing runs";
+}
+
+TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
+{
+    CParticleSystem steady =
+        kxtest::MakeSystem(R"(flags="2048" emission="10" life_time_max="5000" max_life_particles="100")");
+    int frames = 0;
+    while (steady.GetLifeParticlesCount() == 0 && frames < 20) {
+        steady.Step(16);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 7) << "112 ms reach the 100 ms interval in the seventh frame";
+    EXPECT_NEAR(steady.GetAccumulator(), 12, 1e-4);
+
+    CParticleSystem stopped =
+        kxtest::MakeSystem(R"(flags="34816" emission="10" life_time_max="5000" max_life_particles="100")");
+    for (int i = 0; i < 20; ++i)
+        stopped.Step(16);
+    EXPECT_EQ(stopped.GetLifeParticlesCount(), 0u);
+    EXPECT_EQ(stopped.GetAccumulator(), 0);
+
+    // A burst ignores IsStopEmit and the frame time; it emits again only after a reset.
+    CParticleSystem burst = kxtest::MakeSystem(
+        R"(flags="36864" emission="20.7" life_time_max="5000" life_time_min="5000" max_life_particles="100")");
+    burst.Step(1);
+    EXPECT_EQ(burst.GetLifeParticlesCount(), 20u);
+    burst.Step(500);
+    EXPECT_EQ(burst.GetLifeParticlesCount(), 20u);
+    EXPECT_FALSE(burst.IsDead());
+    burst.Reset();
+    EXPECT_EQ(burst.GetLifeParticlesCount(), 0u);
+    EXPECT_TRUE(burst.IsDead());
+    burst.Step(1);
+    EXPECT_EQ(burst.GetLifeParticlesCount(), 20u);
+
+    // A finite emitter emits until its elapsed time reaches its life time, and is dead once its particles are gone.
+    CParticleSystem finite = kxtest::MakeSystem(
+        R"(emission="100" system_life_time="100" life_time_min="50" life_time_max="50" max_life_particles="100")");
+    finite.Step(50);
+    EXPECT_EQ(finite.GetLifeParticlesCount(), 5u);
+    finite.Step(50);
+    EXPECT_EQ(finite.GetLifeParticlesCount(), 1u) << "only the one of age 50 is left, and elapsed 100 emits nothing";
+    EXPECT_FALSE(finite.IsDead());
+    finite.Step(1);
+    EXPECT_EQ(finite.GetLifeParticlesCount(), 0u);
+    EXPECT_TRUE(finite.IsDead());
+}
+
+TEST_F(ParticleSystemTest, ParticlesOfOneFrameAreSpreadOverItsTimeAndTheEmitterPath)
+{
+    CParticleSystem system = kxtest::MakeSystem(
+        R"(flags="2048" emission="40" life_time_min="1000" life_time_max="1000" max_life_particles="100" emiter_type="2")");
+    system.SetLocation(0, 0);
+    system.SetLocation(100, 0);
+    system.Step(100);
+    ASSERT_EQ(system.GetLifeParticlesCount(), 4u);
+    const float expectedX[] = {100, 75, 50, 25};
+    for (int i = 0; i < 4; ++i) {
+        const Particle& p = system.GetParticles()[i];
+        EXPECT_EQ(p.age, 25 * i);
+        EXPECT_FLOAT_EQ(p.position.X, expectedX[i]) << "point emitter: exactly on the emitter's path";
+        EXPECT_FLOAT_EQ(p.position.Y, 0);
+        EXPECT_EQ(p.origin.X, int16_t(expectedX[i]));
+    }
+
+    // Only offsets within the longest life are born: t = 0, 10 and 20 of 10 particles in 100 ms.
+    CParticleSystem shortLived = kxtest::MakeSystem(
+        R"(flags="2048" emission="100" life_time_min="20" life_time_max="20" max_life_particles="100")");
+    shortLived.SetLimit(100);
+    shortLived.Step(100);
+    EXPECT_EQ(shortLived.GetLifeParticlesCount(), 3u);
+
+    // The limit reached in the middle of a frame: the rest of that frame is dropped, not carried over.
+    CParticleSystem limited = kxtest::MakeSystem(
+        R"(flags="2048" emission="100" life_time_min="5000" life_time_max="5000" max_life_particles="3")");
+    limited.Step(100);
+    EXPECT_EQ(limited.GetLifeParticlesCount(), 3u);
+    EXPECT_NEAR(limited.GetAccumulator(), 0, 1e-4);
+}
+
+TEST_F(ParticleSystemTest, EmitterShapesPlaceParticlesInsideOrOnTheOutline)
+{
+    // Emitter 40 x 20 centred on (100, 50), no turn: rectangle, ellipse, and both as outlines.
+    struct Case {
+        const char* name;
+        int type;
+        uint32_t flags;
+    };
+    const Case cases[] = {{"rectangle", 0, 0x800},
+                          {"ellipse", 1, 0x800},
+                          {"rectangle outline", 0, 0x1000800},
+                          {"ellipse outline", 1, 0x1000800}};
+    for (const Case& c : cases) {
+        CParticleSystem system = kxtest::MakeSystem(
+            "flags=\"" + std::to_string(c.flags) + "\" emiter_type=\"" + std::to_string(c.type) +
+            R"(" emiter_size="40 20" pos="100 50" emission="1000" life_time_min="9000" life_time_max="9000" max_life_particles="400")");
+        system.Step(200);
+        ASSERT_EQ(system.GetLifeParticlesCount(), 200u) << c.name;
+        for (uint32_t i = 0; i < system.GetLifeParticlesCount(); ++i) {
+            const float x = system.GetParticles()[i].position.X - 100, y = system.GetParticles()[i].position.Y - 50;
+            const bool outline = c.flags & 0x1000000;
+            if (c.type == 0) {
+                EXPECT_LE(std::fabs(x), 20.001f) << c.name;
+                EXPECT_LE(std::fabs(y), 10.001f) << c.name;
+                if (outline)
+                    EXPECT_TRUE(std::fabs(std::fabs(x) - 20) < 1e-3f || std::fabs(std::fabs(y) - 10) < 1e-3f)
+                        << c.name << " " << x << ", " << y;
+            } else {
+                const float r = x * x / 400 + y * y / 100;
+                EXPECT_LE(r, 1.001f) << c.name;
+                if (outline)
+                    EXPECT_NEAR(r, 1, 1e-3f) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(ParticleSystemTest, FirstParticleTakesItsValuesFromTheRandomSequenceInOrder)
+{
+    CParticleSystem system = kxtest::MakeSystem(
+        R"(flags="2048" emiter_type="0" emiter_size="40 20" pos="100 50" direction="0.3" spread="1" start_speed_min="10" start_speed_max="30" rad_acc_min="1" rad_acc_max="3" tang_acc_min="4" tang_acc_max="8" grav_min="-5" grav_max="5" life_time_min="800" life_time_max="1200" emission="1000" max_life_particles="10" start_color="-16777216" mid_color="-1" end_color="2130706432" var_color="-1" base_var_color="1073741824" size="1 2 3 0.5 0.25" spin="0.1 0.5 0.9 1 0.2")");
+    kx::misc::SetBackgroundSoundsSeed(12345);
+    std::vector<float> r;
+    for (int i = 0; i < 20; ++i)
+        r.push_back(kx::misc::BackgroundSoundsRandom());
+    kx::misc::SetBackgroundSoundsSeed(12345);
+    system.Step(1);
+    ASSERT_EQ(system.GetLifeParticlesCount(), 1u);
+    const Particle& p = system.GetParticles()[0];
+    const auto range = [](float t, float a, float b) { return t * (b - a) + a; };
+    // Filled rectangle: y first, then x.
+    EXPECT_NEAR(p.position.Y, 50 + r[0] * 20 - 10, 1e-4);
+    EXPECT_NEAR(p.position.X, 100 + r[1] * 40 - 20, 1e-4);
+    EXPECT_FLOAT_EQ(p.radialAcc, range(r[2], 1, 3));
+    EXPECT_FLOAT_EQ(p.gravity, range(r[3], -5, 5));
+    EXPECT_EQ(p.wind, 0) << "no draw for the wind without IsWind";
+    EXPECT_FLOAT_EQ(p.tangentialAcc, range(r[4], 4, 8));
+    const float alpha = 0.3f - 0.5f + r[5] * 1;
+    const float speed = range(r[6], 10, 30);
+    EXPECT_NEAR(p.velocity.X, std::sin(alpha) * speed, 1e-4);
+    EXPECT_NEAR(p.velocity.Y, -std::cos(alpha) * speed, 1e-4);
+    EXPECT_EQ(p.life, uint16_t(range(r[7], 800, 1200)));
+    // Base variation alpha 64 (r[8]), red, green, blue 0 (r[9..11]); then the start channels alpha, red, green, blue.
+    const float dA = r[8] * 64;
+    EXPECT_EQ(p.startColor[3], 255) << "255 plus the base variation saturates";
+    EXPECT_EQ(p.startColor[0], uint8_t(range(r[13], 0, 255)));
+    EXPECT_EQ(p.startColor[1], uint8_t(range(r[14], 0, 255)));
+    EXPECT_EQ(p.startColor[2], uint8_t(range(r[15], 0, 255)));
+    EXPECT_EQ(p.midColor[0], 255);
+    EXPECT_EQ(p.endColor[3], uint8_t(127 + dA));
+    const float dS = r[16] * 0.25f;
+    EXPECT_FLOAT_EQ(p.size, range(r[17], 1, 1.5f) + dS);
+    const float half = float(p.life) / 2;
+    EXPECT_FLOAT_EQ(p.sizeRate1, ((2 + dS) - p.size) / half);
+    EXPECT_FLOAT_EQ(p.sizeRate2, 1 / half);
+    const float dP = r[18] * 0.2f;
+    EXPECT_FLOAT_EQ(p.angle, range(r[19], 0.1f, 0.5f) + dP);
+    EXPECT_FLOAT_EQ(p.angleRate1, ((dP + 0.5f) - p.angle) / half);
+    EXPECT_EQ(kx::misc::BackgroundSoundsSeed(), [] {
+        kx::misc::SetBackgroundSoundsSeed(12345);
+        for (int i = 0; i < 20; ++i)
+            kx::misc::BackgroundSoundsRandom();
+        return kx::misc::BackgroundSoundsSeed();
+    }()) << "twenty draws per particle of this effect, no more";
+}
+
+TEST_F(ParticleSystemTest, MovingTheEmitterShiftsOriginsByWholePixelsCarriesAndTurns)
+{
+    CParticleSystem system = kxtest::MakeSystem(
+        R"(flags="2048" emission="1000" emiter_type="2" life_time_min="9000" life_time_max="9000" max_life_particles="10")");
+    system.SetLocation(10, 10);
+    system.Step(3);
+    ASSERT_EQ(system.GetLifeParticlesCount(), 3u);
+    for (int i = 0; i < 3; ++i)
+        system.SetLocation(10 + 0.6f * float(i + 1), 10);
+    EXPECT_EQ(system.GetParticles()[0].origin.X, 10) << "moves below a pixel never move the origins";
+    system.SetLocation(13.4f, 10);
+    EXPECT_EQ(system.GetParticles()[0].origin.X, 11);
+    EXPECT_FLOAT_EQ(system.GetParticles()[0].position.X, 10) << "particles stay without IsMoveWithEmitter";
+
+    system.SetFlags(system.GetFlags() | 0x800000 | 0x2000);
+    system.SetLocation(13.4f, 20);
+    EXPECT_FLOAT_EQ(system.GetParticles()[0].position.Y, 20) << "carried along with IsMoveWithEmitter";
+    struct Turn {
+        float dx, dy, angle;
+    };
+    const float pi = std::numbers::pi_v<float>;
+    for (const Turn t : {Turn{0, 5, 0}, Turn{0, -5, pi}, Turn{5, 0, -pi / 2}, Turn{-5, 0, pi / 2}}) {
+        const auto from = system.GetPosition();
+        system.SetLocation(from.X + t.dx, from.Y + t.dy);
+        // The turn shows in the next particle's spin, which starts at the movement angle (spin all 0).
+        system.Step(1);
+        const Particle& newest = system.GetParticles()[system.GetLifeParticlesCount() - 1];
+        EXPECT_NEAR(newest.angle, t.angle, 1e-5) << t.dx << ", " << t.dy;
+    }
+}
+
+TEST_F(ParticleSystemTest, MotionAgesParticlesSwitchesRatesAtHalfLifeAndRemovesTheDead)
+{
+    CParticleSystem system = kxtest::MakeSystem(
+        R"(flags="2048" emission="1000" emiter_type="2" life_time_min="1000" life_time_max="1000" max_life_particles="10" size="0 1 0 0 0" grav_min="1000" grav_max="1000")");
+    system.Step(1);
+    ASSERT_EQ(system.GetLifeParticlesCount(), 1u);
+    system.SetFlags(system.GetFlags() | kx::graphics::CParticleSystem::IsStopEmit);
+    system.Step(499);
+    EXPECT_NEAR(system.GetParticles()[0].size, 0.998f, 1e-4) << "first half: towards the mid size";
+    EXPECT_NEAR(system.GetParticles()[0].velocity.Y, 499, 1e-3) << "gravity in pixels per second squared";
+    system.Step(1);
+    EXPECT_NEAR(system.GetParticles()[0].size, 0.996f, 1e-4) << "from age 500 of 1000: the second rates";
+    system.Step(500);
+    EXPECT_EQ(system.GetLifeParticlesCount(), 1u) << "an age equal to the life still lives";
+    system.Step(1);
+    EXPECT_EQ(system.GetLifeParticlesCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// One window holding an edit, a check box, a radio group, a list, a combo box, a slider and a tab widget,
+// loaded with their templates and drawn in a real OpenGL window; the parts are read back at a few points.
+
+#include "FormsFixture.h"
+
+#include "core/TimeManager.h"
+#include "gui/BaseWindow.h"
+#include "gui/widgets/ComboBoxWidget.h"
+#include "gui/widgets/RadioButtonGroupWidget.h"
+#include "tests/support/GLRendererHost.h"
+#include "tests/support/GLTestWindow.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace kx;
+using namespace kx::test;
+
+namespace {
+
+constexpr int Width = 512, Height = 384;
+
+struct FormsPixelTest : FormsFixture {
+    std::unique_ptr<CGLTestWindow> window;
+    std::unique_ptr<CGLRendererHost> host;
+    std::unique_ptr<graphics::CRenderer> renderer;
+
+    void SetUp() override
+    {
+        window = std::make_unique<CGLTestWindow>(Width, Height);
+        if (!window->Ready())
+            GTEST_SKIP() << "no display: " << window->Error();
+        host = std::make_unique<CGLRendererHost>(window->Window());
+        renderer = std::make_unique<graphics::CRenderer>();
+        renderer->SetHost(host.get());
+        renderer->SetSourceResolution(Width, Height);
+        ASSERT_TRUE(renderer->InitWindow(false, true, Width, Height));
+        FormsFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FormsFixture::TearDown();
+        renderer.reset();
+        host.reset();
+        window.reset();
+    }
+};
+
+} // namespace
+
+TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
+{
+    // Each control from its element through the factory, placed by its "x" and "y" (no layout box moves them).
+    boost::intrusive_ptr<gui::CBaseWindow> screen(new gui::CBaseWindow("forms"));
+    screen->SetSize(Width, Height);
+    const char* const elements[] = {
+        R"(<checkbox_widget id="check" x="10" y="10" checkbox_template="box" text="ABAB" checked="true"/>)",
+        R"(<slider_widget id="slider" x="10" y="50" slider_template="slider" value="0.5"/>)",
+        R"(<list_widget id="list" x="10" y="80" list_template="list"><strings><string text="A"/><string text="B"/>
+             </strings></list_widget>)",
+        R"(<combobox_widget id="combo" x="130" y="80" combobox_template="combo"><strings><string text="A"/>
+             </strings></combobox_widget>)",
+        R"(<radio_group_widget id="radio" x="300" y="10" checkbox_template="right_box"><buttons><b caption="A"/>
+             <b caption="B"/></buttons></radio_group_widget>)",
+        R"(<tab_widget id="tabs" x="150" y="200" tab_template="tabs"><tabs><tab caption="AAAA"/><tab caption="BB"/>
+             </tabs></tab_widget>)",
+        R"(<edit_widget id="edit" x="10" y="200" edit_template="edit" text="AB"/>)",
+    };
+    for (const char* xml : elements) {
+        const core::CSettingsGroup& group = docs.Load(xml);
+        auto control = gui::CWidgetFactory::Instance().Create(gui::CWidgetFactory::TypeName(group.GetId().view()));
+        ASSERT_TRUE(control) << xml;
+        control->Load(group, *templates);
+        screen->AddWidget(control);
+    }
+    // A frame first (a new time manager's first step may be any length), then the radio group's marks fade in
+    // and out within 5 ms.
+    core::CTimeManager::Instance().Update();
+    screen->Update();
+    static_cast<gui::CRadioButtonGroupWidget*>(screen->GetWidget("radio").get())->Check(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    core::CTimeManager::Instance().Update();
+    screen->Update();
+
+    ASSERT_TRUE(renderer->BeginScene());
+    renderer->Clear(graphics::Color(255, 0, 0, 0));
+    screen->Draw(renderer.get());
+    struct Probe {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    };
+    const Probe probes[] = {
+        {"check box: the box right of its text", 10 + 47, 10 + 2, 0xFF0000},
+        {"check box: the mark", 10 + 55, 10 + 10, 0x00FF00},
+        {"check box: beside the box", 10 + 70, 10 + 10, 0x000000},
+        {"slider: the track", 10 + 30, 50 + 8, 0x0000FF},
+        {"slider: the thumb at one half", 10 + 100, 50 + 8, 0xFFFF00},
+        {"list: the selection behind line 0", 10 + 2, 80 + 10, 0x00FF00},
+        {"list: the background", 10 + 50, 80 + 60, 0x202020},
+        {"combo box: the caption's text", 130 + 5, 80 + 10, 0xFFFFFF},
+        {"combo box: the back under the caption", 130 + 100, 80 + 10, 0x303060},
+        {"combo box: the drop-down button", 130 + 130, 80 + 10, 0x00FFFF},
+        {"combo box: the closed list is not drawn", 130 + 50, 80 + 60, 0x000000},
+        {"radio group: box 1", 300 + 2, 10 + 22, 0xFF0000},
+        {"radio group: the mark of box 1", 300 + 10, 10 + 30, 0x00FF00},
+        {"radio group: box 0 without a mark", 300 + 10, 10 + 10, 0xFF0000},
+        {"tab: the background under the panels", 150 + 150, 200 + 100, 0x603000},
+        {"tab: the caption of the first tab", 150 + 12, 200 + 10, 0xFFFFFF},
+        {"tab: above the second tab", 150 + 45, 200 - 2, 0x000000},
+        {"edit: the first letter", 10 + 8, 200 + 12, 0xFFFFFF},
+        {"edit: the background", 10 + 100, 200 + 12, 0x303060},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(ReadBackPixel(*renderer, p.x, p.y), p.rgb) << p.what;
+    renderer->EndScene();
+}
