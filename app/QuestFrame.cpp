@@ -1,20 +1,130 @@
 #include "app/QuestFrame.h"
 
+#include "bindings/quest/QuestBinder.h"
+#include "core/Logger.h"
+#include "core/Settings.h"
+#include "gui/BaseWindow.h"
+#include "gui/WidgetManager.h"
+#include "gui/Window.h"
 #include "quest/Cursor.h"
+#include "quest/LevelScripts.h"
 #include "quest/LuaThreadManager.h"
+#include "quest/ObjectsBoxWidget.h"
+#include "quest/QuestData.h"
+#include "quest/QuestWidgets.h"
+#include "quest/SceneWidget.h"
 #include "quest/effects/EffectsList.h"
+#include "script/FrameworkBinder.h"
 #include "script/Lua.h"
+
+#include <memory>
+#include <string>
 
 namespace kx::app {
 
+namespace {
+
+struct QuestFrame {
+    const core::CSettings* settings = nullptr;
+    misc::Vector<int> designSize{1024, 768};
+    std::string requested;
+    // The level plays in its own state, which lives until the next level or the end of the game.
+    std::unique_ptr<lua::CLua> levelLua;
+    qe::CLevelPtrT level;
+};
+
+QuestFrame& Frame()
+{
+    static QuestFrame* frame = new QuestFrame();
+    return *frame;
+}
+
+// Asked from inside a script handler: the window that runs it must not go away under it, so the level opens at
+// the next update.
+bool RequestLevel(const std::string& id)
+{
+    Frame().requested = id;
+    return true;
+}
+
+qe::CScene* MainScene(const qe::CLevel& level)
+{
+    for (const qe::CScenePtrT& s : level.GetScenes())
+        if (s->ReadFlag(qe::CScene::FlagMainScene))
+            return s.get();
+    return level.GetScenes().empty() ? nullptr : level.GetScenes().front().get();
+}
+
+void OpenLevel(const std::string& id)
+{
+    QuestFrame& f = Frame();
+    gui::CWidgetManager& manager = gui::CWidgetManager::Instance();
+    const gui::CWidgetManager::WindowPtr main = manager.GetMainWindow();
+    qe::CLevelPtrT level = qe::CQuestData::Instance().CreateLevel(id.c_str());
+    qe::CScene* scene = level ? MainScene(*level) : nullptr;
+    const core::CSettingsGroup& group =
+        f.settings->GetChild("GUI").GetChildByAttribute("window", "id", std::string("quest_window"));
+    if (!scene || !main || &group == &core::CSettingsGroup::Empty()) {
+        KX_LOG("quest", diag::LogError, "level \"%s\" not opened: %s", id.c_str(),
+               !scene ? "no such level with a scene" : !main ? "no main window" : "no window \"quest_window\"");
+        return;
+    }
+    boost::intrusive_ptr<gui::CWindow> window(new gui::CWindow());
+    window->Load(group, f.settings->GetChild("GUITemplates"));
+    auto* sceneWidget = dynamic_cast<qe::CSceneWidget*>(window->GetWidget("scene", true).get());
+    auto* strip = dynamic_cast<qe::CObjectsBoxWidget*>(window->GetWidget("inventory", true).get());
+    if (!sceneWidget || !strip) {
+        KX_LOG("quest", diag::LogError, "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
+        return;
+    }
+    sceneWidget->SetScene(scene);
+    strip->SetObjectsBox(new qe::CObjectsBox());
+    window->UpdateLayout();
+    window->SetSize(float(f.designSize.X), float(f.designSize.Y));
+
+    qe::CLuaThreadManager::Instance().Clear();
+    f.level = level;
+    f.levelLua.reset();
+    f.levelLua = std::make_unique<lua::CLua>(qe::LevelLuaName, false);
+    lua::BindKX(*f.levelLua);
+    main->RemoveChildWindow();
+    main->AddChildWindow(window);
+    qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
+    qe::StartLevel(f.levelLua.get(), window.get(), level.get(), id, f.settings, "", u"", u"", false);
+    level->RunLevelScript();
+    scene->RunSceneScript();
+    KX_LOG("quest", diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),
+           scene->GetId().c_str(), scene->EnumObjects());
+}
+
+} // namespace
+
+void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize)
+{
+    Frame().settings = &settings;
+    Frame().designSize = designSize;
+    qe::RegisterQuestWidgets();
+    qe::SetLevelLauncher(&RequestLevel);
+    qe::CQuestData::Instance().Load();
+}
+
 void StartQuestFrame(lua::CLua* lua)
 {
-    if (lua && lua->IsLuaValueDefined("ManageThreads"))
+    if (!lua)
+        return;
+    // The game's own scripts ask for levels through the quest table.
+    bindings::BindQuest(*lua);
+    if (lua->IsLuaValueDefined("ManageThreads"))
         qe::CLuaThreadManager::Instance().SetLua(*lua);
 }
 
 void UpdateQuestFrame()
 {
+    if (!Frame().requested.empty() && Frame().settings) {
+        const std::string id = std::move(Frame().requested);
+        Frame().requested.clear();
+        OpenLevel(id);
+    }
     qe::CLuaThreadManager::Instance().ManageThreads();
     qe::CEffectsList::Instance().Update();
 }
@@ -23,9 +133,14 @@ void DrawQuestFrame(graphics::CRenderer& renderer) { qe::CCursor::Instance()->Dr
 
 void StopQuestFrame()
 {
+    if (Frame().levelLua)
+        qe::OnClose(Frame().levelLua.get());
     qe::CLuaThreadManager::Instance().Clear();
     qe::CEffectsList::Instance().Clear();
     qe::CCursor::Instance()->ClearCursor(true);
+    Frame().level.reset();
+    Frame().levelLua.reset();
+    qe::SetLevelLauncher(nullptr);
 }
 
 } // namespace kx::app

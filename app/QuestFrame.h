@@ -1,7 +1,13 @@
 #pragma once
-// The quest engine's share of the game's frame: the script threads, then the scene effects, once per update; the
-// game cursor over everything else once per render.
+// The quest engine's share of the game: its widget types and quest image at start-up, the level a script asks
+// for (opened at the next frame in its own window and its own "qe_level" state), the script threads and scene
+// effects once per update, and the game cursor over everything else once per render.
 
+#include "core/misc/Vector.h"
+
+namespace kx::core {
+class CSettings;
+}
 namespace kx::graphics {
 class CRenderer;
 }
@@ -11,13 +17,16 @@ class CLua;
 
 namespace kx::app {
 
+// Before the first screen is built: the quest widgets in the factory, the quest image loaded, and "qe.PlayLevel"
+// answered with the window "quest_window" of the GUI group at the design size.
+void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize);
 // A game whose scripts define "ManageThreads" has their threads resumed from the first frame on; a level start
-// may hand the manager another state later.
+// hands the manager the level's state.
 void StartQuestFrame(lua::CLua* lua);
 void UpdateQuestFrame();
 void DrawQuestFrame(graphics::CRenderer& renderer);
 // Before the Lua state and the audio manager go: no state left to call, no effect or carried object left holding
-// scene objects.
+// scene objects, the level and its state released.
 void StopQuestFrame();
 
 } // namespace kx::app

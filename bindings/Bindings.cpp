@@ -6,6 +6,7 @@
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/lua/LuaBinder.h"
 #include "bindings/misc/MiscBinder.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/replay/ReplayBinder.h"
 #include "bindings/sound/SoundBinder.h"
 #include "script/FrameworkBinder.h"
@@ -22,6 +23,8 @@ void InstallAreaBinders()
     lua::SetAreaBinder(lua::BindArea::Sound, &lua::BindSound);
     lua::SetAreaBinder(lua::BindArea::Replay, &lua::BindReplay);
     lua::SetAreaBinder(lua::BindArea::Diag, &lua::BindDiag);
+    // The quest tables are declared by each level start, in the level's own state.
+    InstallQuestBinder();
 }
 
 } // namespace kx::bindings

@@ -58,7 +58,7 @@ std::string CBaseSceneObject::GetFullId() const
 {
     if (!m_parentScene)
         return std::string(m_id.view());
-    return m_parentScene->GetId() + "/" + std::string(m_id.view());
+    return std::string(m_parentScene->GetId().view()) + "/" + std::string(m_id.view());
 }
 
 bool CBaseSceneObject::IsParentGroupVisible() const

@@ -7,7 +7,7 @@ namespace qe {
 
 class CTreeNode : public kx::misc::CRefCountedObj {
 public:
-    ~CTreeNode() override = default;
+    ~CTreeNode() override;
     virtual bool IsSelected() const = 0;
     virtual void SetSelected(bool selected) = 0;
 };

@@ -24,6 +24,9 @@ function DemoMenu.OnChildAction(window, action, child)
       DemoMenu.filled = math.min(1, DemoMenu.filled + 0.25)
     elseif id == "reset" then
       DemoMenu.filled = 0
+    elseif id == "scene" then
+      -- The hidden-object level of properties/quest.xml replaces this menu at the next frame.
+      qe.PlayLevel("garden")
     end
     if bar then bar.SetValue(DemoMenu.filled) end
     print("demo menu: " .. id .. " pressed, bar at " .. DemoMenu.filled)

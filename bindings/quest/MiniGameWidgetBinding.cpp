@@ -1,0 +1,78 @@
+// "CMiniGameWidget" in kminigames: what a mini-game's Lua handlers do with their host widget.
+#include "bindings/quest/QuestBinder.h"
+#include "quest/MiniGameWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using kminigames::CMiniGameWidget;
+
+template <CMiniGameWidget::Handler H>
+void SetName(CMiniGameWidget& w, const char* name)
+{
+    w.SetHandlerName(H, name ? name : "");
+}
+template <CMiniGameWidget::Handler H>
+const char* GetName(const CMiniGameWidget& w)
+{
+    return w.GetHandlerName(H).c_str();
+}
+void SetGroup(CMiniGameWidget& w, const char* group) { w.SetGroupScriptName(group ? group : ""); }
+const char* GetGroup(const CMiniGameWidget& w) { return w.GetGroupScriptName().c_str(); }
+void SetOnLoad(CMiniGameWidget& w, const char* function, const char* lua)
+{
+    w.SetOnLoadScriptName(function ? function : "", lua ? lua : "");
+}
+const char* GetOnLoad(const CMiniGameWidget& w) { return w.GetOnLoadScriptName().c_str(); }
+const char* GetLuaTableName(const CMiniGameWidget& w)
+{
+    // Copied into the state at once by the binding.
+    static std::string name;
+    name = w.GetLuaTableName();
+    return name.c_str();
+}
+void SetGameResult(CMiniGameWidget& w, float result) { w.SetGameResult(result); }
+
+} // namespace
+
+void DeclareMiniGameWidget(kxbind::i::NamespaceDeclaration& games)
+{
+    using W = CMiniGameWidget;
+    kxbind::i::ClassDeclaration<W> game("CMiniGameWidget");
+    game.Base<gui::CWidget>()
+        .Function("SetOnCharScriptName", &SetName<W::OnCharHandler>)
+        .Function("GetOnCharScriptName", &GetName<W::OnCharHandler>)
+        .Function("SetOnKeyDownScriptName", &SetName<W::OnKeyDownHandler>)
+        .Function("GetOnKeyDownScriptName", &GetName<W::OnKeyDownHandler>)
+        .Function("SetOnKeyUpScriptName", &SetName<W::OnKeyUpHandler>)
+        .Function("GetOnKeyUpScriptName", &GetName<W::OnKeyUpHandler>)
+        .Function("SetOnMouseMoveScriptName", &SetName<W::OnMouseMoveHandler>)
+        .Function("GetOnMouseMoveScriptName", &GetName<W::OnMouseMoveHandler>)
+        .Function("SetOnMouseDownScriptName", &SetName<W::OnMouseDownHandler>)
+        .Function("GetOnMouseDownScriptName", &GetName<W::OnMouseDownHandler>)
+        .Function("SetOnMouseUpScriptName", &SetName<W::OnMouseUpHandler>)
+        .Function("GetOnMouseUpScriptName", &GetName<W::OnMouseUpHandler>)
+        .Function("SetOnDoubleClickScriptName", &SetName<W::OnDoubleClickHandler>)
+        .Function("GetOnDoubleClickScriptName", &GetName<W::OnDoubleClickHandler>)
+        .Function("SetOnMouseWheelScriptName", &SetName<W::OnMouseWheelHandler>)
+        .Function("GetOnMouseWheelScriptName", &GetName<W::OnMouseWheelHandler>)
+        .Function("SetOnLoadScriptName", &SetOnLoad)
+        .Function("GetOnLoadScriptName", &GetOnLoad)
+        .Function("SetOnUpdateScriptName", &SetName<W::OnUpdateHandler>)
+        .Function("GetOnUpdateScriptName", &GetName<W::OnUpdateHandler>)
+        .Function("SetGroupScriptName", &SetGroup)
+        .Function("GetGroupScriptName", &GetGroup)
+        .Function("SetOnPreferredSizeScriptName", &SetName<W::OnPreferredSizeHandler>)
+        .Function("GetOnPreferredSizeScriptName", &GetName<W::OnPreferredSizeHandler>)
+        .Function("SetOnChildActionScriptName", &SetName<W::OnChildActionHandler>)
+        .Function("GetOnChildActionScriptName", &GetName<W::OnChildActionHandler>)
+        .Function("GetLuaTableName", &GetLuaTableName)
+        .Method("OnEndGame", &W::OnEndGame)
+        .Method("GetGameResult", &W::GetGameResult)
+        .Function("SetGameResult", &SetGameResult);
+    games.AddClass(game);
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,200 @@
+#include "quest/Level.h"
+
+#include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/SettingsGroup.h"
+#include "core/XmlElement.h"
+#include "core/misc/TextConversion.h"
+#include "quest/Cursor.h"
+#include "quest/LevelScripts.h"
+#include "quest/SceneGroup.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+
+#include <cstdio>
+
+namespace qe {
+
+CLevel::~CLevel() = default;
+
+void CLevel::RemoveScene(CScene& scene)
+{
+    // Focus inside a scene that goes would outlive what the player sees.
+    if (m_focused && m_focused->GetParentScene() == &scene)
+        m_focused.reset();
+    m_scenes.remove_if([&](const CScenePtrT& p) { return p.get() == &scene; });
+}
+
+void CLevel::InsertScene(CScenePtrT scene, CScene* after)
+{
+    if (!scene)
+        return;
+    scene->SetParentLevel(this);
+    InsertAfter(m_scenes, std::move(scene), after);
+}
+
+CScene* CLevel::GetSceneById(const ObjectId& id) const
+{
+    for (const CScenePtrT& s : m_scenes)
+        if (s->GetId() == id)
+            return s.get();
+    return nullptr;
+}
+
+void CLevel::ClearObjectsList()
+{
+    m_focused.reset();
+    m_scenes.clear();
+}
+
+void CLevel::UpdateLinks()
+{
+    for (const CScenePtrT& s : m_scenes)
+        s->SetParentLevel(this);
+}
+
+CLevel* CLevel::Clone() const
+{
+    auto* copy = new CLevel();
+    copy->m_id = m_id;
+    copy->m_scripts = m_scripts;
+    copy->m_focused = m_focused;
+    copy->m_showAreas = m_showAreas;
+    for (const CScenePtrT& s : m_scenes) {
+        CScenePtrT c(s->Clone());
+        c->SetParentLevel(copy);
+        copy->m_scenes.push_back(c);
+    }
+    return copy;
+}
+
+const std::string& CLevel::GetLuaScript(int index) const
+{
+    static const std::string empty;
+    return index >= 0 && index < ScriptCount ? m_scripts[size_t(index)] : empty;
+}
+
+void CLevel::SetLuaScript(const std::string& text, int index)
+{
+    if (index >= 0 && index < ScriptCount)
+        m_scripts[size_t(index)] = text;
+}
+
+void CLevel::RunLevelScript() { RunLevelChunk("quest.runlevelscript", m_scripts[ScriptLevel]); }
+
+void CLevel::RunStartLevelScript() { RunLevelChunk("quest.on_box_take", m_scripts[ScriptStart]); }
+
+namespace {
+
+void ShowHint(CBaseSceneObject* object, bool show)
+{
+    if (!object) {
+        CCursor::Instance()->SetHintText(std::u16string(), false);
+        return;
+    }
+    std::u16string hint = object->GetHint();
+    if (hint.empty() && object->GetParentGroup())
+        hint = object->GetParentGroup()->GetHint();
+    CCursor::Instance()->SetHintText(hint, show);
+}
+
+} // namespace
+
+void CLevel::UpdateFocusedObject(CBaseSceneObject* object)
+{
+    kx::lua::CLua* lua = kx::lua::CLua::GetLua(LevelLuaName);
+    if (object == m_focused.get())
+        return;
+    bool drop = false;
+    // Kept alive through the leave script, which may remove it.
+    const CBaseSceneObjectPtrT previous = m_focused;
+    if (previous) {
+        RunHoverScript(previous.get(), CBaseSceneObject::ScriptMouseLeave);
+        drop = true;
+    }
+    m_focused = object;
+    if (object) {
+        RunHoverScript(object, CBaseSceneObject::ScriptMouseEnter);
+        CBaseSceneObject* shown = object->GetParentGroup() ? object->GetParentGroup() : object;
+        if (lua) {
+            const std::string fullId = shown->GetFullId();
+            kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.SetGameCursor", fullId.c_str());
+        }
+        drop = false;
+    }
+    if (drop && lua)
+        kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.DropGameCursor");
+    ShowHint(object, true);
+}
+
+void CLevel::UpdateHint(CBaseSceneObject* object)
+{
+    if (object && object == m_focused.get())
+        ShowHint(object, false);
+}
+
+CBaseSceneObject* CLevel::FindObjectById(const ObjectId& sceneId, const ObjectId& objectId, bool inGroups,
+                                         bool withRemoved) const
+{
+    CScene* scene = GetSceneById(sceneId);
+    if (!scene) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Scene \"%s\" not found on level", sceneId.c_str());
+        kx::diag::ShowA("Error", text);
+        return nullptr;
+    }
+    return scene->FindObjectById(objectId, inGroups, withRemoved);
+}
+
+void CLevel::RemoveObject(const ObjectId& id)
+{
+    CScene* scene = nullptr;
+    CBaseSceneObjectPtrT match;
+    for (const CScenePtrT& s : m_scenes)
+        for (const CBaseSceneObjectPtrT& o : s->GetObjects())
+            if (o->GetId() == id) {
+                scene = s.get();
+                match = o;
+            }
+    if (!match)
+        return;
+    if (m_focused && (m_focused == match || m_focused->GetParentGroup() == match.get())) {
+        m_focused.reset();
+        ShowHint(nullptr, false);
+    }
+    scene->RemoveObject(*match);
+    scene->UpdateTotalChildList();
+}
+
+void CLevel::Load(const kx::core::CSettingsGroup* level, bool stateOnly)
+{
+    if (!level)
+        return;
+    m_id = ObjectId(std::string_view(level->GetValue("id")));
+    if (!stateOnly) {
+        m_scripts[ScriptLevel] = kx::misc::Utf8ToAnsi(level->GetValue("s1"));
+        m_scripts[ScriptStart] = kx::misc::Utf8ToAnsi(level->GetValue("s2"));
+    }
+    for (const kx::core::CSettingsGroup* s = level->GetChildRef("scene", true); s; s = s->GetNextSiblingRef()) {
+        CScenePtrT scene(new CScene());
+        scene->Load(s, stateOnly);
+        scene->SetParentLevel(this);
+        m_scenes.push_back(scene);
+    }
+}
+
+void CLevel::Save(kx::misc::CXmlElement& parent, bool stateOnly)
+{
+    kx::misc::CXmlElement element(parent, "level");
+    element.Attr("id", kx::misc::EscapeXml(m_id.view()).c_str());
+    if (!stateOnly) {
+        element.Attr("s1", kx::misc::EscapeXmlA(m_scripts[ScriptLevel]).c_str());
+        element.Attr("s2", kx::misc::EscapeXmlA(m_scripts[ScriptStart]).c_str());
+    }
+    for (const CScenePtrT& s : m_scenes) {
+        kx::misc::CXmlElement scene(element, "scene");
+        s->Save(scene, stateOnly);
+    }
+}
+
+} // namespace qe

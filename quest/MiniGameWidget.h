@@ -1,0 +1,79 @@
+#pragma once
+// The host of a mini-game written in Lua: forwards each widget event to a Lua function named by its script group
+// and the event's handler name, lets Lua answer its preferred size and per-frame update, and reports the end of
+// the game ("end_game") to its parent with a result value.
+
+#include "gui/Widget.h"
+
+#include <string>
+
+namespace kx::lua {
+class CLua;
+}
+
+namespace kminigames {
+
+class CMiniGameWidget : public kx::gui::CWidget {
+public:
+    static constexpr const char* TypeName = "minigame_widget";
+    enum Handler : int {
+        OnCharHandler,
+        OnKeyDownHandler,
+        OnKeyUpHandler,
+        OnMouseMoveHandler,
+        OnMouseDownHandler,
+        OnMouseUpHandler,
+        OnDoubleClickHandler,
+        OnMouseWheelHandler,
+        OnUpdateHandler,
+        OnPreferredSizeHandler,
+        OnChildActionHandler,
+        HandlerCount
+    };
+
+    CMiniGameWidget();
+    explicit CMiniGameWidget(const std::u16string& id);
+
+    FloatVector GetPreferredSize() const override;
+    void OnChildAction(const char* action, kx::gui::CWidget* sender) override;
+    bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
+    bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
+    bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    bool OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast) override;
+    bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast) override;
+    void Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates) override;
+    void DoUpdate() override;
+    virtual void SetGameResult(float result) { m_result = result; }
+
+    void SetHandlerName(Handler handler, const std::string& name);
+    const std::string& GetHandlerName(Handler handler) const;
+    void SetGroupScriptName(const std::string& group) { m_group = group; }
+    const std::string& GetGroupScriptName() const { return m_group; }
+    // Takes the state registered under luaId unless the one set already has that id, then calls function (when not
+    // empty) with this widget.
+    void SetOnLoadScriptName(const std::string& function, const std::string& luaId);
+    const std::string& GetOnLoadScriptName() const { return m_onLoad; }
+    // The script group without its last character (the table of "table." groups).
+    std::string GetLuaTableName() const;
+    void OnEndGame();
+    float GetGameResult() const { return m_result; }
+    kx::lua::CLua* GetLua() const { return m_lua; }
+
+private:
+    // Whether a handler exists to be called: a state and a name.
+    bool HasHandler(Handler handler) const;
+    std::string FunctionName(Handler handler) const { return m_group + m_handlers[handler]; }
+    template <typename... A>
+    bool CallBool(Handler handler, const A&... arguments);
+
+    std::string m_handlers[HandlerCount];
+    std::string m_group;
+    float m_result = 0.0f;
+    std::string m_onLoad;
+    kx::lua::CLua* m_lua = nullptr;
+};
+
+} // namespace kminigames

@@ -1,0 +1,725 @@
+#include "quest/QuestData.h"
+
+#include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/PackFileSystem.h"
+#include "core/SafeFile.h"
+#include "core/SettingReaders.h"
+#include "core/Settings.h"
+#include "core/misc/TextConversion.h"
+#include "quest/Area.h"
+#include "quest/ClipObject.h"
+#include "quest/ImageObject.h"
+#include "quest/Level.h"
+#include "quest/SceneGroup.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace qe {
+
+namespace {
+
+constexpr size_t IdBlockSize = 96;
+constexpr size_t IdCapacity = 88;
+constexpr size_t LevelRecordSize = 108;
+constexpr size_t SceneRecordSize = 128;
+constexpr size_t BaseRecordSize = 112;
+constexpr size_t ImageRecordSize = 124;
+constexpr size_t ClipRecordSize = 128;
+constexpr size_t GroupRecordSize = 8;
+constexpr size_t AreaRecordSize = 24;
+constexpr size_t PointRecordSize = 8;
+// One record with its texts never grows beyond what the format's builders stage at once.
+constexpr size_t MaxRecordBytes = 0x20000;
+constexpr size_t MaxShortText = 65531;
+
+enum Kind : uint16_t { KindNone = 0, KindGroup = 1, KindImage = 2, KindClip = 3, KindArea = 4 };
+
+uint32_t SlotSize(size_t n) { return n ? uint32_t((n & ~size_t(3)) + 4) : 0; }
+
+// ---- building ------------------------------------------------------------------------------
+
+class CImageWriter {
+public:
+    std::vector<uint8_t> out;
+    bool ok = true;
+
+    void U8(uint8_t v) { out.push_back(v); }
+    void U16(uint16_t v)
+    {
+        U8(uint8_t(v));
+        U8(uint8_t(v >> 8));
+    }
+    void U32(uint32_t v)
+    {
+        U16(uint16_t(v));
+        U16(uint16_t(v >> 16));
+    }
+    void F32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        U32(v);
+    }
+    void Vec(const kx::misc::Vector<float>& v)
+    {
+        F32(v.X);
+        F32(v.Y);
+    }
+    void PatchU32(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+    void Id(std::string_view text)
+    {
+        if (text.size() >= IdCapacity) {
+            Fail("an id longer than 87 bytes", text);
+            text = text.substr(0, IdCapacity - 1);
+        }
+        const kx::String<char, IdCapacity> id(text);
+        U16(uint16_t(text.size()));
+        U16(uint16_t(IdCapacity));
+        U16(id.GetHash());
+        U16(0);
+        const size_t at = out.size();
+        out.resize(at + IdCapacity, 0);
+        std::memcpy(out.data() + at, text.data(), text.size());
+    }
+    // The slot of a text in a 16-bit field.
+    uint16_t ShortSlot(const std::string& text, std::string_view owner)
+    {
+        if (text.size() > MaxShortText) {
+            Fail("a text longer than 65531 bytes", owner);
+            return 0;
+        }
+        return uint16_t(SlotSize(text.size()));
+    }
+    void Text(const std::string& text)
+    {
+        if (text.empty())
+            return;
+        const size_t at = out.size();
+        out.resize(at + SlotSize(text.size()), 0);
+        std::memcpy(out.data() + at, text.data(), text.size());
+    }
+    // A record with its texts must fit the staging size.
+    void EndRecord(size_t start, std::string_view owner)
+    {
+        if (out.size() - start > MaxRecordBytes)
+            Fail("a record with its texts beyond 0x20000 bytes", owner);
+    }
+    void Fail(const char* what, std::string_view owner)
+    {
+        if (ok)
+            KX_LOG("quest", kx::diag::LogError, "quest image not built: %s (at \"%.*s\")", what, int(owner.size()),
+                   owner.data());
+        ok = false;
+    }
+};
+
+using Group = kx::core::CSettingsGroup;
+
+// A script or hint in the image's text form; a text the conversion refuses (too long, not UTF-8) fails the build
+// instead of turning into an empty script.
+std::string ImageText(CImageWriter& w, const Group& g, const char* name, std::string_view owner)
+{
+    const std::string& source = g.GetValue(name);
+    std::string text = kx::misc::Utf8ToAnsi(source);
+    if (text.empty() && !source.empty())
+        w.Fail("a text that does not convert", owner);
+    return text;
+}
+
+bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
+
+uint16_t KindOf(const Group& element)
+{
+    if (IsNamed(element, "group"))
+        return KindGroup;
+    if (IsNamed(element, "area"))
+        return KindArea;
+    if (IsNamed(element, "object")) {
+        const std::string& type = element.GetValue("type");
+        if (type == "clip")
+            return KindClip;
+        if (type == "image")
+            return KindImage;
+    }
+    return KindNone;
+}
+
+// Elements the reader could not tell apart from the records around them are left out, with a log line.
+bool Known(const Group& element, std::string_view name, std::string_view where)
+{
+    if (IsNamed(element, name))
+        return true;
+    KX_LOG("quest", kx::diag::LogWarning, "quest image: element <%s> in %.*s left out", element.GetId().c_str(),
+           int(where.size()), where.data());
+    return false;
+}
+
+int CountNamed(const Group& parent, std::string_view name)
+{
+    int n = 0;
+    for (const auto& c : parent.GetChildren())
+        n += IsNamed(*c, name) ? 1 : 0;
+    return n;
+}
+
+float FloatOf(const Group& g, const char* name)
+{
+    float f = 0;
+    kx::core::ReadSettingFloat(g, name, f);
+    return f;
+}
+
+kx::misc::Vector<float> VectorOf(const Group& g, const char* name)
+{
+    kx::misc::Vector<float> v;
+    kx::core::ReadSettingVector(g, name, v);
+    return v;
+}
+
+void WriteEntry(CImageWriter& w, const Group& e, uint16_t kind)
+{
+    const size_t start = w.out.size();
+    const std::string& id = e.GetValue("id");
+    const std::string hint = ImageText(w, e, "hint", id);
+    std::string scripts[4];
+    static const char* const names[4] = {"s1", "s2", "s3", "s4"};
+    for (int i = 0; i < 4; ++i)
+        scripts[i] = ImageText(w, e, names[i], id);
+    w.Id(id);
+    int flags = 0;
+    e.ReadValue("object_flags", flags);
+    w.U32(uint32_t(flags));
+    for (const std::string& s : scripts)
+        w.U16(w.ShortSlot(s, id));
+    w.U16(w.ShortSlot(hint, id));
+    w.U16(kind);
+    w.Text(hint);
+    for (const std::string& s : scripts)
+        w.Text(s);
+    if (kind == KindImage || kind == KindClip) {
+        w.Id(e.GetValue(kind == KindImage ? "image_id" : "clip_id"));
+        const kx::graphics::Color c =
+            e.IsValue("color") ? kx::core::ParseColorText(e.GetValue("color")) : kx::graphics::Color{0, 0, 0, 0};
+        w.U16(uint16_t(c.r));
+        w.U16(uint16_t(c.g));
+        w.U16(uint16_t(c.b));
+        w.U16(uint16_t(c.a));
+        w.Vec(VectorOf(e, "offset"));
+        w.Vec(VectorOf(e, "size"));
+        w.F32(FloatOf(e, "angle"));
+        if (kind == KindClip) {
+            w.U8(e.GetValue("use_alpha") == "true" ? 1 : 0);
+            w.U8(0);
+            w.U16(0);
+        }
+        w.EndRecord(start, id);
+    } else if (kind == KindGroup) {
+        w.EndRecord(start, id);
+        const size_t group = w.out.size();
+        w.U32(0);
+        w.U32(uint32_t(CountNamed(e, "object")));
+        for (const auto& c : e.GetChildren())
+            if (Known(*c, "object", "a group"))
+                WriteEntry(w, *c, KindOf(*c));
+        w.PatchU32(group, uint32_t(w.out.size() - group));
+    } else if (kind == KindArea) {
+        w.Vec(VectorOf(e, "offset"));
+        w.Vec(VectorOf(e, "size"));
+        w.F32(FloatOf(e, "angle"));
+        w.U32(uint32_t(CountNamed(e, "point")));
+        w.EndRecord(start, id);
+        for (const auto& p : e.GetChildren())
+            if (Known(*p, "point", "an area"))
+                w.Vec(VectorOf(*p, "offset"));
+    } else {
+        w.EndRecord(start, id);
+    }
+}
+
+void WriteScene(CImageWriter& w, const Group& s)
+{
+    const size_t start = w.out.size();
+    const std::string& id = s.GetValue("id");
+    const Group* objects = s.GetChildRef("objects");
+    const Group* areas = s.GetChildRef("areas");
+    int objectCount = 0;
+    if (objects)
+        for (const auto& c : objects->GetChildren())
+            objectCount += IsNamed(*c, "object") || IsNamed(*c, "group") ? 1 : 0;
+    const int areaCount = areas ? CountNamed(*areas, "area") : 0;
+    if (objectCount > 0xFFFF || areaCount > 0xFFFF)
+        w.Fail("more than 65535 objects or areas in a scene", id);
+    const std::string script = ImageText(w, s, "script", id);
+    w.Id(id);
+    int flags = 0;
+    s.ReadValue("flags", flags);
+    w.U32(uint32_t(flags));
+    w.Vec(VectorOf(s, "size"));
+    w.Vec(VectorOf(s, "offset"));
+    w.U32(SlotSize(script.size()));
+    w.U32(0);
+    w.U16(uint16_t(objectCount));
+    w.U16(uint16_t(areaCount));
+    w.Text(script);
+    w.EndRecord(start, id);
+    if (objects)
+        for (const auto& c : objects->GetChildren())
+            if (IsNamed(*c, "group") || Known(*c, "object", "objects"))
+                WriteEntry(w, *c, KindOf(*c));
+    if (areas)
+        for (const auto& c : areas->GetChildren())
+            if (Known(*c, "area", "areas"))
+                WriteEntry(w, *c, KindArea);
+    w.PatchU32(start + 120, uint32_t(w.out.size() - start));
+}
+
+void WriteLevel(CImageWriter& w, const Group& l)
+{
+    const size_t start = w.out.size();
+    const std::string& id = l.GetValue("id");
+    const std::string s1 = ImageText(w, l, "s1", id);
+    const std::string s2 = ImageText(w, l, "s2", id);
+    w.Id(id);
+    w.U16(w.ShortSlot(s1, id));
+    w.U16(w.ShortSlot(s2, id));
+    w.U32(uint32_t(CountNamed(l, "scene")));
+    w.U32(0);
+    w.Text(s1);
+    w.Text(s2);
+    w.EndRecord(start, id);
+    for (const auto& c : l.GetChildren())
+        if (Known(*c, "scene", "a level"))
+            WriteScene(w, *c);
+    w.PatchU32(start + 104, uint32_t(w.out.size() - start));
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+// Every read is bounded by the end of the record that encloses it; the first violation stops the walk.
+class CImageReader {
+public:
+    CImageReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+
+    bool ok = true;
+
+    bool Need(size_t at, size_t count, size_t end)
+    {
+        if (!ok || end > m_size || at > end || count > end - at)
+            ok = false;
+        return ok;
+    }
+    uint16_t U16(size_t at) const { return uint16_t(m_bytes[at] | (m_bytes[at + 1] << 8)); }
+    uint32_t U32(size_t at) const { return uint32_t(U16(at)) | (uint32_t(U16(at + 2)) << 16); }
+    float F32(size_t at) const
+    {
+        const uint32_t v = U32(at);
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    kx::misc::Vector<float> Vec(size_t at) const { return {F32(at), F32(at + 4)}; }
+    // An id block: length within capacity, capacity 88, its text terminated.
+    ObjectId Id(size_t at, size_t end)
+    {
+        if (!Need(at, IdBlockSize, end))
+            return {};
+        const size_t length = U16(at);
+        if (length >= IdCapacity || U16(at + 2) != IdCapacity || m_bytes[at + 8 + length] != 0) {
+            ok = false;
+            return {};
+        }
+        return ObjectId(std::string_view(reinterpret_cast<const char*>(m_bytes + at + 8), length));
+    }
+    std::string_view IdView(size_t at) const
+    {
+        return {reinterpret_cast<const char*>(m_bytes + at + 8), size_t(U16(at))};
+    }
+    // A string area of slot bytes: a multiple of 4 holding a terminated text.
+    std::string Text(size_t at, size_t slot, size_t end)
+    {
+        if (slot == 0)
+            return {};
+        if (slot % 4 != 0 || !Need(at, slot, end)) {
+            ok = false;
+            return {};
+        }
+        const char* p = reinterpret_cast<const char*>(m_bytes + at);
+        const size_t n = strnlen(p, slot);
+        if (n == slot) {
+            ok = false;
+            return {};
+        }
+        return std::string(p, n);
+    }
+
+private:
+    const uint8_t* m_bytes;
+    size_t m_size;
+};
+
+struct BaseValues {
+    ObjectId id;
+    uint32_t flags = 0;
+    std::string scripts[4];
+    std::string hint;
+    uint16_t kind = 0;
+};
+
+// The base record and its texts at pos; returns the position after them, or 0 after a violation.
+size_t ReadBase(CImageReader& r, size_t pos, size_t end, BaseValues& v)
+{
+    if (!r.Need(pos, BaseRecordSize, end))
+        return 0;
+    v.id = r.Id(pos, end);
+    v.flags = r.U32(pos + 96);
+    uint16_t slots[4];
+    for (int i = 0; i < 4; ++i)
+        slots[i] = r.U16(pos + 100 + size_t(i) * 2);
+    const uint16_t hintSlot = r.U16(pos + 108);
+    v.kind = r.U16(pos + 110);
+    size_t at = pos + BaseRecordSize;
+    v.hint = r.Text(at, hintSlot, end);
+    at += hintSlot;
+    for (int i = 0; i < 4; ++i) {
+        v.scripts[i] = r.Text(at, slots[i], end);
+        at += slots[i];
+    }
+    return r.ok ? at : 0;
+}
+
+void ApplyBase(CBaseSceneObject& o, const BaseValues& v)
+{
+    o.SetId(v.id);
+    o.SetObjectFlags(int(v.flags));
+    o.SetHint(v.hint.empty() ? std::u16string() : kx::misc::ToWide(v.hint));
+    for (int i = 0; i < 4; ++i)
+        o.SetLuaScript(v.scripts[i], i);
+}
+
+// An image or clip object's kind record at pos; build null only checks it.
+size_t ReadPicture(CImageReader& r, size_t pos, size_t end, const BaseValues& v, CBaseSceneObjectPtrT* build)
+{
+    const size_t size = v.kind == KindImage ? ImageRecordSize : ClipRecordSize;
+    if (!r.Need(pos, size, end))
+        return 0;
+    const ObjectId source = r.Id(pos, end);
+    if (!r.ok)
+        return 0;
+    if (build) {
+        // Stored red, green, blue, alpha; the colour takes alpha first.
+        const kx::graphics::Color c(int16_t(r.U16(pos + 102)), int16_t(r.U16(pos + 96)), int16_t(r.U16(pos + 98)),
+                                    int16_t(r.U16(pos + 100)));
+        CBaseSceneObject* o;
+        if (v.kind == KindImage) {
+            auto* image = new CImageObject();
+            ApplyBase(*image, v);
+            image->SetTextureId(source);
+            o = image;
+        } else {
+            auto* clip = new CClipObject();
+            ApplyBase(*clip, v);
+            clip->SetClipId(source);
+            clip->UseAlpha(r.U16(pos + 124) & 0xFF);
+            o = clip;
+        }
+        *build = o;
+        o->SetColor(c);
+        o->SetPos(r.Vec(pos + 104));
+        o->SetSize(r.Vec(pos + 112));
+        o->SetAngle(r.F32(pos + 120));
+    }
+    return pos + size;
+}
+
+// One top-level entry of a scene's object list; returns the position of the next one (0 after a violation).
+size_t ReadObjectEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, CBaseSceneObject*& last)
+{
+    BaseValues v;
+    const size_t at = ReadBase(r, pos, end, v);
+    if (!at)
+        return 0;
+    switch (v.kind) {
+    case KindImage:
+    case KindClip: {
+        CBaseSceneObjectPtrT o;
+        const size_t next = ReadPicture(r, at, end, v, scene ? &o : nullptr);
+        if (next && scene) {
+            scene->InsertObject(o, last);
+            last = o.get();
+        }
+        return next;
+    }
+    case KindGroup: {
+        if (!r.Need(at, GroupRecordSize, end))
+            return 0;
+        const size_t length = r.U32(at);
+        const uint32_t count = r.U32(at + 4);
+        if (length < GroupRecordSize || length % 4 != 0 || !r.Need(at, length, end))
+            return 0;
+        const size_t groupEnd = at + length;
+        CSceneGroupPtrT group;
+        if (scene) {
+            group = new CSceneGroup();
+            ApplyBase(*group, v);
+        }
+        size_t child = at + GroupRecordSize;
+        CBaseSceneObject* previous = nullptr;
+        for (uint32_t i = 0; i < count && child < groupEnd; ++i) {
+            BaseValues cv;
+            const size_t cat = ReadBase(r, child, groupEnd, cv);
+            if (!cat)
+                return 0;
+            // The children end at the first entry that is not a picture.
+            if (cv.kind != KindImage && cv.kind != KindClip)
+                break;
+            CBaseSceneObjectPtrT o;
+            child = ReadPicture(r, cat, groupEnd, cv, group ? &o : nullptr);
+            if (!child)
+                return 0;
+            if (group) {
+                group->InsertChild(o, previous);
+                o->SetParentGroup(group.get());
+                previous = o.get();
+            }
+        }
+        if (scene) {
+            scene->InsertObject(group, last);
+            last = group.get();
+        }
+        return groupEnd;
+    }
+    case KindNone:
+        return at;
+    default:
+        r.ok = false;
+        return 0;
+    }
+}
+
+size_t ReadAreaEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, CBaseSceneObject*& last)
+{
+    BaseValues v;
+    const size_t at = ReadBase(r, pos, end, v);
+    if (!at || v.kind != KindArea || !r.Need(at, AreaRecordSize, end)) {
+        r.ok = false;
+        return 0;
+    }
+    const uint32_t count = r.U32(at + 20);
+    const size_t points = at + AreaRecordSize;
+    if (count > (end - points) / PointRecordSize) {
+        r.ok = false;
+        return 0;
+    }
+    if (scene) {
+        CAreaPtrT area(new CArea());
+        ApplyBase(*area, v);
+        area->SetPos(r.Vec(at));
+        area->SetSize(r.Vec(at + 8));
+        area->SetAngle(r.F32(at + 16));
+        CAreaPoint* previous = nullptr;
+        for (uint32_t i = 0; i < count; ++i) {
+            CAreaPointPtrT p(new CAreaPoint(r.Vec(points + size_t(i) * PointRecordSize)));
+            area->InsertPoint(p, previous);
+            previous = p.get();
+        }
+        scene->InsertArea(area, last);
+        last = area.get();
+    }
+    return points + size_t(count) * PointRecordSize;
+}
+
+// The scene record at pos inside a level ending at end; returns the scene's end (0 after a violation).
+size_t ReadScene(CImageReader& r, size_t pos, size_t end, CLevel* level)
+{
+    if (!r.Need(pos, SceneRecordSize, end))
+        return 0;
+    const ObjectId id = r.Id(pos, end);
+    const size_t scriptSlot = r.U32(pos + 116);
+    const size_t length = r.U32(pos + 120);
+    const uint16_t objects = r.U16(pos + 124);
+    const uint16_t areas = r.U16(pos + 126);
+    if (length < SceneRecordSize || length % 4 != 0 || !r.Need(pos, length, end))
+        return 0;
+    const size_t sceneEnd = pos + length;
+    const std::string script = r.Text(pos + SceneRecordSize, scriptSlot, sceneEnd);
+    if (!r.ok)
+        return 0;
+    CScenePtrT scene;
+    if (level) {
+        scene = new CScene(id);
+        scene->SetFlags(int(r.U32(pos + 96)));
+        scene->SetSize(r.Vec(pos + 100));
+        scene->SetOffset(r.Vec(pos + 108));
+        scene->SetScript(script);
+    }
+    size_t at = pos + SceneRecordSize + scriptSlot;
+    CBaseSceneObject* last = nullptr;
+    for (unsigned i = 0; i < objects; ++i)
+        if (!(at = ReadObjectEntry(r, at, sceneEnd, scene.get(), last)))
+            return 0;
+    for (unsigned i = 0; i < areas; ++i)
+        if (!(at = ReadAreaEntry(r, at, sceneEnd, scene.get(), last)))
+            return 0;
+    if (level) {
+        scene->UpdateTotalChildList();
+        level->InsertScene(scene, nullptr);
+    }
+    return sceneEnd;
+}
+
+// The level record at pos; returns the next level's position (0 after a violation).
+size_t ReadLevel(CImageReader& r, size_t pos, size_t end, CLevel* level)
+{
+    if (!r.Need(pos, LevelRecordSize, end))
+        return 0;
+    const ObjectId id = r.Id(pos, end);
+    const uint16_t s1 = r.U16(pos + 96);
+    const uint16_t s2 = r.U16(pos + 98);
+    const uint32_t scenes = r.U32(pos + 100);
+    const size_t length = r.U32(pos + 104);
+    if (length < LevelRecordSize || length % 4 != 0 || !r.Need(pos, length, end))
+        return 0;
+    const size_t levelEnd = pos + length;
+    const std::string script = r.Text(pos + LevelRecordSize, s1, levelEnd);
+    const std::string start = r.Text(pos + LevelRecordSize + s1, s2, levelEnd);
+    if (!r.ok)
+        return 0;
+    if (level) {
+        level->SetId(id);
+        level->SetLuaScript(script, CLevel::ScriptLevel);
+        level->SetLuaScript(start, CLevel::ScriptStart);
+    }
+    size_t at = pos + LevelRecordSize + s1 + s2;
+    for (uint32_t i = 0; i < scenes; ++i)
+        if (!(at = ReadScene(r, at, levelEnd, level)))
+            return 0;
+    return levelEnd;
+}
+
+} // namespace
+
+CQuestData& CQuestData::Instance()
+{
+    static CQuestData* data = new CQuestData();
+    return *data;
+}
+
+CQuestData::~CQuestData() { Free(); }
+
+void CQuestData::Free()
+{
+    if (m_image && !m_built)
+        kx::core::CPackFileSystem::Instance().ReleaseFile(m_image);
+    m_owned.clear();
+    m_owned.shrink_to_fit();
+    m_image = nullptr;
+    m_size = 0;
+    m_built = false;
+}
+
+std::vector<uint8_t> CQuestData::Build(const kx::core::CSettingsGroup& root)
+{
+    CImageWriter w;
+    w.U32(Magic);
+    for (const auto& level : root.GetChildren())
+        if (Known(*level, "level", "the quest"))
+            WriteLevel(w, *level);
+    if (!w.ok)
+        return {};
+    return std::move(w.out);
+}
+
+bool CQuestData::Validate(const uint8_t* bytes, size_t size)
+{
+    if (!bytes || size < 4 || size % 4 != 0)
+        return false;
+    CImageReader r(bytes, size);
+    if (r.U32(0) != Magic)
+        return false;
+    for (size_t pos = 4; pos < size;)
+        if (!(pos = ReadLevel(r, pos, size, nullptr)))
+            return false;
+    return r.ok;
+}
+
+bool CQuestData::SetImage(std::vector<uint8_t> image)
+{
+    Free();
+    if (!Validate(image.data(), image.size())) {
+        KX_LOG("quest", kx::diag::LogError, "quest image rejected: damaged or inconsistent");
+        return false;
+    }
+    m_owned = std::move(image);
+    m_image = m_owned.data();
+    m_size = m_owned.size();
+    m_built = true;
+    return true;
+}
+
+void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
+{
+    Free();
+    auto& files = kx::core::CPackFileSystem::Instance();
+    size_t size = 0;
+    if (const uint8_t* file = files.GetFile(dumpPath.c_str(), size)) {
+        if (size < 4 || (file[0] | file[1] << 8 | file[2] << 16 | uint32_t(file[3]) << 24) != Magic) {
+            files.ReleaseFile(file);
+            kx::diag::ShowA("Error", "quest.bindump has incompatible version.");
+            return;
+        }
+        if (Validate(file, size)) {
+            m_image = file;
+            m_size = size;
+            m_built = false;
+            return;
+        }
+        files.ReleaseFile(file);
+        KX_LOG("quest", kx::diag::LogError, "%s is damaged: the quest is built from %s instead", dumpPath.c_str(),
+               xmlPath.c_str());
+    }
+    kx::core::CSettings settings;
+    settings.LoadXml(xmlPath);
+    const kx::core::CSettingsGroup* document = settings.GetFirstChildRef();
+    std::vector<uint8_t> image = document ? Build(*document) : std::vector<uint8_t>();
+    if (image.empty() && !document) {
+        // Without a document the image holds the magic word alone: no levels.
+        image = {uint8_t(Magic), uint8_t(Magic >> 8), uint8_t(Magic >> 16), uint8_t(Magic >> 24)};
+    }
+    SetImage(std::move(image));
+}
+
+CLevelPtrT CQuestData::CreateLevel(const char* id) const
+{
+    if (!m_image || !id)
+        return nullptr;
+    const std::string_view wanted(id);
+    CImageReader r(m_image, m_size);
+    for (size_t pos = 4; pos + LevelRecordSize <= m_size;) {
+        const size_t length = r.U32(pos + 104);
+        if (r.IdView(pos) == wanted) {
+            CLevelPtrT level(new CLevel());
+            if (!ReadLevel(r, pos, m_size, level.get()))
+                return nullptr;
+            return level;
+        }
+        if (length < LevelRecordSize)
+            break;
+        pos += length;
+    }
+    return nullptr;
+}
+
+bool CQuestData::WriteDump(const std::string& path) const
+{
+    if (!m_image || !m_built)
+        return false;
+    return kx::core::WriteFileSafely(path, std::string_view(reinterpret_cast<const char*>(m_image), m_size), "quest");
+}
+
+} // namespace qe

@@ -1,0 +1,60 @@
+#pragma once
+// The quest as one flat binary image ("properties/quest.bindump"), built from "properties/quest.xml" when no image
+// file exists, from which the game builds the one level it plays. The image is checked in full before use: a
+// damaged one is dropped (the XML is used instead) and never read out of bounds.
+
+#include "quest/Level.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx::core {
+class CSettingsGroup;
+}
+
+namespace qe {
+
+class CQuestData {
+public:
+    static constexpr uint32_t Magic = 0xE9BCA601;
+    static constexpr const char* DumpPath = "properties/quest.bindump";
+    static constexpr const char* XmlPath = "properties/quest.xml";
+
+    static CQuestData& Instance();
+    CQuestData() = default;
+    ~CQuestData();
+    CQuestData(const CQuestData&) = delete;
+    CQuestData& operator=(const CQuestData&) = delete;
+
+    // The image file when there is one (a wrong magic word leaves no image, a damaged one falls back to the XML),
+    // else the image built from the XML.
+    void Load(const std::string& dumpPath = DumpPath, const std::string& xmlPath = XmlPath);
+    // A new level from the image; null without an image or without a level of that id.
+    CLevelPtrT CreateLevel(const char* id) const;
+    // Only an image built here is written (the file's own is never rewritten over itself).
+    bool WriteDump(const std::string& path = DumpPath) const;
+
+    // The image of a quest document's settings tree; empty (after a log line) when the document does not fit the
+    // format.
+    static std::vector<uint8_t> Build(const kx::core::CSettingsGroup& root);
+    // Whether bytes hold a whole, consistent image: every length, count, slot and id inside its record.
+    static bool Validate(const uint8_t* bytes, size_t size);
+    // Takes a built image (after the same check); false and no image when it fails.
+    bool SetImage(std::vector<uint8_t> image);
+
+    const uint8_t* GetImage() const { return m_image; }
+    size_t GetSize() const { return m_size; }
+    bool IsBuilt() const { return m_built; }
+
+private:
+    void Free();
+
+    const uint8_t* m_image = nullptr;
+    size_t m_size = 0;
+    bool m_built = false;
+    std::vector<uint8_t> m_owned;
+};
+
+} // namespace qe

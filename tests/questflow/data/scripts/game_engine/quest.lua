@@ -1,0 +1,41 @@
+-- A quest script that records every call the engine makes into it, in order, as text lines in `calls`.
+calls = {}
+local function rec(s) calls[#calls + 1] = s end
+function Calls() local t = table.concat(calls, "\n") calls = {} return t end
+
+quest = quest or {}
+click_thread = false
+function IsClikThread() rec("IsClikThread") return click_thread end
+function quest.StartLevel(window, level, id, settings, t1, t2, flag)
+  rec("StartLevel " .. id .. " " .. level.GetId().c_str() .. " " .. tostring(flag))
+  return 7
+end
+function quest.SetModifyFlag(f) rec("SetModifyFlag " .. tostring(f)) modified = f end
+function quest.GetModifyFlag() rec("GetModifyFlag") return modified end
+function quest.SetClickPos(p) rec(string.format("SetClickPos %d %d", p.X, p.Y)) end
+function quest.SetScriptObject(o) rec("SetScriptObject " .. o.GetFullId()) end
+function quest.right_click(p) rec(string.format("right_click %d %d", p.X, p.Y)) end
+function quest._OnCloseScene(w, a) rec("_OnCloseScene " .. tostring(a)) end
+function quest.OnCloseScene(w, a) rec("OnCloseScene " .. tostring(a)) end
+function quest.OnLevelChanged() rec("OnLevelChanged") end
+-- The thread starts at once here: its first steps are part of the recorded road.
+function CreateScript(name, o) rec("CreateScript " .. name .. " " .. o.GetFullId()) _G[name](o) end
+function ManageThreads() end
+function wrong_click(p) rec(string.format("wrong_click %d %d", p.X, p.Y)) end
+function clear_cursor() rec("clear_cursor") end
+function pre_click_event() rec("pre_click_event") end
+function post_click_event() rec("post_click_event") end
+function wrone_item_click() end
+cursor_lua_widget = {}
+function cursor_lua_widget.SetGameCursor(id) rec("SetGameCursor " .. id) end
+function cursor_lua_widget.DropGameCursor() rec("DropGameCursor") end
+function cursor_lua_widget.AllowChangeCursor() rec("AllowChangeCursor") end
+
+function SetInventory(box) inventory = box end
+-- Taking a hidden object: off the scene, into the inventory, a right click.
+function quest.Take(self)
+  rec("Take " .. self.GetFullId())
+  self.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)
+  inventory.InsertObject(self, nil)
+  quest.SetModifyFlag(true)
+end
