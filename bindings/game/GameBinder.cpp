@@ -8,6 +8,7 @@ namespace kx::bindings {
 void DeclareTrackManager(kxbind::i::NamespaceDeclaration& game);
 void DeclareBackgroundSounds(kxbind::i::NamespaceDeclaration& game);
 void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game);
+void DeclareGameQuest(kxbind::i::NamespaceDeclaration& game);
 
 void BindGame(lua::CLua& lua)
 {
@@ -16,6 +17,7 @@ void BindGame(lua::CLua& lua)
     DeclareTrackManager(*game);
     DeclareBackgroundSounds(*game);
     DeclareGameFunctions(*game);
+    DeclareGameQuest(*game);
     lua.RegisterNamespace(game);
     lua.EndDeclaration();
 }
