@@ -6,14 +6,9 @@
 #include "core/TimeManager.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/widgets/Branch.h"
+#include "gui/widgets/ClipWidget.h"
 
 namespace game {
-
-namespace {
-CLoadWindow::ClipFinder g_clipFinder;
-} // namespace
-
-void CLoadWindow::SetClipFinder(ClipFinder finder) { g_clipFinder = std::move(finder); }
 
 CLoadWindow::Host CLoadWindow::Host::ForApplication(std::function<void()> finished)
 {
@@ -78,9 +73,10 @@ void CLoadWindow::Start()
         m_host.load();
     SetColor({255, 255, 255, 255});
     for (const auto& child : std::vector<WidgetPtr>(GetWidgets().begin(), GetWidgets().end())) {
-        kx::misc::anim::CClip* clip = g_clipFinder ? g_clipFinder(*child) : nullptr;
-        if (!clip)
+        auto* clipWidget = dynamic_cast<kx::gui::CClipWidget*>(child.get());
+        if (!clipWidget)
             continue;
+        kx::misc::anim::CClip* clip = &clipWidget->GetClip();
         clip->SetTime(0);
         clip->Stop();
         clip->Play();

@@ -33,10 +33,6 @@ public:
 
         static Host ForApplication(std::function<void()> finished);
     };
-    // The clip a child widget shows, or null: set by whoever provides the clip widgets.
-    using ClipFinder = std::function<kx::misc::anim::CClip*(kx::gui::CWidget&)>;
-    static void SetClipFinder(ClipFinder finder);
-
     // The window's timer runs in the group (the time manager's default group when null).
     CLoadWindow(bool replayMode, Host host, kx::core::CGroupTimer* timerGroup = nullptr);
     ~CLoadWindow() override;

@@ -9,6 +9,7 @@
 #include "anim/ClipsLoader.h"
 #include "game/loading/LoadWindow.h"
 #include "game/widgets/Branch.h"
+#include "gui/widgets/ClipWidget.h"
 #include "tests/gui/RenderFixture.h"
 #include "tests/support/TextureFixtures.h"
 
@@ -109,11 +110,12 @@ TEST_F(LogoSequence, WithoutLogosTheSequenceEndsAtItsFirstUpdate)
 
 namespace {
 
-// A child that shows a clip, as the toolkit's clip widgets do.
-struct ClipChild : gui::CWidget {
-    explicit ClipChild(const char* id, const char* clipId) : gui::CWidget(id, 0, 0) { clip.Load(clipId); }
-    misc::anim::CClip clip;
-};
+gui::CClipWidget* ClipChild(const char* id, const char* clipId)
+{
+    auto* widget = new gui::CClipWidget(id, 0, 0);
+    widget->GetClip().Load(clipId);
+    return widget;
+}
 
 struct LoadingWindow : test::EffectClockFixture {
     kxtest::ScopedWorkDir dir;
@@ -121,7 +123,7 @@ struct LoadingWindow : test::EffectClockFixture {
     bool loaded = false, profiles = false;
     float ratio = 0;
     boost::intrusive_ptr<game::CLoadWindow> window;
-    ClipChild* progress = nullptr;
+    gui::CClipWidget* progress = nullptr;
 
     LoadingWindow()
     {
@@ -133,15 +135,10 @@ struct LoadingWindow : test::EffectClockFixture {
         kxtest::WriteFile("clips/loop.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="loop" w="100" h="10">
   <image id="spin" vis="true" at="1"><kp t="0" c="-1"/><kp t="500" c="-1"/></image></Clip>)"));
         misc::anim::CClipsLoader::Instance().Load();
-        game::CLoadWindow::SetClipFinder([](gui::CWidget& w) -> misc::anim::CClip* {
-            auto* child = dynamic_cast<ClipChild*>(&w);
-            return child ? &child->clip : nullptr;
-        });
     }
     ~LoadingWindow() override
     {
         window.reset();
-        game::CLoadWindow::SetClipFinder({});
         misc::anim::CClipsLoader::Instance().Release();
     }
     void Open(bool replay, const char* storyClip, bool withProgress = true)
@@ -155,11 +152,11 @@ struct LoadingWindow : test::EffectClockFixture {
         window = new game::CLoadWindow(replay, host, manager.GetRootGroup());
         window->Load(core::CSettingsGroup::Empty(), core::CSettingsGroup::Empty());
         if (withProgress) {
-            progress = new ClipChild("loading_progress", "bar");
+            progress = ClipChild("loading_progress", "bar");
             window->AddWidget(progress);
         }
         if (storyClip)
-            window->AddWidget(new ClipChild("loading_story", storyClip));
+            window->AddWidget(ClipChild("loading_story", storyClip));
     }
     void Frame(double ms)
     {
@@ -181,10 +178,10 @@ TEST_F(LoadingWindow, ProgressFollowsTheLoadingFadesOutAndTheStoryEndHandsOverOn
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
     EXPECT_EQ(window->GetProgressWidget(), progress);
-    EXPECT_EQ(progress->clip.GetObjects().front()->GetTime(), 250);
+    EXPECT_EQ(progress->GetClip().GetObjects().front()->GetTime(), 250);
     ratio = 1;
     Frame(500);
-    EXPECT_EQ(progress->clip.GetObjects().front()->GetTime(), 1000) << "the progress clip's time is the ratio's";
+    EXPECT_EQ(progress->GetClip().GetObjects().front()->GetTime(), 1000) << "the progress clip's time is the ratio's";
     EXPECT_EQ(progress->GetColor().a, 128);
     Click(); // not faded out yet
     EXPECT_EQ(handOvers, 0);

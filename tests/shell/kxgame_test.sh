@@ -101,8 +101,8 @@ done
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
-# The logo lasts 4 s; then the loading runs and the scripts' "Run" takes over.
-sleep 4.5
+# The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over.
+sleep 6
 
 # --- a close request shuts the game down once and ends it with 0.
 python3 "$here/close_window.py" "$window_id"
