@@ -28,8 +28,8 @@ std::vector<int> ScreenPixel(int x, int y)
 {
     const std::string at = std::to_string(x) + "," + std::to_string(y);
     const std::string command = "import -window root /tmp/kx-loading-screen.png && convert /tmp/kx-loading-screen.png "
-                                "-format '%[fx:int(255*p{" + at + "}.r)] %[fx:int(255*p{" + at +
-                                "}.g)] %[fx:int(255*p{" + at + "}.b)]' info:";
+                                "-format '%[fx:int(255*p{" +
+                                at + "}.r)] %[fx:int(255*p{" + at + "}.g)] %[fx:int(255*p{" + at + "}.b)]' info:";
     std::vector<int> rgb(3, -1);
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         if (std::fscanf(pipe, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) != 3)
@@ -42,30 +42,40 @@ std::vector<int> ScreenPixel(int x, int y)
 
 void WriteFixtureGame()
 {
-    kxtest::WriteFile("game.xml", std::string_view(
-        "<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Loading\" "
-        "window_title=\"kx loading\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
-    kxtest::WriteFile("properties/constants.xml", std::string_view(
-        "<?xml version=\"1.0\"?><Constants><default_options><option id=\"screen_width\" value=\"1024\"/>"
-        "<option id=\"screen_height\" value=\"768\"/></default_options></Constants>"));
-    kxtest::WriteFile("gfx/square.png", kxtest::WritePng({8, 8, 2 /* RGB */, 8, false,
-                                                          kxtest::Bytes(8 * 8 * 3, 255), {}, {}}));
-    kxtest::WriteFile("properties/resources.xml", std::string_view(
-        "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/square.png\"/></surfaces>"
-        "<group id=\"gui\"><image id=\"square\" path=\"gfx/square.png\"/></group></resources>"));
-    kxtest::WriteFile("clips/bar.xml", std::string_view(
-        R"(<?xml version="1.0"?><Clip id="bar" w="200" h="20"><image id="m" i_id="square" vis="true" at="0" p="10 10">
+    kxtest::WriteFile(
+        "game.xml",
+        std::string_view("<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Loading\" "
+                         "window_title=\"kx loading\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
+    kxtest::WriteFile(
+        "properties/constants.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><Constants><default_options><option id=\"screen_width\" value=\"1024\"/>"
+            "<option id=\"screen_height\" value=\"768\"/></default_options></Constants>"));
+    kxtest::WriteFile("gfx/square.png",
+                      kxtest::WritePng({8, 8, 2 /* RGB */, 8, false, kxtest::Bytes(8 * 8 * 3, 255), {}, {}}));
+    kxtest::WriteFile(
+        "properties/resources.xml",
+        std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/square.png\"/></surfaces>"
+                         "<group id=\"gui\"><image id=\"square\" path=\"gfx/square.png\"/></group></resources>"));
+    kxtest::WriteFile(
+        "clips/bar.xml",
+        std::string_view(
+            R"(<?xml version="1.0"?><Clip id="bar" w="200" h="20"><image id="m" i_id="square" vis="true" at="0" p="10 10">
         <kp t="0" p="10 10" c="-1"/><kp t="1000" p="190 10" c="-1"/></image></Clip>)"));
-    kxtest::WriteFile("clips/story.xml", std::string_view(
-        R"(<?xml version="1.0"?><Clip id="story" w="40" h="40"><image id="s" i_id="square" vis="true" at="0" p="20 20">
+    kxtest::WriteFile(
+        "clips/story.xml",
+        std::string_view(
+            R"(<?xml version="1.0"?><Clip id="story" w="40" h="40"><image id="s" i_id="square" vis="true" at="0" p="20 20">
         <kp t="0" p="20 20" c="-1"/><kp t="1600" p="20 20" c="-1"/></image></Clip>)"));
-    kxtest::WriteFile("properties/gui.xml", std::string_view(
-        "<?xml version=\"1.0\"?><GUI><window id=\"loading\">"
-        "<clip_widget id=\"loading_progress\" clip=\"bar\" x=\"400\" y=\"600\"/>"
-        "<clip_widget id=\"loading_story\" clip=\"story\" x=\"500\" y=\"300\"/></window>"
-        "<window id=\"main\"><image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
-    kxtest::WriteFile("scripts/main.lua", std::string_view(
-        "runs = 0\nfunction Init() end\nfunction Run() runs = runs + 1 end\nfunction RunCount() return runs end\n"));
+    kxtest::WriteFile(
+        "properties/gui.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><GUI><window id=\"loading\">"
+            "<clip_widget id=\"loading_progress\" clip=\"bar\" x=\"400\" y=\"600\"/>"
+            "<clip_widget id=\"loading_story\" clip=\"story\" x=\"500\" y=\"300\"/></window>"
+            "<window id=\"main\"><image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
+    kxtest::WriteFile("scripts/main.lua", std::string_view("runs = 0\nfunction Init() end\nfunction Run() runs = runs "
+                                                           "+ 1 end\nfunction RunCount() return runs end\n"));
     // An orange logo, 200 x 100.
     kxtest::Bytes orange;
     for (int i = 0; i < 200 * 100; ++i)
@@ -113,9 +123,9 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
         app.onFrame = [&] {
             const auto runs = [&] { return kxbind::CallLuaFunction<int>(*app.GetMainLua(), "RunCount"); };
             const std::string stage = !loading->GetBranch()->IsFinished() ? "logo"
-                                      : !loading->IsFadedOut()           ? "progress"
-                                      : !loading->IsFinished()           ? "story"
-                                                                         : "done";
+                                      : !loading->IsFadedOut()            ? "progress"
+                                      : !loading->IsFinished()            ? "story"
+                                                                          : "done";
             if (stages.empty() || stages.back() != stage)
                 stages.push_back(stage);
             if (stage != "done")

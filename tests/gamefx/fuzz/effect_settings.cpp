@@ -8,6 +8,7 @@
 #include "game/effects/EffectSettings.h"
 #include "game/effects/GoUpEffect.h"
 #include "game/effects/SimpleSceneEffect.h"
+#include "gui/Widget.h"
 #include "gui/Window.h"
 
 #include <cstdint>
