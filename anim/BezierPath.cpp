@@ -12,27 +12,15 @@ namespace kx::misc::anim {
 
 namespace {
 
-float Distance(const Vector<float>& a, const Vector<float>& b)
-{
-    return std::sqrt(ModSqr(a - b));
-}
+float Distance(const Vector<float>& a, const Vector<float>& b) { return std::sqrt(ModSqr(a - b)); }
 
-bool InUnitSquare(const Vector<float>& p)
-{
-    return p.X >= 0 && p.X <= 1 && p.Y >= 0 && p.Y <= 1;
-}
+bool InUnitSquare(const Vector<float>& p) { return p.X >= 0 && p.X <= 1 && p.Y >= 0 && p.Y <= 1; }
 
 } // namespace
 
-CBezierPath::CBezierPath()
-{
-    m_location.Contour = Poly4FromRect({0, 0, 1, 1});
-}
+CBezierPath::CBezierPath() { m_location.Contour = Poly4FromRect({0, 0, 1, 1}); }
 
-CBezierPath::CBezierPath(const CBezierPath& other)
-{
-    *this = other;
-}
+CBezierPath::CBezierPath(const CBezierPath& other) { *this = other; }
 
 CBezierPath& CBezierPath::operator=(const CBezierPath& other)
 {

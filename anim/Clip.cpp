@@ -57,22 +57,13 @@ std::unique_ptr<CClipObject> CreateObject(uint32_t kind)
 
 } // namespace
 
-CPathObject* CClip::PathLookup::FindPath(const ClipId& id) const
-{
-    return m_clip.FindPathById(id);
-}
+CPathObject* CClip::PathLookup::FindPath(const ClipId& id) const { return m_clip.FindPathById(id); }
 
-void CClip::SetLoadInvisibleObjects(bool load)
-{
-    g_loadInvisibleObjects = load;
-}
+void CClip::SetLoadInvisibleObjects(bool load) { g_loadInvisibleObjects = load; }
 
 CClip::CClip() : m_clipId(&SharedEmptyId()) {}
 
-CClip::CClip(const CClip& other) : m_clipId(&SharedEmptyId())
-{
-    CopyFrom(other);
-}
+CClip::CClip(const CClip& other) : m_clipId(&SharedEmptyId()) { CopyFrom(other); }
 
 CClip& CClip::operator=(const CClip& other)
 {
@@ -83,10 +74,7 @@ CClip& CClip::operator=(const CClip& other)
     return *this;
 }
 
-CClip::~CClip()
-{
-    Clear();
-}
+CClip::~CClip() { Clear(); }
 
 void CClip::CopyFrom(const CClip& other)
 {
@@ -186,10 +174,7 @@ CPathObject* CClip::FindPathById(const ClipId& id)
     return nullptr;
 }
 
-CPathObject* CClip::FindPath(const char* id)
-{
-    return FindPathById(ClipId(id ? id : ""));
-}
+CPathObject* CClip::FindPath(const char* id) { return FindPathById(ClipId(id ? id : "")); }
 
 void CClip::Play()
 {

@@ -172,15 +172,9 @@ bool IsWellFormedClipImage(const uint8_t* image, size_t size, bool& hashesMissin
     return ok;
 }
 
-void FillClipImageHashes(uint8_t* image, size_t size)
-{
-    CImageWalker(image, size, true).Walk();
-}
+void FillClipImageHashes(uint8_t* image, size_t size) { CImageWalker(image, size, true).Walk(); }
 
-uint16_t ClipIdHash(std::string_view text)
-{
-    return graphics::HashNameText(text);
-}
+uint16_t ClipIdHash(std::string_view text) { return graphics::HashNameText(text); }
 
 bool ClipIdEquals(const ClipId& stored, std::string_view text, uint16_t textHash)
 {

@@ -118,10 +118,7 @@ struct ClipObjectBase {
         return *reinterpret_cast<const T*>(Extension());
     }
     const KeyPoint* KeyPoints() const { return reinterpret_cast<const KeyPoint*>(Extension() + ExtensionSize()); }
-    const SoundPoint* SoundPoints() const
-    {
-        return reinterpret_cast<const SoundPoint*>(KeyPoints() + keyPointCount);
-    }
+    const SoundPoint* SoundPoints() const { return reinterpret_cast<const SoundPoint*>(KeyPoints() + keyPointCount); }
     const ClipObjectBase* Next() const
     {
         return reinterpret_cast<const ClipObjectBase*>(reinterpret_cast<const uint8_t*>(this) + size);
@@ -136,8 +133,8 @@ struct ClipBase {
     // Null when the clip has no objects; walk with Next() until it returns an object of size 0.
     const ClipObjectBase* FirstObject() const
     {
-        const auto* first = reinterpret_cast<const ClipObjectBase*>(reinterpret_cast<const uint8_t*>(this) +
-                                                                    sizeof(ClipBase));
+        const auto* first =
+            reinterpret_cast<const ClipObjectBase*>(reinterpret_cast<const uint8_t*>(this) + sizeof(ClipBase));
         return first->size ? first : nullptr;
     }
 };

@@ -17,20 +17,11 @@ namespace {
 
 constexpr const char* Channel = "anim";
 
-int32_t ParseInt(std::string_view s)
-{
-    return ParseDeclarationInt(s);
-}
+int32_t ParseInt(std::string_view s) { return ParseDeclarationInt(s); }
 
-float ParseFloat(std::string_view s)
-{
-    return ParseDeclarationFloat(s);
-}
+float ParseFloat(std::string_view s) { return ParseDeclarationFloat(s); }
 
-void ParseFloats(std::string_view s, float* out, int count)
-{
-    ParseDeclarationFloats(s, out, count);
-}
+void ParseFloats(std::string_view s, float* out, int count) { ParseDeclarationFloats(s, out, count); }
 
 void ParsePoint(std::string_view s, Vector<float>& p)
 {
@@ -51,15 +42,9 @@ void ParsePoly(std::string_view s, Poly<4>& poly)
         poly.Points[i] = {v[2 * i], v[2 * i + 1]};
 }
 
-bool ParseBool(std::string_view s)
-{
-    return s == "true";
-}
+bool ParseBool(std::string_view s) { return s == "true"; }
 
-graphics::Color ParseColor(std::string_view s)
-{
-    return ParseDeclarationColor(s);
-}
+graphics::Color ParseColor(std::string_view s) { return ParseDeclarationColor(s); }
 
 template <unsigned N>
 void SetString(kx::String<char, N>& field, std::string_view text)
@@ -97,10 +82,7 @@ void OnAttribute(void* user, XmlStackEntry*, int depth, XmlSlice name, XmlSlice 
     static_cast<CClipImageBuilder*>(user)->Attribute({name.data, name.size}, {value.data, value.size}, depth);
 }
 
-void OnElementEnd(void* user, XmlStackEntry*, int depth)
-{
-    static_cast<CClipImageBuilder*>(user)->ElementEnd(depth);
-}
+void OnElementEnd(void* user, XmlStackEntry*, int depth) { static_cast<CClipImageBuilder*>(user)->ElementEnd(depth); }
 
 } // namespace
 

@@ -41,22 +41,13 @@ float NormalizeK(float x)
     return x < 0 ? 1 - a : a;
 }
 
-float Lerp(float a, float b, float f)
-{
-    return a + (b - a) * f;
-}
+float Lerp(float a, float b, float f) { return a + (b - a) * f; }
 
 } // namespace
 
-void SetClipSounds(IClipSounds* sounds)
-{
-    g_sounds = sounds;
-}
+void SetClipSounds(IClipSounds* sounds) { g_sounds = sounds; }
 
-IClipSounds* GetClipSounds()
-{
-    return g_sounds;
-}
+IClipSounds* GetClipSounds() { return g_sounds; }
 
 struct CClipObject::Cursor {
     int index;
@@ -111,15 +102,9 @@ CClipObject::~CClipObject()
         m_timer->Destroy();
 }
 
-const ClipId& CClipObject::GetResourceId() const
-{
-    return EmptyId();
-}
+const ClipId& CClipObject::GetResourceId() const { return EmptyId(); }
 
-const ClipId& CClipObject::GetId() const
-{
-    return m_declaration ? m_declaration->id : EmptyId();
-}
+const ClipId& CClipObject::GetId() const { return m_declaration ? m_declaration->id : EmptyId(); }
 
 void CClipObject::ReleaseKeyPoints()
 {
@@ -602,10 +587,7 @@ void CClipObject::StopOwnSounds()
     }
 }
 
-void CClipObject::StopAllSounds()
-{
-    StopOwnSounds();
-}
+void CClipObject::StopAllSounds() { StopOwnSounds(); }
 
 void CClipObject::DisableSounds(bool disable)
 {
@@ -620,9 +602,6 @@ void CClipObject::DisableSounds(bool disable)
     });
 }
 
-size_t CClipObject::RegisteredSoundCount()
-{
-    return Registry().size();
-}
+size_t CClipObject::RegisteredSoundCount() { return Registry().size(); }
 
 } // namespace kx::misc::anim

@@ -135,10 +135,7 @@ bool CClipsLoader::SaveBindump()
                                  Channel);
 }
 
-const ClipBase* CClipsLoader::FindClip(const ClipId& id) const
-{
-    return FindClip(id.view());
-}
+const ClipBase* CClipsLoader::FindClip(const ClipId& id) const { return FindClip(id.view()); }
 
 const ClipBase* CClipsLoader::FindClip(std::string_view id) const
 {

@@ -17,7 +17,8 @@ constexpr float Tolerance = 0.001f;
 bool DiffersFrom(const Poly<4>& a, const Poly<4>& b)
 {
     for (int i = 0; i < 4; ++i)
-        if (std::fabs(a.Points[i].X - b.Points[i].X) > Tolerance || std::fabs(a.Points[i].Y - b.Points[i].Y) > Tolerance)
+        if (std::fabs(a.Points[i].X - b.Points[i].X) > Tolerance ||
+            std::fabs(a.Points[i].Y - b.Points[i].Y) > Tolerance)
             return true;
     return false;
 }
@@ -37,10 +38,7 @@ void CImageObject::SetImage(std::string_view id)
     m_imageId = m_texture ? ClipId(textures.GetItemId(m_texture)) : ClipId();
 }
 
-void CImageObject::Update()
-{
-    m_animationTime += core::CTimeManager::Instance().GetFrameDelta();
-}
+void CImageObject::Update() { m_animationTime += core::CTimeManager::Instance().GetFrameDelta(); }
 
 void CImageObject::SetPoly(const Poly<4>& poly)
 {

@@ -221,7 +221,7 @@ bool CGameApplication::Init()
     KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
     LoadClips();
     // Quest: its widget types and image before the first screen is built.
-    InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution());
+    InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
     // Windows name the game's show and hide effects from the first window on.
     game::RegisterGameEffects();
     m_loadingWindow = ShowLoadingScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(),

@@ -99,8 +99,11 @@ void OpenLevel(const std::string& id)
 
 } // namespace
 
-void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize)
+void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize, lua::CLua* lua)
 {
+    // The game's own scripts ask for levels through the quest table.
+    if (lua)
+        bindings::BindQuest(*lua);
     Frame().settings = &settings;
     Frame().designSize = designSize;
     qe::RegisterQuestWidgets();
@@ -110,11 +113,7 @@ void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& de
 
 void StartQuestFrame(lua::CLua* lua)
 {
-    if (!lua)
-        return;
-    // The game's own scripts ask for levels through the quest table.
-    bindings::BindQuest(*lua);
-    if (lua->IsLuaValueDefined("ManageThreads"))
+    if (lua && lua->IsLuaValueDefined("ManageThreads"))
         qe::CLuaThreadManager::Instance().SetLua(*lua);
 }
 

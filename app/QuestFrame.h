@@ -17,9 +17,10 @@ class CLua;
 
 namespace kx::app {
 
-// Before the first screen is built: the quest widgets in the factory, the quest image loaded, and "qe.PlayLevel"
-// answered with the window "quest_window" of the GUI group at the design size.
-void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize);
+// Before the first screen is built: the quest widgets in the factory, the quest image loaded, and the quest table
+// in the game's state, whose "qe.PlayLevel" is answered with the window "quest_window" of the GUI group at the
+// design size.
+void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize, lua::CLua* lua);
 // A game whose scripts define "ManageThreads" has their threads resumed from the first frame on; a level start
 // hands the manager the level's state.
 void StartQuestFrame(lua::CLua* lua);

@@ -2,8 +2,8 @@
 
 #include "core/Logger.h"
 #include "core/UserFolders.h"
-#include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
+#include "platform/VirtualKeys.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -16,10 +16,7 @@ namespace {
 constexpr uint32_t OpaqueBlack = 0xFF000000u;
 constexpr auto InactiveSleep = std::chrono::milliseconds(50);
 
-std::u16string AsciiToWide(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string AsciiToWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 } // namespace
 
@@ -195,7 +192,7 @@ bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t widt
         WindowFitInput fit;
         fit.width = width;
         fit.height = height;
-        misc::Rect<int> outer {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+        misc::Rect<int> outer{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
         m_system->AdjustWindowRect(outer);
         fit.outerWidth = outer.Width;
         fit.outerHeight = outer.Height;
@@ -276,10 +273,7 @@ void CApplication::Render()
     m_renderer->EndScene();
 }
 
-void CApplication::Draw()
-{
-    m_services->DrawWindow();
-}
+void CApplication::Draw() { m_services->DrawWindow(); }
 
 void CApplication::DrawLetterboxBars()
 {
@@ -389,7 +383,8 @@ void CApplication::OnWindowMessage()
         break;
     case MsgKeyDown: {
         const uint32_t held = m_system->GetKeyboardModifiers();
-        if ((held & ModifierAlt) && (held & ModifierCtrl) && (message.wParam == VkKeyA + ('P' - 'A') || message.wParam == VkF1)) {
+        if ((held & ModifierAlt) && (held & ModifierCtrl) &&
+            (message.wParam == VkKeyA + ('P' - 'A') || message.wParam == VkF1)) {
             if (m_services->IsPlaybackPlaying())
                 m_services->StopPlayback();
             else

@@ -20,8 +20,13 @@ namespace kx::core {
 
 class CApplication : public CSystemIntegration::Client {
 public:
-    enum States : uint32_t { StateCreated = 0, StateLoading = 1, StateLoadingInactive = 2, StateRunning = 3,
-                             StateShutDown = 4 };
+    enum States : uint32_t {
+        StateCreated = 0,
+        StateLoading = 1,
+        StateLoadingInactive = 2,
+        StateRunning = 3,
+        StateShutDown = 4
+    };
     enum DebugLevels : uint32_t { DebugNone = 0, DebugCheats = 1, DebugLight = 2, DebugHeavy = 3 };
 
     // Reads "game.xml" into the settings tree, creates the per-user folder and opens the log in it.

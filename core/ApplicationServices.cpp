@@ -6,45 +6,21 @@
 
 namespace kx::core {
 
-void CApplicationServices::PauseTime()
-{
-    CTimeManager::Instance().Pause(true);
-}
+void CApplicationServices::PauseTime() { CTimeManager::Instance().Pause(true); }
 
-void CApplicationServices::ResumeTime()
-{
-    CTimeManager::Instance().Pause(false);
-}
+void CApplicationServices::ResumeTime() { CTimeManager::Instance().Pause(false); }
 
-void CApplicationServices::UpdateTime()
-{
-    CTimeManager::Instance().Update();
-}
+void CApplicationServices::UpdateTime() { CTimeManager::Instance().Update(); }
 
-uint32_t CApplicationServices::GetTime()
-{
-    return static_cast<uint32_t>(CTimeManager::Instance().GetTime());
-}
+uint32_t CApplicationServices::GetTime() { return static_cast<uint32_t>(CTimeManager::Instance().GetTime()); }
 
-void CApplicationServices::SetFrameRate(uint32_t fps)
-{
-    CFrameLimiter::Instance().SetFPS(fps);
-}
+void CApplicationServices::SetFrameRate(uint32_t fps) { CFrameLimiter::Instance().SetFPS(fps); }
 
-void CApplicationServices::WaitForFrame()
-{
-    CFrameLimiter::Instance().Wait();
-}
+void CApplicationServices::WaitForFrame() { CFrameLimiter::Instance().Wait(); }
 
-void CApplicationServices::StopFrameLimiter()
-{
-    CFrameLimiter::Instance().Stop();
-}
+void CApplicationServices::StopFrameLimiter() { CFrameLimiter::Instance().Stop(); }
 
-void CApplicationServices::LoadStringTable()
-{
-    misc::CStringTable::Instance().Load();
-}
+void CApplicationServices::LoadStringTable() { misc::CStringTable::Instance().Load(); }
 
 std::u16string CApplicationServices::Localise(const std::u16string& text)
 {

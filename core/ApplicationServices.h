@@ -2,7 +2,8 @@
 // The managers the framework application drives each frame and on activity changes (time, frame limiter,
 // sound, videos, movies, textures, cursor, replay, Lua, widgets, strings). The application calls them only
 // through this interface, so a game plugs in the managers it has and tests record the calls. The base drives
-// the managers of the core area (time manager, frame limiter, string table); for the others it does nothing until a game plugs them in.
+// the managers of the core area (time manager, frame limiter, string table); for the others it does nothing until a
+// game plugs them in.
 
 #include "platform/WindowMessage.h"
 

@@ -109,15 +109,9 @@ bool FileExists(std::u16string_view path)
     return !p.empty() && ::stat(p.c_str(), &st) == 0;
 }
 
-bool CheckExistPath(const std::u16string& path)
-{
-    return FileExists(path);
-}
+bool CheckExistPath(const std::u16string& path) { return FileExists(path); }
 
-bool IsRelativePath(std::u16string_view path)
-{
-    return path.empty() || !IsSeparator(path[0]);
-}
+bool IsRelativePath(std::u16string_view path) { return path.empty() || !IsSeparator(path[0]); }
 
 bool PathCombine(std::u16string& out, std::u16string_view directory, std::u16string_view file)
 {

@@ -99,20 +99,11 @@ struct CFileWatcher::Entry {
 
 CFileWatcher::CFileWatcher(bool threaded, unsigned intervalMs) : m_threaded(threaded), m_interval(intervalMs) {}
 
-CFileWatcher::~CFileWatcher()
-{
-    ClearWatches(true);
-}
+CFileWatcher::~CFileWatcher() { ClearWatches(true); }
 
-void CFileWatcher::DisableFileWatching(bool disable)
-{
-    g_disabled = disable;
-}
+void CFileWatcher::DisableFileWatching(bool disable) { g_disabled = disable; }
 
-bool CFileWatcher::IsFileWatchingDisabled()
-{
-    return g_disabled;
-}
+bool CFileWatcher::IsFileWatchingDisabled() { return g_disabled; }
 
 bool CFileWatcher::WatchFile(const std::u16string& path, bool changed)
 {

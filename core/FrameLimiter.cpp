@@ -10,10 +10,7 @@ CFrameLimiter& CFrameLimiter::Instance()
     return limiter;
 }
 
-CFrameLimiter::~CFrameLimiter()
-{
-    Stop();
-}
+CFrameLimiter::~CFrameLimiter() { Stop(); }
 
 void CFrameLimiter::SetFPS(unsigned fps)
 {

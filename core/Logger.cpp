@@ -36,10 +36,7 @@ CLogger::~CLogger()
     Close();
 }
 
-void CLogger::SetTickSource(TickSource source)
-{
-    m_tick = source ? std::move(source) : TickSource(SteadyTickMs);
-}
+void CLogger::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(SteadyTickMs); }
 
 void CLogger::Open(const std::filesystem::path& path)
 {

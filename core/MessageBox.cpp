@@ -24,10 +24,7 @@ void ShowBox(const char* caption, const char* text)
 
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook)
-{
-    g_hook.store(hook);
-}
+void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
 
 void ShowA(const char* caption, const char* text)
 {
@@ -38,10 +35,7 @@ void ShowA(const char* caption, const char* text)
     ShowBox(caption, text);
 }
 
-void ShowA(const char* text)
-{
-    ShowA("Message", text);
-}
+void ShowA(const char* text) { ShowA("Message", text); }
 
 void ShowW(std::u16string_view caption, std::u16string_view text)
 {
@@ -50,10 +44,7 @@ void ShowW(std::u16string_view caption, std::u16string_view text)
     ShowBox(misc::WideToUtf8(caption).c_str(), misc::WideToUtf8(text).c_str());
 }
 
-void ShowW(std::u16string_view text)
-{
-    ShowW(u"Message", text);
-}
+void ShowW(std::u16string_view text) { ShowW(u"Message", text); }
 
 void ShowFormatA(const char* caption, const char* format, ...)
 {
@@ -65,14 +56,8 @@ void ShowFormatA(const char* caption, const char* format, ...)
     ShowA(caption, buffer);
 }
 
-void Supress(bool suppress)
-{
-    g_suppressed.store(suppress);
-}
+void Supress(bool suppress) { g_suppressed.store(suppress); }
 
-bool IsSupressed()
-{
-    return g_suppressed.load();
-}
+bool IsSupressed() { return g_suppressed.load(); }
 
 } // namespace kx::diag

@@ -22,16 +22,10 @@ uint32_t ReadU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t ReadU16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
+uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Entries are kx::String<char, 112> images: their stored hash is the fixed-capacity string hash.
-uint16_t NameHash(const char* text, size_t length)
-{
-    return kx::detail::StringHash(text, length, 1);
-}
+uint16_t NameHash(const char* text, size_t length) { return kx::detail::StringHash(text, length, 1); }
 
 // Entry fields.
 uint16_t EntryLength(const uint8_t* e) { return ReadU16(e); }
@@ -142,10 +136,7 @@ bool CPackFileSystem::Validate()
     return true;
 }
 
-const uint8_t* CPackFileSystem::Entry(uint32_t index) const
-{
-    return m_base + HeaderSize + size_t(index) * EntrySize;
-}
+const uint8_t* CPackFileSystem::Entry(uint32_t index) const { return m_base + HeaderSize + size_t(index) * EntrySize; }
 
 int64_t CPackFileSystem::Find(Range range, const char* name, size_t length) const
 {
@@ -263,8 +254,7 @@ bool CPackFileSystem::IsLanguageFile(const char* name)
     if (!name || !LanguageName(name, langName))
         return false;
     if (m_base) {
-        if (langName.size() <= MaxLanguageNameLength &&
-            Find(m_languageRange, langName.c_str(), langName.size()) >= 0)
+        if (langName.size() <= MaxLanguageNameLength && Find(m_languageRange, langName.c_str(), langName.size()) >= 0)
             return true;
         if (Find(Range{0, m_count}, name, std::strlen(name)) >= 0)
             return false;

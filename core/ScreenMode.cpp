@@ -8,8 +8,8 @@ DisplayMode MatchFullScreenMode(const std::vector<DisplayMode>& modes, uint32_t 
         return {width, height, bpp32};
     bool sizeMatched = false;
     for (const DisplayMode& mode : modes) {
-        const bool sameSize = (mode.width == width && mode.height == height) ||
-                              (mode.width == height && mode.height == width);
+        const bool sameSize =
+            (mode.width == width && mode.height == height) || (mode.width == height && mode.height == width);
         if (!sameSize)
             continue;
         sizeMatched = true;

@@ -20,13 +20,13 @@ struct DisplayMode {
 DisplayMode MatchFullScreenMode(const std::vector<DisplayMode>& modes, uint32_t width, uint32_t height, bool bpp32);
 
 struct WindowFitInput {
-    uint32_t width = 0;        // requested client size
+    uint32_t width = 0; // requested client size
     uint32_t height = 0;
-    int32_t outerWidth = 0;    // the same grown by the frame of a windowed window
+    int32_t outerWidth = 0; // the same grown by the frame of a windowed window
     int32_t outerHeight = 0;
     float dpiX = 96.0f;
     float dpiY = 96.0f;
-    int32_t workWidth = 0;     // desktop area not covered by panels
+    int32_t workWidth = 0; // desktop area not covered by panels
     int32_t workHeight = 0;
     float designAspect = 0.0f; // source width / source height; 0 when unknown
 };

@@ -12,10 +12,7 @@ namespace kx::core {
 
 namespace {
 
-bool ReadDiskFile(const std::string& path, std::string& bytes)
-{
-    return ReadRegularFile(path, bytes);
-}
+bool ReadDiskFile(const std::string& path, std::string& bytes) { return ReadRegularFile(path, bytes); }
 
 // Property files are game content: the language folder and "game.pack" apply to them like to every other file.
 bool ReadContentFile(const std::string& path, std::string& bytes)

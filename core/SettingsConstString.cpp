@@ -80,10 +80,7 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(const 
     return *this;
 }
 
-CSettingsRefCountedConstString::~CSettingsRefCountedConstString()
-{
-    Release();
-}
+CSettingsRefCountedConstString::~CSettingsRefCountedConstString() { Release(); }
 
 void CSettingsRefCountedConstString::AddRef()
 {
@@ -99,15 +96,9 @@ void CSettingsRefCountedConstString::Release()
     pool.Collect();
 }
 
-uint32_t CSettingsRefCountedConstString::TotalBytes()
-{
-    return ThePool().totalBytes;
-}
+uint32_t CSettingsRefCountedConstString::TotalBytes() { return ThePool().totalBytes; }
 
-uint32_t CSettingsRefCountedConstString::ReferencedBytes()
-{
-    return ThePool().referencedBytes;
-}
+uint32_t CSettingsRefCountedConstString::ReferencedBytes() { return ThePool().referencedBytes; }
 
 size_t CSettingsRefCountedConstString::EntryCount()
 {

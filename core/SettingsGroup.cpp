@@ -38,20 +38,11 @@ const std::string& EmptyText()
 
 } // namespace
 
-CSettingsGroup::CSettingsGroup()
-{
-    LiveGroups().insert(this);
-}
+CSettingsGroup::CSettingsGroup() { LiveGroups().insert(this); }
 
-CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name)
-{
-    LiveGroups().insert(this);
-}
+CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name) { LiveGroups().insert(this); }
 
-bool CSettingsGroup::IsLive(const CSettingsGroup* group)
-{
-    return LiveGroups().count(group) != 0;
-}
+bool CSettingsGroup::IsLive(const CSettingsGroup* group) { return LiveGroups().count(group) != 0; }
 
 bool CSettingsGroup::Contains(const CSettingsGroup* group) const
 {
@@ -231,10 +222,7 @@ const CSettingsGroup::Value* CSettingsGroup::FindValue(const Name& name) const
     return nullptr;
 }
 
-bool CSettingsGroup::IsValue(const Name& name) const
-{
-    return FindValue(name) != nullptr;
-}
+bool CSettingsGroup::IsValue(const Name& name) const { return FindValue(name) != nullptr; }
 
 const std::string& CSettingsGroup::GetValue(const Name& name) const
 {
@@ -300,10 +288,7 @@ bool CSettingsGroup::ParseNumber(const Name& name, const std::string& text, long
     return true;
 }
 
-bool CSettingsGroup::GetBoolValue(const Name& name) const
-{
-    return GetValue(name) == "true";
-}
+bool CSettingsGroup::GetBoolValue(const Name& name) const { return GetValue(name) == "true"; }
 
 int CSettingsGroup::GetIntValue(const Name& name) const
 {

@@ -1,10 +1,10 @@
 #include "core/StringTable.h"
 
-#include "core/SafeFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "core/PackFileSystem.h"
+#include "core/SafeFile.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
 
@@ -30,15 +30,9 @@ uint32_t ReadU32(const uint8_t* p)
     return v;
 }
 
-int32_t EntryId(const uint8_t* image, size_t i)
-{
-    return int32_t(ReadU32(image + 8 + 8 * i));
-}
+int32_t EntryId(const uint8_t* image, size_t i) { return int32_t(ReadU32(image + 8 + 8 * i)); }
 
-uint32_t EntryOffset(const uint8_t* image, size_t i)
-{
-    return ReadU32(image + 8 + 8 * i + 4);
-}
+uint32_t EntryOffset(const uint8_t* image, size_t i) { return ReadU32(image + 8 + 8 * i + 4); }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -114,8 +108,9 @@ std::vector<uint8_t> BuildImage(std::vector<std::pair<int, std::u16string>> text
 {
     // Stable: of two texts with one id the first in the document wins.
     std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    texts.erase(std::unique(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                texts.end());
+    texts.erase(
+        std::unique(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        texts.end());
     std::vector<uint8_t> image;
     PutU32(image, CStringTable::MagicUtf16);
     PutU32(image, uint32_t(texts.size()));
@@ -149,15 +144,9 @@ CStringTable& CStringTable::Instance()
     return table;
 }
 
-CStringTable::~CStringTable()
-{
-    FreeData();
-}
+CStringTable::~CStringTable() { FreeData(); }
 
-void CStringTable::Load()
-{
-    Load(core::CPackFileSystem::Instance());
-}
+void CStringTable::Load() { Load(core::CPackFileSystem::Instance()); }
 
 void CStringTable::Load(core::CPackFileSystem& fs)
 {
@@ -213,10 +202,7 @@ void CStringTable::FreeData()
     m_size = 0;
 }
 
-size_t CStringTable::Count() const
-{
-    return m_image ? ReadU32(m_image + 4) : 0;
-}
+size_t CStringTable::Count() const { return m_image ? ReadU32(m_image + 4) : 0; }
 
 const char16_t* CStringTable::GetString(int id) const
 {

@@ -9,10 +9,7 @@
 
 namespace kx::core {
 
-void Sleep(uint32_t milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void Sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 bool StartThread(ThreadFunction function, void* argument)
 {

@@ -53,10 +53,7 @@ int8_t SpeedFactor(float k)
     return static_cast<int8_t>(low);
 }
 
-uint32_t ScaledDelta(int8_t k, int32_t delta)
-{
-    return uint32_t(int64_t(k) * int64_t(delta));
-}
+uint32_t ScaledDelta(int8_t k, int32_t delta) { return uint32_t(int64_t(k) * int64_t(delta)); }
 
 void AddPause(uint8_t& count, bool pause)
 {
@@ -72,15 +69,9 @@ void AddPause(uint8_t& count, bool pause)
 
 // Timer ------------------------------------------------------------------------------------------------------
 
-void CTimer::Pause(bool pause)
-{
-    detail::AddPause(m_pauseCount, pause);
-}
+void CTimer::Pause(bool pause) { detail::AddPause(m_pauseCount, pause); }
 
-void CTimer::SetK(float k)
-{
-    m_k = detail::SpeedFactor(k);
-}
+void CTimer::SetK(float k) { m_k = detail::SpeedFactor(k); }
 
 void CTimer::Tick(int32_t delta)
 {
@@ -88,10 +79,7 @@ void CTimer::Tick(int32_t delta)
     m_time += m_frameDelta;
 }
 
-void CTimer::Destroy()
-{
-    m_manager->RemoveTimer(this);
-}
+void CTimer::Destroy() { m_manager->RemoveTimer(this); }
 
 CTimer* CTimer::Duplicate(CGroupTimer* group) const
 {
@@ -105,25 +93,13 @@ CTimer* CTimer::Duplicate(CGroupTimer* group) const
 
 // Group ------------------------------------------------------------------------------------------------------
 
-void CGroupTimer::Pause(bool pause)
-{
-    detail::AddPause(m_pauseCount, pause);
-}
+void CGroupTimer::Pause(bool pause) { detail::AddPause(m_pauseCount, pause); }
 
-void CGroupTimer::SetK(float k)
-{
-    m_k = detail::SpeedFactor(k);
-}
+void CGroupTimer::SetK(float k) { m_k = detail::SpeedFactor(k); }
 
-CTimer* CGroupTimer::AttachTimer()
-{
-    return m_manager->AttachTimer(this);
-}
+CTimer* CGroupTimer::AttachTimer() { return m_manager->AttachTimer(this); }
 
-CGroupTimer* CGroupTimer::AttachGroupTimer(const TimerId& id)
-{
-    return m_manager->AttachGroupTimer(id, this);
-}
+CGroupTimer* CGroupTimer::AttachGroupTimer(const TimerId& id) { return m_manager->AttachGroupTimer(id, this); }
 
 CGroupTimer* CGroupTimer::GetChildGroupTimer(const TimerId& id) const
 {
@@ -135,10 +111,7 @@ CGroupTimer* CGroupTimer::GetChildGroupTimer(const TimerId& id) const
     return nullptr;
 }
 
-void CGroupTimer::Destroy()
-{
-    m_manager->RemoveGroupTimer(this);
-}
+void CGroupTimer::Destroy() { m_manager->RemoveGroupTimer(this); }
 
 CGroupTimer* CGroupTimer::Duplicate(CGroupTimer* parent) const
 {
@@ -202,20 +175,11 @@ CTimeManager::~CTimeManager()
     }
 }
 
-bool CTimeManager::IsLiveTimer(const CTimer* timer)
-{
-    return LiveTimers().count(timer) != 0;
-}
+bool CTimeManager::IsLiveTimer(const CTimer* timer) { return LiveTimers().count(timer) != 0; }
 
-bool CTimeManager::IsLiveGroup(const CGroupTimer* group)
-{
-    return LiveGroups().count(group) != 0;
-}
+bool CTimeManager::IsLiveGroup(const CGroupTimer* group) { return LiveGroups().count(group) != 0; }
 
-double CTimeManager::ClockTime() const
-{
-    return m_clock() - m_start;
-}
+double CTimeManager::ClockTime() const { return m_clock() - m_start; }
 
 void CTimeManager::Update()
 {
@@ -238,10 +202,7 @@ void CTimeManager::Pause(bool pause)
     }
 }
 
-uint32_t CTimeManager::GetAppTime() const
-{
-    return m_root->m_time;
-}
+uint32_t CTimeManager::GetAppTime() const { return m_root->m_time; }
 
 CTimer* CTimeManager::AttachTimer(CGroupTimer* group)
 {
@@ -311,9 +272,6 @@ CGroupTimer* CTimeManager::GetTimer(const TimerId& id) const
     return it == m_ids.end() ? nullptr : it->second;
 }
 
-int32_t GetCurrentFrameTime()
-{
-    return g_frameTime.load(std::memory_order_relaxed);
-}
+int32_t GetCurrentFrameTime() { return g_frameTime.load(std::memory_order_relaxed); }
 
 } // namespace kx::core

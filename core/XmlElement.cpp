@@ -29,10 +29,7 @@ CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
     out->Write(" ");
 }
 
-CXmlElement::~CXmlElement()
-{
-    Flush();
-}
+CXmlElement::~CXmlElement() { Flush(); }
 
 void CXmlElement::Attr(const char* name, const char* value)
 {

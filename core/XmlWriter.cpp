@@ -1,8 +1,8 @@
 #include "core/XmlWriter.h"
 
-#include "core/SafeFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
+#include "core/SafeFile.h"
 #include "core/misc/TextConversion.h"
 
 #include <cstdio>

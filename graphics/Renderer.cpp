@@ -2,10 +2,10 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/Logger.h"
+#include "graphics/Letterbox.h"
 #include "graphics/device/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
-#include "graphics/Letterbox.h"
 #include "graphics/device/PixelShader.h"
 #include "graphics/device/RenderStateStack.h"
 #include "graphics/texture/Surface.h"
@@ -31,10 +31,7 @@ void CRenderer::AddResourceOwner(IDeviceResourceOwner* owner)
     }
 }
 
-void CRenderer::RemoveResourceOwner(IDeviceResourceOwner* owner)
-{
-    std::erase(m_resourceOwners, owner);
-}
+void CRenderer::RemoveResourceOwner(IDeviceResourceOwner* owner) { std::erase(m_resourceOwners, owner); }
 
 bool CRenderer::InitWindow(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height)
 {

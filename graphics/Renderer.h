@@ -7,8 +7,8 @@
 #include "core/misc/Poly.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
-#include "graphics/device/BlendModes.h"
 #include "graphics/Resolution.h"
+#include "graphics/device/BlendModes.h"
 #include "graphics/texture/UVRect.h"
 
 #include <cstdint>
@@ -178,8 +178,7 @@ public:
 
 private:
     void UpdateLetterbox();
-    void DrawTexturedRect(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv,
-                          const Color& color);
+    void DrawTexturedRect(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv, const Color& color);
     void DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& dest, const UVRect& uv, const Color& color);
     void DrawBox(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv, const Color& color);
     void Submit(uint32_t kind, const CTexture* texture, void* vertices, int count);

@@ -2,15 +2,15 @@
 // state stacks, then handed to the device batcher.
 
 #include "core/Logger.h"
+#include "graphics/Renderer.h"
 #include "graphics/device/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
-#include "platform/DeviceRef.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/PixelShader.h"
 #include "graphics/device/RenderStateStack.h"
-#include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "platform/DeviceRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,8 @@ Vector<float> QuadCentre(const misc::Poly<4>& p)
     const float den = (b.X - a.X) * (d.Y - c.Y) - (b.Y - a.Y) * (d.X - c.X);
     if (std::fabs(den) < 1e-6f) {
         // A degenerate quadrilateral has no crossing: the mean of the corners is as good a centre.
-        return {(p.Points[0].X + p.Points[1].X + p.Points[2].X + p.Points[3].X) / 4, (p.Points[0].Y + p.Points[1].Y + p.Points[2].Y + p.Points[3].Y) / 4};
+        return {(p.Points[0].X + p.Points[1].X + p.Points[2].X + p.Points[3].X) / 4,
+                (p.Points[0].Y + p.Points[1].Y + p.Points[2].Y + p.Points[3].Y) / 4};
     }
     const float t = ((c.X - a.X) * (d.Y - c.Y) - (c.Y - a.Y) * (d.X - c.X)) / den;
     return {a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
@@ -142,8 +143,7 @@ void CRenderer::DrawTexturedRect(const CTexture& texture, const misc::Rect<float
     Submit(platform::PrimitiveType::TriangleList, &texture, v, 6);
 }
 
-void CRenderer::DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& p, const UVRect& uv,
-                                 const Color& color)
+void CRenderer::DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& p, const UVRect& uv, const Color& color)
 {
     const uint32_t c = PackColor(color);
     const Vector<float> centre = QuadCentre(p);
@@ -185,8 +185,8 @@ void CRenderer::RenderTexture(const CTexture* texture, const misc::Rect<float>& 
     DrawTexturedRect(*texture, dest, texture->GetFrameSurfaceRect(frame), TexturedColor(color));
 }
 
-void CRenderer::RenderTexture(const CTexture* texture, const misc::Rect<float>& dest,
-                              const misc::Rect<short>& source, const Color& color)
+void CRenderer::RenderTexture(const CTexture* texture, const misc::Rect<float>& dest, const misc::Rect<short>& source,
+                              const Color& color)
 {
     UVRect uv;
     if (!texture || HiddenBy(color) || !SourceUV(*texture, source, true, uv)) {

@@ -4,14 +4,14 @@
 #include "gui/widgets/ToolTipHelperWidget.h"
 
 #include "core/Logger.h"
+#include "core/SettingReaders.h"
 #include "core/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
-#include "core/SettingReaders.h"
 #include "gui/Platform.h"
-#include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
 #include "gui/layout/LayoutBox.h"
+#include "platform/SystemIntegration.h"
 
 #include <boost/make_shared.hpp>
 
@@ -36,9 +36,9 @@ misc::FloatMatrix Invert(const misc::FloatMatrix& a)
     if (det == 0.0f)
         return misc::FloatMatrix();
     const float k = 1.0f / det;
-    return misc::FloatMatrix(c00 * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
-                             c01 * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
-                             c02 * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k);
+    return misc::FloatMatrix(c00 * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k, c01 * k,
+                             (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k, c02 * k,
+                             (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k);
 }
 
 // A nearly singular transform can give values far outside the int range (or none at all): those are pinned.
@@ -50,15 +50,9 @@ int RoundHalfAwayFromZero(float v)
 }
 
 // Children are visited through a copy: handlers may add, remove or clear children while a pass runs.
-std::vector<CBaseWidget::WidgetPtr> Snapshot(const CBaseWidget::WidgetList& list)
-{
-    return {list.begin(), list.end()};
-}
+std::vector<CBaseWidget::WidgetPtr> Snapshot(const CBaseWidget::WidgetList& list) { return {list.begin(), list.end()}; }
 
-bool IsOff(const CBaseWidget& w)
-{
-    return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead);
-}
+bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }
 
 } // namespace
 
@@ -72,10 +66,7 @@ CBaseWidget::~CBaseWidget()
         m_layoutBox->DetachWidget();
 }
 
-void CBaseWidget::SetOffset(float x, float y)
-{
-    m_offset = {x, y};
-}
+void CBaseWidget::SetOffset(float x, float y) { m_offset = {x, y}; }
 
 void CBaseWidget::SetSize(float width, float height)
 {
@@ -245,10 +236,7 @@ void CBaseWidget::AddEffect(const EffectPtr& effect)
     effect->InitWidget(*this);
 }
 
-void CBaseWidget::RemoveAllEffects()
-{
-    m_effects.clear();
-}
+void CBaseWidget::RemoveAllEffects() { m_effects.clear(); }
 
 void CBaseWidget::Update()
 {
@@ -321,8 +309,7 @@ void CBaseWidget::BroadcastKey(uint32_t bit, Deliver deliver)
 
 bool CBaseWidget::OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool)
 {
-    BroadcastKey(CWidget::BroadcastOnChar,
-                 [&](CWidget& c) { c.OnChar(character, keyboardState, keyData, true); });
+    BroadcastKey(CWidget::BroadcastOnChar, [&](CWidget& c) { c.OnChar(character, keyboardState, keyData, true); });
     return false;
 }
 
@@ -460,10 +447,7 @@ bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& ou
     return ReadBounded(group, key, out, 0, MaxGuiCoordinate);
 }
 
-graphics::Color ParseColorText(const std::string& text)
-{
-    return core::ParseColorText(text);
-}
+graphics::Color ParseColorText(const std::string& text) { return core::ParseColorText(text); }
 
 Insets<float> ReadInsets(const core::CSettingsGroup& group)
 {

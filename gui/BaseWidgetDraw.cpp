@@ -1,9 +1,9 @@
 #include "gui/BaseWidget.h"
 
 #include "core/Settings.h"
+#include "graphics/Renderer.h"
 #include "gui/Effect.h"
 #include "gui/Widget.h"
-#include "graphics/Renderer.h"
 
 #include <vector>
 

@@ -2,17 +2,14 @@
 
 #include "core/Logger.h"
 #include "gui/Platform.h"
-#include "platform/SystemIntegration.h"
 #include "gui/Widget.h"
+#include "platform/SystemIntegration.h"
 
 namespace kx::gui {
 
 namespace {
 
-bool IsOff(const CBaseWidget& w)
-{
-    return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead);
-}
+bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }
 
 } // namespace
 

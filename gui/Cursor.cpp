@@ -1,11 +1,11 @@
 #include "gui/Cursor.h"
 
 #include "core/Application.h"
-#include "gui/Platform.h"
-#include "platform/SystemIntegration.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
+#include "gui/Platform.h"
+#include "platform/SystemIntegration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,8 @@ namespace kx::gui {
 
 namespace {
 
-const char* const TextureNames[] = {"gui_cursors_pointer", "gui_cursors_hand", "gui_cursors_text", "gui_cursors_hourglass", ""};
+const char* const TextureNames[] = {"gui_cursors_pointer", "gui_cursors_hand", "gui_cursors_text",
+                                    "gui_cursors_hourglass", ""};
 
 // The image is drawn centred on the point it is drawn at.
 void Centre(graphics::CImage& image)
@@ -37,10 +38,7 @@ void CCursor::SetPlatform(core::CSystemIntegration* platform, std::function<bool
     m_isActive = std::move(isActive);
 }
 
-core::CSystemIntegration* CCursor::Platform() const
-{
-    return m_platform ? m_platform : GetSystemIntegration();
-}
+core::CSystemIntegration* CCursor::Platform() const { return m_platform ? m_platform : GetSystemIntegration(); }
 
 bool CCursor::IsApplicationActive() const
 {

@@ -1,32 +1,20 @@
 #include "gui/GuiServices.h"
 
 #include "core/misc/TextConversion.h"
-#include "gui/replay/Playback.h"
-#include "gui/replay/Record.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 
 namespace kx::gui {
 
-void CGuiServices::RegisterStandardWidgets()
-{
-    gui::RegisterStandardWidgets();
-}
+void CGuiServices::RegisterStandardWidgets() { gui::RegisterStandardWidgets(); }
 
-void CGuiServices::PlaybackTick()
-{
-    replay::CPlayback::Instance().Tick(CWidgetManager::Instance());
-}
+void CGuiServices::PlaybackTick() { replay::CPlayback::Instance().Tick(CWidgetManager::Instance()); }
 
-bool CGuiServices::IsPlaybackPlaying()
-{
-    return replay::CPlayback::Instance().IsPlaying();
-}
+bool CGuiServices::IsPlaybackPlaying() { return replay::CPlayback::Instance().IsPlaying(); }
 
-void CGuiServices::StopPlayback()
-{
-    replay::CPlayback::Instance().Stop();
-}
+void CGuiServices::StopPlayback() { replay::CPlayback::Instance().Stop(); }
 
 void CGuiServices::StartPlayback(const std::string& file)
 {
@@ -43,10 +31,7 @@ void CGuiServices::DrawReplayIndicators()
     replay::CRecord::Instance().DrawIndicator(m_renderer);
 }
 
-void CGuiServices::SwitchAndUpdateWindow()
-{
-    CWidgetManager::Instance().SwitchWindow();
-}
+void CGuiServices::SwitchAndUpdateWindow() { CWidgetManager::Instance().SwitchWindow(); }
 
 void CGuiServices::DrawWindow()
 {
@@ -54,15 +39,9 @@ void CGuiServices::DrawWindow()
         CWidgetManager::Instance().Draw(m_renderer);
 }
 
-void CGuiServices::ReleaseWindows()
-{
-    CWidgetManager::Instance().Shutdown();
-}
+void CGuiServices::ReleaseWindows() { CWidgetManager::Instance().Shutdown(); }
 
-void CGuiServices::ReleaseMouseCapture()
-{
-    CWidgetManager::Instance().ReleaseCapture();
-}
+void CGuiServices::ReleaseMouseCapture() { CWidgetManager::Instance().ReleaseCapture(); }
 
 void CGuiServices::HandleWindowMessage(const core::WindowMessage& m)
 {

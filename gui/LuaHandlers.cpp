@@ -5,7 +5,7 @@
 namespace kx::gui {
 
 const char* const CLuaHandlers::EventNames[EventCount] = {
-    "OnChar",      "OnKeyDown",     "OnKeyUp",       "OnMouseMove", "OnMouseDown", "OnMouseUp",
+    "OnChar",        "OnKeyDown",    "OnKeyUp",       "OnMouseMove", "OnMouseDown", "OnMouseUp",
     "OnDoubleClick", "OnMouseWheel", "OnChildAction", "DoDraw",      "DoUpdate",
 };
 

@@ -8,10 +8,7 @@ namespace {
 core::CSystemIntegration* g_system = nullptr;
 }
 
-void SetSystemIntegration(core::CSystemIntegration* system)
-{
-    g_system = system;
-}
+void SetSystemIntegration(core::CSystemIntegration* system) { g_system = system; }
 
 core::CSystemIntegration* GetSystemIntegration()
 {

@@ -4,6 +4,8 @@
 #include "core/SettingsGroup.h"
 #include "gui/Widget.h"
 #include "gui/editor/TableWidget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
 #include "gui/editor/TreeWidget.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"
@@ -88,7 +90,7 @@ std::vector<CWidgetFactory::TypeName> CWidgetFactory::GetTypeNames() const
 
 void RegisterStandardWidgets()
 {
-    // In the order of the toolkit's type table; the types not listed here are not part of this build yet.
+    // The toolkit's 21 types.
     CWidgetFactory& factory = CWidgetFactory::Instance();
     factory.Register("label_widget", MakeCreator<CLabelWidget>());
     factory.Register("image_widget", MakeCreator<CImageWidget>());
@@ -109,6 +111,8 @@ void RegisterStandardWidgets()
     factory.Register("clip_widget", MakeCreator<CClipWidget>());
     factory.Register("flash_widget", MakeCreator<CFlashWidget>());
     factory.Register("tree_widget", MakeCreator<CTreeWidget>());
+    factory.Register("transformation_widget", MakeCreator<CTransformationWidget>());
+    factory.Register("time_line_widget", MakeCreator<CTimeLineWidget>());
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,

@@ -1,13 +1,13 @@
 #include "gui/WidgetManager.h"
 
 #include "core/KeyCodes.h"
-#include "platform/WindowMessage.h"
 #include "gui/BaseWindow.h"
 #include "gui/Cursor.h"
 #include "gui/Platform.h"
-#include "platform/SystemIntegration.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
+#include "platform/SystemIntegration.h"
+#include "platform/WindowMessage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,10 +25,7 @@ int ToDesign(float distance, float scale)
     return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int(v);
 }
 
-bool IsOff(const CBaseWidget& w)
-{
-    return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead);
-}
+bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }
 
 } // namespace
 
@@ -38,9 +35,7 @@ CWidgetManager& CWidgetManager::Instance()
     return manager;
 }
 
-CWidgetManager::CWidgetManager() : m_record(&replay::CRecord::Instance()), m_playback(&replay::CPlayback::Instance())
-{
-}
+CWidgetManager::CWidgetManager() : m_record(&replay::CRecord::Instance()), m_playback(&replay::CPlayback::Instance()) {}
 
 CWidgetManager::~CWidgetManager() = default;
 
@@ -50,10 +45,7 @@ void CWidgetManager::SetReplay(replay::CRecord* record, replay::CPlayback* playb
     m_playback = playback;
 }
 
-void CWidgetManager::SetMainWindow(const WindowPtr& window)
-{
-    m_pendingWindow = window;
-}
+void CWidgetManager::SetMainWindow(const WindowPtr& window) { m_pendingWindow = window; }
 
 void CWidgetManager::SwitchWindow()
 {
@@ -119,10 +111,7 @@ void CWidgetManager::ChangeCapture(int delta)
 
 // --- event operations ---------------------------------------------------------------------------------------
 
-bool CWidgetManager::CanDeliver() const
-{
-    return m_currentWindow && !IsOff(*m_currentWindow);
-}
+bool CWidgetManager::CanDeliver() const { return m_currentWindow && !IsOff(*m_currentWindow); }
 
 void CWidgetManager::OnChar(uint16_t character, int state, uint32_t keyData)
 {
@@ -298,8 +287,8 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
     CSystemIntegration* platform = GetSystemIntegration();
     const float px = SignedLow(lParam), py = SignedHigh(lParam);
     const misc::Rect<float>& v = m_viewport;
-    const bool outside = platform && m_fullScreen &&
-                         !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
+    const bool outside =
+        platform && m_fullScreen && !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
     const IntVector p(int(std::clamp(px, v.X, std::max(v.X, v.X + v.Width))),
                       int(std::clamp(py, v.Y, std::max(v.Y, v.Y + v.Height))));
     if (outside) {

@@ -25,9 +25,6 @@ void CWidgetSounds::Play(const Name& name)
         core::CAudioManager::Instance().Play(name, -2, -2, -2, -2, -2);
 }
 
-void CWidgetSounds::SetPlayer(Player player)
-{
-    CurrentPlayer() = std::move(player);
-}
+void CWidgetSounds::SetPlayer(Player player) { CurrentPlayer() = std::move(player); }
 
 } // namespace kx::gui

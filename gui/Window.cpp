@@ -1,9 +1,9 @@
 #include "gui/Window.h"
 
-#include "graphics/Renderer.h"
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/Renderer.h"
 #include "gui/EffectFactory.h"
 #include "gui/LuaHandlerCalls.h"
 #include "gui/Widget.h"
@@ -219,10 +219,7 @@ void CWindow::DragTo(const IntVector& pos)
     SetOffset(offset.X + (x - absolute.X), offset.Y + (y - absolute.Y));
 }
 
-void CWindow::SetDesignResolution(const IntVector& resolution)
-{
-    g_designResolution = resolution;
-}
+void CWindow::SetDesignResolution(const IntVector& resolution) { g_designResolution = resolution; }
 
 CBaseWidget::IntVector CWindow::GetDesignResolution()
 {

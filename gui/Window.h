@@ -62,7 +62,10 @@ public:
     const CLuaHandlers& GetHandlers() const { return m_handlers; }
     void SetTileStep(int x, int y) { m_tileStepX = x, m_tileStepY = y; }
     void SetSounds(const SoundName& open, const SoundName& close) { m_openSound = open, m_closeSound = close; }
-    void SetEffects(const std::u16string& show, const std::u16string& hide) { m_showEffect = show, m_hideEffect = hide; }
+    void SetEffects(const std::u16string& show, const std::u16string& hide)
+    {
+        m_showEffect = show, m_hideEffect = hide;
+    }
     CImageWidget* GetBackground() const { return m_background.get(); }
     CLabelWidget* GetToolTipLabel() const { return m_toolTipLabel.get(); }
     CImageWidget* GetToolTipBackground() const { return m_toolTipBackground.get(); }

@@ -81,7 +81,15 @@ enum : uint32_t { Diffuse = 0, Current = 1, Texture = 2, TFactor = 3 };
 }
 
 namespace SamplerState {
-enum : uint32_t { AddressU = 1, AddressV = 2, AddressW = 3, BorderColor = 4, MagFilter = 5, MinFilter = 6, MipFilter = 7 };
+enum : uint32_t {
+    AddressU = 1,
+    AddressV = 2,
+    AddressW = 3,
+    BorderColor = 4,
+    MagFilter = 5,
+    MinFilter = 6,
+    MipFilter = 7
+};
 }
 
 namespace TextureAddress {
@@ -100,7 +108,8 @@ enum : uint32_t { PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, 
 namespace VertexFormat {
 enum : uint32_t { XyzRhw = 0x004, Diffuse = 0x040, Specular = 0x080, Tex1 = 0x100 };
 }
-constexpr uint32_t ScreenVertexFormat = VertexFormat::XyzRhw | VertexFormat::Diffuse | VertexFormat::Specular | VertexFormat::Tex1;
+constexpr uint32_t ScreenVertexFormat =
+    VertexFormat::XyzRhw | VertexFormat::Diffuse | VertexFormat::Specular | VertexFormat::Tex1;
 
 // The pre-transformed vertex of ScreenVertexFormat, 32 bytes.
 struct ScreenVertex {

@@ -22,8 +22,8 @@ struct ShaderSampler {
 
 struct ShaderConstant {
     std::string name;
-    uint32_t offset = 0; // bytes into the constant block; register = offset / 16
-    uint32_t size = 0;   // bytes
+    uint32_t offset = 0;         // bytes into the constant block; register = offset / 16
+    uint32_t size = 0;           // bytes
     std::vector<float> defaults; // from the source's initialiser; empty when it has none
 };
 

@@ -37,8 +37,7 @@ bool ToSpirv(std::string_view source, const char* entry, std::vector<uint32_t>* 
     shader.setHlslIoMapping(true);
     shader.setAutoMapBindings(true);
     shader.setAutoMapLocations(true);
-    const auto messages =
-        EShMessages(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+    const auto messages = EShMessages(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
     if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
         *errors = shader.getInfoLog();
         return false;
@@ -309,9 +308,9 @@ std::vector<std::pair<std::string, std::vector<float>>> CShaderCompiler::ParseDe
                 if (word == "true" || word == "false")
                     numbers.push_back(word == "true" ? 1.0f : 0.0f);
                 i = j;
-            } else if (std::isdigit(c) || ((c == '.' || c == '-' || c == '+') && i + 1 < right.size() &&
-                                           (std::isdigit(static_cast<unsigned char>(right[i + 1])) ||
-                                            right[i + 1] == '.'))) {
+            } else if (std::isdigit(c) ||
+                       ((c == '.' || c == '-' || c == '+') && i + 1 < right.size() &&
+                        (std::isdigit(static_cast<unsigned char>(right[i + 1])) || right[i + 1] == '.'))) {
                 char* end = nullptr;
                 const float value = std::strtof(right.c_str() + i, &end);
                 const size_t used = size_t(end - (right.c_str() + i));

@@ -7,10 +7,10 @@
 namespace kx::core {
 
 struct WindowMessage {
-    void* window = nullptr;   // the native window the message is for; null for thread messages
+    void* window = nullptr; // the native window the message is for; null for thread messages
     uint32_t message = 0;
-    uint64_t wParam = 0;      // "first parameter"
-    int64_t lParam = 0;       // "second parameter"
+    uint64_t wParam = 0; // "first parameter"
+    int64_t lParam = 0;  // "second parameter"
     int64_t result = 0;
 };
 
@@ -57,8 +57,13 @@ enum : uint32_t {
 enum : uint32_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
 
 // Key-state bits of the first parameter of mouse messages.
-enum : uint32_t { MouseKeyLButton = 0x01, MouseKeyRButton = 0x02, MouseKeyShift = 0x04, MouseKeyControl = 0x08,
-                  MouseKeyMButton = 0x10 };
+enum : uint32_t {
+    MouseKeyLButton = 0x01,
+    MouseKeyRButton = 0x02,
+    MouseKeyShift = 0x04,
+    MouseKeyControl = 0x08,
+    MouseKeyMButton = 0x10
+};
 
 // MsgSysCommand: the window-menu-by-keyboard command.
 enum : uint32_t { SysCommandKeyMenu = 61696 };
@@ -72,8 +77,8 @@ constexpr int ShowCommandRestore = 9;
 // Packing helpers for the 16-bit halves of a parameter.
 constexpr int64_t MakeLParam(int low, int high)
 {
-    return static_cast<int64_t>(static_cast<uint32_t>((static_cast<uint32_t>(high) & 0xFFFFu) << 16 |
-                                                      (static_cast<uint32_t>(low) & 0xFFFFu)));
+    return static_cast<int64_t>(
+        static_cast<uint32_t>((static_cast<uint32_t>(high) & 0xFFFFu) << 16 | (static_cast<uint32_t>(low) & 0xFFFFu)));
 }
 constexpr int16_t SignedLow(int64_t value) { return static_cast<int16_t>(value & 0xFFFF); }
 constexpr int16_t SignedHigh(int64_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }

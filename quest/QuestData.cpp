@@ -363,6 +363,17 @@ private:
     size_t m_size;
 };
 
+// The end of a record of at least fixed bytes whose whole length (a multiple of 4) is length: 0 unless it lies
+// inside end.
+size_t RecordEnd(CImageReader& r, size_t pos, size_t fixed, size_t length, size_t end)
+{
+    if (length < fixed || length % 4 != 0 || !r.Need(pos, length, end)) {
+        r.ok = false;
+        return 0;
+    }
+    return pos + length;
+}
+
 struct BaseValues {
     ObjectId id;
     uint32_t flags = 0;
@@ -458,11 +469,10 @@ size_t ReadObjectEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, C
     case KindGroup: {
         if (!r.Need(at, GroupRecordSize, end))
             return 0;
-        const size_t length = r.U32(at);
         const uint32_t count = r.U32(at + 4);
-        if (length < GroupRecordSize || length % 4 != 0 || !r.Need(at, length, end))
+        const size_t groupEnd = RecordEnd(r, at, GroupRecordSize, r.U32(at), end);
+        if (!groupEnd)
             return 0;
-        const size_t groupEnd = at + length;
         CSceneGroupPtrT group;
         if (scene) {
             group = new CSceneGroup();
@@ -541,12 +551,11 @@ size_t ReadScene(CImageReader& r, size_t pos, size_t end, CLevel* level)
         return 0;
     const ObjectId id = r.Id(pos, end);
     const size_t scriptSlot = r.U32(pos + 116);
-    const size_t length = r.U32(pos + 120);
     const uint16_t objects = r.U16(pos + 124);
     const uint16_t areas = r.U16(pos + 126);
-    if (length < SceneRecordSize || length % 4 != 0 || !r.Need(pos, length, end))
+    const size_t sceneEnd = RecordEnd(r, pos, SceneRecordSize, r.U32(pos + 120), end);
+    if (!sceneEnd)
         return 0;
-    const size_t sceneEnd = pos + length;
     const std::string script = r.Text(pos + SceneRecordSize, scriptSlot, sceneEnd);
     if (!r.ok)
         return 0;
@@ -582,10 +591,9 @@ size_t ReadLevel(CImageReader& r, size_t pos, size_t end, CLevel* level)
     const uint16_t s1 = r.U16(pos + 96);
     const uint16_t s2 = r.U16(pos + 98);
     const uint32_t scenes = r.U32(pos + 100);
-    const size_t length = r.U32(pos + 104);
-    if (length < LevelRecordSize || length % 4 != 0 || !r.Need(pos, length, end))
+    const size_t levelEnd = RecordEnd(r, pos, LevelRecordSize, r.U32(pos + 104), end);
+    if (!levelEnd)
         return 0;
-    const size_t levelEnd = pos + length;
     const std::string script = r.Text(pos + LevelRecordSize, s1, levelEnd);
     const std::string start = r.Text(pos + LevelRecordSize + s1, s2, levelEnd);
     if (!r.ok)

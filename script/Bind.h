@@ -69,10 +69,10 @@ struct NumberArg {
     }
 };
 
-#define KXBIND_NUMBER_ARG(type, text)                                                                                 \
-    template <>                                                                                                       \
-    struct Arg<type> : NumberArg<type> {                                                                              \
-        static SmallString Name(CHost&) { return SmallString(text); }                                                 \
+#define KXBIND_NUMBER_ARG(type, text)                                                                                  \
+    template <>                                                                                                        \
+    struct Arg<type> : NumberArg<type> {                                                                               \
+        static SmallString Name(CHost&) { return SmallString(text); }                                                  \
     };
 KXBIND_NUMBER_ARG(int, "int")
 KXBIND_NUMBER_ARG(unsigned, "unsigned")
@@ -118,7 +118,10 @@ struct Arg<const char16_t*> {
 
 template <typename T, bool IsConst, const char* Prefix, const char* Suffix>
 struct ClassRefArg {
-    static uint32_t Match(lua_State* L, int i, bool allow) { return MatchClassParam(L, i, allow, ClassKey<T>(), IsConst); }
+    static uint32_t Match(lua_State* L, int i, bool allow)
+    {
+        return MatchClassParam(L, i, allow, ClassKey<T>(), IsConst);
+    }
     static T& Extract(lua_State* L, int i)
     {
         return *static_cast<T*>(ExtractClassParam(L, i, ClassKey<T>(), IsConst, &DeleteObject<T>));
@@ -132,14 +135,18 @@ inline constexpr char kRefText[] = "&";
 inline constexpr char kPtrText[] = "*";
 
 template <typename T>
-struct Arg<T&, std::enable_if_t<std::is_class_v<T> && !std::is_const_v<T>>> : ClassRefArg<T, false, kNoText, kRefText> {};
+struct Arg<T&, std::enable_if_t<std::is_class_v<T> && !std::is_const_v<T>>> : ClassRefArg<T, false, kNoText, kRefText> {
+};
 template <typename T>
-struct Arg<const T&, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, true, kConstText, kRefText> {};
+struct Arg<const T&, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, true, kConstText, kRefText> {
+};
 template <typename T>
-struct Arg<T, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, false, kNoText, kNoText> {};
+struct Arg<T, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, false, kNoText, kNoText> {
+};
 // Scalars taken by const reference behave as by value.
 template <typename T>
-struct Arg<const T&, std::enable_if_t<!std::is_class_v<T>>> : Arg<T> {};
+struct Arg<const T&, std::enable_if_t<!std::is_class_v<T>>> : Arg<T> {
+};
 
 template <typename T, bool IsConst, const char* Prefix>
 struct ClassPtrArg {
@@ -157,9 +164,11 @@ struct ClassPtrArg {
 };
 
 template <typename T>
-struct Arg<T*, std::enable_if_t<std::is_class_v<T> && !std::is_const_v<T>>> : ClassPtrArg<T, false, kNoText> {};
+struct Arg<T*, std::enable_if_t<std::is_class_v<T> && !std::is_const_v<T>>> : ClassPtrArg<T, false, kNoText> {
+};
 template <typename T>
-struct Arg<const T*, std::enable_if_t<std::is_class_v<T>>> : ClassPtrArg<T, true, kConstText> {};
+struct Arg<const T*, std::enable_if_t<std::is_class_v<T>>> : ClassPtrArg<T, true, kConstText> {
+};
 
 inline bool MultiplyScore(uint32_t& product, uint32_t score)
 {
@@ -286,8 +295,9 @@ int InvokeAndPush(CHost& host, lua_State* L, int first, F&& f, std::index_sequen
 
 // A result that can refer into the object it came from.
 template <typename R>
-constexpr bool kRefersInto = (std::is_reference_v<R> || std::is_pointer_v<R>) &&
-                             std::is_class_v<std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>>;
+constexpr bool kRefersInto =
+    (std::is_reference_v<R> ||
+     std::is_pointer_v<R>)&&std::is_class_v<std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>>;
 
 // A member function of C (or of a base of C) called on the object.
 template <typename C, bool ConstMethod, typename R, typename Base, typename... A>
@@ -303,8 +313,9 @@ public:
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
         C* self = static_cast<C*>(h->object);
-        return InvokeAndPush<R, A...>(host, L, 1, [&](auto&&... a) -> R { return (self->*m_fn)(std::forward<decltype(a)>(a)...); },
-                                      std::index_sequence_for<A...>{});
+        return InvokeAndPush<R, A...>(
+            host, L, 1, [&](auto&&... a) -> R { return (self->*m_fn)(std::forward<decltype(a)>(a)...); },
+            std::index_sequence_for<A...>{});
     }
 
 private:
@@ -349,8 +360,9 @@ public:
     }
     int PerformCall(CHost& host, lua_State* L) override
     {
-        return InvokeAndPush<R, A...>(host, L, 1, [&](auto&&... a) -> R { return m_fn(std::forward<decltype(a)>(a)...); },
-                                      std::index_sequence_for<A...>{});
+        return InvokeAndPush<R, A...>(
+            host, L, 1, [&](auto&&... a) -> R { return m_fn(std::forward<decltype(a)>(a)...); },
+            std::index_sequence_for<A...>{});
     }
 
 private:
@@ -370,8 +382,9 @@ public:
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader*) override
     {
-        return InvokeAndPush<R, A...>(host, L, 1, [&](auto&&... a) -> R { return m_fn(std::forward<decltype(a)>(a)...); },
-                                      std::index_sequence_for<A...>{});
+        return InvokeAndPush<R, A...>(
+            host, L, 1, [&](auto&&... a) -> R { return m_fn(std::forward<decltype(a)>(a)...); },
+            std::index_sequence_for<A...>{});
     }
 
 private:
@@ -454,9 +467,9 @@ template <typename T, typename... A>
 void* CreateObject(CHost& host, lua_State* L, int first)
 {
     void* made = nullptr;
-    InvokeAndPush<void, A...>(host, L, first,
-                              [&](auto&&... a) { made = new T(std::forward<decltype(a)>(a)...); },
-                              std::index_sequence_for<A...>{});
+    InvokeAndPush<void, A...>(
+        host, L, first, [&](auto&&... a) { made = new T(std::forward<decltype(a)>(a)...); },
+        std::index_sequence_for<A...>{});
     return made;
 }
 
@@ -466,8 +479,9 @@ template <auto Make, typename... A>
 void* CreateThrough(CHost& host, lua_State* L, int first)
 {
     void* made = nullptr;
-    InvokeAndPush<void, A...>(host, L, first, [&](auto&&... a) { made = Make(std::forward<decltype(a)>(a)...); },
-                              std::index_sequence_for<A...>{});
+    InvokeAndPush<void, A...>(
+        host, L, first, [&](auto&&... a) { made = Make(std::forward<decltype(a)>(a)...); },
+        std::index_sequence_for<A...>{});
     return made;
 }
 
@@ -603,7 +617,7 @@ public:
     ClassDeclaration& Operator(int number, R (*fn)(A...))
     {
         constexpr bool isConst = ((!std::is_same_v<std::remove_cv_t<std::remove_reference_t<A>>, T> ||
-                                   std::is_const_v<std::remove_reference_t<A>> || !std::is_reference_v<A>) && ...);
+                                   std::is_const_v<std::remove_reference_t<A>> || !std::is_reference_v<A>)&&...);
         m_cls->AddOperator(number, CHost::Make<BOG<R, A...>>(number, isConst, fn));
         return *this;
     }
@@ -619,7 +633,10 @@ private:
             m_cls->AddConstructor(c);
         return *this;
     }
-    static GenericMethodPolicy* Policy(GenericMethodPolicy* policy) { return policy && !policy->IsEmpty() ? policy : nullptr; }
+    static GenericMethodPolicy* Policy(GenericMethodPolicy* policy)
+    {
+        return policy && !policy->IsEmpty() ? policy : nullptr;
+    }
     CCl<T>* m_cls;
 };
 
@@ -654,10 +671,7 @@ GenericConstant* DeclareConstant(const char* name, V value)
         return CHost::Make<CCt<V>>(name, value);
 }
 
-inline GenericMethodPolicy* Adopt(int index)
-{
-    return CHost::Make<AdoptPolicy>(index);
-}
+inline GenericMethodPolicy* Adopt(int index) { return CHost::Make<AdoptPolicy>(index); }
 
 // The class of an intrusive pointer to T ("...PtrT"): usable wherever T is expected, built from a T
 // (which the engine then owns through the reference), with "get" and "swap".
@@ -668,8 +682,10 @@ ClassDeclaration<Ptr> DeclarePointerClass(const char* name)
     ClassDeclaration<Ptr> cls(name);
     cls.template UpCast<T>([](void* p) -> void* { return static_cast<Ptr*>(p)->get(); })
         .template Ctor<T*>(Adopt(1))
-        .Function("get", +[](const Ptr& p) -> T* { return p.get(); })
-        .Function("swap", +[](Ptr& a, Ptr& b) { a.swap(b); });
+        .Function(
+            "get", +[](const Ptr& p) -> T* { return p.get(); })
+        .Function(
+            "swap", +[](Ptr& a, Ptr& b) { a.swap(b); });
     return cls;
 }
 
@@ -708,8 +724,10 @@ ClassDeclaration<It> DeclareIteratorClass(const It&, const char* name)
 {
     using V = typename It::Value;
     ClassDeclaration<It> cls(name);
-    cls.Function("Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
-        .Function("Get", +[](It& it) -> V& { return IteratorElement<V>(it); })
+    cls.Function(
+           "Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
+        .Function(
+            "Get", +[](It& it) -> V& { return IteratorElement<V>(it); })
         .Method("Next", &It::Next)
         .Method("IsEnd", &It::IsEnd);
     return cls;
@@ -722,7 +740,8 @@ ClassDeclaration<It> DeclareConstIteratorClass(const It&, const char* name)
     using V = typename It::Value;
     ClassDeclaration<It> cls(name);
     cls.Method("Next", &It::Next)
-        .Function("Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
+        .Function(
+            "Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
         .Method("IsEnd", &It::IsEnd);
     return cls;
 }

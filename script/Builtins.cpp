@@ -38,20 +38,11 @@ int PushTypeName(lua_State* L, bool extended, bool rtti)
     return 1;
 }
 
-int GetType(lua_State* L)
-{
-    return PushTypeName(L, false, false);
-}
+int GetType(lua_State* L) { return PushTypeName(L, false, false); }
 
-int GetTypeEx(lua_State* L)
-{
-    return PushTypeName(L, true, false);
-}
+int GetTypeEx(lua_State* L) { return PushTypeName(L, true, false); }
 
-int GetRttiType(lua_State* L)
-{
-    return PushTypeName(L, false, true);
-}
+int GetRttiType(lua_State* L) { return PushTypeName(L, false, true); }
 
 int Const(lua_State* L)
 {

@@ -74,9 +74,6 @@ R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
     }
 }
 
-inline bool IsLuaValueDefined(CHost& host, const char* path)
-{
-    return host.IsLuaValueDefined(path);
-}
+inline bool IsLuaValueDefined(CHost& host, const char* path) { return host.IsLuaValueDefined(path); }
 
 } // namespace kxbind

@@ -1,21 +1,23 @@
 #include "script/ClassArgs.h"
 
+#include "core/misc/TextConversion.h"
 #include "script/GenericClass.h"
 #include "script/Host.h"
 #include "script/Overloads.h"
-#include "core/misc/TextConversion.h"
 
 #include <string>
 
 namespace kxbind::i {
 
-
 uint32_t MatchBoolParam(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return 1;
-    case LUA_TNUMBER: return 2;
-    default: return kNoMatch;
+    case LUA_TBOOLEAN:
+        return 1;
+    case LUA_TNUMBER:
+        return 2;
+    default:
+        return kNoMatch;
     }
 }
 
@@ -62,9 +64,12 @@ uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, Type
 bool ExtractBool(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
-    case LUA_TNUMBER: return ExtractInteger(L, index) != 0;
-    default: return false;
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) != 0;
+    case LUA_TNUMBER:
+        return ExtractInteger(L, index) != 0;
+    default:
+        return false;
     }
 }
 

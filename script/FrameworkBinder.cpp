@@ -18,10 +18,7 @@ void SetAreaBinder(BindArea area, AreaBinder binder)
         g_areas[static_cast<int>(area)] = binder;
 }
 
-void SetApplicationBinder(AreaBinder binder)
-{
-    g_application = binder;
-}
+void SetApplicationBinder(AreaBinder binder) { g_application = binder; }
 
 void BindKX(CLua& lua)
 {
@@ -29,7 +26,8 @@ void BindKX(CLua& lua)
         if (g_areas[area])
             g_areas[area](lua);
         else
-            KX_LOG("lua", kx::diag::LogTrace, "BindKX: the %s area has no registration in this build", kAreaNames[area]);
+            KX_LOG("lua", kx::diag::LogTrace, "BindKX: the %s area has no registration in this build",
+                   kAreaNames[area]);
     }
     if (g_application)
         g_application(lua);

@@ -10,8 +10,8 @@
 namespace kxbind::i {
 
 namespace {
-const char* const kOperatorNames[OpCount] = {"__add", "__sub", "__mul", "__div", "__mod", "__unm",
-                                             "__eq", "__lt", "__le", "__tostring", "__concat", "__call"};
+const char* const kOperatorNames[OpCount] = {"__add", "__sub", "__mul", "__div",      "__mod",    "__unm",
+                                             "__eq",  "__lt",  "__le",  "__tostring", "__concat", "__call"};
 const char kClosureStorage[] = "__KXBIND_LUAOPERATORCLOSURESSTORAGE";
 const char kNamespaceTag[] = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG";
 char g_metatableMark;
@@ -62,10 +62,7 @@ void MarkObjectEnvironment(lua_State* L)
     lua_rawset(L, -3);
 }
 
-const char* OperatorName(int number)
-{
-    return number >= 0 && number < OpCount ? kOperatorNames[number] : "";
-}
+const char* OperatorName(int number) { return number >= 0 && number < OpCount ? kOperatorNames[number] : ""; }
 
 ObjectHeader* ToObjectHeader(lua_State* L, int index)
 {
@@ -99,8 +96,8 @@ GenericClass* ClassConvertAdapter::GetTargetGenericClass(CHost& host)
 }
 
 GenericClass::GenericClass(const char* name, lua_CFunction collect, TypeKey key)
-    : DeclaratedClass(name && *name ? name : key.Name().c_str(), name && *name ? name : key.Name().c_str()),
-      m_key(key), m_collect(collect)
+    : DeclaratedClass(name && *name ? name : key.Name().c_str(), name && *name ? name : key.Name().c_str()), m_key(key),
+      m_collect(collect)
 {
 }
 
@@ -173,10 +170,7 @@ bool GenericClass::AddUpCast(ClassConvertAdapter* adapter)
     return true;
 }
 
-bool GenericClass::IsKindOf(CHost&, TypeKey key) const
-{
-    return key == m_key || m_ancestry.count(key) != 0;
-}
+bool GenericClass::IsKindOf(CHost&, TypeKey key) const { return key == m_key || m_ancestry.count(key) != 0; }
 
 void GenericClass::ComputeAncestry(CHost& host)
 {
@@ -321,8 +315,8 @@ int GenericClass::FindOperatorIndex(int number) const
 
 std::pair<size_t, size_t> GenericClass::FindMethods(const char* name) const
 {
-    auto lo = std::lower_bound(m_methods.begin(), m_methods.end(), std::pair<const char*, GenericMethod*>(name, nullptr),
-                               NameLess);
+    auto lo = std::lower_bound(m_methods.begin(), m_methods.end(),
+                               std::pair<const char*, GenericMethod*>(name, nullptr), NameLess);
     auto hi = lo;
     while (hi != m_methods.end() && std::strcmp(hi->first, name) == 0)
         ++hi;

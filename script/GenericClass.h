@@ -21,7 +21,19 @@ class GenericMember;
 struct ConstructorRecord;
 
 enum OperatorNumber : int {
-    OpAdd, OpSub, OpMul, OpDiv, OpMod, OpUnm, OpEq, OpLt, OpLe, OpToString, OpConcat, OpCall, OpCount
+    OpAdd,
+    OpSub,
+    OpMul,
+    OpDiv,
+    OpMod,
+    OpUnm,
+    OpEq,
+    OpLt,
+    OpLe,
+    OpToString,
+    OpConcat,
+    OpCall,
+    OpCount
 };
 const char* OperatorName(int number);
 

@@ -11,16 +11,10 @@ namespace {
 // One pending text is enough: it is raised before any other bound code can run.
 char g_pending[4096];
 
-void SetPending(const char* text)
-{
-    std::snprintf(g_pending, sizeof g_pending, "%s", text);
-}
-}
+void SetPending(const char* text) { std::snprintf(g_pending, sizeof g_pending, "%s", text); }
+} // namespace
 
-LuaError::LuaError(const char* text)
-{
-    std::snprintf(m_text, sizeof m_text, "%s", text ? text : "");
-}
+LuaError::LuaError(const char* text) { std::snprintf(m_text, sizeof m_text, "%s", text ? text : ""); }
 
 int GuardedCall(lua_State* L, lua_CFunction body) noexcept
 {

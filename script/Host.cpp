@@ -57,10 +57,7 @@ CHost::CHost()
     RegisterBuiltins();
 }
 
-CHost::CHost(lua_State* L) : m_state(L)
-{
-    RegisterBuiltins();
-}
+CHost::CHost(lua_State* L) : m_state(L) { RegisterBuiltins(); }
 
 CHost::~CHost()
 {
@@ -70,7 +67,7 @@ CHost::~CHost()
     ReleaseTemporaries(0);
     for (auto* chunk = static_cast<ArenaChunk*>(m_arena); chunk;) {
         ArenaChunk* next = chunk->next;
-        ::operator delete(chunk, std::align_val_t{16});
+        ::operator delete (chunk, std::align_val_t{16});
         chunk = next;
     }
     m_arena = nullptr;
@@ -134,15 +131,9 @@ CHost& CHost::ForState(lua_State* L)
     return *owner;
 }
 
-CHost* CHost::GetCurrentHost()
-{
-    return g_hostTop >= 0 ? g_hostStack[g_hostTop] : nullptr;
-}
+CHost* CHost::GetCurrentHost() { return g_hostTop >= 0 ? g_hostStack[g_hostTop] : nullptr; }
 
-int CHost::GetHostDepth()
-{
-    return g_hostTop + 1;
-}
+int CHost::GetHostDepth() { return g_hostTop + 1; }
 
 void CHost::BeginDeclaration()
 {
@@ -156,10 +147,7 @@ void CHost::EndDeclaration()
     g_declarationHost = nullptr;
 }
 
-CHost* CHost::GetDeclarationHost()
-{
-    return g_declarationHost;
-}
+CHost* CHost::GetDeclarationHost() { return g_declarationHost; }
 
 void* CHost::AllocateInHostArena(uint32_t size)
 {
@@ -171,7 +159,7 @@ void* CHost::AllocateInHostArena(uint32_t size)
     while (*link && (*link)->freeBytes < size)
         link = &(*link)->next;
     if (!*link) {
-        auto* chunk = static_cast<ArenaChunk*>(::operator new(kArenaChunkSize, std::align_val_t{16}));
+        auto* chunk = static_cast<ArenaChunk*>(::operator new (kArenaChunkSize, std::align_val_t{16}));
         chunk->next = nullptr;
         chunk->freeBytes = kArenaCapacity;
         *link = chunk;

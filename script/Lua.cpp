@@ -1,9 +1,9 @@
 #include "script/Lua.h"
 
+#include "core/FileWatcher.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "core/TimeManager.h"
-#include "core/FileWatcher.h"
 #include "core/misc/TextConversion.h"
 #include "script/ScriptFiles.h"
 
@@ -23,10 +23,7 @@ int g_gcStepSize = 5;
 uint32_t g_lastGcStep = 0;
 
 // The application clock as the time manager's last update left it.
-uint32_t ApplicationMilliseconds()
-{
-    return static_cast<uint32_t>(kx::core::CTimeManager::Instance().GetTime());
-}
+uint32_t ApplicationMilliseconds() { return static_cast<uint32_t>(kx::core::CTimeManager::Instance().GetTime()); }
 
 CLua::TimeSource g_timeSource = &ApplicationMilliseconds;
 
@@ -36,10 +33,7 @@ std::map<std::string, CLua*>& Registry()
     return registry;
 }
 
-void ShowBox(const char* caption, const char* text)
-{
-    kx::diag::ShowA(caption, text);
-}
+void ShowBox(const char* caption, const char* text) { kx::diag::ShowA(caption, text); }
 
 } // namespace
 
@@ -182,14 +176,8 @@ void CLua::UpdateGarbageCollection()
             lua_gc(lua->m_lua, LUA_GCSTEP, g_gcStepSize);
 }
 
-void CLua::SetGarbageCollectionStep(int size)
-{
-    g_gcStepSize = size;
-}
+void CLua::SetGarbageCollectionStep(int size) { g_gcStepSize = size; }
 
-void CLua::SetTimeSource(TimeSource source)
-{
-    g_timeSource = source ? source : &ApplicationMilliseconds;
-}
+void CLua::SetTimeSource(TimeSource source) { g_timeSource = source ? source : &ApplicationMilliseconds; }
 
 } // namespace kx::lua

@@ -24,10 +24,7 @@ struct CLuaPool::Block {
     bool IsFree() const { return (sizeWord & kFreeBit) != 0; }
 };
 
-CLuaPool::~CLuaPool()
-{
-    std::free(m_base);
-}
+CLuaPool::~CLuaPool() { std::free(m_base); }
 
 bool CLuaPool::Init(uint32_t bytes)
 {
@@ -68,10 +65,7 @@ CLuaPool::Block* CLuaPool::Prev(Block* b) const
     return b->prev == kNone ? nullptr : reinterpret_cast<Block*>(m_base + b->prev);
 }
 
-uint32_t CLuaPool::ClassOf(uint32_t payload)
-{
-    return payload / kGranule;
-}
+uint32_t CLuaPool::ClassOf(uint32_t payload) { return payload / kGranule; }
 
 CLuaPool::Block*& CLuaPool::ListHead(uint32_t payload)
 {
@@ -212,10 +206,7 @@ void* CLuaPool::Realloc(void* p, uint32_t size)
     return moved;
 }
 
-uint32_t CLuaPool::PayloadOf(const void* p)
-{
-    return (static_cast<const Block*>(p) - 1)->Payload();
-}
+uint32_t CLuaPool::PayloadOf(const void* p) { return (static_cast<const Block*>(p) - 1)->Payload(); }
 
 uint32_t CLuaPool::CountFreeBlocks() const
 {
@@ -301,29 +292,14 @@ CLuaPool& ProcessPool()
     return *pool;
 }
 
-void SetLuaPoolSize(uint32_t bytes)
-{
-    g_poolSize = bytes;
-}
+void SetLuaPoolSize(uint32_t bytes) { g_poolSize = bytes; }
 
-uint32_t GetLuaPoolSize()
-{
-    return g_poolSize;
-}
+uint32_t GetLuaPoolSize() { return g_poolSize; }
 
-int InitPool(uint32_t bytes)
-{
-    return ProcessPool().Init(bytes) ? 0 : -1;
-}
+int InitPool(uint32_t bytes) { return ProcessPool().Init(bytes) ? 0 : -1; }
 
-bool IsPoolCreated()
-{
-    return ProcessPool().IsCreated();
-}
+bool IsPoolCreated() { return ProcessPool().IsCreated(); }
 
-uint32_t GetPoolUsedBytes()
-{
-    return ProcessPool().GetUsedBytes();
-}
+uint32_t GetPoolUsedBytes() { return ProcessPool().GetUsedBytes(); }
 
 } // namespace kx::lua

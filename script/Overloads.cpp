@@ -52,15 +52,9 @@ uint32_t Select(Item* const* items, size_t count, size_t limit, ScoreFn score, C
 }
 } // namespace
 
-uint32_t MatchNoArguments(lua_State* L, int first, int minimum, bool)
-{
-    return lua_gettop(L) < first ? 1 : kNoMatch;
-}
+uint32_t MatchNoArguments(lua_State* L, int first, int minimum, bool) { return lua_gettop(L) < first ? 1 : kNoMatch; }
 
-SmallString GetEmptySignature(CHost&)
-{
-    return SmallString();
-}
+SmallString GetEmptySignature(CHost&) { return SmallString(); }
 
 void GenericMethodPolicy::Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int first)
 {
@@ -140,13 +134,15 @@ int GenericMethod::Call(CHost& host, lua_State* L, ObjectHeader* h)
 
 SmallString GenericMethod::GetSignatureText(CHost& host) const
 {
-    std::string text = std::string(m_name) + "(" + std::string(m_signature(host).View()) + ")" + (m_const ? " const" : "");
+    std::string text =
+        std::string(m_name) + "(" + std::string(m_signature(host).View()) + ")" + (m_const ? " const" : "");
     if (text.size() > kSignatureLimit)
         text.resize(kSignatureLimit);
     return SmallString(std::string_view(text));
 }
 
-GenericFunction::GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature, GenericMethodPolicy* policy)
+GenericFunction::GenericFunction(const char* name, MatcherFn matcher, SignatureFn signature,
+                                 GenericMethodPolicy* policy)
     : DeclaratedClass(name, name), m_matcher(matcher), m_signature(signature),
       m_policy(policy && !policy->IsEmpty() ? policy : nullptr)
 {
@@ -238,12 +234,24 @@ std::string DescribeArguments(lua_State* L, int first)
     for (int i = first; i <= top; ++i) {
         std::string line = "* ";
         switch (lua_type(L, i)) {
-        case LUA_TNIL: line += "lua type: nil"; break;
-        case LUA_TBOOLEAN: line += "boolean"; break;
-        case LUA_TLIGHTUSERDATA: line += "raw pointer"; break;
-        case LUA_TNUMBER: line += "number"; break;
-        case LUA_TSTRING: line += "string"; break;
-        case LUA_TTABLE: line += "table"; break;
+        case LUA_TNIL:
+            line += "lua type: nil";
+            break;
+        case LUA_TBOOLEAN:
+            line += "boolean";
+            break;
+        case LUA_TLIGHTUSERDATA:
+            line += "raw pointer";
+            break;
+        case LUA_TNUMBER:
+            line += "number";
+            break;
+        case LUA_TSTRING:
+            line += "string";
+            break;
+        case LUA_TTABLE:
+            line += "table";
+            break;
         default:
             if (ObjectHeader* h = ToObjectHeader(L, i)) {
                 line += "custom class: ";
@@ -273,8 +281,8 @@ int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHea
         }
     }
     Candidates<GenericMethod> candidates;
-    const uint32_t best = Select(overloads, count, kMethodCandidates,
-                                 [&](GenericMethod* m) { return m->Score(L, h); }, candidates);
+    const uint32_t best = Select(
+        overloads, count, kMethodCandidates, [&](GenericMethod* m) { return m->Score(L, h); }, candidates);
     if (best < kNoMatch && candidates.size() == 1) {
         TemporariesScope scope(host);
         return candidates[0]->Call(host, L, h);
@@ -345,8 +353,8 @@ int ConstructorCallDispatcher(lua_State* L)
         return 0;
     }
     Candidates<ConstructorRecord> candidates;
-    const uint32_t best = Select(ctors.data(), ctors.size(), kMethodCandidates,
-                                 [&](ConstructorRecord* c) { return c->Score(L); }, candidates);
+    const uint32_t best = Select(
+        ctors.data(), ctors.size(), kMethodCandidates, [&](ConstructorRecord* c) { return c->Score(L); }, candidates);
     if (best < kNoMatch && candidates.size() == 1) {
         TemporariesScope scope(host);
         return candidates[0]->Construct(host, L);
@@ -373,8 +381,9 @@ int LuaGlobalFunctionDispatcher(lua_State* L)
         return 0;
     }
     Candidates<GenericFunction> candidates;
-    const uint32_t best = Select(overloads->data(), overloads->size(), kFunctionCandidates,
-                                 [&](GenericFunction* f) { return f->Score(L); }, candidates);
+    const uint32_t best = Select(
+        overloads->data(), overloads->size(), kFunctionCandidates, [&](GenericFunction* f) { return f->Score(L); },
+        candidates);
     if (best < kNoMatch && candidates.size() == 1) {
         TemporariesScope scope(host);
         return candidates[0]->Call(host, L);

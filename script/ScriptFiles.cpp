@@ -2,7 +2,6 @@
 
 #include "core/PackFileSystem.h"
 
-
 namespace kx::lua {
 
 namespace {
@@ -26,8 +25,8 @@ std::vector<std::string> EnumerateThroughFileSystem(const std::string& prefix)
 {
     std::vector<std::string> names;
     kx::core::CPackFileSystem::Instance().EnumFiles(
-        prefix.c_str(), [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
-        &names);
+        prefix.c_str(),
+        [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); }, &names);
     return names;
 }
 } // namespace
@@ -42,14 +41,8 @@ std::vector<std::string> CScriptFiles::Enumerate(const std::string& prefix)
     return g_enumerator ? g_enumerator(prefix) : EnumerateThroughFileSystem(prefix);
 }
 
-void CScriptFiles::SetReader(Reader reader)
-{
-    g_reader = std::move(reader);
-}
+void CScriptFiles::SetReader(Reader reader) { g_reader = std::move(reader); }
 
-void CScriptFiles::SetEnumerator(Enumerator enumerator)
-{
-    g_enumerator = std::move(enumerator);
-}
+void CScriptFiles::SetEnumerator(Enumerator enumerator) { g_enumerator = std::move(enumerator); }
 
 } // namespace kx::lua

@@ -27,10 +27,7 @@ SmallString& SmallString::operator=(const SmallString& other)
     return *this;
 }
 
-SmallString::~SmallString()
-{
-    Release();
-}
+SmallString::~SmallString() { Release(); }
 
 char* SmallString::HeapPointer() const
 {

@@ -44,10 +44,7 @@ void CAudioManager::DestroyInstance()
     g_instance = nullptr;
 }
 
-bool CAudioManager::HasInstance()
-{
-    return g_instance != nullptr;
-}
+bool CAudioManager::HasInstance() { return g_instance != nullptr; }
 
 CAudioManager::CAudioManager(CTimeManager& time) : m_time(time)
 {
@@ -121,20 +118,11 @@ CSound* CAudioManager::FindSound(uint32_t id)
     return it == m_sounds.end() ? nullptr : &it->second;
 }
 
-const CSound* CAudioManager::FindSound(uint32_t id) const
-{
-    return const_cast<CAudioManager*>(this)->FindSound(id);
-}
+const CSound* CAudioManager::FindSound(uint32_t id) const { return const_cast<CAudioManager*>(this)->FindSound(id); }
 
-bool CAudioManager::IsSound(const Name& name) const
-{
-    return FindType(name) != nullptr;
-}
+bool CAudioManager::IsSound(const Name& name) const { return FindType(name) != nullptr; }
 
-bool CAudioManager::IsSound(uint32_t id) const
-{
-    return FindSound(id) != nullptr;
-}
+bool CAudioManager::IsSound(uint32_t id) const { return FindSound(id) != nullptr; }
 
 // Playing ---------------------------------------------------------------------------------------------------
 
@@ -143,8 +131,8 @@ uint32_t CAudioManager::Play(const Name& name, float balance, float volume, int 
     return Play(name, Name(), balance, volume, priority, repeat, speed);
 }
 
-uint32_t CAudioManager::Play(const Name& name, const Name& group, float balance, float volume, int priority,
-                             int repeat, float speed)
+uint32_t CAudioManager::Play(const Name& name, const Name& group, float balance, float volume, int priority, int repeat,
+                             float speed)
 {
     CSoundType* type = FindType(name);
     if (!type || !type->CanPlay())
@@ -466,10 +454,7 @@ bool CAudioManager::SetSpeed(uint32_t id, float speed)
     return OnSound(id, [&](CSound& x) { x.SetSpeed(speed); });
 }
 
-float CAudioManager::GetSpeed(const Name& name) const
-{
-    return 1.0f;
-}
+float CAudioManager::GetSpeed(const Name& name) const { return 1.0f; }
 
 float CAudioManager::GetSpeed(uint32_t id) const
 {

@@ -13,10 +13,7 @@ CSound::CSound(CSoundType& type, const core::CAudioManager& mixer)
 {
 }
 
-CSound::~CSound()
-{
-    ReleaseChannel();
-}
+CSound::~CSound() { ReleaseChannel(); }
 
 void CSound::ReleaseChannel()
 {
@@ -212,9 +209,6 @@ void CSound::SetPosition(double seconds)
         m_channel->SetPosition(seconds);
 }
 
-double CSound::GetLength() const
-{
-    return m_type->GetLength();
-}
+double CSound::GetLength() const { return m_type->GetLength(); }
 
 } // namespace kx::sound

@@ -215,8 +215,8 @@ bool CSoundDeclarations::Load()
             m_file = std::move(file);
             return true;
         }
-        KX_LOG("resdecl", diag::LogError, "%s is damaged (%zu bytes); the declarations are read from %s",
-               BindumpPath, file.Size(), XmlPath);
+        KX_LOG("resdecl", diag::LogError, "%s is damaged (%zu bytes); the declarations are read from %s", BindumpPath,
+               file.Size(), XmlPath);
     }
     return LoadXml(XmlPath);
 }

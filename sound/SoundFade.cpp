@@ -8,10 +8,7 @@
 
 namespace kx::sound {
 
-CSoundFade::CSoundFade(core::CGroupTimer* group) : CSoundFade(group, 0, 0, -1000)
-{
-    m_idle = true;
-}
+CSoundFade::CSoundFade(core::CGroupTimer* group) : CSoundFade(group, 0, 0, -1000) { m_idle = true; }
 
 CSoundFade::CSoundFade(core::CGroupTimer* group, float delta, float duration, float delay)
     : m_timer(group ? group->AttachTimer() : nullptr), m_delta(delta), m_idle(false)
@@ -28,8 +25,8 @@ CSoundFade::CSoundFade(const CSoundFade& other)
 }
 
 CSoundFade::CSoundFade(CSoundFade&& other) noexcept
-    : m_timer(std::exchange(other.m_timer, nullptr)), m_start(other.m_start), m_end(other.m_end),
-      m_last(other.m_last), m_delta(other.m_delta), m_idle(other.m_idle), m_applied(other.m_applied)
+    : m_timer(std::exchange(other.m_timer, nullptr)), m_start(other.m_start), m_end(other.m_end), m_last(other.m_last),
+      m_delta(other.m_delta), m_idle(other.m_idle), m_applied(other.m_applied)
 {
 }
 
@@ -64,10 +61,7 @@ CSoundFade::~CSoundFade()
         m_timer->Destroy();
 }
 
-float CSoundFade::Now() const
-{
-    return m_timer ? float(m_timer->GetTime()) : 0.0f;
-}
+float CSoundFade::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
 
 float CSoundFade::Step()
 {

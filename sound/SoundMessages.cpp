@@ -14,10 +14,7 @@ namespace {
 std::atomic<std::thread::id> g_mainThread{};
 } // namespace
 
-void MarkMainThread()
-{
-    g_mainThread = std::this_thread::get_id();
-}
+void MarkMainThread() { g_mainThread = std::this_thread::get_id(); }
 
 void ReportError(const char* caption, const char* text)
 {

@@ -25,10 +25,7 @@ CSoundType::~CSoundType()
         m_timer->Destroy();
 }
 
-float CSoundType::Now() const
-{
-    return m_timer ? float(m_timer->GetTime()) : 0.0f;
-}
+float CSoundType::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
 
 bool CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
 {

@@ -4,10 +4,7 @@
 
 namespace kx::core {
 
-CAudioManager& CVideoSoundOutput::Audio() const
-{
-    return m_audio ? *m_audio : CAudioManager::Instance();
-}
+CAudioManager& CVideoSoundOutput::Audio() const { return m_audio ? *m_audio : CAudioManager::Instance(); }
 
 CVideoSoundOutput& CVideoSoundOutput::Instance()
 {
@@ -23,20 +20,11 @@ uint32_t CVideoSoundOutput::Play(std::string_view soundId, float volume, float b
     return Audio().Play(name, balance, volume, priority, repeatCount, speed);
 }
 
-bool CVideoSoundOutput::PauseSound(uint32_t handle, bool pause)
-{
-    return Audio().PauseSound(handle, pause);
-}
+bool CVideoSoundOutput::PauseSound(uint32_t handle, bool pause) { return Audio().PauseSound(handle, pause); }
 
-bool CVideoSoundOutput::Stop(uint32_t handle, float fadeTime)
-{
-    return Audio().Stop(handle, fadeTime);
-}
+bool CVideoSoundOutput::Stop(uint32_t handle, float fadeTime) { return Audio().Stop(handle, fadeTime); }
 
-bool CVideoSoundOutput::SetPosition(uint32_t handle, float seconds)
-{
-    return Audio().SetPosition(handle, seconds);
-}
+bool CVideoSoundOutput::SetPosition(uint32_t handle, float seconds) { return Audio().SetPosition(handle, seconds); }
 
 bool CVideoSoundOutput::SetRepeatCount(uint32_t handle, int repeatCount)
 {

@@ -107,8 +107,8 @@ Result MeasureProcess(int quads, double seconds)
     if (texture && !Failed(texture->LockRect(0, &locked, nullptr, Lock::Discard))) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
-                static_cast<uint32_t*>(locked.bits)[y * locked.pitch / 4 + x] = 0x80000000u | uint32_t(x * 16) << 16 |
-                                                                                uint32_t(y * 16) << 8 | 0x40;
+                static_cast<uint32_t*>(locked.bits)[y * locked.pitch / 4 + x] =
+                    0x80000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 0x40;
         texture->UnlockRect(0);
     }
     const Result result = MeasureFrames(*batcher, texture, quads, seconds);
@@ -130,14 +130,16 @@ void PrintRow(int quads, const char* path, const Result& r)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-    std::printf("best of %d runs of each path, taking turns; old is KX_GL_LEGACY_STREAM=1; push ms = batching and handing every batch to GL, end ms = ending the "
+    std::printf("best of %d runs of each path, taking turns; old is KX_GL_LEGACY_STREAM=1; push ms = batching and "
+                "handing every batch to GL, end ms = ending the "
                 "scene, presenting and waiting for the frame (per frame)\n",
                 kRounds);
     std::printf("%8s  %-4s %10s %14s %9s %9s\n", "quads", "path", "frames/s", "quads/s", "push ms", "end ms");
     int status = 0;
     for (int quads : {1000, 10000, 50000}) {
         Result old, now;
-        if (!kx::bench::BestOfBothPaths(kRounds, [&] { return MeasureProcess(quads, seconds); }, &old, &now)) {
+        if (!kx::bench::BestOfBothPaths(
+                kRounds, [&] { return MeasureProcess(quads, seconds); }, &old, &now)) {
             std::fprintf(stderr, "%d quads: the measurement failed\n", quads);
             status = 1;
             continue;

@@ -73,9 +73,11 @@ int main(int argc, char** argv)
     double plain = 1e9, bound = 1e9, cached = 1e9;
     for (int round = 0; round < 3; ++round) {
         plain = std::min(plain, Time(host, "local n = ... local f = PlainAdd for i = 1, n do f(i) end", calls));
-        bound = std::min(bound, Time(host, "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", calls));
-        cached = std::min(cached, Time(host, "local n = ... local c = bench.Counter() local add = c.Add "
-                                             "for i = 1, n do add(i) end",
+        bound =
+            std::min(bound, Time(host, "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", calls));
+        cached = std::min(cached, Time(host,
+                                       "local n = ... local c = bench.Counter() local add = c.Add "
+                                       "for i = 1, n do add(i) end",
                                        calls));
     }
     std::printf("%d calls\nplain lua_CFunction:        %.3f s\n", calls, plain);

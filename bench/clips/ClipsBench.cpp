@@ -86,7 +86,8 @@ bool PrepareContent(const std::vector<Key>& keys, core::CTextureDeclarations& de
         return false;
     std::filesystem::create_directories("properties");
     std::filesystem::create_directories("gfx");
-    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/clip_ball.png", "gfx/sprite.png");
+    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/clip_ball.png",
+                               "gfx/sprite.png");
     std::ofstream("properties/resources.xml")
         << "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/sprite.png\"/></surfaces>"
            "<group id=\"g\"><image id=\"sprite\" path=\"gfx/sprite.png\"/></group></resources>";
@@ -113,8 +114,7 @@ Result Run(graphics::CRenderer& renderer, int clips, double seconds, Update upda
     double elapsed = 0;
     while (frames < 10 || elapsed < seconds) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
+        while (SDL_PollEvent(&event)) {}
         core::CTimeManager::Instance().Update();
         const auto u = Clock::now();
         for (int i = 0; i < clips; ++i)
@@ -132,10 +132,7 @@ Result Run(graphics::CRenderer& renderer, int clips, double seconds, Update upda
     return {frames / elapsed, updateSeconds * 1e6 / (double(frames) * clips)};
 }
 
-misc::Vector<float> Place(int i)
-{
-    return {float(40 + (i * 97) % (Width - 80)), float(40 + (i * 61) % (Height - 80))};
-}
+misc::Vector<float> Place(int i) { return {float(40 + (i * 97) % (Width - 80)), float(40 + (i * 61) % (Height - 80))}; }
 
 } // namespace
 
@@ -220,7 +217,8 @@ int main(int argc, char** argv)
             std::printf("clips         %14.3f   %8.1f\n", ours.updateUs, ours.fps);
             std::printf("plain loop    %14.3f   %8.1f\n", plain.updateUs, plain.fps);
             std::printf("ratio clips/plain: update time %.2f, frame rate %.2f\n",
-                        plain.updateUs > 0 ? ours.updateUs / plain.updateUs : 0.0, plain.fps > 0 ? ours.fps / plain.fps : 0.0);
+                        plain.updateUs > 0 ? ours.updateUs / plain.updateUs : 0.0,
+                        plain.fps > 0 ? ours.fps / plain.fps : 0.0);
         }
     }
     SDL_DestroyWindow(window);

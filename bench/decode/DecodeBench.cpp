@@ -157,7 +157,8 @@ int main(int argc, char** argv)
             const auto start = Clock::now();
             for (const std::string& f : set)
                 paths[which](f.c_str(), sum);
-            best[which] = std::min(best[which], std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            best[which] =
+                std::min(best[which], std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             sums[which] = sum;
         }
     const bool same = sums[0] == sums[1] && sums[0] == sums[2];

@@ -1,12 +1,12 @@
 // Mouse-move and click messages through the widget manager into a window of N widgets with 4 children each
 // (some of them asking for broadcasts), and whole-tree updates; prints messages and updates per second.
 
-#include "platform/WindowMessage.h"
 #include "gui/BaseWindow.h"
-#include "gui/replay/Playback.h"
-#include "gui/replay/Record.h"
 #include "gui/Widget.h"
 #include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
+#include "platform/WindowMessage.h"
 
 #include <chrono>
 #include <cstdio>

@@ -81,8 +81,10 @@ int main()
     const double files = double(FileCount) * Rounds;
     std::printf("%d small files x %d rounds (%.1f MB per round)\n", FileCount, Rounds,
                 double(fromPack.bytes) / Rounds / 1e6);
-    std::printf("game.pack: %10.0f files/s  %8.1f MB/s\n", files / fromPack.seconds, fromPack.bytes / fromPack.seconds / 1e6);
-    std::printf("disk:      %10.0f files/s  %8.1f MB/s\n", files / fromDisk.seconds, fromDisk.bytes / fromDisk.seconds / 1e6);
+    std::printf("game.pack: %10.0f files/s  %8.1f MB/s\n", files / fromPack.seconds,
+                fromPack.bytes / fromPack.seconds / 1e6);
+    std::printf("disk:      %10.0f files/s  %8.1f MB/s\n", files / fromDisk.seconds,
+                fromDisk.bytes / fromDisk.seconds / 1e6);
     std::printf("ratio pack/disk: %.1fx%s\n", fromDisk.seconds / fromPack.seconds,
                 fromPack.checksum == fromDisk.checksum ? "" : "  (CHECKSUMS DIFFER)");
 

@@ -111,8 +111,7 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
     using Clock = std::chrono::steady_clock;
     auto frame = [&] {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
+        while (SDL_PollEvent(&event)) {}
         if (!renderer.BeginScene()) {
             return false;
         }
@@ -163,15 +162,14 @@ Result MeasureProcess(int count)
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return {};
     }
-    CDirect3DDevice::SetApiFactory(
-        [](uint32_t sdkVersion) -> platform::IGraphicsApi* {
-            return new bench::CTimedApi(platform::CreateGraphicsApi(sdkVersion));
-        });
+    CDirect3DDevice::SetApiFactory([](uint32_t sdkVersion) -> platform::IGraphicsApi* {
+        return new bench::CTimedApi(platform::CreateGraphicsApi(sdkVersion));
+    });
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("kx sprites", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                          kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow("kx sprites", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window) {
         std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
         return {};
@@ -228,7 +226,8 @@ int main(int argc, char** argv)
     int status = 0;
     for (const int count : counts) {
         Result best[2];
-        if (!bench::BestOfBothPaths(kRounds, [count] { return MeasureProcess(count); }, &best[0], &best[1])) {
+        if (!bench::BestOfBothPaths(
+                kRounds, [count] { return MeasureProcess(count); }, &best[0], &best[1])) {
             std::fprintf(stderr, "%d sprites: the measurement failed\n", count);
             status = 1;
             continue;

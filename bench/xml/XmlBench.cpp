@@ -28,26 +28,33 @@ std::string MakeDocument(size_t targetBytes)
         return (seed >> 16) & 0x7FFF;
     };
     for (int w = 0; doc.size() < targetBytes; ++w) {
-        doc += "  <window id=\"window_" + std::to_string(w) + "\" x=\"" + std::to_string(next() % 1024) +
-               "\" y=\"" + std::to_string(next() % 768) + "\" template=\"dialog\" modal=\"true\">\n";
+        doc += "  <window id=\"window_" + std::to_string(w) + "\" x=\"" + std::to_string(next() % 1024) + "\" y=\"" +
+               std::to_string(next() % 768) + "\" template=\"dialog\" modal=\"true\">\n";
         doc += "    <!-- widgets of window " + std::to_string(w) + " -->\n";
         for (int i = 0; i < 20; ++i) {
             const unsigned kind = next() % 4;
             const std::string id = "w" + std::to_string(w) + "_" + std::to_string(i);
             switch (kind) {
             case 0:
-                doc += "    <label id=\"" + id + "\" font=\"arial_16\" color=\"#255 255 255 255\" align=\"center\">"
-                       "Score: " + std::to_string(next()) + " &amp; bonus</label>\n";
+                doc += "    <label id=\"" + id +
+                       "\" font=\"arial_16\" color=\"#255 255 255 255\" align=\"center\">"
+                       "Score: " +
+                       std::to_string(next()) + " &amp; bonus</label>\n";
                 break;
             case 1:
                 doc += "    <button id=\"" + id + "\" image=\"gui_buttons_ok\" pos=\"" + std::to_string(next() % 1000) +
-                       " " + std::to_string(next() % 700) + "\" size=\"120 40\" sound=\"click\" text=\"\xD0\x9E\xD0\x9A\"/>\n";
+                       " " + std::to_string(next() % 700) +
+                       "\" size=\"120 40\" sound=\"click\" text=\"\xD0\x9E\xD0\x9A\"/>\n";
                 break;
             case 2:
-                doc += "    <box id=\"" + id + "\" layout=\"vertical\" spacing=\"4\">\n"
-                       "      <image id=\"" + id + "_icon\" texture=\"icons_" + std::to_string(next() % 64) +
+                doc += "    <box id=\"" + id +
+                       "\" layout=\"vertical\" spacing=\"4\">\n"
+                       "      <image id=\"" +
+                       id + "_icon\" texture=\"icons_" + std::to_string(next() % 64) +
                        "\" flags=\"1\"/>\n"
-                       "      <text id=\"" + id + "_caption\" width=\"200\">Caf\xC3\xA9 &lt;open&gt; \xE4\xB8\xAD\xE6\x96\x87</text>\n"
+                       "      <text id=\"" +
+                       id +
+                       "_caption\" width=\"200\">Caf\xC3\xA9 &lt;open&gt; \xE4\xB8\xAD\xE6\x96\x87</text>\n"
                        "    </box>\n";
                 break;
             default:
@@ -82,10 +89,7 @@ void Attr(void* u, kx::misc::XmlStackEntry*, int, kx::misc::XmlSlice n, kx::misc
     ++c->attributes;
     c->bytes += n.size + v.size;
 }
-void Text(void* u, kx::misc::XmlStackEntry* st, int d, bool)
-{
-    static_cast<Counts*>(u)->bytes += st[d].text.size;
-}
+void Text(void* u, kx::misc::XmlStackEntry* st, int d, bool) { static_cast<Counts*>(u)->bytes += st[d].text.size; }
 
 bool Parse(const std::string& doc, Counts& counts)
 {
@@ -107,10 +111,7 @@ void XMLCALL Start(void* u, const XML_Char* name, const XML_Char** atts)
     }
 }
 void XMLCALL End(void*, const XML_Char*) {}
-void XMLCALL Text(void* u, const XML_Char*, int len)
-{
-    static_cast<Counts*>(u)->bytes += size_t(len);
-}
+void XMLCALL Text(void* u, const XML_Char*, int len) { static_cast<Counts*>(u)->bytes += size_t(len); }
 
 bool Parse(const std::string& doc, Counts& counts)
 {

@@ -37,10 +37,7 @@ WindowPtr GetTopWindow(CApplication&)
     return window;
 }
 
-CApplication& Mutable(const CApplication& app)
-{
-    return const_cast<CApplication&>(app);
-}
+CApplication& Mutable(const CApplication& app) { return const_cast<CApplication&>(app); }
 
 } // namespace
 
@@ -53,28 +50,45 @@ GenericClass* DeclareApplication(const char* name)
     ClassDeclaration<CApplication> cls(name);
     cls.Constants(kDebugLevels)
         .Method("Load", &CApplication::Load)
-        .Function("SetMainWindow", +[](CApplication&, WindowPtr w) { CWidgetManager::Instance().SetMainWindow(w); })
-        .Function("GetMainWindow", +[](CApplication&) { return CWidgetManager::Instance().GetMainWindow(); })
+        .Function(
+            "SetMainWindow", +[](CApplication&, WindowPtr w) { CWidgetManager::Instance().SetMainWindow(w); })
+        .Function(
+            "GetMainWindow", +[](CApplication&) { return CWidgetManager::Instance().GetMainWindow(); })
         .Function("GetTopWindow", &GetTopWindow)
         .Method("ChangeScreenMode", &CApplication::ChangeScreenMode)
-        .Function("GetAppDataFolder", +[](const CApplication& a) { return a.GetAppDataFolder().u16string(); })
+        .Function(
+            "GetAppDataFolder", +[](const CApplication& a) { return a.GetAppDataFolder().u16string(); })
         .Method("Shutdown", &CApplication::Shutdown)
         .Method("Stop", &CApplication::Stop)
-        .Function("GetSettings", +[](const CApplication& a) -> const CSettings& { return Mutable(a).GetSettings(); })
+        .Function(
+            "GetSettings", +[](const CApplication& a) -> const CSettings& { return Mutable(a).GetSettings(); })
         .Method("GetSettings", &CApplication::GetSettings)
-        .Function("GetResourceDeclarations",
-                  +[](const CApplication& a) -> const CResourceDeclarations& { return Mutable(a).GetResourceDeclarations(); })
+        .Function(
+            "GetResourceDeclarations",
+            +[](const CApplication& a) -> const CResourceDeclarations& { return Mutable(a).GetResourceDeclarations(); })
         .Method("GetResourceDeclarations", &CApplication::GetResourceDeclarations)
-        .Function("GetTimeManager", +[](CApplication&) -> kx::core::CTimeManager& { return kx::core::CTimeManager::Instance(); })
-        .Function("GetRenderer",
-                  +[](const CApplication& a) -> const CRenderer* { return Mutable(a).GetRenderer().GetGraphicsRenderer(); })
-        .Function("GetRenderer", +[](CApplication& a) { return a.GetRenderer().GetGraphicsRenderer(); })
-        .Function("GetTextureManager",
-                  +[](CApplication&) -> kx::core::CTextureManager& { return kx::core::CTextureManager::Instance(); })
-        .Function("GetFontManager", +[](CApplication&) -> kx::core::CFontManager& { return kx::core::CFontManager::Instance(); })
-        .Function("GetAudioManager", +[](CApplication&) -> kx::core::CAudioManager& { return kx::core::CAudioManager::Instance(); })
-        .Function("GetWidgetManager", +[](const CApplication&) -> const CWidgetManager& { return CWidgetManager::Instance(); })
-        .Function("GetWidgetManager", +[](CApplication&) -> CWidgetManager& { return CWidgetManager::Instance(); })
+        .Function(
+            "GetTimeManager",
+            +[](CApplication&) -> kx::core::CTimeManager& { return kx::core::CTimeManager::Instance(); })
+        .Function(
+            "GetRenderer",
+            +[](const CApplication& a) -> const CRenderer* { return Mutable(a).GetRenderer().GetGraphicsRenderer(); })
+        .Function(
+            "GetRenderer", +[](CApplication& a) { return a.GetRenderer().GetGraphicsRenderer(); })
+        .Function(
+            "GetTextureManager",
+            +[](CApplication&) -> kx::core::CTextureManager& { return kx::core::CTextureManager::Instance(); })
+        .Function(
+            "GetFontManager",
+            +[](CApplication&) -> kx::core::CFontManager& { return kx::core::CFontManager::Instance(); })
+        .Function(
+            "GetAudioManager",
+            +[](CApplication&) -> kx::core::CAudioManager& { return kx::core::CAudioManager::Instance(); })
+        .Function(
+            "GetWidgetManager",
+            +[](const CApplication&) -> const CWidgetManager& { return CWidgetManager::Instance(); })
+        .Function(
+            "GetWidgetManager", +[](CApplication&) -> CWidgetManager& { return CWidgetManager::Instance(); })
         .Method("GetDebugLevel", &CApplication::GetDebugLevel)
         .Method("SetDebugLevel", &CApplication::SetDebugLevel)
         .Method("LimitFPS", &CApplication::LimitFPS);

@@ -12,10 +12,14 @@ GenericClass* DeclareFontManager(const char* name)
     using kx::core::CFontManager;
     using kx::graphics::CFont;
     ClassDeclaration<CFontManager> cls(name);
-    cls.Function("GetItem", +[](const CFontManager& m, const char* n) { return m.GetItem(n); })
-        .Function("GetItem", +[](CFontManager& m, const char* n) { return m.GetItem(n); })
-        .Function("GetItemId", +[](const CFontManager& m, const CFont& f) { return m.GetItemId(&f); })
-        .Function("GetItemId", +[](CFontManager& m, const CFont& f) { return m.GetItemId(&f); });
+    cls.Function(
+           "GetItem", +[](const CFontManager& m, const char* n) { return m.GetItem(n); })
+        .Function(
+            "GetItem", +[](CFontManager& m, const char* n) { return m.GetItem(n); })
+        .Function(
+            "GetItemId", +[](const CFontManager& m, const CFont& f) { return m.GetItemId(&f); })
+        .Function(
+            "GetItemId", +[](CFontManager& m, const CFont& f) { return m.GetItemId(&f); });
     return cls;
 }
 

@@ -13,7 +13,8 @@ GenericClass* DeclareGroupTimer(const char* name)
     using kx::core::TimerId;
     ClassDeclaration<CGroupTimer> cls(name);
     cls.Liveness(&IsLiveGroupTimer)
-        .Function("GetId", +[](const CGroupTimer& g) { return g.GetId(); })
+        .Function(
+            "GetId", +[](const CGroupTimer& g) { return g.GetId(); })
         .Method("AttachTimer", &CGroupTimer::AttachTimer)
         .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
         .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);

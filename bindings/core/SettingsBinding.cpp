@@ -11,10 +11,7 @@ namespace {
 
 using kx::core::CSettings;
 
-CSettings* CreateSettingsFromScript()
-{
-    return new CSettings();
-}
+CSettings* CreateSettingsFromScript() { return new CSettings(); }
 
 } // namespace
 

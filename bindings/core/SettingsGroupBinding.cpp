@@ -18,10 +18,7 @@ using G = kx::core::CSettingsGroup;
 using Name = G::Name;
 using Ptr = G::Ptr;
 
-G* MakeGroup(const Name& id)
-{
-    return new G(kx::misc::InternedString(id));
-}
+G* MakeGroup(const Name& id) { return new G(kx::misc::InternedString(id)); }
 
 // A group holding itself or an ancestor would make every look-up below it endless.
 void AddChild(G& group, Ptr child, const Name& name)
@@ -38,10 +35,7 @@ Name GetAttribute(const G& group, unsigned index)
 
 } // namespace
 
-bool IsLiveSettingsGroup(const void* group)
-{
-    return G::IsLive(static_cast<const G*>(group));
-}
+bool IsLiveSettingsGroup(const void* group) { return G::IsLive(static_cast<const G*>(group)); }
 
 GenericClass* DeclareSettingsGroup(const char* name)
 {
@@ -49,29 +43,52 @@ GenericClass* DeclareSettingsGroup(const char* name)
     ClassDeclaration<G> cls(name);
     cls.Liveness(&IsLiveSettingsGroup)
         .Factory<&MakeGroup>()
-        .Function("GetId", +[](const G& g) { return Name(g.GetId().view()); })
+        .Function(
+            "GetId", +[](const G& g) { return Name(g.GetId().view()); })
         .Function("AddChild", &AddChild)
-        .Function("RemoveChild", +[](G& g, const G& child) { g.RemoveChild(&child); })
-        .Function("EnumChildren", +[](const G& g, const Name& id) { return unsigned(g.EnumChildren(id)); })
-        .Function("GetFirstChild", +[](const G& g) -> const G& { return g.GetFirstChild(); })
-        .Function("GetFirstChildRef", +[](const G& g) -> const G* { return g.GetFirstChildRef(); })
-        .Function("GetChild", +[](const G& g, const Name& id, bool r) -> const G& { return g.GetChild(id, r); })
-        .Function("GetChildRef", +[](const G& g, const Name& id, bool r) -> const G* { return g.GetChildRef(id, r); })
-        .Function("GetChildByAttribute", +[](const G& g, const Name& id, const Name& value, Text text, bool r)
-                                             -> const G& { return g.GetChildByAttribute(id, value, text, r); })
-        .Function("GetChildByAttributeRef", +[](const G& g, const Name& id, const Name& value, Text text, bool r)
-                                                -> const G* { return g.GetChildByAttributeRef(id, value, text, r); })
-        .Function("GetNamedChild", +[](const G& g, const Name& n, bool r) -> const G& { return g.GetNamedChild(n, r); })
-        .Function("GetNamedChildRef", +[](const G& g, const Name& n, bool r) -> const G* { return g.GetNamedChildRef(n, r); })
-        .Function("GetNextSibling", +[](const G& g) -> const G& { return g.GetNextSibling(); })
-        .Function("GetNextSiblingRef", +[](const G& g) -> const G* { return g.GetNextSiblingRef(); })
-        .Function("AddValue", +[](G& g, const Name& n, Text text) { g.ReplaceValue(kx::misc::InternedString(n), text); })
-        .Function("AddValue", +[](G& g, const char* n, const char* t) { g.ReplaceValue(Name(n ? n : ""), t ? t : ""); })
-        .Function("IsValue", +[](const G& g, const Name& n) { return g.IsValue(n); })
-        .Function("GetValue", +[](const G& g, const Name& n) { return g.GetValue(n); })
-        .Function("EnumAttributes", +[](const G& g) { return unsigned(g.EnumAttributes()); })
+        .Function(
+            "RemoveChild", +[](G& g, const G& child) { g.RemoveChild(&child); })
+        .Function(
+            "EnumChildren", +[](const G& g, const Name& id) { return unsigned(g.EnumChildren(id)); })
+        .Function(
+            "GetFirstChild", +[](const G& g) -> const G& { return g.GetFirstChild(); })
+        .Function(
+            "GetFirstChildRef", +[](const G& g) -> const G* { return g.GetFirstChildRef(); })
+        .Function(
+            "GetChild", +[](const G& g, const Name& id, bool r) -> const G& { return g.GetChild(id, r); })
+        .Function(
+            "GetChildRef", +[](const G& g, const Name& id, bool r) -> const G* { return g.GetChildRef(id, r); })
+        .Function(
+            "GetChildByAttribute",
+            +[](const G& g, const Name& id, const Name& value, Text text, bool r) -> const G& {
+                return g.GetChildByAttribute(id, value, text, r);
+            })
+        .Function(
+            "GetChildByAttributeRef",
+            +[](const G& g, const Name& id, const Name& value, Text text, bool r) -> const G* {
+                return g.GetChildByAttributeRef(id, value, text, r);
+            })
+        .Function(
+            "GetNamedChild", +[](const G& g, const Name& n, bool r) -> const G& { return g.GetNamedChild(n, r); })
+        .Function(
+            "GetNamedChildRef", +[](const G& g, const Name& n, bool r) -> const G* { return g.GetNamedChildRef(n, r); })
+        .Function(
+            "GetNextSibling", +[](const G& g) -> const G& { return g.GetNextSibling(); })
+        .Function(
+            "GetNextSiblingRef", +[](const G& g) -> const G* { return g.GetNextSiblingRef(); })
+        .Function(
+            "AddValue", +[](G& g, const Name& n, Text text) { g.ReplaceValue(kx::misc::InternedString(n), text); })
+        .Function(
+            "AddValue", +[](G& g, const char* n, const char* t) { g.ReplaceValue(Name(n ? n : ""), t ? t : ""); })
+        .Function(
+            "IsValue", +[](const G& g, const Name& n) { return g.IsValue(n); })
+        .Function(
+            "GetValue", +[](const G& g, const Name& n) { return g.GetValue(n); })
+        .Function(
+            "EnumAttributes", +[](const G& g) { return unsigned(g.EnumAttributes()); })
         .Function("GetAttribute", &GetAttribute)
-        .Function("CopyTo", +[](const G& g, G& target) { g.CopyTo(target); });
+        .Function(
+            "CopyTo", +[](const G& g, G& target) { g.CopyTo(target); });
     return cls;
 }
 

@@ -40,9 +40,10 @@ void* AdoptGroup(CHost&, lua_State* L, int index)
 GenericClass* DeclareSettingsGroupPtr(const char* name)
 {
     ClassDeclaration<Ptr> cls(name);
-    cls.Get()->AddConstructor(CHost::Make<ConstructorRecord>(ClassKey<Ptr>(), &MatchArguments<G*>,
-                                                             &GetArgumentsSignature<G*>, &AdoptGroup, nullptr, false, 1));
-    cls.Function("get", +[](const Ptr& p) { return p.get(); });
+    cls.Get()->AddConstructor(CHost::Make<ConstructorRecord>(
+        ClassKey<Ptr>(), &MatchArguments<G*>, &GetArgumentsSignature<G*>, &AdoptGroup, nullptr, false, 1));
+    cls.Function(
+        "get", +[](const Ptr& p) { return p.get(); });
     return cls;
 }
 

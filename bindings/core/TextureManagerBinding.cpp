@@ -30,10 +30,14 @@ const char* GetItemId(const CTextureManager& manager, const CTexture& texture)
 GenericClass* DeclareTextureManager(const char* name)
 {
     ClassDeclaration<CTextureManager> cls(name);
-    cls.Function("GetItem", +[](const CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
-        .Function("GetItem", +[](CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
+    cls.Function(
+           "GetItem", +[](const CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
+        .Function(
+            "GetItem", +[](CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
         .Function("GetItemId", &GetItemId)
-        .Function("PreloadSurfacesByPrefix", +[](CTextureManager& m, const char* p) { m.PreloadSurfacesByPrefix(p ? p : ""); })
+        .Function(
+            "PreloadSurfacesByPrefix",
+            +[](CTextureManager& m, const char* p) { m.PreloadSurfacesByPrefix(p ? p : ""); })
         .Method("StopSurfacesPreloading", &CTextureManager::StopSurfacesPreloading)
         .Method("UnloadAllOnDemandSurfaces", &CTextureManager::UnloadAllOnDemandSurfaces);
     return cls;

@@ -20,10 +20,7 @@ inline bool IsLiveGroupTimer(const void* group)
 }
 
 // Times are signed milliseconds on the script side: a timer run backwards below zero reads negative.
-inline int ScriptTime(uint32_t ms)
-{
-    return static_cast<int>(ms);
-}
+inline int ScriptTime(uint32_t ms) { return static_cast<int>(ms); }
 
 // The rows timers and groups share, in the order both declare them.
 template <class T>
@@ -31,9 +28,12 @@ void DeclareClockRows(ClassDeclaration<T>& cls)
 {
     cls.Method("SetK", &T::SetK)
         .Method("GetK", &T::GetK)
-        .Function("GetTime", +[](const T& t) { return ScriptTime(t.GetTime()); })
-        .Function("SetTime", +[](T& t, int ms) { t.SetTime(uint32_t(ms)); })
-        .Function("GetFrameDelta", +[](const T& t) { return ScriptTime(t.GetFrameDelta()); })
+        .Function(
+            "GetTime", +[](const T& t) { return ScriptTime(t.GetTime()); })
+        .Function(
+            "SetTime", +[](T& t, int ms) { t.SetTime(uint32_t(ms)); })
+        .Function(
+            "GetFrameDelta", +[](const T& t) { return ScriptTime(t.GetFrameDelta()); })
         .Method("Pause", &T::Pause)
         .Method("IsPaused", &T::IsPaused)
         .Method("Destroy", &T::Destroy);

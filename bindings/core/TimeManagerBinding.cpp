@@ -15,10 +15,12 @@ GenericClass* DeclareTimeManager(const char* name)
     ClassDeclaration<CTimeManager> cls(name);
     cls.Method("Pause", &CTimeManager::Pause)
         .Method("GetTime", &CTimeManager::GetTime)
-        .Function("GetAppTime", +[](const CTimeManager& m) { return ScriptTime(m.GetAppTime()); })
+        .Function(
+            "GetAppTime", +[](const CTimeManager& m) { return ScriptTime(m.GetAppTime()); })
         .Method("AttachTimer", &CTimeManager::AttachTimer)
         .Method("AttachGroupTimer", &CTimeManager::AttachGroupTimer)
-        .Function("GetTimer", +[](CTimeManager& m, const TimerId& id) { return id.empty() ? nullptr : m.GetTimer(id); })
+        .Function(
+            "GetTimer", +[](CTimeManager& m, const TimerId& id) { return id.empty() ? nullptr : m.GetTimer(id); })
         .Method("RemoveTimer", &CTimeManager::RemoveTimer)
         .Method("RemoveGroupTimer", &CTimeManager::RemoveGroupTimer);
     return cls;

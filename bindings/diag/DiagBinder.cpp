@@ -33,27 +33,12 @@ constexpr IntConstant kLevels[] = {{"LogError", diag::LogError},
                                    {"LogInfo", diag::LogInfo},
                                    {"LogTrace", diag::LogTrace}};
 
-std::u16string_view Wide(const char16_t* text)
-{
-    return text ? std::u16string_view(text) : std::u16string_view();
-}
+std::u16string_view Wide(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
-void ShowA2(const char* caption, const char* text)
-{
-    diag::ShowA(caption, text);
-}
-void ShowA1(const char* text)
-{
-    diag::ShowA(text);
-}
-void ShowW2(const char16_t* caption, const char16_t* text)
-{
-    diag::ShowW(Wide(caption), Wide(text));
-}
-void ShowW1(const char16_t* text)
-{
-    diag::ShowW(Wide(text));
-}
+void ShowA2(const char* caption, const char* text) { diag::ShowA(caption, text); }
+void ShowA1(const char* text) { diag::ShowA(text); }
+void ShowW2(const char16_t* caption, const char16_t* text) { diag::ShowW(Wide(caption), Wide(text)); }
+void ShowW1(const char16_t* text) { diag::ShowW(Wide(text)); }
 
 } // namespace
 

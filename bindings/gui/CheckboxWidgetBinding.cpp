@@ -15,7 +15,6 @@ void DeclareCheckboxWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetUnspecifiedState", &CCheckboxWidget::SetUnspecifiedState)
         .Method("OnCheckChanged", &CCheckboxWidget::OnCheckChanged);
     gui.AddClass(box);
-
 }
 
 } // namespace kx::bindings

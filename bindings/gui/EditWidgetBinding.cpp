@@ -14,9 +14,15 @@ using gui::CEditWidget;
 void SetText(CEditWidget& e, const char16_t* text) { e.SetText(WideArg(text)); }
 const char16_t* GetText(const CEditWidget& e) { return WideResult(e.GetText()); }
 void SetMaxChars(CEditWidget& e, int count) { e.SetMaxChars(count < 0 ? 0u : unsigned(count)); }
-void SetTextJustification(CEditWidget& e, int justification) { e.SetTextJustification(gui::JustificationH(justification)); }
+void SetTextJustification(CEditWidget& e, int justification)
+{
+    e.SetTextJustification(gui::JustificationH(justification));
+}
 // Indices other than 0, 1 and 2 are refused (false).
-bool SetEditColors(CEditWidget& e, int index, double argb) { return e.SetEditColors(index, PackedColor(uint32_t(int64_t(argb)))); }
+bool SetEditColors(CEditWidget& e, int index, double argb)
+{
+    return e.SetEditColors(index, PackedColor(uint32_t(int64_t(argb))));
+}
 void EnableClipboard(CEditWidget&, bool enable) { CEditWidget::EnableClipboard(enable); }
 void SetForbiddenChars(CEditWidget&, const char16_t* chars) { CEditWidget::SetForbiddenChars(chars); }
 

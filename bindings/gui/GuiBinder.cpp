@@ -30,6 +30,8 @@ void BindGui(CLua& lua)
     DeclareFlashWidget(*gui);
     DeclareTreeWidget(*gui);
     DeclareTableWidget(*gui);
+    DeclareTimeLineWidget(*gui);
+    DeclareTransformationWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

@@ -33,5 +33,7 @@ void DeclareClipWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareFlashWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareTransformationWidget(kxbind::i::NamespaceDeclaration& gui);
 
 } // namespace kx::bindings

@@ -9,17 +9,35 @@ namespace kx::bindings::lines {
 inline unsigned Index(int index) { return index < 0 ? 0xFFFFFFFFu : unsigned(index); }
 
 template <class W>
-void AddLine(W& w, const char16_t* text) { w.AddLine(WideArg(text)); }
+void AddLine(W& w, const char16_t* text)
+{
+    w.AddLine(WideArg(text));
+}
 template <class W>
-const char16_t* GetLine(const W& w, int index) { return WideResult(w.GetLine(Index(index))); }
+const char16_t* GetLine(const W& w, int index)
+{
+    return WideResult(w.GetLine(Index(index)));
+}
 template <class W>
-void SetLine(W& w, int index, const char16_t* text) { w.SetLine(Index(index), WideArg(text)); }
+void SetLine(W& w, int index, const char16_t* text)
+{
+    w.SetLine(Index(index), WideArg(text));
+}
 // -1 when no line has the text.
 template <class W>
-int FindLine(const W& w, const char16_t* text) { return int(w.FindLine(WideArg(text))); }
+int FindLine(const W& w, const char16_t* text)
+{
+    return int(w.FindLine(WideArg(text)));
+}
 template <class W>
-void RemoveLine(W& w, int index) { w.RemoveLine(Index(index)); }
+void RemoveLine(W& w, int index)
+{
+    w.RemoveLine(Index(index));
+}
 template <class W>
-int EnumLines(const W& w) { return int(w.EnumLines()); }
+int EnumLines(const W& w)
+{
+    return int(w.EnumLines());
+}
 
 } // namespace kx::bindings::lines

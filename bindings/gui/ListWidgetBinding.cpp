@@ -1,6 +1,6 @@
 // "CListWidget" in kx.gui: the lines, the selection, the colours and the height.
-#include "bindings/gui/LineArgs.h"
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/LineArgs.h"
 #include "gui/widgets/ListWidget.h"
 #include "script/Bind.h"
 
@@ -20,7 +20,10 @@ void SetListColors(CListWidget& l, int key, double argb)
     if (key >= CListWidget::ListColorTextNormal && key <= CListWidget::ListColorSelection)
         l.SetListColors(CListWidget::ListColors(key), PackedColor(uint32_t(int64_t(argb))));
 }
-float CalcHeightToFitLines(const CListWidget& l, int count) { return l.CalcHeightToFitLines(count < 0 ? 0u : unsigned(count)); }
+float CalcHeightToFitLines(const CListWidget& l, int count)
+{
+    return l.CalcHeightToFitLines(count < 0 ? 0u : unsigned(count));
+}
 
 } // namespace
 

@@ -9,7 +9,9 @@ void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     using gui::CProgressBarWidget;
     kxbind::i::ClassDeclaration<CProgressBarWidget> bar("CProgressBarWidget");
-    bar.Base<gui::CWidget>().Method("SetValue", &CProgressBarWidget::SetValue).Method("GetValue", &CProgressBarWidget::GetValue);
+    bar.Base<gui::CWidget>()
+        .Method("SetValue", &CProgressBarWidget::SetValue)
+        .Method("GetValue", &CProgressBarWidget::GetValue);
     gui.AddClass(bar);
 }
 

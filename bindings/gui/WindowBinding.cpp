@@ -28,7 +28,10 @@ bool SuperOnKeyUp(CWindow& w, int code, int mods, int keyData, bool pass)
 {
     return w.SuperOnKeyUp(code, mods, uint32_t(keyData), pass);
 }
-bool SuperOnMouseMove(CWindow& w, const IntVector& pos, int mods, bool pass) { return w.SuperOnMouseMove(pos, mods, pass); }
+bool SuperOnMouseMove(CWindow& w, const IntVector& pos, int mods, bool pass)
+{
+    return w.SuperOnMouseMove(pos, mods, pass);
+}
 bool SuperOnMouseUp(CWindow& w, const IntVector& pos, int button, int mods, bool pass)
 {
     return w.SuperOnMouseUp(pos, Buttons(button), mods, pass);

@@ -14,10 +14,7 @@ namespace kx::bindings {
 
 namespace {
 
-bool InsideGame(const char* path)
-{
-    return path && *path && ResolveScriptPath(misc::ToWide(path)).has_value();
-}
+bool InsideGame(const char* path) { return path && *path && ResolveScriptPath(misc::ToWide(path)).has_value(); }
 
 void LoadScript(lua::CLua& lua, const char* path)
 {
@@ -31,15 +28,9 @@ void LoadLuaScripts(lua::CLua& lua, const char* folder)
         lua.LoadLuaScripts(folder);
 }
 
-bool RunWide(lua::CLua& lua, const std::u16string& code)
-{
-    return lua.Run(misc::ToAnsi(code));
-}
+bool RunWide(lua::CLua& lua, const std::u16string& code) { return lua.Run(misc::ToAnsi(code)); }
 
-bool RunNarrow(lua::CLua& lua, const std::string& code)
-{
-    return lua.Run(code);
-}
+bool RunNarrow(lua::CLua& lua, const std::string& code) { return lua.Run(code); }
 
 } // namespace
 

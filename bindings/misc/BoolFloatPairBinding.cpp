@@ -5,9 +5,6 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareBoolFloatPair(const char* name)
-{
-    return DeclarePairClass<bool, float>(name);
-}
+GenericClass* DeclareBoolFloatPair(const char* name) { return DeclarePairClass<bool, float>(name); }
 
 } // namespace kxbind::i

@@ -41,10 +41,7 @@ bool WatchFile(CFileWatcher& watcher, const std::u16string& path, bool changed)
     return !real.empty() && watcher.WatchFile(real, changed);
 }
 
-PathList ChangedFiles(const CFileWatcher& watcher)
-{
-    return {watcher.GetChangedFiles()};
-}
+PathList ChangedFiles(const CFileWatcher& watcher) { return {watcher.GetChangedFiles()}; }
 
 } // namespace
 

@@ -51,12 +51,15 @@ struct FixedStringRows {
         cls.template Ctor<>()
             .template Factory<&FromText>()
             .Function("c_str", &CStr)
-            .Function("empty", +[](const S& s) { return s.empty(); })
+            .Function(
+                "empty", +[](const S& s) { return s.empty(); })
             .Function("find", &Find)
             .Operator(OpToString, &CStr)
             .Operator(OpAdd, &Join)
-            .Operator(OpEq, +[](const S& a, const S& b) { return a == b; })
-            .Operator(OpEq, +[](const S& a, Text<C> b) { return a.CompareChars(b.CStr().data()) == 0; });
+            .Operator(
+                OpEq, +[](const S& a, const S& b) { return a == b; })
+            .Operator(
+                OpEq, +[](const S& a, Text<C> b) { return a.CompareChars(b.CStr().data()) == 0; });
         return cls;
     }
 };
@@ -66,10 +69,10 @@ struct FixedStringRows {
 void DeclareFixedStrings(GenericClass* (&classes)[9])
 {
     GenericClass* const declared[9] = {
-        FixedStringRows<char, 24>::Declare("StringA24"),      FixedStringRows<char, 32>::Declare("StringA32"),
-        FixedStringRows<char, 40>::Declare("StringA40"),      FixedStringRows<char, 56>::Declare("StringA56"),
-        FixedStringRows<char, 88>::Declare("StringA88"),      FixedStringRows<char, 120>::Declare("StringA120"),
-        FixedStringRows<char16_t, 28>::Declare("StringW28"),  FixedStringRows<char16_t, 60>::Declare("StringW60"),
+        FixedStringRows<char, 24>::Declare("StringA24"),       FixedStringRows<char, 32>::Declare("StringA32"),
+        FixedStringRows<char, 40>::Declare("StringA40"),       FixedStringRows<char, 56>::Declare("StringA56"),
+        FixedStringRows<char, 88>::Declare("StringA88"),       FixedStringRows<char, 120>::Declare("StringA120"),
+        FixedStringRows<char16_t, 28>::Declare("StringW28"),   FixedStringRows<char16_t, 60>::Declare("StringW60"),
         FixedStringRows<char16_t, 124>::Declare("StringW124"),
     };
     for (int i = 0; i < 9; ++i)

@@ -29,12 +29,18 @@ GenericClass* DeclareFloatMatrix(const char* name)
         .Ctor<float, float, float, float, float, float, float, float, float>()
         .Ctor<const FloatMatrix&>(nullptr, true)
         .Function("Elem", &Elem)
-        .Operator(OpUnm, +[](const FloatMatrix& a) { return -a; })
-        .Operator(OpAdd, +[](const FloatMatrix& a, const FloatMatrix& b) { return a + b; })
-        .Operator(OpSub, +[](const FloatMatrix& a, const FloatMatrix& b) { return a - b; })
-        .Operator(OpMul, +[](const FloatMatrix& a, const FloatMatrix& b) { return a * b; })
-        .Operator(OpMul, +[](const FloatMatrix& a, float k) { return a * k; })
-        .Operator(OpDiv, +[](const FloatMatrix& a, float k) { return a / k; });
+        .Operator(
+            OpUnm, +[](const FloatMatrix& a) { return -a; })
+        .Operator(
+            OpAdd, +[](const FloatMatrix& a, const FloatMatrix& b) { return a + b; })
+        .Operator(
+            OpSub, +[](const FloatMatrix& a, const FloatMatrix& b) { return a - b; })
+        .Operator(
+            OpMul, +[](const FloatMatrix& a, const FloatMatrix& b) { return a * b; })
+        .Operator(
+            OpMul, +[](const FloatMatrix& a, float k) { return a * k; })
+        .Operator(
+            OpDiv, +[](const FloatMatrix& a, float k) { return a / k; });
     return cls;
 }
 

@@ -17,22 +17,10 @@ using FV = kx::misc::Vector<float>;
 using Poly4 = kx::misc::Poly<4>;
 using FR = kx::misc::Rect<float>;
 
-FV ToLocal(const Poly4& poly, const FV& point)
-{
-    return kx::misc::Poly4ConvertToLocalPos(poly, point);
-}
-FV ToAbs(const Poly4& poly, const FV& uv)
-{
-    return kx::misc::Poly4ConvertToAbsPos(poly, uv);
-}
-float Module(const FV& v)
-{
-    return std::sqrt(v.X * v.X + v.Y * v.Y);
-}
-Poly4 FromRect(const FR& r)
-{
-    return kx::misc::Poly4FromRect(r);
-}
+FV ToLocal(const Poly4& poly, const FV& point) { return kx::misc::Poly4ConvertToLocalPos(poly, point); }
+FV ToAbs(const Poly4& poly, const FV& uv) { return kx::misc::Poly4ConvertToAbsPos(poly, uv); }
+float Module(const FV& v) { return std::sqrt(v.X * v.X + v.Y * v.Y); }
+Poly4 FromRect(const FR& r) { return kx::misc::Poly4FromRect(r); }
 Poly4 FromPoints(const FV& a, const FV& b, const FV& c, const FV& d)
 {
     Poly4 p;
@@ -43,40 +31,22 @@ Poly4 FromPoints(const FV& a, const FV& b, const FV& c, const FV& d)
     return p;
 }
 
-FloatMatrix Identity()
-{
-    return kx::misc::MatrixIdentity();
-}
-FloatMatrix Rotation(float angle)
-{
-    return kx::misc::MatrixRotation(angle);
-}
+FloatMatrix Identity() { return kx::misc::MatrixIdentity(); }
+FloatMatrix Rotation(float angle) { return kx::misc::MatrixRotation(angle); }
 FloatMatrix RotationAbout(float angle, float cx, float cy)
 {
     return kx::misc::MatrixTranslation(-cx, -cy) * kx::misc::MatrixRotation(angle) *
            kx::misc::MatrixTranslation(cx, cy);
 }
-FloatMatrix Translation(float tx, float ty)
-{
-    return kx::misc::MatrixTranslation(tx, ty);
-}
-FloatMatrix Scale(float sx, float sy)
-{
-    return kx::misc::MatrixScale(sx, sy);
-}
+FloatMatrix Translation(float tx, float ty) { return kx::misc::MatrixTranslation(tx, ty); }
+FloatMatrix Scale(float sx, float sy) { return kx::misc::MatrixScale(sx, sy); }
 FloatMatrix ScaleAbout(float sx, float sy, float cx, float cy)
 {
     return kx::misc::MatrixTranslation(-cx, -cy) * kx::misc::MatrixScale(sx, sy) * kx::misc::MatrixTranslation(cx, cy);
 }
-FloatMatrix Invert(const FloatMatrix& m)
-{
-    return kx::misc::MatrixInvert(m);
-}
+FloatMatrix Invert(const FloatMatrix& m) { return kx::misc::MatrixInvert(m); }
 
-FV OrthogonalPos(const FV& a, const FV& b, const FV& p)
-{
-    return kx::misc::GetOrthogonalPos(a, b, p);
-}
+FV OrthogonalPos(const FV& a, const FV& b, const FV& p) { return kx::misc::GetOrthogonalPos(a, b, p); }
 bool LinesIntersect(const FV& a1, const FV& a2, const FV& b1, const FV& b2, FV& out)
 {
     return kx::misc::GetLinesIntersect(a1, a2, b1, b2, out);
@@ -85,10 +55,7 @@ FV BezierPos(const FV& start, const FV& end, const FV& c1, const FV& c2, float t
 {
     return kx::misc::GetBezierPos(start, end, c1, c2, t);
 }
-kx::misc::BoolFloatPair Angle(const FV& a, const FV& b, const FV& c)
-{
-    return kx::misc::GetAngle(a, b, c);
-}
+kx::misc::BoolFloatPair Angle(const FV& a, const FV& b, const FV& c) { return kx::misc::GetAngle(a, b, c); }
 
 } // namespace
 
@@ -127,9 +94,6 @@ void DeclareLineFunctions(NamespaceDeclaration& misc)
         .AddFunction(DeclareFunction("GetBezierPos", &BezierPos));
 }
 
-void DeclareAngleFunction(NamespaceDeclaration& misc)
-{
-    misc.AddFunction(DeclareFunction("GetAngle", &Angle));
-}
+void DeclareAngleFunction(NamespaceDeclaration& misc) { misc.AddFunction(DeclareFunction("GetAngle", &Angle)); }
 
 } // namespace kxbind::i

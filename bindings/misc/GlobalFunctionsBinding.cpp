@@ -26,51 +26,18 @@ WString Format(const WString& format, std::initializer_list<kx::misc::FormatArg>
     return text.substr(0, text.find(u'\0'));
 }
 
-WString FormatS(const WString& f, const WString& a)
-{
-    return Format(f, {a});
-}
-WString FormatI(const WString& f, int a)
-{
-    return Format(f, {a});
-}
-WString FormatSS(const WString& f, const WString& a, const WString& b)
-{
-    return Format(f, {a, b});
-}
-WString FormatII(const WString& f, int a, int b)
-{
-    return Format(f, {a, b});
-}
-WString FormatSI(const WString& f, const WString& a, int b)
-{
-    return Format(f, {a, b});
-}
-WString FormatIS(const WString& f, int a, const WString& b)
-{
-    return Format(f, {a, b});
-}
+WString FormatS(const WString& f, const WString& a) { return Format(f, {a}); }
+WString FormatI(const WString& f, int a) { return Format(f, {a}); }
+WString FormatSS(const WString& f, const WString& a, const WString& b) { return Format(f, {a, b}); }
+WString FormatII(const WString& f, int a, int b) { return Format(f, {a, b}); }
+WString FormatSI(const WString& f, const WString& a, int b) { return Format(f, {a, b}); }
+WString FormatIS(const WString& f, int a, const WString& b) { return Format(f, {a, b}); }
 
-WString WideFromWide(const WString& s)
-{
-    return s;
-}
-WString WideFromNarrow(const std::string& s)
-{
-    return kx::misc::ToWide(s);
-}
-WString WideFromText(const char* s)
-{
-    return kx::misc::ToWide(s ? s : "");
-}
-std::string NarrowFromNarrow(const std::string& s)
-{
-    return s;
-}
-std::string NarrowFromWide(const WString& s)
-{
-    return kx::misc::ToAnsi(s);
-}
+WString WideFromWide(const WString& s) { return s; }
+WString WideFromNarrow(const std::string& s) { return kx::misc::ToWide(s); }
+WString WideFromText(const char* s) { return kx::misc::ToWide(s ? s : ""); }
+std::string NarrowFromNarrow(const std::string& s) { return s; }
+std::string NarrowFromWide(const WString& s) { return kx::misc::ToAnsi(s); }
 
 } // namespace
 

@@ -24,10 +24,7 @@ Location* FromPoly(const Poly4& p)
     return made;
 }
 
-void Scale(Location& l, float sx, float sy)
-{
-    ScalePoly(l.Contour, sx, sy);
-}
+void Scale(Location& l, float sx, float sy) { ScalePoly(l.Contour, sx, sy); }
 
 } // namespace
 

@@ -23,32 +23,14 @@ bool StringCompare(const WString& a, const WString& b)
     return a.compare(b) <= 0; // UTF-16 units as unsigned values, a prefix first
 }
 
-int BitwiseOr(int a, int b)
-{
-    return a | b;
-}
-int BitwiseAnd(int a, int b)
-{
-    return a & b;
-}
-int BitwiseXor(int a, int b)
-{
-    return a ^ b;
-}
+int BitwiseOr(int a, int b) { return a | b; }
+int BitwiseAnd(int a, int b) { return a & b; }
+int BitwiseXor(int a, int b) { return a ^ b; }
 
-bool WriteClipboard(const WString& text)
-{
-    return kx::misc::WriteWindowsClipboardAsText(text);
-}
-bool ReadClipboard(WString& out)
-{
-    return kx::misc::ReadWindowsClipboardAsText(out);
-}
+bool WriteClipboard(const WString& text) { return kx::misc::WriteWindowsClipboardAsText(text); }
+bool ReadClipboard(WString& out) { return kx::misc::ReadWindowsClipboardAsText(out); }
 
-WString AppendPath(const WString& path, const WString& more)
-{
-    return kx::misc::AppendPath(path, more);
-}
+WString AppendPath(const WString& path, const WString& more) { return kx::misc::AppendPath(path, more); }
 
 bool CheckExistPath(const WString& path)
 {
@@ -96,15 +78,9 @@ WString GetCurrentDirectory()
     return out;
 }
 
-void MessageBoxA(const char* text, const char* caption, unsigned)
-{
-    kx::diag::ShowA(caption, text);
-}
+void MessageBoxA(const char* text, const char* caption, unsigned) { kx::diag::ShowA(caption, text); }
 
-void MessageBoxW(const WString& text, unsigned)
-{
-    kx::diag::ShowW(text);
-}
+void MessageBoxW(const WString& text, unsigned) { kx::diag::ShowW(text); }
 
 } // namespace
 

@@ -36,10 +36,7 @@ const FV& ConstPointAt(const Poly4& p, unsigned i)
     return p.Points[i];
 }
 
-bool Contains(const Poly4& p, float x, float y)
-{
-    return p.IsContains(x, y);
-}
+bool Contains(const Poly4& p, float x, float y) { return p.IsContains(x, y); }
 
 bool AllInside(const Poly4& outer, const Poly4& inner)
 {
@@ -111,16 +108,20 @@ GenericClass* DeclarePoly4(const char* name)
         .Function("GetBoundingRect", &BoundingRect)
         .Function("IsIntersects", &Intersects)
         .Function("Scale", &ScalePoly)
-        .Operator(OpAdd, +[](Poly4& p, const FV& d) { return Each(p, [&](FV v) { return FV(v.X + d.X, v.Y + d.Y); }); })
-        .Operator(OpAdd, +[](Poly4& p, const IV& d) {
-            return Each(p, [&](FV v) { return FV(v.X + float(d.X), v.Y + float(d.Y)); });
-        })
-        .Operator(OpSub, +[](Poly4& p, const FV& d) { return Each(p, [&](FV v) { return FV(v.X - d.X, v.Y - d.Y); }); })
-        .Operator(OpSub, +[](Poly4& p, const IV& d) {
-            return Each(p, [&](FV v) { return FV(v.X - float(d.X), v.Y - float(d.Y)); });
-        })
-        .Operator(OpMul, +[](Poly4& p, const FloatMatrix& m) { return p * m; })
-        .Operator(OpMul, +[](Poly4& p, float k) { return Each(p, [&](FV v) { return FV(v.X * k, v.Y * k); }); })
+        .Operator(
+            OpAdd, +[](Poly4& p, const FV& d) { return Each(p, [&](FV v) { return FV(v.X + d.X, v.Y + d.Y); }); })
+        .Operator(
+            OpAdd, +[](Poly4& p,
+                       const IV& d) { return Each(p, [&](FV v) { return FV(v.X + float(d.X), v.Y + float(d.Y)); }); })
+        .Operator(
+            OpSub, +[](Poly4& p, const FV& d) { return Each(p, [&](FV v) { return FV(v.X - d.X, v.Y - d.Y); }); })
+        .Operator(
+            OpSub, +[](Poly4& p,
+                       const IV& d) { return Each(p, [&](FV v) { return FV(v.X - float(d.X), v.Y - float(d.Y)); }); })
+        .Operator(
+            OpMul, +[](Poly4& p, const FloatMatrix& m) { return p * m; })
+        .Operator(
+            OpMul, +[](Poly4& p, float k) { return Each(p, [&](FV v) { return FV(v.X * k, v.Y * k); }); })
         .Operator(OpEq, &NearlyEqual);
     return cls;
 }

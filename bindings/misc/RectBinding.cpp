@@ -21,30 +21,12 @@ using FV = kx::misc::Vector<float>;
 using IV = kx::misc::Vector<int>;
 
 // Sums in comparisons: floats as floats, 32-bit fields wrapping, 16-bit fields in full.
-float Sum(float a, float b)
-{
-    return a + b;
-}
-int Sum(int a, int b)
-{
-    return LowInt(Bits(a) + Bits(b));
-}
-int Sum(short a, short b)
-{
-    return int(a) + int(b);
-}
-float Diff(float a, float b)
-{
-    return a - b;
-}
-int Diff(int a, int b)
-{
-    return LowInt(Bits(a) - Bits(b));
-}
-int Diff(short a, short b)
-{
-    return int(a) - int(b);
-}
+float Sum(float a, float b) { return a + b; }
+int Sum(int a, int b) { return LowInt(Bits(a) + Bits(b)); }
+int Sum(short a, short b) { return int(a) + int(b); }
+float Diff(float a, float b) { return a - b; }
+int Diff(int a, int b) { return LowInt(Bits(a) - Bits(b)); }
+int Diff(short a, short b) { return int(a) - int(b); }
 // Sums and differences stored back in a field: in the coordinate type.
 template <class N>
 N Field(decltype(Sum(N(), N())) v)
@@ -117,7 +99,8 @@ struct RectRows {
             .Member("Y", &R::Y)
             .Member("Width", &R::Width)
             .Member("Height", &R::Height)
-            .Operator(OpEq, +[](R& a, const R& b) { return a == b; });
+            .Operator(
+                OpEq, +[](R& a, const R& b) { return a == b; });
     }
 };
 

@@ -7,9 +7,6 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareRefCountedObj(const char* name)
-{
-    return ClassDeclaration<kx::misc::CRefCountedObj>(name);
-}
+GenericClass* DeclareRefCountedObj(const char* name) { return ClassDeclaration<kx::misc::CRefCountedObj>(name); }
 
 } // namespace kxbind::i

@@ -17,19 +17,10 @@ std::u16string FormatWide(const CStringTable& t, const std::u16string& text)
 {
     return t.FormatByStringsID(std::u16string_view(text));
 }
-std::u16string FormatNarrow(const CStringTable& t, const std::string& text)
-{
-    return t.FormatByStringsID(text);
-}
-std::u16string FormatText(const CStringTable& t, const char* text)
-{
-    return t.FormatByStringsID(text ? text : "");
-}
+std::u16string FormatNarrow(const CStringTable& t, const std::string& text) { return t.FormatByStringsID(text); }
+std::u16string FormatText(const CStringTable& t, const char* text) { return t.FormatByStringsID(text ? text : ""); }
 
-CStringTable& Instance()
-{
-    return CStringTable::Instance();
-}
+CStringTable& Instance() { return CStringTable::Instance(); }
 
 } // namespace
 

@@ -14,18 +14,9 @@ namespace {
 
 using kx::misc::CXmlWriter;
 
-CXmlWriter* WithDeclaration()
-{
-    return new CXmlWriter(true);
-}
-CXmlWriter* WithHeader(bool header)
-{
-    return new CXmlWriter(header);
-}
-CXmlWriter* WithHeaderAndFlag(bool header, bool)
-{
-    return new CXmlWriter(header);
-}
+CXmlWriter* WithDeclaration() { return new CXmlWriter(true); }
+CXmlWriter* WithHeader(bool header) { return new CXmlWriter(header); }
+CXmlWriter* WithHeaderAndFlag(bool header, bool) { return new CXmlWriter(header); }
 
 void SaveToFile(const CXmlWriter& writer, const std::u16string& path)
 {

@@ -9,15 +9,9 @@ namespace kx::lua {
 
 namespace {
 
-replay::CRecord& RecordInstance()
-{
-    return replay::CRecord::Instance();
-}
+replay::CRecord& RecordInstance() { return replay::CRecord::Instance(); }
 
-replay::CPlayback& PlaybackInstance()
-{
-    return replay::CPlayback::Instance();
-}
+replay::CPlayback& PlaybackInstance() { return replay::CPlayback::Instance(); }
 
 } // namespace
 

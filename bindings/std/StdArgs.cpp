@@ -7,10 +7,7 @@
 namespace kxbind::i {
 
 namespace {
-void DeleteWide(void* p)
-{
-    delete static_cast<std::u16string*>(p);
-}
+void DeleteWide(void* p) { delete static_cast<std::u16string*>(p); }
 } // namespace
 
 void FailCall(const char* text)
@@ -77,10 +74,7 @@ char16_t ExtractWideChar(lua_State* L, int index)
     return wide.empty() ? 0 : wide[0];
 }
 
-void PushNarrowChar(lua_State* L, char c)
-{
-    lua_pushlstring(L, &c, c ? 1 : 0);
-}
+void PushNarrowChar(lua_State* L, char c) { lua_pushlstring(L, &c, c ? 1 : 0); }
 
 void PushWideChar(lua_State* L, char16_t c)
 {

@@ -15,8 +15,8 @@ namespace kxbind::i {
 // A C-text argument. nil reads as the empty text, so no operation ever sees a null pointer.
 template <class C>
 struct Text {
-    const C* data;   // zero-terminated
-    size_t length;   // units, zeros inside the text included
+    const C* data; // zero-terminated
+    size_t length; // units, zeros inside the text included
 
     // The text as a C string sees it: up to its first zero.
     std::basic_string_view<C> CStr() const { return {data, std::char_traits<C>::length(data)}; }
@@ -117,13 +117,17 @@ struct CharArg {
 
 // Full specialisations: a partial one would compete with the class-by-value case.
 template <>
-struct Arg<Ch<char, false>> : CharArg<char, false> {};
+struct Arg<Ch<char, false>> : CharArg<char, false> {
+};
 template <>
-struct Arg<Ch<char, true>> : CharArg<char, true> {};
+struct Arg<Ch<char, true>> : CharArg<char, true> {
+};
 template <>
-struct Arg<Ch<char16_t, false>> : CharArg<char16_t, false> {};
+struct Arg<Ch<char16_t, false>> : CharArg<char16_t, false> {
+};
 template <>
-struct Arg<Ch<char16_t, true>> : CharArg<char16_t, true> {};
+struct Arg<Ch<char16_t, true>> : CharArg<char16_t, true> {
+};
 
 template <>
 struct Ret<Pos> {

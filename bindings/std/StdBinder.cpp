@@ -18,15 +18,9 @@ namespace {
 // The generator scripts have always had: one sequence for the whole program, starting at 1.
 uint32_t g_randState = 1;
 
-double Abs(double x)
-{
-    return std::fabs(x);
-}
+double Abs(double x) { return std::fabs(x); }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* SkipDigits(const char* p)
 {
@@ -54,10 +48,7 @@ int StdRand()
     return static_cast<int>((g_randState >> 16) & 0x7FFF);
 }
 
-void StdSrand(int seed)
-{
-    g_randState = static_cast<uint32_t>(seed);
-}
+void StdSrand(int seed) { g_randState = static_cast<uint32_t>(seed); }
 
 double StdAtof(const char* text)
 {
@@ -105,16 +96,19 @@ bool BindStd(kxbind::CHost& host)
     NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("std");
     ns->AddNamespace(BindStdString("string")).AddNamespace(BindStdWString("wstring"));
     const MathRow unary[] = {
-        {"abs", &Abs}, {"acos", &::acos}, {"asin", &::asin}, {"atan", &::atan},
+        {"abs", &Abs},
+        {"acos", &::acos},
+        {"asin", &::asin},
+        {"atan", &::atan},
     };
     for (const MathRow& row : unary)
         ns->AddFunction(DeclareFunction(row.name, row.fn));
     ns->AddFunction(DeclareFunction("atan2", static_cast<double (*)(double, double)>(&::atan2)))
         .AddFunction(DeclareFunction("atof", &StdAtof));
     const MathRow more[] = {
-        {"ceil", &::ceil}, {"cos", &::cos},   {"sin", &::sin},     {"tan", &::tan},   {"cosh", &::cosh},
-        {"sinh", &::sinh}, {"tanh", &::tanh}, {"exp", &::exp},     {"floor", &::floor}, {"log", &::log},
-        {"log10", &::log10},
+        {"ceil", &::ceil},   {"cos", &::cos},   {"sin", &::sin},     {"tan", &::tan},
+        {"cosh", &::cosh},   {"sinh", &::sinh}, {"tanh", &::tanh},   {"exp", &::exp},
+        {"floor", &::floor}, {"log", &::log},   {"log10", &::log10},
     };
     for (const MathRow& row : more)
         ns->AddFunction(DeclareFunction(row.name, row.fn));

@@ -63,12 +63,15 @@ struct StdStringRows {
     template <class X>
     static void DeclareRanges(GenericClass* cls)
     {
-        DefineMethod<S>(cls, "append", +[](S& s, const X& a, const X& b) { s.append(RangeChars(a, b)); });
-        DefineMethod<S>(cls, "assign", +[](S& s, const X& a, const X& b) { s.assign(RangeChars(a, b)); });
-        DefineMethod<S>(cls, "insert", +[](S& s, const It& where, const X& a, const X& b) {
-            where.CheckIn(s);
-            s.insert(where.pos, RangeChars(a, b));
-        });
+        DefineMethod<S>(
+            cls, "append", +[](S& s, const X& a, const X& b) { s.append(RangeChars(a, b)); });
+        DefineMethod<S>(
+            cls, "assign", +[](S& s, const X& a, const X& b) { s.assign(RangeChars(a, b)); });
+        DefineMethod<S>(
+            cls, "insert", +[](S& s, const It& where, const X& a, const X& b) {
+                where.CheckIn(s);
+                s.insert(where.pos, RangeChars(a, b));
+            });
     }
 
     // The container part: default and copy constructors, iterators, clear, empty, size, swap.
@@ -76,34 +79,48 @@ struct StdStringRows {
     {
         GenericClass* c = cls.Get();
         cls.template Ctor<>().template Ctor<const S&>(nullptr, true);
-        DefineMethod<S, true>(c, "begin", +[](S& s) { return It::At(s, 0); });
-        DefineMethod<S, true>(c, "begin", +[](const S& s) { return CIt::At(s, 0); });
-        DefineMethod<S>(c, "clear", +[](S& s) { s.clear(); });
-        DefineMethod<S>(c, "empty", +[](const S& s) { return s.empty(); });
-        DefineMethod<S, true>(c, "_end", +[](S& s) { return It::At(s, s.size()); });
-        DefineMethod<S, true>(c, "_end", +[](const S& s) { return CIt::At(s, s.size()); });
-        DefineMethod<S, true>(c, "erase", +[](S& s, const It& it) {
-            it.CheckIn(s);
-            s.erase(it.pos, it.pos < s.size() ? 1 : 0);
-            return It::At(s, it.pos);
-        });
-        DefineMethod<S, true>(c, "erase", +[](S& s, const It& first, const It& last) {
-            first.CheckIn(s);
-            last.CheckIn(s);
-            // A last before first removes everything from first on.
-            s.erase(first.pos, last.pos < first.pos ? S::npos : last.pos - first.pos);
-            return It::At(s, first.pos);
-        });
+        DefineMethod<S, true>(
+            c, "begin", +[](S& s) { return It::At(s, 0); });
+        DefineMethod<S, true>(
+            c, "begin", +[](const S& s) { return CIt::At(s, 0); });
+        DefineMethod<S>(
+            c, "clear", +[](S& s) { s.clear(); });
+        DefineMethod<S>(
+            c, "empty", +[](const S& s) { return s.empty(); });
+        DefineMethod<S, true>(
+            c, "_end", +[](S& s) { return It::At(s, s.size()); });
+        DefineMethod<S, true>(
+            c, "_end", +[](const S& s) { return CIt::At(s, s.size()); });
+        DefineMethod<S, true>(
+            c, "erase", +[](S& s, const It& it) {
+                it.CheckIn(s);
+                s.erase(it.pos, it.pos < s.size() ? 1 : 0);
+                return It::At(s, it.pos);
+            });
+        DefineMethod<S, true>(
+            c, "erase", +[](S& s, const It& first, const It& last) {
+                first.CheckIn(s);
+                last.CheckIn(s);
+                // A last before first removes everything from first on.
+                s.erase(first.pos, last.pos < first.pos ? S::npos : last.pos - first.pos);
+                return It::At(s, first.pos);
+            });
         DeclareRanges<It>(c);
         DeclareRanges<CIt>(c);
         DeclareRanges<RIt>(c);
         DeclareRanges<CRIt>(c);
-        DefineMethod<S, true>(c, "rbegin", +[](S& s) { return RIt::At(s, s.size()); });
-        DefineMethod<S, true>(c, "rbegin", +[](const S& s) { return CRIt::At(s, s.size()); });
-        DefineMethod<S, true>(c, "rend", +[](S& s) { return RIt::At(s, 0); });
-        DefineMethod<S, true>(c, "rend", +[](const S& s) { return CRIt::At(s, 0); });
-        DefineMethod<S>(c, "size", +[](const S& s) { return Pos{s.size()}; });
-        DefineMethod<S>(c, "swap", +[](S& s, S& other) { s.swap(other); });
+        DefineMethod<S, true>(
+            c, "rbegin", +[](S& s) { return RIt::At(s, s.size()); });
+        DefineMethod<S, true>(
+            c, "rbegin", +[](const S& s) { return CRIt::At(s, s.size()); });
+        DefineMethod<S, true>(
+            c, "rend", +[](S& s) { return RIt::At(s, 0); });
+        DefineMethod<S, true>(
+            c, "rend", +[](const S& s) { return CRIt::At(s, 0); });
+        DefineMethod<S>(
+            c, "size", +[](const S& s) { return Pos{s.size()}; });
+        DefineMethod<S>(
+            c, "swap", +[](S& s, S& other) { s.swap(other); });
     }
 
     // The search members share three shapes: (text, from), (text, from, count), (string, from).
@@ -127,9 +144,12 @@ struct StdStringRows {
     template <int K>
     static void DeclareSearch(GenericClass* c, const char* name)
     {
-        DefineMethod<S>(c, name, +[](const S& s, Tx t, Pos off) { return Search<K>(s, t.CStr(), off); });
-        DefineMethod<S>(c, name, +[](const S& s, Tx t, Pos off, Pos n) { return Search<K>(s, t.Prefix(n), off); });
-        DefineMethod<S>(c, name, +[](const S& s, const S& str, Pos off) { return Search<K>(s, str, off); });
+        DefineMethod<S>(
+            c, name, +[](const S& s, Tx t, Pos off) { return Search<K>(s, t.CStr(), off); });
+        DefineMethod<S>(
+            c, name, +[](const S& s, Tx t, Pos off, Pos n) { return Search<K>(s, t.Prefix(n), off); });
+        DefineMethod<S>(
+            c, name, +[](const S& s, const S& str, Pos off) { return Search<K>(s, str, off); });
     }
 
     static void DeclareMembers(ClassDeclaration<S>& cls)
@@ -141,73 +161,117 @@ struct StdStringRows {
             .template Factory<&FromPart>()
             .template Factory<&FromFill>();
 
-        DefineMethod<S>(c, "append", +[](S& s, Tx t) -> S& { return s.append(t.CStr()); });
-        DefineMethod<S>(c, "append", +[](S& s, Tx t, Pos n) -> S& { return s.append(t.Prefix(n)); });
-        DefineMethod<S>(c, "append", +[](S& s, const S& str, Pos off, Pos n) -> S& { return s.append(str, off, n); });
-        DefineMethod<S>(c, "append", +[](S& s, const S& str) -> S& { return s.append(str); });
-        DefineMethod<S>(c, "append", +[](S& s, Pos n, Chr ch) -> S& { return s.append(FillCount(n), ch.value); });
-        DefineMethod<S>(c, "assign", +[](S& s, Tx t) -> S& { return s.assign(t.CStr()); });
-        DefineMethod<S>(c, "assign", +[](S& s, Tx t, Pos n) -> S& { return s.assign(t.Prefix(n)); });
-        DefineMethod<S>(c, "assign", +[](S& s, const S& str, Pos off, Pos n) -> S& { return s.assign(str, off, n); });
-        DefineMethod<S>(c, "assign", +[](S& s, const S& str) -> S& { return s.assign(str); });
-        DefineMethod<S>(c, "assign", +[](S& s, Pos n, Chr ch) -> S& { return s.assign(FillCount(n), ch.value); });
-        DefineMethod<S>(c, "at", +[](S& s, Pos i) { return Chr{s.at(i)}; });
-        DefineMethod<S>(c, "at", +[](const S& s, Pos i) { return Chr{s.at(i)}; });
-        DefineMethod<S>(c, "c_str", +[](const S& s) { return CText(s); });
-        DefineMethod<S>(c, "capacity", +[](const S& s) { return Pos{s.capacity()}; });
-        DefineMethod<S>(c, "compare", +[](const S& s, const S& str) { return s.compare(str); });
-        DefineMethod<S>(c, "compare", +[](const S& s, Pos off, Pos n, const S& str) { return s.compare(off, n, str); });
-        DefineMethod<S>(c, "compare", +[](const S& s, Tx t) { return s.compare(t.CStr()); });
-        DefineMethod<S>(c, "compare", +[](const S& s, Pos off, Pos n, Tx t) { return s.compare(off, n, t.CStr()); });
-        DefineMethod<S>(c, "erase", +[](S& s, Pos off, Pos n) -> S& { return s.erase(off, n); });
+        DefineMethod<S>(
+            c, "append", +[](S& s, Tx t) -> S& { return s.append(t.CStr()); });
+        DefineMethod<S>(
+            c, "append", +[](S& s, Tx t, Pos n) -> S& { return s.append(t.Prefix(n)); });
+        DefineMethod<S>(
+            c, "append", +[](S& s, const S& str, Pos off, Pos n) -> S& { return s.append(str, off, n); });
+        DefineMethod<S>(
+            c, "append", +[](S& s, const S& str) -> S& { return s.append(str); });
+        DefineMethod<S>(
+            c, "append", +[](S& s, Pos n, Chr ch) -> S& { return s.append(FillCount(n), ch.value); });
+        DefineMethod<S>(
+            c, "assign", +[](S& s, Tx t) -> S& { return s.assign(t.CStr()); });
+        DefineMethod<S>(
+            c, "assign", +[](S& s, Tx t, Pos n) -> S& { return s.assign(t.Prefix(n)); });
+        DefineMethod<S>(
+            c, "assign", +[](S& s, const S& str, Pos off, Pos n) -> S& { return s.assign(str, off, n); });
+        DefineMethod<S>(
+            c, "assign", +[](S& s, const S& str) -> S& { return s.assign(str); });
+        DefineMethod<S>(
+            c, "assign", +[](S& s, Pos n, Chr ch) -> S& { return s.assign(FillCount(n), ch.value); });
+        DefineMethod<S>(
+            c, "at", +[](S& s, Pos i) { return Chr{s.at(i)}; });
+        DefineMethod<S>(
+            c, "at", +[](const S& s, Pos i) { return Chr{s.at(i)}; });
+        DefineMethod<S>(
+            c, "c_str", +[](const S& s) { return CText(s); });
+        DefineMethod<S>(
+            c, "capacity", +[](const S& s) { return Pos{s.capacity()}; });
+        DefineMethod<S>(
+            c, "compare", +[](const S& s, const S& str) { return s.compare(str); });
+        DefineMethod<S>(
+            c, "compare", +[](const S& s, Pos off, Pos n, const S& str) { return s.compare(off, n, str); });
+        DefineMethod<S>(
+            c, "compare", +[](const S& s, Tx t) { return s.compare(t.CStr()); });
+        DefineMethod<S>(
+            c, "compare", +[](const S& s, Pos off, Pos n, Tx t) { return s.compare(off, n, t.CStr()); });
+        DefineMethod<S>(
+            c, "erase", +[](S& s, Pos off, Pos n) -> S& { return s.erase(off, n); });
         DeclareSearch<Find>(c, "find");
         DeclareSearch<FindFirstNotOf>(c, "find_first_not_of");
         DeclareSearch<FindFirstOf>(c, "find_first_of");
         DeclareSearch<FindLastNotOf>(c, "find_last_not_of");
         DeclareSearch<FindLastOf>(c, "find_last_of");
-        DefineMethod<S>(c, "insert", +[](S& s, Pos off, Tx t) -> S& { return s.insert(off, t.CStr()); });
-        DefineMethod<S>(c, "insert", +[](S& s, Pos off, Tx t, Pos n) -> S& { return s.insert(off, t.Prefix(n)); });
-        DefineMethod<S>(c, "insert", +[](S& s, Pos off, const S& str) -> S& { return s.insert(off, str); });
-        DefineMethod<S>(c, "insert",
-                        +[](S& s, Pos off, const S& str, Pos roff, Pos n) -> S& { return s.insert(off, str, roff, n); });
-        DefineMethod<S>(c, "insert", +[](S& s, Pos off, Pos n, Chr ch) -> S& { return s.insert(off, FillCount(n), ch.value); });
-        DefineMethod<S>(c, "insert", +[](S& s, const It& where, Pos n, ChrRef ch) {
-            where.CheckIn(s);
-            s.insert(where.pos, FillCount(n), ch.value);
-        });
-        DefineMethod<S, true>(c, "insert", +[](S& s, const It& where, ChrRef ch) {
-            where.CheckIn(s);
-            s.insert(where.pos, 1, ch.value);
-            return It::At(s, where.pos);
-        });
-        DefineMethod<S>(c, "length", +[](const S& s) { return Pos{s.length()}; });
+        DefineMethod<S>(
+            c, "insert", +[](S& s, Pos off, Tx t) -> S& { return s.insert(off, t.CStr()); });
+        DefineMethod<S>(
+            c, "insert", +[](S& s, Pos off, Tx t, Pos n) -> S& { return s.insert(off, t.Prefix(n)); });
+        DefineMethod<S>(
+            c, "insert", +[](S& s, Pos off, const S& str) -> S& { return s.insert(off, str); });
+        DefineMethod<S>(
+            c, "insert",
+            +[](S& s, Pos off, const S& str, Pos roff, Pos n) -> S& { return s.insert(off, str, roff, n); });
+        DefineMethod<S>(
+            c, "insert", +[](S& s, Pos off, Pos n, Chr ch) -> S& { return s.insert(off, FillCount(n), ch.value); });
+        DefineMethod<S>(
+            c, "insert", +[](S& s, const It& where, Pos n, ChrRef ch) {
+                where.CheckIn(s);
+                s.insert(where.pos, FillCount(n), ch.value);
+            });
+        DefineMethod<S, true>(
+            c, "insert", +[](S& s, const It& where, ChrRef ch) {
+                where.CheckIn(s);
+                s.insert(where.pos, 1, ch.value);
+                return It::At(s, where.pos);
+            });
+        DefineMethod<S>(
+            c, "length", +[](const S& s) { return Pos{s.length()}; });
         // 32-bit on the script side, and never read as "npos".
-        DefineMethod<S>(c, "max_size", +[](const S& s) { return Pos{std::min<size_t>(s.max_size(), kScriptNpos - 1)}; });
-        DefineMethod<S>(c, "push_back", +[](S& s, Chr ch) { s.push_back(ch.value); });
-        DefineMethod<S>(c, "replace", +[](S& s, Pos off, Pos n, Tx t) -> S& { return s.replace(off, n, t.CStr()); });
-        DefineMethod<S>(c, "replace", +[](S& s, Pos off, Pos n, const S& str) -> S& { return s.replace(off, n, str); });
-        DefineMethod<S>(c, "replace",
-                        +[](S& s, Pos off, Pos n, Tx t, Pos tn) -> S& { return s.replace(off, n, t.Prefix(tn)); });
-        DefineMethod<S>(c, "replace", +[](S& s, Pos off, Pos n, Pos count, Chr ch) -> S& {
-            return s.replace(off, n, FillCount(count), ch.value);
-        });
-        DefineMethod<S>(c, "reserve", +[](S& s, Pos n) { s.reserve(FillCount(n)); });
-        DefineMethod<S>(c, "resize", +[](S& s, Pos n, Chr ch) { s.resize(FillCount(n), ch.value); });
-        DefineMethod<S>(c, "rfind", +[](const S& s, Chr ch, Pos off) { return Pos{s.rfind(ch.value, off)}; });
+        DefineMethod<S>(
+            c, "max_size", +[](const S& s) { return Pos{std::min<size_t>(s.max_size(), kScriptNpos - 1)}; });
+        DefineMethod<S>(
+            c, "push_back", +[](S& s, Chr ch) { s.push_back(ch.value); });
+        DefineMethod<S>(
+            c, "replace", +[](S& s, Pos off, Pos n, Tx t) -> S& { return s.replace(off, n, t.CStr()); });
+        DefineMethod<S>(
+            c, "replace", +[](S& s, Pos off, Pos n, const S& str) -> S& { return s.replace(off, n, str); });
+        DefineMethod<S>(
+            c, "replace", +[](S& s, Pos off, Pos n, Tx t, Pos tn) -> S& { return s.replace(off, n, t.Prefix(tn)); });
+        DefineMethod<S>(
+            c, "replace", +[](S& s, Pos off, Pos n, Pos count, Chr ch) -> S& {
+                return s.replace(off, n, FillCount(count), ch.value);
+            });
+        DefineMethod<S>(
+            c, "reserve", +[](S& s, Pos n) { s.reserve(FillCount(n)); });
+        DefineMethod<S>(
+            c, "resize", +[](S& s, Pos n, Chr ch) { s.resize(FillCount(n), ch.value); });
+        DefineMethod<S>(
+            c, "rfind", +[](const S& s, Chr ch, Pos off) { return Pos{s.rfind(ch.value, off)}; });
         DeclareSearch<RFind>(c, "rfind");
-        DefineMethod<S>(c, "substr", +[](const S& s, Pos off, Pos n) { return s.substr(off, n); });
+        DefineMethod<S>(
+            c, "substr", +[](const S& s, Pos off, Pos n) { return s.substr(off, n); });
     }
 
     static void DeclareOperators(ClassDeclaration<S>& cls)
     {
-        cls.Operator(OpToString, +[](const S& s) { return CText(s); })
-            .Operator(OpAdd, +[](const S& a, const S& b) { return a + b; })
-            .Operator(OpEq, +[](const S& a, const S& b) { return a.compare(b) == 0; })
-            .Operator(OpEq, +[](const S& a, Tx b) { return a.compare(b.CStr()) == 0; })
-            .Operator(OpEq, +[](Tx a, const S& b) { return b.compare(a.CStr()) == 0; })
-            .Operator(OpConcat, +[](const S& a, const S& b) { return a + b; })
-            .Operator(OpConcat, +[](const S& a, Tx b) { return a + S(b.CStr()); })
-            .Operator(OpConcat, +[](Tx a, const S& b) { return S(a.CStr()) + b; })
+        cls.Operator(
+               OpToString, +[](const S& s) { return CText(s); })
+            .Operator(
+                OpAdd, +[](const S& a, const S& b) { return a + b; })
+            .Operator(
+                OpEq, +[](const S& a, const S& b) { return a.compare(b) == 0; })
+            .Operator(
+                OpEq, +[](const S& a, Tx b) { return a.compare(b.CStr()) == 0; })
+            .Operator(
+                OpEq, +[](Tx a, const S& b) { return b.compare(a.CStr()) == 0; })
+            .Operator(
+                OpConcat, +[](const S& a, const S& b) { return a + b; })
+            .Operator(
+                OpConcat, +[](const S& a, Tx b) { return a + S(b.CStr()); })
+            .Operator(
+                OpConcat, +[](Tx a, const S& b) { return S(a.CStr()) + b; })
             .Constant("npos", kScriptNpos);
     }
 

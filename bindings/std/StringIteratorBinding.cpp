@@ -57,15 +57,21 @@ template <class X>
 GenericClass* DeclareStringIteratorClass(const char* name)
 {
     ClassDeclaration<X> cls(name);
-    cls.Operator(OpEq, +[](const X& a, const X& b) {
-           a.Check();
-           b.Check();
-           return a.owner == b.owner && a.pos == b.pos;
-       })
-        .Function("inc", +[](X& it) { it = it.Moved(1); })
-        .Function("dec", +[](X& it) { it = it.Moved(-1); })
-        .Operator(OpLt, +[](const X& a, const X& b) { return Before(a, b, false); })
-        .Operator(OpLe, +[](const X& a, const X& b) { return Before(a, b, true); });
+    cls.Operator(
+           OpEq,
+           +[](const X& a, const X& b) {
+               a.Check();
+               b.Check();
+               return a.owner == b.owner && a.pos == b.pos;
+           })
+        .Function(
+            "inc", +[](X& it) { it = it.Moved(1); })
+        .Function(
+            "dec", +[](X& it) { it = it.Moved(-1); })
+        .Operator(
+            OpLt, +[](const X& a, const X& b) { return Before(a, b, false); })
+        .Operator(
+            OpLe, +[](const X& a, const X& b) { return Before(a, b, true); });
     cls.Get()->AddOperator(OpAdd, CHost::Make<IteratorOffset<X, 1>>());
     cls.Get()->AddOperator(OpSub, CHost::Make<IteratorOffset<X, -1>>());
     if constexpr (X::kConst)
@@ -86,14 +92,8 @@ void DeclareIterators(NamespaceDeclaration& ns)
 
 } // namespace
 
-void DeclareStringIterators(NamespaceDeclaration& ns)
-{
-    DeclareIterators<char>(ns);
-}
+void DeclareStringIterators(NamespaceDeclaration& ns) { DeclareIterators<char>(ns); }
 
-void DeclareWStringIterators(NamespaceDeclaration& ns)
-{
-    DeclareIterators<char16_t>(ns);
-}
+void DeclareWStringIterators(NamespaceDeclaration& ns) { DeclareIterators<char16_t>(ns); }
 
 } // namespace kxbind::i

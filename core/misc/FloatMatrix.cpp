@@ -12,15 +12,9 @@ FloatMatrix FloatMatrix::operator-() const
     return r;
 }
 
-FloatMatrix FloatMatrix::operator+(const FloatMatrix& o) const
-{
-    return FloatMatrix(*this) += o;
-}
+FloatMatrix FloatMatrix::operator+(const FloatMatrix& o) const { return FloatMatrix(*this) += o; }
 
-FloatMatrix FloatMatrix::operator-(const FloatMatrix& o) const
-{
-    return FloatMatrix(*this) -= o;
-}
+FloatMatrix FloatMatrix::operator-(const FloatMatrix& o) const { return FloatMatrix(*this) -= o; }
 
 FloatMatrix FloatMatrix::operator*(const FloatMatrix& o) const
 {
@@ -73,10 +67,7 @@ bool operator==(const FloatMatrix& a, const FloatMatrix& b)
     return true;
 }
 
-FloatMatrix MatrixIdentity()
-{
-    return {1, 0, 0, 0, 1, 0, 0, 0, 1};
-}
+FloatMatrix MatrixIdentity() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 
 FloatMatrix MatrixRotation(float angle)
 {
@@ -85,15 +76,9 @@ FloatMatrix MatrixRotation(float angle)
     return {c, s, 0, -s, c, 0, 0, 0, 1};
 }
 
-FloatMatrix MatrixScale(float sx, float sy)
-{
-    return {sx, 0, 0, 0, sy, 0, 0, 0, 1};
-}
+FloatMatrix MatrixScale(float sx, float sy) { return {sx, 0, 0, 0, sy, 0, 0, 0, 1}; }
 
-FloatMatrix MatrixTranslation(float x, float y)
-{
-    return {1, 0, 0, 0, 1, 0, x, y, 1};
-}
+FloatMatrix MatrixTranslation(float x, float y) { return {1, 0, 0, 0, 1, 0, x, y, 1}; }
 
 FloatMatrix MatrixInvert(const FloatMatrix& m)
 {

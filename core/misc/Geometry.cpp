@@ -16,10 +16,7 @@ constexpr int MaxAttempts = 10;
 
 using V = Vector<float>;
 
-float Length(const V& v)
-{
-    return CalculateFloatVectorModule(v);
-}
+float Length(const V& v) { return CalculateFloatVectorModule(v); }
 
 // The parameter of p along the direction a -> b of the quadrilateral whose opposite edges are a-c and b-d.
 float LocalCoordinate(V a, V b, V c, V d, V p)

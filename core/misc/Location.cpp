@@ -14,19 +14,13 @@ Poly<4> Location::GetPoly() const
     return p;
 }
 
-bool Location::IsContains(const Vector<float>& point) const
-{
-    return GetPoly().IsContains(point.X, point.Y);
-}
+bool Location::IsContains(const Vector<float>& point) const { return GetPoly().IsContains(point.X, point.Y); }
 
 Vector<float> Location::GetPolyPos(const Vector<float>& point) const
 {
     return Poly4ConvertToLocalPos(GetPoly(), point);
 }
 
-Vector<float> Location::GetAbsPos(const Vector<float>& uv) const
-{
-    return Poly4ConvertToAbsPos(GetPoly(), uv);
-}
+Vector<float> Location::GetAbsPos(const Vector<float>& uv) const { return Poly4ConvertToAbsPos(GetPoly(), uv); }
 
 } // namespace kx::misc

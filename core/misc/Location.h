@@ -11,7 +11,9 @@ struct Location {
     float Angle = 0;
 
     Location() = default;
-    Location(const Vector<float>& pos, const Poly<4>& contour, float angle) : Pos(pos), Contour(contour), Angle(angle) {}
+    Location(const Vector<float>& pos, const Poly<4>& contour, float angle) : Pos(pos), Contour(contour), Angle(angle)
+    {
+    }
 
     // The contour turned by the angle about the origin, then moved to the position.
     Poly<4> GetPoly() const;

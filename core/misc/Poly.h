@@ -27,8 +27,7 @@ struct Poly {
 
     // Strictly inside: on the same side of every edge as of the edge 2-3, with every product of the two
     // cross products above 0.001; a point on an edge is outside.
-    bool IsContains(float x, float y) const
-        requires(N == 4)
+    bool IsContains(float x, float y) const requires(N == 4)
     {
         const auto cross = [&](int from, int to) {
             const Vector<float>& a = Points[from];
@@ -53,9 +52,6 @@ inline Poly<4> Poly4FromRect(const Rect<float>& r)
 }
 
 // Each value truncated toward zero.
-inline Rect<int> ToIntRect(const Rect<float>& r)
-{
-    return {int(r.X), int(r.Y), int(r.Width), int(r.Height)};
-}
+inline Rect<int> ToIntRect(const Rect<float>& r) { return {int(r.X), int(r.Y), int(r.Width), int(r.Height)}; }
 
 } // namespace kx::misc

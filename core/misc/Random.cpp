@@ -12,14 +12,8 @@ float BackgroundSoundsRandom()
     return float((g_seed >> 16) & 0x7FFF) * (1.0f / 32767.0f);
 }
 
-uint32_t BackgroundSoundsSeed()
-{
-    return g_seed;
-}
+uint32_t BackgroundSoundsSeed() { return g_seed; }
 
-void SetBackgroundSoundsSeed(uint32_t seed)
-{
-    g_seed = seed;
-}
+void SetBackgroundSoundsSeed(uint32_t seed) { g_seed = seed; }
 
 } // namespace kx::misc

@@ -2,10 +2,7 @@
 
 namespace kx::misc {
 
-void intrusive_ptr_add_ref(CRefCountedObj* obj)
-{
-    ++obj->m_refCount;
-}
+void intrusive_ptr_add_ref(CRefCountedObj* obj) { ++obj->m_refCount; }
 
 void intrusive_ptr_release(CRefCountedObj* obj)
 {

@@ -31,9 +31,19 @@ std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConvertedLength)
         } else {
             size_t need = 0;
             uint32_t cp = 0, min = 0;
-            if (c >= 0xC2 && c <= 0xDF) { need = 1; cp = c & 0x1F; min = 0x80; }
-            else if (c >= 0xE0 && c <= 0xEF) { need = 2; cp = c & 0x0F; min = 0x800; }
-            else if (c >= 0xF0 && c <= 0xF4) { need = 3; cp = c & 0x07; min = 0x10000; }
+            if (c >= 0xC2 && c <= 0xDF) {
+                need = 1;
+                cp = c & 0x1F;
+                min = 0x80;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need = 2;
+                cp = c & 0x0F;
+                min = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need = 3;
+                cp = c & 0x07;
+                min = 0x10000;
+            }
             size_t j = 1;
             bool ok = need > 0;
             for (; ok && j <= need; ++j) {
@@ -126,30 +136,15 @@ struct TempBuffers {
 
 } // namespace
 
-std::u16string Utf8ToWide(std::string_view utf8)
-{
-    return DecodeUtf8(utf8);
-}
+std::u16string Utf8ToWide(std::string_view utf8) { return DecodeUtf8(utf8); }
 
-std::string WideToUtf8(std::u16string_view wide)
-{
-    return EncodeUtf8(wide, "\xEF\xBF\xBD");
-}
+std::string WideToUtf8(std::u16string_view wide) { return EncodeUtf8(wide, "\xEF\xBF\xBD"); }
 
-std::string WideToUtf8Uncapped(std::u16string_view wide)
-{
-    return EncodeUtf8(wide, "\xEF\xBF\xBD", std::string::npos);
-}
+std::string WideToUtf8Uncapped(std::u16string_view wide) { return EncodeUtf8(wide, "\xEF\xBF\xBD", std::string::npos); }
 
-std::u16string Utf8ToWideUncapped(std::string_view utf8)
-{
-    return DecodeUtf8(utf8, std::u16string::npos);
-}
+std::u16string Utf8ToWideUncapped(std::string_view utf8) { return DecodeUtf8(utf8, std::u16string::npos); }
 
-std::u16string ToWide(std::string_view ansi)
-{
-    return DecodeUtf8(ansi);
-}
+std::u16string ToWide(std::string_view ansi) { return DecodeUtf8(ansi); }
 
 std::string ToAnsi(std::u16string_view wide)
 {
@@ -157,10 +152,7 @@ std::string ToAnsi(std::u16string_view wide)
     return EncodeUtf8(wide, "?");
 }
 
-std::string Utf8ToAnsi(std::string_view utf8)
-{
-    return ToAnsi(Utf8ToWide(utf8));
-}
+std::string Utf8ToAnsi(std::string_view utf8) { return ToAnsi(Utf8ToWide(utf8)); }
 
 const char16_t* ToWideTemp(std::string_view ansi)
 {
@@ -183,11 +175,21 @@ std::string EscapeXml(std::string_view text)
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             if (c < 0x20) {
                 static const char hex[] = "0123456789ABCDEF";
@@ -203,14 +205,8 @@ std::string EscapeXml(std::string_view text)
     return out;
 }
 
-std::string EscapeXmlW(std::u16string_view text)
-{
-    return EscapeXml(WideToUtf8(text));
-}
+std::string EscapeXmlW(std::u16string_view text) { return EscapeXml(WideToUtf8(text)); }
 
-std::string EscapeXmlA(std::string_view ansi)
-{
-    return EscapeXmlW(ToWide(ansi));
-}
+std::string EscapeXmlA(std::string_view ansi) { return EscapeXmlW(ToWide(ansi)); }
 
 } // namespace kx::misc

@@ -249,10 +249,7 @@ const char* ColorToString(const kx::graphics::Color& value)
     return g_valueText;
 }
 
-const char* BoolToString(bool value)
-{
-    return value ? "true" : "false";
-}
+const char* BoolToString(bool value) { return value ? "true" : "false"; }
 
 const char* CreateGuidString()
 {
@@ -276,14 +273,8 @@ const char* CreateGuidString()
     return g_valueText;
 }
 
-const char16_t* GetFrameworkVersion()
-{
-    return u"Corvell Framework Library 1.2.3:11719 (branches)";
-}
+const char16_t* GetFrameworkVersion() { return u"Corvell Framework Library 1.2.3:11719 (branches)"; }
 
-int ParseFlags(const char*)
-{
-    return 0;
-}
+int ParseFlags(const char*) { return 0; }
 
 } // namespace kx::misc

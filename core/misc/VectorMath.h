@@ -44,23 +44,11 @@ constexpr Vector<T>& operator-=(Vector<T>& a, const Vector<T>& b)
     return a = a - b;
 }
 
-constexpr float Dot(const Vector<float>& a, const Vector<float>& b)
-{
-    return a.X * b.X + a.Y * b.Y;
-}
-constexpr float ModSqr(const Vector<float>& a)
-{
-    return Dot(a, a);
-}
-inline float Sqrt(float f)
-{
-    return std::sqrt(f);
-}
+constexpr float Dot(const Vector<float>& a, const Vector<float>& b) { return a.X * b.X + a.Y * b.Y; }
+constexpr float ModSqr(const Vector<float>& a) { return Dot(a, a); }
+inline float Sqrt(float f) { return std::sqrt(f); }
 // The length of the vector.
-inline float CalculateFloatVectorModule(const Vector<float>& v)
-{
-    return std::sqrt(v.X * v.X + v.Y * v.Y);
-}
+inline float CalculateFloatVectorModule(const Vector<float>& v) { return std::sqrt(v.X * v.X + v.Y * v.Y); }
 
 // value limited to the range between the bounds, given in either order.
 constexpr float Clamp(float value, float bound1, float bound2)

@@ -24,10 +24,7 @@ struct NameTable {
 };
 constexpr NameTable kNames;
 
-inline bool IsName(char c)
-{
-    return kNames.name[static_cast<unsigned char>(c)];
-}
+inline bool IsName(char c) { return kNames.name[static_cast<unsigned char>(c)]; }
 
 // Length of the UTF-8 sequence that a lead byte announces; invalid leads count as one byte.
 inline size_t SequenceLength(unsigned char c)
@@ -140,7 +137,11 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
             ++p;
             continue;
         }
-        static const struct { const char* text; size_t size; char value; } named[] = {
+        static const struct {
+            const char* text;
+            size_t size;
+            char value;
+        } named[] = {
             {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
         };
         bool done = false;

@@ -42,25 +42,37 @@ constexpr uint32_t kSentSlots[] = {1, 2, 3, 4, 5, 6, 11, 13, 14, 16, 17, 18};
 uint32_t SamplerStateOfSlot(uint32_t slot)
 {
     switch (slot) {
-    case CDeviceBatcher::SlotAddressU: return SamplerState::AddressU;
-    case CDeviceBatcher::SlotAddressV: return SamplerState::AddressV;
-    case CDeviceBatcher::SlotMagFilter: return SamplerState::MagFilter;
-    case CDeviceBatcher::SlotMinFilter: return SamplerState::MinFilter;
-    case CDeviceBatcher::SlotMipFilter: return SamplerState::MipFilter;
-    default: return 0;
+    case CDeviceBatcher::SlotAddressU:
+        return SamplerState::AddressU;
+    case CDeviceBatcher::SlotAddressV:
+        return SamplerState::AddressV;
+    case CDeviceBatcher::SlotMagFilter:
+        return SamplerState::MagFilter;
+    case CDeviceBatcher::SlotMinFilter:
+        return SamplerState::MinFilter;
+    case CDeviceBatcher::SlotMipFilter:
+        return SamplerState::MipFilter;
+    default:
+        return 0;
     }
 }
 
 uint32_t PrimitiveCount(uint32_t kind, uint32_t vertices)
 {
     switch (kind) {
-    case PrimitiveType::PointList: return vertices;
-    case PrimitiveType::LineList: return vertices / 2;
-    case PrimitiveType::LineStrip: return vertices ? vertices - 1 : 0;
-    case PrimitiveType::TriangleList: return vertices / 3;
+    case PrimitiveType::PointList:
+        return vertices;
+    case PrimitiveType::LineList:
+        return vertices / 2;
+    case PrimitiveType::LineStrip:
+        return vertices ? vertices - 1 : 0;
+    case PrimitiveType::TriangleList:
+        return vertices / 3;
     case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return vertices >= 2 ? vertices - 2 : 0;
-    default: return 0;
+    case PrimitiveType::TriangleFan:
+        return vertices >= 2 ? vertices - 2 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -73,10 +85,7 @@ bool CDeviceBatcher::StageRecord::operator==(const StageRecord& other) const
     return texture == other.texture && std::memcmp(slots, other.slots, sizeof slots) == 0;
 }
 
-CDeviceBatcher::CDeviceBatcher()
-{
-    SetInitialStages();
-}
+CDeviceBatcher::CDeviceBatcher() { SetInitialStages(); }
 
 void CDeviceBatcher::SetInitialStages()
 {
@@ -233,10 +242,12 @@ void CDeviceBatcher::PushVertices(uint32_t kind, const void* vertices, uint32_t 
         !vertices || BatchBytes / stride < m_minVertices[kind])
         return;
     // Strips and fans joined end to end would draw bridging primitives between the pieces.
-    if (kind == PrimitiveType::LineStrip || kind == PrimitiveType::TriangleStrip || kind == PrimitiveType::TriangleFan) {
+    if (kind == PrimitiveType::LineStrip || kind == PrimitiveType::TriangleStrip ||
+        kind == PrimitiveType::TriangleFan) {
         if (!m_refusedKinds[kind]) {
             m_refusedKinds[kind] = true;
-            KX_LOG("renderer", diag::LogWarning, "CDeviceBatcher: primitive kind %u cannot be batched, not drawn", kind);
+            KX_LOG("renderer", diag::LogWarning, "CDeviceBatcher: primitive kind %u cannot be batched, not drawn",
+                   kind);
         }
         return;
     }

@@ -3,8 +3,8 @@
 // changed, and collects pre-transformed vertices into one batch drawn when the primitive kind,
 // the vertex format or the states change, when the batch is full, and at the end of the scene.
 
-#include "graphics/device/BlendModes.h"
 #include "graphics/Resolution.h"
+#include "graphics/device/BlendModes.h"
 #include "platform/GraphicsDevice.h"
 
 #include <cstddef>

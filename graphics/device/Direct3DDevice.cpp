@@ -13,19 +13,14 @@ CDirect3DDevice& CDirect3DDevice::Instance()
     return instance;
 }
 
-CDirect3DDevice::CDirect3DDevice()
-{
-    CreateApi();
-}
+CDirect3DDevice::CDirect3DDevice() { CreateApi(); }
 
-CDirect3DDevice::~CDirect3DDevice()
-{
-    Release(false);
-}
+CDirect3DDevice::~CDirect3DDevice() { Release(false); }
 
 void CDirect3DDevice::CreateApi()
 {
-    m_api = platform::DeviceRef<platform::IGraphicsApi>(m_factory ? m_factory(SdkVersion) : CreateGraphicsApi(SdkVersion));
+    m_api =
+        platform::DeviceRef<platform::IGraphicsApi>(m_factory ? m_factory(SdkVersion) : CreateGraphicsApi(SdkVersion));
 }
 
 void CDirect3DDevice::SetApiFactory(ApiFactory factory)

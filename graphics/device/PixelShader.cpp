@@ -40,10 +40,7 @@ CPixelShader::FileReader& Reader()
 
 } // namespace
 
-CPixelShader::~CPixelShader()
-{
-    Release();
-}
+CPixelShader::~CPixelShader() { Release(); }
 
 void CPixelShader::SetFileReader(FileReader reader)
 {

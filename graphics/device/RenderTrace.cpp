@@ -1,7 +1,7 @@
 #include "graphics/device/RenderTrace.h"
 
-#include "core/SafeFile.h"
 #include "core/Logger.h"
+#include "core/SafeFile.h"
 #include "platform/DeviceTypes.h"
 
 #include <cmath>
@@ -123,8 +123,8 @@ void CRenderTrace::TraceBlendChange(uint32_t mode)
 
 void CRenderTrace::TracePrimitives(uint32_t kind, const void* vertices, uint32_t stride, uint32_t count)
 {
-    static const char* const names[] = {nullptr,         "PointList",     "LineList",         "LineStrip",
-                                        "TriangleList",  "TriangleStrip", "RenderTriangleFan"};
+    static const char* const names[] = {nullptr,        "PointList",     "LineList",         "LineStrip",
+                                        "TriangleList", "TriangleStrip", "RenderTriangleFan"};
     if (kind >= 1 && kind <= 6)
         m_log.push_back(Format("push a %s with %u vertices:", names[kind], count));
     // Vertices of another layout cannot be read as screen vertices.
@@ -157,8 +157,8 @@ void CRenderTrace::TracePrimitives(uint32_t kind, const void* vertices, uint32_t
 
     for (uint32_t i = 0; i < count; ++i) {
         const ScreenVertex v = vertex(i);
-        const bool first = (kind == PrimitiveType::TriangleList && i % 3 == 0) ||
-                           (kind == PrimitiveType::LineList && i % 2 == 0);
+        const bool first =
+            (kind == PrimitiveType::TriangleList && i % 3 == 0) || (kind == PrimitiveType::LineList && i % 2 == 0);
         m_log.push_back(Format("%sx=%6.1f y=%6.1f u=%2.2f v=%2.2f a=%3d r=%3d g=%3d b=%3d", first ? "    >" : "     ",
                                v.x, v.y, v.u, v.v, int(v.diffuse >> 24), int(v.diffuse >> 16 & 0xFF),
                                int(v.diffuse >> 8 & 0xFF), int(v.diffuse & 0xFF)));

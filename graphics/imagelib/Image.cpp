@@ -132,7 +132,8 @@ const misc::Rect<short>& CImage::GetSourceRect() const
     if (surface) {
         const UVRect frame = m_texture->GetSurfaceRect();
         const float w = surface->GetWidth(), h = surface->GetHeight();
-        shared = {short(w * frame.u1), short(h * frame.v1), short(w * (frame.u2 - frame.u1)), short(h * (frame.v2 - frame.v1))};
+        shared = {short(w * frame.u1), short(h * frame.v1), short(w * (frame.u2 - frame.u1)),
+                  short(h * (frame.v2 - frame.v1))};
     }
     return shared;
 }
@@ -179,7 +180,10 @@ void CImage::Draw(CRenderer& renderer, float x, float y) const
 
 void CImage::Draw(CRenderer& renderer, const misc::Rect<float>& rect) const { DrawAt(renderer, rect, m_matrix); }
 
-void CImage::DrawTransformed(CRenderer& renderer, const misc::FloatMatrix& matrix) const { DrawAt(renderer, m_rect, matrix); }
+void CImage::DrawTransformed(CRenderer& renderer, const misc::FloatMatrix& matrix) const
+{
+    DrawAt(renderer, m_rect, matrix);
+}
 
 void CImage::DrawTransformed(CRenderer& renderer, const misc::Rect<float>& rect, const misc::FloatMatrix& matrix) const
 {

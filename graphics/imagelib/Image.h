@@ -3,10 +3,10 @@
 // and how to draw it, an optional source rectangle and, for animated textures, an animation timer of
 // its own that picks the frame.
 
+#include "core/misc/Color.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
-#include "core/misc/Color.h"
 
 #include <cstdint>
 #include <memory>

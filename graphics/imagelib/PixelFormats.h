@@ -39,7 +39,10 @@ constexpr uint32_t BitsPerPixel(uint8_t code)
     return code <= 15 ? 8 : 0;
 }
 
-constexpr bool IsBlockCompressedDXT(uint8_t code) { return code == PixelDXT1 || code == PixelDXT3 || code == PixelDXT5; }
+constexpr bool IsBlockCompressedDXT(uint8_t code)
+{
+    return code == PixelDXT1 || code == PixelDXT3 || code == PixelDXT5;
+}
 
 // Bytes a surface upload of that format and size reads from its source (rows of pixels, or rows of
 // 4 x 4 blocks for DXT).

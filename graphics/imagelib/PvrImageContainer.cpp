@@ -14,7 +14,10 @@ namespace pvrimagecontainer {
 
 namespace {
 
-uint32_t ReadLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 bool InitLzo()
 {
@@ -50,21 +53,36 @@ uint8_t FormatOfPixelType(uint32_t pixelType)
 {
     using namespace kx::graphics;
     switch (pixelType) {
-    case 0x00: return PixelARGB4444;
-    case 0x01: return PixelARGB1555;
-    case 0x02: return PixelRGB565;
-    case 0x05: return PixelARGB8888;
-    case 0x10: return PixelRGBA4444;
-    case 0x11: return PixelRGBA5551;
-    case 0x12: return PixelRGBA8888;
-    case 0x13: return PixelRGB565;
-    case 0x18: return PixelPVRTC2;
-    case 0x19: return PixelPVRTC4;
-    case 0x20: return PixelDXT1;
-    case 0x22: return PixelDXT3;
-    case 0x24: return PixelDXT5;
-    case 0x36: return PixelETC1;
-    default: return PixelNone;
+    case 0x00:
+        return PixelARGB4444;
+    case 0x01:
+        return PixelARGB1555;
+    case 0x02:
+        return PixelRGB565;
+    case 0x05:
+        return PixelARGB8888;
+    case 0x10:
+        return PixelRGBA4444;
+    case 0x11:
+        return PixelRGBA5551;
+    case 0x12:
+        return PixelRGBA8888;
+    case 0x13:
+        return PixelRGB565;
+    case 0x18:
+        return PixelPVRTC2;
+    case 0x19:
+        return PixelPVRTC4;
+    case 0x20:
+        return PixelDXT1;
+    case 0x22:
+        return PixelDXT3;
+    case 0x24:
+        return PixelDXT5;
+    case 0x36:
+        return PixelETC1;
+    default:
+        return PixelNone;
     }
 }
 
@@ -144,8 +162,8 @@ bool LoadData(std::string_view path, const std::function<bool(const PvrImage&)>&
 bool LoadSurface(std::string_view path, kx::graphics::CSurface* surface)
 {
     return surface && LoadData(path, [surface](const PvrImage& image) {
-        return surface->UploadData(image.data, uint32_t(image.count), image.width, image.height, image.format);
-    });
+               return surface->UploadData(image.data, uint32_t(image.count), image.width, image.height, image.format);
+           });
 }
 
 } // namespace pvrimagecontainer

@@ -23,7 +23,7 @@ inline constexpr size_t MaxUnpackedSize = size_t(256) << 20;
 struct PvrImage {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint8_t format = 0;           // shared pixel format code
+    uint8_t format = 0;            // shared pixel format code
     const uint8_t* data = nullptr; // pixel data of the first image, right after the header
     size_t count = 0;              // bytes of that data to upload
 };

@@ -17,10 +17,7 @@ CSurface* g_tail = nullptr; // used last
 
 const CSurface::SurfaceRecord kEmptyRecord{{0, 120, 0, 0, {}}, 0, 0, 0, 0};
 
-bool Failed(platform::HResult hr, const char* what)
-{
-    return CDirect3DDevice::CheckResult(hr, what, diag::LogError);
-}
+bool Failed(platform::HResult hr, const char* what) { return CDirect3DDevice::CheckResult(hr, what, diag::LogError); }
 
 } // namespace
 

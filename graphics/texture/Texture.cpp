@@ -122,8 +122,7 @@ int CTexture::GetFrameByTime(int t) const
     if (m_record->delayCount == 1) {
         return 0;
     }
-    const int count = m_record->sequenceCount < kMaxSequence ? m_record->sequenceCount
-                                                                           : kMaxSequence;
+    const int count = m_record->sequenceCount < kMaxSequence ? m_record->sequenceCount : kMaxSequence;
     if (count == 0) {
         return -1;
     }

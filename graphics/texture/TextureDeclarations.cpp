@@ -1,7 +1,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 
-#include "core/SafeFile.h"
 #include "core/Logger.h"
+#include "core/SafeFile.h"
 #include "core/misc/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"
 
@@ -25,12 +25,13 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
 void OnAttribute(void* user, misc::XmlStackEntry*, int, misc::XmlSlice name, misc::XmlSlice value, bool)
 {
     static_cast<CTextureImageCompiler*>(user)->Attribute(std::string_view(name.data, name.size),
-                                                          std::string_view(value.data, value.size));
+                                                         std::string_view(value.data, value.size));
 }
 
 void OnElementEnd(void* user, misc::XmlStackEntry* stack, int depth)
 {
-    static_cast<CTextureImageCompiler*>(user)->ElementEnd(std::string_view(stack[depth].name.data, stack[depth].name.size));
+    static_cast<CTextureImageCompiler*>(user)->ElementEnd(
+        std::string_view(stack[depth].name.data, stack[depth].name.size));
 }
 
 } // namespace

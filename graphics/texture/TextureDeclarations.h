@@ -40,20 +40,25 @@ public:
     // The index entry of the image of that name, or null (bisection over the sorted index).
     static const teximage::IndexEntry* FindImage(const uint8_t* image, std::string_view name);
     template <unsigned N>
-        requires(N == 88)
-    static const teximage::IndexEntry* FindImage(const uint8_t* image, const String<char, N>& name)
+    requires(N == 88) static const teximage::IndexEntry* FindImage(const uint8_t* image, const String<char, N>& name)
     {
         return FindImage(image, std::string_view(name.c_str(), name.length()));
     }
 
-    static const teximage::Header& HeaderOf(const uint8_t* image) { return *reinterpret_cast<const teximage::Header*>(image); }
+    static const teximage::Header& HeaderOf(const uint8_t* image)
+    {
+        return *reinterpret_cast<const teximage::Header*>(image);
+    }
     static const teximage::SurfaceRecord* SurfaceStart(const uint8_t* image);
     static const teximage::GroupRecord* GroupStart(const uint8_t* image);
     static const teximage::IndexEntry* IndexStart(const uint8_t* image);
     static const teximage::FrameRect* Frames(const teximage::ImageRecord* record) { return record->Frames(); }
     static uint32_t SurfaceNumber(const uint8_t* image, const teximage::SurfaceRecord* record);
     template <class T>
-    static const T* At(const uint8_t* image, uint32_t offset) { return reinterpret_cast<const T*>(image + offset); }
+    static const T* At(const uint8_t* image, uint32_t offset)
+    {
+        return reinterpret_cast<const T*>(image + offset);
+    }
 
 private:
     void Adopt(std::unique_ptr<uint64_t[]> block, size_t size);

@@ -56,8 +56,8 @@ struct ImageRecord {
     uint32_t flags;
     uint16_t frameWidth;
     uint16_t frameHeight;
-    uint16_t delays[MaxDelays];     // ended by 0xFFFF when fewer than 32
-    uint8_t sequence[MaxSequence];  // ended by 0xFF when fewer than 32
+    uint16_t delays[MaxDelays];    // ended by 0xFFFF when fewer than 32
+    uint8_t sequence[MaxSequence]; // ended by 0xFF when fewer than 32
     uint32_t groupOffset;
     uint32_t surfaceOffset;
     uint8_t columns;

@@ -35,8 +35,8 @@ T ToField(std::string_view attribute, std::string_view text)
     const int64_t value = misc::ParseLeadingInteger(text);
     const int64_t lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
     if (value < lo || value > hi) {
-        KX_LOG(Channel, diag::LogWarning, "resources: %.*s value %.*s is out of range, clamped",
-               int(attribute.size()), attribute.data(), int(std::min<size_t>(text.size(), 64)), text.data());
+        KX_LOG(Channel, diag::LogWarning, "resources: %.*s value %.*s is out of range, clamped", int(attribute.size()),
+               attribute.data(), int(std::min<size_t>(text.size(), 64)), text.data());
         return T(std::clamp(value, lo, hi));
     }
     return T(value);
@@ -48,10 +48,12 @@ std::vector<T> ParseList(std::string_view attribute, std::string_view text, size
     std::vector<T> items;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        while (i < text.size() &&
+               (text[i] == ',' || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
             ++i;
         const size_t start = i;
-        while (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+        while (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
+               text[i] != '\n')
             ++i;
         if (i > start)
             items.push_back(ToField<T>(attribute, text.substr(start, i - start)));
@@ -108,8 +110,9 @@ void CTextureImageCompiler::ElementStart(std::string_view name, int depth, std::
     } else if (Is(name, "part") && depth > 1 && Is(parent, "image") && m_image) {
         if (m_image->parts.size() >= size_t(MaxParts)) {
             if (!m_image->partsOverflow)
-                KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" has more than %d parts, the rest are ignored",
-                       m_image->name.c_str(), MaxParts);
+                KX_LOG(Channel, diag::LogWarning,
+                       "resources: image \"%s\" has more than %d parts, the rest are ignored", m_image->name.c_str(),
+                       MaxParts);
             m_image->partsOverflow = true;
             m_currentPart = nullptr;
             return;
@@ -166,8 +169,8 @@ void CTextureImageCompiler::ImageAttribute(std::string_view name, std::string_vi
     PendingImage& image = *m_image;
     if (Is(name, "id")) {
         if (value.size() > graphics::NameImage<88>::MaxLength)
-            KX_LOG(Channel, diag::LogWarning, "resources: image id \"%.*s...\" is longer than %zu characters, cut",
-                   87, value.data(), graphics::NameImage<88>::MaxLength);
+            KX_LOG(Channel, diag::LogWarning, "resources: image id \"%.*s...\" is longer than %zu characters, cut", 87,
+                   value.data(), graphics::NameImage<88>::MaxLength);
         image.name.assign(value.substr(0, graphics::NameImage<88>::MaxLength));
     } else if (Is(name, "anim_type")) {
         image.animType = AnimTypeOf(value);
@@ -227,7 +230,8 @@ void CTextureImageCompiler::SortSurfaces()
     std::vector<int> order(m_surfaces.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return graphics::CompareNameText(m_surfaces[size_t(a)].record.path.View(), m_surfaces[size_t(b)].record.path.View()) < 0;
+        return graphics::CompareNameText(m_surfaces[size_t(a)].record.path.View(),
+                                         m_surfaces[size_t(b)].record.path.View()) < 0;
     });
     std::vector<int> newIndex(m_surfaces.size());
     std::vector<Surface> sorted;
@@ -276,7 +280,8 @@ void CTextureImageCompiler::FinishImage()
 {
     PendingImage& image = *m_image;
     if (image.surface < 0) {
-        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" names no declared surface, skipped", image.name.c_str());
+        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" names no declared surface, skipped",
+               image.name.c_str());
         return;
     }
     Surface& surface = m_surfaces[size_t(image.surface)];
@@ -290,7 +295,8 @@ void CTextureImageCompiler::FinishImage()
         return;
     }
     if (!usesParts && (image.columns == 0 || image.rows == 0))
-        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" has 0 columns or rows, taken as 1", image.name.c_str());
+        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" has 0 columns or rows, taken as 1",
+               image.name.c_str());
     const uint32_t columns = std::max<uint32_t>(image.columns, 1), rows = std::max<uint32_t>(image.rows, 1);
 
     std::vector<FrameRect> frames;
@@ -364,8 +370,8 @@ void CTextureImageCompiler::FinishImage()
         const size_t before = sequence.size();
         std::erase_if(sequence, [&](uint8_t f) { return f >= delays.size(); });
         if (sequence.size() != before)
-            KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" names frames it does not have in frame_map, dropped",
-                   image.name.c_str());
+            KX_LOG(Channel, diag::LogWarning,
+                   "resources: image \"%s\" names frames it does not have in frame_map, dropped", image.name.c_str());
     }
     if (frames.size() > 0xFFFF)
         frames.resize(0xFFFF);
@@ -411,11 +417,14 @@ bool CTextureImageCompiler::Finish(std::unique_ptr<uint64_t[]>& block, size_t& s
     for (const auto& [name, image] : m_images)
         total += image.record.size();
     if (total > 0xFFFFFFFFu) {
-        KX_LOG(Channel, diag::LogError, "resources: the texture image would take %llu bytes, more than the format holds",
+        KX_LOG(Channel, diag::LogError,
+               "resources: the texture image would take %llu bytes, more than the format holds",
                (unsigned long long)total);
         return false;
     }
-    const auto groupOffset = [&](int group) { return group < 0 ? 0u : uint32_t(groupStart + sizeof(GroupRecord) * size_t(group)); };
+    const auto groupOffset = [&](int group) {
+        return group < 0 ? 0u : uint32_t(groupStart + sizeof(GroupRecord) * size_t(group));
+    };
 
     block = std::make_unique<uint64_t[]>((total + 7) / 8);
     uint8_t* base = reinterpret_cast<uint8_t*>(block.get());

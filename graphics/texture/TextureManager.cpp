@@ -25,14 +25,22 @@ uint32_t DeviceFormat(uint8_t code)
 {
     using namespace platform;
     switch (code) {
-    case graphics::PixelARGB8888: return Format::A8R8G8B8;
-    case graphics::PixelARGB4444: return Format::A4R4G4B4;
-    case graphics::PixelRGB565: return Format::R5G6B5;
-    case graphics::PixelARGB1555: return Format::A1R5G5B5;
-    case graphics::PixelDXT1: return Format::Dxt1;
-    case graphics::PixelDXT3: return Format::Dxt3;
-    case graphics::PixelDXT5: return Format::Dxt5;
-    default: return Format::Unknown;
+    case graphics::PixelARGB8888:
+        return Format::A8R8G8B8;
+    case graphics::PixelARGB4444:
+        return Format::A4R4G4B4;
+    case graphics::PixelRGB565:
+        return Format::R5G6B5;
+    case graphics::PixelARGB1555:
+        return Format::A1R5G5B5;
+    case graphics::PixelDXT1:
+        return Format::Dxt1;
+    case graphics::PixelDXT3:
+        return Format::Dxt3;
+    case graphics::PixelDXT5:
+        return Format::Dxt5;
+    default:
+        return Format::Unknown;
     }
 }
 
@@ -134,7 +142,8 @@ void CTextureManager::BuildTextureInfo(CTextureDeclarations& declarations)
         own->frameWidth = uint16_t(width);
         own->frameHeight = uint16_t(height);
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     KX_LOG(Channel, diag::LogTrace, "Texture information created in %dms", int(ms));
 }
 
@@ -196,12 +205,13 @@ bool CTextureManager::CreateDeviceTexture(CSurface& surface)
         return false;
     const bool target = (surface.GetFlags() & CSurface::FlagRenderTarget) != 0;
     platform::IDeviceTexture* texture = nullptr;
-    const platform::HResult hr =
-        device->CreateTexture(surface.GetWidth(), surface.GetHeight(), 1, target ? uint32_t(platform::Usage::RenderTarget) : 0u,
-                              format, target ? platform::Pool::Default : platform::Pool::Managed, &texture);
+    const platform::HResult hr = device->CreateTexture(
+        surface.GetWidth(), surface.GetHeight(), 1, target ? uint32_t(platform::Usage::RenderTarget) : 0u, format,
+        target ? platform::Pool::Default : platform::Pool::Managed, &texture);
     if (graphics::CDirect3DDevice::CheckResult(hr, "Create texture", diag::LogError) || !texture)
         return false;
-    const uint64_t bytes = uint64_t(graphics::BitsPerPixel(surface.GetPixelFormat())) * surface.GetWidth() * surface.GetHeight() / 8;
+    const uint64_t bytes =
+        uint64_t(graphics::BitsPerPixel(surface.GetPixelFormat())) * surface.GetWidth() * surface.GetHeight() / 8;
     surface.AttachDeviceTexture(texture, uint32_t(bytes));
     return true;
 }
@@ -239,13 +249,14 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
         return; // made at run time: nothing to read
     if (Contains(path, ".pvr")) {
         if (!pvrimagecontainer::LoadSurface(path, &surface))
-            KX_LOG(Channel, diag::LogError, "Cannot load surface data with pvrimagecontainer: \"%.*s\"", int(path.size()),
-                   path.data());
+            KX_LOG(Channel, diag::LogError, "Cannot load surface data with pvrimagecontainer: \"%.*s\"",
+                   int(path.size()), path.data());
         return;
     }
     misc::imagelib::DecodedImage image;
     if (!misc::imagelib::LoadImage(path, image)) {
-        KX_LOG(Channel, diag::LogError, "Cannot load surface data with imagelib: \"%.*s\"", int(path.size()), path.data());
+        KX_LOG(Channel, diag::LogError, "Cannot load surface data with imagelib: \"%.*s\"", int(path.size()),
+               path.data());
         return;
     }
     surface.UploadData(image.pixels.get(), image.width * image.height * 4, image.width, image.height,

@@ -74,7 +74,10 @@ private:
     ~CTextureManager() = delete;
 
     bool CreateDeviceTexture(graphics::CSurface& surface);
-    graphics::CTexture* Texture(size_t i) const { return reinterpret_cast<graphics::CTexture*>(m_textureStorage.get()) + i; }
+    graphics::CTexture* Texture(size_t i) const
+    {
+        return reinterpret_cast<graphics::CTexture*>(m_textureStorage.get()) + i;
+    }
     graphics::CSurface* NewSurface(uint16_t width, uint16_t height, uint8_t flags);
 
     // Surfaces never move: textures and the last-use list point at them.

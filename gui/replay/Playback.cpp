@@ -81,23 +81,40 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
         return;
     // Clamped: after 24 days of application time the difference no longer fits an int.
     const double diff = double(float(m_clock())) - double(m_startTime);
-    const int32_t elapsed = diff >= double(INT32_MAX) ? INT32_MAX : diff <= double(INT32_MIN) ? INT32_MIN : int32_t(diff);
+    const int32_t elapsed = diff >= double(INT32_MAX)   ? INT32_MAX
+                            : diff <= double(INT32_MIN) ? INT32_MIN
+                                                        : int32_t(diff);
     while (m_playing && m_next < m_events.size() && int32_t(m_events[m_next].Time) < elapsed) {
         const ReplayEvent e = m_events[m_next];
         const misc::Vector<int> point(e.X(), e.Y());
         switch (e.Type) {
-        case EventMouseDown: manager.OnMouseDown(point, e.Code, e.State); break;
-        case EventMouseUp: manager.OnMouseUp(point, e.Code, e.State); break;
+        case EventMouseDown:
+            manager.OnMouseDown(point, e.Code, e.State);
+            break;
+        case EventMouseUp:
+            manager.OnMouseUp(point, e.Code, e.State);
+            break;
         case EventMouseMove:
             manager.OnMouseMove(point, e.State);
             manager.WarpCursorToDesign(point);
             break;
-        case EventDoubleClick: manager.OnDoubleClick(point, e.State); break;
-        case EventMouseWheel: manager.OnMouseWheel(point, int16_t(e.Code), e.State); break;
-        case EventKeyDown: manager.OnKeyDown(e.Code, e.State, e.Extra); break;
-        case EventKeyUp: manager.OnKeyUp(e.Code, e.State, e.Extra); break;
-        case EventChar: manager.OnChar(e.Code, e.State, e.Extra); break;
-        default: break; // types 8..15 are not written by any recorder
+        case EventDoubleClick:
+            manager.OnDoubleClick(point, e.State);
+            break;
+        case EventMouseWheel:
+            manager.OnMouseWheel(point, int16_t(e.Code), e.State);
+            break;
+        case EventKeyDown:
+            manager.OnKeyDown(e.Code, e.State, e.Extra);
+            break;
+        case EventKeyUp:
+            manager.OnKeyUp(e.Code, e.State, e.Extra);
+            break;
+        case EventChar:
+            manager.OnChar(e.Code, e.State, e.Extra);
+            break;
+        default:
+            break; // types 8..15 are not written by any recorder
         }
         ++m_next;
     }

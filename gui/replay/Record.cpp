@@ -1,7 +1,7 @@
 #include "gui/replay/Record.h"
 
-#include "core/SafeFile.h"
 #include "core/Logger.h"
+#include "core/SafeFile.h"
 #include "core/TimeManager.h"
 #include "core/misc/TextConversion.h"
 
@@ -45,10 +45,7 @@ void CRecord::Add(EventType type, int state, int code, uint32_t extra)
 }
 
 namespace {
-uint32_t PackPoint(const misc::Vector<int>& p)
-{
-    return uint32_t(uint16_t(p.X)) | uint32_t(uint16_t(p.Y)) << 16;
-}
+uint32_t PackPoint(const misc::Vector<int>& p) { return uint32_t(uint16_t(p.X)) | uint32_t(uint16_t(p.Y)) << 16; }
 } // namespace
 
 void CRecord::AddMouseDown(const misc::Vector<int>& p, int button, int state)
@@ -59,30 +56,15 @@ void CRecord::AddMouseUp(const misc::Vector<int>& p, int button, int state)
 {
     Add(EventMouseUp, state, button, PackPoint(p));
 }
-void CRecord::AddMouseMove(const misc::Vector<int>& p, int state)
-{
-    Add(EventMouseMove, state, 0, PackPoint(p));
-}
-void CRecord::AddDoubleClick(const misc::Vector<int>& p, int state)
-{
-    Add(EventDoubleClick, state, 0, PackPoint(p));
-}
+void CRecord::AddMouseMove(const misc::Vector<int>& p, int state) { Add(EventMouseMove, state, 0, PackPoint(p)); }
+void CRecord::AddDoubleClick(const misc::Vector<int>& p, int state) { Add(EventDoubleClick, state, 0, PackPoint(p)); }
 void CRecord::AddMouseWheel(const misc::Vector<int>& p, int steps, int state)
 {
     Add(EventMouseWheel, state, steps, PackPoint(p));
 }
-void CRecord::AddKeyDown(int key, int state, uint32_t value)
-{
-    Add(EventKeyDown, state, key, value);
-}
-void CRecord::AddKeyUp(int key, int state, uint32_t value)
-{
-    Add(EventKeyUp, state, key, value);
-}
-void CRecord::AddChar(int character, int state, uint32_t value)
-{
-    Add(EventChar, state, character, value);
-}
+void CRecord::AddKeyDown(int key, int state, uint32_t value) { Add(EventKeyDown, state, key, value); }
+void CRecord::AddKeyUp(int key, int state, uint32_t value) { Add(EventKeyUp, state, key, value); }
+void CRecord::AddChar(int character, int state, uint32_t value) { Add(EventChar, state, character, value); }
 
 bool CRecord::SaveEvents(const std::u16string& path) const
 {

@@ -20,14 +20,14 @@ namespace {
 
 constexpr unsigned AllAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 
-int16_t Clamp255(int v)
-{
-    return int16_t(std::clamp(v, 0, 255));
-}
+int16_t Clamp255(int v) { return int16_t(std::clamp(v, 0, 255)); }
 
 } // namespace
 
-CButtonWidget::CButtonWidget() : CButtonWidget(graphics::CImage(static_cast<graphics::CTexture*>(nullptr)), nullptr, Id(), 0, 0) {}
+CButtonWidget::CButtonWidget()
+    : CButtonWidget(graphics::CImage(static_cast<graphics::CTexture*>(nullptr)), nullptr, Id(), 0, 0)
+{
+}
 
 CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelPtr& label, const Id& id, int layer,
                              unsigned broadcastMask)
@@ -47,10 +47,7 @@ CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelPtr& labe
     BeginStateFade(StateNormal, StateOver);
 }
 
-CButtonWidget::~CButtonWidget()
-{
-    m_timer->Destroy();
-}
+CButtonWidget::~CButtonWidget() { m_timer->Destroy(); }
 
 bool CButtonWidget::SetStateImages(const graphics::CImage& image)
 {
@@ -58,7 +55,8 @@ bool CButtonWidget::SetStateImages(const graphics::CImage& image)
     if (!texture || !texture->GetSurface())
         return false;
     const graphics::UVRect uv = texture->GetSurfaceRect();
-    const float surfaceW = float(texture->GetSurface()->GetWidth()), surfaceH = float(texture->GetSurface()->GetHeight());
+    const float surfaceW = float(texture->GetSurface()->GetWidth()),
+                surfaceH = float(texture->GetSurface()->GetHeight());
     const float w = (uv.u2 - uv.u1) * surfaceW, h = (uv.v2 - uv.v1) * surfaceH;
     const int stateWidth = int(w) / 4;
     misc::Rect<int> source{int(surfaceW * uv.u1), int(surfaceH * uv.v1), stateWidth, int(h)};
@@ -233,10 +231,7 @@ void CButtonWidget::SetText(const std::u16string& text)
         m_label->SetText(text);
 }
 
-std::u16string CButtonWidget::GetText() const
-{
-    return m_label ? m_label->GetText() : std::u16string();
-}
+std::u16string CButtonWidget::GetText() const { return m_label ? m_label->GetText() : std::u16string(); }
 
 void CButtonWidget::SetLabelColor(int state, const graphics::Color& color)
 {

@@ -23,7 +23,8 @@ public:
 
     // The widget factory's form: no image, no label.
     CButtonWidget();
-    CButtonWidget(const graphics::CImage& image, const LabelPtr& label, const Id& id, int layer, unsigned broadcastMask);
+    CButtonWidget(const graphics::CImage& image, const LabelPtr& label, const Id& id, int layer,
+                  unsigned broadcastMask);
     ~CButtonWidget() override;
 
     void SetSize(float width, float height) override;

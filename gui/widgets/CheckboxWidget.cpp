@@ -21,10 +21,8 @@ CCheckboxWidget::CCheckboxWidget()
 
 CCheckboxWidget::CCheckboxWidget(const graphics::CImage& box, const graphics::CImage& check, graphics::CFont* font,
                                  const std::u16string& text, const Id& id, int layer, unsigned broadcastMask)
-    : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove),
-      m_box(new CImageWidget(box, Id(), 0, 0)),
-      m_check(new CImageWidget(check, Id(), 0, 0)),
-      m_label(new CLabelWidget(font, text, Id(), 0, 0)),
+    : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove), m_box(new CImageWidget(box, Id(), 0, 0)),
+      m_check(new CImageWidget(check, Id(), 0, 0)), m_label(new CLabelWidget(font, text, Id(), 0, 0)),
       m_timer(core::CTimeManager::Instance().AttachTimer())
 {
     m_timer->SetK(-1);
@@ -39,10 +37,7 @@ CCheckboxWidget::CCheckboxWidget(const graphics::CImage& box, const graphics::CI
     Check(false, true);
 }
 
-CCheckboxWidget::~CCheckboxWidget()
-{
-    m_timer->Destroy();
-}
+CCheckboxWidget::~CCheckboxWidget() { m_timer->Destroy(); }
 
 void CCheckboxWidget::Arrange()
 {

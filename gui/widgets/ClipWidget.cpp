@@ -38,10 +38,7 @@ void CClipWidget::DoDraw(graphics::CRenderer* renderer) const
     m_clip.Draw(renderer);
 }
 
-void CClipWidget::DoUpdate()
-{
-    m_clip.Update();
-}
+void CClipWidget::DoUpdate() { m_clip.Update(); }
 
 void CClipWidget::SetParentWidget(CBaseWidget* parent)
 {

@@ -43,10 +43,7 @@ void CComboBoxWidget::SetLine(unsigned index, const std::u16string& text) { m_li
 void CComboBoxWidget::RemoveLine(unsigned index) { m_list->RemoveLine(index); }
 int CComboBoxWidget::GetSelectedLine() const { return m_list->GetSelectedLine(); }
 
-std::u16string CComboBoxWidget::GetCaptionText() const
-{
-    return m_caption ? m_caption->GetText() : std::u16string();
-}
+std::u16string CComboBoxWidget::GetCaptionText() const { return m_caption ? m_caption->GetText() : std::u16string(); }
 
 void CComboBoxWidget::ShowSelectedInCaption()
 {
@@ -78,15 +75,9 @@ void CComboBoxWidget::OnLineSelected()
         parent->OnChildAction("line_selected", this);
 }
 
-bool CComboBoxWidget::IsListOpen() const
-{
-    return (m_list->GetFlags() & HiddenDisabled) != HiddenDisabled;
-}
+bool CComboBoxWidget::IsListOpen() const { return (m_list->GetFlags() & HiddenDisabled) != HiddenDisabled; }
 
-float CComboBoxWidget::ButtonHeight() const
-{
-    return m_button ? m_button->GetSize().Y : 0.0f;
-}
+float CComboBoxWidget::ButtonHeight() const { return m_button ? m_button->GetSize().Y : 0.0f; }
 
 void CComboBoxWidget::ShowList(bool show)
 {

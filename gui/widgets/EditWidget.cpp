@@ -76,10 +76,7 @@ const std::u16string& CEditHistory::Undo()
     return m_states[m_count - 1];
 }
 
-const std::u16string& CEditHistory::Redo()
-{
-    return m_states[m_count++];
-}
+const std::u16string& CEditHistory::Redo() { return m_states[m_count++]; }
 
 CEditWidget::CEditWidget()
     : CEditWidget(graphics::CImage(), graphics::CImage(), std::u16string(), nullptr, Insets<float>(), Id(), 0, 0)
@@ -89,9 +86,7 @@ CEditWidget::CEditWidget()
 CEditWidget::CEditWidget(const graphics::CImage& back, const graphics::CImage& caret, const std::u16string& text,
                          graphics::CFont* font, const Insets<float>& insets, const Id& id, int layer,
                          unsigned broadcastMask)
-    : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp),
-      m_font(font),
-      m_text(text),
+    : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp), m_font(font), m_text(text),
       m_textInsets(insets)
 {
     m_colors[ColorText] = graphics::Color(255, 255, 255, 255);
@@ -212,15 +207,9 @@ void CEditWidget::ClampSelection()
     m_selEnd = std::clamp(m_selEnd, m_selStart, length);
 }
 
-void CEditWidget::SetText(const std::u16string& text)
-{
-    ReplaceText(text, false);
-}
+void CEditWidget::SetText(const std::u16string& text) { ReplaceText(text, false); }
 
-void CEditWidget::SetTextKeepCaret(const std::u16string& text)
-{
-    ReplaceText(text, true);
-}
+void CEditWidget::SetTextKeepCaret(const std::u16string& text) { ReplaceText(text, true); }
 
 void CEditWidget::ReplaceText(const std::u16string& text, bool keepCaret)
 {
@@ -280,10 +269,17 @@ void CEditWidget::SelectText(int a, int b)
 void CEditWidget::SetTextJustification(JustificationH justification)
 {
     switch (justification) {
-    case JustifyLeft: m_justification = 32; break;
-    case JustifyCenterH: m_justification = 64; break;
-    case JustifyRight: m_justification = 128; break;
-    default: break;
+    case JustifyLeft:
+        m_justification = 32;
+        break;
+    case JustifyCenterH:
+        m_justification = 64;
+        break;
+    case JustifyRight:
+        m_justification = 128;
+        break;
+    default:
+        break;
     }
 }
 
@@ -397,8 +393,12 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
     };
     const int length = int(m_text.size());
     switch (key) {
-    case core::KX_LEFT: moveCaret(m_caret - 1); return true;
-    case core::KX_RIGHT: moveCaret(m_caret + 1); return true;
+    case core::KX_LEFT:
+        moveCaret(m_caret - 1);
+        return true;
+    case core::KX_RIGHT:
+        moveCaret(m_caret + 1);
+        return true;
     case core::KX_UP:
     case core::KX_DOWN: {
         if (!m_font)
@@ -436,8 +436,12 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
         moveCaret(at);
         return true;
     }
-    case core::KX_PGUP: moveCaret(0); return true;
-    case core::KX_PGDOWN: moveCaret(length); return true;
+    case core::KX_PGUP:
+        moveCaret(0);
+        return true;
+    case core::KX_PGDOWN:
+        moveCaret(length);
+        return true;
     case core::KX_BACK: {
         if (HasSelection()) {
             EraseSelection();
@@ -481,7 +485,8 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
         else if (CBaseWidget* parent = GetParentWidget())
             parent->SetChildFocused(this);
         return true;
-    default: break;
+    default:
+        break;
     }
     if (!control)
         return false;
@@ -525,7 +530,8 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
         if (m_history.CanRedo())
             SetTextKeepCaret(std::u16string(m_history.Redo()));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

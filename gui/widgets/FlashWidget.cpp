@@ -27,8 +27,7 @@ void CFlashWidget::DoDraw(graphics::CRenderer* renderer) const
     const misc::Vector<int> movie = m_flash.GetSize();
     const auto to16 = [](int v) { return short(std::clamp(v, -32768, 32767)); };
     renderer->RenderTexture(m_flash.GetTexture(true), misc::Rect<float>(0, 0, m_size.X, m_size.Y),
-                            misc::Rect<short>(0, 0, to16(movie.X), to16(movie.Y)),
-                            graphics::Color(255, 255, 255, 255));
+                            misc::Rect<short>(0, 0, to16(movie.X), to16(movie.Y)), graphics::Color(255, 255, 255, 255));
 }
 
 void CFlashWidget::DoUpdate()

@@ -26,10 +26,8 @@ CListWidget::CListWidget() : CListWidget(graphics::CImage(), nullptr, nullptr, I
 
 CListWidget::CListWidget(const graphics::CImage& background, const ScrollPtr& scroll, graphics::CFont* font,
                          const Id& id, int layer, unsigned broadcastMask)
-    : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp),
-      m_scroll(scroll),
-      m_background(new CImageWidget(background, Id(), 0, 0)),
-      m_font(font)
+    : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp), m_scroll(scroll),
+      m_background(new CImageWidget(background, Id(), 0, 0)), m_font(font)
 {
     const FloatVector scrollSize = m_scroll ? m_scroll->GetSize() : FloatVector{0, 0};
     const FloatVector backSize = m_background->GetSize();
@@ -131,10 +129,7 @@ void CListWidget::OnLineSelected()
         parent->OnChildAction("line_selected", this);
 }
 
-float CListWidget::GetScrollWidth() const
-{
-    return m_scroll ? m_scroll->GetSize().X : 0.0f;
-}
+float CListWidget::GetScrollWidth() const { return m_scroll ? m_scroll->GetSize().X : 0.0f; }
 
 void CListWidget::SetLineJustifications(JustificationH horizontal, JustificationV vertical)
 {
@@ -353,8 +348,14 @@ void CListWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
 
     const std::string& justification = look.GetValue("justification");
     const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
-    const JustificationH h = has("left") ? JustifyLeft : has("right") ? JustifyRight : has("center") ? JustifyCenterH : m_justificationH;
-    const JustificationV v = has("top") ? JustifyTop : has("bottom") ? JustifyBottom : has("center") ? JustifyCenterV : m_justificationV;
+    const JustificationH h = has("left")     ? JustifyLeft
+                             : has("right")  ? JustifyRight
+                             : has("center") ? JustifyCenterH
+                                             : m_justificationH;
+    const JustificationV v = has("top")      ? JustifyTop
+                             : has("bottom") ? JustifyBottom
+                             : has("center") ? JustifyCenterV
+                                             : m_justificationV;
     SetLineJustifications(h, v);
 
     int selected = 0;

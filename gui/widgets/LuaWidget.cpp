@@ -1,7 +1,7 @@
 #include "gui/widgets/LuaWidget.h"
 
-#include "graphics/Renderer.h"
 #include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
 #include "gui/LuaHandlerCalls.h"
 
 namespace kx::gui {
@@ -12,10 +12,7 @@ CLuaWidget::CLuaWidget(const Id& id, int layer, unsigned broadcastMask) : CWidge
 
 CLuaWidget::~CLuaWidget() = default;
 
-void CLuaWidget::SetLua(const std::string& id)
-{
-    m_handlers.SetHost(lua::CLua::GetLua(id));
-}
+void CLuaWidget::SetLua(const std::string& id) { m_handlers.SetHost(lua::CLua::GetLua(id)); }
 
 void CLuaWidget::SetOverloadTable(const std::string& name)
 {

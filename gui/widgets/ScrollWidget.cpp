@@ -14,15 +14,9 @@ namespace kx::gui {
 
 namespace {
 
-graphics::CImage NoImage()
-{
-    return graphics::CImage(static_cast<graphics::CTexture*>(nullptr));
-}
+graphics::CImage NoImage() { return graphics::CImage(static_cast<graphics::CTexture*>(nullptr)); }
 
-graphics::CImage ImageByName(const std::string& name)
-{
-    return graphics::CImage(std::string_view(name));
-}
+graphics::CImage ImageByName(const std::string& name) { return graphics::CImage(std::string_view(name)); }
 
 // A value that is not a finite number reads as absent.
 bool ReadFinite(const core::CSettingsGroup& group, const char* key, float& out)

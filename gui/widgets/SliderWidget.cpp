@@ -22,8 +22,7 @@ CSliderWidget::CSliderWidget() : CSliderWidget(graphics::CImage(), graphics::CIm
 CSliderWidget::CSliderWidget(const graphics::CImage& slider, const graphics::CImage& thumb, const Id& id, int layer,
                              unsigned broadcastMask)
     : CWidget(id, layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp),
-      m_thumb(new CImageWidget(thumb, Id(), 0, 0)),
-      m_track(new CImageWidget(slider, Id(), 0, 0))
+      m_thumb(new CImageWidget(thumb, Id(), 0, 0)), m_track(new CImageWidget(slider, Id(), 0, 0))
 {
     m_track->SetAnchors(AllAnchors);
     const misc::Vector<int> texture = slider.GetTextureSize();
@@ -87,8 +86,8 @@ CBaseWidget::FloatVector CSliderWidget::GetPreferredSize() const
 void CSliderWidget::SetValueFromX(int x)
 {
     const float run = FreeRun();
-    const float t = std::clamp(float(x) - m_insets.Left - m_thumb->GetSize().X / 2, std::min(0.0f, run),
-                               std::max(0.0f, run));
+    const float t =
+        std::clamp(float(x) - m_insets.Left - m_thumb->GetSize().X / 2, std::min(0.0f, run), std::max(0.0f, run));
     SetValue(run == 0 ? 0.0f : t / run, true);
 }
 

@@ -2,17 +2,14 @@
 
 #include "core/TimeManager.h"
 #include "gui/BaseWindow.h"
-#include "gui/Window.h"
 #include "gui/WidgetManager.h"
+#include "gui/Window.h"
 
 namespace kx::gui {
 
 namespace {
 
-uint32_t Now()
-{
-    return uint32_t(core::GetCurrentFrameTime());
-}
+uint32_t Now() { return uint32_t(core::GetCurrentFrameTime()); }
 
 } // namespace
 

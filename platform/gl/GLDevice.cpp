@@ -64,40 +64,69 @@ private:
 GLenum BlendFactor(uint32_t blend)
 {
     switch (blend) {
-    case Blend::Zero: return GL_ZERO;
-    case Blend::One: return GL_ONE;
-    case Blend::SrcColor: return GL_SRC_COLOR;
-    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case Blend::SrcAlpha: return GL_SRC_ALPHA;
-    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::DestAlpha: return GL_DST_ALPHA;
-    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend::DestColor: return GL_DST_COLOR;
-    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case Blend::Zero:
+        return GL_ZERO;
+    case Blend::One:
+        return GL_ONE;
+    case Blend::SrcColor:
+        return GL_SRC_COLOR;
+    case Blend::InvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha:
+        return GL_DST_ALPHA;
+    case Blend::InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor:
+        return GL_DST_COLOR;
+    case Blend::InvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
 GLint AddressMode(uint32_t mode)
 {
     switch (mode) {
-    case TextureAddress::Wrap: return GL_REPEAT;
-    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
-    default: return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Wrap:
+        return GL_REPEAT;
+    case TextureAddress::Mirror:
+        return GL_MIRRORED_REPEAT;
+    case TextureAddress::Border:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_CLAMP_TO_EDGE;
     }
 }
 
 GLenum PrimitiveMode(uint32_t type, uint32_t count, uint32_t* vertices)
 {
     switch (type) {
-    case PrimitiveType::PointList: *vertices = count; return GL_POINTS;
-    case PrimitiveType::LineList: *vertices = count * 2; return GL_LINES;
-    case PrimitiveType::LineStrip: *vertices = count + 1; return GL_LINE_STRIP;
-    case PrimitiveType::TriangleList: *vertices = count * 3; return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: *vertices = count + 2; return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: *vertices = count + 2; return GL_TRIANGLE_FAN;
-    default: *vertices = 0; return GL_NONE;
+    case PrimitiveType::PointList:
+        *vertices = count;
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        *vertices = count * 2;
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        *vertices = count + 1;
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList:
+        *vertices = count * 3;
+        return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip:
+        *vertices = count + 2;
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        *vertices = count + 2;
+        return GL_TRIANGLE_FAN;
+    default:
+        *vertices = 0;
+        return GL_NONE;
     }
 }
 
@@ -252,7 +281,8 @@ void CGLDevice::ApplyBlend()
         glEnable(GL_BLEND);
     else
         glDisable(GL_BLEND);
-    glBlendFunc(BlendFactor(m_renderStates[RenderState::SrcBlend]), BlendFactor(m_renderStates[RenderState::DestBlend]));
+    glBlendFunc(BlendFactor(m_renderStates[RenderState::SrcBlend]),
+                BlendFactor(m_renderStates[RenderState::DestBlend]));
 }
 
 HResult CGLDevice::SetRenderState(uint32_t state, uint32_t value)
@@ -281,8 +311,12 @@ HResult CGLDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t val
     states[type] = value;
     const GLuint object = m_samplers[sampler];
     switch (type) {
-    case SamplerState::AddressU: glSamplerParameteri(object, GL_TEXTURE_WRAP_S, AddressMode(value)); break;
-    case SamplerState::AddressV: glSamplerParameteri(object, GL_TEXTURE_WRAP_T, AddressMode(value)); break;
+    case SamplerState::AddressU:
+        glSamplerParameteri(object, GL_TEXTURE_WRAP_S, AddressMode(value));
+        break;
+    case SamplerState::AddressV:
+        glSamplerParameteri(object, GL_TEXTURE_WRAP_T, AddressMode(value));
+        break;
     case SamplerState::MagFilter:
         glSamplerParameteri(object, GL_TEXTURE_MAG_FILTER, value == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST);
         break;
@@ -297,7 +331,8 @@ HResult CGLDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t val
         glSamplerParameteri(object, GL_TEXTURE_MIN_FILTER, mode);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return result::Ok;
 }
@@ -431,11 +466,15 @@ const GLProgram* CGLDevice::CombinerProgram()
     uint64_t key = 0;
     for (uint32_t i = 0; i < Stages; ++i) {
         const auto& s = m_stageStates[i];
-        stages[i] = {s[TextureStageState::ColorOp],   s[TextureStageState::ColorArg1], s[TextureStageState::ColorArg2],
-                     s[TextureStageState::AlphaOp],   s[TextureStageState::AlphaArg1], s[TextureStageState::AlphaArg2],
+        stages[i] = {s[TextureStageState::ColorOp],
+                     s[TextureStageState::ColorArg1],
+                     s[TextureStageState::ColorArg2],
+                     s[TextureStageState::AlphaOp],
+                     s[TextureStageState::AlphaArg1],
+                     s[TextureStageState::AlphaArg2],
                      bool(m_textures[i])};
-        const uint32_t values[] = {stages[i].colorOp,  stages[i].colorArg1, stages[i].colorArg2,
-                                   stages[i].alphaOp,  stages[i].alphaArg1, stages[i].alphaArg2};
+        const uint32_t values[] = {stages[i].colorOp, stages[i].colorArg1, stages[i].colorArg2,
+                                   stages[i].alphaOp, stages[i].alphaArg1, stages[i].alphaArg2};
         for (uint32_t v : values)
             key = key << 4 | (v & 0xF);
         key = key << 1 | (stages[i].hasTexture ? 1 : 0);

@@ -82,36 +82,44 @@ GLProgram Link(const std::string& vertex, const std::string& fragment, std::stri
 std::string Argument(uint32_t arg, int stage)
 {
     switch (arg) {
-    case TextureArg::Diffuse: return "kx_Color";
-    case TextureArg::Current: return "current";
-    case TextureArg::Texture: return "t" + std::to_string(stage);
-    default: return "vec4(1.0)"; // the texture factor is never set: white
+    case TextureArg::Diffuse:
+        return "kx_Color";
+    case TextureArg::Current:
+        return "current";
+    case TextureArg::Texture:
+        return "t" + std::to_string(stage);
+    default:
+        return "vec4(1.0)"; // the texture factor is never set: white
     }
 }
 
 std::string Operation(uint32_t op, const std::string& a1, const std::string& a2)
 {
     switch (op) {
-    case TextureOp::SelectArg1: return a1;
-    case TextureOp::SelectArg2: return a2;
-    default: return a1 + " * " + a2;
+    case TextureOp::SelectArg1:
+        return a1;
+    case TextureOp::SelectArg2:
+        return a2;
+    default:
+        return a1 + " * " + a2;
     }
 }
 
 std::string Swizzle(uint32_t components)
 {
     switch (components) {
-    case 1: return ".x";
-    case 2: return ".xy";
-    case 3: return ".xyz";
-    default: return "";
+    case 1:
+        return ".x";
+    case 2:
+        return ".xy";
+    case 3:
+        return ".xyz";
+    default:
+        return "";
     }
 }
 
-std::string TypeOf(uint32_t components)
-{
-    return components == 1 ? "float" : "vec" + std::to_string(components);
-}
+std::string TypeOf(uint32_t components) { return components == 1 ? "float" : "vec" + std::to_string(components); }
 
 } // namespace
 
@@ -131,8 +139,7 @@ GLProgram BuildCombinerProgram(const CombinerStage stages[2])
         fragment += "    vec4 " + t + " = " +
                     (s.hasTexture ? "texture(kx_Texture" + std::to_string(i) + ", kx_Uv)" : std::string("vec4(1.0)")) +
                     ";\n";
-        const std::string rgb =
-            Operation(s.colorOp, Argument(s.colorArg1, i), Argument(s.colorArg2, i));
+        const std::string rgb = Operation(s.colorOp, Argument(s.colorArg1, i), Argument(s.colorArg2, i));
         const std::string alpha = s.alphaOp == TextureOp::Disable
                                       ? std::string("current")
                                       : Operation(s.alphaOp, Argument(s.alphaArg1, i), Argument(s.alphaArg2, i));

@@ -20,14 +20,22 @@ GLFormat FormatOf(uint32_t format)
 {
     switch (format) {
     case Format::A8R8G8B8:
-    case Format::X8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
-    case Format::R5G6B5: return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-    case Format::A1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    case Format::A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
-    case Format::Dxt1: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true};
-    case Format::Dxt3: return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true};
-    case Format::Dxt5: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
-    default: return {};
+    case Format::X8R8G8B8:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case Format::R5G6B5:
+        return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case Format::A1R5G5B5:
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case Format::A4R4G4B4:
+        return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case Format::Dxt1:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true};
+    case Format::Dxt3:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true};
+    case Format::Dxt5:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
+    default:
+        return {};
     }
 }
 
@@ -161,8 +169,7 @@ void CGLTexture::LevelLayout(uint32_t format, uint32_t width, uint32_t height, i
     }
 }
 
-CGLTexture::CGLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                       uint32_t pool)
+CGLTexture::CGLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
     : m_format(format)
 {
     const GLFormat gl = FormatOf(format);
@@ -174,8 +181,7 @@ CGLTexture::CGLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_
     if (levels == 0)
         levels = 1;
     // Only errors of this creation may decide its outcome.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     glGenTextures(1, &m_name);
     BoundTexture bind(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -38,10 +38,7 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& address)
 
 } // namespace
 
-CSingleInstance::~CSingleInstance()
-{
-    Release();
-}
+CSingleInstance::~CSingleInstance() { Release(); }
 
 bool CSingleInstance::Acquire(const std::string& rawProduct, const std::filesystem::path& runtimeFolder)
 {
@@ -58,7 +55,7 @@ bool CSingleInstance::Acquire(const std::string& rawProduct, const std::filesyst
         return true;
     }
     m_socketPath = runtimeFolder / SocketName(product);
-    sockaddr_un address {};
+    sockaddr_un address{};
     const bool addressOk = FillAddress(m_socketPath, address);
 
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -40,9 +40,20 @@ uint64_t MouseKeyState(const SdlInputState& state)
 bool IsExtendedKey(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE: case SDLK_HOME: case SDLK_END:
-    case SDLK_PAGEUP: case SDLK_PAGEDOWN: case SDLK_LEFT: case SDLK_RIGHT: case SDLK_UP: case SDLK_DOWN:
-    case SDLK_KP_ENTER: case SDLK_KP_DIVIDE:
+    case SDLK_RCTRL:
+    case SDLK_RALT:
+    case SDLK_INSERT:
+    case SDLK_DELETE:
+    case SDLK_HOME:
+    case SDLK_END:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_KP_ENTER:
+    case SDLK_KP_DIVIDE:
         return true;
     default:
         return false;
@@ -81,51 +92,100 @@ uint32_t CSdlEventTranslator::VirtualKeyFromSdl(SDL_Keycode key)
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
         return VkNumpad0 + 1 + static_cast<uint32_t>(key - SDLK_KP_1);
     switch (key) {
-    case SDLK_BACKSPACE: return VkBack;
-    case SDLK_TAB: return VkTab;
-    case SDLK_CLEAR: return VkClear;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VkReturn;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VkShift;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VkControl;
-    case SDLK_LALT: case SDLK_RALT: return VkMenu;
-    case SDLK_PAUSE: return VkPause;
-    case SDLK_CAPSLOCK: return VkCapital;
-    case SDLK_ESCAPE: return VkEscape;
-    case SDLK_SPACE: return VkSpace;
-    case SDLK_PAGEUP: return VkPrior;
-    case SDLK_PAGEDOWN: return VkNext;
-    case SDLK_END: return VkEnd;
-    case SDLK_HOME: return VkHome;
-    case SDLK_LEFT: return VkLeft;
-    case SDLK_UP: return VkUp;
-    case SDLK_RIGHT: return VkRight;
-    case SDLK_DOWN: return VkDown;
-    case SDLK_PRINTSCREEN: return VkSnapshot;
-    case SDLK_INSERT: return VkInsert;
-    case SDLK_DELETE: return VkDelete;
-    case SDLK_LGUI: return VkLWin;
-    case SDLK_RGUI: return VkRWin;
-    case SDLK_APPLICATION: return VkApps;
-    case SDLK_KP_0: return VkNumpad0;
-    case SDLK_KP_MULTIPLY: return VkMultiply;
-    case SDLK_KP_PLUS: return VkAdd;
-    case SDLK_KP_MINUS: return VkSubtract;
-    case SDLK_KP_PERIOD: return VkDecimal;
-    case SDLK_KP_DIVIDE: return VkDivide;
-    case SDLK_NUMLOCKCLEAR: return VkNumLock;
-    case SDLK_SCROLLLOCK: return VkScroll;
-    case SDLK_SEMICOLON: return VkOem1;
-    case SDLK_EQUALS: return VkOemPlus;
-    case SDLK_COMMA: return VkOemComma;
-    case SDLK_MINUS: return VkOemMinus;
-    case SDLK_PERIOD: return VkOemPeriod;
-    case SDLK_SLASH: return VkOem2;
-    case SDLK_BACKQUOTE: return VkOem3;
-    case SDLK_LEFTBRACKET: return VkOem4;
-    case SDLK_BACKSLASH: return VkOem5;
-    case SDLK_RIGHTBRACKET: return VkOem6;
-    case SDLK_QUOTE: return VkOem7;
-    default: return VkNone;
+    case SDLK_BACKSPACE:
+        return VkBack;
+    case SDLK_TAB:
+        return VkTab;
+    case SDLK_CLEAR:
+        return VkClear;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VkReturn;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VkShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VkControl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VkMenu;
+    case SDLK_PAUSE:
+        return VkPause;
+    case SDLK_CAPSLOCK:
+        return VkCapital;
+    case SDLK_ESCAPE:
+        return VkEscape;
+    case SDLK_SPACE:
+        return VkSpace;
+    case SDLK_PAGEUP:
+        return VkPrior;
+    case SDLK_PAGEDOWN:
+        return VkNext;
+    case SDLK_END:
+        return VkEnd;
+    case SDLK_HOME:
+        return VkHome;
+    case SDLK_LEFT:
+        return VkLeft;
+    case SDLK_UP:
+        return VkUp;
+    case SDLK_RIGHT:
+        return VkRight;
+    case SDLK_DOWN:
+        return VkDown;
+    case SDLK_PRINTSCREEN:
+        return VkSnapshot;
+    case SDLK_INSERT:
+        return VkInsert;
+    case SDLK_DELETE:
+        return VkDelete;
+    case SDLK_LGUI:
+        return VkLWin;
+    case SDLK_RGUI:
+        return VkRWin;
+    case SDLK_APPLICATION:
+        return VkApps;
+    case SDLK_KP_0:
+        return VkNumpad0;
+    case SDLK_KP_MULTIPLY:
+        return VkMultiply;
+    case SDLK_KP_PLUS:
+        return VkAdd;
+    case SDLK_KP_MINUS:
+        return VkSubtract;
+    case SDLK_KP_PERIOD:
+        return VkDecimal;
+    case SDLK_KP_DIVIDE:
+        return VkDivide;
+    case SDLK_NUMLOCKCLEAR:
+        return VkNumLock;
+    case SDLK_SCROLLLOCK:
+        return VkScroll;
+    case SDLK_SEMICOLON:
+        return VkOem1;
+    case SDLK_EQUALS:
+        return VkOemPlus;
+    case SDLK_COMMA:
+        return VkOemComma;
+    case SDLK_MINUS:
+        return VkOemMinus;
+    case SDLK_PERIOD:
+        return VkOemPeriod;
+    case SDLK_SLASH:
+        return VkOem2;
+    case SDLK_BACKQUOTE:
+        return VkOem3;
+    case SDLK_LEFTBRACKET:
+        return VkOem4;
+    case SDLK_BACKSLASH:
+        return VkOem5;
+    case SDLK_RIGHTBRACKET:
+        return VkOem6;
+    case SDLK_QUOTE:
+        return VkOem7;
+    default:
+        return VkNone;
     }
 }
 
@@ -160,8 +220,7 @@ void CSdlEventTranslator::Translate(const SDL_Event& event, const SdlInputState&
             out.push_back(Make(mainWindow, MsgSize, SizeRestored, clientSize));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            out.push_back(Make(mainWindow, MsgSize, SizeRestored,
-                               MakeLParam(event.window.data1, event.window.data2)));
+            out.push_back(Make(mainWindow, MsgSize, SizeRestored, MakeLParam(event.window.data1, event.window.data2)));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.push_back(Make(mainWindow, MsgActivateApp, 1, 0));
@@ -186,8 +245,8 @@ void CSdlEventTranslator::Translate(const SDL_Event& event, const SdlInputState&
         const bool up = event.type == SDL_KEYUP;
         const SDL_Keycode key = event.key.keysym.sym;
         // The window system reports keys pressed with Alt held, and F10, as system keys.
-        const bool system = (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10 || key == SDLK_LALT ||
-                            key == SDLK_RALT;
+        const bool system =
+            (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10 || key == SDLK_LALT || key == SDLK_RALT;
         const uint32_t message = up ? (system ? MsgSysKeyUp : MsgKeyUp) : (system ? MsgSysKeyDown : MsgKeyDown);
         out.push_back(Make(mainWindow, message, VirtualKeyFromSdl(key), KeyData(event.key, up)));
         break;
@@ -214,10 +273,17 @@ void CSdlEventTranslator::Translate(const SDL_Event& event, const SdlInputState&
         const bool dbl = down && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
         uint32_t message = 0;
         switch (event.button.button) {
-        case SDL_BUTTON_LEFT: message = down ? (dbl ? MsgLButtonDblClk : MsgLButtonDown) : MsgLButtonUp; break;
-        case SDL_BUTTON_RIGHT: message = down ? (dbl ? MsgRButtonDblClk : MsgRButtonDown) : MsgRButtonUp; break;
-        case SDL_BUTTON_MIDDLE: message = down ? (dbl ? MsgMButtonDblClk : MsgMButtonDown) : MsgMButtonUp; break;
-        default: return;
+        case SDL_BUTTON_LEFT:
+            message = down ? (dbl ? MsgLButtonDblClk : MsgLButtonDown) : MsgLButtonUp;
+            break;
+        case SDL_BUTTON_RIGHT:
+            message = down ? (dbl ? MsgRButtonDblClk : MsgRButtonDown) : MsgRButtonUp;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            message = down ? (dbl ? MsgMButtonDblClk : MsgMButtonDown) : MsgMButtonUp;
+            break;
+        default:
+            return;
         }
         out.push_back(Make(mainWindow, message, MouseKeyState(state), MakeLParam(event.button.x, event.button.y)));
         break;

@@ -65,7 +65,7 @@ CSdlSystemIntegration::~CSdlSystemIntegration()
 
 void CSdlSystemIntegration::ReadDesktopMode()
 {
-    SDL_DisplayMode mode {};
+    SDL_DisplayMode mode{};
     if (m_videoReady && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         m_desktopWidth = static_cast<uint32_t>(mode.w);
         m_desktopHeight = static_cast<uint32_t>(mode.h);
@@ -135,10 +135,7 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
         WindowProc(message);
 }
 
-int64_t CSdlSystemIntegration::SendMessage(const WindowMessage& message)
-{
-    return WindowProc(message);
-}
+int64_t CSdlSystemIntegration::SendMessage(const WindowMessage& message) { return WindowProc(message); }
 
 WindowMessage& CSdlSystemIntegration::GetCurrentMessage()
 {
@@ -241,7 +238,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
     int x = 0, y = 0;
     int outerWidth = static_cast<int>(width), outerHeight = static_cast<int>(height);
     if (!fullScreen) {
-        misc::Rect<int> outer {0, 0, outerWidth, outerHeight};
+        misc::Rect<int> outer{0, 0, outerWidth, outerHeight};
         AdjustWindowRect(outer);
         outerWidth = outer.Width;
         outerHeight = outer.Height;
@@ -308,7 +305,7 @@ void CSdlSystemIntegration::AdjustWindowRect(misc::Rect<int>& rect)
 
 void CSdlSystemIntegration::GetWorkArea(misc::Rect<int>& rect)
 {
-    SDL_Rect bounds {};
+    SDL_Rect bounds{};
     if (m_videoReady && SDL_GetDisplayUsableBounds(0, &bounds) == 0)
         rect = {bounds.x, bounds.y, bounds.w, bounds.h};
     else
@@ -339,10 +336,7 @@ void CSdlSystemIntegration::SetCursorPos(misc::Vector<int> point)
         SDL_WarpMouseGlobal(point.X, point.Y);
 }
 
-void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)
-{
-    SDL_GetGlobalMouseState(&point.X, &point.Y);
-}
+void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point) { SDL_GetGlobalMouseState(&point.X, &point.Y); }
 
 void CSdlSystemIntegration::SetCursorType(uint32_t kind, bool apply)
 {
@@ -366,7 +360,7 @@ void CSdlSystemIntegration::ApplySystemCursor()
         return;
     }
     static constexpr SDL_SystemCursor kinds[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
-                                                  SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT};
+                                                 SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT};
     SDL_Cursor*& cursor = m_cursors[m_cursorKind];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(kinds[m_cursorKind]);

@@ -85,7 +85,7 @@ private:
     core::WindowMessage m_idleMessage;
     CTaskbarThumbnail m_thumbnail;
     Client* m_client = nullptr;
-    std::array<SDL_Cursor*, 4> m_cursors {};
+    std::array<SDL_Cursor*, 4> m_cursors{};
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };

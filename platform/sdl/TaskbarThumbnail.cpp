@@ -8,12 +8,8 @@ void CTaskbarThumbnail::Attach(void* window, const std::u16string& iconName)
     m_iconName = iconName;
 }
 
-void CTaskbarThumbnail::SetFullScreenMode(bool)
-{
-}
+void CTaskbarThumbnail::SetFullScreenMode(bool) {}
 
-void CTaskbarThumbnail::SendIconicThumbnail(uint16_t, uint16_t)
-{
-}
+void CTaskbarThumbnail::SendIconicThumbnail(uint16_t, uint16_t) {}
 
 } // namespace kx::platform

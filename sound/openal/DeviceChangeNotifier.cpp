@@ -11,10 +11,7 @@ DeviceChangeNotifier& DeviceChangeNotifier::Instance()
     return notifier;
 }
 
-DeviceChangeNotifier::~DeviceChangeNotifier()
-{
-    Watch(false);
-}
+DeviceChangeNotifier::~DeviceChangeNotifier() { Watch(false); }
 
 void DeviceChangeNotifier::SetCallback(Callback callback)
 {

@@ -10,10 +10,7 @@ using Scope = core::CCriticalSection::CScope;
 
 COpenALChannel::COpenALChannel() : m_decoder(std::make_unique<COggStream>(ChunkSize)) {}
 
-COpenALChannel::~COpenALChannel()
-{
-    DeleteDeviceObjects();
-}
+COpenALChannel::~COpenALChannel() { DeleteDeviceObjects(); }
 
 void COpenALChannel::CreateDeviceObjects()
 {
@@ -62,10 +59,7 @@ void COpenALChannel::Close()
     m_resumeAfterReset = false;
 }
 
-int COpenALChannel::Format() const
-{
-    return m_decoder->IsStereo() ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-}
+int COpenALChannel::Format() const { return m_decoder->IsStereo() ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
 uint32_t COpenALChannel::FillChunk(uint8_t* block, uint32_t size)
 {

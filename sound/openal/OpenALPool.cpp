@@ -40,10 +40,7 @@ COpenALPool::Clock& ClockSource()
 
 } // namespace
 
-void COpenALPool::SetClock(Clock clock)
-{
-    ClockSource() = clock ? std::move(clock) : Clock(&SteadyMilliseconds);
-}
+void COpenALPool::SetClock(Clock clock) { ClockSource() = clock ? std::move(clock) : Clock(&SteadyMilliseconds); }
 
 bool COpenALPool::Init(bool createPool)
 {
@@ -101,15 +98,9 @@ void COpenALPool::Shutdown(bool destroyPool)
     }
 }
 
-COpenALPool* COpenALPool::Instance()
-{
-    return g_pool;
-}
+COpenALPool* COpenALPool::Instance() { return g_pool; }
 
-bool COpenALPool::IsAudioAvailable()
-{
-    return g_context != nullptr;
-}
+bool COpenALPool::IsAudioAvailable() { return g_context != nullptr; }
 
 COpenALPool::COpenALPool()
 {
@@ -213,7 +204,8 @@ void COpenALPool::ResetDevice()
     Shutdown(false);
     const bool ready = Init(false);
     pool->ResumeAll();
-    KX_LOG("sound", diag::LogInfo, ready ? "sound moved to the new default device" : "no audio device after the change");
+    KX_LOG("sound", diag::LogInfo,
+           ready ? "sound moved to the new default device" : "no audio device after the change");
 }
 
 // Raw PCM streams -------------------------------------------------------------------------------------------

@@ -55,10 +55,7 @@ bool COggPageReader::SetPosition(uint32_t offset)
     return true;
 }
 
-void COggPageReader::ResetStream()
-{
-    ogg_stream_reset(&m_stream);
-}
+void COggPageReader::ResetStream() { ogg_stream_reset(&m_stream); }
 
 bool COggPageReader::NextPage()
 {

@@ -32,10 +32,7 @@ constexpr size_t MaxFileSize = std::numeric_limits<uint32_t>::max();
 
 COggStream::COggStream(uint32_t feedSize) : m_reader(feedSize), m_feedSize(feedSize ? feedSize : 1) {}
 
-COggStream::~COggStream()
-{
-    Close();
-}
+COggStream::~COggStream() { Close(); }
 
 bool COggStream::Open(const std::string& path)
 {

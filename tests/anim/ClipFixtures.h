@@ -16,8 +16,8 @@ namespace kxtest {
 // Writes properties/clips.xml with the body inside a root element and loads the clip store from it.
 inline void LoadClipsXml(std::string_view body)
 {
-    WriteFile("properties/clips.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Clips>\n" + std::string(body) +
-                                          "\n</Clips>\n");
+    WriteFile("properties/clips.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Clips>\n" + std::string(body) + "\n</Clips>\n");
     kx::misc::anim::CClipsLoader::Instance().Load();
 }
 

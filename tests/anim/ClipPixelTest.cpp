@@ -7,8 +7,8 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
-#include "tests/support/GLTestWindow.h"
 #include "tests/support/GLRendererHost.h"
+#include "tests/support/GLTestWindow.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -46,9 +46,10 @@ protected:
         renderer->SetSourceResolution(Size, Size);
         ASSERT_TRUE(renderer->InitWindow(false, true, Size, Size));
         kxtest::WriteFile("gfx/quadrants.png", QuadrantsPng());
-        kxtest::WriteFile("properties/resources.xml", std::string_view(
-            "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/quadrants.png\"/></surfaces><group id=\"g\">"
-            "<image id=\"quadrants\" path=\"gfx/quadrants.png\"/></group></resources>"));
+        kxtest::WriteFile("properties/resources.xml",
+                          std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface "
+                                           "path=\"gfx/quadrants.png\"/></surfaces><group id=\"g\">"
+                                           "<image id=\"quadrants\" path=\"gfx/quadrants.png\"/></group></resources>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);

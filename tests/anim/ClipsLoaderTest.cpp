@@ -157,7 +157,8 @@ TEST_F(ClipsLoaderTest, PointLimitsRefuseThe256thAndGoOn)
     const auto points = [](const char* element, int n) {
         std::string s;
         for (int i = 0; i < n; ++i)
-            s += "<" + std::string(element) + " a=\"0 0\" t=\"" + std::to_string(i) + "\" k=\"" + std::to_string(i) + "\"/>";
+            s += "<" + std::string(element) + " a=\"0 0\" t=\"" + std::to_string(i) + "\" k=\"" + std::to_string(i) +
+                 "\"/>";
         return s;
     };
     kxtest::LoadClipsXml("<Clip id=\"full\"><image id=\"i\">" + points("kp", 255) + points("sd", 255) +
@@ -195,7 +196,8 @@ TEST_F(ClipsLoaderTest, MisplacedRecordsAreRejectedWithALogLine)
     const Case cases[] = {
         {"<image id=\"x\"/><Clip id=\"c\"/>", "<image> is outside a clip", emptyClip},
         {"<Clip id=\"c\"><kp t=\"1\"/></Clip>", "<kp> is outside an object", emptyClip},
-        {"<Clip id=\"c\"><image id=\"i\"><p a=\"0 0\"/></image></Clip>", "<p> belongs to a path object only", emptyClip + image},
+        {"<Clip id=\"c\"><image id=\"i\"><p a=\"0 0\"/></image></Clip>", "<p> belongs to a path object only",
+         emptyClip + image},
         {"<Clip id=\"c\"><image id=\"i\"><sd k=\"0\" id=\"s\"/><kp t=\"5\"/></image></Clip>",
          "<kp> comes after a later kind of point", emptyClip + image + 100},
         {"<Clip id=\"c\"><image id=\"i\"><kp t=\"5\"><kp t=\"6\"/></kp></image></Clip>", "<kp> is inside another point",

@@ -60,17 +60,29 @@ TEST_F(KeyPointPlaybackTest, TypesAndDirectionsAtChosenTimes)
     };
     const Case cases[] = {
         // Once: the key points in order, then the last one holds.
-        {0, 0, 50, 5, 50}, {0, 0, 150, 20, 150}, {0, 0, 200, 30, 200}, {0, 0, 250, 30, 200},
+        {0, 0, 50, 5, 50},
+        {0, 0, 150, 20, 150},
+        {0, 0, 200, 30, 200},
+        {0, 0, 250, 30, 200},
         // Loop: right after the last key point the first one comes at the same time base.
-        {1, 0, 250, 5, 50}, {1, 0, 300, 10, 100}, {1, 0, 399, 29.8f, 199}, {1, 0, 400, 0, 200},
+        {1, 0, 250, 5, 50},
+        {1, 0, 300, 10, 100},
+        {1, 0, 399, 29.8f, 199},
+        {1, 0, 400, 0, 200},
         // PingPong: back through the key points in the second half of the period.
-        {2, 0, 250, 20, 150}, {2, 0, 350, 5, 50}, {2, 0, 450, 5, 50},
+        {2, 0, 250, 20, 150},
+        {2, 0, 350, 5, 50},
+        {2, 0, 450, 5, 50},
         // Backward: from the last key point to the first.
-        {0, 1, 50, 20, 150}, {0, 1, 150, 5, 50}, {0, 1, 250, 0, 0},
-        {1, 1, 250, 20, 150}, {2, 1, 250, 5, 50},
+        {0, 1, 50, 20, 150},
+        {0, 1, 150, 5, 50},
+        {0, 1, 250, 0, 0},
+        {1, 1, 250, 20, 150},
+        {2, 1, 250, 5, 50},
     };
     for (const Case& c : cases) {
-        const std::string attributes = "at=\"" + std::to_string(c.type) + "\" ad=\"" + std::to_string(c.direction) + "\"";
+        const std::string attributes =
+            "at=\"" + std::to_string(c.type) + "\" ad=\"" + std::to_string(c.direction) + "\"";
         auto frames = Object(attributes, ThreeKeys);
         frames->Play();
         PlayFrames(*frames, c.time);
@@ -186,8 +198,8 @@ TEST_F(KeyPointPlaybackTest, MoveTimeStartsSoundsAtTheirOffsetsAndSetTimeOnlyAtT
         o->DisableSounds(true);
         o->SetTime(0, true); // no new sound while disabled
         o->DisableSounds(false);
-        EXPECT_EQ(sounds.calls, std::vector<std::string>({"volume long 0", "volume step 0", "volume long 80",
-                                                          "volume step 80"}));
+        EXPECT_EQ(sounds.calls,
+                  std::vector<std::string>({"volume long 0", "volume step 0", "volume long 80", "volume step 80"}));
         sounds.calls.clear();
         sounds.live.erase(2); // "step" ended by itself
     }

@@ -46,8 +46,8 @@ TEST(PathTest, OpenPathPointsAndNearestParameters)
     path.AddNode(Node({1, 0}, {1, 0}, {2.0f / 3, 0}));
     ASSERT_EQ(path.GetSegmentCount(), 1u);
     EXPECT_NEAR(path.GetLength(), 100, 0.01f);
-    const std::pair<float, Vector<float>> points[] = {
-        {0, {0, 0}}, {0.3f, {30, 0}}, {0.5f, {50, 0}}, {1, {100, 0}}, {-1, {0, 0}}, {2, {100, 0}}};
+    const std::pair<float, Vector<float>> points[] = {{0, {0, 0}},   {0.3f, {30, 0}}, {0.5f, {50, 0}},
+                                                      {1, {100, 0}}, {-1, {0, 0}},    {2, {100, 0}}};
     for (const auto& [k, want] : points)
         EXPECT_TRUE(Near(path.PointAt(k), want)) << k;
 

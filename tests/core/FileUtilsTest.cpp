@@ -1,5 +1,5 @@
-#include "core/FileFunctions.h"
 #include "core/FileUtils.h"
+#include "core/FileFunctions.h"
 
 #include "tests/core/FilesTestUtil.h"
 
@@ -17,7 +17,10 @@ using kx::testing::WriteFileBytes;
 
 TEST(Crc, CheckValuesOfThisVariant)
 {
-    struct Case { std::string bytes; uint32_t crc; };
+    struct Case {
+        std::string bytes;
+        uint32_t crc;
+    };
     const Case cases[] = {{"123456789", 0x2DFD2D88u}, {"abc", 0xCA6598D0u}, {"", 0u}};
     for (const Case& c : cases)
         EXPECT_EQ(CalcCRC(c.bytes.data(), c.bytes.size()), c.crc) << c.bytes;
@@ -60,7 +63,9 @@ TEST(Gzip, CompressedFilesAreRealGzipAndComeBackIntact)
 
 TEST(Paths, JoinsFoldDotsAndAbsolutePartsWin)
 {
-    struct Case { std::u16string a, b, expected; };
+    struct Case {
+        std::u16string a, b, expected;
+    };
     const Case appends[] = {
         {u"data", u"saves", u"data/saves"},
         {u"data/", u"saves/x.xml", u"data/saves/x.xml"},
@@ -85,7 +90,11 @@ TEST(Paths, JoinsFoldDotsAndAbsolutePartsWin)
 
 TEST(Paths, RemoveLastPathPart)
 {
-    struct Case { std::u16string in; bool result; std::u16string out; };
+    struct Case {
+        std::u16string in;
+        bool result;
+        std::u16string out;
+    };
     const Case cases[] = {
         {u"data/saves/x.xml", true, u"data/saves"},
         {u"data\\saves", true, u"data"},
@@ -140,7 +149,9 @@ TEST(Enumeration, FolderFilesAndDirectoryMasks)
     WriteFileBytes("scripts/sub/c.lua", "");
 
     std::vector<std::string> files;
-    const auto collect = [](void* user, const char* path) { static_cast<std::vector<std::string>*>(user)->push_back(path); };
+    const auto collect = [](void* user, const char* path) {
+        static_cast<std::vector<std::string>*>(user)->push_back(path);
+    };
     EnumFolderFiles("scripts", collect, &files);
     EXPECT_EQ(files, (std::vector<std::string>{"scripts/a.lua", "scripts/b.lua", "scripts/readme"}));
     files.clear();

@@ -1,6 +1,6 @@
+#include "core/misc/Geometry.h"
 #include "core/misc/Color.h"
 #include "core/misc/FloatMatrix.h"
-#include "core/misc/Geometry.h"
 #include "core/misc/Location.h"
 #include "core/misc/Poly.h"
 #include "core/misc/Random.h"
@@ -26,13 +26,15 @@ void ExpectNear(const V& actual, const V& expected, float tolerance = 1e-4f)
 
 TEST(Geometry, PerpendicularFootAndNearestPointOnSegment)
 {
-    struct Case { V a, b, p, foot, nearest; };
+    struct Case {
+        V a, b, p, foot, nearest;
+    };
     const Case cases[] = {
-        {{0, 0}, {0, 10}, {5, 3}, {0, 3}, {0, 3}},       // vertical line
-        {{0, 0}, {10, 0}, {4, 7}, {4, 0}, {4, 0}},       // horizontal line
-        {{0, 0}, {10, 10}, {10, 0}, {5, 5}, {5, 5}},     // slanted
+        {{0, 0}, {0, 10}, {5, 3}, {0, 3}, {0, 3}},        // vertical line
+        {{0, 0}, {10, 0}, {4, 7}, {4, 0}, {4, 0}},        // horizontal line
+        {{0, 0}, {10, 10}, {10, 0}, {5, 5}, {5, 5}},      // slanted
         {{0, 0}, {10, 10}, {30, 10}, {20, 20}, {10, 10}}, // foot beyond b: the end point
-        {{0, 0}, {10, 10}, {-8, 2}, {-3, -3}, {0, 0}},   // foot before a
+        {{0, 0}, {10, 10}, {-8, 2}, {-3, -3}, {0, 0}},    // foot before a
     };
     for (const Case& c : cases) {
         ExpectNear(GetOrthogonalPos(c.a, c.b, c.p), c.foot);
@@ -67,7 +69,11 @@ TEST(Geometry, BezierPassesThroughItsEndsAndTakesControlsInOrder)
 TEST(Geometry, SignedAngleAtAVertex)
 {
     const float half = std::numbers::pi_v<float> / 2;
-    struct Case { V a, b, c; bool ok; float angle; };
+    struct Case {
+        V a, b, c;
+        bool ok;
+        float angle;
+    };
     const Case cases[] = {
         {{0, 0}, {1, 0}, {0, 1}, true, -half},
         {{0, 0}, {0, 1}, {1, 0}, true, half},
@@ -95,8 +101,8 @@ TEST(Geometry, QuadLocalAndAbsoluteCoordinatesRoundTrip)
     ExpectNear(Poly4ConvertToLocalPos(square, {0.95f, 0.04f}), {1, 0}, 0);
 
     Poly<4> quads[3];
-    quads[0] = Poly4FromRect({10, 20, 200, 100});                  // parallel sides: the projection path
-    quads[1].Points[0] = {0, 0};                                   // a general quadrilateral: the quadratic
+    quads[0] = Poly4FromRect({10, 20, 200, 100}); // parallel sides: the projection path
+    quads[1].Points[0] = {0, 0};                  // a general quadrilateral: the quadratic
     quads[1].Points[1] = {100, 10};
     quads[1].Points[2] = {120, 90};
     quads[1].Points[3] = {-10, 70};
@@ -189,7 +195,7 @@ TEST(ValueOps, ColourModulationTruncatesAndClamps)
     const Color a(255, 128, 255, 0); // alpha, red, green, blue
     const Color b(128, 128, 64, 200);
     const Color p = a * b;
-    EXPECT_EQ(p, Color(128, 64, 64, 0)); // 128*128/255 = 64.25 -> 64
+    EXPECT_EQ(p, Color(128, 64, 64, 0));   // 128*128/255 = 64.25 -> 64
     EXPECT_EQ(a, Color(255, 128, 255, 0)); // operands unchanged
     Color wild(300, -20, 256, 255);
     wild.Clamp();

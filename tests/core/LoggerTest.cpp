@@ -48,7 +48,10 @@ TEST_F(LoggerTest, CallsBeforeOpenAreDropped)
 
 TEST_F(LoggerTest, PrefixShowsElapsedTimeWithUnwrappedHours)
 {
-    struct Case { uint32_t elapsed; const char* prefix; };
+    struct Case {
+        uint32_t elapsed;
+        const char* prefix;
+    };
     const Case cases[] = {
         {0, "[00:00:00:000][core][1]: "},
         {1 * 3600000 + 2 * 60000 + 3004, "[01:02:03:004][core][1]: "},

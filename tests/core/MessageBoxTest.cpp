@@ -37,7 +37,11 @@ protected:
 
 TEST_F(MessageBoxTest, EveryMessageIsLoggedOnChannelMessageAndFlushed)
 {
-    struct Case { void (*show)(); const char* logged; const char* shown; };
+    struct Case {
+        void (*show)();
+        const char* logged;
+        const char* shown;
+    };
     const Case cases[] = {
         {[] { ShowA("Error", "file missing"); }, "[message][1]: caption: Error\nmessage: file missing\n",
          "Error|file missing"},

@@ -1,6 +1,6 @@
+#include "core/PackFileSystem.h"
 #include "core/FileFunctions.h"
 #include "core/MappedFiles.h"
-#include "core/PackFileSystem.h"
 
 #include "tests/core/FilesTestUtil.h"
 #include "tests/core/PackWriter.h"
@@ -34,8 +34,9 @@ std::string Read(CPackFileSystem& fs, const char* name)
 std::vector<std::string> Enum(CPackFileSystem& fs, const char* mask)
 {
     std::vector<std::string> names;
-    fs.EnumFiles(mask, [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
-                 &names);
+    fs.EnumFiles(
+        mask, [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
+        &names);
     return names;
 }
 
@@ -73,10 +74,14 @@ TEST_F(PackTest, LookupPrefersLanguageInPackThenPackThenLanguageOnDiskThenDisk)
     CPackFileSystem noLanguage("other.pack", std::string());
     ASSERT_FALSE(noPack.HasArchive());
 
-    struct Case { CPackFileSystem* fs; const char* name; const char* expected; };
+    struct Case {
+        CPackFileSystem* fs;
+        const char* name;
+        const char* expected;
+    };
     const Case cases[] = {
         {&withPack, "properties/strings.xml", "pack ru"},
-        {&withPack, "a.xml", "pack a"},          // the archive's file beats the language folder on disk
+        {&withPack, "a.xml", "pack a"}, // the archive's file beats the language folder on disk
         {&withPack, "c.xml", "disk ru c"},
         {&withPack, "b.xml", "disk b"},
         {&withPack, "only_lang.txt", "pack ru only"},
@@ -153,11 +158,22 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
     const std::vector<uint8_t> good = w.Build();
 
     using Damage = void (*)(std::vector<uint8_t>&);
-    struct Case { const char* what; Damage damage; };
+    struct Case {
+        const char* what;
+        Damage damage;
+    };
     const Case cases[] = {
         {"size field one short", [](std::vector<uint8_t>& b) { PackWriter::Put32(b, 8, uint32_t(b.size() - 1)); }},
-        {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); PackWriter::Put32(b, 8, uint32_t(b.size())); }},
-        {"cut inside the directory", [](std::vector<uint8_t>& b) { b.resize(100); PackWriter::Put32(b, 8, 100); }},
+        {"truncated",
+         [](std::vector<uint8_t>& b) {
+             b.resize(b.size() - 3);
+             PackWriter::Put32(b, 8, uint32_t(b.size()));
+         }},
+        {"cut inside the directory",
+         [](std::vector<uint8_t>& b) {
+             b.resize(100);
+             PackWriter::Put32(b, 8, 100);
+         }},
         {"shorter than the header", [](std::vector<uint8_t>& b) { b.resize(10); }},
         {"wrong magic", [](std::vector<uint8_t>& b) { b[3] = 2; }},
         {"count inflated", [](std::vector<uint8_t>& b) { PackWriter::Put32(b, 4, 0x40000000); }},
@@ -166,7 +182,12 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
         {"name length beyond capacity", [](std::vector<uint8_t>& b) { PackWriter::Put16(b, 12, 200); }},
         {"name not terminated", [](std::vector<uint8_t>& b) { PackWriter::Put16(b, 12, 4); }},
         {"wrong stored hash", [](std::vector<uint8_t>& b) { b[12 + 4] ^= 1; }},
-        {"unsorted", [](std::vector<uint8_t>& b) { b[12 + 8] = 'z'; b[12 + 4] = 0; PackWriter::Put16(b, 12 + 4, PackWriter::Hash("z.txt")); }},
+        {"unsorted",
+         [](std::vector<uint8_t>& b) {
+             b[12 + 8] = 'z';
+             b[12 + 4] = 0;
+             PackWriter::Put16(b, 12 + 4, PackWriter::Hash("z.txt"));
+         }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
@@ -216,9 +237,12 @@ TEST(MappedFiles, CopiedAndMappedDiskFilesShareTheTableAndReadTheSame)
 {
     ScratchDir dir; // no archive: every name comes from the disk
     const size_t limit = kx::core::MaxReadIntoMemorySize;
-    struct Case { const char* name; size_t size; };
-    const Case cases[] = {{"one", 1}, {"small", 4093}, {"at-limit", limit}, {"over-limit", limit + 1},
-                          {"large", 3 * limit + 7}};
+    struct Case {
+        const char* name;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"one", 1}, {"small", 4093}, {"at-limit", limit}, {"over-limit", limit + 1}, {"large", 3 * limit + 7}};
     std::vector<std::string> contents;
     for (const Case& c : cases) {
         std::string bytes(c.size, '\0');
@@ -269,16 +293,17 @@ TEST(MappedFiles, CopiedAndMappedDiskFilesShareTheTableAndReadTheSame)
 
 TEST(UserLanguage, ComesFromTheLocaleVariablesAndIsAlwaysAPlainLanguageName)
 {
-    struct Case { const char* lcAll; const char* lcMessages; const char* lang; const char* expected; };
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
     const Case cases[] = {
-        {nullptr, nullptr, "ru_RU.UTF-8", "ru"},
-        {"", "de_DE@euro", "ru_RU.UTF-8", "de"},
-        {"fr_FR.UTF-8", "de_DE", "ru_RU", "fr"},
-        {nullptr, nullptr, "C", nullptr},
-        {nullptr, nullptr, "POSIX", nullptr},
-        {nullptr, nullptr, "../../etc", nullptr},
-        {nullptr, nullptr, nullptr, nullptr},
-        {nullptr, nullptr, "EN_us", "en"},
+        {nullptr, nullptr, "ru_RU.UTF-8", "ru"}, {"", "de_DE@euro", "ru_RU.UTF-8", "de"},
+        {"fr_FR.UTF-8", "de_DE", "ru_RU", "fr"}, {nullptr, nullptr, "C", nullptr},
+        {nullptr, nullptr, "POSIX", nullptr},    {nullptr, nullptr, "../../etc", nullptr},
+        {nullptr, nullptr, nullptr, nullptr},    {nullptr, nullptr, "EN_us", "en"},
     };
     const auto set = [](const char* name, const char* value) {
         if (value)

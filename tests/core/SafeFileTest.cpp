@@ -1,6 +1,6 @@
 // Files the engine writes: owner-only, never through a link, and a failed write leaves the old file whole.
-#include "core/Logger.h"
 #include "core/SafeFile.h"
+#include "core/Logger.h"
 #include "core/XmlWriter.h"
 #include "tests/support/core/LogCapture.h"
 

@@ -83,7 +83,11 @@ TEST(SettingsTest, LookupsRecursiveByAttributeNamedAndSiblings)
     const CSettingsGroup& gui = settings.GetChild("gui");
     const CSettingsGroup& main = gui.GetChild("window");
 
-    struct Case { const char* what; const CSettingsGroup* found; const char* id; };
+    struct Case {
+        const char* what;
+        const CSettingsGroup* found;
+        const char* id;
+    };
     const Case cases[] = {
         {"direct child only", gui.GetChildRef("button"), nullptr},
         {"depth first", gui.GetChildRef("button", true), "ok"},
@@ -122,7 +126,8 @@ TEST(SettingsTest, LookupsRecursiveByAttributeNamedAndSiblings)
 TEST(SettingsTest, ValuesAreSortedAndTyped)
 {
     CSettings settings;
-    const std::string doc = kDecl + R"(<e z="3" a="1" m="" flag="true" no="True" f="2.5" bad="12px" dup="first" dup="second"/>)";
+    const std::string doc =
+        kDecl + R"(<e z="3" a="1" m="" flag="true" no="True" f="2.5" bad="12px" dup="first" dup="second"/>)";
     ASSERT_TRUE(settings.LoadXmlBuffer(doc.data(), doc.size()));
     const CSettingsGroup& e = settings.GetChild("e");
     std::string names;

@@ -1,7 +1,7 @@
+#include "core/StringTable.h"
 #include "core/LocalString.h"
 #include "core/MessageBox.h"
 #include "core/PackFileSystem.h"
-#include "core/StringTable.h"
 
 #include "tests/core/FilesTestUtil.h"
 
@@ -94,7 +94,10 @@ TEST_F(StringTableTest, XmlSourceGivesSortedTextsAndExpandsReferences)
     EXPECT_EQ(Utf8(table.GetString(7)), "String \"$7\" has not found!");
     EXPECT_EQ(Utf8(table.GetString(-12)), "String \"$-12\" has not found!");
 
-    struct Case { const char16_t* in; const char* out; };
+    struct Case {
+        const char16_t* in;
+        const char* out;
+    };
     const Case cases[] = {
         {u"$1/$2", "Yes/No"},
         {u"100$$", "100$"},
@@ -153,7 +156,11 @@ TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
         good.assign(reinterpret_cast<const char*>(table.Image()), table.ImageSize());
     }
     const auto put32 = [](std::string& s, size_t at, uint32_t v) { std::memcpy(s.data() + at, &v, 4); };
-    struct Case { const char* file; const char* what; std::string bytes; };
+    struct Case {
+        const char* file;
+        const char* what;
+        std::string bytes;
+    };
     std::vector<Case> cases;
     cases.push_back({"properties/strings.bindump", "bindump with the UTF-16 magic", good});
     std::string dump = good;

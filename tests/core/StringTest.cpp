@@ -28,7 +28,12 @@ TEST(StringTest, LayoutIsHeaderPlusInlineCharacters)
 
 TEST(StringTest, HashValues)
 {
-    struct Case { const char* narrow; const char16_t* wide; uint16_t narrowHash; uint16_t wideHash; };
+    struct Case {
+        const char* narrow;
+        const char16_t* wide;
+        uint16_t narrowHash;
+        uint16_t wideHash;
+    };
     const Case cases[] = {
         {"abc", u"abc", 0xB193, 0x40AC},
         {"", u"", 1, 1},

@@ -21,17 +21,22 @@ TEST(TextConversionTest, RoundTripsAndFailures)
     // The source ends at its first zero, as a zero-terminated string would.
     EXPECT_EQ(ToWide(std::string("ab\0cd", 5)), u"ab");
 
-    struct Bad { std::string in; std::u16string out; };
+    struct Bad {
+        std::string in;
+        std::u16string out;
+    };
     const Bad bad[] = {
-        {"\xFF", u"\uFFFD"},                 // invalid lead byte
-        {"x\xC3", u"x\uFFFD"},               // truncated sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong form
-        {"\xED\xA0\x80", u"\uFFFD"},         // encoded surrogate
+        {"\xFF", u"\uFFFD"},           // invalid lead byte
+        {"x\xC3", u"x\uFFFD"},         // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"}, // overlong form
+        {"\xED\xA0\x80", u"\uFFFD"},   // encoded surrogate
     };
     for (const Bad& b : bad)
         EXPECT_EQ(Utf8ToWide(b.in), b.out) << b.in;
     // A lone surrogate has no narrow form: the default character stands in.
-    EXPECT_EQ(ToAnsi(u"a\xD800" u"b"), "a?b");
+    EXPECT_EQ(ToAnsi(u"a\xD800"
+                     u"b"),
+              "a?b");
     EXPECT_EQ(WideToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
 }
 
@@ -65,7 +70,10 @@ TEST(TextConversionTest, TempBuffersRotateAndCutAtCharacterBoundaries)
 
 TEST(TextConversionTest, EscapeXml)
 {
-    struct Case { std::string in; std::string out; };
+    struct Case {
+        std::string in;
+        std::string out;
+    };
     const Case cases[] = {
         {"a<b&\"c'", "a&lt;b&amp;&quot;c&apos;"},
         {"x>y", "x&gt;y"},

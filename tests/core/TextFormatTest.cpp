@@ -1,5 +1,5 @@
-#include "core/misc/Color.h"
 #include "core/misc/TextFormat.h"
+#include "core/misc/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,11 @@ TEST(FormatWideTest, Conversions)
 {
     // Text arguments are views: what they view must outlive the table.
     static const std::u16string y = u"y";
-    struct Case { const char16_t* format; std::vector<FormatArg> args; const char16_t* out; };
+    struct Case {
+        const char16_t* format;
+        std::vector<FormatArg> args;
+        const char16_t* out;
+    };
     const Case cases[] = {
         {u"%05i", {42}, u"00042"},
         {u"%3s", {u"ab"}, u" ab"},
@@ -53,7 +57,8 @@ TEST(FormatWideTest, Conversions)
         {u"\u4E2D%s", {u"\u00E9"}, u"\u4E2D\u00E9"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Format(c.format, c.args), c.out) << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)).c_str();
+        EXPECT_EQ(Format(c.format, c.args), c.out)
+            << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)).c_str();
 }
 
 TEST(FormatWideTest, OutputIsCutAtTheCapacity)
@@ -71,7 +76,10 @@ TEST(FormatWideTest, OutputIsCutAtTheCapacity)
 
 TEST(ValueTextTest, NumbersBooleansVectorsAndColours)
 {
-    struct FloatCase { float value; const char* text; };
+    struct FloatCase {
+        float value;
+        const char* text;
+    };
     const FloatCase floats[] = {{2.0f, "2"}, {2.5f, "2.500"}, {-0.25f, "-0.250"}, {0.0f, "0"}, {100.125f, "100.125"}};
     for (const FloatCase& c : floats)
         EXPECT_STREQ(FloatToString(c.value), c.text) << c.text;

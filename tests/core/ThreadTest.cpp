@@ -1,5 +1,5 @@
-#include "core/CriticalSection.h"
 #include "core/Thread.h"
+#include "core/CriticalSection.h"
 
 #include <gtest/gtest.h>
 

@@ -37,11 +37,15 @@ TEST_F(TimeTest, FirstUpdateIsTwentyMillisecondsShortAndLaterFramesExact)
 TEST_F(TimeTest, SpeedFactorIsAnIntegerAndScalesEveryFrame)
 {
     Frame(20);
-    struct Case { float k; float readBack; uint32_t after3Frames; };
+    struct Case {
+        float k;
+        float readBack;
+        uint32_t after3Frames;
+    };
     const Case cases[] = {
         {2, 2, 1000 + 96},
-        {0.5f, 0, 1000},            // truncated to 0: stopped
-        {-1, -1, 1000 - 48},        // backwards
+        {0.5f, 0, 1000},     // truncated to 0: stopped
+        {-1, -1, 1000 - 48}, // backwards
         {1.9f, 1, 1000 + 48},
         {-0.9f, 0, 1000},
         {200, -56, uint32_t(1000 - 56 * 48)}, // kept in 8 bits

@@ -53,7 +53,11 @@ const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 TEST(XmlReaderTest, NotificationsInDocumentOrder)
 {
-    struct Case { const char* name; std::string body; std::string events; };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string events;
+    };
     const Case cases[] = {
         {"empty element", "<a/>", "S(a)@0 E@0 X@0 "},
         {"attributes in order, both quotes", "<a x=\"1\" y='2\"'/>", "S(a)@0 A(x=1) A(y=2\") E@0 X@0 "},
@@ -77,7 +81,10 @@ TEST(XmlReaderTest, NotificationsInDocumentOrder)
 
 TEST(XmlReaderTest, EntitiesInValues)
 {
-    struct Case { const char* value; std::string decoded; };
+    struct Case {
+        const char* value;
+        std::string decoded;
+    };
     const Case cases[] = {
         {"1&amp;2", "1&2"},
         {"&lt;&gt;&quot;&apos;", "<>\"'"},
@@ -98,7 +105,11 @@ TEST(XmlReaderTest, EntitiesInValues)
 
 TEST(XmlReaderTest, DeclarationSelectsTheEncoding)
 {
-    struct Case { std::string doc; bool ok; bool utf8; };
+    struct Case {
+        std::string doc;
+        bool ok;
+        bool utf8;
+    };
     const Case cases[] = {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a v=\"1\"/>", true, true},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a v=\"1\"/>", true, true},
@@ -145,7 +156,13 @@ TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
         EXPECT_TRUE(r.endedEarly) << good.substr(0, n);
         EXPECT_EQ(whole.events.compare(0, r.events.size(), r.events), 0) << good.substr(0, n);
     }
-    struct Case { const char* name; std::string doc; bool result; bool endedEarly; std::string events; };
+    struct Case {
+        const char* name;
+        std::string doc;
+        bool result;
+        bool endedEarly;
+        std::string events;
+    };
     const Case cases[] = {
         {"start tag not closed", kDecl + "<a x=\"1\" / ><b/></a>", true, false, "S(a)@0 A(x=1) E@0 "},
         {"comment never ends", kDecl + "<a><!-- x -></a>", true, true, "S(a)@0 E@0 "},
@@ -184,7 +201,9 @@ TEST(XmlReaderTest, DepthIsLimitedTo64)
 TEST(XmlReaderTest, UserWordsCarryPerElementState)
 {
     // The pattern of the loaders: each element reads its parent's state from the entry above.
-    struct Ctx { std::string path; } ctx;
+    struct Ctx {
+        std::string path;
+    } ctx;
     auto start = [](void* u, XmlStackEntry* st, int d) {
         static std::string names[kXmlMaxDepth];
         names[d] = (d ? names[d - 1] + "/" : "") + std::string(st[d].name.data, st[d].name.size);

@@ -1,5 +1,5 @@
-#include "core/XmlElement.h"
 #include "core/XmlWriter.h"
+#include "core/XmlElement.h"
 
 #include "tests/core/FilesTestUtil.h"
 

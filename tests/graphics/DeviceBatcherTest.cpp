@@ -1,7 +1,7 @@
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
-#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
     static std::vector<ScreenVertex> Quad(float x, float y)
     {
         auto v = [](float x, float y, float u, float w) { return ScreenVertex{x, y, 0, 1, 0xFFFFFFFF, 0, u, w}; };
-        return {v(x, y, 0, 0), v(x + 10, y, 1, 0), v(x, y + 10, 0, 1),
+        return {v(x, y, 0, 0),      v(x + 10, y, 1, 0),      v(x, y + 10, 0, 1),
                 v(x + 10, y, 1, 0), v(x + 10, y + 10, 1, 1), v(x, y + 10, 0, 1)};
     }
 
@@ -170,7 +170,9 @@ TEST_F(DeviceBatcherTest, PushesTheBatchCannotTakeAreDropped)
         const char* name;
         uint32_t kind, stride;
     };
-    const Case cases[] = {{"kind 0", 0, 32}, {"kind 7", 7, 32}, {"stride 0", PrimitiveType::TriangleList, 0},
+    const Case cases[] = {{"kind 0", 0, 32},
+                          {"kind 7", 7, 32},
+                          {"stride 0", PrimitiveType::TriangleList, 0},
                           {"not one triangle per batch", PrimitiveType::TriangleList, 64001}};
     ASSERT_TRUE(batcher->BeginScene());
     PushQuad(0, 0);
@@ -214,10 +216,17 @@ TEST_F(DeviceBatcherTest, AKindChangeDrawsTheBatchFirst)
 
 TEST_F(DeviceBatcherTest, InitDeviceStatesSendsTheFixedStatesInOrder)
 {
-    const std::vector<std::string> expected = {
-        "SetRenderState(27, 1)",  "SetRenderState(19, 5)", "SetRenderState(20, 6)",  "SetRenderState(137, 0)",
-        "SetRenderState(29, 0)",  "SetRenderState(14, 0)", "SetRenderState(7, 0)",   "SetRenderState(22, 1)",
-        "SetRenderState(136, 0)", "SetRenderState(26, 0)", "SetFVF(452)"};
+    const std::vector<std::string> expected = {"SetRenderState(27, 1)",
+                                               "SetRenderState(19, 5)",
+                                               "SetRenderState(20, 6)",
+                                               "SetRenderState(137, 0)",
+                                               "SetRenderState(29, 0)",
+                                               "SetRenderState(14, 0)",
+                                               "SetRenderState(7, 0)",
+                                               "SetRenderState(22, 1)",
+                                               "SetRenderState(136, 0)",
+                                               "SetRenderState(26, 0)",
+                                               "SetFVF(452)"};
     device->ClearRecords();
     ASSERT_TRUE(batcher->InitDeviceStates());
     ASSERT_GE(device->calls.size(), expected.size());
@@ -241,13 +250,13 @@ TEST_F(DeviceBatcherTest, BeginSceneClearsAndSendsEveryStateAgain)
               "SetTextureStageState(" + s + ", 3, 1)", "SetTextureStageState(" + s + ", 4, " + op + ")",
               "SetTextureStageState(" + s + ", 5, 2)", "SetTextureStageState(" + s + ", 6, 1)",
               "SetTextureStageState(" + s + ", 11, 0)", "SetSamplerState(" + s + ", 1, 3)",
-              "SetSamplerState(" + s + ", 2, 3)", "SetSamplerState(" + s + ", 5, 2)", "SetSamplerState(" + s + ", 6, 2)",
-              "SetSamplerState(" + s + ", 7, 0)", "SetTexture(" + s + ", null)"})
+              "SetSamplerState(" + s + ", 2, 3)", "SetSamplerState(" + s + ", 5, 2)",
+              "SetSamplerState(" + s + ", 6, 2)", "SetSamplerState(" + s + ", 7, 0)", "SetTexture(" + s + ", null)"})
             expected.push_back(call);
     }
     // The wanted blend mode carries over; only the textures start empty.
-    for (const char* call : {"SetRenderTarget(0, backbuffer)", "SetPixelShader(null)", "SetRenderState(20, 2)",
-                             "SetRenderState(19, 5)"})
+    for (const char* call :
+         {"SetRenderTarget(0, backbuffer)", "SetPixelShader(null)", "SetRenderState(20, 2)", "SetRenderState(19, 5)"})
         expected.push_back(call);
     EXPECT_EQ(device->calls, expected);
     EXPECT_EQ(batcher->BatchCount(), 0u);
@@ -351,7 +360,8 @@ TEST_F(DeviceBatcherTest, DisplayModesKeepOneEntryPerRefreshRate)
 {
     std::vector<Resolution> modes = {{1, 1, false}};
     batcher->EnumerateDisplayModes(modes);
-    EXPECT_EQ(modes, (std::vector<Resolution>{{640, 480, true}, {800, 600, true}, {800, 600, true}, {1024, 768, true}}));
+    EXPECT_EQ(modes,
+              (std::vector<Resolution>{{640, 480, true}, {800, 600, true}, {800, 600, true}, {1024, 768, true}}));
 }
 
 TEST(Direct3DDevice, CreatesWindowedOrFullScreenAndResetsAnExistingDevice)

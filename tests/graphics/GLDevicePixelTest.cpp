@@ -105,7 +105,7 @@ TEST_F(GLDevicePixelTest, TexelsLandOnWholePixelsTopRowFirst)
     EXPECT_TRUE(Near(Pixel(29, 10), {0, 255, 0}));
     EXPECT_TRUE(Near(Pixel(10, 29), {0, 0, 255}));
     EXPECT_TRUE(Near(Pixel(29, 29), {255, 255, 255}));
-    EXPECT_TRUE(Near(Pixel(9, 9), {0, 0, 0}));   // outside: the scene's black
+    EXPECT_TRUE(Near(Pixel(9, 9), {0, 0, 0})); // outside: the scene's black
     EXPECT_TRUE(Near(Pixel(30, 30), {0, 0, 0}));
     EXPECT_TRUE(Near(Pixel(30, 10), {0, 0, 0}));
 }
@@ -156,7 +156,7 @@ TEST_F(GLDevicePixelTest, DrawsIntoARenderTargetAndBackFromIt)
     IDeviceTexture* target = Texture(16, 16, nullptr, Usage::RenderTarget);
     batcher->SetRenderTarget(target);
     batcher->SetBlendMode(BlendNone);
-    Quad(0, 0, 16, 8, 0xFFFF0000); // top half red
+    Quad(0, 0, 16, 8, 0xFFFF0000);  // top half red
     Quad(0, 8, 16, 16, 0xFF0000FF); // bottom half blue
     batcher->Flush();
 
@@ -271,8 +271,8 @@ TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
     for (uint32_t i = 0; i + 1 < quads; ++i)
         QuadVertices(&big[size_t(i) * 6], 4, 1, 5, 2, Colour(4));
     QuadVertices(&big[size_t(quads - 1) * 6], 5, 1, 6, 2, Colour(5));
-    ASSERT_FALSE(Failed(window->Device()->DrawPrimitiveUP(PrimitiveType::TriangleList, quads * 2, big.data(),
-                                                           sizeof(ScreenVertex))));
+    ASSERT_FALSE(Failed(
+        window->Device()->DrawPrimitiveUP(PrimitiveType::TriangleList, quads * 2, big.data(), sizeof(ScreenVertex))));
     Quad(6, 1, 7, 2, Colour(6));
     batcher->Flush();
     if (!legacy) {

@@ -40,15 +40,18 @@ TEST(PngDecoder, GivesArgbWordsForEveryColourKind)
         {"palette with transparency",
          {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, {255, 0, 0, 0, 255, 0}, {0x80}},
          {0x80FF0000u, 0xFF00FF00u}},
-        {"palette without transparency", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, {255, 0, 0, 0, 0, 255}, {}},
+        {"palette without transparency",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, {255, 0, 0, 0, 0, 255}, {}},
          {0xFF0000FFu, 0xFFFF0000u}},
         {"rgb", {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {255, 0, 0, 1, 2, 3}, {}, {}}, {0xFFFF0000u, 0xFF010203u}},
         {"rgba", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {10, 20, 30, 40}, {}, {}}, {0x280A141Eu}},
         {"grey", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x40, 0xFF}, {}, {}}, {0xFF404040u, 0xFFFFFFFFu}},
-        {"grey, 1 bit", {8, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA0}, {}, {}},
+        {"grey, 1 bit",
+         {8, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA0}, {}, {}},
          {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
         {"grey with alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {0x11, 0x22}, {}, {}}, {0x22111111u}},
-        {"16-bit rgb is cut to 8 bits", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xAB, 0xCD, 0, 0, 0x12, 0x34}, {}, {}},
+        {"16-bit rgb is cut to 8 bits",
+         {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xAB, 0xCD, 0, 0, 0x12, 0x34}, {}, {}},
          {0xFFAB0012u}},
     };
     for (const Case& c : cases) {
@@ -200,7 +203,7 @@ TEST(ImageLib, DecoderIsChosenByExtension)
         uint32_t w, h;
     };
     const Case cases[] = {
-        {"a.PNG", true, 2, 3}, {"b.JPG", true, 5, 4}, {"c.jpeg", false, 0, 0},
+        {"a.PNG", true, 2, 3},  {"b.JPG", true, 5, 4},  {"c.jpeg", false, 0, 0},
         {"noext", false, 0, 0}, {"d.jpg", false, 0, 0}, {"missing.png", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -228,9 +231,9 @@ TEST(Pvr, HeaderGivesSizeAndFormat)
         uint32_t pixelType;
         uint8_t format;
     };
-    const Case cases[] = {{0x00, 3}, {0x01, 6}, {0x02, 5}, {0x05, 1}, {0x10, 4}, {0x11, 7}, {0x12, 2},
-                          {0x13, 5}, {0x18, 9}, {0x19, 8}, {0x20, 11}, {0x22, 13}, {0x24, 15}, {0x36, 10},
-                          {0x105, 1}, {0x07, 0}, {0x23, 0}};
+    const Case cases[] = {{0x00, 3},  {0x01, 6},  {0x02, 5},  {0x05, 1}, {0x10, 4},  {0x11, 7},
+                          {0x12, 2},  {0x13, 5},  {0x18, 9},  {0x19, 8}, {0x20, 11}, {0x22, 13},
+                          {0x24, 15}, {0x36, 10}, {0x105, 1}, {0x07, 0}, {0x23, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixelType);
         const Bytes file = kxtest::WritePvr(8, 4, c.pixelType, Bytes(8 * 4 * 4, 0));
@@ -324,7 +327,12 @@ TEST(PvrLzo, AbsurdLengthsAndBrokenStreamsAreRefused)
         {"stated length 0", kxtest::PackLzo(plain, 0)},
         {"stated length beyond the cap", kxtest::PackLzo(plain, 0xFFFFFFF0u)},
         {"stated length too small for the stream", kxtest::PackLzo(plain, 10)},
-        {"stream cut short", [&] { Bytes b = kxtest::PackLzo(plain); b.erase(b.begin() + 10, b.begin() + 20); return b; }()},
+        {"stream cut short",
+         [&] {
+             Bytes b = kxtest::PackLzo(plain);
+             b.erase(b.begin() + 10, b.begin() + 20);
+             return b;
+         }()},
         {"damaged stream", broken},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,12 @@
+#include "graphics/device/PixelShader.h"
 #include "core/PackFileSystem.h"
 #include "graphics/ContentFile.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
-#include "graphics/device/PixelShader.h"
 #include "platform/ShaderCompiler.h"
 #include "tests/support/GLTestWindow.h"
-#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,10 @@ using namespace kx::platform;
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/" + name; }
+std::string Fixture(const char* name)
+{
+    return std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/" + name;
+}
 
 class PixelShaderTest : public ::testing::Test {
 protected:
@@ -161,7 +164,8 @@ TEST_F(PixelShaderTest, SourcesComeThroughTheFileSystemWithLanguageVersionsFirst
     std::filesystem::create_directories(root / "shaders");
     std::filesystem::create_directories(root / "!langs/ru/shaders");
     std::ofstream(root / "shaders/s.hlsl") << "float Base = 1;\nfloat4 ps_main() : COLOR0 { return Base; }\n";
-    std::ofstream(root / "!langs/ru/shaders/s.hlsl") << "float Local = 2;\nfloat4 ps_main() : COLOR0 { return Local; }\n";
+    std::ofstream(root / "!langs/ru/shaders/s.hlsl")
+        << "float Local = 2;\nfloat4 ps_main() : COLOR0 { return Local; }\n";
     std::filesystem::current_path(root);
     {
         core::CPackFileSystem files("game.pack", std::string("ru"));
@@ -271,9 +275,15 @@ TEST(PixelShaderOnGL, ConstantRangesPastTheRegisterFileAreRefusedWithoutWrapping
     test::CGLTestWindow window(16, 16);
     ASSERT_TRUE(window.Ready()) << window.Error();
     std::vector<float> values(4 * 32, 1.0f);
-    struct Case { uint32_t start, count; HResult expected; };
-    const Case cases[] = {{0, 32, result::Ok},           {220, 4, result::Ok},          {221, 4, result::InvalidCall},
-                          {0xFFFFFFF0u, 32, result::InvalidCall}, {1, 0xFFFFFFFFu, result::InvalidCall}};
+    struct Case {
+        uint32_t start, count;
+        HResult expected;
+    };
+    const Case cases[] = {{0, 32, result::Ok},
+                          {220, 4, result::Ok},
+                          {221, 4, result::InvalidCall},
+                          {0xFFFFFFF0u, 32, result::InvalidCall},
+                          {1, 0xFFFFFFFFu, result::InvalidCall}};
     for (const Case& c : cases) {
         EXPECT_EQ(window.Device()->SetPixelShaderConstantF(c.start, values.data(), c.count), c.expected) << c.start;
         EXPECT_EQ(window.Device()->GetPixelShaderConstantF(c.start, values.data(), c.count), c.expected) << c.start;
@@ -292,7 +302,8 @@ TEST(PixelShaderOnGL, AShaderReleasedWhileBoundFallsBackToFixedFunction)
     ASSERT_TRUE(batcher->BeginScene());
     batcher->SetBlendMode(BlendNone);
     const uint32_t red = 0xFFFF0000;
-    const ScreenVertex v[3] = {{-0.5f, -0.5f, 0, 1, red, 0, 0, 0}, {40, -0.5f, 0, 1, red, 0, 0, 0}, {-0.5f, 40, 0, 1, red, 0, 0, 0}};
+    const ScreenVertex v[3] = {
+        {-0.5f, -0.5f, 0, 1, red, 0, 0, 0}, {40, -0.5f, 0, 1, red, 0, 0, 0}, {-0.5f, 40, 0, 1, red, 0, 0, 0}};
     batcher->SetPixelShader(shader.GetDeviceShader());
     batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 3);
     batcher->Flush();

@@ -192,7 +192,9 @@ TEST(RenderStateStackTest, QuadCrossingAnEdgeIsCutAndItsTextureFollowsLinearly)
     // The kept area is exactly the left half.
     float area = 0;
     for (int i = 0; i < n; i += 3) {
-        area += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) / 2;
+        area +=
+            std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) /
+            2;
     }
     EXPECT_NEAR(area, 5000.0f, 0.5f);
 
@@ -222,7 +224,9 @@ TEST(RenderStateStackTest, RotatedRegionClipsToADiamond)
         EXPECT_NEAR(v[i].u, v[i].x / 200.0f, 1e-4f);
     }
     for (int i = 0; i < n; i += 3) {
-        area += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) / 2;
+        area +=
+            std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) /
+            2;
     }
     EXPECT_NEAR(area, 10000.0f, 1.0f);
 }

@@ -1,8 +1,8 @@
+#include "graphics/device/RenderTrace.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
-#include "graphics/device/RenderTrace.h"
-#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,9 @@ protected:
         ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
         batcher = std::make_unique<CDeviceBatcher>();
         ASSERT_TRUE(batcher->InitDeviceStates());
-        folder = std::filesystem::temp_directory_path() / ("kx-trace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() /
+                 ("kx-trace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         CRenderTrace::SetReportFolder(folder);
@@ -57,8 +58,8 @@ protected:
     {
         batcher->SetStageTexture(0, texture);
         const uint32_t c = 0xFF102030;
-        const ScreenVertex v[6] = {{x, 0, 0, 1, c, 0, 0, 0},  {x + 10, 0, 0, 1, c, 0, 1, 0},
-                                   {x, 10, 0, 1, c, 0, 0, 1}, {x + 10, 0, 0, 1, c, 0, 1, 0},
+        const ScreenVertex v[6] = {{x, 0, 0, 1, c, 0, 0, 0},       {x + 10, 0, 0, 1, c, 0, 1, 0},
+                                   {x, 10, 0, 1, c, 0, 0, 1},      {x + 10, 0, 0, 1, c, 0, 1, 0},
                                    {x + 10, 10, 0, 1, c, 0, 1, 1}, {x, 10, 0, 1, c, 0, 0, 1}};
         batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 6);
     }

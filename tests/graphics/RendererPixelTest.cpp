@@ -97,11 +97,11 @@ TEST_F(RendererPixelTest, OutlineAndFilledRectanglesAndLines)
     renderer->RenderLine({10, 50}, {50, 50}, Color(255, 0, 255, 0));
 
     // A line on a pixel edge may light either neighbour; one of them must be lit.
-    EXPECT_TRUE(Is(Pixel(10, 20), kWhite) || Is(Pixel(9, 20), kWhite)); // left side
+    EXPECT_TRUE(Is(Pixel(10, 20), kWhite) || Is(Pixel(9, 20), kWhite));  // left side
     EXPECT_TRUE(Is(Pixel(50, 20), kWhite) || Is(Pixel(49, 20), kWhite)); // right side
-    EXPECT_TRUE(Is(Pixel(30, 10), kWhite) || Is(Pixel(30, 9), kWhite)); // top side
+    EXPECT_TRUE(Is(Pixel(30, 10), kWhite) || Is(Pixel(30, 9), kWhite));  // top side
     EXPECT_TRUE(Is(Pixel(30, 30), kWhite) || Is(Pixel(30, 29), kWhite)); // bottom side
-    EXPECT_TRUE(Is(Pixel(30, 20), kBlack)); // an outline only
+    EXPECT_TRUE(Is(Pixel(30, 20), kBlack));                              // an outline only
 
     EXPECT_TRUE(Is(Pixel(60, 10), kRed));
     EXPECT_TRUE(Is(Pixel(99, 29), kRed));
@@ -199,7 +199,7 @@ TEST_F(RendererPixelTest, RectangleClipAndRotatedClipRegion)
     EXPECT_TRUE(Is(Pixel(64, 96), kBlue));
     EXPECT_TRUE(Is(Pixel(64 + 36, 96), kBlue));
     EXPECT_TRUE(Is(Pixel(64, 96 + 20), kBlue));
-    EXPECT_TRUE(Is(Pixel(64 + 20, 96 + 20), kBlue)); // |dx| + |dy| = 40 < 42
+    EXPECT_TRUE(Is(Pixel(64 + 20, 96 + 20), kBlue));  // |dx| + |dy| = 40 < 42
     EXPECT_TRUE(Is(Pixel(64 + 25, 96 + 25), kBlack)); // 50: outside, though inside the bounding square
     EXPECT_TRUE(Is(Pixel(64 - 46, 96), kBlack));
 }
@@ -257,7 +257,10 @@ TEST_F(RendererPixelTest, GrabBackBufferReturnsWhatWasDrawn)
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int sx = x + 5, sy = y + 5;
-            const Rgb want = sy < 10 || sy >= 20 ? kBlack : sx >= 10 && sx < 20 ? kRed : sx >= 20 && sx < 30 ? kGreen : kBlack;
+            const Rgb want = sy < 10 || sy >= 20   ? kBlack
+                             : sx >= 10 && sx < 20 ? kRed
+                             : sx >= 20 && sx < 30 ? kGreen
+                                                   : kBlack;
             ASSERT_TRUE(Is(pixels[size_t(y) * w + x], want, 0)) << sx << "," << sy;
         }
     }

@@ -1,15 +1,15 @@
 // The renderer's modes, letterbox and device-loss handling, and what its drawing operations hand to the device,
 // driven through the recording device.
 
+#include "graphics/Renderer.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/PixelShader.h"
 #include "graphics/device/RenderStateStack.h"
-#include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
-#include "tests/support/core/LogCapture.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -256,8 +256,9 @@ TEST_F(RendererTest, ModeChangesWaitForTheirMoment)
 TEST_F(RendererTest, ResolutionsComeFromTheAdapter)
 {
     ASSERT_EQ(CDirect3DDevice::Instance().GetDirect3D(), api); // no device needed, only the api object
-    api->modes = {{800, 600, 60, platform::Format::X8R8G8B8}, {1024, 768, 60, platform::Format::X8R8G8B8},
-                        {1024, 768, 75, platform::Format::X8R8G8B8}};
+    api->modes = {{800, 600, 60, platform::Format::X8R8G8B8},
+                  {1024, 768, 60, platform::Format::X8R8G8B8},
+                  {1024, 768, 75, platform::Format::X8R8G8B8}};
     renderer->EnumerateResolutions();
     std::vector<Resolution> out{{1, 1, false}};
     renderer->GetAvailableResolutions(out);
@@ -332,7 +333,7 @@ protected:
 TEST_F(RendererDrawTest, ColoursAreModulatedByTheCurrentColour)
 {
     Frame([&] {
-        renderer->SetColor(Color(128, 255, 255, 255));          // alpha 128
+        renderer->SetColor(Color(128, 255, 255, 255)); // alpha 128
         renderer->RenderLine({0, 0}, {10, 0}, Color(255, 128, 128, 128));
         renderer->RenderTexture(texture.get(), 0, 0, 0u, Color(255, 255, 255, 255)); // white: the current colour
         renderer->RenderTexture(texture.get(), 0, 0, 0u, Color(255, 128, 128, 128));
@@ -388,9 +389,7 @@ TEST_F(RendererDrawTest, RectanglesQuadsAndFramesBuildTheirVertices)
     EXPECT_FLOAT_EQ(v[17].x, v[12].x); // the destination has width 0 as well
 
     // A quadrilateral is four triangles about its centre.
-    Frame([&] {
-        renderer->RenderTexture(texture.get(), misc::Poly4FromRect({0, 0, 40, 20}), 0u, Color());
-    });
+    Frame([&] { renderer->RenderTexture(texture.get(), misc::Poly4FromRect({0, 0, 40, 20}), 0u, Color()); });
     v = DrawnVertices(platform::PrimitiveType::TriangleList);
     ASSERT_EQ(v.size(), 12u);
     for (int i = 0; i < 12; i += 3) {
@@ -469,8 +468,8 @@ public:
                     uint32_t flags, int length, const Color& textColor, const Color&, const Color& selectedText,
                     const Color&, int selectionStart, int selectionEnd) override
     {
-        calls.push_back({std::u16string(text), rect, flags, length, textColor, selectedText, selectionStart,
-                         selectionEnd});
+        calls.push_back(
+            {std::u16string(text), rect, flags, length, textColor, selectedText, selectionStart, selectionEnd});
         return true;
     }
     struct Call {

@@ -130,12 +130,16 @@ TEST_F(TextLayoutTest, HitTestFindsTheCharacterAtOrNearestToAPoint)
     };
     // "ab\nab": line 0 band y 0..20, line 1 band 24..44; a spans x 0..10, b 11..21.
     const Case cases[] = {
-        {{3, 5}, true, 0, true, true},       {{8, 15}, true, 0, false, false},   {{16, 30}, true, 4, false, true},
+        {{3, 5}, true, 0, true, true},
+        {{8, 15}, true, 0, false, false},
+        {{16, 30}, true, 4, false, true},
         {{10, 5}, true, 0, false, true},   // both edges belong to the character: the first one wins
         {{5, 22}, true, -1, false, false}, // between the bands
-        {{5, 22}, false, -1, false, false},  {{200, 30}, false, 4, false, true}, // right of the last character of the
-                                                                                 // last line
-        {{200, 30}, true, -1, false, false}, {{-40, 5}, false, 0, true, true},
+        {{5, 22}, false, -1, false, false},
+        {{200, 30}, false, 4, false, true}, // right of the last character of the
+                                            // last line
+        {{200, 30}, true, -1, false, false},
+        {{-40, 5}, false, 0, true, true},
     };
     for (const Case& c : cases) {
         int index = 99;

@@ -196,8 +196,8 @@ TEST_F(TextureDeclarationsTest, AnimTypeMatchesTheBeginningOfATypeName)
         const char* value;
         uint32_t type;
     };
-    const Case cases[] = {{"once", 1}, {"Loop", 2}, {"", 1}, {"PING", 3}, {"backward", 4},
-                          {"backward pingpong", 5}, {"bounce", 0}, {"loops", 0}};
+    const Case cases[] = {{"once", 1},   {"Loop", 2}, {"", 1}, {"PING", 3}, {"backward", 4}, {"backward pingpong", 5},
+                          {"bounce", 0}, {"loops", 0}};
     std::string body = "<surfaces><surface path=\"g.png\"/></surfaces>\n";
     for (size_t i = 0; i < std::size(cases); ++i)
         body += "<image id=\"i" + std::to_string(i) + "\" path=\"g.png\" cols=\"2\" rows=\"1\" anim_type=\"" +
@@ -221,15 +221,21 @@ TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
     for (int i = 0; i < 520; ++i)
         parts += "<part rect_x=\"0\" rect_y=\"0\" rect_w=\"1\" rect_h=\"1\"/>";
     const std::string longName(100, 'n');
-    ASSERT_TRUE(BuildXml("<surfaces><surface path=\"g.png\"/></surfaces>\n"
-                         "<image id=\"many_delays\" path=\"g.png\" cols=\"8\" rows=\"8\" anim_type=\"loop\" frame_delay=\"" +
-                         delays + "\"/>\n"
-                         "<image id=\"bad_map\" path=\"g.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_map=\"1 200 3 4\"/>\n"
-                         "<image id=\"big_pingpong\" path=\"g.png\" cols=\"5\" rows=\"4\" anim_type=\"pingpong\"/>\n"
-                         "<image id=\"parts\" path=\"g.png\">" + parts + "</image>\n"
-                         "<image id=\"zero_grid\" path=\"g.png\" cols=\"0\" rows=\"2\"/>\n"
-                         "<image id=\"" + longName + "\" path=\"g.png\"/>\n"
-                         "<image id=\"outside\" path=\"g.png\"/>\n"));
+    ASSERT_TRUE(BuildXml(
+        "<surfaces><surface path=\"g.png\"/></surfaces>\n"
+        "<image id=\"many_delays\" path=\"g.png\" cols=\"8\" rows=\"8\" anim_type=\"loop\" frame_delay=\"" +
+        delays +
+        "\"/>\n"
+        "<image id=\"bad_map\" path=\"g.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_map=\"1 200 3 4\"/>\n"
+        "<image id=\"big_pingpong\" path=\"g.png\" cols=\"5\" rows=\"4\" anim_type=\"pingpong\"/>\n"
+        "<image id=\"parts\" path=\"g.png\">" +
+        parts +
+        "</image>\n"
+        "<image id=\"zero_grid\" path=\"g.png\" cols=\"0\" rows=\"2\"/>\n"
+        "<image id=\"" +
+        longName +
+        "\" path=\"g.png\"/>\n"
+        "<image id=\"outside\" path=\"g.png\"/>\n"));
     ASSERT_TRUE(IsWellFormed(decl.GetImage(), decl.GetSize()));
 
     const ImageRecord& many = Record("many_delays");
@@ -323,7 +329,8 @@ TEST_F(TextureDeclarationsTest, DamagedImagesAreRefusedWithTheRevisionLine)
         EXPECT_FALSE(loaded.LoadBindump());
         EXPECT_EQ(loaded.GetImage(), nullptr);
         EXPECT_EQ(loaded.GetSize(), 0u);
-        EXPECT_TRUE(log.Contains("[texman][3]: Textures bindump is corrupted or has another version. Current revision: 1, "));
+        EXPECT_TRUE(
+            log.Contains("[texman][3]: Textures bindump is corrupted or has another version. Current revision: 1, "));
         EXPECT_TRUE(log.Contains(c.revision));
     }
 }

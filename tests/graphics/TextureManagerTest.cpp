@@ -35,7 +35,8 @@ std::vector<uint32_t> PngWords(uint32_t w, uint32_t h, uint8_t seed)
 {
     std::vector<uint32_t> words;
     for (uint32_t i = 0; i < w * h; ++i)
-        words.push_back(0xFF000000u | uint32_t(uint8_t(i + seed)) << 16 | uint32_t(uint8_t(i * 3)) << 8 | uint8_t(255 - i));
+        words.push_back(0xFF000000u | uint32_t(uint8_t(i + seed)) << 16 | uint32_t(uint8_t(i * 3)) << 8 |
+                        uint8_t(255 - i));
     return words;
 }
 
@@ -98,8 +99,8 @@ TEST_F(TextureManagerTest, LooksUpTexturesByNameOnceBuilt)
 {
     kxtest::WriteFile("gfx/a.png", RgbPng(8, 4, 0));
     kxtest::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><r><surfaces>"
-                                                                    "<surface path=\"gfx/a.png\"/></surfaces>"
-                                                                    "<image id=\"a\" path=\"gfx/a.png\"/></r>"));
+                                                                   "<surface path=\"gfx/a.png\"/></surfaces>"
+                                                                   "<image id=\"a\" path=\"gfx/a.png\"/></r>"));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     EXPECT_EQ(manager.GetItem("a"), nullptr); // not built yet
     manager.BuildTextureInfo(declarations);
@@ -124,8 +125,10 @@ TEST_F(TextureManagerTest, SurfacesLoadOnFirstUseFromTheirFiles)
         pvrPixels[i] = uint8_t(i * 5);
     kxtest::WriteFile("gfx/b.pvrlzo", kxtest::PackLzo(kxtest::WritePvr(16, 8, 0x02, pvrPixels)));
     kxtest::WriteFile("gfx/c.pvr", kxtest::WritePvr(8, 8, 0x19, Bytes(32, 1)));
-    Build("<surfaces><surface path=\"gfx/a.png\"/><surface path=\"gfx/b.pvrlzo\"/><surface path=\"gfx/c.pvr\"/></surfaces>"
-          "<image id=\"a\" path=\"gfx/a.png\"/><image id=\"b\" path=\"gfx/b.pvrlzo\"/><image id=\"c\" path=\"gfx/c.pvr\"/>");
+    Build("<surfaces><surface path=\"gfx/a.png\"/><surface path=\"gfx/b.pvrlzo\"/><surface "
+          "path=\"gfx/c.pvr\"/></surfaces>"
+          "<image id=\"a\" path=\"gfx/a.png\"/><image id=\"b\" path=\"gfx/b.pvrlzo\"/><image id=\"c\" "
+          "path=\"gfx/c.pvr\"/>");
     EXPECT_EQ(Device().createTextureCount, 0u); // nothing is created before it is drawn
 
     CSurface* a = manager.GetItem("a")->GetSurface();
@@ -210,7 +213,8 @@ TEST_F(TextureManagerTest, PreloadingByPrefixStaysWithinItsSlice)
         kxtest::WriteFile(path, RgbPng(2, 2, 0));
     Build("<surfaces><surface path=\"pre/a.png\"/><surface path=\"pre/b.png\"/><surface path=\"pre/c.png\"/>"
           "<surface path=\"other/d.png\"/></surfaces><image id=\"a\" path=\"pre/a.png\"/>"
-          "<image id=\"b\" path=\"pre/b.png\"/><image id=\"c\" path=\"pre/c.png\"/><image id=\"d\" path=\"other/d.png\"/>");
+          "<image id=\"b\" path=\"pre/b.png\"/><image id=\"c\" path=\"pre/c.png\"/><image id=\"d\" "
+          "path=\"other/d.png\"/>");
     const auto valid = [&](const char* id) { return manager.GetItem(id)->GetSurface()->IsValid(); };
 
     manager.PreloadSurfacesByPrefix("nothing/");
@@ -265,7 +269,8 @@ TEST_F(TextureManagerTest, DeviceLossReleasesTexturesAndTheyReloadOnUse)
     ASSERT_NE(Touch(a), nullptr);
     CSurface* target = manager.CreateRenderTarget(32, 32);
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(Device().CallsStartingWith("CreateTexture(32, 32, 1, 1, 21, 0)").size(), 1u); // render target, default pool
+    EXPECT_EQ(Device().CallsStartingWith("CreateTexture(32, 32, 1, 1, 21, 0)").size(),
+              1u); // render target, default pool
 
     manager.ReleaseDeviceResources(true); // a reset: render targets only
     EXPECT_TRUE(a->IsValid());

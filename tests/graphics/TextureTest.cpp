@@ -1,5 +1,5 @@
-#include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "graphics/texture/Surface.h"
 #include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -49,22 +49,16 @@ TEST(TextureTest, FrameByTimeFollowsTheSequence)
     const std::vector<uint8_t> inOrder{0, 1, 2, 3};
     const std::vector<uint8_t> pingPong{0, 1, 2, 3, 3, 2};
     const Case cases[] = {
-        {2, four, inOrder, 0, 0},
-        {2, four, inOrder, 99, 0},
-        {2, four, inOrder, 100, 1},
-        {2, four, inOrder, 399, 3},
+        {2, four, inOrder, 0, 0},         {2, four, inOrder, 99, 0},
+        {2, four, inOrder, 100, 1},       {2, four, inOrder, 399, 3},
         {2, four, inOrder, 400, -1}, // exactly one pass: no frame (drawn as the first)
-        {2, four, inOrder, 401, 0},
-        {2, four, inOrder, 950, 1},
+        {2, four, inOrder, 401, 0},       {2, four, inOrder, 950, 1},
         {1, four, inOrder, 400, 3}, // once: stays on the last entry
-        {1, four, inOrder, 1000, 3},
-        {3, four, pingPong, 450, 3},
-        {3, four, pingPong, 550, 2},
-        {2, {250}, {0}, 10000, 0},       // one delay: always frame 0
+        {1, four, inOrder, 1000, 3},      {3, four, pingPong, 450, 3},
+        {3, four, pingPong, 550, 2},      {2, {250}, {0}, 10000, 0}, // one delay: always frame 0
         {2, {0, 0, 0}, {0, 1, 2}, 50, 0}, // total length 0: the first entry instead of a division by zero
-        {2, {0, 0, 0}, {2, 1, 0}, 50, 2},
-        {2, {100, 100}, {1}, 50, 1},     // a sequence of one entry
-        {2, {100, 100}, {}, 50, -1},     // no sequence
+        {2, {0, 0, 0}, {2, 1, 0}, 50, 2}, {2, {100, 100}, {1}, 50, 1}, // a sequence of one entry
+        {2, {100, 100}, {}, 50, -1},                                   // no sequence
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " time " << c.time);
@@ -92,7 +86,8 @@ TEST(TextureTest, CopiesOwnTheirRecordUnlessItIsShared)
     CSurface surface(8, 8, 0);
     ImageRecord* declared = MakeAnimRecord(2, {100, 100}, {0, 1});
     const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(declared),
-                                      reinterpret_cast<uint8_t*>(declared) + CTexture::ImageRecord::SizeFor(declared->frameCount));
+                                      reinterpret_cast<uint8_t*>(declared) +
+                                          CTexture::ImageRecord::SizeFor(declared->frameCount));
     CTexture manager(&surface, declared);
     {
         CTexture copy(manager);
@@ -253,8 +248,8 @@ TEST_F(SurfaceTest, UploadCopiesEachDeviceFormatWithTightAndPaddedRows)
             ASSERT_TRUE(surface.UploadData(data.data(), uint32_t(data.size()), 8, 8, c.code));
             EXPECT_EQ(level->lastLockFlags, 0x2800u);
             for (uint32_t r = 0; r < c.rows; ++r) {
-                EXPECT_EQ(0, std::memcmp(level->bytes.data() + r * level->pitch, data.data() + r * c.rowBytes,
-                                         c.rowBytes))
+                EXPECT_EQ(0,
+                          std::memcmp(level->bytes.data() + r * level->pitch, data.data() + r * c.rowBytes, c.rowBytes))
                     << "row " << r;
                 if (padding) {
                     EXPECT_EQ(level->bytes[r * level->pitch + c.rowBytes], 0xEE); // padding untouched

@@ -5,13 +5,13 @@
 #include "RenderFixture.h"
 
 #include "core/Settings.h"
-#include "gui/Effect.h"
-#include "gui/replay/Playback.h"
-#include "gui/replay/Record.h"
-#include "gui/WidgetManager.h"
+#include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/RenderStateStack.h"
-#include "graphics/Renderer.h"
+#include "gui/Effect.h"
+#include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
 #include <gtest/gtest.h>

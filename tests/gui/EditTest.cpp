@@ -54,8 +54,8 @@ TEST_F(EditTest, TypingKeepsTheLimitRefusesForbiddenCharactersAndReplacesTheSele
         char16_t c;
         bool taken;
     };
-    for (const Case& c : {Case{u'.', false}, Case{u',', false}, Case{u'q', false}, Case{10, false}, Case{u' ', true},
-                          Case{u'7', true}})
+    for (const Case& c :
+         {Case{u'.', false}, Case{u',', false}, Case{u'q', false}, Case{10, false}, Case{u' ', true}, Case{u'7', true}})
         EXPECT_EQ(edit->OnChar(c.c, 0, 0, false), c.taken) << int(c.c);
     CEditWidget::SetForbiddenChars(u"");
     EXPECT_EQ(edit->GetText(), u"abc 7");

@@ -39,9 +39,9 @@ public:
 inline const std::vector<SolidImage>& FormImages()
 {
     static const std::vector<SolidImage> images = {
-        {"box", 20, 20, 0xFF0000},      {"check", 10, 10, 0x00FF00},   {"gray_box", 20, 20, 0x808080},
-        {"gray_check", 10, 10, 0x404040}, {"track", 200, 10, 0x0000FF}, {"thumb", 20, 16, 0xFFFF00},
-        {"button", 80, 20, 0x00FFFF},   {"list_back", 100, 100, 0x202020}, {"tab_back", 300, 150, 0x603000},
+        {"box", 20, 20, 0xFF0000},        {"check", 10, 10, 0x00FF00},       {"gray_box", 20, 20, 0x808080},
+        {"gray_check", 10, 10, 0x404040}, {"track", 200, 10, 0x0000FF},      {"thumb", 20, 16, 0xFFFF00},
+        {"button", 80, 20, 0x00FFFF},     {"list_back", 100, 100, 0x202020}, {"tab_back", 300, 150, 0x603000},
         {"edit_back", 120, 24, 0x303060}, {"caret", 2, 20, 0xFFFFFF},
     };
     return images;

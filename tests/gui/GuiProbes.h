@@ -3,8 +3,8 @@
 
 #include "gui/BaseWindow.h"
 #include "gui/Platform.h"
-#include "tests/support/core/FakeSystemIntegration.h"
 #include "gui/Widget.h"
+#include "tests/support/core/FakeSystemIntegration.h"
 
 #include <cstdio>
 #include <functional>
@@ -35,8 +35,8 @@ public:
     {
     }
 
-    bool handles = true; // result of the mouse and key handlers
-    bool callBase = false; // run the base routing instead and return its result
+    bool handles = true;               // result of the mouse and key handlers
+    bool callBase = false;             // run the base routing instead and return its result
     std::function<void()> onMouseDown; // runs inside the first delivery of a press
 
     using B = CBaseWidget;

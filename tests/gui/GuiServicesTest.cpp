@@ -3,11 +3,11 @@
 
 #include "GuiProbes.h"
 
-#include "platform/VirtualKeys.h"
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
-#include "gui/replay/Playback.h"
 #include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "platform/VirtualKeys.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <gtest/gtest.h>

@@ -2,18 +2,18 @@
 
 #include "tests/support/TextureFixtures.h"
 
-#include "platform/SystemIntegration.h"
 #include "core/TimeManager.h"
-#include "gui/Cursor.h"
-#include "tests/support/core/FakeSystemIntegration.h"
+#include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/Image.h"
-#include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "gui/Cursor.h"
+#include "platform/SystemIntegration.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/FakeSystemIntegration.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -48,15 +48,18 @@ void BuildTextures(CTextureDeclarations& declarations)
     kxtest::WriteFile("gfx/still.png", TwoColourPng(64, 32, 0x808080, 0x808080));
     kxtest::WriteFile("gfx/pointer.png", TwoColourPng(8, 8, 0x0000FF, 0x0000FF));
     kxtest::WriteFile("gfx/white.png", TwoColourPng(4, 4, 0xFFFFFF, 0xFFFFFF));
-    kxtest::WriteFile("properties/resources.xml", std::string_view(
-        "<?xml version=\"1.0\"?><resources><surfaces>"
-        "<surface path=\"gfx/blink.png\"/><surface path=\"gfx/still.png\"/><surface path=\"gfx/pointer.png\"/>"
-        "<surface path=\"gfx/white.png\"/></surfaces><group id=\"gui\">"
-        "<image id=\"blink\" path=\"gfx/blink.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" frame_delay=\"100,100\"/>"
-        "<image id=\"anim4\" path=\"gfx/still.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_delay=\"100\"/>"
-        "<image id=\"still\" path=\"gfx/still.png\"/>"
-        "<image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/>"
-        "<image id=\"white\" path=\"gfx/white.png\"/></group></resources>"));
+    kxtest::WriteFile(
+        "properties/resources.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><resources><surfaces>"
+            "<surface path=\"gfx/blink.png\"/><surface path=\"gfx/still.png\"/><surface path=\"gfx/pointer.png\"/>"
+            "<surface path=\"gfx/white.png\"/></surfaces><group id=\"gui\">"
+            "<image id=\"blink\" path=\"gfx/blink.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" "
+            "frame_delay=\"100,100\"/>"
+            "<image id=\"anim4\" path=\"gfx/still.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_delay=\"100\"/>"
+            "<image id=\"still\" path=\"gfx/still.png\"/>"
+            "<image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/>"
+            "<image id=\"white\" path=\"gfx/white.png\"/></group></resources>"));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     CTextureManager::Instance().Reset();
     CTextureManager::Instance().BuildTextureInfo(declarations);

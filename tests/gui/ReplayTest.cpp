@@ -4,17 +4,17 @@
 #include "GuiProbes.h"
 
 #include "core/MessageBox.h"
-#include "platform/WindowMessage.h"
 #include "core/misc/TextConversion.h"
+#include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
-#include "gui/WidgetManager.h"
+#include "platform/WindowMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <unistd.h>
 
@@ -189,9 +189,9 @@ TEST_F(Replay, TickReplaysEveryEventOlderThanTheTimeSinceStartThenStops)
     now = 2251; // a move also puts the system pointer there: (10, 20) * 2 + bar 40, then to the screen.
     // The next record's time is negative as a signed number: it is due as soon as the loop reaches it.
     playback.Tick(manager);
-    EXPECT_EQ(log, (EventLog{"win move 10,20 state 0 b0", "win move 10,20 state 0 b1",
-                             "win down 10,20 button 1 state 0 b0", "win down 10,20 button 1 state 0 b1",
-                             "win char 233 state 0 data 9 b0"}));
+    EXPECT_EQ(log,
+              (EventLog{"win move 10,20 state 0 b0", "win move 10,20 state 0 b1", "win down 10,20 button 1 state 0 b0",
+                        "win down 10,20 button 1 state 0 b1", "win char 233 state 0 data 9 b0"}));
     EXPECT_EQ(platform.cursorSets, (std::vector<IntVec>{{160, 90}}));
     EXPECT_TRUE(playback.IsPlaying());
 

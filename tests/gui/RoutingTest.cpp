@@ -110,7 +110,7 @@ TEST_F(Routing, FocusSkipsDisabledWidgetsAndIsDroppedWhenTheWidgetLeavesTheTree)
     log.clear();
 
     window->SetChildFocused(a.get());
-    window->SetChildFocused(b.get()); // recorded as focused without being told
+    window->SetChildFocused(b.get());     // recorded as focused without being told
     window->SetChildFocused(inner.get()); // b, still disabled, is not told either
     EXPECT_EQ(log, (EventLog{"a focused 1", "a focused 0", "inner focused 1"}));
     EXPECT_EQ(window->GetFocusedWidget(), inner.get());

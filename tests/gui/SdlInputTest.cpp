@@ -3,11 +3,11 @@
 
 #include "GuiProbes.h"
 
-#include "platform/SystemIntegration.h"
-#include "gui/replay/Playback.h"
-#include "gui/replay/Record.h"
 #include "gui/Platform.h"
 #include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
+#include "platform/SystemIntegration.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
 #include <SDL.h>
@@ -119,7 +119,8 @@ struct SdlInput : ::testing::Test {
     // Key messages carry the platform's key data word (repeat count, scan code): compared up to "data".
     bool LoggedKey(const std::string& head) const
     {
-        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(head + " data ", 0) == 0; });
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& l) { return l.rfind(head + " data ", 0) == 0; });
     }
     std::string Dump() const
     {
@@ -176,8 +177,9 @@ TEST_F(SdlInput, PushedEventsArriveAsWidgetEventsInDesignCoordinates)
     EXPECT_TRUE(Logged("button dblclick 10,10 state 2 b0"));
     EXPECT_TRUE(Logged("panel down 10,15 button 1 state 2 b0")) << "a right double click is a second right press";
     EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [](const std::string& l) { return l.find(" wheel ") != std::string::npos &&
-                                                             l.find("steps -2") != std::string::npos; }),
+                           [](const std::string& l) {
+                               return l.find(" wheel ") != std::string::npos && l.find("steps -2") != std::string::npos;
+                           }),
               log.end());
     EXPECT_EQ(manager.GetCaptureCount(), 1) << "the right press is still held";
 }

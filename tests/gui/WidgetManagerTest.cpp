@@ -4,11 +4,11 @@
 #include "GuiProbes.h"
 
 #include "core/KeyCodes.h"
-#include "platform/WindowMessage.h"
-#include "gui/replay/Playback.h"
-#include "gui/replay/Record.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetManager.h"
+#include "gui/replay/Playback.h"
+#include "gui/replay/Record.h"
+#include "platform/WindowMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,35 @@ using gui::CWidget;
 TEST(KeyCodes, VirtualKeysMapToEngineCodes)
 {
     const std::pair<uint32_t, int> table[] = {
-        {37, 10000}, {39, 10001}, {38, 10002}, {40, 10003}, {36, 10004}, {35, 10005}, {33, 10006}, {34, 10007},
-        {45, 10008}, {46, 10009}, {32, 10010}, {8, 10011},  {13, 10012}, {9, 10013},  {27, 10014}, {112, 10015},
-        {123, 10026}, {191, 10027}, {'0', '0'}, {'9', '9'}, {'A', 'A'}, {'Z', 'Z'},
+        {37, 10000},
+        {39, 10001},
+        {38, 10002},
+        {40, 10003},
+        {36, 10004},
+        {35, 10005},
+        {33, 10006},
+        {34, 10007},
+        {45, 10008},
+        {46, 10009},
+        {32, 10010},
+        {8, 10011},
+        {13, 10012},
+        {9, 10013},
+        {27, 10014},
+        {112, 10015},
+        {123, 10026},
+        {191, 10027},
+        {'0', '0'},
+        {'9', '9'},
+        {'A', 'A'},
+        {'Z', 'Z'},
         // Without an engine code: F13, Shift, numpad 0, lower-case letters are not virtual keys.
-        {124, 0}, {16, 0}, {96, 0}, {'a', 0}, {0, 0}, {0xFFFFFFFFu, 0},
+        {124, 0},
+        {16, 0},
+        {96, 0},
+        {'a', 0},
+        {0, 0},
+        {0xFFFFFFFFu, 0},
     };
     for (const auto& [vk, code] : table)
         EXPECT_EQ(core::ConvertVirtualKey(vk), code) << vk;
@@ -61,7 +85,7 @@ TEST_F(WidgetManager, KeyAndCharacterMessagesBecomeEventsWithEngineCodesAndModif
     window->callBase = false;
     platform.modifiers = 2 | 4; // Ctrl + Alt held
     Send(core::MsgKeyDown, 37, 0x014B0001);
-    Send(core::MsgSysKeyUp, 124, 7); // F13: no engine code, still an event
+    Send(core::MsgSysKeyUp, 124, 7);  // F13: no engine code, still an event
     Send(core::MsgChar, 0x10044F, 3); // only the low 16 bits are the character
     Send(core::MsgDeadChar, 'a', 0);
     EXPECT_EQ(log, (EventLog{"win keydown 10000 state 6 data 21692417 b0", "win keyup 0 state 6 data 7 b0",
@@ -85,7 +109,7 @@ TEST_F(WidgetManager, AClickInClientPixelsReachesTheFrontMostChildInDesignCoordi
 TEST_F(WidgetManager, ButtonMessagesTable)
 {
     window->callBase = false;
-    platform.modifiers = 4; // Alt comes from the key state, Shift and Ctrl from the message
+    platform.modifiers = 4;                     // Alt comes from the key state, Shift and Ctrl from the message
     const int64_t at = core::MakeLParam(40, 0); // design (0, 0)
     struct Case {
         uint32_t message;

@@ -193,10 +193,10 @@ TEST(WidgetTree, AdaptPosInvertsTheTransformAndRoundsHalfAwayFromZero)
     };
     const misc::FloatMatrix id = misc::MatrixIdentity();
     const Case cases[] = {
-        {{0.5f, 0.5f}, id, {1, 1}, {1, 1}},         // local 0.5 rounds up
-        {{0.5f, 0.5f}, id, {0, 0}, {-1, -1}},       // local -0.5 rounds down
-        {{0.6f, -0.4f}, id, {1, 0}, {0, 0}},        // 0.4 and 0.4 round to 0
-        {{0.4f, 0.6f}, id, {0, 1}, {0, 0}},         // -0.4 and 0.4
+        {{0.5f, 0.5f}, id, {1, 1}, {1, 1}},   // local 0.5 rounds up
+        {{0.5f, 0.5f}, id, {0, 0}, {-1, -1}}, // local -0.5 rounds down
+        {{0.6f, -0.4f}, id, {1, 0}, {0, 0}},  // 0.4 and 0.4 round to 0
+        {{0.4f, 0.6f}, id, {0, 1}, {0, 0}},   // -0.4 and 0.4
         {{10, 20}, misc::MatrixScale(2, 4), {30, 60}, {10, 10}},
         // A quarter turn: local x runs down the parent's y axis.
         {{100, 100}, misc::MatrixRotation(1.57079633f), {100, 130}, {30, 0}},
@@ -274,7 +274,8 @@ TEST(WidgetTree, GetPolyAndAbsPosUseOffsetsAndRotation)
 TEST(WidgetTree, LoadReadsTheCommonKeysAndKeepsDefaultsForAbsentOnes)
 {
     core::CSettings settings;
-    const char xml[] = R"(<?xml version="1.0" encoding="UTF-8"?><root><w id="ok" x="12.5" y="-3" color="#128 10 20 30" layer="4"/><e/>
+    const char xml[] =
+        R"(<?xml version="1.0" encoding="UTF-8"?><root><w id="ok" x="12.5" y="-3" color="#128 10 20 30" layer="4"/><e/>
                           <c color="-16776961"/></root>)";
     ASSERT_TRUE(settings.LoadXmlBuffer(xml, sizeof xml - 1));
     const core::CSettingsGroup& root = *settings.GetFirstChildRef();

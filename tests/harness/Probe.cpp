@@ -22,7 +22,11 @@ struct Vec {
     Vec(float x_, float y_) : x(x_), y(y_) {}
     float Length() const { return std::sqrt(x * x + y * y); }
     Vec Scaled(float k) const { return {x * k, y * k}; }
-    void Scale(float k) { x *= k; y *= k; }
+    void Scale(float k)
+    {
+        x *= k;
+        y *= k;
+    }
 };
 
 // A reference-counted engine object that scripts hold through its pointer class.
@@ -96,9 +100,17 @@ public:
             ++n;
         return s ? n : -1;
     }
-    float TakeRef(Vec& v) { v.x += 1; return v.x; }
+    float TakeRef(Vec& v)
+    {
+        v.x += 1;
+        return v.x;
+    }
     float TakeConstRef(const Vec& v) const { return v.Length(); }
-    float TakeValue(Vec v) const { v.x = 1000; return v.y; }
+    float TakeValue(Vec v) const
+    {
+        v.x = 1000;
+        return v.y;
+    }
     bool IsNullBase(Base* b) const { return b == nullptr; }
     const char* BaseName(const Base* b) const { return b ? b->Name() : "<null>"; }
     Vec MakeVec(float x, float y) const { return {x, y}; }
@@ -363,7 +375,8 @@ void BindProbe(kxbind::CHost& host)
     ns->AddFunction(DeclareFunction("EmptyGadgetPtr", &probe::EmptyGadgetPtr));
     ns->AddFunction(DeclareFunction("HoldGadgetAt", &probe::HoldGadgetAt));
     AddConstants(*ns, kLevels);
-    ns->AddClass(vec).AddClass(tracked).AddClass(base).AddClass(derived).AddClass(pair).AddClass(gadget).AddClass(gadgetPtr);
+    ns->AddClass(vec).AddClass(tracked).AddClass(base).AddClass(derived).AddClass(pair).AddClass(gadget).AddClass(
+        gadgetPtr);
     ns->AddFunction(DeclareFunction("HoldGadget", &probe::HoldGadget));
     ns->AddFunction(DeclareFunction("DropGadgets", &probe::DropGadgets));
     ns->AddFunction(DeclareFunction("GadgetsAlive", &probe::GadgetsAlive));

@@ -127,13 +127,19 @@ test("the recorder and the player", function()
 end)
 
 test("a watching host runs a changed script file again once", function()
-  local path = scratch("watched.lua")
-  write_file(path, "watched_runs = (watched_runs or 0) + 1")
+  local path, runs = scratch("watched.lua"), scratch("watched_runs.txt")
+  -- The script writes how often it ran, so the test sees it from its own interpreter.
+  write_file(path, "watched_runs = (watched_runs or 0) + 1 local f = io.open('" .. runs .. "', 'w') f:write(watched_runs) f:close()")
   local h = CLua("watching", true)
   h.LoadScript(path)
   h.CheckFileChanges()
-  os.execute("touch -d '2001-01-01 00:00' '" .. path .. "' && sleep 2.5")
-  h.CheckFileChanges()
+  os.execute("touch -d '2001-01-01 00:00' '" .. path .. "'")
+  -- The watcher's thread looks once a second; a loaded machine may take longer, so wait up to 15 s for it.
+  for _ = 1, 60 do
+    h.CheckFileChanges()
+    if read_file(runs) == "2" then break end
+    os.execute("sleep 0.25")
+  end
   h.CheckFileChanges()
   expect_true(h.Run(std.string("assert(watched_runs == 2)")), "loaded, then run again once after the change")
 end)

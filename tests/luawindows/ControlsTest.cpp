@@ -200,8 +200,9 @@ TEST_F(ScrollTest, LoadReadsTheTemplateSoundsAndValues)
         sound_on_drag_and_drop="drag" sound_on_button_press="step" sound_on_set_value="page"/></GUITemplates>)");
     boost::intrusive_ptr<CScrollWidget> loaded(new CScrollWidget());
     parent->AddWidget(loaded);
-    loaded->Load(docs.Load(R"(<scroll_widget scroll_template="s" max_value="50" page_size="5" value="60" button_value="2"/>)"),
-                 templates);
+    loaded->Load(
+        docs.Load(R"(<scroll_widget scroll_template="s" max_value="50" page_size="5" value="60" button_value="2"/>)"),
+        templates);
     EXPECT_FALSE(loaded->IsVertical());
     EXPECT_EQ(loaded->GetMaxValue(), 50);
     EXPECT_EQ(loaded->GetPageSize(), 5);

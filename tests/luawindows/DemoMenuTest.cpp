@@ -35,7 +35,8 @@ struct DemoMenuTest : ::testing::Test {
         gui::RegisterStandardWidgets();
         gui::CWidgetSounds::SetPlayer([](const gui::CWidgetSounds::Name&) {});
         ASSERT_TRUE(lua.Run(DemoFile("scripts/menu.lua")));
-        const std::string guiXml = DemoFile("properties/gui.xml"), templatesXml = DemoFile("properties/guitemplates.xml");
+        const std::string guiXml = DemoFile("properties/gui.xml"),
+                          templatesXml = DemoFile("properties/guitemplates.xml");
         ASSERT_TRUE(gui.LoadXmlBuffer(guiXml.data(), guiXml.size()));
         ASSERT_TRUE(templates.LoadXmlBuffer(templatesXml.data(), templatesXml.size()));
         const core::CSettingsGroup& group = gui.GetChild("GUI").GetChildByAttribute("window", "id", "demo_menu");

@@ -29,8 +29,8 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, k
 {
     for (int shift : {0, 8, 16}) {
         if (std::abs(int(pixel >> shift & 0xFF) - int(want >> shift & 0xFF)) > 3)
-            return ::testing::AssertionFailure() << std::hex << "pixel " << (pixel & 0xFFFFFF) << " wanted "
-                                                 << (want & 0xFFFFFF);
+            return ::testing::AssertionFailure()
+                   << std::hex << "pixel " << (pixel & 0xFFFFFF) << " wanted " << (want & 0xFFFFFF);
     }
     return ::testing::AssertionSuccess();
 }

@@ -62,9 +62,10 @@ TEST_F(WindowTest, EveryInputEventReachesTheTableInItsPasses)
     manager.OnKeyUp(10002, 0, 0);
     manager.OnChar(65, 0, 0);
 
-    EXPECT_EQ(lua.Global("Probe.log_text()"), "down 150,120 1 2 false; down 150,120 1 2 true; up false; up true; "
-                                              "move 7 false; move 7 true; double false; double true; "
-                                              "wheel -2 false; wheel -2 true; key 10001 4 77 true; keyup 10002; char 65");
+    EXPECT_EQ(lua.Global("Probe.log_text()"),
+              "down 150,120 1 2 false; down 150,120 1 2 true; up false; up true; "
+              "move 7 false; move 7 true; double false; double true; "
+              "wheel -2 false; wheel -2 true; key 10001 4 77 true; keyup 10002; char 65");
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
     // The handler took the press: the button beneath never saw it.
     EXPECT_NE(Find<gui::CButtonWidget>(*window, "play")->GetButtonState(), gui::CButtonWidget::StatePressed);
@@ -125,15 +126,16 @@ TEST_F(WindowTest, ButtonActionsReachOnChildActionAndSuperPassesPressesOn)
 
 TEST_F(WindowTest, ScriptErrorsAndBadResultsAreReportedOnceAndCountAsNotHandled)
 {
-    ASSERT_TRUE(lua.Run("Bad = { n = 0 } "
-                        "function Bad.OnKeyDown(w, key) Bad.n = Bad.n + 1 if key == 1 then error('broken handler') end end "
-                        "function Bad.OnMouseWheel(w) return 'yes' end"));
+    ASSERT_TRUE(
+        lua.Run("Bad = { n = 0 } "
+                "function Bad.OnKeyDown(w, key) Bad.n = Bad.n + 1 if key == 1 then error('broken handler') end end "
+                "function Bad.OnMouseWheel(w) return 'yes' end"));
     const auto window = Open(MenuXml(R"(lua="ui" lua_overload_table="Bad")"), 400, 300);
 
     EXPECT_FALSE(window->OnKeyDown(1, 0, 0, false));
     ASSERT_EQ(lua.reports.size(), 1u);
     EXPECT_NE(lua.reports[0].find("broken handler"), std::string::npos) << lua.reports[0];
-    EXPECT_FALSE(window->OnKeyDown(2, 0, 0, false)); // nil
+    EXPECT_FALSE(window->OnKeyDown(2, 0, 0, false));         // nil
     EXPECT_FALSE(window->OnMouseWheel({1, 1}, 1, 0, false)); // a string
     ASSERT_EQ(lua.reports.size(), 3u);
     EXPECT_EQ(lua.reports[1], "CallLuaFunction: return value can't be converted to desired type.");
@@ -143,7 +145,8 @@ TEST_F(WindowTest, ScriptErrorsAndBadResultsAreReportedOnceAndCountAsNotHandled)
 
 TEST_F(WindowTest, WithoutTableChildActionsGoToTheActionScriptAndInputToTheBase)
 {
-    ASSERT_TRUE(lua.Run("Actions = {} function Actions.Got(w, action, child) Actions.last = action .. ':' .. child.GetId().c_str() end"));
+    ASSERT_TRUE(lua.Run("Actions = {} function Actions.Got(w, action, child) Actions.last = action .. ':' .. "
+                        "child.GetId().c_str() end"));
     const auto window = Open(MenuXml(R"(lua="ui" on_action_script="Actions.Got")"), 400, 300, kTemplates);
     manager.OnMouseDown({10, 10}, 0, 0);
     manager.OnMouseUp({10, 10}, 0, 0);
@@ -326,8 +329,9 @@ TEST_F(WindowTest, ToolTipsAtTheEdgesEndAtThem)
     EXPECT_EQ(Bounds(*label), misc::Rect<float>(0, 0, 20, 20));
 
     // With a background and negative insets it is the background that ends at the edge.
-    const auto framed = Open(R"(<window window_template="framed"/>)", 200, 100,
-                             R"(<GUITemplates><window_template id="framed" label_template="tip" tool_tip_background="tipback">
+    const auto framed =
+        Open(R"(<window window_template="framed"/>)", 200, 100,
+             R"(<GUITemplates><window_template id="framed" label_template="tip" tool_tip_background="tipback">
                                   <tool_tip_background_insets left="-4" right="-6" top="-2" bottom="-3"/></window_template>
                                   <label_template id="tip"/></GUITemplates>)");
     framed->GetToolTipLabel()->SetFont(&font.font);

@@ -45,16 +45,26 @@ qe::CBaseSceneObjectPtrT Picture(const char* texture, Vector<float> pos, Vector<
     return o;
 }
 
-TEST(SceneDraw, TheWidgetDrawsItsSceneThroughTheMatrixAndOrigin)
-{
+// A window with a renderer of Size x Size in a working folder of its own.
+class GLScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.Ready()) << window.Error();
+        renderer.SetHost(&host);
+        renderer.SetSourceResolution(Size, Size);
+        ASSERT_TRUE(renderer.InitWindow(false, true, Size, Size));
+    }
+    void TearDown() override { kx::core::CTextureManager::Instance().Reset(); }
+
     kxtest::ScopedWorkDir dir;
-    kx::test::CGLTestWindow window(Size, Size);
-    ASSERT_TRUE(window.Ready()) << window.Error();
-    kx::test::CGLRendererHost host(window.Window());
+    kx::test::CGLTestWindow window{Size, Size};
+    kx::test::CGLRendererHost host{window.Window()};
     kx::graphics::CRenderer renderer;
-    renderer.SetHost(&host);
-    renderer.SetSourceResolution(Size, Size);
-    ASSERT_TRUE(renderer.InitWindow(false, true, Size, Size));
+};
+
+TEST_F(GLScene, TheWidgetDrawsItsSceneThroughTheMatrixAndOrigin)
+{
     kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
     kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
     kxtest::WriteFile("properties/resources.xml",
@@ -100,19 +110,10 @@ TEST(SceneDraw, TheWidgetDrawsItsSceneThroughTheMatrixAndOrigin)
         EXPECT_EQ(kx::test::ReadBackPixel(renderer, 84, 74), Blue);
         renderer.EndScene();
     }
-    kx::core::CTextureManager::Instance().Reset();
 }
 
-TEST(ShaderPass, TheFrameDrawnIntoTheTargetReachesTheScreenThroughTheShader)
+TEST_F(GLScene, TheShaderPassDrawsTheTargetBackThroughTheShader)
 {
-    kxtest::ScopedWorkDir dir;
-    kx::test::CGLTestWindow window(Size, Size);
-    ASSERT_TRUE(window.Ready()) << window.Error();
-    kx::test::CGLRendererHost host(window.Window());
-    kx::graphics::CRenderer renderer;
-    renderer.SetHost(&host);
-    renderer.SetSourceResolution(Size, Size);
-    ASSERT_TRUE(renderer.InitWindow(false, true, Size, Size));
     const char* root = std::getenv("KX_SOURCE_DIR");
     const std::string shader = std::string(root ? root : ".") + "/tests/graphics/fixtures/shaders/solid.hlsl";
     {
@@ -142,7 +143,6 @@ TEST(ShaderPass, TheFrameDrawnIntoTheTargetReachesTheScreenThroughTheShader)
         EXPECT_EQ(kx::test::ReadBackPixel(renderer, 64, 64), 0xFF00FFu);
         renderer.EndScene();
     }
-    kx::core::CTextureManager::Instance().Reset();
 }
 
 } // namespace

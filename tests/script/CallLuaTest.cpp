@@ -35,17 +35,18 @@ public:
 struct CallLuaTest : ::testing::Test {
     void SetUp() override
     {
-        ASSERT_TRUE(lua.Run("game = { calls = 0 } "
-                            "function game.OnActivate(active) game.calls = game.calls + 1 game.last = active end "
-                            "function game.Nothing() end "
-                            "function game.One() return 1 end "
-                            "function game.Fails() error('handler broke') end "
-                            "function game.FailsWithTable() error({ code = 7 }) end "
-                            "function game.WindowId(w) return w.Id() end "
-                            "function game.Describe(w, n, flag) "
-                            "  if w == nil then return 'nil' end return w.Id() .. ':' .. n .. ':' .. tostring(flag) end "
-                            "function game.Twice(n) return n * 2 end "
-                            "function game.MakeWindow() return nil end"));
+        ASSERT_TRUE(
+            lua.Run("game = { calls = 0 } "
+                    "function game.OnActivate(active) game.calls = game.calls + 1 game.last = active end "
+                    "function game.Nothing() end "
+                    "function game.One() return 1 end "
+                    "function game.Fails() error('handler broke') end "
+                    "function game.FailsWithTable() error({ code = 7 }) end "
+                    "function game.WindowId(w) return w.Id() end "
+                    "function game.Describe(w, n, flag) "
+                    "  if w == nil then return 'nil' end return w.Id() .. ':' .. n .. ':' .. tostring(flag) end "
+                    "function game.Twice(n) return n * 2 end "
+                    "function game.MakeWindow() return nil end"));
         top = lua_gettop(lua.GetLuaState());
     }
     void TearDown() override { EXPECT_EQ(lua_gettop(lua.GetLuaState()), top); }

@@ -1,5 +1,5 @@
-#include "script/Bind.h"
 #include "script/Host.h"
+#include "script/Bind.h"
 #include "script/SmallString.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +70,9 @@ TEST_F(HostTest, NamespacesPrefixOncePerLevelAndPublishNestedTables)
     ASSERT_EQ(luaL_dostring(L(), "kx = { keep = 1 }"), 0);
     host->RegisterNamespace(kx);
     host->EndDeclaration();
-    EXPECT_EQ(Eval("return kx.keep .. ' ' .. kx.lua.Level .. ' ' .. kx.lua.CWidget.__KXBIND_LUANAMESPACEDESCRIPTIONTAG"),
-              "1 2 kx.lua.CWidget");
+    EXPECT_EQ(
+        Eval("return kx.keep .. ' ' .. kx.lua.Level .. ' ' .. kx.lua.CWidget.__KXBIND_LUANAMESPACEDESCRIPTIONTAG"),
+        "1 2 kx.lua.CWidget");
     EXPECT_EQ(host->FindGenericClassByName("kx.lua.CWidget"), widget.Get());
     EXPECT_EQ(host->FindGenericClassByTypeName(widget.Get()->GetTypeKey().Name()), widget.Get());
     EXPECT_EQ(lua_gettop(L()), 0);
@@ -137,8 +138,8 @@ TEST_F(HostTest, IsLuaValueDefinedWalksTablesOnly)
     const struct {
         const char* path;
         bool defined;
-    } cases[] = {{"a", true}, {"a.b", true}, {"a.b.c", false}, {"a.t.c", true}, {"a.t.d", false},
-                 {"a.u.write", true}, {"nope.x", false}, {"", false}};
+    } cases[] = {{"a", true},      {"a.b", true},       {"a.b.c", false},  {"a.t.c", true},
+                 {"a.t.d", false}, {"a.u.write", true}, {"nope.x", false}, {"", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(host->IsLuaValueDefined(c.path), c.defined) << c.path;
         EXPECT_EQ(lua_gettop(L()), 0) << c.path;

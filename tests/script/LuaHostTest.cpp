@@ -1,11 +1,11 @@
-#include "core/Logger.h"
 #include "core/FileWatcher.h"
+#include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
-#include "tests/core/PackWriter.h"
 #include "script/LuaPool.h"
 #include "script/ScriptFiles.h"
+#include "tests/core/PackWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -201,9 +201,8 @@ TEST_F(LuaHostTest, GarbageCollectionStepsOnlyNamedHostsAndOnlyAfterTheInterval)
     g_now = 100000;
     CLua::UpdateGarbageCollection(); // sets the last step
     CLua named("gc_named", false), unnamed("", false);
-    const char* makeGarbage =
-        "collectgarbage('stop') collected = 0 "
-        "do local p = newproxy(true) getmetatable(p).__gc = function() collected = 1 end end";
+    const char* makeGarbage = "collectgarbage('stop') collected = 0 "
+                              "do local p = newproxy(true) getmetatable(p).__gc = function() collected = 1 end end";
     ASSERT_TRUE(named.Run(makeGarbage));
     ASSERT_TRUE(unnamed.Run(makeGarbage));
     g_now += 1000; // equal to the interval: nothing
@@ -262,8 +261,9 @@ TEST_F(LuaHostTest, AClassPublishedBeforeItsBaseReportsTheMissingClassAndGoesOn)
     ns->AddClass(derived).AddClass(base);
     lua.RegisterNamespace(ns);
     lua.EndDeclaration();
-    const std::string expected = "ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for " +
-                                 ClassKey<LaterBase>().Name() + "!";
+    const std::string expected =
+        "ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for " +
+        ClassKey<LaterBase>().Name() + "!";
     EXPECT_NE(Log().find("[lua][3]: " + expected), std::string::npos) << Log();
     EXPECT_TRUE(lua.IsLuaValueDefined("order.Base"));
     EXPECT_TRUE(lua.IsLuaValueDefined("order.Derived"));

@@ -1,7 +1,7 @@
 #include "ShellFakes.h"
 
-#include "bindings/core/CoreBinder.h"
 #include "app/GameApplication.h"
+#include "bindings/core/CoreBinder.h"
 #include "core/Settings.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
@@ -49,13 +49,10 @@ TEST(ApplicationLua, PoolSizeFromTheGameSetting)
         const char* attribute;
         uint32_t bytes;
     } cases[] = {
-        {R"(debug="1")", 20 * MB},              // absent
-        {R"(lua_memory="64")", 64 * MB},
-        {R"(lua_memory="4095")", 4095 * MB},  // the largest that fits 32 bits
-        {R"(lua_memory="4096")", 20 * MB},
-        {R"(lua_memory="0")", 20 * MB},
-        {R"(lua_memory="-3")", 20 * MB},
-        {R"(lua_memory="12MB")", 20 * MB},    // not a whole number
+        {R"(debug="1")", 20 * MB},                                              // absent
+        {R"(lua_memory="64")", 64 * MB},   {R"(lua_memory="4095")", 4095 * MB}, // the largest that fits 32 bits
+        {R"(lua_memory="4096")", 20 * MB}, {R"(lua_memory="0")", 20 * MB},
+        {R"(lua_memory="-3")", 20 * MB},   {R"(lua_memory="12MB")", 20 * MB}, // not a whole number
     };
     for (const Case& c : cases) {
         const std::string xml =

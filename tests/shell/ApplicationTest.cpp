@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -116,7 +116,7 @@ TEST(Application, ShutdownRunsOnceAndAQuitRequestEndsTheLoop)
     const std::string log = ReadLog(*f.app);
     EXPECT_EQ(Count(log, "shutdown..."), 1u);
     EXPECT_EQ(Count(log, "shutdown complete..."), 1u);
-    EXPECT_EQ(f.services->Take(), (Calls {"ReleaseWindows", "StopLimiter"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"ReleaseWindows", "StopLimiter"}));
 }
 
 TEST(Application, CloseQuitAndEndSessionStopTheLoop)
@@ -132,14 +132,14 @@ TEST(Application, MinimiseThenDeactivatePausesOnceAndResumesOnce)
     AppFixture f;
     f.app->Load();
     f.system.Send(MsgSize, SizeMinimized);
-    EXPECT_EQ(f.services->Take(), (Calls {"PauseSounds", "PauseMovies", "PauseTime", "ReleaseCapture"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"PauseSounds", "PauseMovies", "PauseTime", "ReleaseCapture"}));
     EXPECT_FALSE(f.app->IsActive());
     f.system.Send(MsgActivateApp, 0);
-    EXPECT_EQ(f.services->Take(), Calls {});
+    EXPECT_EQ(f.services->Take(), Calls{});
     f.system.Send(MsgSize, SizeRestored);
-    EXPECT_EQ(f.services->Take(), (Calls {"ResumeSounds", "ResumeMovies"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"ResumeSounds", "ResumeMovies"}));
     f.system.Send(MsgActivateApp, 1);
-    EXPECT_EQ(f.services->Take(), (Calls {"ResumeTime", "Widgets 28"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"ResumeTime", "Widgets 28"}));
     EXPECT_TRUE(f.app->IsActive());
 }
 
@@ -148,11 +148,10 @@ TEST(Application, DeactivationPausesTheVideoButMinimisingDoesNot)
     AppFixture f;
     f.app->Load();
     f.system.Send(MsgActivateApp, 0);
-    EXPECT_EQ(f.services->Take(),
-              (Calls {"PauseTime", "ReleaseCapture", "PauseSounds", "PauseVideo", "PauseMovies"}));
-    EXPECT_EQ(f.system.cursorShown, std::vector<bool> {true});
+    EXPECT_EQ(f.services->Take(), (Calls{"PauseTime", "ReleaseCapture", "PauseSounds", "PauseVideo", "PauseMovies"}));
+    EXPECT_EQ(f.system.cursorShown, std::vector<bool>{true});
     f.system.Send(MsgActivateApp, 1);
-    EXPECT_EQ(f.services->Take(), (Calls {"ResumeTime", "ResumeSounds", "ResumeVideo", "ResumeMovies", "Widgets 28"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"ResumeTime", "ResumeSounds", "ResumeVideo", "ResumeMovies", "Widgets 28"}));
 }
 
 struct LoadingApp : CApplication {
@@ -188,11 +187,11 @@ TEST(Application, FullScreenLoadingWaitsInactiveWithoutPausingTime)
         onReturn = services->Take();
     };
     app.Load();
-    EXPECT_EQ(states, (std::vector<uint32_t> {CApplication::StateLoading, CApplication::StateLoadingInactive,
-                                              CApplication::StateLoading}));
-    EXPECT_EQ(whileInactive, (Calls {"ReleaseCapture", "PauseSounds", "PauseVideo", "PauseMovies"}));
+    EXPECT_EQ(states, (std::vector<uint32_t>{CApplication::StateLoading, CApplication::StateLoadingInactive,
+                                             CApplication::StateLoading}));
+    EXPECT_EQ(whileInactive, (Calls{"ReleaseCapture", "PauseSounds", "PauseVideo", "PauseMovies"}));
     // Time was not paused, so it is not resumed either.
-    EXPECT_EQ(onReturn, (Calls {"ResumeSounds", "ResumeVideo", "ResumeMovies", "Widgets 28"}));
+    EXPECT_EQ(onReturn, (Calls{"ResumeSounds", "ResumeVideo", "ResumeMovies", "Widgets 28"}));
     EXPECT_EQ(app.GetState(), CApplication::StateRunning);
 }
 
@@ -201,7 +200,7 @@ TEST(Application, MaximisingIsRefused)
     AppFixture f;
     const int defaultsBefore = f.system.defaults;
     f.system.Send(MsgSize, SizeMaximized);
-    EXPECT_EQ(f.system.showCommands, std::vector<int> {ShowCommandRestore});
+    EXPECT_EQ(f.system.showCommands, std::vector<int>{ShowCommandRestore});
     EXPECT_EQ(f.system.defaults, defaultsBefore);
     EXPECT_FALSE(f.app->IsMinimized());
 }
@@ -212,10 +211,10 @@ TEST(Application, CtrlAltPTogglesThePlaybackAndHidesTheKey)
     f.system.modifiers = ModifierCtrl | ModifierAlt;
     EXPECT_EQ(f.system.Send(MsgKeyDown, 'P'), 1);
     EXPECT_EQ(f.system.Send(MsgKeyDown, VkF1), 1);
-    EXPECT_EQ(f.services->Take(), (Calls {"StartPlayback replay", "StopPlayback"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"StartPlayback replay", "StopPlayback"}));
     f.system.modifiers = ModifierCtrl;
     EXPECT_EQ(f.system.Send(MsgKeyDown, 'P'), 0);
-    EXPECT_EQ(f.services->Take(), (Calls {"Widgets 256"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"Widgets 256"}));
 }
 
 TEST(Application, ShutDownApplicationOnlyRunsTheDefaultProcessing)
@@ -225,7 +224,7 @@ TEST(Application, ShutDownApplicationOnlyRunsTheDefaultProcessing)
     f.services->Take();
     f.system.Send(MsgClose);
     EXPECT_EQ(f.system.stops, 0);
-    EXPECT_EQ(f.services->Take(), Calls {});
+    EXPECT_EQ(f.services->Take(), Calls{});
 }
 
 TEST(Application, ZeroSizeTakesTheDesktopInFullScreen)
@@ -257,7 +256,7 @@ TEST(Application, FailedWindowSetupResumesTimeAndReportsNoChange)
     f.system.createResult = false;
     f.services->Take();
     EXPECT_FALSE(f.app->ChangeScreenMode(false, true, 800, 600));
-    EXPECT_EQ(f.services->Take(), (Calls {"PauseTime", "ResumeTime"}));
+    EXPECT_EQ(f.services->Take(), (Calls{"PauseTime", "ResumeTime"}));
     EXPECT_EQ(f.renderer->width, 0u);
 }
 
@@ -270,7 +269,10 @@ TEST(Application, LetterboxBarsAreOpaqueBlackOnTheSpareSides)
         std::vector<kx::misc::FloatRect> bars;
     } cases[] = {
         // 4:3 design in a 16:10 window of 1280 x 800: used width 1066, offset 107.
-        {"left and right", {107, 0, 1066, 800}, 1066.0f / 1024, 800.0f / 768,
+        {"left and right",
+         {107, 0, 1066, 800},
+         1066.0f / 1024,
+         800.0f / 768,
          {{-107 / (1066.0f / 1024), 0, 107 / (1066.0f / 1024), 768}, {1024, 0, 107 / (1066.0f / 1024), 768}}},
         {"top and bottom", {0, 128, 1024, 768}, 1, 1, {{0, -128, 1024, 128}, {0, 768, 1024, 128}}},
         {"none", {0, 0, 1024, 768}, 1, 1, {}},

@@ -1,5 +1,5 @@
-#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlEventTranslator.h"
+#include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ std::vector<WindowMessage> Translate(const SDL_Event& e, const SdlInputState& st
 
 SDL_Event Key(uint32_t type, SDL_Keycode sym, uint16_t mod = 0, uint8_t repeat = 0)
 {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = type;
     e.key.windowID = WindowId;
     e.key.keysym.sym = sym;
@@ -38,12 +38,14 @@ TEST(SdlEventTranslator, KeysBecomeVirtualKeyMessages)
     struct Case {
         SDL_Keycode sym;
         uint32_t vk;
-    } cases[] = {{SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_0, '0'}, {SDLK_LEFT, VkLeft}, {SDLK_RIGHT, VkRight},
-                 {SDLK_UP, VkUp}, {SDLK_DOWN, VkDown}, {SDLK_HOME, VkHome}, {SDLK_END, VkEnd},
-                 {SDLK_PAGEUP, VkPrior}, {SDLK_PAGEDOWN, VkNext}, {SDLK_INSERT, VkInsert}, {SDLK_DELETE, VkDelete},
-                 {SDLK_SPACE, VkSpace}, {SDLK_BACKSPACE, VkBack}, {SDLK_RETURN, VkReturn}, {SDLK_TAB, VkTab},
-                 {SDLK_ESCAPE, VkEscape}, {SDLK_F1, VkF1}, {SDLK_F12, VkF12}, {SDLK_SLASH, VkOem2},
-                 {SDLK_F13, VkF13}, {SDLK_LCTRL, VkControl}, {SDLK_UNKNOWN, 0}};
+    } cases[] = {{SDLK_a, 'A'},           {SDLK_z, 'Z'},           {SDLK_0, '0'},
+                 {SDLK_LEFT, VkLeft},     {SDLK_RIGHT, VkRight},   {SDLK_UP, VkUp},
+                 {SDLK_DOWN, VkDown},     {SDLK_HOME, VkHome},     {SDLK_END, VkEnd},
+                 {SDLK_PAGEUP, VkPrior},  {SDLK_PAGEDOWN, VkNext}, {SDLK_INSERT, VkInsert},
+                 {SDLK_DELETE, VkDelete}, {SDLK_SPACE, VkSpace},   {SDLK_BACKSPACE, VkBack},
+                 {SDLK_RETURN, VkReturn}, {SDLK_TAB, VkTab},       {SDLK_ESCAPE, VkEscape},
+                 {SDLK_F1, VkF1},         {SDLK_F12, VkF12},       {SDLK_SLASH, VkOem2},
+                 {SDLK_F13, VkF13},       {SDLK_LCTRL, VkControl}, {SDLK_UNKNOWN, 0}};
     for (const Case& c : cases) {
         const auto down = Translate(Key(SDL_KEYDOWN, c.sym));
         ASSERT_EQ(down.size(), 1u) << c.sym;
@@ -74,7 +76,7 @@ TEST(SdlEventTranslator, KeyDataCarriesRepeatReleaseAndAlt)
 
 TEST(SdlEventTranslator, TextInputGivesOneCharacterPerUtf16Unit)
 {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = WindowId;
     std::strcpy(e.text.text, "ä\xF0\x9F\x8E\xB2"); // U+00E4 and U+1F3B2
@@ -106,7 +108,7 @@ TEST(SdlEventTranslator, MouseButtonsPackPositionAndKeyState)
         {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 2, MsgMButtonDblClk},
     };
     for (const Case& c : cases) {
-        SDL_Event e {};
+        SDL_Event e{};
         e.type = c.type;
         e.button.windowID = WindowId;
         e.button.button = c.button;
@@ -120,7 +122,7 @@ TEST(SdlEventTranslator, MouseButtonsPackPositionAndKeyState)
         EXPECT_EQ(SignedHigh(out[0].lParam), 700);
         EXPECT_EQ(out[0].wParam, MouseKeyLButton | MouseKeyShift | MouseKeyControl);
     }
-    SDL_Event extra {};
+    SDL_Event extra{};
     extra.type = SDL_MOUSEBUTTONDOWN;
     extra.button.windowID = WindowId;
     extra.button.button = SDL_BUTTON_X1;
@@ -136,10 +138,12 @@ TEST(SdlEventTranslator, WheelNotchesAreMultiplesOf120InScreenCoordinates)
         float y;
         uint32_t direction;
         int delta;
-    } cases[] = {{1, SDL_MOUSEWHEEL_NORMAL, 120}, {-2, SDL_MOUSEWHEEL_NORMAL, -240}, {0.5f, SDL_MOUSEWHEEL_NORMAL, 60},
+    } cases[] = {{1, SDL_MOUSEWHEEL_NORMAL, 120},
+                 {-2, SDL_MOUSEWHEEL_NORMAL, -240},
+                 {0.5f, SDL_MOUSEWHEEL_NORMAL, 60},
                  {1, SDL_MOUSEWHEEL_FLIPPED, -120}};
     for (const Case& c : cases) {
-        SDL_Event e {};
+        SDL_Event e{};
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = WindowId;
         e.wheel.preciseY = c.y;
@@ -163,12 +167,16 @@ TEST(SdlEventTranslator, WindowEventsBecomeSizeActivationCloseAndPaint)
         uint8_t event;
         uint32_t message;
         uint64_t wParam;
-    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, MsgSize, SizeMinimized}, {SDL_WINDOWEVENT_MAXIMIZED, MsgSize, SizeMaximized},
-                 {SDL_WINDOWEVENT_RESTORED, MsgSize, SizeRestored}, {SDL_WINDOWEVENT_FOCUS_GAINED, MsgActivateApp, 1},
-                 {SDL_WINDOWEVENT_FOCUS_LOST, MsgActivateApp, 0}, {SDL_WINDOWEVENT_CLOSE, MsgClose, 0},
-                 {SDL_WINDOWEVENT_EXPOSED, MsgPaint, 0}, {SDL_WINDOWEVENT_ENTER, MsgSetCursor, 0}};
+    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, MsgSize, SizeMinimized},
+                 {SDL_WINDOWEVENT_MAXIMIZED, MsgSize, SizeMaximized},
+                 {SDL_WINDOWEVENT_RESTORED, MsgSize, SizeRestored},
+                 {SDL_WINDOWEVENT_FOCUS_GAINED, MsgActivateApp, 1},
+                 {SDL_WINDOWEVENT_FOCUS_LOST, MsgActivateApp, 0},
+                 {SDL_WINDOWEVENT_CLOSE, MsgClose, 0},
+                 {SDL_WINDOWEVENT_EXPOSED, MsgPaint, 0},
+                 {SDL_WINDOWEVENT_ENTER, MsgSetCursor, 0}};
     for (const Case& c : cases) {
-        SDL_Event e {};
+        SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = WindowId;
         e.window.event = c.event;
@@ -178,12 +186,12 @@ TEST(SdlEventTranslator, WindowEventsBecomeSizeActivationCloseAndPaint)
         EXPECT_EQ(out[0].wParam, c.wParam) << int(c.event);
     }
     // Another window's events are not ours; quit (also from SIGTERM) goes to the main window.
-    SDL_Event other {};
+    SDL_Event other{};
     other.type = SDL_WINDOWEVENT;
     other.window.windowID = WindowId + 1;
     other.window.event = SDL_WINDOWEVENT_CLOSE;
     EXPECT_TRUE(Translate(other).empty());
-    SDL_Event quit {};
+    SDL_Event quit{};
     quit.type = SDL_QUIT;
     const auto out = Translate(quit);
     ASSERT_EQ(out.size(), 1u);

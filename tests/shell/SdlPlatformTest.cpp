@@ -1,9 +1,9 @@
 // The SDL platform layer under a real display (Xvfb): loops, message records, clipboard, window and pixels.
 
+#include "app/RendererAdapter.h"
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "platform/Clipboard.h"
-#include "app/RendererAdapter.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
 #include <SDL.h>
@@ -22,8 +22,8 @@ bool HaveDisplay()
     return display && *display;
 }
 
-#define REQUIRE_DISPLAY()                                                                                          \
-    if (!HaveDisplay())                                                                                            \
+#define REQUIRE_DISPLAY()                                                                                              \
+    if (!HaveDisplay())                                                                                                \
     GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)"
 
 // A client whose update runs a scripted step per pass.
@@ -77,8 +77,8 @@ TEST(SdlLoop, BreakNestedEndsTheInnerLoopAndStopEndsEveryLoop)
         ASSERT_LT(pass, 50) << "the loops did not end";
     };
     platform.Run();
-    const std::vector<std::pair<int, int>> expected = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {-2, 0}, {5, 0},
-                                                       {6, 0}, {7, 1}, {8, 1}, {-6, 0}};
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {-2, 0},
+                                                       {5, 0}, {6, 0}, {7, 1}, {8, 1}, {-6, 0}};
     EXPECT_EQ(trace, expected);
     // Stop stays set: a later loop ends at once.
     platform.RunNested();
@@ -115,7 +115,7 @@ TEST(SdlLoop, NestedMessagesKeepTheirOwnRecords)
     outer.message = MsgKeyDown;
     outer.wParam = 65;
     EXPECT_EQ(platform.SendMessage(outer), 7);
-    EXPECT_EQ(seen, (std::vector<uint32_t> {MsgKeyDown, MsgChar}));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{MsgKeyDown, MsgChar}));
     EXPECT_EQ(platform.GetMessageDepth(), 0u);
 }
 
@@ -171,7 +171,7 @@ TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
     EXPECT_EQ(client_rect.Width, 640);
     EXPECT_EQ(client_rect.Height, 480);
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
-    kx::misc::Vector<int> p {10, 20};
+    kx::misc::Vector<int> p{10, 20};
     platform.ClientToScreen(p);
     platform.ScreenToClient(p);
     EXPECT_EQ(p.X, 10);
@@ -205,7 +205,9 @@ TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)
         SDL_GetWindowSize(window, &w, &h);
         return std::pair(w, h);
     };
-    const auto centred = [&](int w, int h) { return std::pair(work.X + work.Width / 2 - w / 2, work.Y + work.Height / 2 - h / 2); };
+    const auto centred = [&](int w, int h) {
+        return std::pair(work.X + work.Width / 2 - w / 2, work.Y + work.Height / 2 - h / 2);
+    };
     EXPECT_EQ(position(), centred(640, 480));
     SDL_SetWindowPosition(window, 10, 20);
     ASSERT_TRUE(platform.CreateMainWindow(false, true, 800, 600));

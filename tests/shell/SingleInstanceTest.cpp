@@ -1,10 +1,10 @@
-#include "core/UserFolders.h"
 #include "platform/posix/SingleInstance.h"
+#include "core/UserFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,7 +52,7 @@ TEST(SingleInstance, OnlyTheRaiseRequestIsHeard)
     CSingleInstance first;
     ASSERT_TRUE(first.Acquire("Demo", folder));
     const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, (folder / "NotifyDemo.sock").c_str());
     for (const char* junk : {"raise please", "rais", "", "quit"})

@@ -20,8 +20,8 @@ TEST_F(AudioManager, IdsStartAtOneAndAFailedStartStillUsesItsId)
     EXPECT_TRUE(m_audio->IsSound("click"));
     EXPECT_FALSE(m_audio->IsSound("absent")); // a missing file leaves the declaration out
     EXPECT_EQ(m_audio->Play("click"), 1u);
-    EXPECT_EQ(m_audio->Play("nothing"), 0u);  // unknown names take no id
-    EXPECT_EQ(m_audio->Play("broken"), 0u);   // the file cannot be decoded: id 2 is spent
+    EXPECT_EQ(m_audio->Play("nothing"), 0u); // unknown names take no id
+    EXPECT_EQ(m_audio->Play("broken"), 0u);  // the file cannot be decoded: id 2 is spent
     EXPECT_EQ(m_audio->Play("click"), 3u);
     EXPECT_EQ(m_audio->GetSoundCount(), 2u);
 }

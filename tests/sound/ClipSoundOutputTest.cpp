@@ -1,9 +1,9 @@
 // Sound points of clips through the audio manager: a key point reached some time before the pass starts its
 // sound that far in, and the clip pauses and stops what it started.
 
+#include "sound/ClipSoundOutput.h"
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
-#include "sound/ClipSoundOutput.h"
 #include "tests/sound/SoundTestBase.h"
 
 #include <fstream>

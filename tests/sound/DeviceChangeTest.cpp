@@ -25,10 +25,10 @@ TEST(DeviceChangeNotifier, CallsOncePerNewDefaultDevice)
         const char* id;
         int calls;
     } steps[] = {
-        {"speakers", 1}, {"speakers", 1}, {"speakers", 1}, // one change reported several times
-        {"headphones", 2}, {"speakers", 3},               // away and back: two calls
-        {"", 3},                                           // no device left: nothing to move to
-        {"speakers", 4},                                   // the next real device moves sound again
+        {"speakers", 1},   {"speakers", 1}, {"speakers", 1}, // one change reported several times
+        {"headphones", 2}, {"speakers", 3},                  // away and back: two calls
+        {"", 3},                                             // no device left: nothing to move to
+        {"speakers", 4},                                     // the next real device moves sound again
     };
     for (const Step& step : steps) {
         notifier.OnDefaultDeviceChanged(step.id);

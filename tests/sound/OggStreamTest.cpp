@@ -35,7 +35,10 @@ std::vector<int16_t> DecodeAll(COggStream& stream, uint32_t chunk = 8192)
 struct Opened {
     std::vector<uint8_t> bytes;
     COggStream stream{Feed};
-    explicit Opened(const OggSpec& spec) : bytes(MakeOgg(spec)) { stream.OpenMemory(bytes.data(), uint32_t(bytes.size())); }
+    explicit Opened(const OggSpec& spec) : bytes(MakeOgg(spec))
+    {
+        stream.OpenMemory(bytes.data(), uint32_t(bytes.size()));
+    }
 };
 
 } // namespace
@@ -67,8 +70,7 @@ TEST(OggStream, ReadsWholeFramesAndEvenByteCounts)
     Opened stereo(OggSpec{2, 44100, 0.5});
     uint8_t block[8192];
     uint32_t n = 0;
-    while ((n = stereo.stream.Read(block, sizeof(block))) == 0 && !stereo.stream.IsEnd()) {
-    }
+    while ((n = stereo.stream.Read(block, sizeof(block))) == 0 && !stereo.stream.IsEnd()) {}
     EXPECT_LE(n, 8192u);
     EXPECT_EQ(n % 4, 0u); // 2048 stereo frames at most
 

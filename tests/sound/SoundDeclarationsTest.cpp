@@ -13,10 +13,7 @@ namespace {
 
 const std::string Declaration = "<?xml version=\"1.0\"?>\n";
 
-std::vector<uint8_t> Compile(const std::string& xml)
-{
-    return CSoundDeclarations::Compile(xml.data(), xml.size());
-}
+std::vector<uint8_t> Compile(const std::string& xml) { return CSoundDeclarations::Compile(xml.data(), xml.size()); }
 
 // The record layout written field by field at the offsets of the format, to compare whole images with.
 struct ExpectedRecord {
@@ -31,7 +28,10 @@ struct ExpectedRecord {
         std::memcpy(bytes + offset + 8, text, length);
     }
     template <class T>
-    void At(size_t offset, T value) { std::memcpy(bytes + offset, &value, sizeof(T)); }
+    void At(size_t offset, T value)
+    {
+        std::memcpy(bytes + offset, &value, sizeof(T));
+    }
 };
 
 std::vector<uint8_t> Image(std::initializer_list<const ExpectedRecord*> records)
@@ -95,13 +95,15 @@ TEST(SoundDeclarations, XmlCompilesIntoTheImageByteForByte)
     ab.Name(224, 88, "", false);
     EXPECT_TRUE(twice == Image({&ab}));
 
-    EXPECT_TRUE(Compile(Declaration + "<sounds><other/></sounds>") == (std::vector<uint8_t>{'S', 'N', 'D', 'S', 0, 0, 0, 0}));
+    EXPECT_TRUE(Compile(Declaration + "<sounds><other/></sounds>") ==
+                (std::vector<uint8_t>{'S', 'N', 'D', 'S', 0, 0, 0, 0}));
 }
 
 TEST(SoundDeclarations, TooLongNamesLeaveTheSoundOut)
 {
     kx::test::CLogCapture log;
-    const std::string xml = Declaration + "<s><sound id=\"" + std::string(88, 'x') + "\" file=\"a.ogg\"/><sound id=\"ok\"/></s>";
+    const std::string xml =
+        Declaration + "<s><sound id=\"" + std::string(88, 'x') + "\" file=\"a.ogg\"/><sound id=\"ok\"/></s>";
     const std::vector<uint8_t> image = Compile(xml);
     ASSERT_EQ(image.size(), 8u + 352u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[8 + 136])), "ok");
@@ -142,7 +144,8 @@ protected:
 TEST_F(SoundDeclarationFiles, TheImageIsWrittenOnceAndPreferredAfterwards)
 {
     // Every number is given: an omitted one is 0 (no instance at all for max_concurrent_sound_play).
-    WriteXml("<sounds><sound id=\"click\" file=\"Short.ogg\" volume=\"50\" max_concurrent_sound_play=\"-1\"/></sounds>");
+    WriteXml(
+        "<sounds><sound id=\"click\" file=\"Short.ogg\" volume=\"50\" max_concurrent_sound_play=\"-1\"/></sounds>");
     CSoundDeclarations compiled;
     ASSERT_TRUE(compiled.Load());
     EXPECT_TRUE(compiled.IsCompiled());

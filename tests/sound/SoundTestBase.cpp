@@ -37,10 +37,7 @@ CSoundTest::CSoundTest() : m_folder("sound"), m_time([this] { return m_clock; })
     m_audio = std::make_unique<core::CAudioManager>(m_time);
 }
 
-CSoundTest::~CSoundTest()
-{
-    m_audio.reset();
-}
+CSoundTest::~CSoundTest() { m_audio.reset(); }
 
 void CSoundTest::Declare(const std::vector<SoundDecl>& declarations)
 {
@@ -57,10 +54,7 @@ void CSoundTest::Frame(double ms)
     m_audio->Update();
 }
 
-void CSoundTest::Sleep20()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
+void CSoundTest::Sleep20() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 float CSoundTest::Gain(uint32_t id) const
 {

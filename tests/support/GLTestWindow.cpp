@@ -35,8 +35,8 @@ CGLTestWindow::CGLTestWindow(int width, int height)
         return;
     }
     graphics::CDirect3DDevice::SetApiFactory({});
-    m_ready = graphics::CDirect3DDevice::Instance().CreateOrResetDevice(m_window, uint32_t(width), uint32_t(height),
-                                                                        false);
+    m_ready =
+        graphics::CDirect3DDevice::Instance().CreateOrResetDevice(m_window, uint32_t(width), uint32_t(height), false);
     if (!m_ready)
         m_error = "the device could not be created (see the log)";
 }

@@ -99,8 +99,8 @@ CRecordingTexture::CRecordingTexture(uint32_t width, uint32_t height, uint32_t l
     if (levels == 0)
         levels = 1;
     for (uint32_t i = 0; i < levels; ++i)
-        m_levels.push_back(new CRecordingSurface(std::max(1u, width >> i), std::max(1u, height >> i), format, usage,
-                                                 pool, this));
+        m_levels.push_back(
+            new CRecordingSurface(std::max(1u, width >> i), std::max(1u, height >> i), format, usage, pool, this));
 }
 
 CRecordingTexture::~CRecordingTexture()
@@ -286,8 +286,8 @@ HResult CRecordingDevice::SetTextureStageState(uint32_t stage, uint32_t type, ui
 
 HResult CRecordingDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
 {
-    Record("SetSamplerState(" + std::to_string(sampler) + ", " + std::to_string(type) + ", " +
-           std::to_string(value) + ")");
+    Record("SetSamplerState(" + std::to_string(sampler) + ", " + std::to_string(type) + ", " + std::to_string(value) +
+           ")");
     if (sampler >= samplerStates.size())
         return result::InvalidCall;
     samplerStates[sampler][type] = value;
@@ -408,13 +408,24 @@ HResult CRecordingDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const v
     Record("DrawPrimitiveUP(" + std::to_string(type) + ", " + std::to_string(count) + ")");
     uint32_t n = 0;
     switch (type) {
-    case PrimitiveType::PointList: n = count; break;
-    case PrimitiveType::LineList: n = count * 2; break;
-    case PrimitiveType::LineStrip: n = count + 1; break;
-    case PrimitiveType::TriangleList: n = count * 3; break;
+    case PrimitiveType::PointList:
+        n = count;
+        break;
+    case PrimitiveType::LineList:
+        n = count * 2;
+        break;
+    case PrimitiveType::LineStrip:
+        n = count + 1;
+        break;
+    case PrimitiveType::TriangleList:
+        n = count * 3;
+        break;
     case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: n = count + 2; break;
-    default: return result::InvalidCall;
+    case PrimitiveType::TriangleFan:
+        n = count + 2;
+        break;
+    default:
+        return result::InvalidCall;
     }
     DrawRecord draw;
     draw.primitiveType = type;

@@ -133,12 +133,13 @@ public:
     platform::HResult GetPixelShaderConstantF(uint32_t startRegister, float* data, uint32_t count) override;
     platform::HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                     uint32_t pool, platform::IDeviceTexture** texture) override;
-    platform::HResult CreatePixelShader(const platform::ShaderCode& code, platform::IDevicePixelShader** shader) override;
+    platform::HResult CreatePixelShader(const platform::ShaderCode& code,
+                                        platform::IDevicePixelShader** shader) override;
     platform::HResult CreateQuery(uint32_t type, platform::IDeviceQuery** query) override;
     platform::HResult BeginScene() override;
     platform::HResult EndScene() override;
-    platform::HResult Clear(uint32_t rectCount, const platform::DeviceRect* rects, uint32_t flags, uint32_t color, float z,
-                            uint32_t stencil) override;
+    platform::HResult Clear(uint32_t rectCount, const platform::DeviceRect* rects, uint32_t flags, uint32_t color,
+                            float z, uint32_t stencil) override;
     platform::HResult DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const void* vertices,
                                       uint32_t stride) override;
     platform::HResult Present() override;
@@ -148,7 +149,11 @@ public:
     std::vector<DrawRecord> draws;
     // Lines of `calls` that start with prefix.
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
-    void ClearRecords() { calls.clear(); draws.clear(); }
+    void ClearRecords()
+    {
+        calls.clear();
+        draws.clear();
+    }
 
     // Current states as the device holds them.
     std::map<uint32_t, uint32_t> renderStates;

@@ -7,7 +7,9 @@ using namespace platform;
 CRecordingGraphicsApi::CRecordingGraphicsApi()
 {
     ++s_alive;
-    modes = {{640, 480, 60, Format::X8R8G8B8}, {800, 600, 60, Format::X8R8G8B8}, {800, 600, 75, Format::X8R8G8B8},
+    modes = {{640, 480, 60, Format::X8R8G8B8},
+             {800, 600, 60, Format::X8R8G8B8},
+             {800, 600, 75, Format::X8R8G8B8},
              {1024, 768, 60, Format::X8R8G8B8}};
 }
 

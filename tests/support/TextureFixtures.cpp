@@ -3,10 +3,10 @@
 #include "core/Logger.h"
 #include "graphics/texture/NameImage.h"
 
-#include <png.h>
 #include <cstdio>
 #include <jpeglib.h>
 #include <lzo/lzo1x.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -177,7 +177,8 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 {
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view text)

@@ -16,10 +16,10 @@ using Bytes = std::vector<uint8_t>;
 struct PngSpec {
     uint32_t width = 1;
     uint32_t height = 1;
-    int colorType = 2;  // PNG_COLOR_TYPE_RGB
+    int colorType = 2; // PNG_COLOR_TYPE_RGB
     int bitDepth = 8;
     bool interlaced = false;
-    Bytes rows;               // packed rows as libpng expects them, top first
+    Bytes rows;                   // packed rows as libpng expects them, top first
     std::vector<uint8_t> palette; // r, g, b triples
     std::vector<uint8_t> transparency;
 };

@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,20 +49,25 @@ kxtest::Bytes SolidPng(uint32_t size, uint32_t rgb)
 // 16 x 16 pointer.
 void WriteFixtureGame()
 {
-    kxtest::WriteFile("game.xml", std::string_view(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Wiring\" "
-        "window_title=\"kx wiring\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
-    kxtest::WriteFile("properties/gui.xml", std::string_view(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><GUI><window id=\"main\">"
-        "<image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
-    kxtest::WriteFile("properties/constants.xml", std::string_view(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><Constants><default_options>"
-        "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" value=\"768\"/>"
-        "<option id=\"custom_cursors\" value=\"true\"/></default_options></Constants>"));
+    kxtest::WriteFile(
+        "game.xml",
+        std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><game><settings debug=\"0\" company=\"KxTests\" "
+                         "product=\"Wiring\" "
+                         "window_title=\"kx wiring\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
+    kxtest::WriteFile("properties/gui.xml",
+                      std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><GUI><window id=\"main\">"
+                                       "<image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
+    kxtest::WriteFile(
+        "properties/constants.xml",
+        std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><Constants><default_options>"
+                         "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" value=\"768\"/>"
+                         "<option id=\"custom_cursors\" value=\"true\"/></default_options></Constants>"));
     kxtest::WriteFile("gfx/pointer.png", SolidPng(16, 0x00FF00));
-    kxtest::WriteFile("properties/resources.xml", std::string_view(
-        "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/pointer.png\"/></surfaces>"
-        "<group id=\"gui\"><image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/></group></resources>"));
+    kxtest::WriteFile(
+        "properties/resources.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/pointer.png\"/></surfaces>"
+            "<group id=\"gui\"><image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/></group></resources>"));
 }
 
 // Move onto the widget, press and release there (design coordinates, 100 ms apart).
@@ -84,9 +89,10 @@ void WriteClickReplay(const char* path)
 std::string ScreenPixel(int x, int y)
 {
     const std::string command = "import -window root /tmp/kx-wiring-screen.png && convert /tmp/kx-wiring-screen.png "
-                                "-format '%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                                "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                                "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:";
+                                "-format '%[fx:int(255*p{" +
+                                std::to_string(x) + "," + std::to_string(y) + "}.r)],%[fx:int(255*p{" +
+                                std::to_string(x) + "," + std::to_string(y) + "}.g)],%[fx:int(255*p{" +
+                                std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[64];
@@ -101,7 +107,9 @@ std::string ScreenPixel(int x, int y)
 // Ends its nested run from its own third update and looks at the screen on the second.
 class CDialog : public CProbeWindow {
 public:
-    CDialog(EventLog& log, std::function<void()> onSecondUpdate) : CProbeWindow(log, "dialog"), m_look(onSecondUpdate) {}
+    CDialog(EventLog& log, std::function<void()> onSecondUpdate) : CProbeWindow(log, "dialog"), m_look(onSecondUpdate)
+    {
+    }
     void DoUpdate() override
     {
         CProbeWindow::DoUpdate();

@@ -19,22 +19,10 @@ using FV = kx::misc::Vector<float>;
 
 constexpr IntConstant kFlips[] = {{"FlipHorizontal", 1}, {"FlipVertical", 2}};
 
-const FV GetPos(const CClip& c)
-{
-    return c.GetPos();
-}
-const CClipObject* FindObject(const CClip& c, const char* id)
-{
-    return c.FindObject(id ? id : "");
-}
-bool Load(CClip& c, const ClipId& id, bool reset)
-{
-    return c.Load(id, reset);
-}
-void LoadAndReset(CClip& c, const ClipId& id)
-{
-    c.Load(id, true);
-}
+const FV GetPos(const CClip& c) { return c.GetPos(); }
+const CClipObject* FindObject(const CClip& c, const char* id) { return c.FindObject(id ? id : ""); }
+bool Load(CClip& c, const ClipId& id, bool reset) { return c.Load(id, reset); }
+void LoadAndReset(CClip& c, const ClipId& id) { c.Load(id, true); }
 // Clips are rebuilt from their declarations on every Load; there is nothing to reload.
 void ReloadClips() {}
 

@@ -25,10 +25,7 @@ constexpr IntConstant kStates[] = {{"AnimationStatePlaying", CClipObject::Animat
                                    {"AnimationDirectionBackward", CClipObject::AnimationDirectionBackward}};
 constexpr IntConstant kFlips[] = {{"FlipHorizontal", 1}, {"FlipVertical", 2}};
 
-void SetAnimationType(CClipObject& o, CClipObject::AnimationTypes type)
-{
-    o.SetAnimationType(type);
-}
+void SetAnimationType(CClipObject& o, CClipObject::AnimationTypes type) { o.SetAnimationType(type); }
 
 void SetAnimationDirection(CClipObject& o, CClipObject::AnimationDirections direction)
 {
@@ -95,9 +92,6 @@ GenericClass* DeclareClipObject(const char* name)
     return cls;
 }
 
-GenericClass* DeclareLoadPathHelper(const char* name)
-{
-    return ClassDeclaration<CClipObject::LoadPathHelper>(name);
-}
+GenericClass* DeclareLoadPathHelper(const char* name) { return ClassDeclaration<CClipObject::LoadPathHelper>(name); }
 
 } // namespace kxbind::i

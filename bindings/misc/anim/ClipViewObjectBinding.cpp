@@ -11,10 +11,7 @@ namespace {
 using kx::misc::anim::CClipViewObject;
 using kx::misc::anim::ClipId;
 
-void SetClip(CClipViewObject& o, const ClipId& id)
-{
-    o.SetClip(id);
-}
+void SetClip(CClipViewObject& o, const ClipId& id) { o.SetClip(id); }
 
 } // namespace
 

@@ -10,10 +10,7 @@ namespace {
 
 using kx::misc::anim::CImageObject;
 
-void SetImage(CImageObject& o, const char* id)
-{
-    o.SetImage(id ? id : "");
-}
+void SetImage(CImageObject& o, const char* id) { o.SetImage(id ? id : ""); }
 
 } // namespace
 

@@ -35,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     kx::core::CPackFileSystem fs(path, std::string("ru"));
     std::vector<std::string> names;
-    fs.EnumFiles("", [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
-                 &names);
-    fs.EnumFiles("a", [](void*, const char*) {}, nullptr);
+    fs.EnumFiles(
+        "", [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
+        &names);
+    fs.EnumFiles(
+        "a", [](void*, const char*) {}, nullptr);
     names.push_back("properties/strings.xml");
     unsigned sum = 0;
     for (const std::string& name : names) {

@@ -31,14 +31,8 @@ void Attr(void* u, XmlStackEntry* st, int d, XmlSlice n, XmlSlice v, bool)
     static_cast<Sum*>(u)->Touch(n);
     static_cast<Sum*>(u)->Touch(v);
 }
-void End(void* u, XmlStackEntry* st, int d)
-{
-    static_cast<Sum*>(u)->Touch(st[d].name);
-}
-void Text(void* u, XmlStackEntry* st, int d, bool)
-{
-    static_cast<Sum*>(u)->Touch(st[d].text);
-}
+void End(void* u, XmlStackEntry* st, int d) { static_cast<Sum*>(u)->Touch(st[d].name); }
+void Text(void* u, XmlStackEntry* st, int d, bool) { static_cast<Sum*>(u)->Touch(st[d].text); }
 
 } // namespace
 

@@ -13,6 +13,11 @@
 #include "gui/editor/TreeWidget.h"
 #include "gui/layout/LayoutBox.h"
 #include "gui/widgets/LabelWidget.h"
+#include "gui/editor/AnimationBarWidget.h"
+#include "gui/editor/KeyPointWidget.h"
+#include "gui/editor/ScaleBarWidget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
 
 #include <cstdint>
 #include <cstring>
@@ -92,6 +97,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             window->OnKeyDown(key, i & 3 ? Base::ControlPressed : 0, 0, false);
         window->OnChar(uint16_t('a' + i), 0, 0, false);
         window->Update();
+    }
+    // A time line whatever its layout and numbers gets bars and key points, is scrolled, clicked and dragged;
+    // a transformation frame is pressed, dragged with every modifier and fitted.
+    for (const auto& child : window->GetWidgets()) {
+        using kx::gui::CBaseWidget;
+        if (auto* line = dynamic_cast<kx::gui::CTimeLineWidget*>(child.get())) {
+            if (auto* bar = line->AddAnimationBar(u"ab", 1)) {
+                for (int frame : {5, 0, 40, 20, 20})
+                    bar->InsertKeyPoint(frame, false, 0);
+                bar->GetKeyPoints().back()->OnMouseDown({0, 0}, CBaseWidget::LeftButton, 6, false);
+                bar->OnMouseMove({-50, 0}, 0, true);
+                bar->OnMouseMove({5000, 0}, 0, true);
+                bar->OnMouseUp({0, 0}, CBaseWidget::LeftButton, 0, true);
+                bar->RemoveKeyPoint(bar->GetKeyPointByFrame(20));
+            }
+            line->SetScrollValue(false, 3);
+            line->SetScrollValue(true, 3);
+            if (auto* scale = line->GetScaleBar()) {
+                scale->OnMouseDown({30, 2}, CBaseWidget::LeftButton, 0, false);
+                scale->OnMouseUp({30, 2}, CBaseWidget::LeftButton, 0, true);
+            }
+            line->OnMouseDown({1, 1}, CBaseWidget::LeftButton, 0, false);
+            line->OnMouseMove({9, 9}, 0, true);
+            line->OnMouseUp({9, 9}, CBaseWidget::LeftButton, 0, true);
+            line->Update();
+            line->Clear();
+        }
+        if (auto* frame = dynamic_cast<kx::gui::CTransformationWidget*>(child.get())) {
+            kx::misc::Location location;
+            location.Pos = {50, 50};
+            location.Contour[0] = {-20, -10}, location.Contour[1] = {20, -10};
+            location.Contour[2] = {20, 10}, location.Contour[3] = {-20, 10};
+            frame->SetLocation(location);
+            frame->AddTransformingLocation(location);
+            frame->FitLocation(true);
+            for (int keys = 0; keys < 8; ++keys)
+                for (const kx::misc::Vector<int> at : {kx::misc::Vector<int>{70, 60}, {50, 40}, {30, 40}, {50, 50}}) {
+                    frame->OnMouseDown(at, CBaseWidget::LeftButton, keys, false);
+                    frame->OnMouseMove({at.X + 35, at.Y - 70}, keys, true);
+                    frame->OnMouseMove({at.X - 90, at.Y + 3}, keys, true);
+                    frame->OnMouseUp(at, CBaseWidget::LeftButton, 0, true);
+                }
+            kx::misc::Location out;
+            for (bool more = frame->GetFirstTransformingLocation(out); more;)
+                more = frame->GetNextTransformingLocation(out);
+        }
     }
     window->SetSize(0, 0);
     window->RemoveAllWidgets();

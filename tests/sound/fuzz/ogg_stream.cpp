@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!stream.OpenMemory(copy.data(), uint32_t(copy.size())))
         return 0;
     uint8_t block[4096];
-    for (int i = 0; i < 64 && stream.Read(block, sizeof(block)) > 0; ++i) {
-    }
+    for (int i = 0; i < 64 && stream.Read(block, sizeof(block)) > 0; ++i) {}
     volatile double duration = stream.GetDuration();
     (void)duration;
     if (stream.SeekToTime(0.01))

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             total = total + record->file.view().size() + record->id.view().size() + record->groupTemplate.view().size();
         }
     }
-    const std::vector<uint8_t> image = CSoundDeclarations::Compile(reinterpret_cast<const char*>(copy.data()), copy.size());
+    const std::vector<uint8_t> image =
+        CSoundDeclarations::Compile(reinterpret_cast<const char*>(copy.data()), copy.size());
     if (!CSoundDeclarations::IsWellFormed(image.data(), image.size()))
         __builtin_trap();
     return 0;

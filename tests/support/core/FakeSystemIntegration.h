@@ -3,8 +3,8 @@
 // toolkit and the cursor manager ask of it, converts screen and client points through a window origin, and runs
 // its nested loop by calling `pump` until the loop is broken.
 
-#include "platform/SystemIntegration.h"
 #include "core/ScreenMode.h"
+#include "platform/SystemIntegration.h"
 
 #include <functional>
 #include <vector>

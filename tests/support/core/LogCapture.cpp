@@ -19,10 +19,7 @@ std::filesystem::path UniqueLogPath()
 
 } // namespace
 
-CLogCapture::CLogCapture() : m_path(UniqueLogPath())
-{
-    diag::CLogger::Instance().Open(m_path);
-}
+CLogCapture::CLogCapture() : m_path(UniqueLogPath()) { diag::CLogger::Instance().Open(m_path); }
 
 CLogCapture::CLogCapture(const std::filesystem::path& folder) : m_path(folder / "capture.kxlog")
 {

@@ -1,0 +1,139 @@
+// "CTimeLineWidget" in kx.gui with its bars, key points and spans ("CAnimationBarWidget", "CKeyPointWidget",
+// "CAnimationWidget") and their counted pointers.
+#include "bindings/gui/GuiBinder.h"
+#include "gui/editor/AnimationBarWidget.h"
+#include "gui/editor/AnimationWidget.h"
+#include "gui/editor/KeyPointWidget.h"
+#include "core/misc/GenericIterator.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/widgets/LabelWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CTimeLineWidget;
+using Bar = CTimeLineWidget::CAnimationBarWidget;
+using KeyPoint = CTimeLineWidget::CKeyPointWidget;
+using Span = CTimeLineWidget::CAnimationWidget;
+
+Bar* AddAnimationBar(CTimeLineWidget& t, const char16_t* name, int userData)
+{
+    return t.AddAnimationBar(name ? name : u"", userData);
+}
+void AddStateImage(KeyPoint& k, int state, const char* texture) { k.AddStateImage(state, texture ? texture : ""); }
+KeyPoint* GetLeft(Span& s) { return s.GetLeft(); }
+
+template <class List>
+using Iterator = misc::CGenericIterator<List>;
+template <class List>
+using ConstIterator = misc::CConstGenericIterator<List>;
+
+Iterator<CTimeLineWidget::BarList> GetBars(CTimeLineWidget& t) { return Iterator<CTimeLineWidget::BarList>(t.GetAnimationBars()); }
+ConstIterator<CTimeLineWidget::BarList> GetConstBars(const CTimeLineWidget& t)
+{
+    return ConstIterator<CTimeLineWidget::BarList>(t.GetAnimationBars());
+}
+Iterator<Bar::KeyPointList> GetKeys(Bar& b) { return Iterator<Bar::KeyPointList>(b.GetKeyPoints()); }
+ConstIterator<Bar::KeyPointList> GetConstKeys(const Bar& b) { return ConstIterator<Bar::KeyPointList>(b.GetKeyPoints()); }
+Iterator<Bar::AnimationList> GetSpans(Bar& b) { return Iterator<Bar::AnimationList>(b.GetAnimations()); }
+ConstIterator<Bar::AnimationList> GetConstSpans(const Bar& b)
+{
+    return ConstIterator<Bar::AnimationList>(b.GetAnimations());
+}
+KeyPoint* GetRight(Span& s) { return s.GetRight(); }
+
+} // namespace
+
+void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    kxbind::i::ClassDeclaration<CTimeLineWidget> line("CTimeLineWidget");
+    line.Base<gui::CWidget>()
+        .Method("GetCurrentFrame", &CTimeLineWidget::GetCurrentFrame)
+        .Method("SetCurrentFrame", &CTimeLineWidget::SetCurrentFrame)
+        .Method("GetFramesPerSecond", &CTimeLineWidget::GetFramesPerSecond)
+        .Method("GetTotalFrames", &CTimeLineWidget::GetTotalFrames)
+        .Method("IsDraggable", &CTimeLineWidget::IsDraggable)
+        .Method("SetDraggable", &CTimeLineWidget::SetDraggable)
+        .Method("FrameToTime", &CTimeLineWidget::FrameToTime)
+        .Method("TimeToFrame", &CTimeLineWidget::TimeToFrame)
+        .Method("GetPosByFrame", &CTimeLineWidget::GetPosByFrame)
+        .Method("GetFrameByPos", &CTimeLineWidget::GetFrameByPos)
+        .Method("EnumAnimationBars", &CTimeLineWidget::EnumAnimationBars)
+        .Function("AddAnimationBar", &AddAnimationBar)
+        .Method("GetAnimationBarByUserData", &CTimeLineWidget::GetAnimationBarByUserData)
+        .Method("GetSelectedKeyPoint", &CTimeLineWidget::GetSelectedKeyPoint)
+        .Method("GetSelectedAnimation", &CTimeLineWidget::GetSelectedAnimation)
+        .Method("RemoveAnimationBar", &CTimeLineWidget::RemoveAnimationBar)
+        .Method("Clear", &CTimeLineWidget::Clear)
+        .Method("SetScrollValue", &CTimeLineWidget::SetScrollValue)
+        .Method("GetScrollValue", &CTimeLineWidget::GetScrollValue)
+        .Function("GetAnimationBars", &GetBars)
+        .Function("GetAnimationBars", &GetConstBars);
+    gui.AddClass(line);
+
+    kxbind::i::ClassDeclaration<CTimeLineWidget::CSelectable> selectable("CSelectable");
+    selectable.Base<gui::CButtonWidget>().Method("IsSelected", &CTimeLineWidget::CSelectable::IsSelected);
+    gui.AddClass(selectable);
+
+    kxbind::i::ClassDeclaration<KeyPoint> key("CKeyPointWidget");
+    key.Base<CTimeLineWidget::CSelectable>()
+        .Method("GetFrame", &KeyPoint::GetFrame)
+        .Method("SetFrame", &KeyPoint::SetFrame)
+        .Method("IsLock", &KeyPoint::IsLock)
+        .Method("SetLock", &KeyPoint::SetLock)
+        .Method("IsInterpolate", &KeyPoint::IsInterpolate)
+        .Method("SetInterpolate", &KeyPoint::SetInterpolate)
+        .Method("SetState", &KeyPoint::SetState)
+        .Function("AddStateImage", &AddStateImage)
+        .Method("ClearStates", &KeyPoint::ClearStates);
+    gui.AddClass(key);
+
+    kxbind::i::ClassDeclaration<Span> span("CAnimationWidget");
+    span.Base<CTimeLineWidget::CSelectable>()
+        .Function("GetLeft", &GetLeft)
+        .Function("GetRight", &GetRight)
+        .Method("IsAssigned", &Span::IsAssigned)
+        .Method("SetAssigned", &Span::SetAssigned);
+    gui.AddClass(span);
+
+    kxbind::i::ClassDeclaration<Bar> bar("CAnimationBarWidget");
+    bar.Base<gui::CWidget>()
+        .Method("EnumKeyPoints", &Bar::EnumKeyPoints)
+        .Method("InsertKeyPoint", &Bar::InsertKeyPoint)
+        .Method("RemoveKeyPoint", &Bar::RemoveKeyPoint)
+        .Method("GetKeyPointByFrame", &Bar::GetKeyPointByFrame)
+        .Method("GetNearestKeyPointByFrame", &Bar::GetNearestKeyPointByFrame)
+        .Method("IsKeyPointSelected", &Bar::IsKeyPointSelected)
+        .Method("GetSelectedKeyPoint", &Bar::GetSelectedKeyPoint)
+        .Method("GetSelectedAnimation", &Bar::GetSelectedAnimation)
+        .Method("Clear", &Bar::Clear)
+        .Method("GetUserData", &Bar::GetUserData)
+        .Function("GetKeyPoints", &GetKeys)
+        .Function("GetKeyPoints", &GetConstKeys)
+        .Function("GetAnimations", &GetSpans)
+        .Function("GetAnimations", &GetConstSpans);
+    gui.AddClass(bar);
+
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Bar>>("CAnimationBarWidgetPtrT"));
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<KeyPoint>>("CKeyPointWidgetPtrT"));
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Span>>("CAnimationWidgetPtrT"));
+    // A bar with its label: "first" and "second".
+    gui.AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(""));
+
+    // The iterators live in the tables of the classes they serve.
+    kxbind::i::NamespaceDeclaration* lineTable = kxbind::CHost::CreateNamespaceDeclaration("CTimeLineWidget");
+    lineTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<CTimeLineWidget::BarList>(), "AnimationBarIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<CTimeLineWidget::BarList>(),
+                                                       "ConstAnimationBarIteratorT"));
+    gui.AddNamespace(lineTable);
+    kxbind::i::NamespaceDeclaration* barTable = kxbind::CHost::CreateNamespaceDeclaration("CAnimationBarWidget");
+    barTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::KeyPointList>(), "KeyPointIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::KeyPointList>(), "ConstKeyPointIteratorT"))
+        .AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::AnimationList>(), "AnimationIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::AnimationList>(), "ConstAnimationIteratorT"));
+    gui.AddNamespace(barTable);
+}
+
+} // namespace kx::bindings

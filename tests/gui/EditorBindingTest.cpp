@@ -1,0 +1,127 @@
+// The editor widgets as scripts see them: a script fills a time line with bars and key points, assigns a
+// span and reads the selection; another drives the transformation frame's pivot and flags.
+
+#include "bindings/gui/GuiBinder.h"
+#include "bindings/misc/MiscBinder.h"
+#include "core/MessageBox.h"
+#include "gui/WidgetFactory.h"
+#include "gui/editor/AnimationBarWidget.h"
+#include "gui/editor/KeyPointWidget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+#include "tests/gui/EditorFixture.h"
+#include "tests/gui/GuiXml.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using kx::gui::CTimeLineWidget;
+using kx::gui::CTransformationWidget;
+
+struct EditorBinding : kx::test::EditorFixture {
+    std::unique_ptr<kx::lua::CLua> lua;
+    kx::test::CXmlDocs docs;
+
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        kx::diag::Supress(true);
+        kx::test::RegisterTestWidgets();
+        lua = std::make_unique<kx::lua::CLua>("editor", false);
+        kx::lua::BindMisc(*lua);
+        kx::lua::BindGui(*lua);
+    }
+    void TearDown() override
+    {
+        lua.reset();
+        kx::diag::Supress(false);
+        EditorFixture::TearDown();
+    }
+};
+
+TEST_F(EditorBinding, AScriptFillsTheTimeLine)
+{
+    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
+    line->Load(docs.Load(R"(<time_line_widget width="300" height="100" length="5" frames_per_second="10">
+        <button_widget id="button_close" abs_pos="true" width="10" height="10"/>
+        <image_widget id="panel_labels" abs_pos="true"/>
+        <image_widget id="panel_main" abs_pos="true" x="50">
+          <image_widget id="panel_scale" abs_pos="true" height="20"/>
+          <image_widget id="panel_animations" abs_pos="true"/>
+        </image_widget>
+        <image_widget id="panel_animation_bar" abs_pos="true" height="12"/>
+      </time_line_widget>)"),
+               docs.Load("<GUITemplates/>"));
+    ASSERT_TRUE(lua->Run(R"(
+        function Fill(line)
+          local bar = line.AddAnimationBar('position', 7)
+          for _, f in ipairs({10, 30, 20}) do bar.InsertKeyPoint(f, false, f * 2) end
+          bar.GetKeyPointByFrame(10).SetLock(true)
+          bar.GetKeyPointByFrame(10).SetFrame(3, false)
+          line.SetCurrentFrame(line.TimeToFrame(2000), false)
+          return line.EnumAnimationBars() * 1000 + bar.EnumKeyPoints() * 100 + bar.GetNearestKeyPointByFrame(25).GetFrame()
+        end
+        function Frames(line) return line.GetAnimationBarByUserData(7).GetKeyPointByFrame(10).GetFrame() end
+        function Walk(line)
+          local text = ''
+          local bars = line.GetAnimationBars()
+          while not bars.IsEnd() do
+            local bar = bars.Get().first
+            local keys = bar.GetKeyPoints()
+            while not keys.IsEnd() do text = text .. keys.Get().GetFrame() .. ' ' keys.Next() end
+            local spans = bar.GetAnimations()
+            while not spans.IsEnd() do
+              local span = spans.Get()
+              text = text .. span.GetLeft().GetFrame() .. '-' .. span.GetRight().GetFrame() .. ' '
+              spans.Next()
+            end
+            bars.Next()
+          end
+          return text
+        end)"));
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Fill", line.get()), 1320);
+    EXPECT_EQ(line->GetCurrentFrame(), 20);
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Frames", line.get()), 10) << "the locked key point stays";
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Walk", line.get()), "10 20 30 10-20 20-30 ");
+    const auto& bar = *line->GetAnimationBars().front().first;
+    EXPECT_EQ(bar.GetKeyPointByFrame(20)->GetUserData(), 40);
+}
+
+TEST_F(EditorBinding, AScriptDrivesTheFramesPivotAndFlags)
+{
+    boost::intrusive_ptr<CTransformationWidget> frame(new CTransformationWidget);
+    ASSERT_TRUE(lua->Run(R"(
+        function Drive(frame)
+          local T = kx.gui.CTransformationWidget
+          frame.SetTransformFlags(T.FlagCanResize + T.FlagMaintainRatio)
+          frame.Move(kx.misc.FloatVector(10, 5))
+          return frame.GetTransformFlags() * 100 + frame.GetDragType() * 10 + frame.GetPivot().X
+        end)"));
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Drive", frame.get()), 910);
+}
+
+TEST_F(EditorBinding, AScriptSetsTheFramesLocationAndWalksItsCarriedLocations)
+{
+    boost::intrusive_ptr<CTransformationWidget> frame(new CTransformationWidget);
+    ASSERT_TRUE(lua->Run(R"(
+        function Carry(frame)
+          local box = kx.misc.Location(kx.misc.Poly4FromRect(kx.misc.FloatRect(0, 0, 100, 50)))
+          frame.SetLocation(box)
+          frame.AddTransformingLocation(kx.misc.Location(kx.misc.Poly4FromRect(kx.misc.FloatRect(10, 10, 20, 20))))
+          frame.AddTransformingLocation(box)
+          local walked, each = 0, kx.misc.Location()
+          local more = frame.GetFirstTransformingLocation(each)
+          while more do
+            walked = walked + 1
+            more = frame.GetNextTransformingLocation(each)
+          end
+          return walked * 1000 + frame.GetLocation().GetPoly().Point(2).X
+        end)"));
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Carry", frame.get()), 2100);
+}
+
+} // namespace

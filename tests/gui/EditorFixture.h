@@ -1,0 +1,95 @@
+#pragma once
+// Named textures of known sizes for the editor widget tests (grab points, cursors, key points, spans, bars,
+// the thumb) on the recording device, and a parent widget that writes down the actions it receives.
+
+#include "graphics/device/Direct3DDevice.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Widget.h"
+#include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/TextureFixtures.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kx::test {
+
+class CActionLog : public gui::CWidget {
+public:
+    CActionLog() : CWidget("log", 0, 0) {}
+    void OnChildAction(const char* action, CWidget* sender) override
+    {
+        actions.emplace_back(action, sender);
+        if (onAction)
+            onAction(action, sender);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& a : actions)
+            names.push_back(a.first);
+        return names;
+    }
+    std::vector<std::pair<std::string, CWidget*>> actions;
+    std::function<void(const char*, CWidget*)> onAction;
+};
+
+// Built on a device that exists already; forgotten again at the end of the scope.
+class CEditorTextures {
+public:
+    CEditorTextures()
+    {
+        // name, width, height: a button picture holds four state pictures side by side.
+        const std::pair<const char*, std::pair<int, int>> textures[] = {
+            {"grab", {8, 8}},  {"pivot", {6, 6}}, {"cursor", {16, 16}}, {"keypoint", {40, 10}},
+            {"span", {16, 6}}, {"bar", {4, 20}},  {"thumb", {8, 8}},
+        };
+        std::string xml = "<?xml version=\"1.0\"?><resources><surfaces>";
+        std::string images;
+        for (const auto& [name, size] : textures) {
+            const std::string path = std::string("gfx/") + name + ".png";
+            kxtest::Bytes rows(size_t(size.first * size.second * 3), 0x80);
+            kxtest::WriteFile(path, kxtest::WritePng({uint32_t(size.first), uint32_t(size.second),
+                                                      PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
+            xml += "<surface path=\"" + path + "\"/>";
+            images += std::string("<image id=\"") + name + "\" path=\"" + path + "\"/>";
+        }
+        xml += "</surfaces><group id=\"editor\">" + images + "</group></resources>";
+        kxtest::WriteFile("properties/resources.xml", std::string_view(xml));
+        EXPECT_TRUE(m_declarations.BuildFromXml("properties/resources.xml"));
+        core::CTextureManager::Instance().Reset();
+        core::CTextureManager::Instance().BuildTextureInfo(m_declarations);
+    }
+    ~CEditorTextures() { core::CTextureManager::Instance().Reset(); }
+    CEditorTextures(const CEditorTextures&) = delete;
+    CEditorTextures& operator=(const CEditorTextures&) = delete;
+
+private:
+    kxtest::ScopedWorkDir m_dir;
+    core::CTextureDeclarations m_declarations;
+};
+
+struct EditorFixture : ::testing::Test {
+    std::unique_ptr<CEditorTextures> textures;
+
+    void SetUp() override
+    {
+        graphics::CDirect3DDevice::SetApiFactory([](uint32_t) { return new CRecordingGraphicsApi; });
+        ASSERT_TRUE(graphics::CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 64, 64, false));
+        textures = std::make_unique<CEditorTextures>();
+    }
+    void TearDown() override
+    {
+        textures.reset();
+        graphics::CDirect3DDevice::SetApiFactory({});
+        graphics::CDirect3DDevice::Instance().Release(false);
+    }
+};
+
+} // namespace kx::test
