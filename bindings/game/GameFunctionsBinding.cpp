@@ -32,7 +32,9 @@ void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game)
     game.AddFunction(DeclareFunction("MyStringFormatW", &game::MyStringFormatW));
     game.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
     kxbind::i::NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
+    misc->AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
     misc->AddFunction(DeclareFunction("RenderBorderedClip", &RenderBorderedClip));
+    game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
     game.AddNamespace(misc);
 }
 

@@ -1,6 +1,7 @@
 #include "game/script/GameFunctions.h"
 
 #include "anim/Clip.h"
+#include "anim/TextObject.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Poly.h"
 #include "core/misc/TextFormat.h"
@@ -37,6 +38,45 @@ std::u16string MyStringFormatW(const std::u16string& format, const std::u16strin
     char16_t buffer[2048];
     const size_t n = kx::misc::FormatWide(buffer, std::size(buffer), format, {argument});
     return std::u16string(buffer, std::min(n, std::size(buffer) - 1));
+}
+
+bool ReplaceTextInClipW(kx::misc::anim::CClip& clip, const kx::String<char, 88>& objectId, const std::u16string& text)
+{
+    bool changed = false;
+    for (const auto& object : clip.GetObjects()) {
+        auto* textObject = dynamic_cast<kx::misc::anim::CTextObject*>(object.get());
+        if (textObject && textObject->GetId() == objectId) {
+            textObject->SetTextW(text);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+int GetNextClipPhraseTime(const kx::misc::anim::CClip& clip, bool previous)
+{
+    const kx::misc::anim::CClipObject* steps = nullptr;
+    for (const auto& object : clip.GetObjects())
+        if (dynamic_cast<const kx::misc::anim::CTextObject*>(object.get()) &&
+            object->GetId().view() == "__show_steps_object") {
+            steps = object.get();
+            break;
+        }
+    if (!steps || !steps->GetKeyPoints())
+        return -1;
+    int t1 = -1, t2 = -1, t3 = -1;
+    bool wasVisible = false;
+    const kx::misc::anim::KeyPoint* points = steps->GetKeyPoints();
+    for (int i = 0; i < steps->GetKeyPointCount(); ++i) {
+        const bool visible = points[i].color.a > 0;
+        if (visible && !wasVisible) {
+            t3 = t2, t2 = t1, t1 = points[i].t;
+            if (t1 > steps->GetTime())
+                return previous ? t3 : t1;
+        }
+        wasVisible = visible;
+    }
+    return -1;
 }
 
 void RenderBorderedClip(kx::graphics::CRenderer* renderer, const kx::misc::anim::CClip* clip, float x, float y,

@@ -2,6 +2,7 @@
 // The game layer's free functions for scripts (the tables "game" and "game.misc"): shortcuts to the game
 // options, scene effects attached to widgets, the one-argument wide formatter and the bordered clip drawing.
 
+#include "core/String.h"
 #include "core/misc/Color.h"
 #include "core/misc/Vector.h"
 
@@ -35,8 +36,16 @@ void AddRemoveEffectToWidget(kx::gui::CBaseWidget* widget, float time);
 // The format with its one argument, at most 2047 characters.
 std::u16string MyStringFormatW(const std::u16string& format, const std::u16string& argument);
 
+// Gives every text object of that id in the clip the text; whether any was changed.
+bool ReplaceTextInClipW(kx::misc::anim::CClip& clip, const kx::String<char, 88>& objectId, const std::u16string& text);
+
 // Draws the clip with its top-left corner at (x, y) and covers the rest of the design screen with the colour.
 void RenderBorderedClip(kx::graphics::CRenderer* renderer, const kx::misc::anim::CClip* clip, float x, float y,
                         const kx::graphics::Color& color);
+
+// Story clips carry a text object "__show_steps_object" whose key points turn it visible at each phrase: the start of
+// the next phrase after the object's current time, or with previous the start of the phrase before the one playing;
+// -1 when there is none.
+int GetNextClipPhraseTime(const kx::misc::anim::CClip& clip, bool previous);
 
 } // namespace game

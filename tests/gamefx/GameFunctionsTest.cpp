@@ -4,9 +4,11 @@
 #include "EffectClock.h"
 
 #include "anim/Clip.h"
+#include "anim/TextObject.h"
 #include "game/options/GameOptions.h"
 #include "game/script/GameFunctions.h"
 #include "gui/Widget.h"
+#include "tests/anim/ClipFixtures.h"
 #include "tests/gui/RenderFixture.h"
 
 using namespace kx;
@@ -85,4 +87,64 @@ TEST_F(ScriptEffects, SceneAndRemoveEffectsAndOptionShortcuts)
     options.SetMusicVolume(music);
 
     EXPECT_EQ(game::MyStringFormatW(std::u16string(3000, u'a') + u"%s", u"b").size(), 2047u);
+}
+
+namespace {
+
+// A story clip: two captions, a picture of the same id, and the phrase switch whose key points turn visible at
+// 100, 600 and 1000 ms.
+const char* const StoryClips = R"(<Clip id="story" x="0" y="0" w="300" h="200">
+  <text id="caption" tx="one" vis="true" bnd="0 0 100 20"><kp t="0" c="-1"/></text>
+  <text id="caption" tx="two" vis="true" bnd="0 0 100 20"><kp t="0" c="-1"/></text>
+  <image id="picture" vis="true"><kp t="0" c="-1"/></image>
+  <text id="__show_steps_object" vis="true" bnd="0 0 100 20">
+    <kp t="0" c="16777215"/><kp t="100" c="-1"/><kp t="500" c="16777215"/><kp t="600" c="-1"/>
+    <kp t="900" c="16777215"/><kp t="1000" c="-1"/><kp t="1400" c="-1"/>
+  </text>
+</Clip>)";
+
+struct StoryClip : ::testing::Test {
+    kxtest::ScopedWorkDir dir;
+    misc::anim::CClip clip;
+    StoryClip()
+    {
+        kxtest::LoadClipsXml(StoryClips);
+        EXPECT_TRUE(clip.Load("story"));
+    }
+    ~StoryClip() override { misc::anim::CClipsLoader::Instance().Release(); }
+};
+
+} // namespace
+
+TEST_F(StoryClip, ReplaceTextChangesEveryTextObjectOfTheId)
+{
+    EXPECT_TRUE(game::ReplaceTextInClipW(clip, "caption", u"three"));
+    int changed = 0;
+    for (const auto& object : clip.GetObjects())
+        if (auto* text = dynamic_cast<misc::anim::CTextObject*>(object.get());
+            text && text->GetId().view() == "caption")
+            changed += text->GetTextW() == u"three";
+    EXPECT_EQ(changed, 2);
+    EXPECT_FALSE(game::ReplaceTextInClipW(clip, "picture", u"x")) << "only text objects";
+    EXPECT_FALSE(game::ReplaceTextInClipW(clip, "nothing", u"x"));
+}
+
+TEST_F(StoryClip, NextAndPreviousPhraseStarts)
+{
+    struct Case {
+        int time, next, previous;
+    };
+    const Case cases[] = {
+        {50, 100, -1},    // before the first phrase
+        {300, 600, -1},   // in the first phrase: no phrase before it
+        {700, 1000, 100}, // in the second: back to the first
+        {1200, -1, -1},   // after the last phrase start
+    };
+    for (const Case& c : cases) {
+        clip.SetTime(c.time);
+        EXPECT_EQ(game::GetNextClipPhraseTime(clip, false), c.next) << c.time;
+        EXPECT_EQ(game::GetNextClipPhraseTime(clip, true), c.previous) << c.time;
+    }
+    misc::anim::CClip empty;
+    EXPECT_EQ(game::GetNextClipPhraseTime(empty, false), -1);
 }

@@ -37,3 +37,10 @@ test("the effect functions and the bordered clip take nil for a widget or render
     { "game.AddRemoveEffectToWidget('w', 100)", error = "Can't match" },
   })
 end)
+
+test("the clip functions are declared where scripts look for them", function()
+  expect_rows({
+    { "type(game.GetNextClipPhraseTime)", "function" }, { "type(game.misc.ReplaceTextInClipW)", "function" },
+    { "game.GetNextClipPhraseTime(kx.misc.anim.CClip(), false)", -1 },
+  })
+end)
