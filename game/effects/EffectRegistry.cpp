@@ -2,6 +2,8 @@
 
 #include "game/effects/DropEffect.h"
 #include "game/effects/GoUpEffect.h"
+#include "game/effects/WindowHideEffect.h"
+#include "game/effects/WindowShowEffect.h"
 #include "game/effects/WindowShowHideBaseEffect.h"
 #include "gui/EffectFactory.h"
 

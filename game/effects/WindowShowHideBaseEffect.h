@@ -29,22 +29,4 @@ private:
     Vec m_size;
     Vec m_offset;
 };
-
-// The show effect of windows ("show_window_effect"): the scale, a shadow that darkens in and stays, and the
-// window's colour coming back from "begin_color".
-class CWindowShowEffect : public CWindowShowHideBaseEffect {
-public:
-    CWindowShowEffect();
-    void InitWidget(kx::gui::CBaseWidget& widget) override;
-};
-
-// The hide effect of windows ("hide_window_effect"): a draw widget takes the window's place in its parent and
-// carries the scale, the fading shadow and the colour towards "end_color", then removes itself with the window.
-class CWindowHideEffect : public CWindowShowHideBaseEffect {
-public:
-    CWindowHideEffect();
-    void InitWidget(kx::gui::CBaseWidget& widget) override;
-    void UpdateWidget(kx::gui::CBaseWidget& widget) override;
-};
-
 } // namespace game

@@ -10,6 +10,8 @@
 #include "game/effects/GoUpEffect.h"
 #include "game/effects/WindowChangeShadowEffect.h"
 #include "game/effects/WindowShadowEffect.h"
+#include "game/effects/WindowHideEffect.h"
+#include "game/effects/WindowShowEffect.h"
 #include "game/effects/WindowShowHideBaseEffect.h"
 #include "game/widgets/DrawWindowWidget.h"
 #include "gui/EffectFactory.h"
