@@ -50,7 +50,8 @@ void WriteFixtureGame()
         "properties/constants.xml",
         std::string_view(
             "<?xml version=\"1.0\"?><Constants><default_options><option id=\"screen_width\" value=\"1024\"/>"
-            "<option id=\"screen_height\" value=\"768\"/></default_options></Constants>"));
+            "<option id=\"screen_height\" value=\"768\"/><option id=\"logos_save_proportions\" value=\"false\"/>"
+            "</default_options></Constants>"));
     kxtest::WriteFile("gfx/square.png",
                       kxtest::WritePng({8, 8, 2 /* RGB */, 8, false, kxtest::Bytes(8 * 8 * 3, 255), {}, {}}));
     kxtest::WriteFile(
@@ -108,17 +109,20 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     std::vector<int> logoPixel;
     int logoAlpha = -1, runsAtEnd = -1, runsWhileLoading = 0;
     std::string lastWindow;
+    bool keepBefore = false, keepDuringLogo = true, keepAfter = false;
     const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         auto platform = std::make_unique<platform::CSdlSystemIntegration>(false);
         platform::CSdlSystemIntegration* system = platform.get();
         CWatchedGame app(std::make_unique<app::CRendererAdapter>(), std::make_unique<app::CGameServices>(),
                          std::move(platform), {"kxgame"});
+        keepBefore = app.GetRenderer().GetKeepAspect();
         ASSERT_TRUE(app.Init());
         boost::intrusive_ptr<game::CLoadWindow> loading(
             dynamic_cast<game::CLoadWindow*>(gui::CWidgetManager::Instance().GetPendingWindow().get()));
         ASSERT_TRUE(loading) << "the loading window is the first screen";
         ASSERT_EQ(loading->GetBranch()->GetLogoCount(), 1u);
+        keepDuringLogo = app.GetRenderer().GetKeepAspect();
         int framesAfter = 0, previousAlpha = -1;
         app.onFrame = [&] {
             const auto runs = [&] { return kxbind::CallLuaFunction<int>(*app.GetMainLua(), "RunCount"); };
@@ -142,6 +146,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
             }
             previousAlpha = alpha;
             if (stage == "done" && ++framesAfter == 5) {
+                keepAfter = app.GetRenderer().GetKeepAspect();
                 runsAtEnd = runs();
                 lastWindow = gui::CWidgetManager::Instance().GetMainWindow()->GetId().c_str();
                 app.Stop();
@@ -157,6 +162,10 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     EXPECT_EQ(runsWhileLoading, 0);
     EXPECT_EQ(runsAtEnd, 1) << "Run exactly once";
     EXPECT_EQ(lastWindow, "main") << "the start screen follows the loading window";
+    // "logos_save_proportions" false: the logos fill the window, and the renderer's own setting comes back after.
+    EXPECT_TRUE(keepBefore);
+    EXPECT_FALSE(keepDuringLogo);
+    EXPECT_TRUE(keepAfter);
     // The orange logo over black at the alpha it was drawn with, within a few steps of rounding and of one frame.
     ASSERT_EQ(logoPixel.size(), 3u);
     const int expected[3] = {240, 120, 40};
