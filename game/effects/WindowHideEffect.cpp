@@ -1,6 +1,5 @@
 #include "game/effects/WindowHideEffect.h"
 
-#include "core/SettingReaders.h"
 #include "game/effects/ColorChangeEffect.h"
 #include "game/effects/EffectSettings.h"
 #include "game/effects/GoUpEffect.h"
@@ -11,8 +10,6 @@
 
 namespace game {
 
-using kx::core::GetSettingColor;
-using kx::core::GetSettingFloat;
 using kx::gui::CBaseWidget;
 
 CWindowHideEffect::CWindowHideEffect() : CWindowShowHideBaseEffect(u"hide_window_effect") {}
@@ -26,17 +23,13 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget)
     if (!window || !window->GetParentWindow())
         return;
     const boost::intrusive_ptr<CDrawWindowWidget> draw(new CDrawWindowWidget(window));
-    const kx::core::CSettingsGroup* shadow = FindEffectGroup("shadow_window_effect");
-    const kx::core::CSettingsGroup* hide = FindEffectGroup("hide_window_effect");
-    if (!shadow || !hide)
-        return;
-    const float time = GetSettingFloat(*hide, "time");
-    const float shift = GetSettingFloat(*hide, "shift_time");
-    draw->AddEffect(new CWindowChangeShadowEffect(GetSettingColor(*shadow, "shadow_color"),
-                                                  GetSettingColor(*shadow, "no_shadow_color"), time, shift, false));
+    Fade fade;
+    if (!ReadFade("hide_window_effect", "end_color", fade))
+        return; // the draw widget stays: nothing would remove it
+    draw->AddEffect(new CWindowChangeShadowEffect(fade.shadow, fade.noShadow, fade.time, fade.shift, false));
     draw->AddEffect(new CWindowShowHideBaseEffect(u"hide_window_effect"));
-    draw->AddEffect(new CRemoveWidgetEffect(time + shift));
-    draw->AddEffect(new CColorChangeEffect(GetSettingColor(*hide, "end_color"), time, shift));
+    draw->AddEffect(new CRemoveWidgetEffect(fade.time + fade.shift));
+    draw->AddEffect(new CColorChangeEffect(fade.color, fade.time, fade.shift));
 }
 
 void CWindowHideEffect::UpdateWidget(CBaseWidget& widget)

@@ -44,4 +44,18 @@ void CWindowShowHideBaseEffect::UpdateWidget(CBaseWidget& widget)
     }
 }
 
+bool CWindowShowHideBaseEffect::ReadFade(const char* group, const char* colorKey, Fade& out)
+{
+    const kx::core::CSettingsGroup* shadow = FindEffectGroup("shadow_window_effect");
+    const kx::core::CSettingsGroup* own = FindEffectGroup(group);
+    if (!shadow || !own)
+        return false;
+    out.shadow = kx::core::GetSettingColor(*shadow, "shadow_color");
+    out.noShadow = kx::core::GetSettingColor(*shadow, "no_shadow_color");
+    out.color = kx::core::GetSettingColor(*own, colorKey);
+    out.time = kx::core::GetSettingFloat(*own, "time");
+    out.shift = kx::core::GetSettingFloat(*own, "shift_time");
+    return true;
+}
+
 } // namespace game
