@@ -4,6 +4,7 @@
 #include "game/profiles/ProfileNames.h"
 #include "game/script/GameFunctions.h"
 #include "graphics/Renderer.h"
+#include "graphics/text/Font.h"
 #include "gui/BaseWidget.h"
 #include "script/Bind.h"
 
@@ -34,6 +35,7 @@ void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game)
     kxbind::i::NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
     misc->AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
     misc->AddFunction(DeclareFunction("RenderBorderedClip", &RenderBorderedClip));
+    misc->AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
     game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
     game.AddNamespace(misc);
 }

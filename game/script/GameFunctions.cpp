@@ -9,6 +9,7 @@
 #include "game/effects/SimpleSceneEffect.h"
 #include "game/options/GameOptions.h"
 #include "graphics/Renderer.h"
+#include "graphics/text/TextRender.h"
 #include "gui/BaseWidget.h"
 
 #include <algorithm>
@@ -108,6 +109,17 @@ void RenderBorderedClip(kx::graphics::CRenderer* renderer, const kx::misc::anim:
     renderer->ApplyMatrix(kx::misc::MatrixTranslation(x + w / 2, y + h / 2));
     clip->Draw(renderer);
     renderer->PopState();
+}
+
+void CalcTextDrawRect(kx::graphics::CRenderer* renderer, const kx::graphics::CFont& font, const std::u16string* text,
+                      kx::misc::Rect<float>& rect, unsigned int layout1, unsigned int layout2)
+{
+    if (!renderer || !text)
+        return;
+    const kx::misc::Rect<int> whole(int(rect.X), int(rect.Y), int(rect.Width), int(rect.Height));
+    kx::misc::Rect<int> last;
+    renderer->GetTextRender().GetCharRect(font, *text, whole, layout1, int(layout2), int(text->size()) - 1, last);
+    rect.Height = float(last.Y - whole.Y + last.Height);
 }
 
 } // namespace game

@@ -4,13 +4,15 @@
 
 #include "core/String.h"
 #include "core/misc/Color.h"
+#include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
 
 #include <string>
 
 namespace kx::graphics {
+class CFont;
 class CRenderer;
-}
+} // namespace kx::graphics
 namespace kx::gui {
 class CBaseWidget;
 }
@@ -43,6 +45,10 @@ bool ReplaceTextInClipW(kx::misc::anim::CClip& clip, const kx::String<char, 88>&
 void RenderBorderedClip(kx::graphics::CRenderer* renderer, const kx::misc::anim::CClip* clip, float x, float y,
                         const kx::graphics::Color& color);
 
+// Sets rect's height so that the text laid out in it fits: down to the bottom of the box of its last character
+// (layout1 and layout2 are the text renderer's flags and length). A null renderer or text changes nothing.
+void CalcTextDrawRect(kx::graphics::CRenderer* renderer, const kx::graphics::CFont& font, const std::u16string* text,
+                      kx::misc::Rect<float>& rect, unsigned int layout1, unsigned int layout2);
 // Story clips carry a text object "__show_steps_object" whose key points turn it visible at each phrase: the start of
 // the next phrase after the object's current time, or with previous the start of the phrase before the one playing;
 // -1 when there is none.

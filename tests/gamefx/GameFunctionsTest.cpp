@@ -9,6 +9,7 @@
 #include "game/script/GameFunctions.h"
 #include "gui/Widget.h"
 #include "tests/anim/ClipFixtures.h"
+#include "tests/gui/LabelFont.h"
 #include "tests/gui/RenderFixture.h"
 
 using namespace kx;
@@ -56,6 +57,34 @@ TEST_F(BorderedClip, CoversTheScreenAroundTheClip)
         Frame([&] { game::RenderBorderedClip(renderer.get(), &clip, c.x, c.y, graphics::Color(255, 0, 0, 0)); });
         EXPECT_EQ(Bands(), c.bands) << c.x << "," << c.y;
     }
+}
+
+// With the label tests' font ("A" and "B" 10 wide, 20 high, lines 24 apart): the rectangle's height ends at the
+// bottom of the last character, wrapped or not; the other fields stay.
+TEST_F(BorderedClip, CalcTextDrawRectFitsTheHeightToTheLaidOutText)
+{
+    test::CLabelFont font;
+    struct Case {
+        const char16_t* text;
+        misc::Rect<float> rect;
+        unsigned int flags;
+        float height;
+    };
+    const Case cases[] = {
+        {u"AB", {10.7f, 20.9f, 200, 5}, 0, 20},        // one line: the glyph box's height from y 20
+        {u"AB AB AB", {0, 0, 30, 5}, 0x8, 3 * 24 - 4}, // word wrap: three lines
+    };
+    for (const Case& c : cases) {
+        const std::u16string text(c.text);
+        misc::Rect<float> rect = c.rect;
+        game::CalcTextDrawRect(renderer.get(), font.font, &text, rect, c.flags, unsigned(text.size()));
+        EXPECT_EQ(rect.X, c.rect.X);
+        EXPECT_EQ(rect.Width, c.rect.Width);
+        EXPECT_FLOAT_EQ(rect.Height, c.height) << int(c.flags);
+    }
+    misc::Rect<float> untouched(1, 2, 3, 4);
+    game::CalcTextDrawRect(renderer.get(), font.font, nullptr, untouched, 0, 0);
+    EXPECT_EQ(untouched.Height, 4);
 }
 
 struct ScriptEffects : test::EffectClockFixture {};
