@@ -1,5 +1,7 @@
 #include "app/GameApplication.h"
 
+#include "app/LoadingScreen.h"
+
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
 #include "anim/particles/ParticleStatistics.h"
@@ -15,6 +17,7 @@
 #include "core/PackFileSystem.h"
 #include "core/SafeFile.h"
 #include "game/PlayerData.h"
+#include "game/effects/EffectRegistry.h"
 #include "game/options/GameOptions.h"
 #include "game/sound/GameSoundOutput.h"
 #include "game/sound/TrackManager.h"
@@ -246,7 +249,12 @@ bool CGameApplication::Init()
     InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
     if (!m_savesDisabled)
         qe::CQuestData::Instance().Load();
-    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
+    // The game's window effects registered themselves before main; asking again keeps their registration linked.
+    game::RegisterGameEffects();
+    m_loadingWindow = ShowLoadingScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(),
+                                        m_replayState != StateNormal, [this] { m_handOverPending = true; });
+    if (!m_loadingWindow)
+        ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -334,14 +342,17 @@ void CGameApplication::CallScriptInit()
 void CGameApplication::OnUpdate()
 {
     NoteFirstFrame();
-    // The loading window starts the loading from its first update; until it exists the application does.
-    if (!m_loadRequested) {
+    // The loading window runs the loading after its logos and asks for the hand-over (this frame, from the
+    // window update); a game without one loads at once.
+    if (m_loadingWindow) {
+        if (m_handOverPending && !m_loadRequested) {
+            m_loadRequested = true;
+            OnLoadingFinished(true);
+        }
+    } else if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
-        // At the end of loading the scripts take over; a game without "Run" stays as it is.
-        if (m_lua && m_lua->IsLuaValueDefined("Run"))
-            kxbind::CallLuaFunction<void>(*m_lua, "Run");
-        StartQuestFrame(m_lua.get());
+        OnLoadingFinished(false);
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();
@@ -349,6 +360,21 @@ void CGameApplication::OnUpdate()
     // Quest: script threads and scene effects.
     UpdateQuestFrame();
     CApplication::OnUpdate();
+}
+
+void CGameApplication::OnLoadingFinished(bool fromLoadingWindow)
+{
+    if (fromLoadingWindow) {
+        gui::CCursor& cursor = gui::CCursor::Instance();
+        cursor.EnableCustomCursors(cursor.IsCustomCursorsEnabled());
+        // Until the scripts build their own windows, the start screen follows the loading window.
+        ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
+        m_loadingWindow.reset();
+    }
+    // At the end of loading the scripts take over; a game without "Run" stays as it is.
+    if (m_lua && m_lua->IsLuaValueDefined("Run"))
+        kxbind::CallLuaFunction<void>(*m_lua, "Run");
+    StartQuestFrame(m_lua.get());
 }
 
 void CGameApplication::OnBindLua(lua::CLua& lua)

@@ -1,10 +1,10 @@
 // "CTreeNode", "CLevel", "CScene", "CBaseSceneObject", "CSceneObject", "CObjectsBox", the node numbers and the
 // text and clip functions in qe.
+#include "anim/Clip.h"
+#include "anim/ClipObject.h"
 #include "bindings/quest/QuestBinder.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"
-#include "anim/Clip.h"
-#include "anim/ClipObject.h"
 #include "quest/QuestFunctions.h"
 #include "quest/TreeNodeHandles.h"
 #include "script/Bind.h"
