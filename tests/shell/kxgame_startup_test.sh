@@ -66,7 +66,7 @@ dump_run
 expect_log "Particles loaded from 'properties/particles.bindump': 2"
 expect_log "Clips loaded"
 expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
-expect_log "start screen \"demo_screen\": 7 widgets"
+expect_log "loading window: 1 logos"
 ! grep -q "Particles compiled\|Cannot find\|Can't load\|is damaged\|corrupted" "$log" || fail "the images were not used: $(cat "$log")"
 ! grep -q "LoadXml loading properties/quest.xml" "$log" || fail "the quest was read from its XML: $(cat "$log")"
 # ... and a damaged image: its XML is read instead, with a log line, and the game starts as before.
@@ -83,7 +83,7 @@ expect_log "properties/quest.bindump is damaged: the quest is built from propert
 expect_log "Clips loaded"
 ! grep -q "is not declared\|no texture\|no font" "$log" || fail "a damaged image left something out: $(cat "$log")"
 expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
-expect_log "start screen \"demo_screen\": 7 widgets"
+expect_log "loading window: 1 logos"
 
 # --- stop: "quest.OnClose" is called only when saves are kept. The window's close button stops the game.
 . "$here/game_window.sh"
