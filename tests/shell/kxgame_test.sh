@@ -134,6 +134,7 @@ grep -q "\]\[demo\]\[1\]: script clip demo_pulse, period 1000 ms$" "$log" ||
   fail "the demo's script-driven clip did not load: $(cat "$log")"
 grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
   fail "the script function Run did not start the music: $(cat "$work/game.out")"
+[ "$(grep -c "demo: Run called" "$work/game.out")" = 1 ] || fail "Run was not called exactly once: $(cat "$work/game.out")"
 # The game's frame resumes the script threads through "ManageThreads".
 grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
   fail "the script threads were not resumed: $(cat "$work/game.out")"
