@@ -14,8 +14,7 @@ CAlphaImageWidget::CAlphaImageWidget(const Id& textureName, const Id& id, int la
     RemFlags(FlagDisabled);
 }
 
-CAlphaImageWidget::CAlphaImageWidget(const kx::graphics::CImage& image, const Id& id, int layer,
-                                     unsigned broadcastMask)
+CAlphaImageWidget::CAlphaImageWidget(const kx::graphics::CImage& image, const Id& id, int layer, unsigned broadcastMask)
     : CImageWidget(image, id, layer, broadcastMask)
 {
     RemFlags(FlagDisabled);

@@ -11,8 +11,7 @@ namespace kminigames {
 
 CMiniGameWidget::CMiniGameWidget() : CWidget(Id(), 0, 0) {}
 
-CMiniGameWidget::CMiniGameWidget(const std::u16string& id)
-    : CWidget(Id(std::string_view(kx::misc::ToAnsi(id))), 0, 0)
+CMiniGameWidget::CMiniGameWidget(const std::u16string& id) : CWidget(Id(std::string_view(kx::misc::ToAnsi(id))), 0, 0)
 {
 }
 

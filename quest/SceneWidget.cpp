@@ -2,10 +2,10 @@
 
 #include "core/SettingsGroup.h"
 #include "core/misc/VectorMath.h"
+#include "graphics/Renderer.h"
 #include "gui/Cursor.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageWidget.h"
-#include "graphics/Renderer.h"
 #include "quest/Cursor.h"
 #include "quest/Level.h"
 #include "quest/LevelScripts.h"
@@ -236,8 +236,8 @@ CBaseSceneObject* CSceneWidget::HitTest(const Vector<float>& sp) const
 Vector<int> CSceneWidget::ToScene(const IntVector& pos) const
 {
     const Vector<int> o = OriginInt();
-    const Vector<float> p = kx::misc::MatrixInvert(m_matrix).TransformPoint(
-        Vector<float>(float(pos.X - o.X), float(pos.Y - o.Y)));
+    const Vector<float> p =
+        kx::misc::MatrixInvert(m_matrix).TransformPoint(Vector<float>(float(pos.X - o.X), float(pos.Y - o.Y)));
     return {int(std::trunc(p.X)), int(std::trunc(p.Y))};
 }
 
@@ -262,10 +262,7 @@ bool CSceneWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool bro
     return true;
 }
 
-void CSceneWidget::UpdateFocusedObject()
-{
-    OnMouseMove(kx::gui::CCursor::Instance().GetPosition(), 0, false);
-}
+void CSceneWidget::UpdateFocusedObject() { OnMouseMove(kx::gui::CCursor::Instance().GetPosition(), 0, false); }
 
 bool CSceneWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
 {

@@ -34,9 +34,14 @@ std::string MakeQuest(int levels, int scenes, int objects)
                 const std::string place = "offset=\"" + std::to_string(o * 10 % 1024) + " " +
                                           std::to_string(o * 7 % 600) + "\" size=\"48 32\" angle=\"0.25\"";
                 if (o % 10 == 9) {
-                    xml += "   <group id=\"" + oid + "\" hint=\"a drawer\" s1=\"quest.Open(self)\">\n"
-                           "    <object type=\"image\" id=\"__inv\" " + place + " image_id=\"drawer_inv\"/>\n"
-                           "    <object type=\"image\" id=\"__cur\" " + place + " image_id=\"drawer_cur\"/>\n"
+                    xml += "   <group id=\"" + oid +
+                           "\" hint=\"a drawer\" s1=\"quest.Open(self)\">\n"
+                           "    <object type=\"image\" id=\"__inv\" " +
+                           place +
+                           " image_id=\"drawer_inv\"/>\n"
+                           "    <object type=\"image\" id=\"__cur\" " +
+                           place +
+                           " image_id=\"drawer_cur\"/>\n"
                            "   </group>\n";
                 } else {
                     xml += "   <object type=\"image\" id=\"" + oid + "\" hint=\"item " + std::to_string(o) +
@@ -46,7 +51,8 @@ std::string MakeQuest(int levels, int scenes, int objects)
             }
             xml += "  </objects>\n  <areas>\n";
             for (int a = 0; a < 2; ++a)
-                xml += "   <area id=\"area_" + std::to_string(a) + "\" s1=\"quest.Go()\" offset=\"100 100\" "
+                xml += "   <area id=\"area_" + std::to_string(a) +
+                       "\" s1=\"quest.Go()\" offset=\"100 100\" "
                        "size=\"40 40\"><point offset=\"80 80\"/><point offset=\"120 80\"/><point offset=\"120 120\"/>"
                        "<point offset=\"80 120\"/></area>\n";
             xml += "  </areas>\n </scene>\n";

@@ -1,10 +1,10 @@
 // "CTimeLineWidget" in kx.gui with its bars, key points and spans ("CAnimationBarWidget", "CKeyPointWidget",
 // "CAnimationWidget") and their counted pointers.
 #include "bindings/gui/GuiBinder.h"
+#include "core/misc/GenericIterator.h"
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/AnimationWidget.h"
 #include "gui/editor/KeyPointWidget.h"
-#include "core/misc/GenericIterator.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/widgets/LabelWidget.h"
 #include "script/Bind.h"
@@ -30,13 +30,19 @@ using Iterator = misc::CGenericIterator<List>;
 template <class List>
 using ConstIterator = misc::CConstGenericIterator<List>;
 
-Iterator<CTimeLineWidget::BarList> GetBars(CTimeLineWidget& t) { return Iterator<CTimeLineWidget::BarList>(t.GetAnimationBars()); }
+Iterator<CTimeLineWidget::BarList> GetBars(CTimeLineWidget& t)
+{
+    return Iterator<CTimeLineWidget::BarList>(t.GetAnimationBars());
+}
 ConstIterator<CTimeLineWidget::BarList> GetConstBars(const CTimeLineWidget& t)
 {
     return ConstIterator<CTimeLineWidget::BarList>(t.GetAnimationBars());
 }
 Iterator<Bar::KeyPointList> GetKeys(Bar& b) { return Iterator<Bar::KeyPointList>(b.GetKeyPoints()); }
-ConstIterator<Bar::KeyPointList> GetConstKeys(const Bar& b) { return ConstIterator<Bar::KeyPointList>(b.GetKeyPoints()); }
+ConstIterator<Bar::KeyPointList> GetConstKeys(const Bar& b)
+{
+    return ConstIterator<Bar::KeyPointList>(b.GetKeyPoints());
+}
 Iterator<Bar::AnimationList> GetSpans(Bar& b) { return Iterator<Bar::AnimationList>(b.GetAnimations()); }
 ConstIterator<Bar::AnimationList> GetConstSpans(const Bar& b)
 {

@@ -1,11 +1,11 @@
 // "CTreeNode", "CLevel", "CScene", "CBaseSceneObject", "CSceneObject", "CObjectsBox", the node numbers and the
 // text, cursor, clip and editor-selection functions in qe.
-#include "bindings/quest/QuestBinder.h"
-#include "quest/Level.h"
-#include "quest/ObjectsBox.h"
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/EditorSelection.h"
+#include "quest/Level.h"
+#include "quest/ObjectsBox.h"
 #include "quest/QuestFunctions.h"
 #include "quest/TreeNodeHandles.h"
 #include "script/Bind.h"

@@ -22,8 +22,7 @@ graphics::CImage ImageOf(const CTimeLineWidget& timeLine, const char* kind)
 using Bar = CTimeLineWidget::CAnimationBarWidget;
 
 Bar::CAnimationBarWidget(CTimeLineWidget* timeLine, const Id& imageName, int userData)
-    : CImageWidget(imageName, "animation_bar", 0, BroadcastOnMouseMove | BroadcastOnMouseUp),
-      m_timeLine(timeLine),
+    : CImageWidget(imageName, "animation_bar", 0, BroadcastOnMouseMove | BroadcastOnMouseUp), m_timeLine(timeLine),
       m_userData(userData)
 {
 }
@@ -101,8 +100,8 @@ void Bar::StopSelection()
 
 bool Bar::RemoveKeyPoint(CKeyPointWidget* keyPoint)
 {
-    const auto at = std::find_if(m_keyPoints.begin(), m_keyPoints.end(),
-                                 [&](const KeyPointPtr& k) { return k.get() == keyPoint; });
+    const auto at =
+        std::find_if(m_keyPoints.begin(), m_keyPoints.end(), [&](const KeyPointPtr& k) { return k.get() == keyPoint; });
     if (at == m_keyPoints.end())
         return false;
     if (at == m_keyPoints.begin()) {
@@ -186,8 +185,8 @@ void Bar::SelectKeyPoint(CKeyPointWidget* keyPoint, bool setLimits, int leftLimi
         return;
     m_leftLimit = leftLimit;
     m_rightNeighbour = rightNeighbour;
-    const auto at = std::find_if(m_keyPoints.begin(), m_keyPoints.end(),
-                                 [&](const KeyPointPtr& k) { return k.get() == keyPoint; });
+    const auto at =
+        std::find_if(m_keyPoints.begin(), m_keyPoints.end(), [&](const KeyPointPtr& k) { return k.get() == keyPoint; });
     if (at == m_keyPoints.end())
         return;
     if (m_leftLimit == -1 && at != m_keyPoints.begin())

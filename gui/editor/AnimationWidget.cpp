@@ -6,13 +6,9 @@
 namespace kx::gui {
 
 CTimeLineWidget::CAnimationWidget::CAnimationWidget(const KeyPointPtr& left, const KeyPointPtr& right,
-                                                    const graphics::CImage& normal,
-                                                    const graphics::CImage& assigned)
-    : CSelectable(graphics::CImage(static_cast<graphics::CTexture*>(nullptr)), "animation"),
-      m_left(left),
-      m_right(right),
-      m_normal(normal),
-      m_assignedImage(assigned)
+                                                    const graphics::CImage& normal, const graphics::CImage& assigned)
+    : CSelectable(graphics::CImage(static_cast<graphics::CTexture*>(nullptr)), "animation"), m_left(left),
+      m_right(right), m_normal(normal), m_assignedImage(assigned)
 {
     UpdateImage();
     UpdateGeometry();

@@ -12,10 +12,7 @@ CTimeLineWidget::CKeyPointWidget::CKeyPointWidget(const graphics::CImage& image,
 {
 }
 
-void CTimeLineWidget::CKeyPointWidget::SetOffset(float x, float)
-{
-    CSelectable::SetOffset(x - GetSize().X / 2, 0);
-}
+void CTimeLineWidget::CKeyPointWidget::SetOffset(float x, float) { CSelectable::SetOffset(x - GetSize().X / 2, 0); }
 
 void CTimeLineWidget::CKeyPointWidget::DoDraw(graphics::CRenderer* renderer) const
 {

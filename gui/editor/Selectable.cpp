@@ -18,10 +18,7 @@ bool CTimeLineWidget::CSelectable::OnMouseDown(const IntVector& pos, MouseButton
     return handled;
 }
 
-bool CTimeLineWidget::CSelectable::OnMouseUp(const IntVector&, MouseButtons, int, bool)
-{
-    return true;
-}
+bool CTimeLineWidget::CSelectable::OnMouseUp(const IntVector&, MouseButtons, int, bool) { return true; }
 
 void CTimeLineWidget::CSelectable::OnSelected()
 {

@@ -36,10 +36,8 @@ void ReadImageName(const core::CSettingsGroup& group, const char* key, CTimeLine
 CTimeLineWidget::CTimeLineWidget() : CTimeLineWidget(Id(), 0, 10, 5.0f) {}
 
 CTimeLineWidget::CTimeLineWidget(const Id& id, int totalFrames, int framesPerSecond, float frameStep)
-    : CWidget(id, 0, BroadcastOnMouseMove | BroadcastOnMouseUp),
-      m_totalFrames(totalFrames),
-      m_framesPerSecond(framesPerSecond),
-      m_frameStep(frameStep)
+    : CWidget(id, 0, BroadcastOnMouseMove | BroadcastOnMouseUp), m_totalFrames(totalFrames),
+      m_framesPerSecond(framesPerSecond), m_frameStep(frameStep)
 {
 }
 
@@ -47,15 +45,9 @@ CTimeLineWidget::~CTimeLineWidget() = default;
 
 // --- mappings -----------------------------------------------------------------------------------------------
 
-int CTimeLineWidget::FrameToTime(int frame) const
-{
-    return (1000 / std::max(1, m_framesPerSecond)) * frame;
-}
+int CTimeLineWidget::FrameToTime(int frame) const { return (1000 / std::max(1, m_framesPerSecond)) * frame; }
 
-int CTimeLineWidget::TimeToFrame(int ms) const
-{
-    return int(int64_t(ms) * m_framesPerSecond / 1000);
-}
+int CTimeLineWidget::TimeToFrame(int ms) const { return int(int64_t(ms) * m_framesPerSecond / 1000); }
 
 int CTimeLineWidget::GetFrameByPos(float x) const
 {
@@ -113,9 +105,9 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& group, const core::CSetti
     m_font = group.IsValue("font") ? core::CFontManager::Instance().GetItem(group.GetValue("font").c_str()) : nullptr;
     m_itemImages.clear();
     static const std::pair<const char*, const char*> kinds[] = {{"keypoint_image", "keypoint"},
-                                                                 {"anim_image_normal", "anim_normal"},
-                                                                 {"anim_image_assigned", "anim_assigned"},
-                                                                 {"anim_bar_image", "anim_bar"}};
+                                                                {"anim_image_normal", "anim_normal"},
+                                                                {"anim_image_assigned", "anim_assigned"},
+                                                                {"anim_bar_image", "anim_bar"}};
     for (const auto& [key, kind] : kinds)
         if (group.IsValue(key))
             ReadImageName(group, key, m_itemImages[kind]);
@@ -203,10 +195,7 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& group, const core::CSetti
 
 // --- layout of the content -----------------------------------------------------------------------------------
 
-float CTimeLineWidget::ContentWidth() const
-{
-    return float(m_totalFrames) * m_frameStep + m_scaleOffset;
-}
+float CTimeLineWidget::ContentWidth() const { return float(m_totalFrames) * m_frameStep + m_scaleOffset; }
 
 float CTimeLineWidget::ContentHeight() const
 {

@@ -14,10 +14,7 @@ namespace {
 // A ratio whose denominator is below this comes from a degenerate saved frame: the step is refused.
 constexpr float MinDenominator = 1e-6f;
 
-V Foot(const V& p, const V& a, const V& b)
-{
-    return misc::GetOrthogonalPos(a, b, p);
-}
+V Foot(const V& p, const V& a, const V& b) { return misc::GetOrthogonalPos(a, b, p); }
 
 struct Step {
     V P[8];
@@ -117,10 +114,7 @@ struct Step {
 
 } // namespace
 
-float SafeAcos(float cosine)
-{
-    return std::acos(std::clamp(cosine, -1.0f, 1.0f));
-}
+float SafeAcos(float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0f)); }
 
 V RotateAbout(const V& p, float angle, const V& c)
 {

@@ -7,10 +7,7 @@
 
 namespace kx::gui {
 
-inline float Len(const misc::Vector<float>& v)
-{
-    return misc::CalculateFloatVectorModule(v);
-}
+inline float Len(const misc::Vector<float>& v) { return misc::CalculateFloatVectorModule(v); }
 
 // acos of a value kept within [-1, 1], so rounding never gives a NaN.
 float SafeAcos(float cosine);

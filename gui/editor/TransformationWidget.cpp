@@ -24,15 +24,9 @@ constexpr int Unusable = CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled;
 constexpr float CursorTurn = 0.7853749990463257f;
 constexpr int ResizeOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 
-bool IsUsable(const CImageWidget* w)
-{
-    return w && !w->HasAnyFlag(Unusable);
-}
+bool IsUsable(const CImageWidget* w) { return w && !w->HasAnyFlag(Unusable); }
 
-V CentreOf(const CImageWidget* w)
-{
-    return w ? w->GetOffset() + w->GetSize() / 2.0f : V();
-}
+V CentreOf(const CImageWidget* w) { return w ? w->GetOffset() + w->GetSize() / 2.0f : V(); }
 
 void PlaceAt(CImageWidget* w, const V& p)
 {
@@ -71,8 +65,7 @@ float DirectionOf(const V& v)
 
 CTransformationWidget::CTransformationWidget() : CTransformationWidget(Id()) {}
 
-CTransformationWidget::CTransformationWidget(const Id& id)
-    : CWidget(id, 0, BroadcastOnMouseMove | BroadcastOnMouseUp)
+CTransformationWidget::CTransformationWidget(const Id& id) : CWidget(id, 0, BroadcastOnMouseMove | BroadcastOnMouseUp)
 {
     for (auto& p : m_resizePoints)
         p = MakeGrab();

@@ -55,8 +55,9 @@ public:
         for (const auto& [name, size] : textures) {
             const std::string path = std::string("gfx/") + name + ".png";
             kxtest::Bytes rows(size_t(size.first * size.second * 3), 0x80);
-            kxtest::WriteFile(path, kxtest::WritePng({uint32_t(size.first), uint32_t(size.second),
-                                                      PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
+            kxtest::WriteFile(
+                path, kxtest::WritePng(
+                          {uint32_t(size.first), uint32_t(size.second), PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
             xml += "<surface path=\"" + path + "\"/>";
             images += std::string("<image id=\"") + name + "\" path=\"" + path + "\"/>";
         }

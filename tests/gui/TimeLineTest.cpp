@@ -85,10 +85,7 @@ struct TimeLineTest : kx::test::EditorFixture {
         return made;
     }
     // A press on the key point as the pointer routing delivers it, with the given modifier keys.
-    static void Click(KeyPoint* key, int keys = 0)
-    {
-        key->OnMouseDown({1, 1}, CBaseWidget::LeftButton, keys, false);
-    }
+    static void Click(KeyPoint* key, int keys = 0) { key->OnMouseDown({1, 1}, CBaseWidget::LeftButton, keys, false); }
     // A drag move over the bar to the position of a frame.
     void DragTo(Bar& bar, int frame) { bar.OnMouseMove({int(line->GetPosByFrame(frame)) + 1, 5}, 0, true); }
 };
@@ -393,8 +390,8 @@ TEST_F(TimeLineTest, TheScaleSetsTheCurrentFrame)
 TEST(TimeScale, LabelsAndTheirSpacing)
 {
     using Drawer = CTimeLineWidget::CScaleDrawerWidget;
-    const std::pair<float, const char16_t*> labels[] = {
-        {0, u"00:00"}, {1, u"00:01"}, {61, u"01:01"}, {600, u"10:00"}, {3599, u"59:59"}, {6000, u"100:00"}};
+    const std::pair<float, const char16_t*> labels[] = {{0, u"00:00"},   {1, u"00:01"},    {61, u"01:01"},
+                                                        {600, u"10:00"}, {3599, u"59:59"}, {6000, u"100:00"}};
     for (const auto& [seconds, text] : labels)
         EXPECT_EQ(Drawer::FormatLabel(seconds), text) << seconds;
     // "00:00" 30 pixels wide at 20 frames a second: every second at 5 pixels a frame, every 2 at 1.

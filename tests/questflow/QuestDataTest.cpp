@@ -30,7 +30,10 @@ std::vector<uint8_t> BuildFixture()
     return CQuestData::Build(*settings.GetFirstChildRef());
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 std::vector<std::string> Ids(const std::list<qe::CBaseSceneObjectPtrT>& list)

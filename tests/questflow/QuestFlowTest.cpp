@@ -121,7 +121,7 @@ TEST_F(QuestFlow, HoverFollowsThePointerWithTheGameCursorCalls)
 {
     Move(10, 10);
     EXPECT_EQ(level->GetFocusedObject()->GetId().view(), "__cur");
-    Move(11, 11); // the same object: nothing again
+    Move(11, 11);   // the same object: nothing again
     Move(200, 250); // empty space
     EXPECT_EQ(level->GetFocusedObject(), nullptr);
     Move(500, 500); // beyond the widget: the focus stays

@@ -61,7 +61,10 @@ TEST(QuestTree, InsertionPutsTheNewEntryBehindItsAnchorOrFirst)
         added->SetId("new");
         quest.InsertLevel(b, nullptr);
         quest.InsertLevel(a, nullptr);
-        qe::CLevel* anchor = !c.after ? nullptr : std::string(c.after) == "A" ? a.get() : std::string(c.after) == "B" ? b.get() : x.get();
+        qe::CLevel* anchor = !c.after                      ? nullptr
+                             : std::string(c.after) == "A" ? a.get()
+                             : std::string(c.after) == "B" ? b.get()
+                                                           : x.get();
         quest.InsertLevel(added, anchor);
         EXPECT_EQ(LevelIds(quest), c.order) << (c.after ? c.after : "null");
     }

@@ -1,10 +1,10 @@
 // The alpha image widget's opaque-only hits and the mini-game widget's Lua handlers.
 #include "tests/luawindows/LuaWindowFixture.h"
 
+#include "bindings/quest/QuestBinder.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "gui/WidgetFactory.h"
-#include "bindings/quest/QuestBinder.h"
 #include "quest/AlphaImageWidget.h"
 #include "quest/LevelScripts.h"
 #include "quest/MiniGameWidget.h"
@@ -118,8 +118,8 @@ TEST(QuestFunctions, TextsForMessagesAndProfileNames)
     struct Case {
         std::u16string in, profile;
     };
-    for (const Case& c : {Case{u"  a$b  ", u"aSb"}, Case{u"   ", u""}, Case{u"$", u"S"}, Case{u"", u""},
-                          Case{u"\tx ", u"\tx"}})
+    for (const Case& c :
+         {Case{u"  a$b  ", u"aSb"}, Case{u"   ", u""}, Case{u"$", u"S"}, Case{u"", u""}, Case{u"\tx ", u"\tx"}})
         EXPECT_EQ(qe::PrepareProfileName(c.in), c.profile);
     EXPECT_EQ(qe::ReplaceDollarByS(u" $1$ "), u" S1S ");
     EXPECT_EQ(qe::StringFormat(u"%d of %i", 3, 7), u"3 of 7");

@@ -9,15 +9,15 @@
 #include "graphics/text/FontCompiler.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
-#include "gui/editor/TableWidget.h"
-#include "gui/editor/TreeWidget.h"
-#include "gui/layout/LayoutBox.h"
-#include "gui/widgets/LabelWidget.h"
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/KeyPointWidget.h"
 #include "gui/editor/ScaleBarWidget.h"
+#include "gui/editor/TableWidget.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/editor/TransformationWidget.h"
+#include "gui/editor/TreeWidget.h"
+#include "gui/layout/LayoutBox.h"
+#include "gui/widgets/LabelWidget.h"
 
 #include <cstdint>
 #include <cstring>

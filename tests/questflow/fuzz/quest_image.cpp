@@ -20,8 +20,8 @@ void Exercise(const std::vector<uint8_t>& image)
         return;
     // Every level record's id, walked the way the image lays them out.
     for (size_t pos = 4; pos + 108 <= image.size();) {
-        const size_t length = image[pos + 104] | image[pos + 105] << 8 | image[pos + 106] << 16 |
-                              size_t(image[pos + 107]) << 24;
+        const size_t length =
+            image[pos + 104] | image[pos + 105] << 8 | image[pos + 106] << 16 | size_t(image[pos + 107]) << 24;
         const std::string id(reinterpret_cast<const char*>(&image[pos + 8]), image[pos] | image[pos + 1] << 8);
         qe::CLevelPtrT level = data.CreateLevel(id.c_str());
         // Levels are asked for by a terminated name: one whose id holds a zero byte cannot be named.
