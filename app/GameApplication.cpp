@@ -1,5 +1,7 @@
 #include "app/GameApplication.h"
 
+#include "app/LoadingScreen.h"
+
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
 #include "anim/particles/ParticleStatistics.h"
@@ -14,6 +16,7 @@
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "game/PlayerData.h"
+#include "game/effects/EffectRegistry.h"
 #include "game/options/GameOptions.h"
 #include "game/sound/GameSoundOutput.h"
 #include "game/sound/TrackManager.h"
@@ -219,7 +222,12 @@ bool CGameApplication::Init()
     LoadClips();
     // Quest: its widget types and image before the first screen is built.
     InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
-    ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
+    // Windows name the game's show and hide effects from the first window on.
+    game::RegisterGameEffects();
+    m_loadingWindow = ShowLoadingScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(),
+                                        m_replayState != StateNormal, [this] { m_handOverPending = true; });
+    if (!m_loadingWindow)
+        ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
 }
@@ -305,14 +313,17 @@ void CGameApplication::CallScriptInit()
 
 void CGameApplication::OnUpdate()
 {
-    // The loading window starts the loading from its first update; until it exists the application does.
-    if (!m_loadRequested) {
+    // The loading window runs the loading after its logos and asks for the hand-over (this frame, from the
+    // window update); a game without one loads at once.
+    if (m_loadingWindow) {
+        if (m_handOverPending && !m_loadRequested) {
+            m_loadRequested = true;
+            OnLoadingFinished(true);
+        }
+    } else if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
-        // At the end of loading the scripts take over; a game without "Run" stays as it is.
-        if (m_lua && m_lua->IsLuaValueDefined("Run"))
-            kxbind::CallLuaFunction<void>(*m_lua, "Run");
-        StartQuestFrame(m_lua.get());
+        OnLoadingFinished(false);
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();
@@ -320,6 +331,21 @@ void CGameApplication::OnUpdate()
     // Quest: script threads and scene effects.
     UpdateQuestFrame();
     CApplication::OnUpdate();
+}
+
+void CGameApplication::OnLoadingFinished(bool fromLoadingWindow)
+{
+    if (fromLoadingWindow) {
+        gui::CCursor& cursor = gui::CCursor::Instance();
+        cursor.EnableCustomCursors(cursor.IsCustomCursorsEnabled());
+        // Until the scripts build their own windows, the start screen follows the loading window.
+        ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
+        m_loadingWindow.reset();
+    }
+    // At the end of loading the scripts take over; a game without "Run" stays as it is.
+    if (m_lua && m_lua->IsLuaValueDefined("Run"))
+        kxbind::CallLuaFunction<void>(*m_lua, "Run");
+    StartQuestFrame(m_lua.get());
 }
 
 void CGameApplication::OnBindLua(lua::CLua& lua)

@@ -7,6 +7,9 @@
 #include "app/RendererAdapter.h"
 #include "app/FrameCounter.h"
 #include "core/Application.h"
+#include "game/loading/LoadWindow.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <memory>
 #include <string>
@@ -57,6 +60,9 @@ private:
     void LoadClips();
     void LoadFonts();
     void StartReplay();
+    // The scripts take over: "Run", then the quest frame; after a loading window, the cursor is applied again
+    // and the start screen shown first.
+    void OnLoadingFinished(bool fromLoadingWindow);
 
     CRendererAdapter* m_rendererAdapter;
     CGameServices* m_gameServices;
@@ -71,6 +77,8 @@ private:
     std::string m_replayFile;
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
+    boost::intrusive_ptr<game::CLoadWindow> m_loadingWindow;
+    bool m_handOverPending = false;
     uint32_t m_debugFrameRate = 60;
     CBackdropClips m_backdropClips;
     CFrameCounter m_frameCounter;

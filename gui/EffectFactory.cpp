@@ -1,5 +1,8 @@
 #include "gui/EffectFactory.h"
 
+#include "core/Logger.h"
+#include "core/misc/TextConversion.h"
+
 namespace kx::gui {
 
 CEffectFactory& CEffectFactory::Instance()
@@ -18,7 +21,11 @@ bool CEffectFactory::Register(const std::u16string& name, Creator creator)
 boost::intrusive_ptr<CEffect> CEffectFactory::Create(const std::u16string& name) const
 {
     const auto it = m_creators.find(name);
-    return it == m_creators.end() ? nullptr : boost::intrusive_ptr<CEffect>(it->second());
+    if (it == m_creators.end()) {
+        KX_LOG("gui", diag::LogError, "effect \"%s\" is not registered", misc::WideToUtf8(name).c_str());
+        return nullptr;
+    }
+    return boost::intrusive_ptr<CEffect>(it->second());
 }
 
 } // namespace kx::gui

@@ -24,6 +24,8 @@ packages=(
   gzip python3 imagemagick
   # tools that make the sample game's sounds (tools/make-demo-sounds.sh)
   sox vorbis-tools
+  # the JPEG encoder that makes the sample game's logo (tools/make-demo-logo.sh)
+  libjpeg-turbo-progs
 )
 
 missing=()

@@ -7,6 +7,8 @@ namespace kx::bindings {
 
 void DeclareTrackManager(kxbind::i::NamespaceDeclaration& game);
 void DeclareBackgroundSounds(kxbind::i::NamespaceDeclaration& game);
+void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game);
+void DeclareGameQuest(kxbind::i::NamespaceDeclaration& game);
 
 void BindGame(lua::CLua& lua)
 {
@@ -14,6 +16,8 @@ void BindGame(lua::CLua& lua)
     kxbind::i::NamespaceDeclaration* game = kxbind::CHost::CreateNamespaceDeclaration("game");
     DeclareTrackManager(*game);
     DeclareBackgroundSounds(*game);
+    DeclareGameFunctions(*game);
+    DeclareGameQuest(*game);
     lua.RegisterNamespace(game);
     lua.EndDeclaration();
 }

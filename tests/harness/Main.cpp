@@ -4,6 +4,7 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
+#include "bindings/game/GameBinder.h"
 #include "bindings/misc/ScriptPaths.h"
 #include "core/Application.h"
 #include "core/Logger.h"
@@ -146,9 +147,10 @@ int main(int argc, char** argv)
     kxtest::CTestLua lua;
     g_lua = &lua;
     lua_State* L = lua.GetLuaState();
-    // The script API the game publishes, then the probe classes of the binding's own suites.
+    // The script API the game publishes (the framework's areas, then the game's), then the probe classes of the binding's own suites.
     kx::bindings::InstallAreaBinders();
     kx::lua::BindKX(lua);
+    kx::bindings::BindGame(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.

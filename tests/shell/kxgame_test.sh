@@ -86,10 +86,23 @@ done
 label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
+# The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, fading in; its
+# yellow ring crosses the design point (372, 226).
+logo=""
+for _ in $(seq 1 40); do
+  import -window root "$work/screen.png"
+  logo=$(pixel $((wx + 372)) $((wy + 96 + 226)))
+  IFS=, read -r lr lg lb <<< "$logo"
+  [ "$lr" -ge 150 ] && [ "$lb" -le 120 ] && break
+  sleep 0.1
+done
+[ "$lr" -ge 150 ] && [ "$lb" -le 120 ] || fail "no logo drawn on the loading window (pixel $logo)"
+
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
-sleep 0.5
+# The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over.
+sleep 6
 
 # --- a close request shuts the game down once and ends it with 0.
 python3 "$here/close_window.py" "$window_id"
@@ -100,7 +113,8 @@ first_pid=""
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "demo_screen": 7 widgets' "Clips loaded" "Particles compiled: 2"; do
+            'start screen "demo_screen": 7 widgets' "Clips loaded" "Particles compiled: 2" \
+            "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
 # The second copy appended its own lines to the running copy's log: each copy shut down once.

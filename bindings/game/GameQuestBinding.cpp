@@ -1,0 +1,18 @@
+// "CGameQuest" in "game": scripts make their own quest readers and ask them for levels by id.
+#include "game/quest/GameQuest.h"
+#include "quest/Level.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+void DeclareGameQuest(kxbind::i::NamespaceDeclaration& game)
+{
+    kxbind::i::ClassDeclaration<game::CGameQuest> quest("CGameQuest");
+    quest.Ctor<>()
+        .Method("Load", &game::CGameQuest::Load)
+        .Method("GetLevelById", &game::CGameQuest::GetLevelById)
+        .Method("Clear", &game::CGameQuest::Clear);
+    game.AddClass(quest);
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,176 @@
+// The game's first screen on a fixture game under Xvfb: the logo fading in (looked at on the screen half way),
+// then the loading with its progress clip fading out, then the story clip, then the scripts' "Run", called once,
+// and the start screen.
+#include "app/GameApplication.h"
+#include "game/loading/LoadWindow.h"
+#include "game/widgets/Branch.h"
+#include "gui/WidgetManager.h"
+#include "platform/sdl/SdlSystemIntegration.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+#include "tests/support/TextureFixtures.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kx;
+
+// The red-green-blue of one screen pixel, read back from the X screen.
+std::vector<int> ScreenPixel(int x, int y)
+{
+    const std::string at = std::to_string(x) + "," + std::to_string(y);
+    const std::string command = "import -window root /tmp/kx-loading-screen.png && convert /tmp/kx-loading-screen.png "
+                                "-format '%[fx:int(255*p{" +
+                                at + "}.r)] %[fx:int(255*p{" + at + "}.g)] %[fx:int(255*p{" + at + "}.b)]' info:";
+    std::vector<int> rgb(3, -1);
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) != 3)
+            rgb.assign(3, -1);
+        ::pclose(pipe);
+    }
+    std::remove("/tmp/kx-loading-screen.png");
+    return rgb;
+}
+
+void WriteFixtureGame()
+{
+    kxtest::WriteFile(
+        "game.xml",
+        std::string_view("<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Loading\" "
+                         "window_title=\"kx loading\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
+    kxtest::WriteFile(
+        "properties/constants.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><Constants><default_options><option id=\"screen_width\" value=\"1024\"/>"
+            "<option id=\"screen_height\" value=\"768\"/><option id=\"logos_save_proportions\" value=\"false\"/>"
+            "</default_options></Constants>"));
+    kxtest::WriteFile("gfx/square.png",
+                      kxtest::WritePng({8, 8, 2 /* RGB */, 8, false, kxtest::Bytes(8 * 8 * 3, 255), {}, {}}));
+    kxtest::WriteFile(
+        "properties/resources.xml",
+        std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/square.png\"/></surfaces>"
+                         "<group id=\"gui\"><image id=\"square\" path=\"gfx/square.png\"/></group></resources>"));
+    kxtest::WriteFile(
+        "clips/bar.xml",
+        std::string_view(
+            R"(<?xml version="1.0"?><Clip id="bar" w="200" h="20"><image id="m" i_id="square" vis="true" at="0" p="10 10">
+        <kp t="0" p="10 10" c="-1"/><kp t="1000" p="190 10" c="-1"/></image></Clip>)"));
+    kxtest::WriteFile(
+        "clips/story.xml",
+        std::string_view(
+            R"(<?xml version="1.0"?><Clip id="story" w="40" h="40"><image id="s" i_id="square" vis="true" at="0" p="20 20">
+        <kp t="0" p="20 20" c="-1"/><kp t="1600" p="20 20" c="-1"/></image></Clip>)"));
+    kxtest::WriteFile(
+        "properties/gui.xml",
+        std::string_view(
+            "<?xml version=\"1.0\"?><GUI><window id=\"loading\">"
+            "<clip_widget id=\"loading_progress\" clip=\"bar\" x=\"400\" y=\"600\"/>"
+            "<clip_widget id=\"loading_story\" clip=\"story\" x=\"500\" y=\"300\"/></window>"
+            "<window id=\"main\"><image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
+    kxtest::WriteFile("scripts/main.lua", std::string_view("runs = 0\nfunction Init() end\nfunction Run() runs = runs "
+                                                           "+ 1 end\nfunction RunCount() return runs end\n"));
+    // An orange logo, 200 x 100.
+    kxtest::Bytes orange;
+    for (int i = 0; i < 200 * 100; ++i)
+        orange.insert(orange.end(), {240, 120, 40});
+    kxtest::WriteFile("branch/logo1.jpg", kxtest::WriteJpeg(200, 100, 3, orange));
+}
+
+// The game application with a look at every frame, after the game's own frame work.
+class CWatchedGame : public app::CGameApplication {
+public:
+    using CGameApplication::CGameApplication;
+    std::function<void()> onFrame;
+    void OnUpdate() override
+    {
+        CGameApplication::OnUpdate();
+        if (onFrame)
+            onFrame();
+    }
+};
+
+TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    kxtest::ScopedWorkDir game;
+    WriteFixtureGame();
+
+    std::vector<std::string> stages;
+    std::vector<int> logoPixel;
+    int logoAlpha = -1, runsAtEnd = -1, runsWhileLoading = 0;
+    std::string lastWindow;
+    bool keepBefore = false, keepDuringLogo = true, keepAfter = false;
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    {
+        auto platform = std::make_unique<platform::CSdlSystemIntegration>(false);
+        platform::CSdlSystemIntegration* system = platform.get();
+        CWatchedGame app(std::make_unique<app::CRendererAdapter>(), std::make_unique<app::CGameServices>(),
+                         std::move(platform), {"kxgame"});
+        keepBefore = app.GetRenderer().GetKeepAspect();
+        ASSERT_TRUE(app.Init());
+        boost::intrusive_ptr<game::CLoadWindow> loading(
+            dynamic_cast<game::CLoadWindow*>(gui::CWidgetManager::Instance().GetPendingWindow().get()));
+        ASSERT_TRUE(loading) << "the loading window is the first screen";
+        ASSERT_EQ(loading->GetBranch()->GetLogoCount(), 1u);
+        keepDuringLogo = app.GetRenderer().GetKeepAspect();
+        int framesAfter = 0, previousAlpha = -1;
+        app.onFrame = [&] {
+            const auto runs = [&] { return kxbind::CallLuaFunction<int>(*app.GetMainLua(), "RunCount"); };
+            const std::string stage = !loading->GetBranch()->IsFinished() ? "logo"
+                                      : !loading->IsFadedOut()            ? "progress"
+                                      : !loading->IsFinished()            ? "story"
+                                                                          : "done";
+            if (stages.empty() || stages.back() != stage)
+                stages.push_back(stage);
+            if (stage != "done")
+                runsWhileLoading += runs();
+            const int alpha = loading->GetBranch()->GetImageWidget().GetColor().a;
+            // Half way into the fade-in: the frame on the screen was drawn with the previous frame's alpha.
+            if (stage == "logo" && logoPixel.empty() && previousAlpha >= 110 && previousAlpha <= 150) {
+                int wx = 0, wy = 0;
+                SDL_GetWindowPosition(static_cast<SDL_Window*>(system->GetNativeWindow()), &wx, &wy);
+                logoPixel = ScreenPixel(wx + 512, wy + 384);
+                logoAlpha = previousAlpha;
+                // A press skips the logo, as a player would.
+                loading->GetBranch()->OnMouseDown({5, 5}, gui::CBaseWidget::LeftButton, 0, true);
+            }
+            previousAlpha = alpha;
+            if (stage == "done" && ++framesAfter == 5) {
+                keepAfter = app.GetRenderer().GetKeepAspect();
+                runsAtEnd = runs();
+                lastWindow = gui::CWidgetManager::Instance().GetMainWindow()->GetId().c_str();
+                app.Stop();
+            }
+        };
+        app.Run();
+        gui::CWidgetManager::Instance().Shutdown();
+    }
+    stdout = ::fdopen(savedOut, "w");
+    stderr = ::fdopen(savedErr, "w");
+
+    EXPECT_EQ(stages, (std::vector<std::string>{"logo", "progress", "story", "done"}));
+    EXPECT_EQ(runsWhileLoading, 0);
+    EXPECT_EQ(runsAtEnd, 1) << "Run exactly once";
+    EXPECT_EQ(lastWindow, "main") << "the start screen follows the loading window";
+    // "logos_save_proportions" false: the logos fill the window, and the renderer's own setting comes back after.
+    EXPECT_TRUE(keepBefore);
+    EXPECT_FALSE(keepDuringLogo);
+    EXPECT_TRUE(keepAfter);
+    // The orange logo over black at the alpha it was drawn with, within a few steps of rounding and of one frame.
+    ASSERT_EQ(logoPixel.size(), 3u);
+    const int expected[3] = {240, 120, 40};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(logoPixel[c], expected[c] * logoAlpha / 255, 14) << "channel " << c << " at alpha " << logoAlpha;
+}
+
+} // namespace
