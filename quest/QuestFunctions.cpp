@@ -160,8 +160,7 @@ bool ReplaceImageInClip(CClip& clip, const ClipId& id, const ClipId& image)
 
 bool ReplaceTextInClip(CClip& clip, const ClipId& id, const std::string& text)
 {
-    return ForEachOfId<kx::misc::anim::CTextObject>(clip, id,
-                                                    [&](kx::misc::anim::CTextObject& o) { o.SetText(text); });
+    return ForEachOfId<kx::misc::anim::CTextObject>(clip, id, [&](kx::misc::anim::CTextObject& o) { o.SetText(text); });
 }
 
 void InitObjectEffectS14(CClip& clip, const CBaseSceneObject& object, const Vector<float>& offset)
@@ -186,9 +185,6 @@ void InitObjectEffectS14(CClip& clip, const CBaseSceneObject& object, const Vect
     }
 }
 
-void InitLeaveAreaEffectS15(CClip& clip, const CBaseSceneObject& object)
-{
-    InitObjectEffectS14(clip, object, {0, 0});
-}
+void InitLeaveAreaEffectS15(CClip& clip, const CBaseSceneObject& object) { InitObjectEffectS14(clip, object, {0, 0}); }
 
 } // namespace qe

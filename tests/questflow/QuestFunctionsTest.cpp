@@ -102,14 +102,14 @@ TEST_F(ClipFunctions, LookUpAndReplaceGoByTypeAndId)
     const Case cases[] = {
         {"label", true, false, {"old", "old", "old"}, "old"}, // only a text has the id
         {"none", true, false, {"old", "old", "old"}, "old"},
-        {"spark", true, true, {"new", "new", "old"}, "old"},  // every match
-        {"inner", true, true, {"new", "new", "new"}, "old"},  // the nested clip is no image
+        {"spark", true, true, {"new", "new", "old"}, "old"},   // every match
+        {"inner", true, true, {"new", "new", "new"}, "old"},   // the nested clip is no image
         {"spark", false, false, {"new", "new", "new"}, "old"}, // only images have it
         {"label", false, true, {"new", "new", "new"}, "changed"},
     };
     for (const Case& c : cases) {
-        const bool changed = c.image ? qe::ReplaceImageInClip(clip, c.id, "new")
-                                     : qe::ReplaceTextInClip(clip, c.id, "changed");
+        const bool changed =
+            c.image ? qe::ReplaceImageInClip(clip, c.id, "new") : qe::ReplaceTextInClip(clip, c.id, "changed");
         EXPECT_EQ(changed, c.changed) << c.id << " " << c.image;
         EXPECT_EQ(ImageOf(0), c.images[0]) << c.id;
         EXPECT_EQ(ImageOf(1), c.images[1]) << c.id;
@@ -155,8 +155,8 @@ TEST_F(ClipFunctions, EffectClipsFitTheRectangleAnObjectCovers)
     // A group by its first visible state.
     qe::CSceneGroupPtrT group(new qe::CSceneGroup());
     qe::CBaseSceneObject* last = nullptr;
-    for (auto [id, pos, hidden] : {std::tuple{"closed", Vector<float>(0, 0), true},
-                                   std::tuple{"open", Vector<float>(100, 200), false}}) {
+    for (auto [id, pos, hidden] :
+         {std::tuple{"closed", Vector<float>(0, 0), true}, std::tuple{"open", Vector<float>(100, 200), false}}) {
         qe::CImageObject* state = new qe::CImageObject();
         state->SetId(id);
         state->SetPos(pos);
@@ -202,8 +202,8 @@ TEST(EditorSelection, TreeAndQuestSelectionsFollowEachOther)
     };
     const auto selected = [&] {
         std::string s;
-        for (qe::CTreeNode* o : std::initializer_list<qe::CTreeNode*>{a.get(), group.get(), inner.get(),
-                                                                    nestedGroup.get()})
+        for (qe::CTreeNode* o :
+             std::initializer_list<qe::CTreeNode*>{a.get(), group.get(), inner.get(), nestedGroup.get()})
             s += o->IsSelected() ? '1' : '0';
         return s;
     };
