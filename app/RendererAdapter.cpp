@@ -17,10 +17,7 @@ core::CSystemIntegration* Integration()
 
 } // namespace
 
-CRendererAdapter::CRendererAdapter()
-{
-    m_renderer.SetHost(this);
-}
+CRendererAdapter::CRendererAdapter() { m_renderer.SetHost(this); }
 
 std::vector<core::DisplayMode> CRendererAdapter::GetAvailableResolutions() const
 {
@@ -45,10 +42,7 @@ void CRendererAdapter::GetSourceResolution(uint32_t& width, uint32_t& height) co
     height = static_cast<uint32_t>(source.Y);
 }
 
-misc::FloatRect CRendererAdapter::GetActiveRect() const
-{
-    return m_renderer.GetActiveRect();
-}
+misc::FloatRect CRendererAdapter::GetActiveRect() const { return m_renderer.GetActiveRect(); }
 
 void CRendererAdapter::GetScale(float& x, float& y) const
 {

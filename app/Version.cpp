@@ -1,8 +1,8 @@
 #include "app/Version.h"
 
 #include "core/SafeFile.h"
-#include "quest/BaseSceneObject.h"
 #include "platform/sdl/SdlText.h"
+#include "quest/BaseSceneObject.h"
 
 #include <fstream>
 

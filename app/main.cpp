@@ -2,9 +2,9 @@
 
 #include "app/GameApplication.h"
 #include "app/GameServices.h"
+#include "app/RendererAdapter.h"
 #include "app/Version.h"
 #include "core/FileWatcher.h"
-#include "app/RendererAdapter.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "platform/sdl/SdlText.h"
@@ -29,10 +29,7 @@ std::string JoinCommandLine(int argc, char** argv)
     return line;
 }
 
-bool Contains(const std::string& line, const char* option)
-{
-    return line.find(option) != std::string::npos;
-}
+bool Contains(const std::string& line, const char* option) { return line.find(option) != std::string::npos; }
 
 int ShowVersion()
 {
@@ -69,9 +66,9 @@ int main(int argc, char** argv)
     {
         std::vector<std::string> arguments(argv, argv + argc);
         // A window that cannot be resized.
-        kx::app::CGameApplication app(std::make_unique<kx::app::CRendererAdapter>(),
-                                      std::make_unique<kx::app::CGameServices>(),
-                                      std::make_unique<kx::platform::CSdlSystemIntegration>(false), std::move(arguments));
+        kx::app::CGameApplication app(
+            std::make_unique<kx::app::CRendererAdapter>(), std::make_unique<kx::app::CGameServices>(),
+            std::make_unique<kx::platform::CSdlSystemIntegration>(false), std::move(arguments));
         std::error_code ec;
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
         if (app.Init()) {

@@ -2,18 +2,67 @@
 
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
+#include "anim/ClipViewObject.h"
+#include "anim/ImageObject.h"
+#include "anim/TextObject.h"
+#include "core/Application.h"
 #include "core/misc/TextFormat.h"
 #include "graphics/Renderer.h"
 #include "gui/Platform.h"
 #include "platform/SystemIntegration.h"
+#include "quest/Area.h"
+#include "quest/SceneGroup.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace qe {
 
 namespace {
 
 constexpr size_t FormatCapacity = 1024;
+
+kx::graphics::CRenderer* g_scriptRenderer = nullptr;
+
+using kx::misc::Vector;
+using kx::misc::anim::CClip;
+using kx::misc::anim::CClipObject;
+using kx::misc::anim::ClipId;
+
+// Calls change(object) for every object of the type and id; true when there was one.
+template <typename T, typename F>
+bool ForEachOfId(CClip& clip, const ClipId& id, F change)
+{
+    bool found = false;
+    for (const auto& object : clip.GetObjects())
+        if (object->GetId() == id)
+            if (auto* typed = dynamic_cast<T*>(object.get())) {
+                change(*typed);
+                found = true;
+            }
+    return found;
+}
+
+// The rectangle (min, max) that a scene object covers.
+std::pair<Vector<float>, Vector<float>> CoveredRect(const CBaseSceneObject& object)
+{
+    if (const auto* area = dynamic_cast<const CArea*>(&object)) {
+        Vector<float> lo(5000, 5000), hi(-5000, -5000);
+        for (const auto& point : area->GetPoints()) {
+            const Vector<float>& p = point->GetPos();
+            lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y)};
+            hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y)};
+        }
+        return {lo, hi};
+    }
+    const CBaseSceneObject* shown = &object;
+    if (const auto* group = dynamic_cast<const CSceneGroup*>(&object))
+        if (const CBaseSceneObject* state = group->GetStateById(group->GetFirstVisibleState()))
+            shown = state;
+    const Vector<float> pos = shown->GetPos(), size = shown->GetSize();
+    return {{pos.X - size.X / 2, pos.Y - size.Y / 2}, {pos.X + size.X / 2, pos.Y + size.Y / 2}};
+}
 
 std::u16string Format(const std::u16string& format, std::initializer_list<kx::misc::FormatArg> args)
 {
@@ -23,6 +72,16 @@ std::u16string Format(const std::u16string& format, std::initializer_list<kx::mi
 }
 
 } // namespace
+
+void SetScriptRenderer(kx::graphics::CRenderer* renderer) { g_scriptRenderer = renderer; }
+
+kx::graphics::CRenderer* GetScriptRenderer()
+{
+    if (g_scriptRenderer)
+        return g_scriptRenderer;
+    kx::core::CApplication* app = kx::core::CApplication::Instance();
+    return app ? app->GetRenderer().GetGraphicsRenderer() : nullptr;
+}
 
 std::u16string StringFormat(const std::u16string& format, int a, int b) { return Format(format, {a, b}); }
 
@@ -83,5 +142,49 @@ kx::misc::anim::CClipObject* Clip_GetObjectById(kx::misc::anim::CClip* clip, con
             return object.get();
     return nullptr;
 }
+
+CClip* FindChildClipById(CClip& clip, const ClipId& id)
+{
+    for (const auto& object : clip.GetObjects())
+        if (object->GetId() == id)
+            if (auto* view = dynamic_cast<kx::misc::anim::CClipViewObject*>(object.get()))
+                return &view->GetClip();
+    return nullptr;
+}
+
+bool ReplaceImageInClip(CClip& clip, const ClipId& id, const ClipId& image)
+{
+    return ForEachOfId<kx::misc::anim::CImageObject>(
+        clip, id, [&](kx::misc::anim::CImageObject& o) { o.SetImage(image.view()); });
+}
+
+bool ReplaceTextInClip(CClip& clip, const ClipId& id, const std::string& text)
+{
+    return ForEachOfId<kx::misc::anim::CTextObject>(clip, id, [&](kx::misc::anim::CTextObject& o) { o.SetText(text); });
+}
+
+void InitObjectEffectS14(CClip& clip, const CBaseSceneObject& object, const Vector<float>& offset)
+{
+    auto [lo, hi] = CoveredRect(object);
+    lo = {lo.X + offset.X, lo.Y + offset.Y};
+    hi = {hi.X + offset.X, hi.Y + offset.Y};
+    const Vector<float> centre((lo.X + hi.X) / 2.0f, (lo.Y + hi.Y) / 2.0f);
+    clip.SetPos(centre);
+    const float x = std::min(lo.X, hi.X) - centre.X, y = std::min(lo.Y, hi.Y) - centre.Y;
+    const float w = std::abs(hi.X - lo.X), h = std::abs(hi.Y - lo.Y);
+    kx::misc::Poly<4> poly;
+    poly[0] = {x, y};
+    poly[1] = {x + w, y};
+    poly[2] = {x + w, y + h};
+    poly[3] = {x, y + h};
+    for (const auto& o : clip.GetObjects()) {
+        o->SetPoly(poly);
+        // The animation starts from the fitted rectangle.
+        if (kx::misc::anim::KeyPoint* start = o->FindKeyPoint(0))
+            start->poly = o->GetState().poly;
+    }
+}
+
+void InitLeaveAreaEffectS15(CClip& clip, const CBaseSceneObject& object) { InitObjectEffectS14(clip, object, {0, 0}); }
 
 } // namespace qe

@@ -2,6 +2,7 @@
 // The quest engine's free functions for the scripts: texts for messages and profile names, the system cursor moved
 // to a design point, and what the effects of taking an object ask of clips.
 
+#include "anim/ClipImage.h"
 #include "core/misc/Vector.h"
 
 #include <string>
@@ -15,6 +16,13 @@ class CClipObject;
 } // namespace kx::misc::anim
 
 namespace qe {
+
+class CBaseSceneObject;
+
+// The renderer the scripts' cursor and shader pass work with: the one set here (tests set their own), else the
+// running application's; null without either.
+void SetScriptRenderer(kx::graphics::CRenderer* renderer);
+kx::graphics::CRenderer* GetScriptRenderer();
 
 // The engine's wide formatter on 1024 characters: each conversion must match its argument's kind (a "%s" never
 // reads a number), other conversions write nothing.
@@ -31,5 +39,17 @@ void ChangeCursorPos(const kx::graphics::CRenderer& renderer, int x, int y);
 // a clip.
 float GetClipTime(const kx::misc::anim::CClip* clip);
 kx::misc::anim::CClipObject* Clip_GetObjectById(kx::misc::anim::CClip* clip, const char* id);
+// The clip shown by the first nested-clip object of that id; null without one.
+kx::misc::anim::CClip* FindChildClipById(kx::misc::anim::CClip& clip, const kx::misc::anim::ClipId& id);
+// Every image (text) object of that id changed; false when none has it.
+bool ReplaceImageInClip(kx::misc::anim::CClip& clip, const kx::misc::anim::ClipId& id,
+                        const kx::misc::anim::ClipId& image);
+bool ReplaceTextInClip(kx::misc::anim::CClip& clip, const kx::misc::anim::ClipId& id, const std::string& text);
+// Fits an effect clip over the rectangle the scene object covers (an area's points, a group's visible state),
+// moved by offset: the clip goes to the rectangle's centre and each of its objects, and its key point at time 0,
+// takes the rectangle as its polygon.
+void InitObjectEffectS14(kx::misc::anim::CClip& clip, const CBaseSceneObject& object,
+                         const kx::misc::Vector<float>& offset);
+void InitLeaveAreaEffectS15(kx::misc::anim::CClip& clip, const CBaseSceneObject& object);
 
 } // namespace qe

@@ -15,6 +15,7 @@ void BindQuest(lua::CLua& lua)
     kxbind::i::NamespaceDeclaration* qe = kxbind::CHost::CreateNamespaceDeclaration("qe");
     DeclareQuestTree(*qe);
     DeclareQuestWidgets(*qe);
+    DeclareShaderDraw(*qe);
     lua.RegisterNamespace(qe);
     kxbind::i::NamespaceDeclaration* games = kxbind::CHost::CreateNamespaceDeclaration("kminigames");
     DeclareMiniGameWidget(*games);

@@ -18,6 +18,7 @@ void InstallQuestBinder();
 
 void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe);
 void DeclareQuestWidgets(kxbind::i::NamespaceDeclaration& qe);
+void DeclareShaderDraw(kxbind::i::NamespaceDeclaration& qe);
 void DeclareMiniGameWidget(kxbind::i::NamespaceDeclaration& games);
 
 } // namespace kx::bindings

@@ -1,8 +1,9 @@
 // "CTreeNode", "CLevel", "CScene", "CBaseSceneObject", "CSceneObject", "CObjectsBox", the node numbers and the
-// text and clip functions in qe.
+// text, cursor, clip and editor-selection functions in qe.
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
 #include "bindings/quest/QuestBinder.h"
+#include "quest/EditorSelection.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"
 #include "quest/QuestFunctions.h"
@@ -39,6 +40,12 @@ std::u16string FormatInts(const char16_t* format, int a, int b) { return qe::Str
 std::u16string FormatText(const char16_t* format, const char16_t* a) { return qe::StringFormat(Text(format), Text(a)); }
 std::u16string ReplaceDollarByS(const char16_t* text) { return qe::ReplaceDollarByS(Text(text)); }
 std::u16string PrepareProfileName(const char16_t* text) { return qe::PrepareProfileName(Text(text)); }
+// Without a renderer to map the design point through, the cursor stays where it is.
+void ChangeCursorPos(int x, int y)
+{
+    if (const graphics::CRenderer* renderer = qe::GetScriptRenderer())
+        qe::ChangeCursorPos(*renderer, x, y);
+}
 
 } // namespace
 
@@ -96,9 +103,17 @@ void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe)
     qe.AddFunction(kxbind::i::DeclareFunction("PrepareProfileName", &PrepareProfileName));
     qe.AddFunction(kxbind::i::DeclareFunction("GetClipTime", &qe::GetClipTime));
     qe.AddFunction(kxbind::i::DeclareFunction("Clip_GetObjectById", &qe::Clip_GetObjectById));
+    qe.AddFunction(kxbind::i::DeclareFunction("ChangeCursorPos", &ChangeCursorPos));
+    qe.AddFunction(kxbind::i::DeclareFunction("FindChildClipById", &qe::FindChildClipById));
+    qe.AddFunction(kxbind::i::DeclareFunction("ReplaceImageInClip", &qe::ReplaceImageInClip));
+    qe.AddFunction(kxbind::i::DeclareFunction("ReplaceTextInClip", &qe::ReplaceTextInClip));
+    qe.AddFunction(kxbind::i::DeclareFunction("InitObjectEffectS14", &qe::InitObjectEffectS14));
+    qe.AddFunction(kxbind::i::DeclareFunction("InitLeaveAreaEffectS15", &qe::InitLeaveAreaEffectS15));
     qe.AddFunction(kxbind::i::DeclareFunction("FindObjectInventCondition", &qe::FindObjectInventCondition));
     qe.AddFunction(kxbind::i::DeclareFunction("TreeNodeToInt", &qe::TreeNodeToInt));
     qe.AddFunction(kxbind::i::DeclareFunction("IntToIntTreeNode", &qe::IntToIntTreeNode));
+    qe.AddFunction(kxbind::i::DeclareFunction("SincSelection", &qe::SincSelection));
+    qe.AddFunction(kxbind::i::DeclareFunction("SincGroupSelection", &qe::SincGroupSelection));
 }
 
 } // namespace kx::bindings

@@ -147,7 +147,8 @@ int main(int argc, char** argv)
     kxtest::CTestLua lua;
     g_lua = &lua;
     lua_State* L = lua.GetLuaState();
-    // The script API the game publishes (the framework's areas, then the game's), then the probe classes of the binding's own suites.
+    // The script API the game publishes (the framework's areas, then the game's), then the probe classes of the
+    // binding's own suites.
     kx::bindings::InstallAreaBinders();
     kx::lua::BindKX(lua);
     kx::bindings::BindGame(lua);

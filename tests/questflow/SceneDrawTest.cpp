@@ -1,17 +1,22 @@
 // A scene drawn through the scene widget's matrix and origin, read back from a real OpenGL window: what is hidden
 // or taken stays off screen, and the frame clips the scene to its own rectangle.
 
+#include "tests/luawindows/LuaWindowFixture.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"
 
+#include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "quest/ImageObject.h"
 #include "quest/Level.h"
+#include "quest/LevelScripts.h"
+#include "quest/QuestFunctions.h"
 #include "quest/SceneWidget.h"
 #include "quest/ShaderDraw.h"
+#include "script/CallLua.h"
 
 #include <cstdlib>
 #include <string>
@@ -143,6 +148,36 @@ TEST_F(GLScene, TheShaderPassDrawsTheTargetBackThroughTheShader)
         EXPECT_EQ(kx::test::ReadBackPixel(renderer, 64, 64), 0xFF00FFu);
         renderer.EndScene();
     }
+}
+
+TEST_F(GLScene, ScriptsRunTheShaderPassOnTheirRenderer)
+{
+    const char* root = std::getenv("KX_SOURCE_DIR");
+    const std::string shader = std::string(root ? root : ".") + "/tests/graphics/fixtures/shaders/solid.hlsl";
+    kx::test::CRecordingLua lua{qe::LevelLuaName};
+    kx::bindings::BindQuest(lua);
+    ASSERT_TRUE(lua.Run(R"(
+        pass = qe.CShaderDraw()
+        function Pass(r, file)
+          if not pass.IsShadersEnabled() or not pass.LoadShader(file) then return false end
+          pass.Init()
+          pass.StartSurface(r)
+          pass.SetTargetShaderSurface(r, true)
+          pass.SetShaderValue("Colour", 1.0)
+          pass.FlushSurface(r)
+          return not pass.LoadShader("missing.hlsl")
+        end)"));
+    qe::SetScriptRenderer(&renderer);
+    ASSERT_TRUE(renderer.BeginScene());
+    renderer.Clear(kx::graphics::Color(255, 0, 255, 0));
+    EXPECT_TRUE(kxbind::CallLuaFunction<bool>(lua, "Pass", &renderer, shader.c_str()));
+    // The shader's blue with the red the script asked for, over the whole screen.
+    EXPECT_EQ(kx::test::ReadBackPixel(renderer, 10, 10), 0xFF00FFu);
+    EXPECT_EQ(kx::test::ReadBackPixel(renderer, 120, 120), 0xFF00FFu);
+    renderer.EndScene();
+    qe::SetScriptRenderer(nullptr);
+    ASSERT_TRUE(lua.Run("pass = nil collectgarbage()"));
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 } // namespace

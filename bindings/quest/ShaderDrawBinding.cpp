@@ -1,0 +1,33 @@
+// "CShaderDraw" in qe: the scripts' full-screen shader pass. "Init" sizes the targets at the renderer the scripts
+// draw with.
+#include "bindings/quest/QuestBinder.h"
+#include "graphics/Renderer.h"
+#include "quest/QuestFunctions.h"
+#include "quest/ShaderDraw.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using qe::CShaderDraw;
+
+void Init(CShaderDraw& pass) { pass.Init(qe::GetScriptRenderer()); }
+
+} // namespace
+
+void DeclareShaderDraw(kxbind::i::NamespaceDeclaration& qe)
+{
+    kxbind::i::ClassDeclaration<CShaderDraw> pass("CShaderDraw");
+    pass.Ctor<>()
+        .Function("Init", &Init)
+        .Method("LoadShader", &CShaderDraw::LoadShader)
+        .Method("SetShaderValue", &CShaderDraw::SetShaderValue)
+        .Method("StartSurface", &CShaderDraw::StartSurface)
+        .Method("FlushSurface", &CShaderDraw::FlushSurface)
+        .Method("SetTargetShaderSurface", &CShaderDraw::SetTargetShaderSurface)
+        .Method("IsShadersEnabled", &CShaderDraw::IsShadersEnabled);
+    qe.AddClass(pass);
+}
+
+} // namespace kx::bindings
