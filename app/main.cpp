@@ -1,10 +1,11 @@
 // The game executable's entry point: the version request, or the game from the executable's own folder.
 
-#include "app/GameApplication.h"
-#include "app/GameServices.h"
-#include "app/RendererAdapter.h"
-#include "app/Version.h"
+#include "app/GameWiring.h"
 #include "core/FileWatcher.h"
+#include "game/App.h"
+#include "game/Version.h"
+#include "game/render/RendererAdapter.h"
+#include "game/services/GameServices.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "platform/sdl/SdlText.h"
@@ -33,9 +34,9 @@ bool Contains(const std::string& line, const char* option) { return line.find(op
 
 int ShowVersion()
 {
-    const std::u16string text = kx::app::BuildVersionText();
+    const std::u16string text = game::BuildVersionText();
     // Into the folder the program was started from: the working directory is not changed for this request.
-    if (!kx::app::WriteVersionFile("version.txt", text))
+    if (!game::WriteVersionFile("version.txt", text))
         std::fprintf(stderr, "version.txt could not be written\n");
     const std::string utf8 = kx::platform::Utf16ToUtf8(text);
     if (!kx::platform::ShowSdlMessageBox("Version", utf8))
@@ -63,17 +64,18 @@ int main(int argc, char** argv)
     // No file is watched for changes in a normal run.
     kx::misc::CFileWatcher::DisableFileWatching(true);
     EnterExecutableFolder();
+    // The script API before the application binds its first state.
+    kx::app::InstallGameBindings();
     {
         std::vector<std::string> arguments(argv, argv + argc);
         // A window that cannot be resized.
-        kx::app::CGameApplication app(
-            std::make_unique<kx::app::CRendererAdapter>(), std::make_unique<kx::app::CGameServices>(),
-            std::make_unique<kx::platform::CSdlSystemIntegration>(false), std::move(arguments));
+        game::CApp app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
+                       std::make_unique<kx::platform::CSdlSystemIntegration>(false), std::move(arguments));
         std::error_code ec;
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
         if (app.Init()) {
             if (Contains(commandLine, "--create-dumps") || Contains(commandLine, "--dump-textures")) {
-                kx::app::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps"));
+                game::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps"));
             } else {
                 app.Run();
             }

@@ -19,6 +19,12 @@ LevelLauncher g_launcher = nullptr;
 
 void SetApiRegistrar(ApiRegistrar registrar) { g_registrar = registrar; }
 
+void PublishApi(kx::lua::CLua& lua)
+{
+    if (g_registrar)
+        g_registrar(lua);
+}
+
 void SetLevelLauncher(LevelLauncher launcher) { g_launcher = launcher; }
 
 bool RequestLevel(const std::string& id)
@@ -45,8 +51,7 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
         KX_LOG("quest", kx::diag::LogWarning, "StartLevel without a Lua state");
         return 0;
     }
-    if (g_registrar)
-        g_registrar(*lua);
+    PublishApi(*lua);
     lua->Run("__g_InitScript = function () " + initScript + " end");
     lua->LoadScript(QuestScriptPath);
     return kxbind::CallLuaFunction<int>(*lua, "quest.StartLevel", window, level, id.c_str(), settings, text1.c_str(),

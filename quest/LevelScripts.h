@@ -27,6 +27,8 @@ inline constexpr const char* QuestScriptPath = "scripts/game_engine/quest.lua";
 // What publishes the quest engine's script tables in a state; the script bindings install it.
 using ApiRegistrar = void (*)(kx::lua::CLua& lua);
 void SetApiRegistrar(ApiRegistrar registrar);
+// Publishes the tables through the installed registrar; without one, nothing.
+void PublishApi(kx::lua::CLua& lua);
 
 // What opens a level for the player (the game installs it): false when none is installed or it refuses the id.
 using LevelLauncher = bool (*)(const std::string& id);

@@ -1,8 +1,9 @@
 #include "ShellFakes.h"
 
-#include "app/GameApplication.h"
+#include "app/GameWiring.h"
 #include "bindings/core/CoreBinder.h"
 #include "core/Settings.h"
+#include "game/App.h"
 #include "platform/VirtualKeys.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
@@ -47,6 +48,24 @@ TEST(ApplicationLua, TheFrameworkBinderEndsWithTheApplicationsHook)
     EXPECT_EQ(app.bound, (std::vector<CLua*>{&second, &first}));
 }
 
+// The executable's wiring: the areas, then the game layer's table and the application's own hook, only while an
+// application runs.
+TEST(ApplicationLua, TheGameWiringAddsTheGameTableAndTheApplicationsHookAfterTheAreas)
+{
+    BinderReset reset;
+    kx::app::InstallGameBindings();
+    CLua alone("application_lua_alone", false);
+    kx::lua::BindKX(alone);
+    EXPECT_TRUE(alone.IsLuaValueDefined("kx.core.CApplication"));
+    EXPECT_FALSE(alone.IsLuaValueDefined("game.g_BackgroundSounds.Instance"));
+
+    CBindingApplication app;
+    CLua bound("application_lua_bound", false);
+    kx::lua::BindKX(bound);
+    EXPECT_TRUE(bound.IsLuaValueDefined("game.g_BackgroundSounds.Instance"));
+    EXPECT_EQ(app.bound, std::vector<CLua*>{&bound});
+}
+
 TEST(ApplicationLua, PoolSizeFromTheGameSetting)
 {
     constexpr uint32_t MB = 1024 * 1024;
@@ -64,20 +83,20 @@ TEST(ApplicationLua, PoolSizeFromTheGameSetting)
             std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<game><settings ") + c.attribute + "/></game>";
         kx::core::CSettings settings;
         ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size())) << xml;
-        EXPECT_EQ(kx::app::CGameApplication::LuaPoolBytes(settings.GetChild("settings", true)), c.bytes) << xml;
+        EXPECT_EQ(game::CApp::LuaPoolBytes(settings.GetChild("settings", true)), c.bytes) << xml;
     }
 }
 
 TEST(ApplicationLua, DebugFrameRateKeysStepByFiveBetweenFiveAndSixty)
 {
-    using kx::app::CGameApplication;
+    using game::CApp;
     struct Case {
         uint32_t rate, key, expected;
     };
-    for (const Case c : {Case{60, kx::core::VkPrior, 60}, Case{55, kx::core::VkPrior, 60}, Case{57, kx::core::VkPrior, 62},
-                         Case{60, kx::core::VkNext, 55}, Case{10, kx::core::VkNext, 5}, Case{5, kx::core::VkNext, 5},
-                         Case{30, kx::core::VkF1 + 8, 30}})
-        EXPECT_EQ(CGameApplication::StepDebugFrameRate(c.rate, c.key), c.expected) << c.rate << " key " << c.key;
+    for (const Case c : {Case{60, kx::core::VkPrior, 60}, Case{55, kx::core::VkPrior, 60},
+                         Case{57, kx::core::VkPrior, 62}, Case{60, kx::core::VkNext, 55}, Case{10, kx::core::VkNext, 5},
+                         Case{5, kx::core::VkNext, 5}, Case{30, kx::core::VkF1 + 8, 30}})
+        EXPECT_EQ(CApp::StepDebugFrameRate(c.rate, c.key), c.expected) << c.rate << " key " << c.key;
 }
 
 TEST(ApplicationLua, ActivationIsToldToTheRunningLevelOnly)
@@ -85,8 +104,8 @@ TEST(ApplicationLua, ActivationIsToldToTheRunningLevelOnly)
     // The game application closes the standard streams when it goes: the test goes on with copies of them.
     const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
-        kx::app::CGameApplication app(std::make_unique<kx::app::CRendererAdapter>(),
-                                      std::make_unique<kx::app::CGameServices>(), nullptr, {"kxgame"});
+        game::CApp app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(), nullptr,
+                       {"kxgame"});
         CLua main("main", false);
         ASSERT_TRUE(main.Run("told = 0 game = { OnActivate = function(active) told = told + 1 end }"));
         // No level is running: nobody is told, and nothing fails.

@@ -1,6 +1,6 @@
 // The frame counter's settings: which games show it and with which font.
 
-#include "app/FrameCounter.h"
+#include "game/render/FrameCounter.h"
 #include "core/Settings.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ TEST(FrameCounter, SettingsChooseWhetherAndWithWhichFont)
             std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<game><settings ") + c.attributes + "/></game>";
         kx::core::CSettings settings;
         ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size())) << xml;
-        kx::app::CFrameCounter counter;
+        game::CFrameCounter counter;
         counter.Configure(settings.GetChild("settings", true));
         EXPECT_EQ(counter.IsEnabled(), c.enabled) << c.attributes;
         EXPECT_STREQ(counter.GetFontName(), c.font) << c.attributes;

@@ -1,6 +1,6 @@
 // The application's renderer port over the renderer, on the recording device.
 
-#include "app/RendererAdapter.h"
+#include "game/render/RendererAdapter.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "tests/support/RecordingGraphicsApi.h"
 
@@ -16,7 +16,7 @@ TEST(RendererAdapterTest, PortForwardsModesMappingAndFilledRectangles)
     graphics::CDirect3DDevice::SetApiFactory([&api](uint32_t) { return api = new test::CRecordingGraphicsApi; });
     api->modes = {{640, 480, 60, platform::Format::X8R8G8B8}};
     {
-        app::CRendererAdapter port;
+        game::CRendererAdapter port;
         port.EnumerateResolutions();
         EXPECT_EQ(port.GetAvailableResolutions(), (std::vector<core::DisplayMode>{{640, 480, true}}));
         port.SetSourceResolution(1024, 768);

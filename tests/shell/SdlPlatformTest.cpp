@@ -1,8 +1,8 @@
 // The SDL platform layer under a real display (Xvfb): loops, message records, clipboard, window and pixels.
 
-#include "app/RendererAdapter.h"
 #include "core/Application.h"
 #include "core/Logger.h"
+#include "game/render/RendererAdapter.h"
 #include "platform/Clipboard.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 
@@ -269,7 +269,7 @@ public:
 };
 
 // Keeps the finished frame before it is presented.
-class CapturingRenderer : public kx::app::CRendererAdapter {
+class CapturingRenderer : public game::CRendererAdapter {
 public:
     bool EndScene() override
     {

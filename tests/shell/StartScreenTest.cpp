@@ -1,7 +1,7 @@
 // The game's first screen: the window named by "start_screen" is built from the GUI group through the widget
 // factory, sized to the design resolution and made the next window; a missing one is reported.
 
-#include "app/StartScreen.h"
+#include "game/screens/StartScreen.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "gui/BaseWindow.h"
@@ -35,7 +35,7 @@ TEST(StartScreen, TheNamedWindowIsBuiltThroughTheFactoryAndBecomesTheNextWindow)
     Load(settings, R"(<GUITemplates><label_template id="t" label_font_scale="2"/></GUITemplates>)");
     kx::core::CTimeManager time([] { return 0.0; });
 
-    ASSERT_TRUE(kx::app::ShowStartScreen(settings, {200, 100}, time.GetRootGroup()));
+    ASSERT_TRUE(game::ShowStartScreen(settings, {200, 100}, time.GetRootGroup()));
     const auto window = kx::gui::CWidgetManager::Instance().GetPendingWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->GetId(), kx::gui::CBaseWidget::Id("menu"));
@@ -52,8 +52,8 @@ TEST(StartScreen, TheNamedWindowIsBuiltThroughTheFactoryAndBecomesTheNextWindow)
     kx::test::CLogCapture log;
     kx::core::CSettings missing;
     Load(missing, R"(<game><settings start_screen="nowhere"/></game>)");
-    EXPECT_FALSE(kx::app::ShowStartScreen(missing, {200, 100}, nullptr));
+    EXPECT_FALSE(game::ShowStartScreen(missing, {200, 100}, nullptr));
     EXPECT_EQ(log.Count("start screen \"nowhere\" is not a window"), 1);
     kx::core::CSettings none;
-    EXPECT_FALSE(kx::app::ShowStartScreen(none, {200, 100}, nullptr));
+    EXPECT_FALSE(game::ShowStartScreen(none, {200, 100}, nullptr));
 }

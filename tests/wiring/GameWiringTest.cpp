@@ -2,8 +2,9 @@
 // comes from "properties/gui.xml" through the widget factory, a replay file (started as Ctrl+Alt+P starts one)
 // clicks a widget added to it, the widget opens a modal child that runs the nested loop, and the custom cursor is
 // drawn at the pointer.
-#include "app/GameApplication.h"
+#include "app/GameWiring.h"
 #include "core/misc/TextConversion.h"
+#include "game/App.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Record.h"
@@ -139,10 +140,12 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
     // output continues on copies of them.
     const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
+        // As the executable does: the script API before the game binds its first state.
+        kx::app::InstallGameBindings();
         auto platform = std::make_unique<platform::CSdlSystemIntegration>(false);
         platform::CSdlSystemIntegration* system = platform.get();
-        app::CGameApplication app(std::make_unique<app::CRendererAdapter>(), std::make_unique<app::CGameServices>(),
-                                  std::move(platform), {"kxgame"});
+        game::CApp app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
+                       std::move(platform), {"kxgame"});
         ASSERT_TRUE(app.Init());
         EXPECT_TRUE(gui::CCursor::Instance().IsCustomCursorsEnabled());
 

@@ -1,7 +1,8 @@
 // The game's first screen on a fixture game under Xvfb: the logo fading in (looked at on the screen half way),
 // then the loading with its progress clip fading out, then the story clip, then the scripts' "Run", called once,
 // and the start screen.
-#include "app/GameApplication.h"
+#include "app/GameWiring.h"
+#include "game/App.h"
 #include "game/loading/LoadWindow.h"
 #include "game/widgets/Branch.h"
 #include "gui/WidgetManager.h"
@@ -85,13 +86,13 @@ void WriteFixtureGame()
 }
 
 // The game application with a look at every frame, after the game's own frame work.
-class CWatchedGame : public app::CGameApplication {
+class CWatchedGame : public game::CApp {
 public:
-    using CGameApplication::CGameApplication;
+    using CApp::CApp;
     std::function<void()> onFrame;
     void OnUpdate() override
     {
-        CGameApplication::OnUpdate();
+        CApp::OnUpdate();
         if (onFrame)
             onFrame();
     }
@@ -112,9 +113,11 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     bool keepBefore = false, keepDuringLogo = true, keepAfter = false;
     const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
+        // As the executable does: the script API before the game binds its first state.
+        kx::app::InstallGameBindings();
         auto platform = std::make_unique<platform::CSdlSystemIntegration>(false);
         platform::CSdlSystemIntegration* system = platform.get();
-        CWatchedGame app(std::make_unique<app::CRendererAdapter>(), std::make_unique<app::CGameServices>(),
+        CWatchedGame app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
                          std::move(platform), {"kxgame"});
         keepBefore = app.GetRenderer().GetKeepAspect();
         ASSERT_TRUE(app.Init());

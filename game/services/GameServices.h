@@ -4,9 +4,9 @@
 
 #include "gui/GuiServices.h"
 
-namespace kx::app {
+namespace game {
 
-class CGameServices : public gui::CGuiServices {
+class CGameServices : public kx::gui::CGuiServices {
 public:
     // "--create-dumps" (all images) or "--dump-textures" (the texture image alone).
     static void WriteDumps(bool all);
@@ -28,4 +28,4 @@ public:
     void PauseAllSounds(bool pause) override;
 };
 
-} // namespace kx::app
+} // namespace game

@@ -1,17 +1,17 @@
-#include "app/RendererAdapter.h"
+#include "game/render/RendererAdapter.h"
 
 #include "gui/WidgetManager.h"
 
 #include "core/Application.h"
 #include "core/misc/Poly.h"
 
-namespace kx::app {
+namespace game {
 
 namespace {
 
-core::CSystemIntegration* Integration()
+kx::core::CSystemIntegration* Integration()
 {
-    core::CApplication* app = core::CApplication::Instance();
+    kx::core::CApplication* app = kx::core::CApplication::Instance();
     return app ? app->GetSystemIntegration() : nullptr;
 }
 
@@ -19,13 +19,13 @@ core::CSystemIntegration* Integration()
 
 CRendererAdapter::CRendererAdapter() { m_renderer.SetHost(this); }
 
-std::vector<core::DisplayMode> CRendererAdapter::GetAvailableResolutions() const
+std::vector<kx::core::DisplayMode> CRendererAdapter::GetAvailableResolutions() const
 {
-    std::vector<graphics::Resolution> listed;
+    std::vector<kx::graphics::Resolution> listed;
     m_renderer.GetAvailableResolutions(listed);
-    std::vector<core::DisplayMode> modes;
+    std::vector<kx::core::DisplayMode> modes;
     modes.reserve(listed.size());
-    for (const graphics::Resolution& r : listed)
+    for (const kx::graphics::Resolution& r : listed)
         modes.push_back({r.Width, r.Height, r.Bpp32});
     return modes;
 }
@@ -37,16 +37,16 @@ void CRendererAdapter::SetSourceResolution(uint32_t width, uint32_t height)
 
 void CRendererAdapter::GetSourceResolution(uint32_t& width, uint32_t& height) const
 {
-    const misc::Vector<int> source = m_renderer.GetSourceResolution();
+    const kx::misc::Vector<int> source = m_renderer.GetSourceResolution();
     width = static_cast<uint32_t>(source.X);
     height = static_cast<uint32_t>(source.Y);
 }
 
-misc::FloatRect CRendererAdapter::GetActiveRect() const { return m_renderer.GetActiveRect(); }
+kx::misc::FloatRect CRendererAdapter::GetActiveRect() const { return m_renderer.GetActiveRect(); }
 
 void CRendererAdapter::GetScale(float& x, float& y) const
 {
-    const misc::Vector<float> scale = m_renderer.GetScale();
+    const kx::misc::Vector<float> scale = m_renderer.GetScale();
     x = scale.X;
     y = scale.Y;
 }
@@ -63,49 +63,49 @@ void CRendererAdapter::PrepareWindowedSwitch(uint32_t, uint32_t)
     m_renderer.ReleaseDeviceResources(true);
 }
 
-void CRendererAdapter::FillRect(const misc::FloatRect& rect, uint32_t argb)
+void CRendererAdapter::FillRect(const kx::misc::FloatRect& rect, uint32_t argb)
 {
-    const graphics::Color color(static_cast<int>(argb >> 24 & 0xFF), static_cast<int>(argb >> 16 & 0xFF),
-                                static_cast<int>(argb >> 8 & 0xFF), static_cast<int>(argb & 0xFF));
-    m_renderer.RenderFilledPoly4(misc::Poly4FromRect(rect), color);
+    const kx::graphics::Color color(static_cast<int>(argb >> 24 & 0xFF), static_cast<int>(argb >> 16 & 0xFF),
+                                    static_cast<int>(argb >> 8 & 0xFF), static_cast<int>(argb & 0xFF));
+    m_renderer.RenderFilledPoly4(kx::misc::Poly4FromRect(rect), color);
 }
 
 void* CRendererAdapter::GetWindowHandle()
 {
-    core::CSystemIntegration* integration = Integration();
+    kx::core::CSystemIntegration* integration = Integration();
     return integration ? integration->GetNativeWindow() : nullptr;
 }
 
 bool CRendererAdapter::GetClientSize(uint32_t& width, uint32_t& height)
 {
-    core::CSystemIntegration* integration = Integration();
+    kx::core::CSystemIntegration* integration = Integration();
     if (!integration || !integration->GetNativeWindow())
         return false;
-    misc::Rect<int> client;
+    kx::misc::Rect<int> client;
     integration->GetClientRect(client);
     width = static_cast<uint32_t>(client.Width);
     height = static_cast<uint32_t>(client.Height);
     return true;
 }
 
-void CRendererAdapter::SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale)
+void CRendererAdapter::SetViewport(const kx::misc::Rect<float>& activeRect, const kx::misc::Vector<float>& scale)
 {
     // Mouse positions reach the widgets in design coordinates through this rectangle and scale.
-    gui::CWidgetManager::Instance().SetViewport(activeRect, scale);
-    gui::CWidgetManager::Instance().SetFullScreen(m_renderer.IsFullscreen());
+    kx::gui::CWidgetManager::Instance().SetViewport(activeRect, scale);
+    kx::gui::CWidgetManager::Instance().SetFullScreen(m_renderer.IsFullscreen());
 }
 
 void CRendererAdapter::GetScreenMode(uint32_t& width, uint32_t& height)
 {
     width = height = 0;
-    if (core::CApplication* app = core::CApplication::Instance())
+    if (kx::core::CApplication* app = kx::core::CApplication::Instance())
         app->GetScreenMode(width, height);
 }
 
 void CRendererAdapter::ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height)
 {
-    if (core::CApplication* app = core::CApplication::Instance())
+    if (kx::core::CApplication* app = kx::core::CApplication::Instance())
         app->ChangeScreenMode(fullscreen, is32Bit, width, height);
 }
 
-} // namespace kx::app
+} // namespace game

@@ -9,8 +9,8 @@ namespace kx::graphics {
 class CRenderer;
 }
 
-namespace kx::app {
+namespace game {
 
-void CallScriptDraw(lua::CLua& lua, graphics::CRenderer& renderer);
+void CallScriptDraw(kx::lua::CLua& lua, kx::graphics::CRenderer& renderer);
 
-} // namespace kx::app
+} // namespace game

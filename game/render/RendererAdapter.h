@@ -5,18 +5,18 @@
 #include "core/RendererPort.h"
 #include "graphics/Renderer.h"
 
-namespace kx::app {
+namespace game {
 
-class CRendererAdapter : public core::CRendererPort, public graphics::IRendererHost {
+class CRendererAdapter : public kx::core::CRendererPort, public kx::graphics::IRendererHost {
 public:
     CRendererAdapter();
     ~CRendererAdapter() override = default;
 
-    graphics::CRenderer& Renderer() { return m_renderer; }
+    kx::graphics::CRenderer& Renderer() { return m_renderer; }
 
-    // core::CRendererPort
+    // kx::core::CRendererPort
     void EnumerateResolutions() override { m_renderer.EnumerateResolutions(); }
-    std::vector<core::DisplayMode> GetAvailableResolutions() const override;
+    std::vector<kx::core::DisplayMode> GetAvailableResolutions() const override;
     uint32_t GetWidth() const override { return m_renderer.GetWidth(); }
     uint32_t GetHeight() const override { return m_renderer.GetHeight(); }
     bool Is32BPP() const override { return m_renderer.Is32BPP(); }
@@ -25,7 +25,7 @@ public:
     bool GetKeepAspect() const override { return m_renderer.GetKeepAspect(); }
     void SetSourceResolution(uint32_t width, uint32_t height) override;
     void GetSourceResolution(uint32_t& width, uint32_t& height) const override;
-    misc::FloatRect GetActiveRect() const override;
+    kx::misc::FloatRect GetActiveRect() const override;
     void GetScale(float& x, float& y) const override;
     bool InitWindow(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) override;
     void PrepareWindowedSwitch(uint32_t width, uint32_t height) override;
@@ -34,18 +34,18 @@ public:
     void ApplyPendingModeChange() override { m_renderer.ApplyPendingModeChange(); }
     bool BeginScene() override { return m_renderer.BeginScene(); }
     bool EndScene() override { return m_renderer.EndScene(); }
-    void FillRect(const misc::FloatRect& rect, uint32_t argb) override;
-    graphics::CRenderer* GetGraphicsRenderer() override { return &m_renderer; }
+    void FillRect(const kx::misc::FloatRect& rect, uint32_t argb) override;
+    kx::graphics::CRenderer* GetGraphicsRenderer() override { return &m_renderer; }
 
-    // graphics::IRendererHost
+    // kx::graphics::IRendererHost
     void* GetWindowHandle() override;
     bool GetClientSize(uint32_t& width, uint32_t& height) override;
-    void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) override;
+    void SetViewport(const kx::misc::Rect<float>& activeRect, const kx::misc::Vector<float>& scale) override;
     void GetScreenMode(uint32_t& width, uint32_t& height) override;
     void ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height) override;
 
 private:
-    graphics::CRenderer m_renderer;
+    kx::graphics::CRenderer m_renderer;
 };
 
-} // namespace kx::app
+} // namespace game

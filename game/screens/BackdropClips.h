@@ -12,19 +12,19 @@ namespace kx::core {
 class CSettingsGroup;
 }
 
-namespace kx::app {
+namespace game {
 
 class CBackdropClips {
 public:
     // Loads every listed clip that is declared; an unknown id is logged and skipped.
-    void Load(const core::CSettingsGroup& constants);
+    void Load(const kx::core::CSettingsGroup& constants);
     void Update();
     void Clear() { m_clips.clear(); }
-    void Draw(graphics::CRenderer& renderer) const;
+    void Draw(kx::graphics::CRenderer& renderer) const;
     size_t Count() const { return m_clips.size(); }
 
 private:
-    std::vector<std::unique_ptr<misc::anim::CClip>> m_clips;
+    std::vector<std::unique_ptr<kx::misc::anim::CClip>> m_clips;
 };
 
-} // namespace kx::app
+} // namespace game

@@ -1,13 +1,14 @@
 #pragma once
 // The game's application on the framework application: the start-up steps whose subsystems are part of
-// this build, the debug redirects and replay arguments, and the per-frame hook.
+// this build, the debug redirects and replay arguments, and the per-frame hook. The script API sits above the game
+// layer: the executable installs it in the framework binder before Init binds the game's state.
 
-#include "app/BackdropClips.h"
-#include "app/GameServices.h"
-#include "app/RendererAdapter.h"
-#include "app/FrameCounter.h"
 #include "core/Application.h"
 #include "game/loading/LoadWindow.h"
+#include "game/render/FrameCounter.h"
+#include "game/render/RendererAdapter.h"
+#include "game/screens/BackdropClips.h"
+#include "game/services/GameServices.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -22,16 +23,16 @@ namespace kx::lua {
 class CLua;
 }
 
-namespace kx::app {
+namespace game {
 
-class CGameApplication : public core::CApplication {
+class CApp : public kx::core::CApplication {
 public:
     enum States : uint32_t { StateNormal = 0, StateRecord = 1, StatePlayback = 2 };
 
     // The platform layer comes from outside, like the renderer and the services.
-    CGameApplication(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
-                     std::unique_ptr<core::CSystemIntegration> platform, std::vector<std::string> arguments);
-    ~CGameApplication() override;
+    CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
+         std::unique_ptr<kx::core::CSystemIntegration> platform, std::vector<std::string> arguments);
+    ~CApp() override;
 
     bool Init() override;
     // Writes the player's data (when saves are enabled) before the framework shuts down, then closes the audio.
@@ -42,8 +43,6 @@ public:
     // Stop and activation (the scripts' "quest.OnClose" and the level's "game.OnActivate").
     void OnStop() override;
     void OnActivate(bool active) override;
-    // The game layer's declarations (music tracks, background sounds) after the framework's areas.
-    void OnBindLua(lua::CLua& lua) override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
@@ -51,10 +50,10 @@ public:
     const std::filesystem::path& GetSavesFolder() const { return m_savesFolder; }
     bool AreSavesDisabled() const { return m_savesDisabled; }
     const CBackdropClips& GetBackdropClips() const { return m_backdropClips; }
-    lua::CLua* GetMainLua() const { return m_lua.get(); }
+    kx::lua::CLua* GetMainLua() const { return m_lua.get(); }
 
     // "lua_memory" in megabytes as the Lua pool's size in bytes (20 MB when absent or out of range).
-    static uint32_t LuaPoolBytes(const core::CSettingsGroup& settings);
+    static uint32_t LuaPoolBytes(const kx::core::CSettingsGroup& settings);
     // The debug frame rate after Page Up (5 more, up to 60) or Page Down (5 less, down to 5); other keys keep it.
     static uint32_t StepDebugFrameRate(uint32_t rate, uint32_t key);
 
@@ -71,11 +70,11 @@ private:
 
     CRendererAdapter* m_rendererAdapter;
     CGameServices* m_gameServices;
-    std::unique_ptr<core::CSystemIntegration> m_platform;
-    std::unique_ptr<lua::CLua> m_lua;
+    std::unique_ptr<kx::core::CSystemIntegration> m_platform;
+    std::unique_ptr<kx::lua::CLua> m_lua;
     bool m_savesDisabled = false;
     bool m_playerDataOpen = false;
-    core::CGroupTimer* m_mainTimer = nullptr;
+    kx::core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
     uint32_t m_replayState = StateNormal;
@@ -93,4 +92,4 @@ private:
     bool m_firstFrameNoted = false;
 };
 
-} // namespace kx::app
+} // namespace game

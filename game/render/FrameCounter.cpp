@@ -1,4 +1,4 @@
-#include "app/FrameCounter.h"
+#include "game/render/FrameCounter.h"
 
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-namespace kx::app {
+namespace game {
 
-void CFrameCounter::Configure(const core::CSettingsGroup& settings)
+void CFrameCounter::Configure(const kx::core::CSettingsGroup& settings)
 {
     bool enabled = false;
     settings.ReadValue("show_fps", enabled);
@@ -21,16 +21,16 @@ void CFrameCounter::Configure(const core::CSettingsGroup& settings)
         m_fontName = kx::String<char, 88>(std::string_view(font));
 }
 
-void CFrameCounter::Draw(graphics::CRenderer& renderer)
+void CFrameCounter::Draw(kx::graphics::CRenderer& renderer)
 {
     if (!m_font) {
-        m_font = core::CFontManager::Instance().GetItem(m_fontName.c_str());
+        m_font = kx::core::CFontManager::Instance().GetItem(m_fontName.c_str());
         if (!m_font)
             return;
     }
     ++m_count;
     if (!m_timer) {
-        m_timer = core::CTimeManager::Instance().AttachTimer();
+        m_timer = kx::core::CTimeManager::Instance().AttachTimer();
         m_windowStart = m_timer->GetTime();
     } else if (m_timer->GetTime() - m_windowStart > 1000) {
         m_shown = m_count;
@@ -43,8 +43,8 @@ void CFrameCounter::Draw(graphics::CRenderer& renderer)
     for (int i = 0; i <= n; ++i)
         text[i] = char16_t(narrow[i]);
     // Left and top aligned at the design origin, opaque white on nothing.
-    renderer.RenderString(m_font, text, 0, 0, 2, 2, 1.0f, graphics::Color(255, 255, 255, 255),
-                          graphics::Color(0, 0, 0, 0));
+    renderer.RenderString(m_font, text, 0, 0, 2, 2, 1.0f, kx::graphics::Color(255, 255, 255, 255),
+                          kx::graphics::Color(0, 0, 0, 0));
 }
 
-} // namespace kx::app
+} // namespace game

@@ -15,19 +15,19 @@ namespace kx::lua {
 class CLua;
 }
 
-namespace kx::app {
+namespace game {
 
 // Before the first screen is built: the quest widgets in the factory and the quest table
 // in the game's state, whose "qe.PlayLevel" is answered with the window "quest_window" of the GUI group at the
 // design size.
-void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize, lua::CLua* lua);
+void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<int>& designSize, kx::lua::CLua* lua);
 // A game whose scripts define "ManageThreads" has their threads resumed from the first frame on; a level start
 // hands the manager the level's state.
-void StartQuestFrame(lua::CLua* lua);
+void StartQuestFrame(kx::lua::CLua* lua);
 void UpdateQuestFrame();
-void DrawQuestFrame(graphics::CRenderer& renderer);
+void DrawQuestFrame(kx::graphics::CRenderer& renderer);
 // Before the Lua state and the audio manager go: no state left to call, no effect or carried object left holding
 // scene objects, the level and its state released.
 void StopQuestFrame();
 
-} // namespace kx::app
+} // namespace game

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
-namespace kx::app {
+namespace game {
 
 std::u16string BuildVersionText();
 
 // Writes the text with CR LF line ends; false when the file cannot be written.
 bool WriteVersionFile(const std::filesystem::path& file, const std::u16string& text);
 
-} // namespace kx::app
+} // namespace game

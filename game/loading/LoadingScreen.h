@@ -14,11 +14,11 @@ namespace kx::core {
 class CSettingsGroup;
 }
 
-namespace kx::app {
+namespace game {
 
 // Null when the game declares no loading window.
-boost::intrusive_ptr<game::CLoadWindow> ShowLoadingScreen(const core::CSettingsGroup& settings,
-                                                          const misc::Vector<int>& designSize, bool replayMode,
+boost::intrusive_ptr<game::CLoadWindow> ShowLoadingScreen(const kx::core::CSettingsGroup& settings,
+                                                          const kx::misc::Vector<int>& designSize, bool replayMode,
                                                           std::function<void()> finished);
 
-} // namespace kx::app
+} // namespace game

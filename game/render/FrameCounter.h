@@ -15,27 +15,27 @@ class CFont;
 class CRenderer;
 } // namespace kx::graphics
 
-namespace kx::app {
+namespace game {
 
 class CFrameCounter {
 public:
     // "show_fps" (false when absent) and "show_fps_font" (the font "basefont" when absent or empty).
-    void Configure(const core::CSettingsGroup& settings);
+    void Configure(const kx::core::CSettingsGroup& settings);
     bool IsEnabled() const { return m_enabled; }
     const char* GetFontName() const { return m_fontName.c_str(); }
     int GetShownValue() const { return m_shown; }
 
     // One drawn frame. Nothing is drawn until the font exists; an unknown name is looked up every frame.
-    void Draw(graphics::CRenderer& renderer);
+    void Draw(kx::graphics::CRenderer& renderer);
 
 private:
     bool m_enabled = false;
     kx::String<char, 88> m_fontName{"basefont"};
-    const graphics::CFont* m_font = nullptr;
-    core::CTimer* m_timer = nullptr;
+    const kx::graphics::CFont* m_font = nullptr;
+    kx::core::CTimer* m_timer = nullptr;
     uint32_t m_windowStart = 0;
     int m_count = 0;
     int m_shown = 0;
 };
 
-} // namespace kx::app
+} // namespace game

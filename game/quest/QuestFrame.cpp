@@ -1,6 +1,5 @@
-#include "app/QuestFrame.h"
+#include "game/quest/QuestFrame.h"
 
-#include "bindings/quest/QuestBinder.h"
 #include "core/Logger.h"
 #include "core/Settings.h"
 #include "gui/BaseWindow.h"
@@ -20,16 +19,16 @@
 #include <memory>
 #include <string>
 
-namespace kx::app {
+namespace game {
 
 namespace {
 
 struct QuestFrame {
-    const core::CSettings* settings = nullptr;
-    misc::Vector<int> designSize{1024, 768};
+    const kx::core::CSettings* settings = nullptr;
+    kx::misc::Vector<int> designSize{1024, 768};
     std::string requested;
     // The level plays in its own state, which lives until the next level or the end of the game.
-    std::unique_ptr<lua::CLua> levelLua;
+    std::unique_ptr<kx::lua::CLua> levelLua;
     qe::CLevelPtrT level;
 };
 
@@ -58,26 +57,28 @@ qe::CScene* MainScene(const qe::CLevel& level)
 void OpenLevel(const std::string& id)
 {
     QuestFrame& f = Frame();
-    gui::CWidgetManager& manager = gui::CWidgetManager::Instance();
-    const gui::CWidgetManager::WindowPtr main = manager.GetMainWindow();
+    kx::gui::CWidgetManager& manager = kx::gui::CWidgetManager::Instance();
+    const kx::gui::CWidgetManager::WindowPtr main = manager.GetMainWindow();
     // A game without saves does not load its quest at start-up; a level it asks for still needs it.
     if (!qe::CQuestData::Instance().GetImage())
         qe::CQuestData::Instance().Load();
     qe::CLevelPtrT level = qe::CQuestData::Instance().CreateLevel(id.c_str());
     qe::CScene* scene = level ? MainScene(*level) : nullptr;
-    const core::CSettingsGroup& group =
+    const kx::core::CSettingsGroup& group =
         f.settings->GetChild("GUI").GetChildByAttribute("window", "id", std::string("quest_window"));
-    if (!scene || !main || &group == &core::CSettingsGroup::Empty()) {
-        KX_LOG("quest", diag::LogError, "level \"%s\" not opened: %s", id.c_str(),
-               !scene ? "no such level with a scene" : !main ? "no main window" : "no window \"quest_window\"");
+    if (!scene || !main || &group == &kx::core::CSettingsGroup::Empty()) {
+        KX_LOG("quest", kx::diag::LogError, "level \"%s\" not opened: %s", id.c_str(),
+               !scene  ? "no such level with a scene"
+               : !main ? "no main window"
+                       : "no window \"quest_window\"");
         return;
     }
-    boost::intrusive_ptr<gui::CWindow> window(new gui::CWindow());
+    boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
     window->Load(group, f.settings->GetChild("GUITemplates"));
     auto* sceneWidget = dynamic_cast<qe::CSceneWidget*>(window->GetWidget("scene", true).get());
     auto* strip = dynamic_cast<qe::CObjectsBoxWidget*>(window->GetWidget("inventory", true).get());
     if (!sceneWidget || !strip) {
-        KX_LOG("quest", diag::LogError, "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
+        KX_LOG("quest", kx::diag::LogError, "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
         return;
     }
     sceneWidget->SetScene(scene);
@@ -88,32 +89,32 @@ void OpenLevel(const std::string& id)
     qe::CLuaThreadManager::Instance().Clear();
     f.level = level;
     f.levelLua.reset();
-    f.levelLua = std::make_unique<lua::CLua>(qe::LevelLuaName, false);
-    lua::BindKX(*f.levelLua);
+    f.levelLua = std::make_unique<kx::lua::CLua>(qe::LevelLuaName, false);
+    kx::lua::BindKX(*f.levelLua);
     main->RemoveChildWindow();
     main->AddChildWindow(window);
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
     qe::StartLevel(f.levelLua.get(), window.get(), level.get(), id, f.settings, "", u"", u"", false);
     level->RunLevelScript();
     scene->RunSceneScript();
-    KX_LOG("quest", diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),
+    KX_LOG("quest", kx::diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),
            scene->GetId().c_str(), scene->EnumObjects());
 }
 
 } // namespace
 
-void InitQuestFrame(const core::CSettings& settings, const misc::Vector<int>& designSize, lua::CLua* lua)
+void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<int>& designSize, kx::lua::CLua* lua)
 {
     // The game's own scripts ask for levels through the quest table.
     if (lua)
-        bindings::BindQuest(*lua);
+        qe::PublishApi(*lua);
     Frame().settings = &settings;
     Frame().designSize = designSize;
     qe::RegisterQuestWidgets();
     qe::SetLevelLauncher(&RequestLevel);
 }
 
-void StartQuestFrame(lua::CLua* lua)
+void StartQuestFrame(kx::lua::CLua* lua)
 {
     if (lua && lua->IsLuaValueDefined("ManageThreads"))
         qe::CLuaThreadManager::Instance().SetLua(*lua);
@@ -130,7 +131,7 @@ void UpdateQuestFrame()
     qe::CEffectsList::Instance().Update();
 }
 
-void DrawQuestFrame(graphics::CRenderer& renderer) { qe::CCursor::Instance()->Draw(&renderer); }
+void DrawQuestFrame(kx::graphics::CRenderer& renderer) { qe::CCursor::Instance()->Draw(&renderer); }
 
 void StopQuestFrame()
 {
@@ -144,4 +145,4 @@ void StopQuestFrame()
     qe::SetLevelLauncher(nullptr);
 }
 
-} // namespace kx::app
+} // namespace game

@@ -13,10 +13,10 @@ class CGroupTimer;
 class CSettingsGroup;
 } // namespace kx::core
 
-namespace kx::app {
+namespace game {
 
 // False when no start screen is named or the named window is not declared (logged).
-bool ShowStartScreen(const core::CSettingsGroup& settings, const misc::Vector<int>& designSize,
-                     core::CGroupTimer* timer);
+bool ShowStartScreen(const kx::core::CSettingsGroup& settings, const kx::misc::Vector<int>& designSize,
+                     kx::core::CGroupTimer* timer);
 
-} // namespace kx::app
+} // namespace game

@@ -1,21 +1,21 @@
-#include "app/BackdropClips.h"
+#include "game/screens/BackdropClips.h"
 
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 
-namespace kx::app {
+namespace game {
 
-void CBackdropClips::Load(const core::CSettingsGroup& constants)
+void CBackdropClips::Load(const kx::core::CSettingsGroup& constants)
 {
     m_clips.clear();
-    const core::CSettingsGroup* list = constants.GetChildRef("backdrop_clips");
+    const kx::core::CSettingsGroup* list = constants.GetChildRef("backdrop_clips");
     if (!list)
         return;
-    for (const core::CSettingsGroup::Ptr& entry : list->GetChildren()) {
+    for (const kx::core::CSettingsGroup::Ptr& entry : list->GetChildren()) {
         const std::string& id = entry->GetStringValue("id");
-        auto clip = std::make_unique<misc::anim::CClip>();
+        auto clip = std::make_unique<kx::misc::anim::CClip>();
         if (!clip->Load(std::string_view(id))) {
-            KX_LOG("app", diag::LogWarning, "backdrop clip '%s' is not declared", id.c_str());
+            KX_LOG("app", kx::diag::LogWarning, "backdrop clip '%s' is not declared", id.c_str());
             continue;
         }
         clip->SetPos({entry->GetFloatValue("x"), entry->GetFloatValue("y")});
@@ -31,10 +31,10 @@ void CBackdropClips::Update()
         clip->Update();
 }
 
-void CBackdropClips::Draw(graphics::CRenderer& renderer) const
+void CBackdropClips::Draw(kx::graphics::CRenderer& renderer) const
 {
     for (const auto& clip : m_clips)
         clip->Draw(&renderer);
 }
 
-} // namespace kx::app
+} // namespace game

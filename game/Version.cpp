@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "game/Version.h"
 
 #include "core/SafeFile.h"
 #include "platform/sdl/SdlText.h"
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-namespace kx::app {
+namespace game {
 
 namespace {
 
@@ -28,13 +28,13 @@ std::u16string BuildVersionText()
 bool WriteVersionFile(const std::filesystem::path& file, const std::u16string& text)
 {
     std::string bytes;
-    for (char c : platform::Utf16ToUtf8(text)) {
+    for (char c : kx::platform::Utf16ToUtf8(text)) {
         if (c == '\n')
             bytes += "\r\n";
         else
             bytes += c;
     }
-    return core::WriteFileSafely(file.string(), bytes, "app");
+    return kx::core::WriteFileSafely(file.string(), bytes, "app");
 }
 
-} // namespace kx::app
+} // namespace game

@@ -1,24 +1,21 @@
-#include "app/GameApplication.h"
+#include "game/App.h"
 
-#include "app/LoadingScreen.h"
+#include "game/loading/LoadingScreen.h"
 
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
 #include "anim/particles/ParticleStatistics.h"
 #include "anim/particles/ParticlesLoader.h"
-#include "app/QuestFrame.h"
-#include "app/RendererAdapter.h"
-#include "app/ScriptDraw.h"
-#include "app/StartScreen.h"
-#include "bindings/Bindings.h"
-#include "bindings/core/CoreBinder.h"
-#include "bindings/game/GameBinder.h"
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "core/SafeFile.h"
 #include "game/PlayerData.h"
 #include "game/effects/EffectRegistry.h"
 #include "game/options/GameOptions.h"
+#include "game/quest/QuestFrame.h"
+#include "game/render/RendererAdapter.h"
+#include "game/render/ScriptDraw.h"
+#include "game/screens/StartScreen.h"
 #include "game/sound/GameSoundOutput.h"
 #include "game/sound/TrackManager.h"
 #include "quest/QuestData.h"
@@ -28,30 +25,30 @@
 #include "script/LuaPool.h"
 #include "sound/AudioManager.h"
 #include "sound/ClipSoundOutput.h"
-#include "sound/VideoSoundOutput.h"
 #include "sound/SoundDeclarations.h"
+#include "sound/VideoSoundOutput.h"
 
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "core/TimeManager.h"
 #include "core/UserFolders.h"
-#include "platform/VirtualKeys.h"
 #include "core/misc/TextConversion.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetManager.h"
-#include "gui/widgets/EditWidget.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
+#include "gui/widgets/EditWidget.h"
 #include "platform/SystemIntegration.h"
+#include "platform/VirtualKeys.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-namespace kx::app {
+namespace game {
 
 namespace {
 
@@ -67,9 +64,8 @@ constexpr int MaxLuaMegabytes = 4095;
 
 } // namespace
 
-CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
-                                   std::unique_ptr<core::CSystemIntegration> platform,
-                                   std::vector<std::string> arguments)
+CApp::CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServices> services,
+           std::unique_ptr<kx::core::CSystemIntegration> platform, std::vector<std::string> arguments)
     : CApplication(std::move(renderer), std::move(services)),
       m_rendererAdapter(static_cast<CRendererAdapter*>(&GetRenderer())),
       m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
@@ -77,7 +73,7 @@ CGameApplication::CGameApplication(std::unique_ptr<CRendererAdapter> renderer, s
 {
 }
 
-void CGameApplication::DoShutdown()
+void CApp::DoShutdown()
 {
     if (m_playerDataOpen) {
         m_playerDataOpen = false;
@@ -88,59 +84,59 @@ void CGameApplication::DoShutdown()
     StopQuestFrame();
     // Clips stop their sounds while the audio manager still exists, and start none afterwards.
     m_backdropClips.Clear();
-    misc::anim::SetClipSounds(nullptr);
-    graphics::IVideoSound::Set(nullptr);
+    kx::misc::anim::SetClipSounds(nullptr);
+    kx::graphics::IVideoSound::Set(nullptr);
     // Sounds stop, the streaming thread is joined and the device closed before the process ends.
-    core::CAudioManager::DestroyInstance();
+    kx::core::CAudioManager::DestroyInstance();
 }
 
-CGameApplication::~CGameApplication()
+CApp::~CApp()
 {
     DoShutdown();
     if (m_replayState == StateRecord) {
-        replay::CRecord::Instance().Stop();
-        replay::CRecord::Instance().SaveEvents(misc::Utf8ToWide(m_replayFile));
+        kx::replay::CRecord::Instance().Stop();
+        kx::replay::CRecord::Instance().SaveEvents(kx::misc::Utf8ToWide(m_replayFile));
     }
-    m_rendererAdapter->Renderer().RemoveResourceOwner(&core::CTextureManager::Instance());
+    m_rendererAdapter->Renderer().RemoveResourceOwner(&kx::core::CTextureManager::Instance());
     std::fclose(stdout);
     std::fclose(stderr);
     m_lua.reset();
 }
 
-uint32_t CGameApplication::StepDebugFrameRate(uint32_t rate, uint32_t key)
+uint32_t CApp::StepDebugFrameRate(uint32_t rate, uint32_t key)
 {
-    if (key == core::VkPrior && rate < 60)
+    if (key == kx::core::VkPrior && rate < 60)
         return rate + 5;
-    if (key == core::VkNext && rate > 5)
+    if (key == kx::core::VkNext && rate > 5)
         return rate - 5;
     return rate;
 }
 
-uint32_t CGameApplication::LuaPoolBytes(const core::CSettingsGroup& settings)
+uint32_t CApp::LuaPoolBytes(const kx::core::CSettingsGroup& settings)
 {
     int megabytes = DefaultLuaMegabytes;
     if (settings.ReadValue("lua_memory", megabytes) && (megabytes <= 0 || megabytes > MaxLuaMegabytes)) {
         // Zero would leave every interpreter without memory, and a larger value does not fit the pool.
-        KX_LOG("app", diag::LogWarning, "\"lua_memory\" %d is out of range, using %d MB", megabytes,
+        KX_LOG("app", kx::diag::LogWarning, "\"lua_memory\" %d is out of range, using %d MB", megabytes,
                DefaultLuaMegabytes);
         megabytes = DefaultLuaMegabytes;
     }
     return static_cast<uint32_t>(megabytes) * 1024u * 1024u;
 }
 
-bool CGameApplication::Init()
+bool CApp::Init()
 {
     // Before the first interpreter exists: the pool takes its size when it is created.
-    lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
+    kx::lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
 
     SetSystemIntegration(m_platform.get());
 
     m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
-    core::CreateOwnerOnlyTree(m_appDataFolder);
+    kx::core::CreateOwnerOnlyTree(m_appDataFolder);
 
     // Edit widgets: no clipboard keys, and no spaces in what the player types (profile names).
-    gui::CEditWidget::EnableClipboard(false);
-    gui::CEditWidget::SetForbiddenChars(u" ");
+    kx::gui::CEditWidget::EnableClipboard(false);
+    kx::gui::CEditWidget::SetForbiddenChars(u" ");
 
     LimitFPS(60);
     if (!CApplication::Init())
@@ -149,59 +145,58 @@ bool CGameApplication::Init()
 
     if (m_debugLevel >= DebugLight) {
         // Owner-only: the game's output may carry the player's data.
-        if (!core::RedirectStreamOwnerOnly(stdout, "t73_stdout.txt"))
-            KX_LOG("app", diag::LogWarning, "cannot redirect the standard output");
-        if (!core::RedirectStreamOwnerOnly(stderr, "t73_stderr.txt"))
-            KX_LOG("app", diag::LogWarning, "cannot redirect the standard error");
+        if (!kx::core::RedirectStreamOwnerOnly(stdout, "t73_stdout.txt"))
+            KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard output");
+        if (!kx::core::RedirectStreamOwnerOnly(stderr, "t73_stderr.txt"))
+            KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard error");
         if (m_arguments.size() >= 3) {
             if (m_arguments[1] == "record")
                 m_replayState = StateRecord;
             else if (m_arguments[1] == "playback") {
                 m_replayState = StatePlayback;
                 // A replay never stops at a box; the text is still logged.
-                diag::Supress(true);
+                kx::diag::Supress(true);
             }
             if (m_replayState != StateNormal) {
                 // A cut name would record over, or replay, some other file: the request is refused instead.
                 if (m_arguments[2].size() >= ReplayFileCapacity) {
-                    KX_LOG("app", diag::LogError, "replay file name longer than %zu characters refused: %s",
+                    KX_LOG("app", kx::diag::LogError, "replay file name longer than %zu characters refused: %s",
                            ReplayFileCapacity - 1, m_arguments[2].c_str());
                     m_replayState = StateNormal;
-                    diag::Supress(false);
+                    kx::diag::Supress(false);
                 } else {
                     m_replayFile = m_arguments[2];
                 }
             }
         }
     }
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): replay state %u, file \"%s\"", m_replayState, m_replayFile.c_str());
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): replay state %u, file \"%s\"", m_replayState,
+           m_replayFile.c_str());
 
-    m_mainTimer = core::CTimeManager::Instance().AttachGroupTimer("main");
+    m_mainTimer = kx::core::CTimeManager::Instance().AttachGroupTimer("main");
 
     for (const char* file : PropertyFiles) {
-        KX_LOG("app", diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
+        KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
         m_settings.LoadXml(file);
-        KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+        KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     }
 
     LoadTextures();
     LoadFonts();
 
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): Bind lua");
-    m_lua = std::make_unique<lua::CLua>("main", true);
-    bindings::InstallAreaBinders();
-    bindings::ConnectApplicationBinder();
-    lua::BindKX(*m_lua);
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): Bind lua");
+    m_lua = std::make_unique<kx::lua::CLua>("main", true);
+    kx::lua::BindKX(*m_lua);
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
 
     // Saves folder, owner-only like everything of the player's.
     m_savesFolder = m_appDataFolder.empty() ? std::filesystem::path() : m_appDataFolder / "saves";
     if (!m_savesFolder.empty())
-        core::CreateOwnerOnlyTree(m_savesFolder);
+        kx::core::CreateOwnerOnlyTree(m_savesFolder);
 
     // Design resolution: 1024 x 768 unless "Constants"/"default_options" gives a positive width or height.
     uint32_t designWidth = 1024, designHeight = 768;
-    if (const core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
+    if (const kx::core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
         const int width = options->GetChildByAttribute("option", "id", "screen_width").GetIntValue("value");
         const int height = options->GetChildByAttribute("option", "id", "screen_height").GetIntValue("value");
         if (width > 0)
@@ -212,11 +207,11 @@ bool CGameApplication::Init()
     m_renderer->SetSourceResolution(designWidth, designHeight);
 
     // A game without this script keeps its saves.
-    if (core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
+    if (kx::core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
         m_lua->LoadScript("scripts/init.lua");
         m_savesDisabled = kxbind::CallLuaFunction<bool>(*m_lua, "ShoudDisableSaves");
     }
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
@@ -224,27 +219,27 @@ bool CGameApplication::Init()
     if (m_playerDataOpen) {
         // The options' volumes reach the music tracks and the audio groups when they are applied.
         game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
-        game::OpenPlayerData(core::WidePath(m_savesFolder.string()), designWidth, designHeight);
+        game::OpenPlayerData(kx::core::WidePath(m_savesFolder.string()), designWidth, designHeight);
     } else {
         ChangeScreenMode(false, true, 1024, 768);
     }
 
     // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): sounds");
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): sounds");
     {
-        core::CSoundDeclarations sounds;
+        kx::core::CSoundDeclarations sounds;
         if (sounds.Load())
-            core::CAudioManager::Instance().RegisterSounds(sounds);
+            kx::core::CAudioManager::Instance().RegisterSounds(sounds);
     }
 
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): load script main.lua and run it");
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     LoadClips();
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
     game::CTrackManager::Instance().Load();
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): done");
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     // Quest: its widget types before the first screen is built; its image only for a game that keeps saves.
     InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
     if (!m_savesDisabled)
@@ -259,52 +254,52 @@ bool CGameApplication::Init()
     return true;
 }
 
-void CGameApplication::ConnectToolkit()
+void CApp::ConnectToolkit()
 {
-    graphics::CRenderer& renderer = m_rendererAdapter->Renderer();
+    kx::graphics::CRenderer& renderer = m_rendererAdapter->Renderer();
     m_gameServices->SetRenderer(&renderer);
     // A device reset or shutdown must take the manager's device textures and render targets with it.
-    renderer.AddResourceOwner(&core::CTextureManager::Instance());
-    renderer.SetFrameObserver(&graphics::CParticleStatistics::Instance());
-    gui::CWidgetManager::Instance().SetReplay(&replay::CRecord::Instance(), &replay::CPlayback::Instance());
+    renderer.AddResourceOwner(&kx::core::CTextureManager::Instance());
+    renderer.SetFrameObserver(&kx::graphics::CParticleStatistics::Instance());
+    kx::gui::CWidgetManager::Instance().SetReplay(&kx::replay::CRecord::Instance(), &kx::replay::CPlayback::Instance());
 }
 
-void CGameApplication::LoadTextures()
+void CApp::LoadTextures()
 {
-    core::CTextureDeclarations& declarations = core::CTextureDeclarations::Instance();
+    kx::core::CTextureDeclarations& declarations = kx::core::CTextureDeclarations::Instance();
     declarations.LoadBindump();
-    core::CTextureManager::Instance().BuildTextureInfo(declarations);
+    kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
     // Until the player's options apply their own, the game's default decides between texture and system cursors.
-    if (const core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
-        const core::CSettingsGroup& custom = options->GetChildByAttribute("option", "id", "custom_cursors");
+    if (const kx::core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
+        const kx::core::CSettingsGroup& custom = options->GetChildByAttribute("option", "id", "custom_cursors");
         if (custom.IsValue("value"))
-            gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
+            kx::gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
     }
 }
 
-void CGameApplication::LoadClips()
+void CApp::LoadClips()
 {
     // Objects declared invisible are not created at all in the game.
-    misc::anim::CClip::SetLoadInvisibleObjects(false);
-    misc::anim::SetClipSounds(&core::CClipSoundOutput::Instance());
-    graphics::IVideoSound::Set(&core::CVideoSoundOutput::Instance());
+    kx::misc::anim::CClip::SetLoadInvisibleObjects(false);
+    kx::misc::anim::SetClipSounds(&kx::core::CClipSoundOutput::Instance());
+    kx::graphics::IVideoSound::Set(&kx::core::CVideoSoundOutput::Instance());
     // Particle objects of the clips find their effects in the particle declarations.
-    misc::anim::CParticlesLoader::Instance().Load();
-    misc::anim::CClipsLoader::Instance().Load();
+    kx::misc::anim::CParticlesLoader::Instance().Load();
+    kx::misc::anim::CClipsLoader::Instance().Load();
     m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
 
-void CGameApplication::LoadFonts()
+void CApp::LoadFonts()
 {
     m_frameCounter.Configure(m_settings.GetChild("settings", true));
     m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
     uint32_t fonts = 0;
-    core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
-    KX_LOG("app", diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
-           core::CFontManager::Instance().GetItemCount());
+    kx::core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,
+           kx::core::CFontManager::Instance().GetItemCount());
 }
 
-void CGameApplication::Draw()
+void CApp::Draw()
 {
     m_backdropClips.Draw(m_rendererAdapter->Renderer());
     CApplication::Draw();
@@ -317,29 +312,29 @@ void CGameApplication::Draw()
     ++m_framesDrawn;
 }
 
-void CGameApplication::StartReplay()
+void CApp::StartReplay()
 {
     if (m_replayState == StateRecord) {
-        replay::CRecord::Instance().Start();
+        kx::replay::CRecord::Instance().Start();
     } else if (m_replayState == StatePlayback) {
-        replay::CPlayback& playback = replay::CPlayback::Instance();
-        if (playback.LoadEvents(misc::Utf8ToWide(m_replayFile)))
+        kx::replay::CPlayback& playback = kx::replay::CPlayback::Instance();
+        if (playback.LoadEvents(kx::misc::Utf8ToWide(m_replayFile)))
             playback.Start();
     }
 }
 
-void CGameApplication::CallScriptInit()
+void CApp::CallScriptInit()
 {
     // Scripts see the application as kx.core.CApplication; without that class "Init" gets nil rather than
     // an argument the interpreter cannot represent.
-    core::CApplication* application = this;
-    if (m_lua->FindGenericClass(kxbind::i::ClassKey<core::CApplication>()))
+    kx::core::CApplication* application = this;
+    if (m_lua->FindGenericClass(kxbind::i::ClassKey<kx::core::CApplication>()))
         kxbind::CallLuaFunction<void>(*m_lua, "Init", application);
     else
         kxbind::CallLuaFunction<void>(*m_lua, "Init");
 }
 
-void CGameApplication::OnUpdate()
+void CApp::OnUpdate()
 {
     NoteFirstFrame();
     // The loading window runs the loading after its logos and asks for the hand-over (this frame, from the
@@ -362,10 +357,10 @@ void CGameApplication::OnUpdate()
     CApplication::OnUpdate();
 }
 
-void CGameApplication::OnLoadingFinished(bool fromLoadingWindow)
+void CApp::OnLoadingFinished(bool fromLoadingWindow)
 {
     if (fromLoadingWindow) {
-        gui::CCursor& cursor = gui::CCursor::Instance();
+        kx::gui::CCursor& cursor = kx::gui::CCursor::Instance();
         cursor.EnableCustomCursors(cursor.IsCustomCursorsEnabled());
         // Until the scripts build their own windows, the start screen follows the loading window.
         ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
@@ -377,24 +372,19 @@ void CGameApplication::OnLoadingFinished(bool fromLoadingWindow)
     StartQuestFrame(m_lua.get());
 }
 
-void CGameApplication::OnBindLua(lua::CLua& lua)
+void CApp::OnWindowMessage()
 {
-    bindings::BindGame(lua);
-}
-
-void CGameApplication::OnWindowMessage()
-{
-    core::CSystemIntegration* system = GetSystemIntegration();
+    kx::core::CSystemIntegration* system = GetSystemIntegration();
     if (system && m_debugLevel >= DebugLight) {
-        const core::WindowMessage& message = system->GetCurrentMessage();
-        if (message.message == core::MsgKeyDown) {
-            if (message.wParam == core::VkPrior || message.wParam == core::VkNext) {
+        const kx::core::WindowMessage& message = system->GetCurrentMessage();
+        if (message.message == kx::core::MsgKeyDown) {
+            if (message.wParam == kx::core::VkPrior || message.wParam == kx::core::VkNext) {
                 m_debugFrameRate = StepDebugFrameRate(m_debugFrameRate, uint32_t(message.wParam));
                 // Set again also when it did not change.
                 LimitFPS(m_debugFrameRate);
             }
-            if (message.wParam == core::VkF1 + 8)
-                graphics::CParticleStatistics::Instance().WriteReport();
+            if (message.wParam == kx::core::VkF1 + 8)
+                kx::graphics::CParticleStatistics::Instance().WriteReport();
         }
     }
     CApplication::OnWindowMessage();
@@ -402,7 +392,7 @@ void CGameApplication::OnWindowMessage()
 
 // ---- Stop and activation: what the scripts are told ----
 
-void CGameApplication::OnStop()
+void CApp::OnStop()
 {
     // Without saves the quest has nothing to keep.
     if (m_lua && !m_savesDisabled)
@@ -410,10 +400,10 @@ void CGameApplication::OnStop()
     CApplication::OnStop();
 }
 
-void CGameApplication::OnActivate(bool active)
+void CApp::OnActivate(bool active)
 {
     // Only a running level hears of it; the main state is not told.
-    if (lua::CLua* level = lua::CLua::GetLua("qe_level"))
+    if (kx::lua::CLua* level = kx::lua::CLua::GetLua("qe_level"))
         kxbind::CallLuaFunction<void>(*level, "game.OnActivate", active);
     CApplication::OnActivate(active);
 }
@@ -422,13 +412,13 @@ void CGameApplication::OnActivate(bool active)
 
 // ---- First presented frame: the end of the start-up ----
 
-void CGameApplication::NoteFirstFrame()
+void CApp::NoteFirstFrame()
 {
     // The update after the first drawn frame comes after that frame was presented.
     if (m_firstFrameNoted || m_framesDrawn == 0)
         return;
     m_firstFrameNoted = true;
-    KX_LOG("app", diag::LogInfo, "first frame presented");
+    KX_LOG("app", kx::diag::LogInfo, "first frame presented");
     // Start-up timing runs the game up to this point only.
     if (const char* exit = std::getenv("KX_EXIT_AFTER_FIRST_FRAME"); exit && std::string_view(exit) == "1")
         Shutdown();
@@ -436,4 +426,4 @@ void CGameApplication::NoteFirstFrame()
 
 // ---- end of first presented frame ----
 
-} // namespace kx::app
+} // namespace game

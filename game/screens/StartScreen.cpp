@@ -1,0 +1,88 @@
+#include "game/screens/StartScreen.h"
+
+#include "core/Logger.h"
+#include "core/SettingsGroup.h"
+#include "gui/BaseWindow.h"
+#include "gui/WidgetManager.h"
+#include "gui/Window.h"
+#include "gui/effects/ColorChangeEffect.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr float FadeInMilliseconds = 600;
+
+// The window that settings key names, built with its Lua handler table (null when the key is empty or names no
+// window of the GUI group, logged).
+boost::intrusive_ptr<kx::gui::CWindow> LoadNamedWindow(const kx::core::CSettingsGroup& settings, const char* key)
+{
+    const std::string& id = settings.GetChild("settings", true).GetValue(key);
+    if (id.empty())
+        return nullptr;
+    const kx::core::CSettingsGroup& group = settings.GetChild("GUI").GetChildByAttribute("window", "id", id);
+    if (&group == &kx::core::CSettingsGroup::Empty()) {
+        KX_LOG("app", kx::diag::LogError, "%s \"%s\" is not a window of the GUI group", key, id.c_str());
+        return nullptr;
+    }
+    boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
+    window->Load(group, settings.GetChild("GUITemplates"));
+    window->UpdateLayout();
+    const kx::misc::Vector<float> size = window->GetSize();
+    KX_LOG("app", kx::diag::LogInfo, "%s \"%s\": %gx%g, handlers \"%s\"", key, id.c_str(), size.X, size.Y,
+           window->GetOverloadTable().c_str());
+    return window;
+}
+
+// The window "start_menu" names, opened as the start screen's child window in the middle of the screen: it
+// takes the input while it is open, and its events go to its Lua handler table. The window "start_options"
+// names opens over the menu, beside it on the right, and takes the input until it closes itself.
+void OpenStartMenu(const kx::core::CSettingsGroup& settings, kx::gui::CBaseWindow& screen,
+                   const kx::misc::Vector<int>& designSize)
+{
+    const boost::intrusive_ptr<kx::gui::CWindow> menu = LoadNamedWindow(settings, "start_menu");
+    if (!menu)
+        return;
+    const kx::misc::Vector<float> size = menu->GetSize();
+    menu->SetOffset(std::floor((float(designSize.X) - size.X) / 2), std::floor((float(designSize.Y) - size.Y) / 2));
+    screen.AddChildWindow(menu);
+    if (const boost::intrusive_ptr<kx::gui::CWindow> options = LoadNamedWindow(settings, "start_options")) {
+        // A child window draws in its parent's coordinates: its right edge stays on the screen, and the left side
+        // of the screen (the sparks clip) stays in view.
+        const kx::misc::Vector<float> own = options->GetSize();
+        const float x = std::min(float(designSize.X) - 8.0f - own.X - menu->GetOffset().X, size.X + 16);
+        options->SetOffset(std::floor(x), std::floor((size.Y - own.Y) / 2));
+        menu->AddChildWindow(options);
+    }
+}
+
+} // namespace
+
+bool ShowStartScreen(const kx::core::CSettingsGroup& settings, const kx::misc::Vector<int>& designSize,
+                     kx::core::CGroupTimer* timer)
+{
+    const std::string& id = settings.GetChild("settings", true).GetValue("start_screen");
+    if (id.empty())
+        return false;
+    const kx::core::CSettingsGroup& group = settings.GetChild("GUI").GetChildByAttribute("window", "id", id);
+    if (&group == &kx::core::CSettingsGroup::Empty()) {
+        KX_LOG("app", kx::diag::LogError, "start screen \"%s\" is not a window of the GUI group", id.c_str());
+        return false;
+    }
+    boost::intrusive_ptr<kx::gui::CBaseWindow> window(new kx::gui::CBaseWindow(id.c_str()));
+    window->Load(group, settings.GetChild("GUITemplates"));
+    window->UpdateLayout();
+    window->SetSize(float(designSize.X), float(designSize.Y));
+    window->SetColor(kx::graphics::Color(0, 255, 255, 255));
+    window->AddEffect(
+        new kx::gui::CColorChangeEffect(kx::graphics::Color(255, 255, 255, 255), FadeInMilliseconds, 0, timer));
+    kx::gui::CWidgetManager::Instance().SetMainWindow(window);
+    OpenStartMenu(settings, *window, designSize);
+    KX_LOG("app", kx::diag::LogInfo, "start screen \"%s\": %zu widgets", id.c_str(), window->GetWidgets().size());
+    return true;
+}
+
+} // namespace game
