@@ -10,10 +10,7 @@
 
 namespace qe {
 
-CLuaThreadManager& CLuaThreadManager::Instance()
-{
-    return kx::core::TSingleton<CLuaThreadManager>::Instance();
-}
+CLuaThreadManager& CLuaThreadManager::Instance() { return kx::core::TSingleton<CLuaThreadManager>::Instance(); }
 
 void CLuaThreadManager::SetLua(kx::lua::CLua& lua)
 {

@@ -614,10 +614,7 @@ size_t ReadLevel(CImageReader& r, size_t pos, size_t end, CLevel* level)
 
 } // namespace
 
-CQuestData& CQuestData::Instance()
-{
-    return kx::core::TSingleton<CQuestData>::Instance();
-}
+CQuestData& CQuestData::Instance() { return kx::core::TSingleton<CQuestData>::Instance(); }
 
 CQuestData::~CQuestData() { Free(); }
 

@@ -4,10 +4,7 @@
 
 namespace qe {
 
-CEffectsList& CEffectsList::Instance()
-{
-    return kx::core::TSingleton<CEffectsList>::Instance();
-}
+CEffectsList& CEffectsList::Instance() { return kx::core::TSingleton<CEffectsList>::Instance(); }
 
 void CEffectsList::AddEffect(CBaseEffectPtrT effect)
 {

@@ -23,8 +23,8 @@ TEST(StaticRegistration, QuestWidgetsAndWindowEffectsAreKnownBeforeMainWithoutAR
         EXPECT_NE(widgetFactory.Create(type), nullptr);
     }
     kx::gui::CEffectFactory& effectFactory = kx::gui::CEffectFactory::Instance();
-    for (const char16_t* name : {u"show_window_effect", u"hide_window_effect", u"drop_window_effect",
-                                 u"go_up_window_effect"}) {
+    for (const char16_t* name :
+         {u"show_window_effect", u"hide_window_effect", u"drop_window_effect", u"go_up_window_effect"}) {
         EXPECT_TRUE(effectFactory.IsRegistered(name));
         EXPECT_NE(effectFactory.Create(name), nullptr);
     }
