@@ -128,6 +128,8 @@ bool CApp::Init()
 {
     // Before the first interpreter exists: the pool takes its size when it is created.
     kx::lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
+    // Objects declared invisible are not created at all in the game.
+    kx::misc::anim::CClip::SetLoadInvisibleObjects(false);
 
     SetSystemIntegration(m_platform.get());
 
@@ -181,9 +183,6 @@ bool CApp::Init()
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     }
 
-    LoadTextures();
-    LoadFonts();
-
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<kx::lua::CLua>("main", true);
     kx::lua::BindKX(*m_lua);
@@ -224,19 +223,26 @@ bool CApp::Init()
         ChangeScreenMode(false, true, 1024, 768);
     }
 
-    // The sounds are declared before the game's scripts start, so that "Init" can already start its music.
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
+    m_lua->LoadScript("scripts/main.lua");
+    CallScriptInit();
+    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
+
+    // The game's content after its "Init": the frame counter's font name, particles and clips, the font
+    // declarations, textures, sounds, then the fonts themselves.
+    m_frameCounter.Configure(m_settings.GetChild("settings", true));
+    LoadClips();
+    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
+    LoadTextures();
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): sounds");
     {
         kx::core::CSoundDeclarations sounds;
         if (sounds.Load())
             kx::core::CAudioManager::Instance().RegisterSounds(sounds);
     }
-
-    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
-    m_lua->LoadScript("scripts/main.lua");
-    CallScriptInit();
-    KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
-    LoadClips();
+    LoadFonts();
+    // The clips drawn behind the windows are made once their pictures exist.
+    m_backdropClips.Load(m_settings.GetChild("Constants"));
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
     game::CTrackManager::Instance().Load();
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
@@ -269,30 +275,29 @@ void CApp::LoadTextures()
     kx::core::CTextureDeclarations& declarations = kx::core::CTextureDeclarations::Instance();
     declarations.LoadBindump();
     kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
-    // Until the player's options apply their own, the game's default decides between texture and system cursors.
-    if (const kx::core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
-        const kx::core::CSettingsGroup& custom = options->GetChildByAttribute("option", "id", "custom_cursors");
-        if (custom.IsValue("value"))
-            kx::gui::CCursor::Instance().EnableCustomCursors(custom.GetBoolValue("value"));
-    }
+    // Unless the player's options chose already, the game's default decides between texture and system cursors;
+    // cursors chosen before the textures existed get their images now.
+    kx::gui::CCursor& cursor = kx::gui::CCursor::Instance();
+    const kx::core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options");
+    const kx::core::CSettingsGroup* custom =
+        options ? &options->GetChildByAttribute("option", "id", "custom_cursors") : nullptr;
+    if (!m_playerDataOpen && custom && custom->IsValue("value"))
+        cursor.EnableCustomCursors(custom->GetBoolValue("value"));
+    else if (cursor.IsCustomCursorsEnabled())
+        cursor.LoadCursors();
 }
 
 void CApp::LoadClips()
 {
-    // Objects declared invisible are not created at all in the game.
-    kx::misc::anim::CClip::SetLoadInvisibleObjects(false);
     kx::misc::anim::SetClipSounds(&kx::core::CClipSoundOutput::Instance());
     kx::graphics::IVideoSound::Set(&kx::core::CVideoSoundOutput::Instance());
     // Particle objects of the clips find their effects in the particle declarations.
     kx::misc::anim::CParticlesLoader::Instance().Load();
     kx::misc::anim::CClipsLoader::Instance().Load();
-    m_backdropClips.Load(m_settings.GetChild("Constants"));
 }
 
 void CApp::LoadFonts()
 {
-    m_frameCounter.Configure(m_settings.GetChild("settings", true));
-    m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
     uint32_t fonts = 0;
     kx::core::CFontManager::Instance().LoadGroup(m_resourceDeclarations.GetRoot(), &fonts);
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): %u fonts declared, %zu loaded", fonts,

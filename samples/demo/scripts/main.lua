@@ -45,12 +45,13 @@ function Init(app)
   print(string.format("demo: %s = \"%s\" at %d,%d %dx%d%s", id, text, box.X, box.Y, box.Width, box.Height,
     inside and "" or " (off screen)"))
   if app then
-    StartSounds(app)
     ReadSettings(app)
   end
 end
 
 function Run()
+  -- The sounds are declared once "Init" has returned: the first click is played here.
+  StartSounds(kx.core.g_Application)
   -- The music: every track made ready once, then the playlist fades in.
   local tracks = game.g_TrackManager.Instance()
   tracks.InitTracks()
