@@ -106,7 +106,8 @@ std::optional<double> Measure(const Game& game, int rounds, const char* what)
 int main(int argc, char** argv)
 {
     const fs::path self = fs::canonical("/proc/self/exe");
-    const fs::path kxgame = argc > 1 ? fs::path(argv[1]) : self.parent_path().parent_path().parent_path() / "app/kxgame";
+    const fs::path kxgame =
+        argc > 1 ? fs::path(argv[1]) : self.parent_path().parent_path().parent_path() / "app/kxgame";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "needs an X display: run under xvfb-run -a\n");

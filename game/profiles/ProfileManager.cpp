@@ -16,10 +16,7 @@
 
 namespace game {
 
-CProfileManager& CProfileManager::Instance()
-{
-    return kx::core::TSingleton<CProfileManager>::Instance();
-}
+CProfileManager& CProfileManager::Instance() { return kx::core::TSingleton<CProfileManager>::Instance(); }
 
 void CProfileManager::SetSavesFolder(const std::u16string& folder)
 {
