@@ -347,12 +347,12 @@ void CApp::OnUpdate()
     if (m_loadingWindow) {
         if (m_handOverPending && !m_loadRequested) {
             m_loadRequested = true;
-            OnLoadingFinished(true);
+            FinishLoading(true);
         }
     } else if (!m_loadRequested) {
         m_loadRequested = true;
         Load();
-        OnLoadingFinished(false);
+        FinishLoading(false);
     }
     // The music goes first among the game's per-frame work.
     game::CTrackManager::Instance().Update();
@@ -362,19 +362,25 @@ void CApp::OnUpdate()
     CApplication::OnUpdate();
 }
 
-void CApp::OnLoadingFinished(bool fromLoadingWindow)
+void CApp::FinishLoading(bool fromLoadingWindow)
 {
     if (fromLoadingWindow) {
-        kx::gui::CCursor& cursor = kx::gui::CCursor::Instance();
-        cursor.EnableCustomCursors(cursor.IsCustomCursorsEnabled());
         // Until the scripts build their own windows, the start screen follows the loading window.
         ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
         m_loadingWindow.reset();
     }
+    StartGame();
+    StartQuestFrame(m_lua.get());
+}
+
+void CApp::StartGame()
+{
+    // The cursor manager loads its images (the choice stays as it is), then the scripts take over.
+    kx::gui::CCursor& cursor = kx::gui::CCursor::Instance();
+    cursor.EnableCustomCursors(cursor.IsCustomCursorsEnabled());
     // At the end of loading the scripts take over; a game without "Run" stays as it is.
     if (m_lua && m_lua->IsLuaValueDefined("Run"))
         kxbind::CallLuaFunction<void>(*m_lua, "Run");
-    StartQuestFrame(m_lua.get());
 }
 
 void CApp::OnWindowMessage()

@@ -57,6 +57,9 @@ public:
     // The debug frame rate after Page Up (5 more, up to 60) or Page Down (5 less, down to 5); other keys keep it.
     static uint32_t StepDebugFrameRate(uint32_t rate, uint32_t key);
 
+    // Once, when loading has finished: the cursor manager loads its images, then the script function "Run".
+    void StartGame();
+
 private:
     void CallScriptInit();
     void ConnectToolkit();
@@ -64,9 +67,8 @@ private:
     void LoadClips();
     void LoadFonts();
     void StartReplay();
-    // The scripts take over: "Run", then the quest frame; after a loading window, the cursor is applied again
-    // and the start screen shown first.
-    void OnLoadingFinished(bool fromLoadingWindow);
+    // After a loading window the start screen is shown first; then StartGame and the quest frame.
+    void FinishLoading(bool fromLoadingWindow);
 
     CRendererAdapter* m_rendererAdapter;
     CGameServices* m_gameServices;
