@@ -53,6 +53,10 @@ bool CWindowShowHideBaseEffect::ReadFade(const char* group, const char* colorKey
     out.shadow = kx::core::GetSettingColor(*shadow, "shadow_color");
     out.noShadow = kx::core::GetSettingColor(*shadow, "no_shadow_color");
     out.color = kx::core::GetSettingColor(*own, colorKey);
+    // Channels written past 255 (or below 0) in the effect file would carry out of range through the fades.
+    out.shadow.Clamp();
+    out.noShadow.Clamp();
+    out.color.Clamp();
     out.time = kx::core::GetSettingFloat(*own, "time");
     out.shift = kx::core::GetSettingFloat(*own, "shift_time");
     return true;
