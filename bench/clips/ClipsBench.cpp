@@ -5,6 +5,7 @@
 
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
+#include "bench/common/BenchWindow.h"
 #include "core/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -31,19 +32,6 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int KeyPoints = 20;
 constexpr int StepMs = 100;
-
-class WindowHost final : public graphics::IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override { return w = Width, h = Height, true; }
-    void SetViewport(const misc::Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = Width, h = Height; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
 
 struct Key {
     float t, x, y, angle, size;
@@ -140,26 +128,12 @@ int main(int argc, char** argv)
 {
     const int clips = argc > 1 ? std::atoi(argv[1]) : 500;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    bench::CBenchWindow window("kx clips", Width, Height);
+    if (!window.Ready())
         return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("kx clips", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) {
-        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
-        return 1;
-    }
     int status = 0;
     {
-        WindowHost host(window);
-        graphics::CRenderer renderer;
-        renderer.SetHost(&host);
-        renderer.SetSourceResolution(Width, Height);
-        renderer.InitWindow(false, true, Width, Height);
+        graphics::CRenderer& renderer = window.Renderer();
         const std::vector<Key> keys = Keys();
         core::CTextureDeclarations declarations;
         if (!PrepareContent(keys, declarations)) {
@@ -221,7 +195,5 @@ int main(int argc, char** argv)
                         plain.fps > 0 ? ours.fps / plain.fps : 0.0);
         }
     }
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return status;
 }

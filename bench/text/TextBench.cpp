@@ -3,6 +3,7 @@
 // (the obvious way, no layout per frame); also layout alone (GetTextSize) in glyphs per second.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/text/bench_text [seconds]
 
+#include "bench/common/BenchWindow.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/text/Font.h"
@@ -31,24 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kTexWidth = 256, kTexHeight = 128;
-
-class WindowHost final : public IRendererHost {
-public:
-    explicit WindowHost(SDL_Window* window) : m_window(window) {}
-    void* GetWindowHandle() override { return m_window; }
-    bool GetClientSize(uint32_t& w, uint32_t& h) override
-    {
-        w = kWidth;
-        h = kHeight;
-        return true;
-    }
-    void SetViewport(const misc::Rect<float>&, const misc::Vector<float>&) override {}
-    void GetScreenMode(uint32_t& w, uint32_t& h) override { w = kWidth, h = kHeight; }
-    void ChangeScreenMode(bool, bool, uint32_t, uint32_t) override {}
-
-private:
-    SDL_Window* m_window;
-};
 
 std::u16string Paragraphs(size_t glyphs)
 {
@@ -105,26 +88,12 @@ int main(int argc, char** argv)
     }
     const std::vector<uint32_t> image = CFontCompiler(kTexWidth, kTexHeight).Compile(xml.data(), xml.size());
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    bench::CBenchWindow window("kx text", kWidth, kHeight);
+    if (!window.Ready())
         return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("kx text", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) {
-        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
-        return 1;
-    }
     int status = 0;
     {
-        WindowHost host(window);
-        CRenderer renderer;
-        renderer.SetHost(&host);
-        renderer.SetSourceResolution(kWidth, kHeight);
-        renderer.InitWindow(false, true, kWidth, kHeight);
+        CRenderer& renderer = window.Renderer();
         platform::IGraphicsDevice* device = CDirect3DDevice::Instance().GetDevice();
         platform::IDeviceTexture* deviceTexture = nullptr;
         if (!device || platform::Failed(device->CreateTexture(kTexWidth, kTexHeight, 1, 0, platform::Format::A8R8G8B8,
@@ -206,7 +175,5 @@ int main(int argc, char** argv)
             std::printf("ratio text/plain frames per second: %.2f\n", plainFps > 0 ? textFps / plainFps : 0.0);
         }
     }
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return status;
 }
