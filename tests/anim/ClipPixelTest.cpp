@@ -7,8 +7,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
-#include "tests/support/GLRendererHost.h"
-#include "tests/support/GLTestWindow.h"
+#include "tests/support/PixelTestRenderer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -38,13 +37,9 @@ class ClipPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<kx::test::CGLTestWindow>(Size, Size);
-        ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<kx::test::CGLRendererHost>(window->Window());
-        renderer = std::make_unique<kx::graphics::CRenderer>();
-        renderer->SetHost(host.get());
-        renderer->SetSourceResolution(Size, Size);
-        ASSERT_TRUE(renderer->InitWindow(false, true, Size, Size));
+        rig = std::make_unique<kx::test::CPixelTestRenderer>(Size);
+        ASSERT_TRUE(rig->Ready()) << rig->Error();
+        renderer = &rig->Renderer();
         kxtest::WriteFile("gfx/quadrants.png", QuadrantsPng());
         kxtest::WriteFile("properties/resources.xml",
                           std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface "
@@ -61,22 +56,20 @@ protected:
             renderer->EndScene();
         CClipsLoader::Instance().Release();
         kx::core::CTextureManager::Instance().Reset();
-        renderer.reset();
-        host.reset();
-        window.reset();
+        renderer = nullptr;
+        rig.reset();
     }
-    uint32_t Pixel(int x, int y) { return kx::test::ReadBackPixel(*renderer, x, y); }
+    uint32_t Pixel(int x, int y) { return rig->Pixel(x, y); }
     void Frame(const CClip& clip)
     {
         renderer->Clear(kx::graphics::Color(255, 0, 0, 0));
-        clip.Draw(renderer.get());
+        clip.Draw(renderer);
     }
 
     kxtest::ScopedWorkDir dir;
     kx::core::CTextureDeclarations declarations;
-    std::unique_ptr<kx::test::CGLTestWindow> window;
-    std::unique_ptr<kx::test::CGLRendererHost> host;
-    std::unique_ptr<kx::graphics::CRenderer> renderer;
+    std::unique_ptr<kx::test::CPixelTestRenderer> rig;
+    kx::graphics::CRenderer* renderer = nullptr;
 };
 
 TEST_F(ClipPixelTest, FlippedRotatedClipIsClippedToItsRectangleAtTwoTimes)

@@ -3,8 +3,7 @@
 
 #include "tests/graphics/TextFixtures.h"
 #include "tests/quest/QuestFixtures.h"
-#include "tests/support/GLRendererHost.h"
-#include "tests/support/GLTestWindow.h"
+#include "tests/support/PixelTestRenderer.h"
 #include "tests/support/TextureFixtures.h"
 
 #include "graphics/Renderer.h"
@@ -34,13 +33,9 @@ class DrawPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<kx::test::CGLTestWindow>(Size, Size);
-        ASSERT_TRUE(window->Ready()) << window->Error();
-        host = std::make_unique<kx::test::CGLRendererHost>(window->Window());
-        renderer = std::make_unique<kx::graphics::CRenderer>();
-        renderer->SetHost(host.get());
-        renderer->SetSourceResolution(Size, Size);
-        ASSERT_TRUE(renderer->InitWindow(false, true, Size, Size));
+        rig = std::make_unique<kx::test::CPixelTestRenderer>(Size);
+        ASSERT_TRUE(rig->Ready()) << rig->Error();
+        renderer = &rig->Renderer();
         kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
         kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
         kxtest::WriteFile(
@@ -59,11 +54,10 @@ protected:
         if (renderer && !renderer->IsDeviceLost())
             renderer->EndScene();
         kx::core::CTextureManager::Instance().Reset();
-        renderer.reset();
-        host.reset();
-        window.reset();
+        renderer = nullptr;
+        rig.reset();
     }
-    uint32_t Pixel(int x, int y) { return kx::test::ReadBackPixel(*renderer, x, y); }
+    uint32_t Pixel(int x, int y) { return rig->Pixel(x, y); }
     static qe::CBaseSceneObjectPtrT Picture(const char* texture, Vector<float> pos, Vector<float> size, bool hidden)
     {
         auto* o = new qe::CImageObject();
@@ -78,23 +72,22 @@ protected:
 
     kxtest::ScopedWorkDir dir;
     kx::core::CTextureDeclarations declarations;
-    std::unique_ptr<kx::test::CGLTestWindow> window;
-    std::unique_ptr<kx::test::CGLRendererHost> host;
-    std::unique_ptr<kx::graphics::CRenderer> renderer;
+    std::unique_ptr<kx::test::CPixelTestRenderer> rig;
+    kx::graphics::CRenderer* renderer = nullptr;
 };
 
 TEST_F(DrawPixelTest, PlacedObjectWithItsColourAndFade)
 {
     auto o = Picture("red", {32, 32}, {32, 16}, false);
     o->SetAngle(3.14159265f / 2); // 16 wide, 32 tall on screen
-    o->DrawGame(renderer.get());
+    o->DrawGame(renderer);
     EXPECT_EQ(Pixel(32, 20), 0xFF0000u);
     EXPECT_EQ(Pixel(20, 32), Black);
 
     auto faded = Picture("red", {96, 96}, {16, 16}, false);
     faded->SetTransparency(0.5f);
     faded->SetColor({255, 255, 255, 0}); // yellow tint: red stays, blue drops
-    faded->DrawGame(renderer.get());
+    faded->DrawGame(renderer);
     const uint32_t p = Pixel(96, 96);
     EXPECT_NEAR(int(p >> 16), 127, 2);
     EXPECT_EQ(p & 0xFFFF, 0u);
@@ -108,7 +101,7 @@ TEST_F(DrawPixelTest, GroupDrawsItsShownStatesFirstOnTop)
     auto hidden = Picture("red", {90, 90}, {16, 16}, true);
     hiddenFading->SetTransparency(1.0f);
     auto g = kxtest::MakeGroup({red, blue, hiddenFading, hidden});
-    g->DrawGame(renderer.get());
+    g->DrawGame(renderer);
     EXPECT_EQ(Pixel(48, 40), 0xFF0000u); // the overlap shows the first state
     EXPECT_EQ(Pixel(66, 40), 0x0000FFu);
     EXPECT_EQ(Pixel(40, 90), 0x0000FFu);
@@ -122,7 +115,7 @@ TEST_F(DrawPixelTest, CursorCarriesTheStateScaledToItsWidth)
     auto state = Picture("blue", {0, 0}, {50, 200}, false);
     cursor.SetCursorObject(state.get());
     cursor.SetObjectWidth(100); // a scale of 0.5: 25 x 100 around the pointer
-    cursor.Draw(renderer.get());
+    cursor.Draw(renderer);
     EXPECT_EQ(Pixel(64, 20), 0x0000FFu);
     EXPECT_EQ(Pixel(74, 64), 0x0000FFu);
     EXPECT_EQ(Pixel(80, 64), Black);
@@ -133,10 +126,10 @@ TEST_F(DrawPixelTest, EditorViewShowsInvisibleThingsOnlyWhileSelected)
 {
     auto shy = Picture("red", {32, 32}, {32, 32}, false);
     shy->RaiseFlag(qe::CBaseSceneObject::FlagInvisible);
-    shy->DoDrawForEditor(renderer.get());
+    shy->DoDrawForEditor(renderer);
     EXPECT_EQ(Pixel(32, 32), Black);
     shy->SetSelected(true);
-    shy->DoDrawForEditor(renderer.get());
+    shy->DoDrawForEditor(renderer);
     const uint32_t faint = Pixel(32, 32);
     EXPECT_NEAR(int(faint >> 16), 100, 2); // alpha 100 over black
     EXPECT_EQ(faint & 0xFFFF, 0u);
@@ -146,7 +139,7 @@ TEST_F(DrawPixelTest, EditorViewShowsInvisibleThingsOnlyWhileSelected)
     // An area's outline: yellow edges and white corner squares.
     auto area = kxtest::MakeArea({{70, 70}, {120, 70}, {120, 120}});
     area->SetSelected(true);
-    area->DoDrawForEditor(renderer.get());
+    area->DoDrawForEditor(renderer);
     EXPECT_EQ(Pixel(95, 70), 0xFFFF00u);
     EXPECT_EQ(Pixel(121, 121), 0xFFFFFFu);
     EXPECT_EQ(Pixel(80, 100), Black);
@@ -177,14 +170,14 @@ TEST_F(DrawPixelTest, CursorHintEndsAtTheWorkAreasRightEdge)
     cursor.SetPointerSource([] { return Vector<int>(90, 40); });
     cursor.SetWorkAreaSize({100, 100});
     cursor.SetHintText(u"abab");
-    cursor.Draw(renderer.get()); // no font: no hint
+    cursor.Draw(renderer); // no font: no hint
     cursor.SetHintFont(&font.font);
     cursor.SetDisableHints(true);
-    cursor.Draw(renderer.get());
+    cursor.Draw(renderer);
     EXPECT_TRUE(text.texts.empty());
 
     cursor.SetDisableHints(false);
-    cursor.Draw(renderer.get());
+    cursor.Draw(renderer);
     const int width = int(font.font.GetStringWidth(u"abab"));
     ASSERT_EQ(text.texts.size(), 1u);
     EXPECT_EQ(text.texts[0], u"abab");
