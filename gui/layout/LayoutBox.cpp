@@ -33,6 +33,50 @@ bool IsWidgetLikeName(std::string_view name)
 
 FloatVector Max(const FloatVector& a, const FloatVector& b) { return {std::max(a.X, b.X), std::max(a.Y, b.Y)}; }
 
+// A template may name a widget whose own load reads that template again (a table whose scroll-bar template
+// holds the table): the document's nesting is bounded by the XML reader, but such a cycle is not. One load
+// of a screen, with everything its templates bring in, is bounded in depth and in the widgets it creates.
+constexpr int MaxLoadDepth = 64;
+constexpr int MaxLoadWidgets = 16384;
+
+class CLoadBudget {
+public:
+    CLoadBudget() { ++s_depth; }
+    ~CLoadBudget()
+    {
+        if (--s_depth == 0) {
+            s_widgets = 0;
+            s_reported = false;
+        }
+    }
+    CLoadBudget(const CLoadBudget&) = delete;
+    CLoadBudget& operator=(const CLoadBudget&) = delete;
+
+    // False once the depth or the number of widgets of this load is used up; logged once per load.
+    bool Allows(int newWidgets) const
+    {
+        if (s_depth <= MaxLoadDepth && s_widgets + newWidgets <= MaxLoadWidgets)
+            return true;
+        if (!s_reported)
+            KX_LOG("gui", diag::LogError,
+                   "layout: more than %d nested levels or %d widgets in one load (a template that contains "
+                   "itself?), the rest is skipped",
+                   MaxLoadDepth, MaxLoadWidgets);
+        s_reported = true;
+        return false;
+    }
+    void CountWidget() const { ++s_widgets; }
+
+private:
+    static thread_local int s_depth;
+    static thread_local int s_widgets;
+    static thread_local bool s_reported;
+};
+
+thread_local int CLoadBudget::s_depth = 0;
+thread_local int CLoadBudget::s_widgets = 0;
+thread_local bool CLoadBudget::s_reported = false;
+
 } // namespace
 
 CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
@@ -93,6 +137,9 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
                                     CBaseWidget* owner)
 {
     ParseKeys(group);
+    const CLoadBudget budget;
+    if (!budget.Allows(0))
+        return;
     const CWidgetFactory& factory = CWidgetFactory::Instance();
     for (const auto& child : group.GetChildren()) {
         const std::string_view name = child->GetId().view();
@@ -109,9 +156,12 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
                 KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped", type.c_str());
             continue;
         }
+        if (!budget.Allows(1))
+            return;
         const boost::intrusive_ptr<CWidget> widget = factory.Create(type);
         if (!widget)
             continue;
+        budget.CountWidget();
         widget->Load(*child, templates);
         if (owner)
             owner->AddWidget(widget);

@@ -239,3 +239,24 @@ TEST(Layout, BoxesOfWidgetsThatAreGoneAreNeverReachedAgain)
     EXPECT_EQ(kept->GetWidget(), nullptr);
     EXPECT_TRUE(kept->GetBoxes().empty());
 }
+
+TEST(Layout, ATemplateThatHoldsItsOwnWidgetStopsWithOneLogLine)
+{
+    // The table's look is its template, and its scroll bar loads from that look: a table inside the
+    // template makes every table load another. Two of them make the cycle branch.
+    for (const char* inside : {R"(<table_widget table_template="t"/>)",
+                               R"(<table_widget table_template="t"/><table_widget table_template="t"/>)"}) {
+        CLogCapture log;
+        CXmlDocs docs;
+        const std::string templates = std::string(R"(<GUITemplates><table_template id="t" scroll_template="s">)") +
+                                      inside + R"(</table_template><scroll_template id="s"/></GUITemplates>)";
+        auto window =
+            LoadWindow(docs, R"(<window><vbox><table_widget table_template="t"/></vbox></window>)", templates);
+        EXPECT_EQ(window->GetWidgets().size(), 1u) << inside;
+        EXPECT_EQ(log.Count("a template that contains itself?"), 1) << inside;
+
+        // The budget belongs to one load: the next screen loads in full.
+        auto next = LoadWindow(docs, R"(<window><vbox><test_widget id="a"/><test_widget id="b"/></vbox></window>)");
+        EXPECT_EQ(next->GetWidgets().size(), 2u);
+    }
+}
