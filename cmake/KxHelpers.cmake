@@ -55,7 +55,7 @@ unset(CMAKE_REQUIRED_FLAGS)
 # The mutations libFuzzer tries depend on the values its targets compare, pointers among them: with address
 # randomisation every run explores differently, and a finding in CI could not be reproduced. Where the
 # system lets us, the bounded runs of the test suite start without it, so the same build explores the same
-# inputs every time (longer runs by hand explore freely).
+# inputs every time (no corpus reloads: they come on a clock; longer runs by hand explore freely).
 if(NOT DEFINED KX_FUZZ_LAUNCHER)
   set(KX_FUZZ_LAUNCHER "")
   find_program(KX_SETARCH setarch)
@@ -88,7 +88,7 @@ function(kx_add_fuzzer name)
     list(APPEND corpus_args ${ARG_CORPUS})
   endif()
   add_test(NAME fuzz.${name}
-           COMMAND ${KX_FUZZ_LAUNCHER} $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=30 -seed=1 -max_len=65536 ${corpus_args})
+           COMMAND ${KX_FUZZ_LAUNCHER} $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=30 -seed=1 -reload=0 -max_len=65536 ${corpus_args})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 
