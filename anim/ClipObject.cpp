@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -212,8 +213,10 @@ int CClipObject::GetPeriodTime() const
     const int count = GetKeyPointCount();
     if (count == 0)
         return 0;
-    const int last = m_keyPoints[count - 1].t;
-    return m_animationType == AnimationTypePingPong ? last * 2 : last;
+    const int64_t last = m_keyPoints[count - 1].t;
+    const int64_t period = m_animationType == AnimationTypePingPong ? last * 2 : last;
+    // A ping-pong past half the int range cannot be told in an int: the longest one it can tell stands for it.
+    return int(std::clamp<int64_t>(period, INT32_MIN, INT32_MAX));
 }
 
 int CClipObject::GetTime() const

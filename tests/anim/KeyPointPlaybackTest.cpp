@@ -114,6 +114,14 @@ TEST_F(KeyPointPlaybackTest, PeriodAndAnimationTime)
     o->SetAnimationType(CClipObject::AnimationTypeLoop);
     EXPECT_EQ(o->GetTime(), 200); // a whole number of loops shows the end, not 0
 
+    // A ping-pong whose last key point is past half the int range keeps the longest period an int tells,
+    // and plays on.
+    auto late = Object(R"(at="2")", "<kp t=\"0\" p=\"0 0\"/><kp t=\"2000000000\" p=\"10 0\"/>");
+    EXPECT_EQ(late->GetPeriodTime(), INT32_MAX);
+    late->Play();
+    late->MoveTime(1000, true);
+    EXPECT_EQ(late->GetTime(), 1000);
+
     auto none = Object("", "");
     none->SetTime(100, true);
     EXPECT_EQ(none->GetTime(), 0);
