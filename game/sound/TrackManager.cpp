@@ -10,6 +10,7 @@
 #include "game/sound/AudioManagerAudio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace game {
@@ -50,6 +51,12 @@ void CTrackManager::Load() { Load(GetConstants().GetChild("tracks_options")); }
 void CTrackManager::Load(const kx::core::CSettingsGroup& tracksOptions)
 {
     kx::core::ReadSettingFloat(tracksOptions, "fade_time", m_fadeTime);
+    if (!std::isfinite(m_fadeTime)) {
+        // An endless fade has no level at any time: read it like a malformed one.
+        KX_LOG("game", kx::diag::LogWarning, "CTrackManager: fade_time '%s' is not a finite number, 0 is used",
+               tracksOptions.GetValue("fade_time").c_str());
+        m_fadeTime = 0;
+    }
     m_groups.clear();
     m_groupIndex.clear();
     for (const auto& child : tracksOptions.GetChildren()) {

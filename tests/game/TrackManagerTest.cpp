@@ -85,6 +85,19 @@ TEST_F(TrackManager, LoadsGroupsTracksAndLimits)
     EXPECT_EQ(tracks.GetGroupCount(), 0);
 }
 
+TEST_F(TrackManager, AFadeTimeBeyondAFloatReadsAsZeroAndLevelsStayNumbers)
+{
+    for (const char* fade : {"30e50", "-1e39", "nan"}) {
+        Load(std::string(R"(<tracks_options fade_time=")") + fade +
+             R"("><track_group id="g1"><track track="a"/></track_group></tracks_options>)");
+        EXPECT_FLOAT_EQ(tracks.GetFadeTime(), 0) << fade;
+        tracks.InitTracks();
+        tracks.SetActiveGroup("g1");
+        Run(50);
+        EXPECT_FLOAT_EQ(tracks.GetGroupLevel(0), 1) << fade;
+    }
+}
+
 TEST_F(TrackManager, PlaylistPlaysInFileOrderThenByChanceWithPreTracksOnTypeChanges)
 {
     Load(R"(<tracks_options><track_group id="music">
