@@ -11,6 +11,7 @@ wait_for_window() {
     kill -0 "$1" 2>/dev/null || fail "the game ended before it opened its window"
     sleep 0.1
   done
-  [ -n "$line" ] || fail "no game window; the windows: $(xwininfo -root -tree | grep -c '"') titled, $(xwininfo -root -tree | grep '"' | head -5)"
+  [ -n "$line" ] || fail "no game window; the display's titled windows: $(xwininfo -root -tree 2>&1 | grep '"\|rror' | head -5)
+the game's threads: $(ps -L -o stat,wchan:24,comm -p "$1" 2>&1 | head -12)"
   printf '%s\n' "$line"
 }

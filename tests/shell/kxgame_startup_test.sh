@@ -13,7 +13,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the game printed and logged last, so a failure on a machine out of reach still tells something.
+  [ -f "$work/out.txt" ] && { echo "-- last output:"; tail -n 20 "$work/out.txt"; } >&2
+  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 20 "$log"; } >&2
+  exit 1
+}
 [ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
 export KX_SUPPRESS_MESSAGE_BOXES=1 XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" "$work/launch"

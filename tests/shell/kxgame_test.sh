@@ -14,7 +14,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the game logged last, so a failure on a machine out of reach still tells something.
+  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 20 "$log"; } >&2
+  exit 1
+}
 
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$work/launch"

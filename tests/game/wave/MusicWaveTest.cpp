@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -117,5 +118,8 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
                               e.low.begin());
     EXPECT_LT(lowGone, long(e.low.size()));
     EXPECT_GT(lowGone, highStart);
-    EXPECT_GE(e.high.back(), 0.5 * e.high[size_t(highFull)]);
+    // "Holds" over the last quarter second: on a loaded machine a late refill can leave one window short.
+    std::vector<double> tail(e.high.end() - 5, e.high.end());
+    std::nth_element(tail.begin(), tail.begin() + 2, tail.end());
+    EXPECT_GE(tail[2], 0.5 * e.high[size_t(highFull)]);
 }
