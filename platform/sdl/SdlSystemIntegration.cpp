@@ -11,6 +11,8 @@
 
 #include <sched.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kx::platform {
@@ -37,12 +39,43 @@ void PinToLowestProcessor()
     }
 }
 
+// SDL's drivers that draw where nobody can see.
+bool IsInvisibleDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Starts SDL's video on the display the environment names. When the display refuses a connection, SDL
+// quietly takes its offscreen driver instead: the game would then run without a window that anyone can
+// see or close. A busy X server refuses now and then ("try again"), so the connection is tried for a
+// while before the start fails. A driver chosen through SDL_VIDEODRIVER is taken as it comes.
+bool StartVideo()
+{
+    const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool driverChosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    constexpr int Attempts = 40;
+    constexpr uint32_t PauseMs = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!displayNamed || driverChosen || !IsInvisibleDriver(driver))
+            return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (attempt == Attempts) {
+            SDL_SetError("the display in DISPLAY or WAYLAND_DISPLAY could not be reached");
+            return false;
+        }
+        SDL_Delay(PauseMs);
+    }
+}
+
 } // namespace
 
 CSdlSystemIntegration::CSdlSystemIntegration(bool resizable) : m_resizable(resizable)
 {
     KeepFrameMemoryMapped();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    if (StartVideo())
         m_videoReady = true;
     else
         KX_LOG("app", diag::LogError, "SDL video could not start: %s", SDL_GetError());

@@ -5,6 +5,7 @@
 #include "game/render/RendererAdapter.h"
 #include "platform/Clipboard.h"
 #include "platform/sdl/SdlSystemIntegration.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -237,6 +238,27 @@ TEST(SdlSingleInstance, AnEmptyProductNameLetsEveryCopyRun)
     EXPECT_TRUE(first.CheckSingleInstance());
     EXPECT_NE(first.GetNotifyMessage(), 0u);
     EXPECT_FALSE(third.CheckSingleInstance());
+}
+
+// SDL would fall back to its offscreen driver: a game without a window that anyone could see or close.
+TEST(SdlVideo, ADisplayThatCannotBeReachedFailsTheStartUnlessADriverWasChosen)
+{
+    kx::test::CLogCapture log;
+    setenv("DISPLAY", ":4711", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    {
+        CSdlSystemIntegration unreachable(false);
+        EXPECT_FALSE(unreachable.IsVideoReady());
+        EXPECT_FALSE(unreachable.Init());
+    }
+    EXPECT_TRUE(
+        log.Contains("SDL video could not start: the display in DISPLAY or WAYLAND_DISPLAY could not be reached"));
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    CSdlSystemIntegration chosen(false);
+    EXPECT_TRUE(chosen.IsVideoReady());
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
 }
 
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)

@@ -2,6 +2,7 @@
 """Asks an X window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
 import ctypes
 import sys
+import time
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -25,7 +26,13 @@ class XEvent(ctypes.Union):
 
 def main():
     window = int(sys.argv[1], 0)
-    display = x11.XOpenDisplay(None)
+    # A busy X server refuses a connection now and then: try again for a while.
+    display = None
+    for _ in range(40):
+        display = x11.XOpenDisplay(None)
+        if display:
+            break
+        time.sleep(0.05)
     if not display:
         sys.exit("no X display")
     event = XEvent()

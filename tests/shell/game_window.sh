@@ -1,5 +1,10 @@
 # Sourced by the game's shell tests (which define fail): the X windows titled "kx demo".
-find_window() { xwininfo -root -tree | grep '"kx demo"' || true; }
+# A busy X server refuses a connection now and then ("Resource temporarily unavailable"): X clients try again.
+x_try() {
+  for _ in $(seq 1 20); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+find_window() { x_try xwininfo -root -tree | grep '"kx demo"' || true; }
 
 # Waits for the window of the game started as process $1 and prints its line; fails when the game ends first or
 # no window comes within a minute (a loaded shared machine can take long over the first one).

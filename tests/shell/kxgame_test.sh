@@ -49,13 +49,13 @@ window_line=$(wait_for_window "$first_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
 [ "$(readlink "/proc/$first_pid/cwd")" = "$exe_dir" ] || fail "the working directory is not the executable's folder"
 window_id=$(printf '%s\n' "$window_line" | awk '{print $1}')
-geometry=$(xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+geometry=$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
 read -r wx wy ww wh <<< "$geometry"
 [ "$ww" = 1024 ] && [ "$wh" = 768 ] || fail "window is ${ww}x${wh}, expected 1024x768"
 
 # The 1024 x 576 design area in the 1024 x 768 window: 96-pixel bars at the top and the bottom, black.
 sleep 0.5
-import -window root "$work/screen.png"
+x_try import -window root "$work/screen.png"
 pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
   read -r px py <<< "$point"
@@ -67,7 +67,7 @@ for _ in $(seq 1 50); do
   bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy + 96)) +repage -format "%[fx:int(255*maxima)]" info:)
   [ "$bright" -ge 200 ] && break
   sleep 0.2
-  import -window root "$work/screen.png"
+  x_try import -window root "$work/screen.png"
 done
 [ "$bright" -ge 200 ] || fail "no frame counter drawn at the top-left of the design area (brightest $bright)"
 
@@ -79,7 +79,7 @@ for _ in $(seq 1 50); do
   sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
   [ "$sparks" -ge 150 ] && break
   sleep 0.2
-  import -window root "$work/screen.png"
+  x_try import -window root "$work/screen.png"
 done
 [ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
 label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
@@ -89,7 +89,7 @@ label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +r
 # yellow ring crosses the design point (372, 226).
 logo=""
 for _ in $(seq 1 40); do
-  import -window root "$work/screen.png"
+  x_try import -window root "$work/screen.png"
   logo=$(pixel $((wx + 372)) $((wy + 96 + 226)))
   IFS=, read -r lr lg lb <<< "$logo"
   [ "$lr" -ge 150 ] && [ "$lb" -le 120 ] && break

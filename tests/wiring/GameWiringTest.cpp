@@ -10,6 +10,7 @@
 #include "gui/replay/Record.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "tests/gui/GuiProbes.h"
+#include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
 
 #include <SDL.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -86,25 +88,6 @@ void WriteClickReplay(const char* path)
     ASSERT_TRUE(record.SaveEvents(misc::Utf8ToWide(path)));
 }
 
-// The red-green-blue of one screen pixel, through ImageMagick as a person would look at the screen.
-std::string ScreenPixel(int x, int y)
-{
-    const std::string command = "import -window root /tmp/kx-wiring-screen.png && convert /tmp/kx-wiring-screen.png "
-                                "-format '%[fx:int(255*p{" +
-                                std::to_string(x) + "," + std::to_string(y) + "}.r)],%[fx:int(255*p{" +
-                                std::to_string(x) + "," + std::to_string(y) + "}.g)],%[fx:int(255*p{" +
-                                std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[64];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    std::remove("/tmp/kx-wiring-screen.png");
-    return out;
-}
-
 // Ends its nested run from its own third update and looks at the screen on the second.
 class CDialog : public CProbeWindow {
 public:
@@ -134,7 +117,7 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
     WriteClickReplay("click.rec");
 
     EventLog log;
-    std::string underPointer;
+    std::vector<int> underPointer;
     int modalResult = -1;
     // The game application closes the standard streams when it goes, as the game does at exit: the test's own
     // output continues on copies of them.
@@ -159,7 +142,7 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
             int wx = 0, wy = 0;
             SDL_GetWindowPosition(static_cast<SDL_Window*>(system->GetNativeWindow()), &wx, &wy);
             // The pointer's hot spot is the cursor image's centre; look a few pixels off it, inside the image.
-            underPointer = ScreenPixel(wx + 300 + 3, wy + 200 + 3);
+            underPointer = test::ScreenPixel(wx + 300 + 3, wy + 200 + 3);
         }));
         target->onMouseDown = [&] {
             modalResult = main->DoModal(dialog);
@@ -196,7 +179,7 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
     const auto down = std::find(log.begin(), log.end(), "target down 50,50 button 0 state 0 b0");
     ASSERT_NE(down, log.end()) << testing::PrintToString(log);
     EXPECT_EQ(std::count(down, log.end(), "dialog update"), 3);
-    EXPECT_EQ(underPointer, "0,255,0");
+    EXPECT_EQ(underPointer, (std::vector<int>{0, 255, 0}));
 }
 
 } // namespace

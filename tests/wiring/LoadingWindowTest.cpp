@@ -9,6 +9,7 @@
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
+#include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
 
 #include <SDL.h>
@@ -23,23 +24,6 @@
 namespace {
 
 using namespace kx;
-
-// The red-green-blue of one screen pixel, read back from the X screen.
-std::vector<int> ScreenPixel(int x, int y)
-{
-    const std::string at = std::to_string(x) + "," + std::to_string(y);
-    const std::string command = "import -window root /tmp/kx-loading-screen.png && convert /tmp/kx-loading-screen.png "
-                                "-format '%[fx:int(255*p{" +
-                                at + "}.r)] %[fx:int(255*p{" + at + "}.g)] %[fx:int(255*p{" + at + "}.b)]' info:";
-    std::vector<int> rgb(3, -1);
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) != 3)
-            rgb.assign(3, -1);
-        ::pclose(pipe);
-    }
-    std::remove("/tmp/kx-loading-screen.png");
-    return rgb;
-}
 
 void WriteFixtureGame()
 {
@@ -142,7 +126,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
             if (stage == "logo" && logoPixel.empty() && previousAlpha >= 110 && previousAlpha <= 150) {
                 int wx = 0, wy = 0;
                 SDL_GetWindowPosition(static_cast<SDL_Window*>(system->GetNativeWindow()), &wx, &wy);
-                logoPixel = ScreenPixel(wx + 512, wy + 384);
+                logoPixel = test::ScreenPixel(wx + 512, wy + 384);
                 logoAlpha = previousAlpha;
                 // A press skips the logo, as a player would.
                 loading->GetBranch()->OnMouseDown({5, 5}, gui::CBaseWidget::LeftButton, 0, true);

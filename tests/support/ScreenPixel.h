@@ -1,0 +1,11 @@
+#pragma once
+// One pixel of the X screen, taken with ImageMagick as a person would look at the screen.
+
+#include <vector>
+
+namespace kx::test {
+
+// Red, green and blue (0-255) of the screen pixel at (x, y); empty when the screen could not be read.
+std::vector<int> ScreenPixel(int x, int y);
+
+} // namespace kx::test
