@@ -1,10 +1,13 @@
-// One window holding an edit, a check box, a radio group, a list, a combo box, a slider and a tab widget,
-// loaded with their templates and drawn in a real OpenGL window; the parts are read back at a few points.
+// One window holding an edit, a check box, a radio group, a list, a combo box, a slider, a tab, a clip and a
+// Flash widget, loaded with their templates and drawn in a real OpenGL window; the parts are read back at a few
+// points.
 
 #include "FormsFixture.h"
 
+#include "anim/ClipsLoader.h"
 #include "core/TimeManager.h"
 #include "gui/BaseWindow.h"
+#include "gui/widgets/ClipWidget.h"
 #include "gui/widgets/ComboBoxWidget.h"
 #include "gui/widgets/RadioButtonGroupWidget.h"
 #include "tests/support/GLRendererHost.h"
@@ -67,11 +70,17 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
              </tabs></tab_widget>)",
         R"(<edit_widget id="edit" x="10" y="200" edit_template="edit" text="AB"/>)",
     };
-    for (const char* xml : elements) {
+    const auto make = [&](const char* xml) {
         const core::CSettingsGroup& group = docs.Load(xml);
         auto control = gui::CWidgetFactory::Instance().Create(gui::CWidgetFactory::TypeName(group.GetId().view()));
-        ASSERT_TRUE(control) << xml;
-        control->Load(group, *templates);
+        EXPECT_TRUE(control) << xml;
+        if (control)
+            control->Load(group, *templates);
+        return control;
+    };
+    for (const char* xml : elements) {
+        auto control = make(xml);
+        ASSERT_TRUE(control);
         screen->AddWidget(control);
     }
     // A frame first (a new time manager's first step may be any length), then the radio group's marks fade in
@@ -81,6 +90,23 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
     static_cast<gui::CRadioButtonGroupWidget*>(screen->GetWidget("radio").get())->Check(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     core::CTimeManager::Instance().Update();
+    screen->Update();
+    // A clip whose picture slides from the left to the right end of its 60 x 20 view in a second, already at its
+    // end when it joins the window: joining restarts it. Beside it a Flash widget, which shows nothing.
+    kxtest::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clips>
+      <Clip id="slide" x="0" y="0" w="60" h="20"><image id="fill" i_id="clip_fill" vis="true" p="10 10">
+        <kp t="0" p="10 10" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1" itpl="true"/>
+        <kp t="1000" p="50 10" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1"/></image></Clip></Clips>)"));
+    misc::anim::CClipsLoader::Instance().Load();
+    auto clip = make(R"(<clip_widget id="clip" x="10" y="260" clip="slide"/>)");
+    ASSERT_TRUE(clip);
+    misc::anim::CClip& playing = static_cast<gui::CClipWidget*>(clip.get())->GetClip();
+    playing.Play();
+    playing.SetTime(1000);
+    screen->AddWidget(clip);
+    auto flash = make(R"(<flash_widget id="movie" x="10" y="300" width="60" height="20"/>)");
+    ASSERT_TRUE(flash);
+    screen->AddWidget(flash);
     screen->Update();
 
     ASSERT_TRUE(renderer->BeginScene());
@@ -111,8 +137,12 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
         {"tab: above the second tab", 150 + 45, 200 - 2, 0x000000},
         {"edit: the first letter", 10 + 8, 200 + 12, 0xFFFFFF},
         {"edit: the background", 10 + 100, 200 + 12, 0x303060},
+        {"clip: the picture back at the start", 10 + 5, 260 + 10, 0xFF00FF},
+        {"clip: not at the end it had reached", 10 + 50, 260 + 10, 0x000000},
+        {"flash widget: nothing drawn", 10 + 30, 300 + 10, 0x000000},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(ReadBackPixel(*renderer, p.x, p.y), p.rgb) << p.what;
     renderer->EndScene();
+    misc::anim::CClipsLoader::Instance().Release();
 }
