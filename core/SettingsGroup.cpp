@@ -1,12 +1,12 @@
 #include "core/SettingsGroup.h"
 
 #include "core/Logger.h"
+#include "core/misc/LiveRegistry.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
 
 namespace kx::core {
 
@@ -24,9 +24,9 @@ int CompareNames(std::string_view a, std::string_view b)
 }
 
 // Never destroyed: groups held by objects that outlive static destruction still leave it.
-std::unordered_set<const CSettingsGroup*>& LiveGroups()
+misc::CLiveRegistry& LiveGroups()
 {
-    static auto* live = new std::unordered_set<const CSettingsGroup*>();
+    static auto* live = new misc::CLiveRegistry();
     return *live;
 }
 
@@ -38,11 +38,11 @@ const std::string& EmptyText()
 
 } // namespace
 
-CSettingsGroup::CSettingsGroup() { LiveGroups().insert(this); }
+CSettingsGroup::CSettingsGroup() { LiveGroups().Add(this); }
 
-CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name) { LiveGroups().insert(this); }
+CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name) { LiveGroups().Add(this); }
 
-bool CSettingsGroup::IsLive(const CSettingsGroup* group) { return LiveGroups().count(group) != 0; }
+uint32_t CSettingsGroup::Serial(const CSettingsGroup* group) { return LiveGroups().Serial(group); }
 
 bool CSettingsGroup::Contains(const CSettingsGroup* group) const
 {
@@ -56,7 +56,7 @@ bool CSettingsGroup::Contains(const CSettingsGroup* group) const
 
 CSettingsGroup::~CSettingsGroup()
 {
-    LiveGroups().erase(this);
+    LiveGroups().Remove(this);
     // Children held elsewhere must not keep pointing at a dead parent.
     for (const Ptr& child : m_children)
         if (child->m_parent == this)

@@ -26,9 +26,11 @@ public:
     CSettingsGroup& operator=(const CSettingsGroup&) = delete;
     ~CSettingsGroup();
 
-    // Whether a group exists at that address. Scripts hold plain pointers to groups that a tree may drop
-    // first; the bindings ask before they touch one.
-    static bool IsLive(const CSettingsGroup* group);
+    // The serial number of the group that exists at that address, 0 when none does. Scripts hold plain
+    // pointers to groups that a tree may drop first, and the address may come back for a new group: the
+    // bindings keep the serial they saw and compare before they touch one.
+    static uint32_t Serial(const CSettingsGroup* group);
+    static bool IsLive(const CSettingsGroup* group) { return Serial(group) != 0; }
     // Whether group is this one or lies anywhere below it.
     bool Contains(const CSettingsGroup* group) const;
 

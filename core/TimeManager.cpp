@@ -1,11 +1,11 @@
 #include "core/TimeManager.h"
 
 #include "core/Logger.h"
+#include "core/misc/LiveRegistry.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 namespace kx::core {
@@ -15,14 +15,14 @@ namespace {
 std::atomic<int32_t> g_frameTime{0};
 
 // Never destroyed: timers of managers that outlive static destruction still leave it.
-std::unordered_set<const void*>& LiveTimers()
+misc::CLiveRegistry& LiveTimers()
 {
-    static auto* live = new std::unordered_set<const void*>();
+    static auto* live = new misc::CLiveRegistry();
     return *live;
 }
-std::unordered_set<const void*>& LiveGroups()
+misc::CLiveRegistry& LiveGroups()
 {
-    static auto* live = new std::unordered_set<const void*>();
+    static auto* live = new misc::CLiveRegistry();
     return *live;
 }
 
@@ -158,7 +158,7 @@ CTimeManager::CTimeManager(ClockSource clock) : m_clock(std::move(clock))
     m_start = m_clock();
     m_root = new CGroupTimer(*this, TimerId(), nullptr);
     m_groups.insert(m_root);
-    LiveGroups().insert(m_root);
+    LiveGroups().Add(m_root);
     m_lastTime = TruncateWrapping(ClockTime());
     m_pauseOffset = 20;
 }
@@ -166,18 +166,18 @@ CTimeManager::CTimeManager(ClockSource clock) : m_clock(std::move(clock))
 CTimeManager::~CTimeManager()
 {
     for (CTimer* t : m_timers) {
-        LiveTimers().erase(t);
+        LiveTimers().Remove(t);
         delete t;
     }
     for (CGroupTimer* g : m_groups) {
-        LiveGroups().erase(g);
+        LiveGroups().Remove(g);
         delete g;
     }
 }
 
-bool CTimeManager::IsLiveTimer(const CTimer* timer) { return LiveTimers().count(timer) != 0; }
+uint32_t CTimeManager::TimerSerial(const CTimer* timer) { return LiveTimers().Serial(timer); }
 
-bool CTimeManager::IsLiveGroup(const CGroupTimer* group) { return LiveGroups().count(group) != 0; }
+uint32_t CTimeManager::GroupSerial(const CGroupTimer* group) { return LiveGroups().Serial(group); }
 
 double CTimeManager::ClockTime() const { return m_clock() - m_start; }
 
@@ -210,7 +210,7 @@ CTimer* CTimeManager::AttachTimer(CGroupTimer* group)
         group = m_root;
     CTimer* timer = new CTimer(*this, group);
     m_timers.insert(timer);
-    LiveTimers().insert(timer);
+    LiveTimers().Add(timer);
     group->m_timers.insert(timer);
     return timer;
 }
@@ -221,7 +221,7 @@ CGroupTimer* CTimeManager::AttachGroupTimer(const TimerId& id, CGroupTimer* pare
         parent = m_root;
     CGroupTimer* group = new CGroupTimer(*this, id, parent);
     m_groups.insert(group);
-    LiveGroups().insert(group);
+    LiveGroups().Add(group);
     parent->m_children.insert(group);
     if (!id.empty())
         m_ids[id] = group;
@@ -236,7 +236,7 @@ void CTimeManager::RemoveTimer(const CTimer* timer)
     CTimer* t = *it;
     t->m_group->m_timers.erase(t);
     m_timers.erase(it);
-    LiveTimers().erase(t);
+    LiveTimers().Remove(t);
     delete t;
 }
 
@@ -262,7 +262,7 @@ void CTimeManager::RemoveGroupTimer(const CGroupTimer* group)
     for (CGroupTimer* child : children)
         RemoveGroupTimer(child);
     m_groups.erase(g);
-    LiveGroups().erase(g);
+    LiveGroups().Remove(g);
     delete g;
 }
 

@@ -2,18 +2,26 @@
 
 #include "core/TimeManager.h"
 
+#include <cstdint>
+
 namespace kx::core {
 
 namespace {
 
-bool IsLive(const CTimer* timer) { return CTimeManager::IsLiveTimer(timer); }
+uint32_t SerialOf(const CTimer* timer) { return CTimeManager::TimerSerial(timer); }
 
-bool IsLive(const CGroupTimer* group) { return CTimeManager::IsLiveGroup(group); }
+uint32_t SerialOf(const CGroupTimer* group) { return CTimeManager::GroupSerial(group); }
 
 } // namespace
 
 // A held object may have been removed behind the holder's back (by a script, or with its group): the
-// holder then holds nothing, instead of destroying it a second time.
+// holder then holds nothing, instead of destroying it a second time, or destroying a newer object that
+// was given the same address.
+
+template <class T>
+CTimeHolder<T>::CTimeHolder(T* object) : m_object(object), m_serial(SerialOf(object))
+{
+}
 
 template <class T>
 CTimeHolder<T>& CTimeHolder<T>::operator=(const CTimeHolder& source)
@@ -23,19 +31,20 @@ CTimeHolder<T>& CTimeHolder<T>::operator=(const CTimeHolder& source)
     Release();
     const T* held = source.Get();
     m_object = held ? held->Duplicate() : nullptr;
+    m_serial = SerialOf(m_object);
     return *this;
 }
 
 template <class T>
 T* CTimeHolder<T>::Get()
 {
-    return IsLive(m_object) ? m_object : nullptr;
+    return m_serial != 0 && SerialOf(m_object) == m_serial ? m_object : nullptr;
 }
 
 template <class T>
 const T* CTimeHolder<T>::Get() const
 {
-    return IsLive(m_object) ? m_object : nullptr;
+    return m_serial != 0 && SerialOf(m_object) == m_serial ? m_object : nullptr;
 }
 
 template <class T>
@@ -44,6 +53,7 @@ void CTimeHolder<T>::Release()
     if (T* held = Get())
         held->Destroy();
     m_object = nullptr;
+    m_serial = 0;
 }
 
 template class CTimeHolder<CTimer>;

@@ -3,6 +3,8 @@
 // removed from its time manager when the holder goes. Copying a holder duplicates what it holds, so two
 // holders never share an object. Scripts use them to keep a timer exactly as long as they keep the holder.
 
+#include <cstdint>
+
 namespace kx::core {
 
 class CGroupTimer;
@@ -12,8 +14,8 @@ template <class T>
 class CTimeHolder {
 public:
     // Takes the object over (null: holds nothing).
-    explicit CTimeHolder(T* object = nullptr) : m_object(object) {}
-    CTimeHolder(const CTimeHolder& source) : m_object(nullptr) { *this = source; }
+    explicit CTimeHolder(T* object = nullptr);
+    CTimeHolder(const CTimeHolder& source) : m_object(nullptr), m_serial(0) { *this = source; }
     CTimeHolder& operator=(const CTimeHolder& source);
     ~CTimeHolder() { Release(); }
 
@@ -24,6 +26,7 @@ public:
 private:
     void Release();
     T* m_object;
+    uint32_t m_serial; // of the held object when it was taken over
 };
 
 extern template class CTimeHolder<CTimer>;

@@ -100,7 +100,7 @@ int Cast(lua_State* L)
     }
     const uint8_t isConst = h->isConst;
     ObjectHeader* made = target->CreateObjectUserdata(L);
-    *made = ObjectHeader{converted, target, 0, isConst};
+    *made = target->MakeHeader(converted, 0, isConst);
     return 1;
 }
 
@@ -126,7 +126,7 @@ int CastUnsafe(lua_State* L)
     void* object = raw ? lua_touserdata(L, 1) : h->object;
     const uint8_t isConst = raw ? 0 : h->isConst;
     ObjectHeader* made = target->CreateObjectUserdata(L);
-    *made = ObjectHeader{object, target, 0, isConst};
+    *made = target->MakeHeader(object, 0, isConst);
     return 1;
 }
 

@@ -113,7 +113,7 @@ void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, v
         host.Error("PM::ExtractParam: panic - CPP object is not a userdata!\n");
         throw CallAborted{};
     }
-    if (!h->cls->IsAlive(h->object)) {
+    if (!h->cls->IsAlive(*h)) {
         h->cls->ReportDestroyed(host);
         throw CallAborted{};
     }
@@ -135,7 +135,7 @@ int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool
         return 0;
     }
     ObjectHeader* h = cls->CreateObjectUserdata(L);
-    *h = ObjectHeader{object, cls, 0, static_cast<uint8_t>(isConst ? 1 : 0)};
+    *h = cls->MakeHeader(object, 0, static_cast<uint8_t>(isConst ? 1 : 0));
     return 1;
 }
 
@@ -151,6 +151,7 @@ int PushOwnedCopy(lua_State* L, GenericClass* cls, void* copy, bool isConst)
 {
     ObjectHeader* h = cls->CreateObjectUserdata(L);
     h->object = copy;
+    h->serial = cls->SerialOf(copy);
     h->isConst = isConst ? 1 : 0;
     return 1;
 }

@@ -73,8 +73,9 @@ public:
 
 class GenericClass : public DeclaratedClass {
 public:
-    // Whether an object that scripts may still hold by pointer exists (the engine may destroy it first).
-    using LivenessFn = bool (*)(const void*);
+    // The serial number of the object that lives at an address scripts may still hold (the engine may destroy
+    // it first, and give the address to a new object), 0 when none does.
+    using LivenessFn = uint32_t (*)(const void*);
 
     GenericClass(const char* name, lua_CFunction collect, TypeKey key);
     ~GenericClass() override;
@@ -88,7 +89,19 @@ public:
 
     TypeKey GetTypeKey() const { return m_key; }
     void SetLiveness(LivenessFn alive) { m_alive = alive; }
-    bool IsAlive(const void* object) const { return !m_alive || !object || m_alive(object); }
+    // Whether the object a value was made for still exists: the same serial lives at its address. Objects that
+    // Lua owns live as long as their value.
+    bool IsAlive(const ObjectHeader& h) const
+    {
+        return !m_alive || !h.object || h.owned || (h.serial != 0 && m_alive(h.object) == h.serial);
+    }
+    // The serial a value keeps of an object of this class (0 for classes whose objects only Lua destroys).
+    uint32_t SerialOf(const void* object) const { return m_alive && object ? m_alive(object) : 0; }
+    // Makes a value's header for an object of this class.
+    ObjectHeader MakeHeader(void* object, uint8_t owned, uint8_t isConst)
+    {
+        return ObjectHeader{object, this, owned, isConst, SerialOf(object)};
+    }
     // Reports a call on (or with) an object of this class that no longer exists.
     void ReportDestroyed(CHost& host) const;
     bool HasAdapters() const { return !m_adapters.empty(); }

@@ -15,6 +15,8 @@ struct ObjectHeader {
     GenericClass* cls;
     uint8_t owned;
     uint8_t isConst;
+    // For classes whose objects the engine may destroy first: the object's serial when the value was made.
+    uint32_t serial = 0;
 };
 
 // The header of the bound object at index, or null for anything else (light userdata, foreign

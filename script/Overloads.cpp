@@ -201,6 +201,7 @@ int ConstructorRecord::Construct(CHost& host, lua_State* L)
     void* object = CreateObject(host, L, 1);
     ObjectHeader* h = cls->CreateObjectUserdata(L);
     h->object = object;
+    h->serial = cls->SerialOf(object);
     int results = 1;
     if (policy && parameterCount != 1)
         results = policy->After(host, L, nullptr, false, results);
@@ -319,12 +320,12 @@ int LuaMethodCallProxieFunction(lua_State* L)
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
-    if (!real->cls->IsAlive(real->object)) {
+    if (!real->cls->IsAlive(*real)) {
         real->cls->ReportDestroyed(host);
         return 0;
     }
     // A method found through a base class runs on its own converted pointer; the flags stay the object's.
-    ObjectHeader view{binding->object, binding->cls, 0, real->isConst};
+    ObjectHeader view = binding->cls->MakeHeader(binding->object, 0, real->isConst);
     ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
     const int results =
         MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);

@@ -12,7 +12,7 @@ GenericClass* DeclareGroupTimer(const char* name)
     using kx::core::CGroupTimer;
     using kx::core::TimerId;
     ClassDeclaration<CGroupTimer> cls(name);
-    cls.Liveness(&IsLiveGroupTimer)
+    cls.Liveness(&LiveGroupTimerSerial)
         .Function(
             "GetId", +[](const CGroupTimer& g) { return g.GetId(); })
         .Method("AttachTimer", &CGroupTimer::AttachTimer)

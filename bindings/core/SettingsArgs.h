@@ -1,8 +1,10 @@
 #pragma once
 // Shared by the settings classes: whether a settings group a script refers to still exists.
 
+#include <cstdint>
+
 namespace kxbind::i {
 
-bool IsLiveSettingsGroup(const void* group);
+uint32_t LiveSettingsGroupSerial(const void* group);
 
 } // namespace kxbind::i

@@ -35,13 +35,13 @@ Name GetAttribute(const G& group, unsigned index)
 
 } // namespace
 
-bool IsLiveSettingsGroup(const void* group) { return G::IsLive(static_cast<const G*>(group)); }
+uint32_t LiveSettingsGroupSerial(const void* group) { return G::Serial(static_cast<const G*>(group)); }
 
 GenericClass* DeclareSettingsGroup(const char* name)
 {
     using Text = const std::string&;
     ClassDeclaration<G> cls(name);
-    cls.Liveness(&IsLiveSettingsGroup)
+    cls.Liveness(&LiveSettingsGroupSerial)
         .Factory<&MakeGroup>()
         .Function(
             "GetId", +[](const G& g) { return Name(g.GetId().view()); })

@@ -9,14 +9,14 @@
 
 namespace kxbind::i {
 
-inline bool IsLiveTimer(const void* timer)
+inline uint32_t LiveTimerSerial(const void* timer)
 {
-    return kx::core::CTimeManager::IsLiveTimer(static_cast<const kx::core::CTimer*>(timer));
+    return kx::core::CTimeManager::TimerSerial(static_cast<const kx::core::CTimer*>(timer));
 }
 
-inline bool IsLiveGroupTimer(const void* group)
+inline uint32_t LiveGroupTimerSerial(const void* group)
 {
-    return kx::core::CTimeManager::IsLiveGroup(static_cast<const kx::core::CGroupTimer*>(group));
+    return kx::core::CTimeManager::GroupSerial(static_cast<const kx::core::CGroupTimer*>(group));
 }
 
 // Times are signed milliseconds on the script side: a timer run backwards below zero reads negative.

@@ -10,7 +10,7 @@ GenericClass* DeclareTimer(const char* name)
 {
     using kx::core::CTimer;
     ClassDeclaration<CTimer> cls(name);
-    cls.Liveness(&IsLiveTimer);
+    cls.Liveness(&LiveTimerSerial);
     DeclareClockRows(cls);
     return cls;
 }

@@ -61,7 +61,7 @@ CNode* SelectedAt(const SelectedNodes& nodes, int index)
 {
     return index >= 0 && size_t(index) < nodes.size() ? nodes[size_t(index)] : nullptr;
 }
-bool IsLiveNode(const void* node) { return CNode::IsLive(static_cast<const CNode*>(node)); }
+uint32_t LiveNodeSerial(const void* node) { return CNode::Serial(static_cast<const CNode*>(node)); }
 
 } // namespace
 
@@ -69,7 +69,7 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CNode> node("CTreeNode");
     // A script may keep a node that a removal or a cleared tree has freed: calls on it are refused.
-    node.Liveness(&IsLiveNode)
+    node.Liveness(&LiveNodeSerial)
         .Constants(kNodeFlags)
         .Function("GetIcon", &GetIcon)
         .Method("SetText", &CNode::SetText)

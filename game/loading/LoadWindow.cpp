@@ -44,11 +44,7 @@ CLoadWindow::CLoadWindow(bool replayMode, Host host, kx::core::CGroupTimer* time
     m_logo = logo.get();
 }
 
-CLoadWindow::~CLoadWindow()
-{
-    if (kx::core::CTimeManager::IsLiveTimer(m_timer))
-        m_timer->Destroy();
-}
+CLoadWindow::~CLoadWindow() = default;
 
 int CLoadWindow::ClipLength(const kx::misc::anim::CClip& clip)
 {
@@ -89,7 +85,8 @@ void CLoadWindow::Start()
             m_storyLength = float(ClipLength(*clip));
         }
     }
-    m_timer->SetTime(0);
+    if (kx::core::CTimer* timer = m_timer.Get())
+        timer->SetTime(0);
 }
 
 void CLoadWindow::DoUpdate()
@@ -103,7 +100,8 @@ void CLoadWindow::DoUpdate()
     }
     if (m_finished || !m_host.isLoaded || !m_host.isLoaded())
         return;
-    const float now = float(m_timer->GetTime());
+    const kx::core::CTimer* timer = m_timer.Get();
+    const float now = timer ? float(timer->GetTime()) : 0.0f;
     if (m_storyLength <= now || m_replayMode) {
         Finish();
         return;

@@ -4,6 +4,7 @@
 // the hand-over to the scripts when the story ends (or at a click after the fade, once a player profile
 // exists; at once when input is recorded or played back). The hand-over happens exactly once.
 
+#include "core/TimerWrapper.h"
 #include "gui/Window.h"
 
 #include <functional>
@@ -64,7 +65,7 @@ private:
     float m_storyLength = 0;
     float m_fadeStart = -1;
     bool m_fadedOut = false;
-    kx::core::CTimer* m_timer;
+    kx::core::CTimerWrapper m_timer; // removed with the window
     Host m_host;
 };
 

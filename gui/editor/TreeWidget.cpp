@@ -1,6 +1,7 @@
 #include "gui/editor/TreeWidget.h"
 
 #include "core/SettingsGroup.h"
+#include "core/misc/LiveRegistry.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/Texture.h"
@@ -21,9 +22,9 @@ namespace {
 
 graphics::CImage NoImage() { return graphics::CImage(static_cast<graphics::CTexture*>(nullptr)); }
 
-std::unordered_set<const CTreeWidget::CNode*>& LiveNodes()
+misc::CLiveRegistry& LiveNodes()
 {
-    static std::unordered_set<const CTreeWidget::CNode*> nodes;
+    static misc::CLiveRegistry nodes;
     return nodes;
 }
 
@@ -41,14 +42,14 @@ CTreeWidget::NodePtr NewRoot()
 CTreeWidget::CNode::CNode(const graphics::CImage& icon, const std::u16string& text, int userType, int userData)
     : m_userData(userData), m_userType(userType), m_icon(icon), m_text(text)
 {
-    LiveNodes().insert(this);
+    LiveNodes().Add(this);
 }
 
-bool CTreeWidget::CNode::IsLive(const CNode* node) { return LiveNodes().count(node) != 0; }
+uint32_t CTreeWidget::CNode::Serial(const CNode* node) { return LiveNodes().Serial(node); }
 
 CTreeWidget::CNode::~CNode()
 {
-    LiveNodes().erase(this);
+    LiveNodes().Remove(this);
     // Release the subtree and the sibling chain without recursion: a long chain would overflow the stack.
     std::vector<NodePtr> pending;
     if (m_firstChild)

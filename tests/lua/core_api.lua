@@ -277,6 +277,35 @@ test("a holder's timer is removed when the holder is collected", function()
   collectgarbage("collect")
 end)
 
+test("a new timer at a removed timer's address is not taken for it", function()
+  -- The allocator hands a freed timer's memory to the next timer at once (a sanitizer's quarantine does not:
+  -- there the case holds trivially).
+  local tm = app.GetTimeManager()
+  local old = tm.AttachTimer(nil)
+  tm.RemoveTimer(old)
+  local newer = tm.AttachTimer(nil)
+  newer.SetTime(777)
+  expect_report(gone("CTimer"), function() return old.SetTime(5) end)
+  expect_eq(newer.GetTime(), 777)
+  -- A holder whose timer was removed behind its back leaves the newcomer alone when it is collected.
+  local target = tm.AttachTimer(nil)
+  local holder = core.CTimerWrapper(target)
+  tm.RemoveTimer(target)
+  local newcomer = tm.AttachTimer(nil)
+  expect_eq(holder.Get(), nil)
+  holder = nil
+  collectgarbage("collect")
+  expect_eq(newcomer.GetTime(), 0)
+  -- The same for groups.
+  local oldGroup = tm.AttachGroupTimer("", nil)
+  tm.RemoveGroupTimer(oldGroup)
+  local newGroup = tm.AttachGroupTimer("", nil)
+  expect_report(gone("CGroupTimer"), function() return oldGroup.GetTime() end)
+  newer.Destroy()
+  newcomer.Destroy()
+  newGroup.Destroy()
+end)
+
 test("copies of holders duplicate what they hold", function()
   local tm = app.GetTimeManager()
   local source = core.CTimerWrapper(tm.AttachTimer(nil))
