@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
+
 namespace {
 
 using namespace kx::misc::anim;
@@ -42,9 +44,12 @@ kxtest::Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t split, uint32_t firs
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected)
 {
     for (int shift : {0, 8, 16})
-        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2)
-            return ::testing::AssertionFailure()
-                   << std::hex << "0x" << actual << " is not near 0x" << expected << std::dec;
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2) {
+            // Formatted at once: each value streamed into the result gets a fresh stream, without std::hex.
+            char text[48];
+            std::snprintf(text, sizeof text, "0x%06X is not near 0x%06X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     return ::testing::AssertionSuccess();
 }
 
