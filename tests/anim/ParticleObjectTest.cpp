@@ -1,8 +1,10 @@
 // Particle objects of clips: the base size and the polygon driving emission and emitter size, following and attached
-// emitters, and custom flags as pulses that resume, restart and clear the effect.
+// emitters, custom flags as pulses that resume, restart and clear the effect, and the declared advance time.
 
+#include "ClipFixtures.h"
 #include "ParticleFixtures.h"
 
+#include "anim/Clip.h"
 #include "anim/particles/ParticleObject.h"
 #include "core/Timer.h"
 
@@ -11,6 +13,8 @@
 namespace {
 
 using kx::misc::Poly4FromRect;
+using kx::misc::anim::CClip;
+using kx::misc::anim::CClipsLoader;
 using kx::misc::anim::CParticleObject;
 using kx::misc::anim::CParticlesLoader;
 
@@ -21,7 +25,11 @@ protected:
         kxtest::LoadParticlesXml(R"(<particle id="fx" flags="2048" emission="10" emiter_size="20 100" pos="5 6"
             life_time_min="5000" life_time_max="5000" max_life_particles="500"/>)");
     }
-    void TearDown() override { CParticlesLoader::Instance().Release(); }
+    void TearDown() override
+    {
+        CClipsLoader::Instance().Release();
+        CParticlesLoader::Instance().Release();
+    }
     kxtest::ScopedWorkDir dir;
 };
 
@@ -120,6 +128,30 @@ TEST_F(ParticleObjectTest, CustomFlagsPulseResumeRestartAndClear)
     EXPECT_EQ(idle.GetSystem().GetLifeParticlesCount(), 0u);
     idle.SetCustomFlags(0);
     EXPECT_FALSE(idle.GetSystem().IsPaused());
+}
+
+TEST_F(ParticleObjectTest, NegativeDeclaredAdvanceTimeCountsAsNone)
+{
+    // The key point that resumes the effect keeps the clip's start from advancing it: the time is read as loaded,
+    // then the resume advances it. The polygon is the base size: emission stays at 10 per second.
+    struct Case {
+        const char* declared;
+        uint32_t advance;
+        uint32_t particles;
+    };
+    const Case cases[] = {{"500", 500, 5}, {"0", 0, 0}, {"-1", 0, 0}, {"-2147483648", 0, 0}};
+    for (const Case& c : cases) {
+        kxtest::LoadClipsXml(std::string(R"(<Clip id="c" w="100" h="100"><particle id="p" p_id="fx" vis="true")") +
+                             R"( py="-25 -50 25 -50 25 50 -25 50" adv_time=")" + c.declared +
+                             R"("><kp t="0" cf="1"/></particle></Clip>)");
+        CClip clip;
+        ASSERT_TRUE(clip.Load("c")) << c.declared;
+        auto* object = dynamic_cast<CParticleObject*>(clip.FindObject("p"));
+        ASSERT_NE(object, nullptr) << c.declared;
+        ASSERT_EQ(object->GetAdvanceTime(), c.advance) << c.declared;
+        object->SetCustomFlags(1);
+        EXPECT_EQ(object->GetSystem().GetLifeParticlesCount(), c.particles) << c.declared;
+    }
 }
 
 TEST_F(ParticleObjectTest, PausedObjectFreezesItsEffectUntilItPlaysAgain)

@@ -1,6 +1,6 @@
 // What particles and text objects put on screen, read back from a real OpenGL window: an additive effect adding up
-// where its particles overlap, following and attached particle objects in a clip, and a text object on its
-// background box drawn plainly and mirrored.
+// where its particles overlap, the colour of particles too short-lived to have halves, following and attached
+// particle objects in a clip, and a text object on its background box drawn plainly and mirrored.
 
 #include "ClipFixtures.h"
 #include "ParticleFixtures.h"
@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -42,9 +44,12 @@ kxtest::Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t split, uint32_t firs
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected)
 {
     for (int shift : {0, 8, 16})
-        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2)
-            return ::testing::AssertionFailure()
-                   << std::hex << "0x" << actual << " is not near 0x" << expected << std::dec;
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2) {
+            // Formatted at once: each value streamed into the result gets a fresh stream, without std::hex.
+            char text[48];
+            std::snprintf(text, sizeof text, "0x%06X is not near 0x%06X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     return ::testing::AssertionSuccess();
 }
 
@@ -120,6 +125,35 @@ TEST_F(ParticleTextPixelTest, AdditiveParticlesAddUpOverTheBackgroundWhileNormal
     hidden.Step(1);
     hidden.Render(*renderer);
     EXPECT_TRUE(Near(Pixel(32, 96), 0x000040));
+}
+
+// One still particle per burst, opaque: red at its start, green at mid life, blue at its end.
+constexpr const char* ThreeColours = R"(flags="4096" emission="1" emiter_type="2" size="1 1 1 0 0"
+    start_color="-65536" mid_color="-16711936" end_color="-16776961" var_color="0" base_var_color="0" tex_id="white"
+    max_life_particles="10")";
+
+TEST_F(ParticleTextPixelTest, ParticlesTooShortLivedToHaveHalvesShowTheirEndColour)
+{
+    struct Case {
+        int life;
+        int age;
+        uint32_t shown;
+    };
+    // The lives of 2 ms still have halves: they pin where the short ones stop.
+    const Case cases[] = {{0, 0, 0x0000FF}, {1, 0, 0x0000FF}, {1, 1, 0x0000FF}, {2, 0, 0xFF0000}, {2, 1, 0x00FF00}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string life = std::to_string(c.life);
+        CParticleSystem system = kxtest::MakeSystem(std::string(ThreeColours) + " life_time_min=\"" + life +
+                                                    "\" life_time_max=\"" + life + "\"");
+        const int x = 12 + 24 * int(i);
+        system.SetLocation(float(x), 32);
+        for (int step = 0; step <= c.age; ++step)
+            system.Step(1); // born at age 0 in the first step
+        ASSERT_EQ(system.GetLifeParticlesCount(), 1u) << "life " << c.life << ", age " << c.age;
+        system.Render(*renderer);
+        EXPECT_TRUE(Near(Pixel(x, 32), c.shown)) << "life " << c.life << ", age " << c.age;
+    }
 }
 
 TEST_F(ParticleTextPixelTest, FollowingObjectsMoveTheEmitterAndAttachedOnesMoveTheDrawing)

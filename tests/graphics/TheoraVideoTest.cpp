@@ -1,5 +1,6 @@
 // The main-thread Theora players: duration, frame skipping, seeking, looping, pauses, the attached sound,
-// alpha from a second video and refusal of damaged files, with the uploads read back from the recording device.
+// alpha from a second video and refusal of damaged files and of oversized pictures, with the uploads read back
+// from the recording device.
 
 #include "graphics/video/OpaqueVideo.h"
 #include "graphics/video/TranslucentVideo.h"
@@ -284,6 +285,27 @@ TEST_F(TheoraVideoTest, DamagedFilesAreRefusedWithALogLine)
         video.Draw(env.Renderer(), 0, 0);
     }
     EXPECT_TRUE(video.HasEnded());
+}
+
+TEST_F(TheoraVideoTest, PicturesBeyond4096OnASideAreRefusedWithALogLine)
+{
+    struct Case {
+        int width, height;
+        bool loads;
+    };
+    for (const Case c : {Case{4096, 16, true}, Case{4097, 16, false}, Case{16, 4097, false}}) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        VideoSpec spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.frames = 1;
+        VideoEnvironment::Write("big.ogv", EncodeFlat(spec, [](int) { return uint8_t(100); }));
+        kx::test::CLogCapture log;
+        COpaqueVideo video;
+        EXPECT_EQ(video.LoadFromFile("big.ogv"), c.loads) << size;
+        EXPECT_EQ(video.GetWidth(), c.loads ? c.width : 0) << size;
+        EXPECT_EQ(log.Count("the picture size " + size + " is not supported"), c.loads ? 0 : 1) << log.Text();
+    }
 }
 
 TEST(YuvConversion, FixedPointTablesFollowTheColourFormulas)

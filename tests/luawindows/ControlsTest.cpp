@@ -1,5 +1,5 @@
-// The scroll bar (values, paging, thumb drag, step buttons, wheel), the button's states and sounds, the Lua
-// widget's instance tables and fall-backs, the image box and the toolbar.
+// The scroll bar (values, paging, thumb drag, step buttons, wheel, values read from XML), the button's states and
+// sounds, the Lua widget's instance tables and fall-backs, the image box and the toolbar.
 
 #include "LuaWindowFixture.h"
 #include "tests/gui/RenderFixture.h"
@@ -209,6 +209,34 @@ TEST_F(ScrollTest, LoadReadsTheTemplateSoundsAndValues)
     EXPECT_EQ(loaded->GetValue(), 45);
     EXPECT_EQ(loaded->GetButtonValue(), 2);
     EXPECT_EQ(loaded->GetWidgets().size(), 4u); // the old parts left at once
+}
+
+TEST_F(ScrollTest, NonFiniteValuesInTheXmlReadAsAbsent)
+{
+    const core::CSettingsGroup& templates = docs.Load(R"(<GUITemplates><scroll_template id="s"/></GUITemplates>)");
+    // A loaded bar's maximum, page, value and button value, then its value after one wheel step.
+    const auto load = [&](const std::string& attributes) {
+        boost::intrusive_ptr<CScrollWidget> bar(new CScrollWidget());
+        parent->AddWidget(bar);
+        bar->Load(docs.Load("<scroll_widget scroll_template=\"s\"" + attributes + "/>"), templates);
+        std::vector<float> seen{bar->GetMaxValue(), bar->GetPageSize(), bar->GetValue(), bar->GetButtonValue()};
+        bar->OnMouseWheel({0, 0}, -1, 0, false);
+        seen.push_back(bar->GetValue());
+        return seen;
+    };
+    const std::pair<const char*, const char*> valid[] = {
+        {"max_value", "50"}, {"page_size", "5"}, {"value", "20"}, {"mouse_wheel_k", "3"}, {"button_value", "2"}};
+    // 1e39 is a number, but none a float can hold.
+    for (const char* bad : {"inf", "nan", "1e999", "1e39"})
+        for (const auto& [key, value] : valid) {
+            std::string withBad, without;
+            for (const auto& [other, otherValue] : valid) {
+                const std::string fine = std::string(" ") + other + "=\"" + otherValue + "\"";
+                withBad += other == key ? std::string(" ") + key + "=\"" + bad + "\"" : fine;
+                without += other == key ? "" : fine;
+            }
+            EXPECT_EQ(load(withBad), load(without)) << key << "=\"" << bad << "\"";
+        }
 }
 
 TEST(PolyContains, SquareInEitherWinding)

@@ -72,7 +72,7 @@ protected:
     }
     // One frame with the widget drawn on black; the pixel read back before the frame is shown.
     template <class F>
-    uint32_t Draw(const CBaseWidget& widget, F&& probe)
+    void Draw(const CBaseWidget& widget, F&& probe)
     {
         EXPECT_TRUE(renderer->BeginScene());
         renderer->Clear(graphics::Color(255, 0, 0, 0));
@@ -83,7 +83,6 @@ protected:
         EXPECT_TRUE(renderer->GrabBackBuffer(pixels, w, h, misc::Rect<int>(0, 0, 0, 0)));
         renderer->EndScene();
         probe(pixels, w);
-        return 0;
     }
 
     std::unique_ptr<test::CGLTestWindow> window;

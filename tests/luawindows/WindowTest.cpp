@@ -1,5 +1,5 @@
-// Windows with a Lua handler table: the events in both passes, the once-per-kind look-up, child actions,
-// script errors, dragging kept on the screen, tile steps, open and close sounds and effects, and tool tips.
+// Windows with a Lua handler table: the events in both passes, the once-per-kind look-up, long handler names, child
+// actions, script errors, dragging kept on the screen, tile steps, open and close sounds and effects, and tool tips.
 
 #include "LuaWindowFixture.h"
 #include "tests/gui/LabelFont.h"
@@ -98,6 +98,20 @@ TEST_F(WindowTest, HandlersAreLookedUpOncePerEventKind)
     manager.OnChar(67, 0, 0);
     EXPECT_EQ(lua.Global("Late.chars"), "1");
     EXPECT_EQ(lua.Global("Late.keys"), "1");
+}
+
+TEST_F(WindowTest, HandlerNamesOf128CharactersAndMoreStillReachTheirFunctions)
+{
+    // "<table>.OnKeyDown" of 128 characters, and a dotted name far longer (each part within what a call takes).
+    for (const std::string& table : {std::string(118, 'K'), "Deep." + std::string(250, 'd')}) {
+        ASSERT_TRUE(lua.Run("Deep = Deep or {} Long = { keys = 0 } "
+                            "function Long.OnKeyDown(w) Long.keys = Long.keys + 1 return true end " +
+                            table + " = Long"));
+        const auto window = Open(MenuXml(("lua=\"ui\" lua_overload_table=\"" + table + "\"").c_str()), 400, 300);
+        EXPECT_TRUE(window->OnKeyDown(1, 0, 0, false)) << table.size() + 10 << " characters";
+        EXPECT_EQ(lua.Global("Long.keys"), "1") << table.size() + 10 << " characters";
+    }
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 TEST_F(WindowTest, ButtonActionsReachOnChildActionAndSuperPassesPressesOn)
