@@ -102,7 +102,7 @@ TEST_F(WindowEffects, ShowGrowsAboutTheCentreAfterTheShiftAndLeavesASteadyShadow
     EXPECT_FALSE(window->HasAnyFlag(CBaseWidget::FlagDisabled));
     EXPECT_EQ(window->GetColor(), graphics::Color(255, 255, 255, 255));
     EXPECT_EQ(CountEffects<game::CWindowShadowEffect>(*window), 1);
-    EXPECT_EQ(CountEffects<game::CWindowShadowEffect>(*window), 1);
+    EXPECT_EQ(CountEffects<game::CWindowChangeShadowEffect>(*window), 0) << "the fading shadow hands over and ends";
     const auto* shadow = [&]() -> game::CWindowShadowEffect* {
         for (const auto& e : window->GetEffects())
             if (auto* s = dynamic_cast<game::CWindowShadowEffect*>(e.get()))

@@ -269,7 +269,6 @@ TEST(PixelShaderOnGL, SetFloatChangesTheDrawnColour)
     }
 }
 
-// After ReleaseAll the owners bind no device shader: drawing continues with the fixed function.
 TEST(PixelShaderOnGL, ConstantRangesPastTheRegisterFileAreRefusedWithoutWrapping)
 {
     test::CGLTestWindow window(16, 16);
@@ -290,6 +289,7 @@ TEST(PixelShaderOnGL, ConstantRangesPastTheRegisterFileAreRefusedWithoutWrapping
     }
 }
 
+// After ReleaseAll the owners bind no device shader: drawing continues with the fixed function.
 TEST(PixelShaderOnGL, AShaderReleasedWhileBoundFallsBackToFixedFunction)
 {
     test::CGLTestWindow window(16, 16);

@@ -13,18 +13,39 @@
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "gui/editor/TableWidget.h"
+#include "gui/editor/TimeLineWidget.h"
+#include "gui/editor/TransformationWidget.h"
+#include "gui/editor/TreeWidget.h"
 #include "gui/effects/PositionChangeEffect.h"
+#include "gui/widgets/ButtonWidget.h"
+#include "gui/widgets/CheckboxWidget.h"
+#include "gui/widgets/ClipWidget.h"
+#include "gui/widgets/ComboBoxWidget.h"
+#include "gui/widgets/EditWidget.h"
+#include "gui/widgets/FlashWidget.h"
+#include "gui/widgets/ImageBoxWidget.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
+#include "gui/widgets/ListWidget.h"
+#include "gui/widgets/LuaWidget.h"
+#include "gui/widgets/ProgressBarWidget.h"
+#include "gui/widgets/RadioButtonGroupWidget.h"
+#include "gui/widgets/ScrollWidget.h"
+#include "gui/widgets/SliderWidget.h"
+#include "gui/widgets/TabWidget.h"
+#include "gui/widgets/ToolbarWidget.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/LogCapture.h"
 
+#include <boost/core/demangle.hpp>
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <typeindex>
 
 using namespace kx;
 using namespace kx::test;
@@ -104,6 +125,52 @@ TEST(WidgetFactory, StandardTypesMakeTheirClassesAndTheFirstRegistrationStays)
     CLogCapture log;
     EXPECT_FALSE(factory.Create("no_such_widget"));
     EXPECT_EQ(log.Count("unknown widget type \"no_such_widget\""), 1);
+}
+
+TEST(WidgetFactory, EveryStandardTypeNameMakesExactlyItsOwnClass)
+{
+    // typeid rather than dynamic_cast: a name wired to a subclass of the right class would pass a cast.
+    struct Case {
+        const char* name;
+        std::type_index type;
+    };
+    const Case cases[] = {
+        {"label_widget", typeid(gui::CLabelWidget)},
+        {"image_widget", typeid(CImageWidget)},
+        {"button_widget", typeid(gui::CButtonWidget)},
+        {"checkbox_widget", typeid(gui::CCheckboxWidget)},
+        {"scroll_widget", typeid(gui::CScrollWidget)},
+        {"list_widget", typeid(gui::CListWidget)},
+        {"combobox_widget", typeid(gui::CComboBoxWidget)},
+        {"edit_widget", typeid(gui::CEditWidget)},
+        {"slider_widget", typeid(gui::CSliderWidget)},
+        {"tab_widget", typeid(gui::CTabWidget)},
+        {"table_widget", typeid(gui::CTableWidget)},
+        {"image_box_widget", typeid(gui::CImageBoxWidget)},
+        {"radio_group_widget", typeid(gui::CRadioButtonGroupWidget)},
+        {"progress_bar_widget", typeid(gui::CProgressBarWidget)},
+        {"lua_widget", typeid(gui::CLuaWidget)},
+        {"clip_widget", typeid(gui::CClipWidget)},
+        {"toolbar_widget", typeid(gui::CToolbarWidget)},
+        {"time_line_widget", typeid(gui::CTimeLineWidget)},
+        {"transformation_widget", typeid(gui::CTransformationWidget)},
+        {"tree_widget", typeid(gui::CTreeWidget)},
+        {"flash_widget", typeid(gui::CFlashWidget)},
+    };
+    gui::RegisterStandardWidgets();
+    gui::CWidgetFactory& factory = gui::CWidgetFactory::Instance();
+    for (const Case& c : cases) {
+        const boost::intrusive_ptr<gui::CWidget> widget = factory.Create(c.name);
+        ASSERT_TRUE(widget) << c.name;
+        EXPECT_EQ(boost::core::demangle(typeid(*widget).name()), boost::core::demangle(c.type.name())) << c.name;
+    }
+
+    // Near misses of real names are unknown too: names compare whole and case-sensitively.
+    for (const char* unknown : {"Label_widget", "label", "label_widget ", ""}) {
+        CLogCapture log;
+        EXPECT_FALSE(factory.Create(unknown)) << '"' << unknown << '"';
+        EXPECT_EQ(log.Count("unknown widget type \"" + std::string(unknown) + "\""), 1) << '"' << unknown << '"';
+    }
 }
 
 TEST(WidgetFactory, TemplatesAreFoundByKeyAndIdAndAMissingOneIsLogged)

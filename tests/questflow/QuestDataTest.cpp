@@ -221,13 +221,30 @@ TEST(QuestImage, LoadPrefersTheFileRefusesAWrongMagicAndRebuildsADamagedOne)
 
 TEST(QuestImage, TheBuilderRefusesWhatTheFormatCannotHold)
 {
-    kx::test::CLogCapture log;
-    const std::string big(70000, 'x');
-    const std::string xml = "<Quest><level id=\"l\" s1=\"" + big + "\"/></Quest>";
-    EXPECT_TRUE(BuildText(xml.c_str()).empty());
-    const std::string longId = "<Quest><level id=\"" + std::string(90, 'i') + "\"/></Quest>";
-    EXPECT_TRUE(BuildText(longId.c_str()).empty());
-    EXPECT_EQ(log.Count("quest image not built"), 2) << log.Text();
+    const auto level = [](const std::string& id, size_t s1, size_t s2) {
+        return "<Quest><level id=\"" + id + "\" s1=\"" + std::string(s1, 'x') + "\" s2=\"" + std::string(s2, 'x') +
+               "\"/></Quest>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* refusal; // null: the image builds
+    };
+    // A level record is 108 bytes and the slots of its two scripts: 65532 + 65432 fill 0x20000 exactly.
+    const Case cases[] = {
+        {"a text beyond what the conversion takes", level("l", 70000, 0), "a text that does not convert"},
+        {"a text past its 16-bit slot", level("l", 65532, 0), "a text longer than 65531 bytes"},
+        {"a long id", level(std::string(90, 'i'), 0, 0), "an id longer than 87 bytes"},
+        {"a record of exactly 0x20000 bytes", level("l", 65531, 65431), nullptr},
+        {"a record past 0x20000 bytes", level("l", 65531, 65432), "a record with its texts beyond 0x20000 bytes"},
+    };
+    for (const Case& c : cases) {
+        kx::test::CLogCapture log;
+        EXPECT_EQ(BuildText(c.xml.c_str()).empty(), c.refusal != nullptr) << c.what;
+        const std::string line =
+            std::string("quest image not built") + (c.refusal ? ": " + std::string(c.refusal) : "");
+        EXPECT_EQ(log.Count(line), c.refusal ? 1 : 0) << c.what << "\n" << log.Text();
+    }
 }
 
 } // namespace

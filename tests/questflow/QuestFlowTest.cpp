@@ -3,6 +3,7 @@
 
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "gui/widgets/ButtonWidget.h"
 #include "quest/ImageObject.h"
 #include "quest/LevelScripts.h"
 #include "quest/LuaThreadManager.h"
@@ -11,6 +12,8 @@
 #include "quest/SceneWidget.h"
 #include "quest/TreeNodeHandles.h"
 #include "script/CallLua.h"
+
+#include <set>
 
 namespace {
 
@@ -148,6 +151,44 @@ TEST_F(QuestFlow, TheTransformationAndOriginMapThePointerIntoTheScene)
     own->SetScene(level->GetSceneById("C"));
     EXPECT_EQ(own->GetOffset().X, 288);
     EXPECT_EQ(own->GetOffset().Y, 192);
+}
+
+TEST_F(QuestFlow, ClosingSceneWidgetsTellsTheScriptsWhichAndWhyAndTheyRemoveThem)
+{
+    const auto child = [&](const char* scene, bool border = false) {
+        qe::CSceneWidgetPtrT w(border ? new qe::CSceneWidget("", true, nullptr) : new qe::CSceneWidget());
+        w->SetScene(level->GetSceneById(scene));
+        widget->AddWidget(w);
+        return w;
+    };
+    const qe::CSceneWidgetPtrT b1 = child("B"), c = child("C"), b2 = child("B"), a = child("A", true);
+    const boost::intrusive_ptr<kx::gui::CWidget> plain(new kx::gui::CWidget("plain", 0, 0));
+    widget->AddWidget(plain);
+    using Children = std::set<kx::gui::CBaseWidget::WidgetPtr>;
+    const auto children = [&] { return Children(widget->GetWidgets().begin(), widget->GetWidgets().end()); };
+
+    widget->CloseChildSceneById("X", true); // no child shows it
+    EXPECT_EQ(Calls(), "");
+    widget->CloseChildSceneById("B", true);
+    EXPECT_EQ(Calls(), "_OnCloseScene B true dead true\nOnCloseScene B true\nOnLevelChanged\n"
+                       "_OnCloseScene B true dead true\nOnCloseScene B true\nOnLevelChanged");
+    EXPECT_TRUE(b1->IsDead() && b2->IsDead());
+    EXPECT_FALSE(c->IsDead() || a->IsDead());
+    widget->Update();
+    EXPECT_EQ(children(), (Children{c, a, plain}));
+
+    // A scene widget's own close button closes it with false.
+    a->OnChildAction("pressed", a->GetCloseButton());
+    EXPECT_EQ(Calls(), "_OnCloseScene A false dead true\nOnCloseScene A false\nOnLevelChanged");
+    widget->Update();
+    EXPECT_EQ(children(), (Children{c, plain}));
+
+    widget->CloseChildScenes();
+    EXPECT_EQ(Calls(), "_OnCloseScene C false dead true\nOnCloseScene C false\nOnLevelChanged");
+    widget->Update();
+    EXPECT_EQ(children(), (Children{plain})) << "only scene widgets close";
+    EXPECT_FALSE(widget->IsDead());
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 TEST_F(QuestFlow, LevelAndSceneScriptsBecomeNamedFunctions)

@@ -15,8 +15,13 @@ function quest.GetModifyFlag() rec("GetModifyFlag") return modified end
 function quest.SetClickPos(p) rec(string.format("SetClickPos %d %d", p.X, p.Y)) end
 function quest.SetScriptObject(o) rec("SetScriptObject " .. o.GetFullId()) end
 function quest.right_click(p) rec(string.format("right_click %d %d", p.X, p.Y)) end
-function quest._OnCloseScene(w, a) rec("_OnCloseScene " .. tostring(a)) end
-function quest.OnCloseScene(w, a) rec("OnCloseScene " .. tostring(a)) end
+-- A closed scene's widget is the scripts' to remove, as the game's quest.lua does.
+local function scene_of(w) return w.GetScene().GetId().c_str() end
+function quest._OnCloseScene(w, a)
+  rec("_OnCloseScene " .. scene_of(w) .. " " .. tostring(a) .. " dead " .. tostring(w.IsDead()))
+  w.AddFlags(kx.gui.CBaseWidget.FlagDead)
+end
+function quest.OnCloseScene(w, a) rec("OnCloseScene " .. scene_of(w) .. " " .. tostring(a)) end
 function quest.OnLevelChanged() rec("OnLevelChanged") end
 -- The thread starts at once here: its first steps are part of the recorded road.
 function CreateScript(name, o) rec("CreateScript " .. name .. " " .. o.GetFullId()) _G[name](o) end
