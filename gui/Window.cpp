@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
+#include "core/misc/ClampValue.h"
 #include "core/misc/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "gui/EffectFactory.h"
@@ -295,8 +296,9 @@ void CWindow::DoUpdate()
     if (m_toolTipBackground && m_toolTipLabel) {
         const misc::Rect<float> box = BoundingRect(m_toolTipLabel->GetPoly());
         const Insets<int>& in = m_toolTipInsets;
-        const int x = int(box.X + float(in.Left)), y = int(box.Y + float(in.Top));
-        const int w = int(box.Width - float(in.Left + in.Right)), h = int(box.Height - float(in.Top + in.Bottom));
+        const int x = misc::SaturateToInt(box.X + float(in.Left)), y = misc::SaturateToInt(box.Y + float(in.Top));
+        const int w = misc::SaturateToInt(box.Width - float(in.Left + in.Right));
+        const int h = misc::SaturateToInt(box.Height - float(in.Top + in.Bottom));
         m_toolTipBackground->SetOffset(float(x), float(y));
         m_toolTipBackground->SetSize(float(w), float(h));
     }
@@ -352,7 +354,12 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
         graphics::CImage& image = m_toolTipBackground->GetImage();
         image.SetFlags(image.GetFlags() | graphics::CImage::FlagBoxImage);
         const Insets<float> in = ReadInsets(look.GetChild("tool_tip_background_insets"));
-        m_toolTipInsets = {int(in.Left), int(in.Right), int(in.Top), int(in.Bottom)};
+        // Insets beyond any screen are cut to a size whose sums still fit an int.
+        const auto pixels = [](float value) {
+            constexpr float Limit = 1 << 20;
+            return misc::SaturateToInt(std::clamp(value, -Limit, Limit));
+        };
+        m_toolTipInsets = {pixels(in.Left), pixels(in.Right), pixels(in.Top), pixels(in.Bottom)};
         const auto [h, v] = ParseJustification(look.GetValue("label_justification"));
         m_toolTipLabel->SetJustifications(h, v);
         bool multiLine = false;
