@@ -307,25 +307,17 @@ bool Uncompress(std::u16string_view source, std::u16string_view target)
     gzFile in = s.empty() ? nullptr : ::gzopen(s.c_str(), "rb");
     if (!in)
         return false;
-    std::FILE* out = core::OpenFileW(target, "wb");
-    if (!out) {
-        ::gzclose(in);
-        return false;
-    }
+    // Through the safe writer: a damaged archive leaves the target as it was, not half replaced.
+    core::CSafeFileWriter out(NarrowPath(target));
+    bool ok = out.Open();
     std::vector<char> buffer(CopyPiece);
-    bool ok = true;
-    for (;;) {
+    while (ok) {
         const int n = ::gzread(in, buffer.data(), unsigned(buffer.size()));
-        if (n < 0) {
+        if (n < 0)
             ok = false;
+        if (n <= 0)
             break;
-        }
-        if (n == 0)
-            break;
-        if (std::fwrite(buffer.data(), 1, size_t(n), out) != size_t(n)) {
-            ok = false;
-            break;
-        }
+        ok = out.Write(buffer.data(), size_t(n));
     }
     // A stream cut short ends like a complete one; only the error state tells them apart.
     int error = Z_OK;
@@ -333,9 +325,7 @@ bool Uncompress(std::u16string_view source, std::u16string_view target)
     if (error != Z_OK && error != Z_STREAM_END)
         ok = false;
     ::gzclose(in);
-    if (std::fclose(out) != 0)
-        ok = false;
-    return ok;
+    return ok && out.Commit();
 }
 
 bool SetNamedFullAccess(std::u16string_view path, bool inherit)

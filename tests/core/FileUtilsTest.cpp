@@ -55,10 +55,12 @@ TEST(Gzip, CompressedFilesAreRealGzipAndComeBackIntact)
     EXPECT_FALSE(Compress(u"missing.xml", u"x.gz"));
     EXPECT_FALSE(Compress(u"save.xml", u"no/such/folder/x.gz"));
     EXPECT_FALSE(Uncompress(u"missing.gz", u"x.xml"));
-    // A stream cut short is an error, not a shorter success.
+    // A stream cut short is an error, not a shorter success, and leaves the target as it was.
     const std::string gz = ReadFileBytes("save.gz");
     WriteFileBytes("cut.gz", gz.substr(0, gz.size() / 2));
+    WriteFileBytes("cut.xml", "the earlier file");
     EXPECT_FALSE(Uncompress(u"cut.gz", u"cut.xml"));
+    EXPECT_EQ(ReadFileBytes("cut.xml"), "the earlier file");
 }
 
 TEST(Paths, JoinsFoldDotsAndAbsolutePartsWin)

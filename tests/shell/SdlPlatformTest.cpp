@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -241,12 +244,38 @@ TEST(SdlSingleInstance, AnEmptyProductNameLetsEveryCopyRun)
 }
 
 // SDL would fall back to its offscreen driver: a game without a window that anyone could see or close.
+// Sets environment variables for a scope and puts back what was there, so later tests of the same process (a run
+// of the whole program by hand) keep their display.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    void Set(const char* name, const char* value)
+    {
+        if (!m_saved.count(name)) {
+            const char* old = std::getenv(name);
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
 TEST(SdlVideo, ADisplayThatCannotBeReachedFailsTheStartUnlessADriverWasChosen)
 {
+    // The platform layer never stops SDL's video: an earlier case of this process has it up on its display.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "SDL video is up already in this process (CTest runs each case alone)";
     kx::test::CLogCapture log;
-    setenv("DISPLAY", ":4711", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    ScopedEnvironment environment;
+    environment.Set("DISPLAY", ":4711");
+    environment.Set("WAYLAND_DISPLAY", nullptr);
+    environment.Set("SDL_VIDEODRIVER", nullptr);
     {
         CSdlSystemIntegration unreachable(false);
         EXPECT_FALSE(unreachable.IsVideoReady());
@@ -255,10 +284,14 @@ TEST(SdlVideo, ADisplayThatCannotBeReachedFailsTheStartUnlessADriverWasChosen)
     EXPECT_TRUE(
         log.Contains("SDL video could not start: the display in DISPLAY or WAYLAND_DISPLAY could not be reached"));
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    CSdlSystemIntegration chosen(false);
-    EXPECT_TRUE(chosen.IsVideoReady());
-    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    environment.Set("SDL_VIDEODRIVER", "offscreen");
+    {
+        CSdlSystemIntegration chosen(false);
+        EXPECT_TRUE(chosen.IsVideoReady());
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    }
+    // No window was made, so no GL driver was loaded: video can go, and the next test starts it on its display.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
