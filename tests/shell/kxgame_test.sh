@@ -103,6 +103,22 @@ done
 # The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over.
 sleep 6
 
+# --- the demo's video plays in the bottom right corner of the design area (192 x 144 at 816, 416): drawn, and its
+# picture changes from one look to the next.
+video_region() {
+  x_try import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 192x144+$((wx + 816))+$((wy + 96 + 416)) +repage "$work/video.rgb"
+}
+playing=""
+for _ in $(seq 1 25); do
+  video_region && cp "$work/video.rgb" "$work/video-before.rgb"
+  sleep 0.2
+  video_region
+  bright=$(convert -size 192x144 -depth 8 "$work/video.rgb" -format "%[fx:int(255*mean)]" info:)
+  if [ "$bright" -ge 30 ] && ! cmp -s "$work/video.rgb" "$work/video-before.rgb"; then playing=yes; break; fi
+done
+[ -n "$playing" ] || fail "the demo's video is not playing in the bottom right corner (mean $bright)"
+
 # --- a close request shuts the game down once and ends it with 0.
 python3 "$here/close_window.py" "$window_id"
 status=0
