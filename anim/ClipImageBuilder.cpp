@@ -433,14 +433,16 @@ void CClipImageBuilder::ElementEnd(int depth)
             m_skipDepth = -1;
         return;
     }
-    if (m_point != Point::None && depth == m_pointDepth) {
+    // The reader forgives tags left open: an end closes whatever is still open inside it, so a clip never
+    // ends with an object open whose later points would land past the clip's terminator.
+    if (m_point != Point::None && depth <= m_pointDepth)
         m_point = Point::None;
-    } else if (m_object && depth == m_objectDepth) {
+    if (m_object && depth <= m_objectDepth) {
         ClipSize() += ObjectSize();
         m_object = 0;
-    } else if (m_clipOpen && depth == m_clipDepth) {
-        EndClip();
     }
+    if (m_clipOpen && depth <= m_clipDepth)
+        EndClip();
 }
 
 void CClipImageBuilder::EndClip()

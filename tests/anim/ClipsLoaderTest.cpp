@@ -221,6 +221,13 @@ TEST_F(ClipsLoaderTest, MisplacedRecordsAreRejectedWithALogLine)
     EXPECT_EQ(i->keyPointCount, 1);
     EXPECT_EQ(i->KeyPoints()[0].t, 2);
     EXPECT_EQ(i->pos, kx::misc::Vector<float>(0, 0));
+    // An end tag without a name closes its element without a word: the clip's end then closes the object too,
+    // and the clip keeps it and its point.
+    kxtest::LoadClipsXml("<Clip id=\"c\"><image id=\"i\"><kp t=\"3\"/></></Clip><Clip id=\"d\"/>");
+    EXPECT_EQ(Clip("c").size, emptyClip + image + 72);
+    ASSERT_NE(Clip("c").FirstObject(), nullptr);
+    EXPECT_EQ(Clip("c").FirstObject()->KeyPoints()[0].t, 3);
+    EXPECT_EQ(Clip("d").size, emptyClip);
 }
 
 TEST_F(ClipsLoaderTest, ClipLargerThanTheBuildBufferKeepsWhatFits)
