@@ -91,7 +91,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     WriteFixtureGame();
 
     std::vector<std::string> stages;
-    std::vector<int> logoPixel;
+    std::vector<int> logoRange, aboveRange;
     int logoAlpha = -1, runsAtEnd = -1, runsWhileLoading = 0;
     std::string lastWindow;
     bool keepBefore = false, keepDuringLogo = true, keepAfter = false;
@@ -123,10 +123,15 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
                 runsWhileLoading += runs();
             const int alpha = loading->GetBranch()->GetImageWidget().GetColor().a;
             // Half way into the fade-in: the frame on the screen was drawn with the previous frame's alpha.
-            if (stage == "logo" && logoPixel.empty() && previousAlpha >= 110 && previousAlpha <= 150) {
-                int wx = 0, wy = 0;
-                SDL_GetWindowPosition(static_cast<SDL_Window*>(system->GetNativeWindow()), &wx, &wy);
-                logoPixel = test::ScreenPixel(wx + 512, wy + 384);
+            if (stage == "logo" && logoRange.empty() && previousAlpha >= 110 && previousAlpha <= 150) {
+                int wx = 0, wy = 0, ww = 0, wh = 0;
+                SDL_Window* window = static_cast<SDL_Window*>(system->GetNativeWindow());
+                SDL_GetWindowPosition(window, &wx, &wy);
+                SDL_GetWindowSize(window, &ww, &wh);
+                // The 200 x 100 logo centred on the 1024 x 768 window (a few pixels in from its filtered edges), and
+                // the window above it.
+                logoRange = test::ScreenRange(wx + 416, wy + 338, 192, 92);
+                aboveRange = test::ScreenRange(wx, wy, ww, 330);
                 logoAlpha = previousAlpha;
                 // A press skips the logo, as a player would.
                 loading->GetBranch()->OnMouseDown({5, 5}, gui::CBaseWidget::LeftButton, 0, true);
@@ -153,11 +158,16 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     EXPECT_TRUE(keepBefore);
     EXPECT_FALSE(keepDuringLogo);
     EXPECT_TRUE(keepAfter);
-    // The orange logo over black at the alpha it was drawn with, within a few steps of rounding and of one frame.
-    ASSERT_EQ(logoPixel.size(), 3u);
+    // The screenshot against the orange logo over black at the alpha it was drawn with: every pixel of the logo
+    // within a few steps of rounding and of one frame, and black above it.
+    ASSERT_EQ(logoRange.size(), 6u);
+    ASSERT_EQ(aboveRange.size(), 6u);
     const int expected[3] = {240, 120, 40};
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(logoPixel[c], expected[c] * logoAlpha / 255, 14) << "channel " << c << " at alpha " << logoAlpha;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(logoRange[c], expected[c] * logoAlpha / 255, 14) << "darkest, channel " << c << " at " << logoAlpha;
+        EXPECT_NEAR(logoRange[3 + c], expected[c] * logoAlpha / 255, 14) << "brightest, channel " << c;
+        EXPECT_EQ(aboveRange[3 + c], 0) << "above the logo, channel " << c;
+    }
 }
 
 } // namespace
