@@ -24,8 +24,12 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget)
         return;
     const boost::intrusive_ptr<CDrawWindowWidget> draw(new CDrawWindowWidget(window));
     Fade fade;
-    if (!ReadFade("hide_window_effect", "end_color", fade))
-        return; // the draw widget stays: nothing would remove it
+    if (!ReadFade("hide_window_effect", "end_color", fade)) {
+        // Without its settings the hide has nothing to show: the window goes at once, as with no effect,
+        // instead of staying on screen, disabled, for good.
+        draw->AddEffect(new CRemoveWidgetEffect(0));
+        return;
+    }
     draw->AddEffect(new CWindowChangeShadowEffect(fade.shadow, fade.noShadow, fade.time, fade.shift, false));
     draw->AddEffect(new CWindowShowHideBaseEffect(u"hide_window_effect"));
     draw->AddEffect(new CRemoveWidgetEffect(fade.time + fade.shift));

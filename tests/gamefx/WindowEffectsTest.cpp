@@ -148,7 +148,7 @@ TEST_F(WindowEffects, HideHandsTheWindowToADrawWidgetThatShrinksAndGoes)
     EXPECT_EQ(window->GetRefCount(), 1u);
 }
 
-TEST_F(WindowEffects, WithoutEffectGroupsTheBaseJumpsToItsEndAndTheHideStaysPut)
+TEST_F(WindowEffects, WithoutEffectGroupsTheBaseJumpsToItsEndAndTheHideRemovesAtOnce)
 {
     settings.RemoveChild(settings.GetChildRef("Effects"));
     boost::intrusive_ptr<game::CWindowShowHideBaseEffect> base(
@@ -164,8 +164,9 @@ TEST_F(WindowEffects, WithoutEffectGroupsTheBaseJumpsToItsEndAndTheHideStaysPut)
     parent->AddChildWindow(window);
     window->AddEffect(game::CreateHideWindowEffect());
     ASSERT_EQ(parent->GetWidgets().size(), 1u);
-    const CBaseWidget& draw = *parent->GetWidgets().front();
-    EXPECT_TRUE(draw.GetEffects().empty()) << "no group: nothing would ever remove the draw widget";
+    Frame(0);
+    Frame(0);
+    EXPECT_TRUE(parent->GetWidgets().empty()) << "no group: the window goes at once, as with no effect";
 
     // On a widget that is no window the hide only disables it.
     boost::intrusive_ptr<gui::CWidget> plain(new gui::CWidget("plain", 0, 0));
