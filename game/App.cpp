@@ -354,8 +354,11 @@ void CApp::OnUpdate()
         Load();
         FinishLoading(false);
     }
-    // The music goes first among the game's per-frame work.
+    // The music goes first among the game's per-frame work, then scripts changed on disk run again (only when
+    // file watching is on: a normal start switches it off).
     game::CTrackManager::Instance().Update();
+    if (m_lua)
+        m_lua->CheckFileChanges();
     m_backdropClips.Update();
     // Quest: script threads and scene effects.
     UpdateQuestFrame();

@@ -2,6 +2,7 @@
 // then the loading with its progress clip fading out, then the story clip, then the scripts' "Run", called once,
 // and the start screen.
 #include "app/GameWiring.h"
+#include "core/FileWatcher.h"
 #include "game/App.h"
 #include "game/loading/LoadWindow.h"
 #include "game/widgets/Branch.h"
@@ -15,9 +16,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -168,6 +171,43 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
         EXPECT_NEAR(logoRange[3 + c], expected[c] * logoAlpha / 255, 14) << "brightest, channel " << c;
         EXPECT_EQ(aboveRange[3 + c], 0) << "above the logo, channel " << c;
     }
+}
+
+// With file watching on (a normal start switches it off), a script rewritten while the game runs is run again
+// within the watcher's second.
+TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    ASSERT_FALSE(misc::CFileWatcher::IsFileWatchingDisabled());
+    kxtest::ScopedWorkDir game;
+    WriteFixtureGame();
+    bool reloaded = false;
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    {
+        kx::app::InstallGameBindings();
+        CWatchedGame app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
+                         std::make_unique<platform::CSdlSystemIntegration>(false), {"kxgame"});
+        ASSERT_TRUE(app.Init());
+        int frames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        app.onFrame = [&] {
+            if (++frames == 1) {
+                // The watcher compares modification times: make sure the new one differs from the first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                kxtest::WriteFile("scripts/main.lua", std::string_view("function Init() end\nreloaded = true\n"));
+            }
+            reloaded = app.GetMainLua()->IsLuaValueDefined("reloaded");
+            if (reloaded || std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+                app.Stop();
+        };
+        app.Run();
+        gui::CWidgetManager::Instance().Shutdown();
+    }
+    stdout = ::fdopen(savedOut, "w");
+    stderr = ::fdopen(savedErr, "w");
+    EXPECT_TRUE(reloaded);
 }
 
 } // namespace
