@@ -6,6 +6,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
 #include "bench/common/BenchWindow.h"
+#include "bench/common/ScratchGame.h"
 #include "core/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -69,20 +70,9 @@ std::string ClipXml(const std::vector<Key>& keys)
 // The sprite texture and the clip declarations in a scratch game folder.
 bool PrepareContent(const std::vector<Key>& keys, core::CTextureDeclarations& declarations)
 {
-    char folder[] = "/tmp/kx_bench_clips_XXXXXX";
-    if (!::mkdtemp(folder) || ::chdir(folder) != 0)
+    if (!bench::MakeScratchGame("clips", "clip_ball.png", "sprite", declarations))
         return false;
-    std::filesystem::create_directories("properties");
-    std::filesystem::create_directories("gfx");
-    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/clip_ball.png",
-                               "gfx/sprite.png");
-    std::ofstream("properties/resources.xml")
-        << "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/sprite.png\"/></surfaces>"
-           "<group id=\"g\"><image id=\"sprite\" path=\"gfx/sprite.png\"/></group></resources>";
     std::ofstream("properties/clips.xml") << ClipXml(keys);
-    if (!declarations.BuildFromXml("properties/resources.xml"))
-        return false;
-    core::CTextureManager::Instance().BuildTextureInfo(declarations);
     misc::anim::CClipsLoader::Instance().Load();
     return misc::anim::CClipsLoader::Instance().FindClip("bench") != nullptr;
 }

@@ -5,6 +5,7 @@
 // [seconds]
 
 #include "bench/common/BenchWindow.h"
+#include "bench/common/ScratchGame.h"
 
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
@@ -40,25 +41,14 @@ constexpr uint32_t FrameMs = 16;
 // A spark texture and one continuous, additive effect that keeps 512 particles alive, in a scratch game folder.
 bool PrepareContent(core::CTextureDeclarations& declarations)
 {
-    char folder[] = "/tmp/kx_bench_particles_XXXXXX";
-    if (!::mkdtemp(folder) || ::chdir(folder) != 0)
+    if (!bench::MakeScratchGame("particles", "particle_spark.png", "spark", declarations))
         return false;
-    std::filesystem::create_directories("properties");
-    std::filesystem::create_directories("gfx");
-    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/particle_spark.png",
-                               "gfx/spark.png");
-    std::ofstream("properties/resources.xml")
-        << "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/spark.png\"/></surfaces>"
-           "<group id=\"g\"><image id=\"spark\" path=\"gfx/spark.png\"/></group></resources>";
     std::ofstream("properties/particle.xml")
         << "<?xml version=\"1.0\"?><particles><particle id=\"bench\" tex_id=\"spark\" flags=\"2560\" emiter_type=\"1\" "
            "emiter_size=\"60 20\" spread=\"6.28\" start_speed_min=\"20\" start_speed_max=\"60\" grav_min=\"5\" "
            "grav_max=\"10\" life_time_min=\"4000\" life_time_max=\"4000\" emission=\"600\" max_life_particles=\"512\" "
            "size=\"1 0.8 0.5 0.5 0.2\" spin=\"0 2 4 1 0\" start_color=\"-21976\" mid_color=\"-587209126\" "
            "end_color=\"16727060\" var_color=\"0\" base_var_color=\"0\"/></particles>";
-    if (!declarations.BuildFromXml("properties/resources.xml"))
-        return false;
-    core::CTextureManager::Instance().BuildTextureInfo(declarations);
     misc::anim::CParticlesLoader::Instance().Load();
     return misc::anim::CParticlesLoader::Instance().Find("bench") != nullptr;
 }
