@@ -269,12 +269,9 @@ bool CListWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int key
 
 bool CListWidget::OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast)
 {
-    if (CWidget::OnMouseWheel(pos, steps, keyboardState, broadcast))
-        return true;
-    if (!m_scroll)
-        return false;
-    m_scroll->OnMouseWheel(pos, steps, keyboardState, broadcast);
-    return true;
+    // What the children leave of the wheel moves the scroll bar.
+    return CWidget::OnMouseWheel(pos, steps, keyboardState, broadcast) ||
+           (m_scroll && m_scroll->OnMouseWheel(pos, steps, keyboardState, broadcast));
 }
 
 void CListWidget::DoDraw(graphics::CRenderer* renderer) const
