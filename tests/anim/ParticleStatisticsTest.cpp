@@ -4,6 +4,7 @@
 #include "anim/particles/ParticleStatistics.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -56,11 +57,10 @@ TEST_F(ParticleStatisticsTest, ReportIsWrittenOwnerOnlyIntoTheRuntimeFolder)
     const std::filesystem::path runtime = std::filesystem::current_path() / "run";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    const std::string oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    const std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    kx::test::CScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", runtime.c_str());
+    environment.Set("DISPLAY", nullptr);
+    environment.Set("WAYLAND_DISPLAY", nullptr);
 
     stats.FrameBegin();
     stats.AddFillArea(ParticleId("fire"), 4, 2);
@@ -79,13 +79,6 @@ TEST_F(ParticleStatisticsTest, ReportIsWrittenOwnerOnlyIntoTheRuntimeFolder)
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, stats.BuildReport());
     EXPECT_TRUE(log.Contains("No display: the report is not opened"));
-
-    if (oldRuntime.empty())
-        unsetenv("XDG_RUNTIME_DIR");
-    else
-        setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
 }
 
 } // namespace

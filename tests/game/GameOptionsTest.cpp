@@ -4,6 +4,7 @@
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/core/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ TEST(GameOptions, OptionsWithoutGuidAreFiledUnderTheEmptyGuid)
 TEST(GameOptions, ApplyUsesTheWindowedSizeAndReadsTheRendererBack)
 {
     SavesDir dir;
-    ::setenv("XDG_DATA_HOME", (dir.Path() / "data").c_str(), 1);
+    kx::test::CScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", (dir.Path() / "data").c_str());
     kx::test::AppFixture fixture;
     fixture.renderer->modes = {{1024, 768, true}, {1920, 1080, true}};
     Constants constants(R"(<option id="custom_cursors" value="false"/>)");
@@ -181,7 +183,6 @@ TEST(GameOptions, ApplyUsesTheWindowedSizeAndReadsTheRendererBack)
     options.ApplyOptionsChanges();
     EXPECT_EQ(options.GetProportionsMode(), fixture.renderer->keepAspect);
     EXPECT_EQ(options.GetFullScreenMode(), fixture.renderer->IsFullscreen());
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

@@ -6,13 +6,12 @@
 #include "platform/Clipboard.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScopedEnvironment.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <optional>
 #include <string>
 
 namespace {
@@ -244,35 +243,13 @@ TEST(SdlSingleInstance, AnEmptyProductNameLetsEveryCopyRun)
 }
 
 // SDL would fall back to its offscreen driver: a game without a window that anyone could see or close.
-// Sets environment variables for a scope and puts back what was there, so later tests of the same process (a run
-// of the whole program by hand) keep their display.
-class ScopedEnvironment {
-public:
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-    void Set(const char* name, const char* value)
-    {
-        if (!m_saved.count(name)) {
-            const char* old = std::getenv(name);
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
-
 TEST(SdlVideo, ADisplayThatCannotBeReachedFailsTheStartUnlessADriverWasChosen)
 {
     // The platform layer never stops SDL's video: an earlier case of this process has it up on its display.
     if (SDL_WasInit(SDL_INIT_VIDEO))
         GTEST_SKIP() << "SDL video is up already in this process (CTest runs each case alone)";
     kx::test::CLogCapture log;
-    ScopedEnvironment environment;
+    kx::test::CScopedEnvironment environment;
     environment.Set("DISPLAY", ":4711");
     environment.Set("WAYLAND_DISPLAY", nullptr);
     environment.Set("SDL_VIDEODRIVER", nullptr);
