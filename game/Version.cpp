@@ -1,7 +1,7 @@
 #include "game/Version.h"
 
 #include "core/SafeFile.h"
-#include "platform/sdl/SdlText.h"
+#include "core/misc/TextConversion.h"
 #include "quest/BaseSceneObject.h"
 
 #include <fstream>
@@ -28,7 +28,7 @@ std::u16string BuildVersionText()
 bool WriteVersionFile(const std::filesystem::path& file, const std::u16string& text)
 {
     std::string bytes;
-    for (char c : kx::platform::Utf16ToUtf8(text)) {
+    for (char c : kx::misc::WideToUtf8Uncapped(text)) {
         if (c == '\n')
             bytes += "\r\n";
         else

@@ -2,8 +2,8 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/Logger.h"
+#include "graphics/ColorOps.h"
 #include "graphics/Letterbox.h"
-#include "graphics/device/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/PixelShader.h"
@@ -226,6 +226,41 @@ void CRenderer::PushColor() { m_stateStack->PushColor(); }
 void CRenderer::PopColor() { m_stateStack->PopColor(); }
 void CRenderer::PushBlendMode() { m_stateStack->PushBlendMode(); }
 void CRenderer::PopBlendMode() { m_stateStack->PopBlendMode(); }
+
+misc::FloatMatrix CRenderer::GetScreenMatrix() const { return GetMatrix() * m_stateStack->GetScreenTransform(); }
+
+void CRenderer::BeginScreenTriangles(CSurface* surface, BlendModes blend)
+{
+    m_batcher->SetBlendMode(blend);
+    m_batcher->SetStageTexture(0, surface ? surface->GetDeviceTexture() : nullptr);
+    const CPixelShader* shader = m_stateStack->GetPixelShader();
+    m_batcher->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
+}
+
+static_assert(CRenderer::kMaxScreenVertices == CRenderStateStack::kMaxVertices);
+
+void CRenderer::PushScreenTriangles(platform::ScreenVertex* vertices, int& count)
+{
+    m_stateStack->ClipPolygon(vertices, count);
+    if (count >= 3)
+        m_batcher->PushScreenVertices(platform::PrimitiveType::TriangleList, vertices, uint32_t(count));
+}
+
+void CRenderer::DrawShaderPass(CSurface& source, const CPixelShader& shader, const platform::ScreenVertex* vertices,
+                               uint32_t count)
+{
+    m_batcher->Flush();
+    m_batcher->SetBlendMode(BlendNone);
+    m_batcher->SetRenderTarget(nullptr);
+    m_batcher->SetStageTexture(0, source.GetDeviceTexture());
+    m_batcher->SetPixelShader(shader.GetDeviceShader());
+    m_batcher->PushScreenVertices(platform::PrimitiveType::TriangleList, vertices, count);
+    m_batcher->SetPixelShader(nullptr);
+    m_batcher->Flush();
+    m_batcher->SetBlendMode(GetBlendMode());
+}
+
+uint32_t CRenderer::GetPixelShaderVersion() { return CDirect3DDevice::Instance().GetCaps().pixelShaderVersion; }
 
 void CRenderer::SetRenderTarget(CSurface* surface)
 {

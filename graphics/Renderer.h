@@ -10,6 +10,7 @@
 #include "graphics/Resolution.h"
 #include "graphics/device/BlendModes.h"
 #include "graphics/texture/UVRect.h"
+#include "platform/DeviceTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -172,6 +173,22 @@ public:
                     const Color& selection, int selectionStart, int selectionEnd);
     // Copies a rectangle (source coordinates; an empty one means the whole back buffer) as 32-bit pixels.
     bool GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height, const misc::Rect<int>& rect);
+
+    // For objects that place their own screen vertices (particle systems, full-screen shader passes): the
+    // current matrix followed by the screen transform, then triangle lists drawn from one surface with the
+    // current pixel shader and clip polygon.
+    misc::FloatMatrix GetScreenMatrix() const;
+    void BeginScreenTriangles(CSurface* surface, BlendModes blend);
+    // Clips the vertices to the clip polygon in place and queues what is left. The array holds
+    // kMaxScreenVertices entries: clipping may add vertices.
+    static constexpr int kMaxScreenVertices = 64;
+    void PushScreenTriangles(platform::ScreenVertex* vertices, int& count);
+    // Draws the surface through the shader, unblended, onto the back buffer: the batch is flushed before and
+    // after, and the blend mode of the state stack comes back.
+    void DrawShaderPass(CSurface& source, const CPixelShader& shader, const platform::ScreenVertex* vertices,
+                        uint32_t count);
+    // The device's pixel shader version (major in bits 8 to 15).
+    static uint32_t GetPixelShaderVersion();
 
     CRenderStateStack& GetStateStack() { return *m_stateStack; }
     CDeviceBatcher& GetBatcher() { return *m_batcher; }

@@ -2,8 +2,8 @@
 // state stacks, then handed to the device batcher.
 
 #include "core/Logger.h"
+#include "graphics/ColorOps.h"
 #include "graphics/Renderer.h"
-#include "graphics/device/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/PixelShader.h"

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kx::platform {
 
-class CVideoClip;
+class IVideoClip;
 
 // A clip's bytes. Read and Seek are called from the kit's worker thread, never at the same time as each other.
 class IVideoDataSource {
@@ -65,9 +66,54 @@ class IVideoAudioInterfaceFactory {
 public:
     virtual ~IVideoAudioInterfaceFactory() = default;
     // Called on the main thread when a clip with a sound track is created; null leaves the clip silent.
-    virtual std::unique_ptr<IVideoAudioInterface> Create(CVideoClip& clip, int channels, int rate) = 0;
+    virtual std::unique_ptr<IVideoAudioInterface> Create(IVideoClip& clip, int channels, int rate) = 0;
 };
 
 enum class VideoOutputMode { Bgrx = 2 };
+
+struct VideoFrame {
+    std::vector<uint32_t> pixels; // width x height, rows from the top
+    float time = 0;               // seconds at which the frame starts
+    int64_t index = 0;
+};
+
+// One clip as the game sees it: its size and length, its clock and sound, and the frame that is due.
+class IVideoClip {
+public:
+    virtual ~IVideoClip() = default;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    virtual float GetDuration() const = 0;
+    // The clock's time, never past the duration.
+    virtual float GetTimePosition() const = 0;
+    virtual bool IsDone() const = 0;
+    virtual IVideoTimer* GetTimer() const = 0;
+    // Another clock (null: the clip's own); the clip does not own it.
+    virtual void SetTimer(IVideoTimer* timer) = 0;
+    virtual IVideoAudioInterface* GetAudioInterface() const = 0;
+    virtual bool HasAudio() const = 0;
+    // The oldest queued frame when it is due (frames already overtaken by a later due one are dropped), or null.
+    // Stays valid until PopFrame.
+    virtual const VideoFrame* GetNextFrame() = 0;
+    virtual void PopFrame() = 0;
+    virtual int GetQueuedCount() const = 0;
+};
+
+// Makes clips and decodes them on its worker threads.
+class IVideoManager {
+public:
+    virtual ~IVideoManager() = default;
+    virtual void SetAudioInterfaceFactory(std::unique_ptr<IVideoAudioInterfaceFactory> factory) = 0;
+    // Null, with a log line, when the source cannot be read as a video.
+    virtual IVideoClip* CreateVideoClip(std::unique_ptr<IVideoDataSource> source, VideoOutputMode mode,
+                                        int queueSize = 0, bool powerOfTwoStride = false) = 0;
+    virtual void DestroyVideoClip(IVideoClip* clip) = 0;
+    virtual void Update(float seconds) = 0;
+    virtual void UpdateClip(IVideoClip* clip, float seconds) = 0;
+    virtual size_t GetClipCount() const = 0;
+};
+
+// The kit of this platform (Ogg Theora).
+std::unique_ptr<IVideoManager> CreateVideoManager(int workerThreads = 1);
 
 } // namespace kx::platform

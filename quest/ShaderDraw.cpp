@@ -2,8 +2,6 @@
 
 #include "core/Logger.h"
 #include "graphics/Renderer.h"
-#include "graphics/device/DeviceBatcher.h"
-#include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"
 
@@ -27,7 +25,7 @@ std::array<kx::platform::ScreenVertex, 6> Quad(float w, float h)
 
 CShaderDraw::CShaderDraw() : m_quad(Quad(1024, 768))
 {
-    const uint32_t version = kx::graphics::CDirect3DDevice::Instance().GetCaps().pixelShaderVersion;
+    const uint32_t version = kx::graphics::CRenderer::GetPixelShaderVersion();
     m_enabled = ((version >> 8) & 0xFF) >= 2;
 }
 
@@ -105,16 +103,7 @@ void CShaderDraw::FlushSurface(kx::graphics::CRenderer* renderer)
     if (!m_enabled || !m_active || !renderer)
         return;
     m_active = false;
-    kx::graphics::CDeviceBatcher& batcher = renderer->GetBatcher();
-    batcher.Flush();
-    batcher.SetBlendMode(kx::graphics::BlendNone);
-    batcher.SetRenderTarget(nullptr);
-    batcher.SetStageTexture(0, m_target->GetDeviceTexture());
-    batcher.SetPixelShader(m_shader.GetDeviceShader());
-    batcher.PushScreenVertices(kx::platform::PrimitiveType::TriangleList, m_quad.data(), uint32_t(m_quad.size()));
-    batcher.SetPixelShader(nullptr);
-    batcher.Flush();
-    batcher.SetBlendMode(renderer->GetBlendMode());
+    renderer->DrawShaderPass(*m_target, m_shader, m_quad.data(), uint32_t(m_quad.size()));
 }
 
 void CShaderDraw::SetTargetShaderSurface(kx::graphics::CRenderer* renderer, bool keep)

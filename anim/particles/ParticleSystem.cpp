@@ -7,9 +7,6 @@
 #include "core/Timer.h"
 #include "core/misc/FloatMatrix.h"
 #include "graphics/Renderer.h"
-#include "graphics/device/DeviceBatcher.h"
-#include "graphics/device/PixelShader.h"
-#include "graphics/device/RenderStateStack.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
@@ -207,17 +204,12 @@ void CParticleSystem::Render(CRenderer& renderer) const
 {
     if (!m_texture || m_liveCount == 0)
         return;
-    CRenderStateStack& states = renderer.GetStateStack();
     const Color& c = renderer.GetColor();
     if (c.a == 0)
         return;
-    const misc::FloatMatrix base = renderer.GetMatrix() * states.GetScreenTransform();
-    CDeviceBatcher& batcher = renderer.GetBatcher();
-    batcher.SetBlendMode((m_declaration.flags & misc::anim::IsAdditive) ? BlendAdditive : BlendNormal);
-    CSurface* surface = const_cast<CSurface*>(m_texture->GetSurface());
-    batcher.SetStageTexture(0, surface ? surface->GetDeviceTexture() : nullptr);
-    const CPixelShader* shader = states.GetPixelShader();
-    batcher.SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
+    const misc::FloatMatrix base = renderer.GetScreenMatrix();
+    renderer.BeginScreenTriangles(const_cast<CSurface*>(m_texture->GetSurface()),
+                                  (m_declaration.flags & misc::anim::IsAdditive) ? BlendAdditive : BlendNormal);
 
     const core::CApplication* app = core::CApplication::Instance();
     const bool statistics = app && app->GetDebugLevel() >= 2;
@@ -273,9 +265,9 @@ void CParticleSystem::Render(CRenderer& renderer) const
 
         const misc::Vector<float> c0 = m.TransformPoint({x0, y0}), c1 = m.TransformPoint({x1, y0}),
                                   c2 = m.TransformPoint({x0, y1}), c3 = m.TransformPoint({x1, y1});
-        CRenderStateStack::Vertex v[CRenderStateStack::kMaxVertices];
+        platform::ScreenVertex v[CRenderer::kMaxScreenVertices];
         const auto vertex = [packed](const misc::Vector<float>& q, float u, float w) {
-            return CRenderStateStack::Vertex{q.X, q.Y, 0.0f, 1.0f, packed, 0u, u, w};
+            return platform::ScreenVertex{q.X, q.Y, 0.0f, 1.0f, packed, 0u, u, w};
         };
         v[0] = vertex(c0, uv.u1, uv.v1);
         v[1] = vertex(c1, uv.u2, uv.v1);
@@ -284,9 +276,7 @@ void CParticleSystem::Render(CRenderer& renderer) const
         v[4] = v[1];
         v[5] = vertex(c3, uv.u2, uv.v2);
         int count = 6;
-        states.ClipPolygon(v, count);
-        if (count >= 3)
-            batcher.PushScreenVertices(platform::PrimitiveType::TriangleList, v, uint32_t(count));
+        renderer.PushScreenTriangles(v, count);
     }
 }
 

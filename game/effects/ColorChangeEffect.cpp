@@ -1,7 +1,7 @@
 #include "game/effects/ColorChangeEffect.h"
 
 #include "game/effects/EffectSettings.h"
-#include "graphics/device/ColorOps.h"
+#include "graphics/ColorOps.h"
 #include "gui/BaseWidget.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/Logger.h"
-#include "graphics/device/ColorOps.h"
+#include "graphics/ColorOps.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"
 #include "graphics/text/WalkModuleHitTester.h"

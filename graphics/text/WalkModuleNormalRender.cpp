@@ -1,7 +1,7 @@
 #include "graphics/text/WalkModuleNormalRender.h"
 
 #include "core/misc/Poly.h"
-#include "graphics/device/ColorOps.h"
+#include "graphics/ColorOps.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/RenderStateStack.h"
 #include "graphics/text/Font.h"

@@ -2,13 +2,12 @@
 
 #include "graphics/video/VideoPlayer.h"
 #include "graphics/video/VideoSound.h"
-#include "platform/theora/VideoClip.h"
 
 #include <algorithm>
 
 namespace kx::graphics {
 
-CKitAudioInterface::CKitAudioInterface(platform::CVideoClip& clip, int channels, int rate)
+CKitAudioInterface::CKitAudioInterface(platform::IVideoClip& clip, int channels, int rate)
     : m_clip(clip), m_channels(std::max(1, channels)), m_rate(std::max(1, rate)),
       m_buffer(size_t(m_channels) * size_t(m_rate)), m_volume(CVideoPlayer::GetVideoVolume())
 {

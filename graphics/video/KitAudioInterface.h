@@ -7,15 +7,11 @@
 
 #include <vector>
 
-namespace kx::platform {
-class CVideoClip;
-}
-
 namespace kx::graphics {
 
 class CKitAudioInterface : public platform::IVideoAudioInterface, public platform::IVideoTimer {
 public:
-    CKitAudioInterface(platform::CVideoClip& clip, int channels, int rate);
+    CKitAudioInterface(platform::IVideoClip& clip, int channels, int rate);
     ~CKitAudioInterface() override;
     CKitAudioInterface(const CKitAudioInterface&) = delete;
     CKitAudioInterface& operator=(const CKitAudioInterface&) = delete;
@@ -34,7 +30,7 @@ public:
     void Seek(float seconds) override;
 
 private:
-    platform::CVideoClip& m_clip;
+    platform::IVideoClip& m_clip;
     int m_channels;
     int m_rate;
     std::vector<float> m_buffer; // one second of interleaved samples

@@ -4,7 +4,7 @@
 
 namespace kx::graphics {
 
-std::unique_ptr<platform::IVideoAudioInterface> CKitAudioInterfaceFactory::Create(platform::CVideoClip& clip,
+std::unique_ptr<platform::IVideoAudioInterface> CKitAudioInterfaceFactory::Create(platform::IVideoClip& clip,
                                                                                   int channels, int rate)
 {
     return std::make_unique<CKitAudioInterface>(clip, channels, rate);

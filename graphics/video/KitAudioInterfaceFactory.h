@@ -7,7 +7,7 @@ namespace kx::graphics {
 
 class CKitAudioInterfaceFactory : public platform::IVideoAudioInterfaceFactory {
 public:
-    std::unique_ptr<platform::IVideoAudioInterface> Create(platform::CVideoClip& clip, int channels, int rate) override;
+    std::unique_ptr<platform::IVideoAudioInterface> Create(platform::IVideoClip& clip, int channels, int rate) override;
 };
 
 } // namespace kx::graphics

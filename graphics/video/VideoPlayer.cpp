@@ -7,8 +7,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/video/KitAudioInterfaceFactory.h"
 #include "graphics/video/MemMapDataSource.h"
-#include "platform/theora/VideoClip.h"
-#include "platform/theora/VideoManager.h"
+#include "platform/VideoKit.h"
 
 #include <memory>
 #include <string>
@@ -23,13 +22,13 @@ constexpr const char* kChannel = "graphics";
 CVideoPlayer* g_current = nullptr;
 float g_volume = 1.0f;
 // The kit's manager is shared by every player; the last player to go stops its worker.
-platform::CVideoManager* g_manager = nullptr;
+platform::IVideoManager* g_manager = nullptr;
 int g_players = 0;
 
-platform::CVideoManager* AcquireManager()
+platform::IVideoManager* AcquireManager()
 {
     if (!g_manager) {
-        g_manager = new platform::CVideoManager(1);
+        g_manager = platform::CreateVideoManager(1).release();
         g_manager->SetAudioInterfaceFactory(std::make_unique<CKitAudioInterfaceFactory>());
     }
     ++g_players;
@@ -44,7 +43,7 @@ void ReleaseManager()
     }
 }
 
-void SetClipPaused(platform::CVideoClip* clip, bool pause)
+void SetClipPaused(platform::IVideoClip* clip, bool pause)
 {
     if (!clip)
         return;
@@ -89,7 +88,7 @@ void CVideoPlayer::Unload()
     m_packedAlpha = false;
 }
 
-platform::CVideoClip* CVideoPlayer::OpenClip(std::string_view path)
+platform::IVideoClip* CVideoPlayer::OpenClip(std::string_view path)
 {
     auto source = std::make_unique<CMemMapDataSource>();
     if (!source->Fetch(path)) {

@@ -13,8 +13,8 @@ class CGroupTimer;
 class CTimer;
 } // namespace kx::core
 namespace kx::platform {
-class CVideoClip;
-class CVideoManager;
+class IVideoClip;
+class IVideoManager;
 } // namespace kx::platform
 
 namespace kx::graphics {
@@ -44,8 +44,8 @@ public:
     float GetDuration() const;
     bool IsTransparent(int x, int y) const;
     CTexture* GetTexture() { return &m_texture; }
-    platform::CVideoClip* GetClip() const { return m_clip; }
-    platform::CVideoClip* GetAlphaClip() const { return m_alphaClip; }
+    platform::IVideoClip* GetClip() const { return m_clip; }
+    platform::IVideoClip* GetAlphaClip() const { return m_alphaClip; }
 
     static void PauseCurrentVideo();
     static void ResumeCurrentVideo();
@@ -55,19 +55,19 @@ public:
 
 private:
     void Unload();
-    platform::CVideoClip* OpenClip(std::string_view path);
+    platform::IVideoClip* OpenClip(std::string_view path);
     bool MakeSurface(int width, int height);
     bool TakeFrame();
     // The surface's pixel copy from a colour and an alpha frame, then uploaded.
     bool CommitWithAlpha(const uint32_t* colour, const uint32_t* alpha);
 
     core::CTimer* m_timer = nullptr;
-    platform::CVideoManager* m_manager = nullptr;
+    platform::IVideoManager* m_manager = nullptr;
     CSurface* m_surface = nullptr;
     CTexture m_texture;
-    platform::CVideoClip* m_clip = nullptr;
+    platform::IVideoClip* m_clip = nullptr;
     bool m_packedAlpha = false;
-    platform::CVideoClip* m_alphaClip = nullptr;
+    platform::IVideoClip* m_alphaClip = nullptr;
 };
 
 } // namespace kx::graphics

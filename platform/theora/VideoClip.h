@@ -16,13 +16,7 @@
 
 namespace kx::platform {
 
-struct VideoFrame {
-    std::vector<uint32_t> pixels; // width x height, rows from the top
-    float time = 0;               // seconds at which the frame starts
-    int64_t index = 0;
-};
-
-class CVideoClip {
+class CVideoClip final : public IVideoClip {
 public:
     static constexpr int kDefaultQueue = 4;
 
@@ -34,33 +28,29 @@ public:
 
     bool Ok() const { return m_ok; }
     const std::string& Error() const { return m_error; }
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
-    float GetDuration() const { return m_duration; }
-    // The clock's time, never past the duration.
-    float GetTimePosition() const;
-    bool IsDone() const;
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    float GetDuration() const override { return m_duration; }
+    float GetTimePosition() const override;
+    bool IsDone() const override;
 
-    IVideoTimer* GetTimer() const { return m_timer; }
-    // Another clock (null: the clip's own); the clip does not own it.
-    void SetTimer(IVideoTimer* timer) { m_timer = timer ? timer : &m_ownTimer; }
+    IVideoTimer* GetTimer() const override { return m_timer; }
+    void SetTimer(IVideoTimer* timer) override { m_timer = timer ? timer : &m_ownTimer; }
     void SetAudioInterface(std::unique_ptr<IVideoAudioInterface> audio) { m_audio = std::move(audio); }
-    IVideoAudioInterface* GetAudioInterface() const { return m_audio.get(); }
+    IVideoAudioInterface* GetAudioInterface() const override { return m_audio.get(); }
 
-    // The oldest queued frame when it is due (frames already overtaken by a later due one are dropped), or null.
-    // Stays valid until PopFrame.
-    const VideoFrame* GetNextFrame();
-    void PopFrame();
+    const VideoFrame* GetNextFrame() override;
+    void PopFrame() override;
 
     // Worker side: decodes one frame into the queue (and the sound read with it); false when there was nothing
     // to do.
     bool DecodeStep();
     bool WantsFrames() const;
     // The sound track's layout, when the file has one.
-    bool HasAudio() const { return m_audioTrack.Found(); }
+    bool HasAudio() const override { return m_audioTrack.Found(); }
     int GetAudioChannels() const { return m_audioTrack.Channels(); }
     int GetAudioRate() const { return m_audioTrack.Rate(); }
-    int GetQueuedCount() const;
+    int GetQueuedCount() const override;
 
 private:
     std::unique_ptr<IVideoDataSource> m_source;

@@ -8,6 +8,11 @@
 
 namespace kx::platform {
 
+std::unique_ptr<IVideoManager> CreateVideoManager(int workerThreads)
+{
+    return std::make_unique<CVideoManager>(workerThreads);
+}
+
 CVideoManager::CVideoManager(int workerThreads)
 {
     for (int i = 0; i < std::max(1, workerThreads); ++i)
@@ -51,8 +56,10 @@ CVideoClip* CVideoManager::CreateVideoClip(std::unique_ptr<IVideoDataSource> sou
     return clip.release();
 }
 
-void CVideoManager::DestroyVideoClip(CVideoClip* clip)
+void CVideoManager::DestroyVideoClip(IVideoClip* kitClip)
 {
+    // Every clip of this kit is one it made.
+    auto* clip = static_cast<CVideoClip*>(kitClip);
     if (!clip)
         return;
     {
@@ -71,8 +78,9 @@ void CVideoManager::Update(float seconds)
     m_wake.notify_all();
 }
 
-void CVideoManager::UpdateClip(CVideoClip* clip, float seconds)
+void CVideoManager::UpdateClip(IVideoClip* kitClip, float seconds)
 {
+    auto* clip = static_cast<CVideoClip*>(kitClip);
     if (!clip)
         return;
     clip->GetTimer()->Update(seconds);

@@ -3,6 +3,7 @@
 // that keeps every clip's frame queue filled. Stopping joins the worker.
 
 #include "platform/VideoKit.h"
+#include "platform/theora/VideoClip.h"
 
 #include <condition_variable>
 #include <memory>
@@ -12,29 +13,27 @@
 
 namespace kx::platform {
 
-class CVideoClip;
-
-class CVideoManager {
+class CVideoManager final : public IVideoManager {
 public:
     explicit CVideoManager(int workerThreads = 1);
-    ~CVideoManager();
+    ~CVideoManager() override;
     CVideoManager(const CVideoManager&) = delete;
     CVideoManager& operator=(const CVideoManager&) = delete;
 
-    void SetAudioInterfaceFactory(std::unique_ptr<IVideoAudioInterfaceFactory> factory);
+    void SetAudioInterfaceFactory(std::unique_ptr<IVideoAudioInterfaceFactory> factory) override;
     IVideoAudioInterfaceFactory* GetAudioInterfaceFactory() const { return m_audioFactory.get(); }
 
     // Null (and one log line) when the source holds no playable Theora stream. queueSize 0 takes the default;
     // power-of-two strides are not used by this kit.
     CVideoClip* CreateVideoClip(std::unique_ptr<IVideoDataSource> source, VideoOutputMode mode, int queueSize = 0,
-                                bool powerOfTwoStride = false);
+                                bool powerOfTwoStride = false) override;
     // Waits for the worker to leave the clip before it goes.
-    void DestroyVideoClip(CVideoClip* clip);
+    void DestroyVideoClip(IVideoClip* clip) override;
     // Advances every clip's clock.
-    void Update(float seconds);
+    void Update(float seconds) override;
     // Advances one clip's clock only (a player sharing the manager moves its own clips).
-    void UpdateClip(CVideoClip* clip, float seconds);
-    size_t GetClipCount() const;
+    void UpdateClip(IVideoClip* clip, float seconds) override;
+    size_t GetClipCount() const override;
 
 private:
     void Work();
