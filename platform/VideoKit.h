@@ -71,6 +71,52 @@ public:
 
 enum class VideoOutputMode { Bgrx = 2 };
 
+// One decoded picture as three planes (luma, blue-difference, red-difference) and its visible region.
+struct YuvPlane {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    const uint8_t* data = nullptr;
+};
+
+struct YuvFrame {
+    YuvPlane planes[3];
+    // The picture inside the coded frame, in luma samples.
+    int picX = 0;
+    int picY = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A picture stream decoded on the caller's thread, frame by frame (a translucent video steps its colour and alpha
+// streams together).
+class IVideoPictureStream {
+public:
+    enum class Step { Frame, Rejected, End };
+
+    virtual ~IVideoPictureStream() = default;
+    // Reads the headers; false with the reason when the data holds no usable picture stream.
+    virtual bool Open(std::string& error) = 0;
+    virtual Step NextFrame() = 0;
+    // The last decoded picture; false before the first.
+    virtual bool GetFrame(YuvFrame& frame) = 0;
+    virtual int64_t FrameIndex() const = 0;
+    virtual uint32_t FrameTimeMs() const = 0;
+    virtual uint32_t FrameLengthMs() const = 0;
+    // Back to the first picture.
+    virtual bool Restart() = 0;
+    // The time of the last page and the index of its last frame.
+    virtual uint32_t ScanLastPage(int64_t& frameIndex) = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};
+
+// A stream over the source (whose length is known), read in chunks sized for it.
+std::unique_ptr<IVideoPictureStream> CreatePictureStream(IVideoDataSource& source);
+// 32-bit pixels (blue, green, red, alpha bytes) of a picture, opaque or with the alpha from a second picture's luma.
+void ConvertPicture(const YuvFrame& colour, uint32_t* out);
+void ConvertPicture(const YuvFrame& colour, const YuvFrame& alpha, uint32_t* out);
+
 struct VideoFrame {
     std::vector<uint32_t> pixels; // width x height, rows from the top
     float time = 0;               // seconds at which the frame starts

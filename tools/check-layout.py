@@ -81,10 +81,11 @@ def include_breaches(root, files, order):
 def format_breaches(root, files):
     cpp = [p for p in files if p.endswith(SOURCE_ENDINGS)]
     breaches = []
-    for start in range(0, len(cpp), 200):
-        run = subprocess.run(["clang-format", "--dry-run", "--Werror", *cpp[start:start + 200]], cwd=root,
-                             capture_output=True, text=True)
-        for line in run.stderr.splitlines():
+    chunks = [cpp[start:start + 100] for start in range(0, len(cpp), 100)]
+    runs = [subprocess.Popen(["clang-format", "--dry-run", "--Werror", *chunk], cwd=root, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True) for chunk in chunks]
+    for run in runs:
+        for line in run.communicate()[1].splitlines():
             match = re.match(r"(.+?):(\d+):\d+: error:", line)
             if match:
                 breaches.append(f"{match.group(1)}:{match.group(2)}: not formatted as .clang-format says")

@@ -41,6 +41,8 @@ case "${1:-}" in
     exec build/app/kxgame "${@:2}"
     ;;
   test)
+    # The layout rules first: a breach fails the run before anything is built.
+    python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build "release (gcc)"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

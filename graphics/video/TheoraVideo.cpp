@@ -6,8 +6,7 @@
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/video/VideoSound.h"
-#include "platform/theora/TheoraStream.h"
-#include "platform/theora/YuvConverter.h"
+#include "platform/VideoKit.h"
 
 #include <string>
 
@@ -20,7 +19,7 @@ constexpr float kKeep = -2.0f;
 
 struct CTheoraVideo::Decoder {
     CMemMapDataSource source;
-    platform::CTheoraStream stream{source};
+    std::unique_ptr<platform::IVideoPictureStream> stream;
 };
 
 CTheoraVideo::CTheoraVideo(int decoderCount) : m_decoderCount(decoderCount) {}
@@ -33,9 +32,9 @@ bool CTheoraVideo::LoadDecoder(Decoder& decoder, std::string_view path)
         KX_LOG(kChannel, diag::LogError, "video \"%s\" not found or empty", std::string(path).c_str());
         return false;
     }
-    decoder.stream.SetChunkSize(platform::CTheoraStream::ChunkSizeFor(decoder.source.Size()));
+    decoder.stream = platform::CreatePictureStream(decoder.source);
     std::string error;
-    if (!decoder.stream.Open(error)) {
+    if (!decoder.stream->Open(error)) {
         KX_LOG(kChannel, diag::LogError, "video \"%s\" refused: %s", std::string(path).c_str(), error.c_str());
         return false;
     }
@@ -53,7 +52,7 @@ bool CTheoraVideo::LoadFiles(std::initializer_list<std::string_view> paths)
             return false;
         }
     }
-    platform::CTheoraStream& colour = m_decoders[0]->stream;
+    platform::IVideoPictureStream& colour = *m_decoders[0]->stream;
     int64_t lastFrame = -1;
     m_duration = colour.ScanLastPage(lastFrame) + colour.FrameLengthMs();
     m_frameCount = uint32_t(lastFrame + 1);
@@ -121,15 +120,15 @@ bool CTheoraVideo::AttachSound(std::string_view soundId)
 
 uint32_t CTheoraVideo::GetDecodedFrameTime() const
 {
-    return m_decoders.empty() ? 0 : m_decoders[0]->stream.FrameTimeMs();
+    return m_decoders.empty() ? 0 : m_decoders[0]->stream->FrameTimeMs();
 }
 
 bool CTheoraVideo::TakeNextFrame()
 {
     for (size_t i = 0; i < m_decoders.size(); ++i) {
-        const platform::CTheoraStream::Step step = m_decoders[i]->stream.NextFrame();
+        const platform::IVideoPictureStream::Step step = m_decoders[i]->stream->NextFrame();
         // The alpha video's end is of no concern: the colour video decides.
-        if (i == 0 && step == platform::CTheoraStream::Step::End) {
+        if (i == 0 && step == platform::IVideoPictureStream::Step::End) {
             if (!m_loop)
                 ReleaseState();
             m_ended = true;
@@ -141,7 +140,7 @@ bool CTheoraVideo::TakeNextFrame()
 
 void CTheoraVideo::TakeFramesUntil(uint32_t time)
 {
-    while (!m_ended && (m_decoders[0]->stream.FrameIndex() < 0 || GetDecodedFrameTime() < time)) {
+    while (!m_ended && (m_decoders[0]->stream->FrameIndex() < 0 || GetDecodedFrameTime() < time)) {
         if (!TakeNextFrame())
             break;
     }
@@ -150,18 +149,18 @@ void CTheoraVideo::TakeFramesUntil(uint32_t time)
 bool CTheoraVideo::Convert()
 {
     platform::YuvFrame colour;
-    if (m_decoders.empty() || !m_decoders[0]->stream.GetFrame(colour))
+    if (m_decoders.empty() || !m_decoders[0]->stream->GetFrame(colour))
         return false;
     if (m_decoderCount > 1) {
         platform::YuvFrame alpha;
-        if (!m_decoders[1]->stream.GetFrame(alpha) || alpha.width != colour.width || alpha.height != colour.height)
+        if (!m_decoders[1]->stream->GetFrame(alpha) || alpha.width != colour.width || alpha.height != colour.height)
             return false;
         m_pixels.resize(size_t(colour.width) * size_t(colour.height));
-        platform::CYuvConverter::Convert(colour, alpha, m_pixels.data());
+        platform::ConvertPicture(colour, alpha, m_pixels.data());
         return true;
     }
     m_pixels.resize(size_t(colour.width) * size_t(colour.height));
-    platform::CYuvConverter::Convert(colour, m_pixels.data());
+    platform::ConvertPicture(colour, m_pixels.data());
     return true;
 }
 
@@ -232,7 +231,7 @@ void CTheoraVideo::SeekTo(uint32_t t, bool rewind)
     m_ended = false;
     if (rewind) {
         for (auto& decoder : m_decoders)
-            decoder->stream.Restart();
+            decoder->stream->Restart();
     }
     m_time = t;
     TakeFramesUntil(t);
@@ -246,14 +245,14 @@ int CTheoraVideo::GetWidth() const
 {
     if (m_surface)
         return m_surface->GetWidth();
-    return m_loaded ? m_decoders[0]->stream.Width() : 0;
+    return m_loaded ? m_decoders[0]->stream->Width() : 0;
 }
 
 int CTheoraVideo::GetHeight() const
 {
     if (m_surface)
         return m_surface->GetHeight();
-    return m_loaded ? m_decoders[0]->stream.Height() : 0;
+    return m_loaded ? m_decoders[0]->stream->Height() : 0;
 }
 
 void CTheoraVideo::CycleAfterEnd(bool loop)

@@ -13,10 +13,6 @@
 #include <string_view>
 #include <vector>
 
-namespace kx::platform {
-class CTheoraStream;
-}
-
 namespace kx::graphics {
 
 class CRenderer;

@@ -1,5 +1,7 @@
 #include "platform/theora/TheoraStream.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -18,6 +20,13 @@ uint32_t CTheoraStream::ChunkSizeFor(uint64_t length)
     if (length >= 65536)
         return kMaxChunk;
     return std::max<uint32_t>(1, std::bit_ceil(uint32_t(std::max<uint64_t>(length, 1))) / 8);
+}
+
+std::unique_ptr<IVideoPictureStream> CreatePictureStream(IVideoDataSource& source)
+{
+    auto stream = std::make_unique<CTheoraStream>(source);
+    stream->SetChunkSize(CTheoraStream::ChunkSizeFor(source.Size()));
+    return stream;
 }
 
 CTheoraStream::CTheoraStream(IVideoDataSource& source) : m_source(source)

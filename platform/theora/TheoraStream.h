@@ -4,7 +4,6 @@
 // Streams of other kinds in the same file are skipped, or handed page by page to an observer.
 
 #include "platform/VideoKit.h"
-#include "platform/theora/YuvFrame.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -15,9 +14,8 @@
 
 namespace kx::platform {
 
-class CTheoraStream {
+class CTheoraStream final : public IVideoPictureStream {
 public:
-    enum class Step { Frame, Rejected, End };
     // Larger pictures are refused: their buffers would not fit a texture anyway.
     static constexpr int kMaxSide = 4096;
     static constexpr uint32_t kMaxChunk = 32768;
@@ -25,7 +23,7 @@ public:
     static uint32_t ChunkSizeFor(uint64_t length);
 
     explicit CTheoraStream(IVideoDataSource& source);
-    ~CTheoraStream();
+    ~CTheoraStream() override;
     CTheoraStream(const CTheoraStream&) = delete;
     CTheoraStream& operator=(const CTheoraStream&) = delete;
 
@@ -36,29 +34,29 @@ public:
     void SetRewindObserver(std::function<void()> observer) { m_rewound = std::move(observer); }
 
     // Finds the Theora stream and reads its headers; on failure error says why.
-    bool Open(std::string& error);
+    bool Open(std::string& error) override;
     bool IsOpen() const { return m_decoder != nullptr; }
 
-    Step NextFrame();
+    Step NextFrame() override;
     // The picture of the last decoded frame.
-    bool GetFrame(YuvFrame& frame);
+    bool GetFrame(YuvFrame& frame) override;
     // Index of the last decoded frame (-1 before the first) and its start in milliseconds.
-    int64_t FrameIndex() const { return m_frameIndex; }
-    uint32_t FrameTimeMs() const { return TimeOfFrameMs(m_frameIndex); }
+    int64_t FrameIndex() const override { return m_frameIndex; }
+    uint32_t FrameTimeMs() const override { return TimeOfFrameMs(m_frameIndex); }
     uint32_t TimeOfFrameMs(int64_t index) const;
     // One frame's length in milliseconds; 0 when the stream gives no frame rate.
-    uint32_t FrameLengthMs() const;
+    uint32_t FrameLengthMs() const override;
     double FramesPerSecond() const;
 
     // Back to the start: the decoder starts again and the headers are passed over.
-    bool Restart();
+    bool Restart() override;
     // The start time and index of the last frame that a page of this stream ends in within the file's last
     // k x 4096 bytes (k up to 16, the first window with such a page wins); time 0 and index -1 when none.
     // Leaves the stream rewound.
-    uint32_t ScanLastPage(int64_t& frameIndex);
+    uint32_t ScanLastPage(int64_t& frameIndex) override;
 
-    int Width() const { return int(m_info.pic_width); }
-    int Height() const { return int(m_info.pic_height); }
+    int Width() const override { return int(m_info.pic_width); }
+    int Height() const override { return int(m_info.pic_height); }
 
 private:
     bool ReadChunk();

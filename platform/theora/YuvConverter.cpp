@@ -108,4 +108,11 @@ void CYuvConverter::Convert(const YuvFrame& colour, const YuvFrame& alpha, uint3
 
 uint8_t CYuvConverter::AlphaFromLuma(uint8_t luma) { return T().alpha[luma]; }
 
+void ConvertPicture(const YuvFrame& colour, uint32_t* out) { CYuvConverter::Convert(colour, out); }
+
+void ConvertPicture(const YuvFrame& colour, const YuvFrame& alpha, uint32_t* out)
+{
+    CYuvConverter::Convert(colour, alpha, out);
+}
+
 } // namespace kx::platform

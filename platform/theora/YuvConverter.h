@@ -2,7 +2,7 @@
 // YUV to 32-bit pixels (blue, green, red, alpha bytes) with 13-bit fixed-point tables, for every chroma
 // subsampling Theora allows.
 
-#include "platform/theora/YuvFrame.h"
+#include "platform/VideoKit.h"
 
 #include <cstdint>
 

@@ -157,11 +157,11 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
     kx::platform::IVideoClip* clip = player.GetClip();
     // The worker fills the queue and stops there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (clip->GetQueuedCount() < kx::platform::IVideoClip::kDefaultQueue &&
+    while (clip->GetQueuedCount() < kx::platform::CVideoClip::kDefaultQueue &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(clip->GetQueuedCount(), kx::platform::IVideoClip::kDefaultQueue);
+    EXPECT_EQ(clip->GetQueuedCount(), kx::platform::CVideoClip::kDefaultQueue);
 
     player.Advance(0); // frame 0 is due at once
     const auto grey = [&] { return int(VideoEnvironment::Uploaded(*player.GetTexture())[0] & 0xFF); };
@@ -251,7 +251,7 @@ TEST(KitAudioInterface, StreamGetsTheVideoVolumeInterleavedSamplesAndDrivesTheCl
     VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(spec, [](int) { return uint8_t(100); }));
     kx::graphics::CMemMapDataSource* source = new kx::graphics::CMemMapDataSource;
     ASSERT_TRUE(source->Fetch("v.ogv"));
-    kx::platform::IVideoClip clip(std::unique_ptr<kx::platform::IVideoDataSource>(source), 0);
+    kx::platform::CVideoClip clip(std::unique_ptr<kx::platform::IVideoDataSource>(source), 0);
     ASSERT_TRUE(clip.Ok());
 
     {
