@@ -50,6 +50,7 @@ uint32_t CTreeWidget::CNode::Serial(const CNode* node) { return LiveNodes().Seri
 CTreeWidget::CNode::~CNode()
 {
     LiveNodes().Remove(this);
+    Reshaped();
     // Release the subtree and the sibling chain without recursion: a long chain would overflow the stack.
     std::vector<NodePtr> pending;
     if (m_firstChild)
@@ -82,20 +83,27 @@ CTreeWidget::CNode* CTreeWidget::CNode::GetLastChild() const
 
 void CTreeWidget::CNode::RaiseFlag(int bits)
 {
-    if (!(m_flags & bits))
+    if (!(m_flags & bits)) {
         m_flags |= bits;
+        if (bits & FlagExpanded)
+            Reshaped();
+    }
 }
 
 void CTreeWidget::CNode::ClearFlag(int bits)
 {
-    if (m_flags & bits)
+    if (m_flags & bits) {
         m_flags &= ~bits;
+        if (bits & FlagExpanded)
+            Reshaped();
+    }
 }
 
 // ---- links ----
 
 void CTreeWidget::AppendChild(CNode& node, CNode& parent)
 {
+    CNode::Reshaped();
     node.m_parent = &parent;
     node.m_nextSibling = nullptr;
     InsertAfter(node, parent.GetLastChild());
@@ -103,6 +111,7 @@ void CTreeWidget::AppendChild(CNode& node, CNode& parent)
 
 void CTreeWidget::InsertAfter(CNode& node, CNode* after)
 {
+    CNode::Reshaped();
     CNode& parent = *node.m_parent;
     if (!after) {
         if (parent.m_firstChild.get() == &node)
@@ -127,6 +136,7 @@ void CTreeWidget::InsertAfter(CNode& node, CNode* after)
 
 CTreeWidget::NodePtr CTreeWidget::DetachNode(CNode& node)
 {
+    CNode::Reshaped();
     NodePtr keep(&node);
     if (!node.m_prevSibling) {
         if (node.m_parent)
@@ -327,6 +337,7 @@ void CTreeWidget::UpdateNodes()
 
 void CTreeWidget::Clear()
 {
+    CNode::Reshaped();
     m_root = NewRoot();
     EndDrag();
     m_anchor = nullptr;
@@ -334,21 +345,14 @@ void CTreeWidget::Clear()
 
 void CTreeWidget::UpdateScrollRanges()
 {
-    struct Measurer {
-        const CTreeWidget& tree;
-        float x = 0, y = 0, maxWidth = 0, height = 0;
-        bool Visit(CNode& n)
-        {
-            const float right = x + tree.m_indent + n.m_icon.GetRect().Width + tree.TextWidth(n);
-            maxWidth = std::max(maxWidth, right);
-            y += tree.RowHeight();
-            height += tree.RowHeight();
-            return false;
-        }
-        void Down() { x += tree.m_indent; }
-        void Up() { x -= tree.m_indent; }
-    } measure{*this};
-    WalkNodes(m_root->GetFirstChild(), measure, true);
+    struct {
+        float maxWidth = 0, height = 0;
+    } measure;
+    for (const VisibleRow& row : VisibleRows()) {
+        const float right = float(row.depth + 1) * m_indent + row.node->m_icon.GetRect().Width + TextWidth(*row.node);
+        measure.maxWidth = std::max(measure.maxWidth, right);
+        measure.height += RowHeight();
+    }
     const FloatVector extent = ScrollExtent();
     if (m_vScroll) {
         m_vScroll->SetMaxValue(measure.height + 1);

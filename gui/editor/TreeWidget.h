@@ -38,6 +38,9 @@ public:
         // The serial number of the node that exists at that address, 0 when none does: scripts keep plain
         // pointers to nodes that a removal may free, and the address may come back for a new node.
         static uint32_t Serial(const CNode* node);
+        // Counts every change of any tree's shape (links, flags, nodes gone): a cache of visible rows made at
+        // one count is good while the count stays.
+        static uint64_t ShapeCount() { return s_shapeCount; }
         static bool IsLive(const CNode* node) { return Serial(node) != 0; }
 
         graphics::CImage& GetIcon() { return m_icon; }
@@ -76,6 +79,8 @@ public:
         boost::intrusive_ptr<CNode> m_nextSibling;
         int m_flags = 0;
         // The text's width in the font that measured it: every layout, draw and hit test needs it.
+        static void Reshaped() { ++s_shapeCount; }
+        static inline uint64_t s_shapeCount = 0;
         mutable float m_textWidth = 0;
         mutable const graphics::CFont* m_widthFont = nullptr;
         graphics::Color m_color{0, 0, 0, 0};
@@ -177,6 +182,14 @@ private:
     float TextWidth(const CNode& node) const;
 
     NodePtr m_root;
+    // The expanded rows in drawing order with their depth, remade when any tree's shape changed since.
+    struct VisibleRow {
+        CNode* node;
+        int depth;
+    };
+    const std::vector<VisibleRow>& VisibleRows() const;
+    mutable std::vector<VisibleRow> m_rows;
+    mutable uint64_t m_rowsShape = ~uint64_t(0);
     const graphics::CFont* m_font = nullptr;
     const graphics::CTexture* m_checkTexture = nullptr;
     float m_indent = 0;

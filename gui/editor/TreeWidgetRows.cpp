@@ -7,11 +7,24 @@
 #include "gui/editor/TreeWalk.h"
 #include "gui/widgets/ScrollWidget.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kx::gui {
 
 using treewalk::WalkNodes;
 
 namespace {
+
+// The first of count rows P apart (row i at i * P) that can lie below offset: rows before it lie wholly above.
+// Rows of no height are all searched.
+size_t FirstRowBelow(float offset, float P, size_t count)
+{
+    if (!(P > 0) || !(offset > 0))
+        return 0;
+    const double first = std::floor(double(offset) / double(P)) - 1;
+    return first <= 0 ? 0 : std::min(count, size_t(first));
+}
 
 bool Contains(const misc::Rect<float>& r, float x, float y)
 {
@@ -54,17 +67,6 @@ void CTreeWidget::DoDraw(graphics::CRenderer* renderer) const
         graphics::CRenderer& r;
         FloatVector check;
         float P, I, x = 0, y = 0;
-        // Rows wholly outside the clip are skipped, and the walk ends below the last row in view.
-        float top, bottom;
-        bool Visit(CNode& n)
-        {
-            if (y > bottom)
-                return true;
-            if (y + P >= top)
-                DrawRow(n);
-            y += P;
-            return false;
-        }
         void DrawRow(const CNode& n)
         {
             bool highlighted = n.ReadFlag(FlagSelected), into = false;
@@ -93,10 +95,19 @@ void CTreeWidget::DoDraw(graphics::CRenderer* renderer) const
                 color = n.GetColor();
             r.RenderString(tree.m_font, n.GetText(), textX, y, -1, -1, 1.0f, color, graphics::Color(0, 0, 0, 0));
         }
-        void Down() { x += I; }
-        void Up() { x -= I; }
-    } drawer{*this, *renderer, CheckSize(), RowHeight(), m_indent, 0, 0, scroll.Y, scroll.Y + area.Height};
-    WalkNodes(m_root->GetFirstChild(), drawer, true);
+    } drawer{*this, *renderer, CheckSize(), RowHeight(), m_indent};
+    // Only the rows in view are visited: row i lies at i * P, and rows wholly outside the clip are skipped.
+    const float top = scroll.Y, bottom = scroll.Y + area.Height;
+    const std::vector<VisibleRow>& rows = VisibleRows();
+    for (size_t i = FirstRowBelow(top - drawer.P, drawer.P, rows.size()); i < rows.size(); ++i) {
+        drawer.y = float(i) * drawer.P;
+        if (drawer.y > bottom)
+            break;
+        if (drawer.y + drawer.P < top)
+            continue;
+        drawer.x = float(rows[i].depth) * drawer.I;
+        drawer.DrawRow(*rows[i].node);
+    }
     renderer->PopState();
 }
 
@@ -105,32 +116,45 @@ void CTreeWidget::FindNodeByPos(const FloatVector& pos, CNode*& node, misc::Rect
     node = nullptr;
     rect = {0, 0, 0, 0};
     const FloatVector scroll = ScrollValues();
-    struct Finder {
-        const CTreeWidget& tree;
-        FloatVector pos;
-        float P, I, x0, y0;
-        CNode*& node;
-        misc::Rect<float>& rect;
+    const float P = RowHeight(), x0 = m_insets.Left - scroll.X, y0 = m_insets.Top - scroll.Y;
+    // Rows are P apart and P + 1 high: a point lies in at most two of them, the first that holds it wins.
+    const std::vector<VisibleRow>& rows = VisibleRows();
+    for (size_t i = FirstRowBelow(pos.Y - y0 - P - 1, P, rows.size()); i < rows.size(); ++i) {
+        const float y = y0 + float(i) * P;
+        if (!(pos.Y > y))
+            return;
+        if (pos.Y < y + P + 1) {
+            const CNode& n = *rows[i].node;
+            const misc::Rect<float> hit{x0 + float(rows[i].depth) * m_indent, y,
+                                        m_indent + n.GetIcon().GetRect().Width + TextWidth(n), P + 1};
+            if (Contains(hit, pos.X, pos.Y)) {
+                node = rows[i].node;
+                rect = hit;
+                return;
+            }
+        }
+    }
+}
+
+const std::vector<CTreeWidget::VisibleRow>& CTreeWidget::VisibleRows() const
+{
+    if (m_rowsShape == CNode::ShapeCount())
+        return m_rows;
+    struct Collector {
+        std::vector<VisibleRow>& rows;
+        int depth = 0;
         bool Visit(CNode& n)
         {
-            if (!(pos.Y > y0))
-                return true;
-            // The text is measured only for the row that the point's height selects.
-            if (pos.Y < y0 + P + 1) {
-                const misc::Rect<float> hit{x0, y0, I + n.GetIcon().GetRect().Width + tree.TextWidth(n), P + 1};
-                if (Contains(hit, pos.X, pos.Y)) {
-                    node = &n;
-                    rect = hit;
-                    return true;
-                }
-            }
-            y0 += P;
+            rows.push_back({&n, depth});
             return false;
         }
-        void Down() { x0 += I; }
-        void Up() { x0 -= I; }
-    } finder{*this, pos, RowHeight(), m_indent, m_insets.Left - scroll.X, m_insets.Top - scroll.Y, node, rect};
-    WalkNodes(m_root->GetFirstChild(), finder, true);
+        void Down() { ++depth; }
+        void Up() { --depth; }
+    } collect{m_rows};
+    m_rows.clear();
+    WalkNodes(m_root->GetFirstChild(), collect, true);
+    m_rowsShape = CNode::ShapeCount();
+    return m_rows;
 }
 
 void CTreeWidget::UpdateDropTarget()
