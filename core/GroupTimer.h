@@ -11,7 +11,7 @@ namespace kx::core {
 
 using TimerId = kx::String<char, 24>;
 
-class CGroupTimer {
+class CGroupTimer : public misc::CLiveObject {
 public:
     void Pause(bool pause);
     bool IsPaused() const { return m_pauseCount > 0; }

@@ -1,7 +1,6 @@
 #include "core/SettingsGroup.h"
 
 #include "core/Logger.h"
-#include "core/misc/LiveRegistry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,13 +22,6 @@ int CompareNames(std::string_view a, std::string_view b)
     return kx::detail::StringCompareChars(a.data(), a.size(), b.data(), b.size(), 1);
 }
 
-// Never destroyed: groups held by objects that outlive static destruction still leave it.
-misc::CLiveRegistry& LiveGroups()
-{
-    static auto* live = new misc::CLiveRegistry();
-    return *live;
-}
-
 const std::string& EmptyText()
 {
     static const std::string* text = new std::string();
@@ -38,11 +30,9 @@ const std::string& EmptyText()
 
 } // namespace
 
-CSettingsGroup::CSettingsGroup() { LiveGroups().Add(this); }
+CSettingsGroup::CSettingsGroup() = default;
 
-CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name) { LiveGroups().Add(this); }
-
-uint32_t CSettingsGroup::Serial(const CSettingsGroup* group) { return LiveGroups().Serial(group); }
+CSettingsGroup::CSettingsGroup(misc::InternedString name) : m_name(name) {}
 
 bool CSettingsGroup::Contains(const CSettingsGroup* group) const
 {
@@ -56,7 +46,6 @@ bool CSettingsGroup::Contains(const CSettingsGroup* group) const
 
 CSettingsGroup::~CSettingsGroup()
 {
-    LiveGroups().Remove(this);
     // Children held elsewhere must not keep pointing at a dead parent.
     for (const Ptr& child : m_children)
         if (child->m_parent == this)

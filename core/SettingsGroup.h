@@ -6,6 +6,7 @@
 #include "core/SettingsConstString.h"
 #include "core/String.h"
 #include "core/misc/InternedString.h"
+#include "core/misc/LiveObject.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -15,7 +16,8 @@
 
 namespace kx::core {
 
-class CSettingsGroup {
+// Scripts hold plain pointers to groups that a tree may drop first: groups are live objects.
+class CSettingsGroup : public misc::CLiveObject {
 public:
     using Ptr = boost::shared_ptr<CSettingsGroup>;
     using Name = kx::String<char, 88>;
@@ -26,11 +28,6 @@ public:
     CSettingsGroup& operator=(const CSettingsGroup&) = delete;
     ~CSettingsGroup();
 
-    // The serial number of the group that exists at that address, 0 when none does. Scripts hold plain
-    // pointers to groups that a tree may drop first, and the address may come back for a new group: the
-    // bindings keep the serial they saw and compare before they touch one.
-    static uint32_t Serial(const CSettingsGroup* group);
-    static bool IsLive(const CSettingsGroup* group) { return Serial(group) != 0; }
     // Whether group is this one or lies anywhere below it.
     bool Contains(const CSettingsGroup* group) const;
 

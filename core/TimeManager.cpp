@@ -1,7 +1,6 @@
 #include "core/TimeManager.h"
 
 #include "core/Logger.h"
-#include "core/misc/LiveRegistry.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,18 +12,6 @@ namespace kx::core {
 namespace {
 
 std::atomic<int32_t> g_frameTime{0};
-
-// Never destroyed: timers of managers that outlive static destruction still leave it.
-misc::CLiveRegistry& LiveTimers()
-{
-    static auto* live = new misc::CLiveRegistry();
-    return *live;
-}
-misc::CLiveRegistry& LiveGroups()
-{
-    static auto* live = new misc::CLiveRegistry();
-    return *live;
-}
 
 double SteadyMilliseconds()
 {
@@ -158,26 +145,17 @@ CTimeManager::CTimeManager(ClockSource clock) : m_clock(std::move(clock))
     m_start = m_clock();
     m_root = new CGroupTimer(*this, TimerId(), nullptr);
     m_groups.insert(m_root);
-    LiveGroups().Add(m_root);
     m_lastTime = TruncateWrapping(ClockTime());
     m_pauseOffset = 20;
 }
 
 CTimeManager::~CTimeManager()
 {
-    for (CTimer* t : m_timers) {
-        LiveTimers().Remove(t);
+    for (CTimer* t : m_timers)
         delete t;
-    }
-    for (CGroupTimer* g : m_groups) {
-        LiveGroups().Remove(g);
+    for (CGroupTimer* g : m_groups)
         delete g;
-    }
 }
-
-uint32_t CTimeManager::TimerSerial(const CTimer* timer) { return LiveTimers().Serial(timer); }
-
-uint32_t CTimeManager::GroupSerial(const CGroupTimer* group) { return LiveGroups().Serial(group); }
 
 double CTimeManager::ClockTime() const { return m_clock() - m_start; }
 
@@ -210,7 +188,6 @@ CTimer* CTimeManager::AttachTimer(CGroupTimer* group)
         group = m_root;
     CTimer* timer = new CTimer(*this, group);
     m_timers.insert(timer);
-    LiveTimers().Add(timer);
     group->m_timers.insert(timer);
     return timer;
 }
@@ -221,7 +198,6 @@ CGroupTimer* CTimeManager::AttachGroupTimer(const TimerId& id, CGroupTimer* pare
         parent = m_root;
     CGroupTimer* group = new CGroupTimer(*this, id, parent);
     m_groups.insert(group);
-    LiveGroups().Add(group);
     parent->m_children.insert(group);
     if (!id.empty())
         m_ids[id] = group;
@@ -236,7 +212,6 @@ void CTimeManager::RemoveTimer(const CTimer* timer)
     CTimer* t = *it;
     t->m_group->m_timers.erase(t);
     m_timers.erase(it);
-    LiveTimers().Remove(t);
     delete t;
 }
 
@@ -262,7 +237,6 @@ void CTimeManager::RemoveGroupTimer(const CGroupTimer* group)
     for (CGroupTimer* child : children)
         RemoveGroupTimer(child);
     m_groups.erase(g);
-    LiveGroups().Remove(g);
     delete g;
 }
 

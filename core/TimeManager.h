@@ -44,12 +44,6 @@ public:
     void RemoveGroupTimer(const CGroupTimer* group);
     CGroupTimer* GetTimer(const TimerId& id) const;
 
-    // The serial number of the timer or group of any manager that lives at that address, 0 when none does.
-    // Scripts and holders keep pointers to timers that the engine may remove first, and a removed timer's
-    // address may come back for a new one: they keep the serial they saw and compare before they touch one.
-    static uint32_t TimerSerial(const CTimer* timer);
-    static uint32_t GroupSerial(const CGroupTimer* group);
-
 private:
     double ClockTime() const;
 

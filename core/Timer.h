@@ -2,6 +2,8 @@
 // One timer of the time system: accumulated milliseconds advanced by its group at every frame, scaled by an
 // integer speed factor K and stopped while paused. Created and owned by the time manager.
 
+#include "core/misc/LiveObject.h"
+
 #include <cstdint>
 
 namespace kx::core {
@@ -9,7 +11,8 @@ namespace kx::core {
 class CGroupTimer;
 class CTimeManager;
 
-class CTimer {
+// Scripts and holders keep timers that the engine may remove first: timers are live objects.
+class CTimer : public misc::CLiveObject {
 public:
     // Nested: true adds a pause, false removes one (never below zero).
     void Pause(bool pause);

@@ -8,9 +8,7 @@ namespace kx::core {
 
 namespace {
 
-uint32_t SerialOf(const CTimer* timer) { return CTimeManager::TimerSerial(timer); }
-
-uint32_t SerialOf(const CGroupTimer* group) { return CTimeManager::GroupSerial(group); }
+uint32_t SerialOf(const misc::CLiveObject* object) { return misc::CLiveObject::SerialAt(object); }
 
 } // namespace
 

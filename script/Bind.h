@@ -3,6 +3,7 @@
 // per result kind (push), one variadic adapter per family, and the declaration builder that
 // registration files use. Class logic lives in the non-template core (ClassArgs, GenericClass).
 
+#include "core/misc/LiveObject.h"
 #include "script/ClassArgs.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"
@@ -39,10 +40,23 @@ int DestroyOwnedObject(lua_State* L)
     return CollectObject(L, &DeleteObject<T>);
 }
 
+// The serial of a live object given as the address of a T. The registry holds the base subobject's address,
+// found by pointer arithmetic alone: the object may be gone.
+template <typename T>
+uint32_t LiveObjectSerial(const void* object)
+{
+    return kx::misc::CLiveObject::SerialAt(static_cast<const kx::misc::CLiveObject*>(static_cast<const T*>(object)));
+}
+
+// Classes derived from CLiveObject are checked on every use by that base alone.
 template <typename T>
 class CCl final : public GenericClass {
 public:
-    explicit CCl(const char* name) : GenericClass(name, &Trampoline<&DestroyOwnedObject<T>>, ClassKey<T>()) {}
+    explicit CCl(const char* name) : GenericClass(name, &Trampoline<&DestroyOwnedObject<T>>, ClassKey<T>())
+    {
+        if constexpr (std::is_base_of_v<kx::misc::CLiveObject, T>)
+            SetLiveness(&LiveObjectSerial<T>);
+    }
 };
 
 template <typename E>
@@ -158,7 +172,7 @@ struct ClassPtrArg {
     {
         if (lua_type(L, i) == LUA_TNIL)
             return nullptr;
-        return static_cast<T*>(ExtractClassParam(L, i, ClassKey<T>(), IsConst, &DeleteObject<T>));
+        return static_cast<T*>(ExtractClassParam(L, i, ClassKey<T>(), IsConst, &DeleteObject<T>, true));
     }
     static SmallString Name(CHost& host) { return ClassParameterTypeName(host, ClassKey<T>(), Prefix, kPtrText); }
 };
@@ -544,7 +558,7 @@ public:
         return *this;
     }
 
-    // Objects that the engine may destroy while scripts still hold them: calls on a dead one are refused.
+    // For a class that cannot derive from CLiveObject (whose classes need no call): its own serial look-up.
     ClassDeclaration& Liveness(GenericClass::LivenessFn alive)
     {
         m_cls->SetLiveness(alive);

@@ -93,6 +93,9 @@ int Cast(lua_State* L)
         host.Error("LuaCast: can't target generic class for %s", name.c_str());
         return 0;
     }
+    // A down-cast reads the object's type: never through a stale value.
+    if (!h->cls->CheckAlive(host, *h))
+        return 0;
     void* converted = h->cls->UpCastTo(host, target->GetTypeKey(), h->object);
     if (!converted) {
         lua_pushnil(L);
@@ -123,6 +126,9 @@ int CastUnsafe(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
+    // The new value would take the serial of whatever lives at the address now.
+    if (h && !h->cls->CheckAlive(host, *h))
+        return 0;
     void* object = raw ? lua_touserdata(L, 1) : h->object;
     const uint8_t isConst = raw ? 0 : h->isConst;
     ObjectHeader* made = target->CreateObjectUserdata(L);

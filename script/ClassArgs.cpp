@@ -88,7 +88,7 @@ const char16_t* ExtractWideText(lua_State* L, int index)
     return kx::misc::ToWideTemp(std::string_view(text, length));
 }
 
-void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*))
+void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*), bool nullable)
 {
     CHost& host = CHost::ForState(L);
     const uint32_t score = MatchClassParam(L, index, true, key, constParam);
@@ -113,8 +113,9 @@ void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, v
         host.Error("PM::ExtractParam: panic - CPP object is not a userdata!\n");
         throw CallAborted{};
     }
-    if (!h->cls->IsAlive(*h)) {
-        h->cls->ReportDestroyed(host);
+    if (!h->cls->CheckAlive(host, *h)) {
+        if (nullable)
+            return nullptr;
         throw CallAborted{};
     }
     void* converted = h->cls->UpCastTo(host, key, h->object);

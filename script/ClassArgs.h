@@ -66,8 +66,10 @@ bool ExtractBool(lua_State* L, int index);
 const char* ExtractNarrowText(lua_State* L, int index);
 const char16_t* ExtractWideText(lua_State* L, int index);
 // The argument's object converted to key's type, or a temporary built from the value (handed to the
-// host with deleter). Throws CallAborted when no object can be produced.
-void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*));
+// host with deleter). Throws CallAborted when no object can be produced. A value whose object is gone gets
+// the report and, for a pointer parameter (nullable), is passed as null.
+void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*),
+                        bool nullable = false);
 
 // Pushers: the number of values pushed (0 when the class is not registered and the host's report returned).
 int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool isConst);

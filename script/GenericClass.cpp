@@ -493,6 +493,9 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
         return 1;
     }
     lua_settop(L, top);
+    // A method of a stale value is still given (its call reports); a member would be read through it.
+    if (!h->cls->CheckAlive(host, *h))
+        return 0;
     const int pushed = h->cls->PushMemberOrConstant(L, *h, key);
     if (pushed >= 0) {
         // A member read as a reference into its owner keeps the owner alive through its environment.
@@ -514,7 +517,7 @@ int GenericClass::MetaOperatorNewIndex(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = IndexedObject(host, L, "MetaOperatorNewIndex");
-    if (!h)
+    if (!h || !h->cls->CheckAlive(host, *h))
         return 0;
     const char* key = lua_tostring(L, 2);
     if (h->isConst) {
@@ -543,6 +546,8 @@ int GenericClass::LuaOperatorCallProxieFunction(lua_State* L)
                    name);
         return 0;
     }
+    if (!h->cls->CheckAlive(host, *h))
+        return 0;
     if (number == OpUnm && lua_gettop(L) > 1)
         lua_pop(L, 1); // Lua passes the operand twice
     GenericClass* cls = h->cls;

@@ -104,6 +104,15 @@ public:
     }
     // Reports a call on (or with) an object of this class that no longer exists.
     void ReportDestroyed(CHost& host) const;
+    // Whether the value may be used; a stale one gets the report first.
+    bool CheckAlive(CHost& host, const ObjectHeader& h) const
+    {
+        if (IsAlive(h))
+            return true;
+        ReportDestroyed(host);
+        return false;
+    }
+    bool HasLiveness() const { return m_alive != nullptr; }
     bool HasAdapters() const { return !m_adapters.empty(); }
     bool IsKindOf(CHost& host, TypeKey key) const;
     void* UpCastTo(CHost& host, TypeKey target, void* p);

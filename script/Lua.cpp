@@ -53,8 +53,10 @@ CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
 
 CLua::~CLua()
 {
+    // An interpreter that gave its id to a newer one leaves the newer one registered.
     if (!m_id.empty())
-        Registry().erase(m_id);
+        if (const auto it = Registry().find(m_id); it != Registry().end() && it->second == this)
+            Registry().erase(it);
     if (m_lua) {
         // Collection functions of live objects run here, while the class records still exist.
         lua_close(m_lua);
@@ -63,6 +65,12 @@ CLua::~CLua()
     if (m_watcher)
         m_watcher->ClearWatches(true);
     m_watcher.reset();
+}
+
+void CLua::TakeId()
+{
+    if (!m_id.empty())
+        Registry()[m_id] = this;
 }
 
 CLua* CLua::GetLua(const std::string& id)

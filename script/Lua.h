@@ -2,6 +2,7 @@
 // The framework's Lua interpreter: a binding host owning one Lua state with the standard libraries and
 // LuaFileSystem, found again by its id. Script errors are shown ("Lua Error") and logged, never raised.
 
+#include "core/misc/LiveObject.h"
 #include "script/Host.h"
 
 #include <cstdint>
@@ -14,7 +15,9 @@ class CFileWatcher;
 
 namespace kx::lua {
 
-class CLua : public kxbind::CHost {
+// Widgets, windows and the thread manager keep the interpreter that runs their handlers, which may go with its
+// level first: interpreters are live objects.
+class CLua : public kxbind::CHost, public kx::misc::CLiveObject {
 public:
     using TimeSource = uint32_t (*)();
 
@@ -22,6 +25,9 @@ public:
     ~CLua() override;
 
     static CLua* GetLua(const std::string& id);
+    // Makes this interpreter the one its id finds, in place of an earlier one that still runs (a level's new
+    // state while the old level's window still refers to the old one).
+    void TakeId();
 
     void LoadScript(const char* path);
     void LoadLuaScripts(const char* folder);

@@ -320,12 +320,11 @@ int LuaMethodCallProxieFunction(lua_State* L)
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
-    if (!real->cls->IsAlive(*real)) {
-        real->cls->ReportDestroyed(host);
+    if (!real->cls->CheckAlive(host, *real))
         return 0;
-    }
-    // A method found through a base class runs on its own converted pointer; the flags stay the object's.
-    ObjectHeader view = binding->cls->MakeHeader(binding->object, 0, real->isConst);
+    // A method found through a base class runs on its own converted pointer; the flags stay the object's. The
+    // object was checked above: the view needs no serial of its own.
+    ObjectHeader view{binding->object, binding->cls, 0, real->isConst, real->serial};
     ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
     const int results =
         MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);

@@ -12,9 +12,8 @@ GenericClass* DeclareGroupTimer(const char* name)
     using kx::core::CGroupTimer;
     using kx::core::TimerId;
     ClassDeclaration<CGroupTimer> cls(name);
-    cls.Liveness(&LiveGroupTimerSerial)
-        .Function(
-            "GetId", +[](const CGroupTimer& g) { return g.GetId(); })
+    cls.Function(
+           "GetId", +[](const CGroupTimer& g) { return g.GetId(); })
         .Method("AttachTimer", &CGroupTimer::AttachTimer)
         .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
         .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);

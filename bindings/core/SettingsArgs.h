@@ -5,6 +5,4 @@
 
 namespace kxbind::i {
 
-uint32_t LiveSettingsGroupSerial(const void* group);
-
 } // namespace kxbind::i

@@ -19,8 +19,7 @@ GenericClass* DeclareSettings(const char* name)
 {
     using G = kx::core::CSettingsGroup;
     ClassDeclaration<CSettings> cls(name);
-    cls.Liveness(&LiveSettingsGroupSerial)
-        .UpCast<G>(+[](void* p) -> void* { return static_cast<G*>(static_cast<CSettings*>(p)); })
+    cls.UpCast<G>(+[](void* p) -> void* { return static_cast<G*>(static_cast<CSettings*>(p)); })
         .Factory<&CreateSettingsFromScript>()
         .Method("LoadXml", &CSettings::LoadXml)
         .Method("LoadXmlDirect", &CSettings::LoadXmlDirect);

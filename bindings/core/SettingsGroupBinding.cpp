@@ -35,14 +35,11 @@ Name GetAttribute(const G& group, unsigned index)
 
 } // namespace
 
-uint32_t LiveSettingsGroupSerial(const void* group) { return G::Serial(static_cast<const G*>(group)); }
-
 GenericClass* DeclareSettingsGroup(const char* name)
 {
     using Text = const std::string&;
     ClassDeclaration<G> cls(name);
-    cls.Liveness(&LiveSettingsGroupSerial)
-        .Factory<&MakeGroup>()
+    cls.Factory<&MakeGroup>()
         .Function(
             "GetId", +[](const G& g) { return Name(g.GetId().view()); })
         .Function("AddChild", &AddChild)

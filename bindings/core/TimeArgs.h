@@ -1,6 +1,5 @@
 #pragma once
-// Shared by the timer classes: whether a timer or group a script refers to still exists (the time manager
-// may have removed it), and the 32-bit times as scripts read them.
+// Shared by the timer classes: the 32-bit times as scripts read them and the rows both declare.
 
 #include "core/TimeManager.h"
 #include "script/Bind.h"
@@ -8,16 +7,6 @@
 #include <cstdint>
 
 namespace kxbind::i {
-
-inline uint32_t LiveTimerSerial(const void* timer)
-{
-    return kx::core::CTimeManager::TimerSerial(static_cast<const kx::core::CTimer*>(timer));
-}
-
-inline uint32_t LiveGroupTimerSerial(const void* group)
-{
-    return kx::core::CTimeManager::GroupSerial(static_cast<const kx::core::CGroupTimer*>(group));
-}
 
 // Times are signed milliseconds on the script side: a timer run backwards below zero reads negative.
 inline int ScriptTime(uint32_t ms) { return static_cast<int>(ms); }

@@ -10,7 +10,6 @@ GenericClass* DeclareTimer(const char* name)
 {
     using kx::core::CTimer;
     ClassDeclaration<CTimer> cls(name);
-    cls.Liveness(&LiveTimerSerial);
     DeclareClockRows(cls);
     return cls;
 }

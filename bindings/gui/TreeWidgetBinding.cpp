@@ -61,16 +61,13 @@ CNode* SelectedAt(const SelectedNodes& nodes, int index)
 {
     return index >= 0 && size_t(index) < nodes.size() ? nodes[size_t(index)] : nullptr;
 }
-uint32_t LiveNodeSerial(const void* node) { return CNode::Serial(static_cast<const CNode*>(node)); }
 
 } // namespace
 
 void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CNode> node("CTreeNode");
-    // A script may keep a node that a removal or a cleared tree has freed: calls on it are refused.
-    node.Liveness(&LiveNodeSerial)
-        .Constants(kNodeFlags)
+    node.Constants(kNodeFlags)
         .Function("GetIcon", &GetIcon)
         .Method("SetText", &CNode::SetText)
         .Method("GetText", &CNode::GetText)

@@ -1,16 +1,19 @@
 #pragma once
 // Base of objects whose lifetime is shared through boost::intrusive_ptr (widgets, effects, scene objects).
-// The count is not atomic: every such pointer lives on the main thread.
+// The count is not atomic: every such pointer lives on the main thread. Scripts hold such objects without a
+// count, so they are live objects too.
+
+#include "core/misc/LiveObject.h"
 
 #include <cstdint>
 
 namespace kx::misc {
 
-class CRefCountedObj {
+class CRefCountedObj : public CLiveObject {
 public:
     CRefCountedObj() = default;
     // A copy is a new, unshared object.
-    CRefCountedObj(const CRefCountedObj&) : m_refCount(0) {}
+    CRefCountedObj(const CRefCountedObj& other) : CLiveObject(other), m_refCount(0) {}
     CRefCountedObj& operator=(const CRefCountedObj&) { return *this; }
     virtual ~CRefCountedObj() = default;
 

@@ -1,7 +1,6 @@
 #include "gui/editor/TreeWidget.h"
 
 #include "core/SettingsGroup.h"
-#include "core/misc/LiveRegistry.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/Texture.h"
@@ -22,12 +21,6 @@ namespace {
 
 graphics::CImage NoImage() { return graphics::CImage(static_cast<graphics::CTexture*>(nullptr)); }
 
-misc::CLiveRegistry& LiveNodes()
-{
-    static misc::CLiveRegistry nodes;
-    return nodes;
-}
-
 CTreeWidget::NodePtr NewRoot()
 {
     CTreeWidget::NodePtr root(new CTreeWidget::CNode(NoImage(), u"", 0, 0));
@@ -42,14 +35,10 @@ CTreeWidget::NodePtr NewRoot()
 CTreeWidget::CNode::CNode(const graphics::CImage& icon, const std::u16string& text, int userType, int userData)
     : m_userData(userData), m_userType(userType), m_icon(icon), m_text(text)
 {
-    LiveNodes().Add(this);
 }
-
-uint32_t CTreeWidget::CNode::Serial(const CNode* node) { return LiveNodes().Serial(node); }
 
 CTreeWidget::CNode::~CNode()
 {
-    LiveNodes().Remove(this);
     Reshaped();
     // Release the subtree and the sibling chain without recursion: a long chain would overflow the stack.
     std::vector<NodePtr> pending;

@@ -35,13 +35,9 @@ public:
         CNode(const CNode&) = delete;
         CNode& operator=(const CNode&) = delete;
 
-        // The serial number of the node that exists at that address, 0 when none does: scripts keep plain
-        // pointers to nodes that a removal may free, and the address may come back for a new node.
-        static uint32_t Serial(const CNode* node);
         // Counts every change of any tree's shape (links, flags, nodes gone): a cache of visible rows made at
         // one count is good while the count stays.
         static uint64_t ShapeCount() { return s_shapeCount; }
-        static bool IsLive(const CNode* node) { return Serial(node) != 0; }
 
         graphics::CImage& GetIcon() { return m_icon; }
         const graphics::CImage& GetIcon() const { return m_icon; }

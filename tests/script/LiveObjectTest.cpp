@@ -1,0 +1,209 @@
+// The one liveness rule: engine objects derived from CLiveObject that scripts hold without owning them are
+// checked on every use; a freed one, or a newcomer at its address, gets the report and acts as nil.
+
+#include "core/misc/LiveObject.h"
+#include "script/Bind.h"
+#include "tests/support/script/ReportingLua.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace kxbind::i;
+using kx::misc::CLiveObject;
+
+struct Plain {
+    int pad[3] = {7, 7, 7};
+};
+
+// The live base sits behind another base, and the derived class adds a third in front: the value's address,
+// the base's and the registry's all differ.
+struct Node : Plain, CLiveObject {
+    virtual ~Node() = default;
+    int Get() const { return value; }
+    int value = 1;
+};
+
+struct Extra {
+    virtual ~Extra() = default;
+    double extra = 2.5;
+};
+
+struct Leaf : Extra, Node {
+    int Twice() const { return value * 2; }
+};
+
+// Engine-owned objects in fixed storage, so that a freed object's address comes back for the next one.
+alignas(Leaf) unsigned char g_storage[sizeof(Leaf)];
+Leaf* g_leaf = nullptr;
+
+Leaf* MakeLeaf(int value)
+{
+    if (g_leaf)
+        g_leaf->~Leaf();
+    g_leaf = new (g_storage) Leaf();
+    g_leaf->value = value;
+    return g_leaf;
+}
+void FreeLeaf()
+{
+    if (g_leaf)
+        g_leaf->~Leaf();
+    g_leaf = nullptr;
+}
+Node* AsNode(Leaf* leaf) { return leaf; }
+int ReadRef(const Node& node) { return node.value; }
+// -1 for null: a stale pointer argument is passed as nil.
+int ReadPtr(const Node* node) { return node ? node->value : -1; }
+bool SameNode(const Node& a, const Node& b) { return &a == &b; }
+
+class LiveObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lua = std::make_unique<kx::test::CReportingLua>();
+        lua->BeginDeclaration();
+        NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("");
+        ClassDeclaration<Node> node("Node");
+        node.Ctor<>().Method("Get", &Node::Get).Member("value", &Node::value).Operator(OpEq, &SameNode);
+        ClassDeclaration<Leaf> leaf("Leaf");
+        leaf.Base<Node>().Method("Twice", &Leaf::Twice);
+        ns->AddClass(node)
+            .AddClass(leaf)
+            .AddFunction(DeclareFunction("MakeLeaf", &MakeLeaf))
+            .AddFunction(DeclareFunction("FreeLeaf", &FreeLeaf))
+            .AddFunction(DeclareFunction("AsNode", &AsNode))
+            .AddFunction(DeclareFunction("ReadRef", &ReadRef))
+            .AddFunction(DeclareFunction("ReadPtr", &ReadPtr));
+        lua->RegisterNamespace(ns);
+        lua->EndDeclaration();
+    }
+    void TearDown() override
+    {
+        lua.reset();
+        FreeLeaf();
+    }
+    // The value of the global after running code (nil as "nil"), with the reports the run gave.
+    std::string Run(const std::string& code, const char* global = "r")
+    {
+        lua->reports.clear();
+        EXPECT_TRUE(lua->Run(code)) << code;
+        lua_State* L = lua->GetLuaState();
+        lua_getglobal(L, global);
+        std::string text = lua_isnil(L, -1) ? "nil" : lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return text;
+    }
+    std::unique_ptr<kx::test::CReportingLua> lua;
+};
+
+const std::string kLeafGone = "Leaf: the engine object behind this value no longer exists.\n";
+const std::string kNodeGone = "Node: the engine object behind this value no longer exists.\n";
+
+TEST(LiveObjectRegistry, EveryObjectAndCopyHasItsOwnSerialAndANewcomerAtTheAddressAnother)
+{
+    alignas(Node) unsigned char storage[sizeof(Node)];
+    auto* first = new (storage) Node();
+    const uint32_t serial = CLiveObject::SerialAt(first);
+    EXPECT_NE(serial, 0u);
+    {
+        const Node copy(*first);
+        EXPECT_NE(CLiveObject::SerialAt(&copy), 0u);
+        EXPECT_NE(CLiveObject::SerialAt(&copy), serial);
+    }
+    first->~Node();
+    EXPECT_EQ(CLiveObject::SerialAt(first), 0u);
+    auto* second = new (storage) Node();
+    EXPECT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_NE(CLiveObject::SerialAt(second), 0u);
+    EXPECT_NE(CLiveObject::SerialAt(second), serial);
+    second->~Node();
+    EXPECT_EQ(CLiveObject::SerialAt(nullptr), 0u);
+}
+
+TEST(LiveObjectRegistry, ObjectsMadeAndFreedOnOtherThreadsWhileTheMainThreadChecks)
+{
+    const size_t before = CLiveObject::LiveCount();
+    auto kept = std::make_unique<Node>();
+    const uint32_t serial = CLiveObject::SerialAt(kept.get());
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 3; ++t)
+        makers.emplace_back([] {
+            for (int i = 0; i < 20000; ++i) {
+                std::vector<Node> batch(8);
+                ASSERT_NE(CLiveObject::SerialAt(&batch[3]), 0u);
+            }
+        });
+    std::thread checker([&] {
+        while (!stop)
+            ASSERT_EQ(CLiveObject::SerialAt(kept.get()), serial);
+    });
+    for (auto& m : makers)
+        m.join();
+    stop = true;
+    checker.join();
+    kept.reset();
+    EXPECT_EQ(CLiveObject::LiveCount(), before);
+}
+
+TEST_F(LiveObjectTest, AFreedObjectsValueReportsOnEveryUseAndActsAsNil)
+{
+    ASSERT_EQ(Run("leaf = MakeLeaf(5); node = AsNode(leaf); node2 = AsNode(leaf); r = leaf.Twice() + node.Get() + "
+                  "leaf.Get()"),
+              "20");
+    EXPECT_TRUE(lua->reports.empty());
+    Run("FreeLeaf()");
+    // Method calls (own, inherited, kept method), member reads and writes, operators, arguments and casts.
+    const std::pair<const char*, std::string> uses[] = {
+        {"r = leaf.Twice()", kLeafGone},
+        {"r = leaf.Get()", kLeafGone},
+        {"r = node.Get()", kNodeGone},
+        {"r = node.value", kNodeGone},
+        {"node.value = 3; r = nil", kNodeGone},
+        {"r = ReadRef(node)", kNodeGone},
+        {"r = ReadRef(leaf)", kLeafGone},
+        {"r = __cast(node, 'Leaf')", kNodeGone},
+        {"r = __cast_unsafe(node, 'Leaf')", kNodeGone},
+        {"r = (node == node2) and 1 or nil", kNodeGone},
+    };
+    for (const auto& [code, report] : uses) {
+        EXPECT_EQ(Run(code), "nil") << code;
+        ASSERT_EQ(lua->reports.size(), 1u) << code;
+        EXPECT_EQ(lua->reports[0], report) << code;
+    }
+    // A pointer parameter gets null.
+    EXPECT_EQ(Run("r = ReadPtr(leaf)"), "-1");
+    EXPECT_EQ(lua->reports, std::vector<std::string>{kLeafGone});
+}
+
+TEST_F(LiveObjectTest, ANewcomerAtAFreedObjectsAddressIsNotTakenForIt)
+{
+    ASSERT_EQ(Run("old = MakeLeaf(5); oldNode = AsNode(old); get = old.Get; r = get()"), "5");
+    ASSERT_EQ(Run("new = MakeLeaf(9); r = new.Get() + AsNode(new).Get()"), "18");
+    ASSERT_EQ(static_cast<void*>(g_leaf), static_cast<void*>(g_storage));
+    EXPECT_EQ(Run("r = old.Get()"), "nil");
+    EXPECT_EQ(Run("r = get()"), "nil");
+    EXPECT_EQ(lua->reports, std::vector<std::string>{kLeafGone});
+    EXPECT_EQ(Run("r = ReadPtr(oldNode)"), "-1");
+    EXPECT_EQ(Run("r = ReadPtr(new)"), "9");
+    EXPECT_TRUE(lua->reports.empty());
+}
+
+TEST_F(LiveObjectTest, ValuesLuaOwnsAreNotCheckedAndOutliveNothing)
+{
+    EXPECT_EQ(Run("n = Node(); n.value = 4; r = n.Get() + ReadRef(n)"), "8");
+    EXPECT_TRUE(lua->reports.empty());
+    const size_t before = CLiveObject::LiveCount();
+    Run("n = nil; collectgarbage('collect')");
+    EXPECT_EQ(CLiveObject::LiveCount(), before - 1);
+}
+
+} // namespace
