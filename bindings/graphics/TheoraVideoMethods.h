@@ -2,6 +2,7 @@
 // The script methods both Theora players share, declared once for either class.
 
 #include "graphics/Renderer.h"
+#include "graphics/texture/Texture.h"
 #include "graphics/video/TheoraVideo.h"
 #include "script/Bind.h"
 
@@ -14,11 +15,15 @@ inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, f
     v.Draw(r, x, y, w, h);
 }
 
+// The frame texture as a writable reference: it lives as long as the player.
+inline graphics::CTexture& GetTexture(graphics::CTheoraVideo& v) { return *v.GetTexture(); }
+
 template <typename T>
 void AddSharedMethods(kxbind::i::ClassDeclaration<T>& video)
 {
     video.Method("Release", &T::Release)
         .Function("AttachSound", &AttachSound)
+        .Function("GetTexture", &GetTexture)
         .Function("Draw", &DrawAt)
         .Function("Draw", &DrawIn)
         .Method("Update", &T::Update)
