@@ -55,7 +55,8 @@ function OnDraw(renderer)
   frames = frames + 1
   red.Draw(renderer, kx.misc.FloatRect(100, 100, 64, 64))
   green.Draw(renderer, kx.misc.FloatRect(200, 100, 64, 64))
-  renderer.RenderString(font, std.wstring("MMMM"), 300, 100, 0, 0, 0, G.Color(255, 255, 0), 0)
+  -- Centred on (512, 400).
+  renderer.RenderString(font, std.wstring("MMMM"), 512, 400, 0, 0, 0, G.Color(255, 255, 0), 0)
   clip.SetPos(kx.misc.FloatVector(500, 100))
   clip.SetColor(4278190335) -- opaque blue as a packed word
   clip.Update()
@@ -164,7 +165,7 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
                 SDL_GetWindowPosition(static_cast<SDL_Window*>(system->GetNativeWindow()), &wx, &wy);
                 red = test::ScreenRange(wx + 104, wy + 104, 56, 56);
                 green = test::ScreenRange(wx + 204, wy + 104, 56, 56);
-                text = test::ScreenRange(wx + 300, wy + 100, 120, 60);
+                text = test::ScreenRange(wx + 392, wy + 360, 240, 80);
                 blue = test::ScreenRange(wx + 474, wy + 74, 52, 52);
                 sparks = test::ScreenRange(wx + 700, wy + 100, 64, 64);
                 gap = test::ScreenRange(wx + 170, wy + 100, 24, 64);

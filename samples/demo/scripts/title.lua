@@ -43,10 +43,9 @@ local function DrawTitle(renderer)
     title.banner.Draw(renderer, (1024 - size.X) / 2, 8)
   end
   if title.font then
-    local width = title.font.GetStringWidth(text)
-    -- A dark shadow one pixel down and right, then the text in the font's colour.
-    renderer.RenderString(title.font, text, (1024 - width) / 2 + 1, 21, 0, 0, 0, 0xC0000000, 0)
-    renderer.RenderString(title.font, text, (1024 - width) / 2, 20, 0, 0, 0, G.Color(), 0)
+    -- Centred on the banner: a dark shadow one pixel down and right, then the text in the font's colour.
+    renderer.RenderString(title.font, text, 513, 41, 0, 0, 0, 0xC0000000, 0)
+    renderer.RenderString(title.font, text, 512, 40, 0, 0, 0, G.Color(), 0)
   end
   if title.clip then
     title.clip.SetPos(kx.misc.FloatVector(860, 200))
