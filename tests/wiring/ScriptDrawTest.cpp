@@ -55,8 +55,8 @@ function OnDraw(renderer)
   frames = frames + 1
   red.Draw(renderer, kx.misc.FloatRect(100, 100, 64, 64))
   green.Draw(renderer, kx.misc.FloatRect(200, 100, 64, 64))
-  -- Centred on (512, 400).
-  renderer.RenderString(font, std.wstring("MMMM"), 512, 400, 0, 0, 0, G.Color(255, 255, 0), 0)
+  -- Its top left corner at (400, 380) (alignment 2 on both axes).
+  renderer.RenderString(font, std.wstring("MMMM"), 400, 380, 2, 2, 0, G.Color(255, 255, 0), 0)
   clip.SetPos(kx.misc.FloatVector(500, 100))
   clip.SetColor(4278190335) -- opaque blue as a packed word
   clip.Update()
@@ -143,7 +143,7 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
     kxtest::ScopedWorkDir game;
     WriteFixtureGame();
-    std::vector<int> red, green, text, blue, sparks, gap;
+    std::vector<int> red, green, text, blue, sparks, gap, beforeText, textEnd;
     std::string state;
     const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
@@ -166,6 +166,8 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
                 red = test::ScreenRange(wx + 104, wy + 104, 56, 56);
                 green = test::ScreenRange(wx + 204, wy + 104, 56, 56);
                 text = test::ScreenRange(wx + 392, wy + 360, 240, 80);
+                beforeText = test::ScreenRange(wx + 330, wy + 370, 66, 50);
+                textEnd = test::ScreenRange(wx + 490, wy + 380, 20, 34);
                 blue = test::ScreenRange(wx + 474, wy + 74, 52, 52);
                 sparks = test::ScreenRange(wx + 700, wy + 100, 64, 64);
                 gap = test::ScreenRange(wx + 170, wy + 100, 24, 64);
@@ -189,7 +191,12 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     EXPECT_GE(text[3], 200);
     EXPECT_GE(text[4], 200);
     EXPECT_LE(text[5], 40);
-    EXPECT_GT(std::stoi(state.substr(state.rfind(' ') + 1)), 0) << "the font measured the text";
+    // The text starts at its left edge and reaches its measured width.
+    EXPECT_TRUE(Solid(beforeText, 0, 0, 0)) << "left of the text";
+    ASSERT_EQ(textEnd.size(), 6u);
+    EXPECT_GE(textEnd[3], 200) << "the last M";
+    // "M" advances 28 pixels in the font's description, with no gap and no kerning between two of them.
+    EXPECT_EQ(std::stoi(state.substr(state.rfind(' ') + 1)), 4 * 28) << "the font measured the text";
     // White particles scattered over their emitter's area.
     ASSERT_EQ(sparks.size(), 6u);
     EXPECT_GE(sparks[3], 200);

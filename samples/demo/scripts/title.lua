@@ -1,4 +1,4 @@
--- The title screen drawn by the script through kx.graphics: the banner and the title line in the title font, the
+-- The title drawn by the script through kx.graphics: the banner and the title line in the title font, the
 -- pulsing ring again as a tinted copy that cycles its colour, and a fountain of sparks the script creates, moves
 -- and stops and restarts every few seconds. Everything is made on the first frame, once the renderer draws.
 local G = kx.graphics
@@ -43,12 +43,14 @@ local function DrawTitle(renderer)
     title.banner.Draw(renderer, (1024 - size.X) / 2, 8)
   end
   if title.font then
-    -- Centred on the banner: a dark shadow one pixel down and right, then the text in the font's colour.
-    renderer.RenderString(title.font, text, 513, 41, 0, 0, 0, 0xC0000000, 0)
-    renderer.RenderString(title.font, text, 512, 40, 0, 0, 0, G.Color(), 0)
+    -- Centred on the banner by its measured width (alignment 2: (x, y) is the top left corner): a dark shadow one
+    -- pixel down and right, then the text in the font's colour.
+    local left = (1024 - title.font.GetStringWidth(text)) / 2
+    renderer.RenderString(title.font, text, left + 1, 25, 2, 2, 0, 0xC0000000, 0)
+    renderer.RenderString(title.font, text, left, 24, 2, 2, 0, G.Color(), 0)
   end
   if title.clip then
-    title.clip.SetPos(kx.misc.FloatVector(860, 200))
+    title.clip.SetPos(kx.misc.FloatVector(150, 50))
     title.clip.SetColor(Cycle(title.frame) * G.Color(255, 255, 255))
     title.clip.Update()
     title.clip.Draw(renderer)
