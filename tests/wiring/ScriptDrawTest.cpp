@@ -67,6 +67,31 @@ function OnDraw(renderer)
   particles = sparks.GetLifeParticlesCount()
 end
 function State() return frames .. " " .. particles .. " " .. measured end
+-- Texture, surface and font queries on the fixture's own content, once it has been drawn.
+function Queries()
+  local fonts, textures = app.GetFontManager(), app.GetTextureManager()
+  local t = textures.GetItem("red")
+  local s = t.GetSurface()
+  local out = { t.GetWidth(), t.GetHeight(), t.EnumFrames(), tostring(t.IsAnimated()), s.GetWidth(), s.GetHeight(),
+    tostring(s.IsValid()), tostring(t.SurfaceIsBuffer()), t.Pixel(3, 3, 0) }
+  t.LoadBuffer() -- no CPU copy yet: nothing to fill
+  out[#out + 1] = tostring(t.SurfaceIsBuffer())
+  t.CreateBuffer()
+  out[#out + 1] = t.Pixel(3, 3, 0)
+  t.LoadBuffer()
+  local uv = t.GetSurfaceRect()
+  local more = { tostring(t.SurfaceIsBuffer()), string.format("%08X", t.Pixel(3, 3, 0)),
+    string.format("%08X", t.Pixel(15, 15, 4294967295)), t.Pixel(16, 0, 0), t.Pixel(-1, 0, 0), t.Pixel(0, -1, 0),
+    uv.u1 .. ":" .. uv.v1 .. ":" .. uv.u2 .. ":" .. uv.v2, textures.GetItemId(t) }
+  t.DropBuffer()
+  more[#more + 1] = tostring(t.SurfaceIsBuffer())
+  local glyphs = font.Texture
+  more[#more + 1] = fonts.GetItemId(fonts.GetItem("title"))
+  more[#more + 1] = glyphs.GetWidth() > 0 and textures.GetItemId(glyphs) or "no glyph texture"
+  more[#more + 1] = red.GetFrameCount() .. " " .. red.GetTextureSize().X
+  for _, v in ipairs(more) do out[#out + 1] = v end
+  return table.concat(out, " ")
+end
 )lua";
 
 void WriteFixtureGame()
@@ -144,7 +169,7 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     kxtest::ScopedWorkDir game;
     WriteFixtureGame();
     std::vector<int> red, green, text, blue, sparks, gap, beforeText, textEnd;
-    std::string state;
+    std::string state, queries;
     const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         kx::app::InstallGameBindings();
@@ -171,6 +196,7 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
                 blue = test::ScreenRange(wx + 474, wy + 74, 52, 52);
                 sparks = test::ScreenRange(wx + 700, wy + 100, 64, 64);
                 gap = test::ScreenRange(wx + 170, wy + 100, 24, 64);
+                queries = kxbind::CallLuaFunction<std::string>(*app.GetMainLua(), "Queries");
             }
             if (ready || std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
                 app.Stop();
@@ -182,6 +208,11 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     stderr = ::fdopen(savedErr, "w");
 
     ASSERT_FALSE(red.empty()) << "the script never drew with particles in the air: " << state;
+    // The red 16 x 16 texture: size, one still frame, its surface on the device; the CPU copy only between
+    // CreateBuffer (zeroed) and DropBuffer, filled from the device by LoadBuffer; the fonts' names back from the
+    // objects.
+    EXPECT_EQ(queries, "16 16 1 false 16 16 true false 0 false 0 true FFFF0000 FFFF0000 0 0 0 0:0:1:1 red false title "
+                       "font_title 1 16");
     EXPECT_TRUE(Solid(red, 255, 0, 0)) << "the image";
     EXPECT_TRUE(Solid(green, 0, 255, 0)) << "the white image tinted green";
     EXPECT_TRUE(Solid(blue, 0, 0, 255)) << "the white clip tinted blue by a packed colour";
