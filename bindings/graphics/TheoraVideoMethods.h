@@ -9,10 +9,16 @@
 namespace kx::bindings::theora {
 
 inline bool AttachSound(graphics::CTheoraVideo& v, const char* id) { return v.AttachSound(id); }
-inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, float y) { v.Draw(r, x, y); }
-inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, float y, float w, float h)
+// Drawing with no renderer draws nothing.
+inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y)
 {
-    v.Draw(r, x, y, w, h);
+    if (r)
+        v.Draw(*r, x, y);
+}
+inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y, float w, float h)
+{
+    if (r)
+        v.Draw(*r, x, y, w, h);
 }
 
 // The frame texture as a writable reference: it lives as long as the player.

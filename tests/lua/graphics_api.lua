@@ -289,3 +289,25 @@ test("ResolutionsT: misuse is a script error and touches nothing", function()
   expect_true(failure(function() fixed.value = 5 end):find(
     "FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.", 1, true))
 end)
+
+test("videos: their textures, the loaders' arities, drawing with no renderer, a removed timer group", function()
+  local opaque, translucent = G.COpaqueVideo(), G.CTranslucentVideo()
+  local texture = opaque.GetTexture()
+  expect_eq(__get_typeex(texture), "kx.graphics.CTexture")
+  expect_false(texture.SurfaceIsBuffer())
+  texture.CommitBits() -- writable: the frame texture is the player's own
+  expect_true(failure(function() return opaque.LoadFromFile("a.ogv", "b.ogv") end):find("Can't match method", 1, true))
+  expect_true(failure(function() return translucent.LoadFromFile("a.ogv") end):find("Can't match method", 1, true))
+  expect_false(opaque.LoadFromFile("no such video.ogv"))
+  opaque.Draw(nil, 0, 0)
+  translucent.Draw(nil, 0, 0, 10, 10)
+  local group = tm.AttachGroupTimer("video group", nil)
+  local player = G.CVideoPlayer(group)
+  tm.RemoveGroupTimer(group) -- takes the player's timer with it
+  player.Update()
+  player.Draw(nil, 0, 0)
+  expect_eq(player.GetWidth(), 0)
+  player = nil
+  collectgarbage()
+  expect_eq(G.CVideoPlayer(nil).GetTime(), 0)
+end)
