@@ -4,6 +4,7 @@
 #include "anim/particles/ParticlesLoader.h"
 #include "core/Application.h"
 #include "core/Logger.h"
+#include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "core/misc/FloatMatrix.h"
 #include "graphics/Renderer.h"
@@ -21,11 +22,16 @@ constexpr const char* Channel = "particle";
 
 } // namespace
 
-CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer) { m_previousPosition = m_declaration.pos; }
+CParticleSystem::CParticleSystem(core::CTimer* timer)
+    : m_timer(timer), m_timerSerial(core::CTimeManager::TimerSerial(timer))
+{
+    m_previousPosition = m_declaration.pos;
+}
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
     : m_particles(other.m_particles), m_declaration(other.m_declaration),
-      m_timer(other.m_timer ? other.m_timer->Duplicate() : nullptr), m_texture(other.m_texture),
+      m_timer(other.Timer() ? other.Timer()->Duplicate() : nullptr),
+      m_timerSerial(core::CTimeManager::TimerSerial(m_timer)), m_texture(other.m_texture),
       m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed), m_previousPosition(other.m_previousPosition),
       m_limitFactor(other.m_limitFactor), m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle),
       m_scale(other.m_scale), m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
@@ -35,15 +41,23 @@ CParticleSystem::CParticleSystem(const CParticleSystem& other)
 
 CParticleSystem::~CParticleSystem()
 {
-    if (m_timer)
-        m_timer->Destroy();
+    if (core::CTimer* timer = Timer())
+        timer->Destroy();
 }
 
 void CParticleSystem::SetTimer(core::CTimer* timer)
 {
-    if (m_timer && m_timer != timer)
-        m_timer->Destroy();
+    core::CTimer* old = Timer();
+    if (old && old != timer)
+        old->Destroy();
     m_timer = timer;
+    m_timerSerial = core::CTimeManager::TimerSerial(timer);
+}
+
+core::CTimer* CParticleSystem::Timer() const
+{
+    // The timer may have been removed from its manager by other hands (a script's Destroy, a holder letting go).
+    return m_timer && core::CTimeManager::TimerSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
 }
 
 bool CParticleSystem::LoadById(const misc::anim::ParticleId& id)
@@ -95,8 +109,8 @@ bool CParticleSystem::LoadTexture(const misc::anim::ParticleId& textureId)
 
 void CParticleSystem::Reset()
 {
-    if (m_timer)
-        m_timer->SetTime(0);
+    if (core::CTimer* timer = Timer())
+        timer->SetTime(0);
     m_elapsed = 0;
     m_burstPending = true;
     m_liveCount = 0;
@@ -104,8 +118,8 @@ void CParticleSystem::Reset()
 
 void CParticleSystem::Update()
 {
-    if (m_timer)
-        Step(m_timer->GetFrameDelta());
+    if (core::CTimer* timer = Timer())
+        Step(timer->GetFrameDelta());
 }
 
 void CParticleSystem::Step(uint32_t dt)
@@ -116,19 +130,20 @@ void CParticleSystem::Step(uint32_t dt)
 
 void CParticleSystem::FastForward(uint32_t total, uint32_t step)
 {
-    if (total == 0 || !m_timer)
+    core::CTimer* timer = Timer();
+    if (total == 0 || !timer)
         return;
     // A step of 0 would never reach the total: the whole time becomes one step.
     if (step == 0)
         step = total;
-    const uint32_t base = m_timer->GetTime();
+    const uint32_t base = timer->GetTime();
     uint32_t t = 0;
     while (total > t + step) {
         t += step;
-        m_timer->SetTime(base + t);
+        timer->SetTime(base + t);
         Step(step);
     }
-    m_timer->SetTime(base + total);
+    timer->SetTime(base + total);
     Step(total - t);
 }
 
@@ -143,11 +158,15 @@ bool CParticleSystem::IsDead() const
 
 void CParticleSystem::Pause(bool pause)
 {
-    if (m_timer)
-        m_timer->Pause(pause);
+    if (core::CTimer* timer = Timer())
+        timer->Pause(pause);
 }
 
-bool CParticleSystem::IsPaused() const { return m_timer && m_timer->IsPaused(); }
+bool CParticleSystem::IsPaused() const
+{
+    const core::CTimer* timer = Timer();
+    return timer && timer->IsPaused();
+}
 
 void CParticleSystem::SetEmission(float emission)
 {

@@ -43,7 +43,8 @@ public:
         misc::Vector<int16_t> origin;
     };
 
-    // Takes ownership of the timer (may be null: then Update, FastForward and Reset's rewind do nothing).
+    // Takes ownership of the timer (may be null: then Update, FastForward and Reset's rewind do nothing). A timer
+    // removed from its manager by other hands counts as none from then on.
     explicit CParticleSystem(core::CTimer* timer);
     // The copy runs on a duplicate of the source's timer.
     CParticleSystem(const CParticleSystem& other);
@@ -60,7 +61,7 @@ public:
     void Pause(bool pause);
     bool IsPaused() const;
     void SetTimer(core::CTimer* timer);
-    core::CTimer* GetTimer() const { return m_timer; }
+    core::CTimer* GetTimer() const { return Timer(); }
     void SetLocation(float x, float y) { SetLocation(misc::Vector<float>(x, y)); }
     void SetLocation(const misc::Vector<float>& p);
     void DropOldPos() { m_hasPreviousPosition = false; }
@@ -94,10 +95,12 @@ private:
     void UpdateParticles(uint32_t dt);
     void BirthParticle(Particle& p, int i, int count, float t, const misc::Vector<float>& back);
     misc::Vector<float> EmitterOffset() const;
+    core::CTimer* Timer() const;
 
     std::vector<Particle> m_particles;
     ParticleDeclaration m_declaration;
     core::CTimer* m_timer = nullptr;
+    uint32_t m_timerSerial = 0; // of m_timer when it was taken over
     const CTexture* m_texture = nullptr;
     float m_movementAngle = 0;
     uint32_t m_elapsed = 0;

@@ -10,17 +10,6 @@
 
 namespace kx::bindings {
 
-namespace {
-// Until scripts have a colour class, the colour comes as its packed 0xAARRGGBB number.
-void RenderBorderedClip(graphics::CRenderer* renderer, const misc::anim::CClip* clip, float x, float y, int argb)
-{
-    const auto packed = uint32_t(argb);
-    game::RenderBorderedClip(
-        renderer, clip, x, y,
-        {int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF), int(packed & 0xFF)});
-}
-} // namespace
-
 void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game)
 {
     using kxbind::i::DeclareFunction;
@@ -34,7 +23,7 @@ void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game)
     game.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
     kxbind::i::NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
     misc->AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
-    misc->AddFunction(DeclareFunction("RenderBorderedClip", &RenderBorderedClip));
+    misc->AddFunction(DeclareFunction("RenderBorderedClip", &game::RenderBorderedClip));
     misc->AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
     game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
     game.AddNamespace(misc);

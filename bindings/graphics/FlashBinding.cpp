@@ -1,3 +1,5 @@
+// kx.graphics.CFlash: a Flash movie as its widget hands it out.
+
 #include "bindings/graphics/GraphicsBinder.h"
 #include "graphics/video/Flash.h"
 #include "script/Bind.h"
@@ -6,14 +8,12 @@ namespace kx::bindings {
 
 namespace {
 using graphics::CFlash;
-void SetVariable(CFlash& f, const char16_t* name, const char16_t* value) { f.SetVariable(name, value); }
-// The text lives until the next call, long enough for the binding to copy it into Lua.
-const char16_t* GetVariable(CFlash& f, const char16_t* name)
+void SetVariable(CFlash& f, const char16_t* name, const char16_t* value)
 {
-    static std::u16string value;
-    value = f.GetVariable(name);
-    return value.c_str();
+    f.SetVariable(name ? name : u"", value ? value : u"");
 }
+// A new wide string owned by the script.
+std::u16string GetVariable(CFlash& f, const char16_t* name) { return f.GetVariable(name ? name : u""); }
 } // namespace
 
 kxbind::i::GenericClass* DeclareFlash()

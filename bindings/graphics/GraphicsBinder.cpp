@@ -1,5 +1,6 @@
 #include "bindings/graphics/GraphicsBinder.h"
 
+#include "graphics/device/BlendModes.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
 
@@ -8,14 +9,27 @@ namespace kx::lua {
 void BindGraphics(CLua& lua)
 {
     using namespace kx::bindings;
+    using kxbind::i::DeclareConstant;
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kxbind::i::NamespaceDeclaration* graphics = kxbind::CHost::CreateNamespaceDeclaration("graphics");
-    graphics->AddClass(DeclareRenderer())
-        .AddClass(DeclareOpaqueVideo())
-        .AddClass(DeclareTranslucentVideo())
+    // The renderer's class comes before the namespace of the same name, whose classes then land in its table.
+    graphics->AddConstant(DeclareConstant("BlendNormal", kx::graphics::BlendNormal))
+        .AddConstant(DeclareConstant("BlendAdditive", kx::graphics::BlendAdditive))
+        .AddClass(DeclareColor())
+        .AddClass(DeclareFont())
+        .AddClass(DeclareRenderer())
+        .AddNamespace(DeclareResolutionList())
+        .AddClass(DeclareResolution())
+        .AddClass(DeclareSurface())
+        .AddClass(DeclareUVRect())
+        .AddClass(DeclareTexture())
+        .AddClass(DeclareParticleSystem())
+        .AddClass(DeclareFlash())
+        .AddClass(DeclareImage())
         .AddClass(DeclareVideoPlayer())
-        .AddClass(DeclareFlash());
+        .AddClass(DeclareOpaqueVideo())
+        .AddClass(DeclareTranslucentVideo());
     kx->AddNamespace(graphics);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

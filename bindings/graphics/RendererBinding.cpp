@@ -1,14 +1,99 @@
-// The renderer as scripts hold it: an object passed to the drawing calls of the graphics classes.
+// kx.graphics.CRenderer: the renderer scripts draw through inside the frame. The drawing calls and the queries
+// can be made on a renderer handed out read-only; changing the screen mode, the frame or the render state cannot.
 
 #include "bindings/graphics/GraphicsBinder.h"
+#include "bindings/graphics/ResolutionList.h"
 #include "graphics/Renderer.h"
+#include "graphics/text/Font.h"
+#include "graphics/texture/Texture.h"
 #include "script/Bind.h"
+
+#include <string>
 
 namespace kx::bindings {
 
+namespace {
+using graphics::Color;
+using graphics::CRenderer;
+using graphics::CTexture;
+using FloatRect = misc::Rect<float>;
+using ShortRect = misc::Rect<short>;
+using Poly4 = misc::Poly<4>;
+using FV = misc::Vector<float>;
+
+// A renderer method callable on a read-only renderer: drawing changes the picture, not the renderer scripts see.
+template <auto Fn>
+struct AsConst;
+template <class R, class... A, R (CRenderer::*Fn)(A...)>
+struct AsConst<Fn> {
+    static R Call(const CRenderer& r, A... a) { return (const_cast<CRenderer&>(r).*Fn)(std::forward<A>(a)...); }
+};
+
+using TextureAtFrame = void (CRenderer::*)(const CTexture*, float, float, unsigned, const Color&);
+using TextureAtSource = void (CRenderer::*)(const CTexture*, float, float, const ShortRect&, const Color&);
+using TextureInFrame = void (CRenderer::*)(const CTexture*, const FloatRect&, unsigned, const Color&);
+using TextureInSource = void (CRenderer::*)(const CTexture*, const FloatRect&, const ShortRect&, const Color&);
+using TextureOnFrame = void (CRenderer::*)(const CTexture*, const Poly4&, unsigned, const Color&);
+using TextureOnSource = void (CRenderer::*)(const CTexture*, const Poly4&, const ShortRect&, const Color&);
+using String = void (CRenderer::*)(const graphics::CFont*, const std::u16string&, float, float, int, int, float,
+                                   const Color&, const Color&);
+
+// Text in a rectangle, never with a selection: both selection colours are transparent and the range is empty.
+void RenderText(const CRenderer& r, const graphics::CFont& font, const std::u16string& text, misc::Rect<int>& rect,
+                unsigned flags, unsigned length, const Color& textColor, const Color& lineBackground)
+{
+    const Color none(0, 0, 0, 0);
+    const_cast<CRenderer&>(r).RenderText(font, text, rect, flags, static_cast<int>(length), textColor, lineBackground,
+                                         none, none, -1, -1);
+}
+
+void GetAvailableResolutions(const CRenderer& r, ResolutionsT& list)
+{
+    std::vector<graphics::Resolution> modes;
+    r.GetAvailableResolutions(modes);
+    list.AssignFrom(modes);
+}
+
+FV GetScale(const CRenderer& r) { return r.GetScale(); }
+} // namespace
+
 kxbind::i::GenericClass* DeclareRenderer()
 {
-    kxbind::i::ClassDeclaration<graphics::CRenderer> renderer("CRenderer");
+    kxbind::i::ClassDeclaration<CRenderer> renderer("CRenderer");
+    renderer.Method("InitWindow", &CRenderer::InitWindow)
+        .Method("UpdateWindowInfo", &CRenderer::UpdateWindowInfo)
+        .Method("SetSourceResolution", &CRenderer::SetSourceResolution)
+        .Method("GetSourceResolution", &CRenderer::GetSourceResolution)
+        .Function("RenderLine", &AsConst<&CRenderer::RenderLine>::Call)
+        .Method("RenderRect", &CRenderer::RenderRect)
+        .Function("RenderFilledPoly4", &AsConst<&CRenderer::RenderFilledPoly4>::Call)
+        .Function("RenderString", &AsConst<static_cast<String>(&CRenderer::RenderString)>::Call)
+        .Function("RenderText", &RenderText)
+        .Function("RenderTexture", &AsConst<static_cast<TextureAtFrame>(&CRenderer::RenderTexture)>::Call)
+        .Function("RenderTexture", &AsConst<static_cast<TextureAtSource>(&CRenderer::RenderTexture)>::Call)
+        .Function("RenderTexture", &AsConst<static_cast<TextureInFrame>(&CRenderer::RenderTexture)>::Call)
+        .Function("RenderTexture", &AsConst<static_cast<TextureInSource>(&CRenderer::RenderTexture)>::Call)
+        .Function("RenderTexture", &AsConst<static_cast<TextureOnFrame>(&CRenderer::RenderTexture)>::Call)
+        .Function("RenderTexture", &AsConst<static_cast<TextureOnSource>(&CRenderer::RenderTexture)>::Call)
+        .Function("RenderTextureBox", &AsConst<static_cast<TextureInFrame>(&CRenderer::RenderTextureBox)>::Call)
+        .Function("RenderTextureBox", &AsConst<static_cast<TextureInSource>(&CRenderer::RenderTextureBox)>::Call)
+        .Method("BeginScene", &CRenderer::BeginScene)
+        .Method("EndScene", &CRenderer::EndScene)
+        .Method("SetBlendMode", &CRenderer::SetBlendMode)
+        .Method("SetColor", &CRenderer::SetColor)
+        .Method("GetColor", &CRenderer::GetColor)
+        .Method("ApplyMatrix", &CRenderer::ApplyMatrix)
+        .Method("GetMatrix", &CRenderer::GetMatrix)
+        .Method("SetClipPoly", &CRenderer::SetClipPoly)
+        .Method("PushState", &CRenderer::PushState)
+        .Method("PopState", &CRenderer::PopState)
+        .Method("GetWidth", &CRenderer::GetWidth)
+        .Method("GetHeight", &CRenderer::GetHeight)
+        .Method("Is32BPP", &CRenderer::Is32BPP)
+        .Method("IsFullscreen", &CRenderer::IsFullscreen)
+        .Method("GetActiveRect", &CRenderer::GetActiveRect)
+        .Function("GetScale", &GetScale)
+        .Function("GetAvailableResolutions", &GetAvailableResolutions);
     return renderer;
 }
 

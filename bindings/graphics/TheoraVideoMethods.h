@@ -2,23 +2,34 @@
 // The script methods both Theora players share, declared once for either class.
 
 #include "graphics/Renderer.h"
+#include "graphics/texture/Texture.h"
 #include "graphics/video/TheoraVideo.h"
 #include "script/Bind.h"
 
 namespace kx::bindings::theora {
 
 inline bool AttachSound(graphics::CTheoraVideo& v, const char* id) { return v.AttachSound(id); }
-inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, float y) { v.Draw(r, x, y); }
-inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer& r, float x, float y, float w, float h)
+// Drawing with no renderer draws nothing.
+inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y)
 {
-    v.Draw(r, x, y, w, h);
+    if (r)
+        v.Draw(*r, x, y);
 }
+inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y, float w, float h)
+{
+    if (r)
+        v.Draw(*r, x, y, w, h);
+}
+
+// The frame texture as a writable reference: it lives as long as the player.
+inline graphics::CTexture& GetTexture(graphics::CTheoraVideo& v) { return *v.GetTexture(); }
 
 template <typename T>
 void AddSharedMethods(kxbind::i::ClassDeclaration<T>& video)
 {
     video.Method("Release", &T::Release)
         .Function("AttachSound", &AttachSound)
+        .Function("GetTexture", &GetTexture)
         .Function("Draw", &DrawAt)
         .Function("Draw", &DrawIn)
         .Method("Update", &T::Update)

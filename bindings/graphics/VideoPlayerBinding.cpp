@@ -1,4 +1,7 @@
+// kx.graphics.CVideoPlayer: a video played through the video kit, drawn by the script each frame.
+
 #include "bindings/graphics/GraphicsBinder.h"
+#include "core/GroupTimer.h"
 #include "graphics/Renderer.h"
 #include "graphics/video/VideoPlayer.h"
 #include "script/Bind.h"
@@ -11,14 +14,24 @@ using graphics::CVideoPlayer;
 bool Load(CVideoPlayer& v, const char* path) { return v.LoadFromFile(path); }
 bool LoadWithAlpha(CVideoPlayer& v, const char* path, const char* alpha) { return v.LoadFromFile(path, alpha); }
 bool LoadPacked(CVideoPlayer& v, const char* path) { return v.LoadFromFileAlpha(path); }
-void DrawAt(CVideoPlayer& v, CRenderer& r, float x, float y) { v.Draw(r, x, y); }
-void DrawIn(CVideoPlayer& v, CRenderer& r, float x, float y, float w, float h) { v.Draw(r, x, y, w, h); }
+// Drawing with no renderer draws nothing.
+void DrawAt(const CVideoPlayer& v, CRenderer* r, float x, float y)
+{
+    if (r)
+        const_cast<CVideoPlayer&>(v).Draw(*r, x, y);
+}
+void DrawIn(const CVideoPlayer& v, CRenderer* r, float x, float y, float w, float h)
+{
+    if (r)
+        const_cast<CVideoPlayer&>(v).Draw(*r, x, y, w, h);
+}
 } // namespace
 
 kxbind::i::GenericClass* DeclareVideoPlayer()
 {
     kxbind::i::ClassDeclaration<CVideoPlayer> player("CVideoPlayer");
-    player.Ctor<>()
+    // The player runs on a timer of its own in the given group (nil: the root group); it does not own the group.
+    player.Ctor<core::CGroupTimer*>()
         .Function("LoadFromFile", &Load)
         .Function("LoadFromFile", &LoadWithAlpha)
         .Function("LoadFromFileAlpha", &LoadPacked)

@@ -58,6 +58,7 @@ void SetClipPaused(platform::IVideoClip* clip, bool pause)
 CVideoPlayer::CVideoPlayer(core::CGroupTimer* group)
 {
     m_timer = core::CTimeManager::Instance().AttachTimer(group);
+    m_timerSerial = core::CTimeManager::TimerSerial(m_timer);
     m_manager = AcquireManager();
     g_current = this;
 }
@@ -67,8 +68,8 @@ CVideoPlayer::~CVideoPlayer()
     if (g_current == this)
         g_current = nullptr;
     Unload();
-    if (m_timer)
-        m_timer->Destroy();
+    if (core::CTimer* timer = Timer())
+        timer->Destroy();
     m_texture = CTexture();
     ReleaseManager();
 }
@@ -152,7 +153,17 @@ bool CVideoPlayer::LoadFromFileAlpha(std::string_view path)
     return true;
 }
 
-void CVideoPlayer::Update() { Advance(m_timer ? m_timer->GetFrameDelta() : 0); }
+void CVideoPlayer::Update()
+{
+    const core::CTimer* timer = Timer();
+    Advance(timer ? timer->GetFrameDelta() : 0);
+}
+
+core::CTimer* CVideoPlayer::Timer() const
+{
+    // Removing the player's group (a script may) removes its timer with it.
+    return m_timer && core::CTimeManager::TimerSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
+}
 
 void CVideoPlayer::Advance(uint32_t milliseconds)
 {

@@ -54,6 +54,7 @@ public:
     static CVideoPlayer* GetCurrent();
 
 private:
+    core::CTimer* Timer() const;
     void Unload();
     platform::IVideoClip* OpenClip(std::string_view path);
     bool MakeSurface(int width, int height);
@@ -62,6 +63,7 @@ private:
     bool CommitWithAlpha(const uint32_t* colour, const uint32_t* alpha);
 
     core::CTimer* m_timer = nullptr;
+    uint32_t m_timerSerial = 0;
     platform::IVideoManager* m_manager = nullptr;
     CSurface* m_surface = nullptr;
     CTexture m_texture;

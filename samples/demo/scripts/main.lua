@@ -88,3 +88,4 @@ function OnDraw(renderer)
   DrawVideo(renderer)
   DrawPulse(renderer)
 end
+require("scripts.title")

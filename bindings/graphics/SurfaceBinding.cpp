@@ -1,0 +1,22 @@
+// kx.graphics.CSurface: the pixels behind a texture, as its GetSurface hands them out.
+
+#include "bindings/graphics/GraphicsBinder.h"
+#include "graphics/texture/Surface.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+using graphics::CSurface;
+int GetWidth(const CSurface& s) { return s.GetWidth(); }
+int GetHeight(const CSurface& s) { return s.GetHeight(); }
+} // namespace
+
+kxbind::i::GenericClass* DeclareSurface()
+{
+    kxbind::i::ClassDeclaration<CSurface> surface("CSurface");
+    surface.Method("IsValid", &CSurface::IsValid).Function("GetWidth", &GetWidth).Function("GetHeight", &GetHeight);
+    return surface;
+}
+
+} // namespace kx::bindings
