@@ -4,11 +4,15 @@
 // until the modal run ends.
 
 #include "core/TimeManager.h"
+#include "gui/BaseWidget.h"
 #include "gui/Platform.h"
+#include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
+#include "script/Bind.h"
 #include "tests/harness/TestLua.h"
 #include "tests/support/core/FakeSystemIntegration.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace kxtest {
@@ -83,10 +87,27 @@ int LuaModifiers(lua_State* L)
     return 0;
 }
 
+// guiprobe.Color(widget): the widget's colour as "a r g b", for suites that cannot read colour objects.
+const char* ColorText(const kx::gui::CBaseWidget& widget)
+{
+    static char text[64];
+    const kx::graphics::Color& c = widget.GetColor();
+    std::snprintf(text, sizeof text, "%d %d %d %d", c.a, c.r, c.g, c.b);
+    return text;
+}
+
 } // namespace
 
-void BindGuiDriver(lua_State* L)
+void BindGuiDriver(CTestLua& lua)
 {
+    lua_State* L = lua.GetLuaState();
+    kx::gui::RegisterStandardWidgets();
+    lua.BeginDeclaration();
+    kxbind::i::NamespaceDeclaration* probe = kxbind::CHost::CreateNamespaceDeclaration("guiprobe");
+    probe->AddFunction(kxbind::i::DeclareFunction("Color", &ColorText));
+    lua.RegisterNamespace(probe);
+    lua.EndDeclaration();
+
     kx::test::CFakeSystemIntegration& platform = Platform();
     platform.pump = [] { Frame(16); };
     kx::gui::SetSystemIntegration(&platform);
