@@ -126,6 +126,17 @@ test("flags, look-ups, removal and walks over the children", function()
   expect_eq(parent.GetFlags(), 3)
   parent.SetFlags(0)
 
+  -- A walk holds the children it was given: neither clearing nor freeing the parent leaves it on freed memory.
+  local kept = gui.CWidget("kept", 0, 0)
+  kept.AddWidget(gui.CWidget("k1", 0, 0))
+  local held = kept.GetWidgets()
+  kept.RemoveAllWidgets()
+  kept = nil
+  collectgarbage("collect")
+  expect_eq(held.Get().get().GetId().c_str(), "k1")
+  held.Next()
+  expect_true(held.IsEnd())
+
   expect_true(parent.RemoveWidget(child))
   expect_false(parent.RemoveWidget(grandchild), "not a child")
   expect_eq(child.GetFlags(), gui.CBaseWidget.FlagDead)
