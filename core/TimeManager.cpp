@@ -159,6 +159,13 @@ CTimeManager::~CTimeManager()
 
 double CTimeManager::ClockTime() const { return m_clock() - m_start; }
 
+void CTimeManager::SetClock(ClockSource clock)
+{
+    const double now = ClockTime();
+    m_clock = clock ? std::move(clock) : ClockSource(SteadyMilliseconds);
+    m_start = m_clock() - now;
+}
+
 void CTimeManager::Update()
 {
     const double t = ClockTime();

@@ -26,6 +26,9 @@ public:
     CTimeManager& operator=(const CTimeManager&) = delete;
 
     void Update();
+    // Another source from now on (tests drive the game's clock by hand); the readings go on from where the old
+    // source stood. None: the monotonic system clock.
+    void SetClock(ClockSource clock);
     // Nested; resuming the last pause makes the frame time go on from where it stopped.
     void Pause(bool pause);
     // The root group's accumulated time.

@@ -79,6 +79,11 @@ void CBaseWindow::RemoveChildWindow()
 
 int CBaseWindow::DoModal(const WindowPtr& window)
 {
+    // Without a window nothing would end the run but some other window's EndModal, and no result can be read.
+    if (!window) {
+        KX_LOG("gui", diag::LogWarning, "DoModal: no window given");
+        return 0;
+    }
     const WindowPtr keep = window;
     AddChildWindow(window);
     if (core::CSystemIntegration* platform = GetSystemIntegration())
@@ -86,7 +91,7 @@ int CBaseWindow::DoModal(const WindowPtr& window)
     else
         KX_LOG("gui", diag::LogError, "DoModal: no platform message loop to run");
     RemoveChildWindow();
-    return window ? window->m_modalResult : 0;
+    return window->m_modalResult;
 }
 
 void CBaseWindow::EndModal(int result)

@@ -720,14 +720,26 @@ void AddConstants(NamespaceDeclaration& ns, const IntConstant (&table)[N])
 }
 
 // Get at the end of the list is refused: the call yields nothing.
-template <typename Element, typename It>
-Element& IteratorElement(It& it)
+inline void RefuseAtEnd(bool atEnd)
 {
-    if (it.IsEnd()) {
+    if (atEnd) {
         if (CHost* host = CHost::GetCurrentHost())
             host->Error("Get: the iterator is at the end of its list.\n");
         throw CallAborted{};
     }
+}
+
+// What "Get" gives: a reference into the list (const for a const iterator object), or a copy for iterators
+// that hand out values of their own.
+template <typename It, bool Const>
+using IteratorResult = std::conditional_t<std::is_reference_v<decltype(std::declval<It&>().Get())> && Const,
+                                          const std::remove_reference_t<decltype(std::declval<It&>().Get())>&,
+                                          decltype(std::declval<It&>().Get())>;
+
+template <typename Element, typename It>
+Element IteratorElement(It& it)
+{
+    RefuseAtEnd(it.IsEnd());
     return it.Get();
 }
 
@@ -736,12 +748,13 @@ Element& IteratorElement(It& it)
 template <typename It>
 ClassDeclaration<It> DeclareIteratorClass(const It&, const char* name)
 {
-    using V = typename It::Value;
+    using Constant = IteratorResult<const It, true>;
+    using Element = IteratorResult<It, false>;
     ClassDeclaration<It> cls(name);
     cls.Function(
-           "Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
+           "Get", +[](const It& it) -> Constant { return IteratorElement<Constant>(it); })
         .Function(
-            "Get", +[](It& it) -> V& { return IteratorElement<V>(it); })
+            "Get", +[](It& it) -> Element { return IteratorElement<Element>(it); })
         .Method("Next", &It::Next)
         .Method("IsEnd", &It::IsEnd);
     return cls;
@@ -751,11 +764,11 @@ ClassDeclaration<It> DeclareIteratorClass(const It&, const char* name)
 template <typename It>
 ClassDeclaration<It> DeclareConstIteratorClass(const It&, const char* name)
 {
-    using V = typename It::Value;
+    using Constant = IteratorResult<const It, true>;
     ClassDeclaration<It> cls(name);
     cls.Method("Next", &It::Next)
         .Function(
-            "Get", +[](const It& it) -> const V& { return IteratorElement<const V>(it); })
+            "Get", +[](const It& it) -> Constant { return IteratorElement<Constant>(it); })
         .Method("IsEnd", &It::IsEnd);
     return cls;
 }

@@ -1,8 +1,16 @@
-// "CBaseWidget" and "CWidget" in kx.gui: what handler tables need of any widget (its id, flags, place, size
-// and children), and the counted pointer "CWidgetPtrT" that GetWidget gives.
+// "CBaseWidget" and "CWidget" in kx.gui with their counted pointers, and the walks over a widget's children
+// (kx.gui.CBaseWidget.WidgetIteratorT and ConstWidgetIteratorT). A widget a script makes is the script's until
+// it is handed to the toolkit (AddWidget, a counted pointer): from then on its parent's reference keeps it.
+#include "bindings/gui/FormTexts.h"
+#include "bindings/gui/GraphicsRows.h"
 #include "bindings/gui/GuiBinder.h"
+#include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
+#include "gui/Effect.h"
 #include "gui/Widget.h"
 #include "script/Bind.h"
+
+#include <vector>
 
 namespace kx::bindings {
 
@@ -10,52 +18,162 @@ namespace {
 
 using gui::CBaseWidget;
 using gui::CWidget;
-using WidgetPtr = boost::intrusive_ptr<CWidget>;
+using Id = CBaseWidget::Id;
+using WidgetPtr = CBaseWidget::WidgetPtr;
 
-WidgetPtr GetWidget(const CBaseWidget& w, const char* id, bool recursive)
+// A walk over the children as they were when the script asked for them. It holds the children, not the
+// parent's list: a child removed, or a parent freed, while a script keeps the walk leaves it on live objects.
+// Each child comes out as a counted pointer of the script's own.
+template <bool Const>
+class CWidgetWalk {
+public:
+    CWidgetWalk() = default;
+    explicit CWidgetWalk(const CBaseWidget::WidgetList& list) : m_items(list.begin(), list.end()) {}
+
+    // The binding refuses Get at the end before it gets here.
+    WidgetPtr Get() const { return m_items[m_at]; }
+    void Next()
+    {
+        if (!IsEnd())
+            ++m_at;
+    }
+    bool IsEnd() const { return m_at >= m_items.size(); }
+
+private:
+    std::vector<WidgetPtr> m_items;
+    size_t m_at = 0;
+};
+using WidgetWalk = CWidgetWalk<false>;
+using ConstWidgetWalk = CWidgetWalk<true>;
+
+constexpr kxbind::i::IntConstant kBaseConstants[] = {
+    {"FlagHidden", CBaseWidget::FlagHidden},
+    {"FlagDisabled", CBaseWidget::FlagDisabled},
+    {"FlagClipDraw", CBaseWidget::FlagClipDraw},
+    {"FlagDead", CBaseWidget::FlagDead},
+    {"FlagDrawFloatRect", CBaseWidget::FlagDrawFloatRect},
+    {"LeftButton", CBaseWidget::LeftButton},
+    {"RightButton", CBaseWidget::RightButton},
+    {"MiddleButton", CBaseWidget::MiddleButton},
+    {"ShiftPressed", CBaseWidget::ShiftPressed},
+    {"ControlPressed", CBaseWidget::ControlPressed},
+    {"AltPressed", CBaseWidget::AltPressed},
+};
+constexpr kxbind::i::IntConstant kWidgetConstants[] = {
+    {"BroadcastOnChar", CWidget::BroadcastOnChar},
+    {"BroadcastOnKeyDown", CWidget::BroadcastOnKeyDown},
+    {"BroadcastOnKeyUp", CWidget::BroadcastOnKeyUp},
+    {"BroadcastOnMouseMove", CWidget::BroadcastOnMouseMove},
+    {"BroadcastOnMouseDrag", CWidget::BroadcastOnMouseDrag},
+    {"BroadcastOnMouseDown", CWidget::BroadcastOnMouseDown},
+    {"BroadcastOnMouseUp", CWidget::BroadcastOnMouseUp},
+    {"BroadcastOnDoubleClick", CWidget::BroadcastOnDoubleClick},
+    {"BroadcastOnMouseWheel", CWidget::BroadcastOnMouseWheel},
+    {"AnchorLeft", CWidget::AnchorLeft},
+    {"AnchorRight", CWidget::AnchorRight},
+    {"AnchorTop", CWidget::AnchorTop},
+    {"AnchorBottom", CWidget::AnchorBottom},
+    {"LayerTop", CWidget::LayerTop},
+    {"LayerAlwaysOnTop", CWidget::LayerAlwaysOnTop},
+};
+
+WidgetPtr GetWidget(CBaseWidget& w, const Id& id, bool recursive) { return w.GetWidget(id, recursive); }
+WidgetPtr GetChild(CBaseWidget& w, const Id& id) { return w.GetWidget(id, false); }
+WidgetPtr GetConstChild(const CBaseWidget& w, const Id& id) { return w.GetWidget(id, false); }
+WidgetWalk GetWidgets(CBaseWidget& w) { return WidgetWalk(w.GetWidgets()); }
+ConstWidgetWalk GetConstWidgets(const CBaseWidget& w) { return ConstWidgetWalk(w.GetWidgets()); }
+// Colours also come as packed 0xAARRGGBB numbers, as the other widget calls take them.
+void SetPackedColor(CBaseWidget& w, double argb) { w.SetColor(PackedColor(uint32_t(int64_t(argb)))); }
+
+CWidget* MakeWidget(const Id& id, unsigned layer, int broadcastMask)
 {
-    return w.GetWidget(CBaseWidget::Id(id ? id : ""), recursive);
+    return new CWidget(id, int(layer), unsigned(broadcastMask));
 }
-WidgetPtr GetChild(const CBaseWidget& w, const char* id) { return GetWidget(w, id, false); }
-void SetOffset(CBaseWidget& w, float x, float y) { w.SetOffset(x, y); }
-void SetSize(CBaseWidget& w, float width, float height) { w.SetSize(width, height); }
+uint32_t GetLayer(const CWidget& w) { return w.GetUnsignedLayer(); }
 
 } // namespace
 
 void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
 {
+    using kxbind::i::DeclarePointerClass;
+    using Remove = bool (CBaseWidget::*)(CWidget*);
+    using RemovePtr = bool (CBaseWidget::*)(const WidgetPtr&);
+    using ConstGetWidget = WidgetPtr (CBaseWidget::*)(const Id&, bool) const;
     kxbind::i::ClassDeclaration<CBaseWidget> base("CBaseWidget");
-    base.Constant("FlagHidden", int(CBaseWidget::FlagHidden))
-        .Constant("FlagDisabled", int(CBaseWidget::FlagDisabled))
-        .Constant("FlagClipDraw", int(CBaseWidget::FlagClipDraw))
-        .Constant("FlagDead", int(CBaseWidget::FlagDead))
-        .Constant("FlagDrawFloatRect", int(CBaseWidget::FlagDrawFloatRect))
-        .Constant("LeftButton", int(CBaseWidget::LeftButton))
-        .Constant("RightButton", int(CBaseWidget::RightButton))
-        .Constant("MiddleButton", int(CBaseWidget::MiddleButton))
-        .Constant("ShiftPressed", int(CBaseWidget::ShiftPressed))
-        .Constant("ControlPressed", int(CBaseWidget::ControlPressed))
-        .Constant("AltPressed", int(CBaseWidget::AltPressed))
+    base.Base<misc::CRefCountedObj>()
+        .Constants(kBaseConstants)
+        .Method("UpdateLayout", &CBaseWidget::UpdateLayout)
+        .Method("UpdateLayoutOffsets", &CBaseWidget::UpdateLayoutOffsets)
+        .Method("Update", &CBaseWidget::Update)
+        .Method("Draw", &CBaseWidget::Draw)
+        .Method("SetOffset", &CBaseWidget::SetOffset)
+        .Method("GetOffset", &CBaseWidget::GetOffset)
+        .Method("SetSize", &CBaseWidget::SetSize)
+        .Method("GetSize", &CBaseWidget::GetSize)
+        .Method("GetPreferredSize", &CBaseWidget::GetPreferredSize)
+        .Method("SetInsets", &CBaseWidget::SetInsets)
+        .Method("GetInsets", &CBaseWidget::GetInsets)
+        .Method("SetRotation", &CBaseWidget::SetRotation)
+        .Method("GetRotation", &CBaseWidget::GetRotation)
+        .Method("GetPoly", &CBaseWidget::GetPoly);
+    if (IsBoundByGraphics<graphics::Color>())
+        base.Method("SetColor", &CBaseWidget::SetColor);
+    base.Function("SetColor", &SetPackedColor)
+        .Method("GetColor", &CBaseWidget::GetColor)
+        .Method("SetChildFocused", &CBaseWidget::SetChildFocused)
+        .Method("AddWidget", &CBaseWidget::AddWidget)
+        .Method("RemoveWidget", static_cast<Remove>(&CBaseWidget::RemoveWidget))
+        .Method("RemoveWidget", static_cast<RemovePtr>(&CBaseWidget::RemoveWidget))
+        .Method("RemoveAllWidgets", &CBaseWidget::RemoveAllWidgets)
+        .Function("GetWidget", &GetWidget)
+        .Method("GetWidget", static_cast<ConstGetWidget>(&CBaseWidget::GetWidget))
+        .Function("GetWidget", &GetChild)
+        .Function("GetWidget", &GetConstChild)
+        .Function("GetWidgets", &GetWidgets)
+        .Function("GetWidgets", &GetConstWidgets)
+        .Method("LayChildWidgetInFront", &CBaseWidget::LayChildWidgetInFront)
+        .Method("AddEffect", &CBaseWidget::AddEffect)
+        .Method("RemoveAllEffects", &CBaseWidget::RemoveAllEffects)
         .Method("GetId", &CBaseWidget::GetId)
         .Method("GetFlags", &CBaseWidget::GetFlags)
-        .Method("SetFlags", &CBaseWidget::SetFlags)
         .Method("AddFlags", &CBaseWidget::AddFlags)
         .Method("RemFlags", &CBaseWidget::RemFlags)
-        .Method("GetOffset", &CBaseWidget::GetOffset)
-        .Method("GetSize", &CBaseWidget::GetSize)
-        .Function("SetOffset", &SetOffset)
-        .Function("SetSize", &SetSize)
-        .Function("GetWidget", &GetWidget)
-        .Function("GetWidget", &GetChild);
+        .Method("SetFlags", &CBaseWidget::SetFlags)
+        .Method("AdaptPos", static_cast<CBaseWidget::IntVector (CBaseWidget::*)(const CBaseWidget::IntVector&) const>(
+                                &CBaseWidget::AdaptPos))
+        .Method("OnChildAction", &CBaseWidget::OnChildAction)
+        .Method("Load", &CBaseWidget::Load)
+        .Method("OnMouseDown", &CBaseWidget::OnMouseDown)
+        .Method("OnMouseUp", &CBaseWidget::OnMouseUp)
+        .Method("AddToolTip", &CBaseWidget::AddToolTip);
     gui.AddClass(base);
+    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CBaseWidget>>("CBaseWidgetPtrT"));
 
+    using ParentOf = CBaseWidget* (CWidget::*)();
+    using ConstParentOf = const CBaseWidget* (CWidget::*)() const;
     kxbind::i::ClassDeclaration<CWidget> widget("CWidget");
     widget.Base<CBaseWidget>()
-        .Method("GetLayer", &CWidget::GetLayer)
+        .Constants(kWidgetConstants)
+        .Factory<&MakeWidget>()
+        .Method("SetAnchors", &CWidget::SetAnchors)
+        .Method("GetAnchors", &CWidget::GetAnchors)
+        .Method("GetBroadcastMask", &CWidget::GetBroadcastMask)
+        .Method("GetChildrenBroadcastMask", &CWidget::GetChildrenBroadcastMask)
+        .Function("GetLayer", &GetLayer)
+        .Method("IsFocused", &CWidget::IsFocused)
+        .Method("LayInFront", &CWidget::LayInFront)
         .Method("SetLayer", &CWidget::SetLayer)
-        .Method("IsFocused", &CWidget::IsFocused);
+        .Method("GetAbsPos", &CWidget::GetAbsPos)
+        .Method("GetParentWidget", static_cast<ParentOf>(&CWidget::GetParentWidget))
+        .Method("GetParentWidget", static_cast<ConstParentOf>(&CWidget::GetParentWidget));
     gui.AddClass(widget);
-    gui.AddClass(kxbind::i::DeclarePointerClass<WidgetPtr>("CWidgetPtrT"));
+    gui.AddClass(DeclarePointerClass<WidgetPtr>("CWidgetPtrT"));
+
+    // The walks live in the table of the class whose children they walk.
+    kxbind::i::NamespaceDeclaration* walks = kxbind::CHost::CreateNamespaceDeclaration("CBaseWidget");
+    walks->AddClass(kxbind::i::DeclareIteratorClass(WidgetWalk(), "WidgetIteratorT"))
+        .AddClass(kxbind::i::DeclareConstIteratorClass(ConstWidgetWalk(), "ConstWidgetIteratorT"));
+    gui.AddNamespace(walks);
 }
 
 } // namespace kx::bindings

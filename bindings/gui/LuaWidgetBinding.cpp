@@ -13,6 +13,10 @@ using gui::CLuaWidget;
 void SetLua(CLuaWidget& w, const char* id) { w.SetLua(id ? id : ""); }
 void SetOverloadTable(CLuaWidget& w, const char* table) { w.SetOverloadTable(table ? table : ""); }
 const char* GetOverloadTable(const CLuaWidget& w) { return w.GetOverloadTable().c_str(); }
+CLuaWidget* MakeLuaWidget(const gui::CBaseWidget::Id& id, unsigned layer, int broadcastMask)
+{
+    return new CLuaWidget(id, int(layer), unsigned(broadcastMask));
+}
 
 } // namespace
 
@@ -20,6 +24,7 @@ void DeclareLuaWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CLuaWidget> widget("CLuaWidget");
     widget.Base<gui::CWidget>()
+        .Factory<&MakeLuaWidget>()
         .Function("SetLua", &SetLua)
         .Function("SetOverloadTable", &SetOverloadTable)
         .Function("GetOverloadTable", &GetOverloadTable)

@@ -1,4 +1,4 @@
-// "CToolTipHelperWidget" in kx.gui.
+// "CToolTipHelperWidget" in kx.gui with its counted pointer: the hidden child that shows a widget's tool tip.
 #include "bindings/gui/GuiBinder.h"
 #include "gui/widgets/ToolTipHelperWidget.h"
 #include "script/Bind.h"
@@ -9,8 +9,10 @@ void DeclareToolTipHelperWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     using gui::CToolTipHelperWidget;
     kxbind::i::ClassDeclaration<CToolTipHelperWidget> helper("CToolTipHelperWidget");
-    helper.Base<gui::CWidget>().Method("StopShowToolTip", &CToolTipHelperWidget::StopShowToolTip);
+    helper.Base<gui::CWidget>().Ctor<>().Method("StopShowToolTip", &CToolTipHelperWidget::StopShowToolTip);
     gui.AddClass(helper);
+    gui.AddClass(
+        kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CToolTipHelperWidget>>("CToolTipHelperWidgetPtrT"));
 }
 
 } // namespace kx::bindings

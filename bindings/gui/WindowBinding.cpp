@@ -1,6 +1,8 @@
-// "CBaseWindow" and "CWindow" in kx.gui. The Super methods are the way back from a Lua handler to the
+// "CBaseWindow" and "CWindow" in kx.gui with their counted pointers: child windows, modal runs and tool tips.
+// The Super methods are the way back from a Lua handler to the
 // window's inherited handling, without calling the handler again.
 #include "bindings/gui/GuiBinder.h"
+#include "graphics/imagelib/Image.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
 #include "script/Bind.h"
@@ -50,20 +52,31 @@ bool SuperOnMouseWheel(CWindow& w, const IntVector& pos, int steps, int mods, bo
 }
 void SuperOnChildAction(CWindow& w, const char* action, gui::CWidget* sender) { w.SuperOnChildAction(action, sender); }
 bool IsCanDrag(const CWindow& w) { return w.IsCanDrag(); }
+CBaseWindow::WindowPtr GetChildWindow(const CBaseWindow& w) { return w.GetChildWindow(); }
 
 } // namespace
 
 void DeclareWindow(kxbind::i::NamespaceDeclaration& gui)
 {
+    using kxbind::i::DeclarePointerClass;
     kxbind::i::ClassDeclaration<CBaseWindow> base("CBaseWindow");
     base.Base<CBaseWidget>()
+        .Ctor<const CBaseWidget::Id&>()
+        .Method("DoModal", &CBaseWindow::DoModal)
         .Method("EndModal", &CBaseWindow::EndModal)
+        .Method("AddChildWindow", &CBaseWindow::AddChildWindow)
         .Method("RemoveChildWindow", &CBaseWindow::RemoveChildWindow)
-        .Method("GetParentWindow", &CBaseWindow::GetParentWindow);
+        .Method("GetAbsPos", &CBaseWindow::GetAbsPos)
+        .Method("GetParentWindow", &CBaseWindow::GetParentWindow)
+        .Function("GetChildWindow", &GetChildWindow)
+        .Method("OnMouseMove", &CBaseWindow::OnMouseMove);
     gui.AddClass(base);
+    gui.AddClass(DeclarePointerClass<CBaseWindow::WindowPtr>("CBaseWindowPtrT"));
 
     kxbind::i::ClassDeclaration<CWindow> window("CWindow");
     window.Base<CBaseWindow>()
+        .Ctor<>()
+        .Ctor<const graphics::CImage&, const CBaseWidget::Id&>()
         .Method("SetCanDrag", &CWindow::SetCanDrag)
         .Function("IsCanDrag", &IsCanDrag)
         .Method("HideToolTip", &CWindow::HideToolTip)
@@ -77,6 +90,7 @@ void DeclareWindow(kxbind::i::NamespaceDeclaration& gui)
         .Function("SuperOnMouseWheel", &SuperOnMouseWheel)
         .Function("SuperOnChildAction", &SuperOnChildAction);
     gui.AddClass(window);
+    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CWindow>>("CWindowPtrT"));
 }
 
 } // namespace kx::bindings

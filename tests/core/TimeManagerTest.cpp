@@ -34,6 +34,20 @@ TEST_F(TimeTest, FirstUpdateIsTwentyMillisecondsShortAndLaterFramesExact)
     EXPECT_FLOAT_EQ(manager.GetClockTime(), 116);
 }
 
+TEST_F(TimeTest, AnotherClockGoesOnFromWhereTheOldOneStood)
+{
+    Frame(100);
+    double other = 50000;
+    manager.SetClock([&] { return other; });
+    manager.Update();
+    EXPECT_EQ(manager.GetFrameDelta(), 0u);
+    EXPECT_EQ(manager.GetAppTime(), 80u);
+    other += 16;
+    manager.Update();
+    EXPECT_EQ(manager.GetFrameDelta(), 16u);
+    EXPECT_EQ(manager.GetAppTime(), 96u);
+}
+
 TEST_F(TimeTest, SpeedFactorIsAnIntegerAndScalesEveryFrame)
 {
     Frame(20);

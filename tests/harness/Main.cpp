@@ -154,6 +154,7 @@ int main(int argc, char** argv)
     kx::bindings::BindGame(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
+    kxtest::BindGuiDriver(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + "_files");

@@ -18,5 +18,7 @@ public:
 
 // The probe classes scripts test the binding with.
 void BindProbe(kxbind::CHost& host);
+// Frames on an injected clock, input through the widget manager and a platform for modal runs.
+void BindGuiDriver(CTestLua& lua);
 
 } // namespace kxtest

@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
+#include "gui/widgets/LabelWidget.h"
 #include "gui/widgets/ProgressBarWidget.h"
 #include "gui/widgets/ScrollWidget.h"
 
@@ -65,10 +66,15 @@ TEST_F(DemoMenuTest, ButtonsAndTheScrollBarDriveTheProgressBar)
     EXPECT_EQ(scroll.GetValue(), 50);
     EXPECT_EQ(Get<gui::CButtonWidget>("locked").GetButtonState(), gui::CButtonWidget::StateDisabled);
 
-    menu->Update(); // the first frame brings the bar to the scroll bar's place
+    menu->Update(); // the first frame brings the bar to the scroll bar's place, and the title fades in saying so
     EXPECT_FLOAT_EQ(bar.GetValue(), 0.5f);
+    auto& title = Get<gui::CLabelWidget>("menu_title");
+    EXPECT_EQ(title.GetText(), u"Menu: bar at 50%");
+    EXPECT_EQ(title.GetColor().a, 0);
+    EXPECT_EQ(title.GetEffects().size(), 1u);
     Get<gui::CButtonWidget>("reset").OnButtonPressed();
     EXPECT_EQ(bar.GetValue(), 0);
+    EXPECT_EQ(title.GetText(), u"Menu: bar at 0%");
     Get<gui::CButtonWidget>("play").OnButtonPressed();
     Get<gui::CButtonWidget>("play").OnButtonPressed();
     EXPECT_FLOAT_EQ(bar.GetValue(), 0.5f);

@@ -1,5 +1,8 @@
-// What a button in each of its four states and a progress bar at 0, 0.5 and 1 put on screen, read back from
-// a real OpenGL window.
+// What a button in each of its four states, a progress bar at 0, 0.5 and 1, and a window built and changed by a
+// script put on screen, read back from a real OpenGL window.
+
+#include "LuaWindowFixture.h"
+#include "tests/gui/GuiAssets.h"
 
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
@@ -7,6 +10,7 @@
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ProgressBarWidget.h"
+#include "script/CallLua.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -142,3 +146,62 @@ TEST_F(WidgetPixelTest, AProgressBarRevealsItsImageFromTheLeft)
 }
 
 } // namespace
+
+TEST_F(WidgetPixelTest, AWindowBuiltAndChangedFromLuaShowsItsNewPicturesAndPlaces)
+{
+    core::CTextureDeclarations declarations;
+    test::BuildTexturesAndFont(declarations, {{"lua_red", 16, 16, 0xFF0000}, {"lua_green", 16, 16, 0x00FF00}});
+    // The managers are process-wide: the next tests find them as they were.
+    struct Restore {
+        ~Restore()
+        {
+            core::CFontManager::Instance().Reset();
+            core::CTextureManager::Instance().Reset();
+        }
+    } restore;
+    test::CRecordingLua lua;
+    ASSERT_TRUE(lua.Run(R"(
+        local gui = kx.gui
+        function Build()
+          local window = gui.CWindow()
+          window.SetSize(64, 64)
+          local picture = gui.CImageWidget("lua_red", "picture", 0, 0)
+          picture.SetSize(16, 16)
+          window.AddWidget(picture)
+          return gui.CWindowPtrT(window)
+        end
+        -- The picture turns green and moves right; a second picture and a hidden third come below.
+        function Change(window)
+          local picture = __cast(window.GetWidget("picture").get(), gui.CImageWidget)
+          picture.SetImage("lua_green")
+          picture.SetOffset(32, 0)
+          local box = gui.CWidget("box", 0, 0)
+          box.SetOffset(0, 32)
+          box.SetSize(64, 32)
+          local second = gui.CImageWidget("lua_red", "second", 0, 0)
+          second.SetSize(16, 16)
+          box.AddWidget(second)
+          local hidden = gui.CImageWidget("lua_green", "hidden", 0, 0)
+          hidden.SetSize(16, 16)
+          hidden.SetOffset(32, 0)
+          hidden.AddFlags(gui.CBaseWidget.FlagHidden)
+          box.AddWidget(hidden)
+          window.AddWidget(box)
+        end
+    )"));
+    const auto window = kxbind::CallLuaFunction<boost::intrusive_ptr<gui::CWindow>>(lua, "Build");
+    ASSERT_TRUE(window);
+    const auto at = [](const std::vector<uint32_t>& pixels, int w, int x, int y) { return pixels[size_t(y * w + x)]; };
+    Draw(*window, [&](const std::vector<uint32_t>& pixels, int w) {
+        EXPECT_TRUE(Is(at(pixels, w, 8, 8), kRed));
+        EXPECT_TRUE(Is(at(pixels, w, 40, 8), 0));
+    });
+    kxbind::CallLuaFunction<void>(lua, "Change", window.get());
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+    Draw(*window, [&](const std::vector<uint32_t>& pixels, int w) {
+        EXPECT_TRUE(Is(at(pixels, w, 8, 8), 0));
+        EXPECT_TRUE(Is(at(pixels, w, 40, 8), kGreen));
+        EXPECT_TRUE(Is(at(pixels, w, 8, 40), kRed));
+        EXPECT_TRUE(Is(at(pixels, w, 40, 40), 0));
+    });
+}

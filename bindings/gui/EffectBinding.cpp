@@ -1,0 +1,59 @@
+// The widget effects in kx.gui: "CEffect" and the timed "CPositionChangeEffect" and "CColorChangeEffect", each
+// with its counted pointer. An effect made by a script becomes the widget's once it is given to AddEffect.
+#include "bindings/gui/FormTexts.h"
+#include "bindings/gui/GraphicsRows.h"
+#include "bindings/gui/GuiBinder.h"
+#include "core/GroupTimer.h"
+#include "gui/BaseWidget.h"
+#include "gui/effects/ColorChangeEffect.h"
+#include "gui/effects/PositionChangeEffect.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CColorChangeEffect;
+using gui::CEffect;
+using gui::CPositionChangeEffect;
+
+// Colours also come as packed 0xAARRGGBB numbers, as the other widget calls take them.
+CColorChangeEffect* ColorEffectFromPacked(double argb, float duration, float delay, core::CGroupTimer* group)
+{
+    return new CColorChangeEffect(PackedColor(uint32_t(int64_t(argb))), duration, delay, group);
+}
+
+} // namespace
+
+void DeclareEffects(kxbind::i::NamespaceDeclaration& gui)
+{
+    using kxbind::i::DeclarePointerClass;
+    kxbind::i::ClassDeclaration<CEffect> effect("CEffect");
+    effect.Ctor<>()
+        .Method("InitWidget", &CEffect::InitWidget)
+        .Method("UpdateWidget", &CEffect::UpdateWidget)
+        .Method("SetDead", &CEffect::SetDead)
+        .Method("IsDead", &CEffect::IsDead);
+    gui.AddClass(effect);
+    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CEffect>>("CEffectPtrT"));
+
+    kxbind::i::ClassDeclaration<CPositionChangeEffect> position("CPositionChangeEffect");
+    position.Base<CEffect>()
+        .Ctor<const misc::Vector<float>&, float, float, core::CGroupTimer*>()
+        .Method("InitWidget", &CPositionChangeEffect::InitWidget)
+        .Method("UpdateWidget", &CPositionChangeEffect::UpdateWidget);
+    gui.AddClass(position);
+    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CPositionChangeEffect>>("CPositionChangeEffectPtrT"));
+
+    kxbind::i::ClassDeclaration<CColorChangeEffect> color("CColorChangeEffect");
+    color.Base<CEffect>();
+    if (IsBoundByGraphics<graphics::Color>())
+        color.Ctor<const graphics::Color&, float, float, core::CGroupTimer*>();
+    color.Factory<&ColorEffectFromPacked>()
+        .Method("InitWidget", &CColorChangeEffect::InitWidget)
+        .Method("UpdateWidget", &CColorChangeEffect::UpdateWidget);
+    gui.AddClass(color);
+    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CColorChangeEffect>>("CColorChangeEffectPtrT"));
+}
+
+} // namespace kx::bindings
