@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace kx::lua {
@@ -33,6 +34,12 @@ std::map<std::string, CLua*>& Registry()
     return registry;
 }
 
+std::set<const CLua*>& LiveHosts()
+{
+    static std::set<const CLua*> hosts;
+    return hosts;
+}
+
 void ShowBox(const char* caption, const char* text) { kx::diag::ShowA(caption, text); }
 
 } // namespace
@@ -49,12 +56,15 @@ CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
     }
     if (!m_id.empty())
         Registry().emplace(m_id, this); // an id in use keeps its first interpreter
+    LiveHosts().insert(this);
 }
 
 CLua::~CLua()
 {
-    if (!m_id.empty())
-        Registry().erase(m_id);
+    LiveHosts().erase(this);
+    // A second interpreter of an id in use leaves the first one's entry in place.
+    if (auto it = Registry().find(m_id); it != Registry().end() && it->second == this)
+        Registry().erase(it);
     if (m_lua) {
         // Collection functions of live objects run here, while the class records still exist.
         lua_close(m_lua);
@@ -64,6 +74,8 @@ CLua::~CLua()
         m_watcher->ClearWatches(true);
     m_watcher.reset();
 }
+
+bool CLua::IsLive(const CLua* host) { return host && LiveHosts().count(host) != 0; }
 
 CLua* CLua::GetLua(const std::string& id)
 {

@@ -22,6 +22,9 @@ public:
     ~CLua() override;
 
     static CLua* GetLua(const std::string& id);
+    // Whether host is a live interpreter: engine objects that keep a host (a tree's event handler) ask before
+    // they call it.
+    static bool IsLive(const CLua* host);
 
     void LoadScript(const char* path);
     void LoadLuaScripts(const char* folder);

@@ -32,6 +32,9 @@ void BindGui(CLua& lua)
     DeclareTableWidget(*gui);
     DeclareTimeLineWidget(*gui);
     DeclareTransformationWidget(*gui);
+    DeclareImageWidget(*gui);
+    DeclareLabelWidget(*gui);
+    DeclareImageBoxWidget(*gui);
     kx->AddNamespace(gui);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

@@ -35,5 +35,8 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareTransformationWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareImageWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareLabelWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareImageBoxWidget(kxbind::i::NamespaceDeclaration& gui);
 
 } // namespace kx::bindings

@@ -18,5 +18,7 @@ public:
 
 // The probe classes scripts test the binding with.
 void BindProbe(kxbind::CHost& host);
+// The value classes the widget suites need, where the game's binders do not declare them yet.
+void BindPendingClasses(kxbind::CHost& host);
 
 } // namespace kxtest

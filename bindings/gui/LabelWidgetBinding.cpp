@@ -1,0 +1,38 @@
+// "CLabelWidget" in kx.gui: a line or block of text in a font, its justification, scale and word breaking, and
+// its counted pointer "CLabelWidgetPtrT".
+#include "bindings/gui/FormTexts.h"
+#include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
+#include "graphics/text/Font.h"
+#include "gui/widgets/LabelWidget.h"
+#include "script/Bind.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using gui::CLabelWidget;
+
+void SetText(CLabelWidget& l, const char16_t* text) { l.SetText(WideArg(text)); }
+const char16_t* GetText(const CLabelWidget& l) { return WideResult(l.GetText()); }
+
+} // namespace
+
+void DeclareLabelWidget(kxbind::i::NamespaceDeclaration& gui)
+{
+    kxbind::i::ClassDeclaration<CLabelWidget> label("CLabelWidget");
+    label.Base<gui::CWidget>()
+        .Ctor<>()
+        .Ctor<graphics::CFont*, const std::u16string&, const Id&, int, unsigned>()
+        .Method("ResizeToFitText", &CLabelWidget::ResizeToFitText)
+        .Function("SetText", &SetText)
+        .Function("GetText", &GetText)
+        .Method("SetJustifications", &CLabelWidget::SetJustifications)
+        .Method("SetFontScale", &CLabelWidget::SetFontScale)
+        .Method("GetFontScale", &CLabelWidget::GetFontScale)
+        .Method("SetWordBreak", &CLabelWidget::SetWordBreak);
+    gui.AddClass(label);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CLabelWidget>>("CLabelWidgetPtrT"));
+}
+
+} // namespace kx::bindings
