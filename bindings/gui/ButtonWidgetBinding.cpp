@@ -1,5 +1,7 @@
-// "CButtonWidget" in kx.gui: its states, text, label colours and disabling.
+// "CButtonWidget" in kx.gui: its states, text, label colours and disabling, and its counted pointer
+// "CButtonWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "core/misc/TextConversion.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "script/Bind.h"
@@ -33,6 +35,7 @@ void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui)
         .Constant("StateOver", int(CButtonWidget::StateOver))
         .Constant("StatePressed", int(CButtonWidget::StatePressed))
         .Constant("StateDisabled", int(CButtonWidget::StateDisabled))
+        .Ctor<const graphics::CImage&, const CButtonWidget::LabelPtr&, const Id&, int, unsigned>()
         .Method("DisableButton", &CButtonWidget::DisableButton)
         .Function("SetText", &SetText)
         .Function("GetText", &GetTextC)
@@ -42,6 +45,7 @@ void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("OnMouseMove", &OnMouseMove)
         .Method("OnButtonPressed", &CButtonWidget::OnButtonPressed);
     gui.AddClass(button);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CButtonWidget>>("CButtonWidgetPtrT"));
 }
 
 } // namespace kx::bindings

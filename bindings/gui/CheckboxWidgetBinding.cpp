@@ -1,5 +1,7 @@
-// "CCheckboxWidget" in kx.gui: checking and the unspecified state.
+// "CCheckboxWidget" in kx.gui: checking and the unspecified state, and its counted pointer "CCheckboxWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
+#include "graphics/text/Font.h"
 #include "gui/widgets/CheckboxWidget.h"
 #include "script/Bind.h"
 
@@ -10,11 +12,14 @@ void DeclareCheckboxWidget(kxbind::i::NamespaceDeclaration& gui)
     using gui::CCheckboxWidget;
     kxbind::i::ClassDeclaration<CCheckboxWidget> box("CCheckboxWidget");
     box.Base<gui::CWidget>()
+        .Ctor<const graphics::CImage&, const graphics::CImage&, graphics::CFont*, const std::u16string&, const Id&, int,
+              unsigned>()
         .Method("Check", &CCheckboxWidget::Check)
         .Method("IsChecked", &CCheckboxWidget::IsChecked)
         .Method("SetUnspecifiedState", &CCheckboxWidget::SetUnspecifiedState)
         .Method("OnCheckChanged", &CCheckboxWidget::OnCheckChanged);
     gui.AddClass(box);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CCheckboxWidget>>("CCheckboxWidgetPtrT"));
 }
 
 } // namespace kx::bindings

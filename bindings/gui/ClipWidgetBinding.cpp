@@ -1,5 +1,7 @@
-// "CClipWidget" in kx.gui: a widget to scripts (its clip is driven from the clip's declaration).
+// "CClipWidget" in kx.gui: a widget that plays a clip, the clip itself as a reference into the widget, and its
+// counted pointer "CClipWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ClipWidget.h"
 #include "script/Bind.h"
 
@@ -7,9 +9,11 @@ namespace kx::bindings {
 
 void DeclareClipWidget(kxbind::i::NamespaceDeclaration& gui)
 {
-    kxbind::i::ClassDeclaration<gui::CClipWidget> clip("CClipWidget");
-    clip.Base<gui::CWidget>();
+    using gui::CClipWidget;
+    kxbind::i::ClassDeclaration<CClipWidget> clip("CClipWidget");
+    clip.Base<gui::CWidget>().Ctor<const Id&, int, unsigned>().Method("GetClip", Overload<>(&CClipWidget::GetClip));
     gui.AddClass(clip);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CClipWidget>>("CClipWidgetPtrT"));
 }
 
 } // namespace kx::bindings

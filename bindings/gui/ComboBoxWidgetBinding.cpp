@@ -1,6 +1,7 @@
-// "CComboBoxWidget" in kx.gui: the lines of its list, the selection and the drop-down.
+// "CComboBoxWidget" in kx.gui: the lines of its list, the selection and the drop-down, and its counted pointer.
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/LineArgs.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ComboBoxWidget.h"
 #include "script/Bind.h"
 
@@ -12,6 +13,7 @@ void DeclareComboBoxWidget(kxbind::i::NamespaceDeclaration& gui)
     using namespace lines;
     kxbind::i::ClassDeclaration<CComboBoxWidget> combo("CComboBoxWidget");
     combo.Base<gui::CWidget>()
+        .Ctor<const Id&, int, unsigned>()
         .Function("AddLine", &AddLine<CComboBoxWidget>)
         .Method("ClearLines", &CComboBoxWidget::ClearLines)
         .Function("EnumLines", &EnumLines<CComboBoxWidget>)
@@ -23,6 +25,7 @@ void DeclareComboBoxWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetSelectedLine", &CComboBoxWidget::GetSelectedLine)
         .Method("ShowList", &CComboBoxWidget::ShowList);
     gui.AddClass(combo);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CComboBoxWidget>>("CComboBoxWidgetPtrT"));
 }
 
 } // namespace kx::bindings

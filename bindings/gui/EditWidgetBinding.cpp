@@ -1,7 +1,9 @@
 // "CEditWidget" in kx.gui: the text, its selection and limit, justification and colours, and the clipboard
-// and forbidden characters of every edit.
+// and forbidden characters of every edit, and its counted pointer "CEditWidgetPtrT".
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
+#include "graphics/text/Font.h"
 #include "gui/widgets/EditWidget.h"
 #include "script/Bind.h"
 
@@ -32,6 +34,8 @@ void DeclareEditWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CEditWidget> edit("CEditWidget");
     edit.Base<gui::CWidget>()
+        .Ctor<const graphics::CImage&, const graphics::CImage&, const std::u16string&, graphics::CFont*,
+              const gui::Insets<float>&, const Id&, int, unsigned>()
         .Function("SetText", &SetText)
         .Function("GetText", &GetText)
         .Method("SelectText", &CEditWidget::SelectText)
@@ -42,6 +46,7 @@ void DeclareEditWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("EnableClipboard", &EnableClipboard)
         .Function("SetForbiddenChars", &SetForbiddenChars);
     gui.AddClass(edit);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CEditWidget>>("CEditWidgetPtrT"));
 }
 
 } // namespace kx::bindings

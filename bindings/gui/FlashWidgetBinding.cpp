@@ -1,6 +1,8 @@
-// "CFlashWidget" in kx.gui: loading a movie, which also sizes the widget.
+// "CFlashWidget" in kx.gui: loading a movie, which also sizes the widget, and the movie's player.
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
+#include "graphics/video/Flash.h"
 #include "gui/widgets/FlashWidget.h"
 #include "script/Bind.h"
 
@@ -10,15 +12,20 @@ namespace {
 
 void LoadMovie(gui::CFlashWidget& f, const char16_t* path, int width, int height, const char* name)
 {
-    f.LoadMovie(WideArg(path), width, height, gui::CBaseWidget::Id(name ? name : ""));
+    f.LoadMovie(WideArg(path), width, height, Id(name ? name : ""));
 }
 
 } // namespace
 
 void DeclareFlashWidget(kxbind::i::NamespaceDeclaration& gui)
 {
-    kxbind::i::ClassDeclaration<gui::CFlashWidget> flash("CFlashWidget");
-    flash.Base<gui::CWidget>().Function("LoadMovie", &LoadMovie);
+    using gui::CFlashWidget;
+    kxbind::i::ClassDeclaration<CFlashWidget> flash("CFlashWidget");
+    flash.Base<gui::CWidget>()
+        .Ctor<const std::u16string&, int, int, const Id&, const Id&, int, unsigned>()
+        .Function("LoadMovie", &LoadMovie)
+        .Method("GetFlash", ConstOverload<>(&CFlashWidget::GetFlash))
+        .Method("GetFlash", Overload<>(&CFlashWidget::GetFlash));
     gui.AddClass(flash);
 }
 

@@ -48,6 +48,7 @@ void BindGui(CLua& lua)
     DeclareWindow(*gui);
     DeclareImageWidget(*gui);
     DeclareLabelWidget(*gui);
+    DeclareImageBoxWidget(*gui);
     // The standard and editor widgets.
     DeclareClipWidget(*gui);
     DeclareButtonWidget(*gui);

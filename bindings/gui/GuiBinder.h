@@ -23,6 +23,7 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareWindow(kxbind::i::NamespaceDeclaration& gui);
 void DeclareImageWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareLabelWidget(kxbind::i::NamespaceDeclaration& gui);
+void DeclareImageBoxWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareClipWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui);
 void DeclareCheckboxWidget(kxbind::i::NamespaceDeclaration& gui);

@@ -1,6 +1,7 @@
-// "CImageWidget" in kx.gui with its counted pointer: a picture by texture name or image, and how it stretches.
-#include "bindings/gui/GraphicsRows.h"
+// "CImageWidget" in kx.gui: a picture by texture name or image, how it fills the widget, and its counted
+// pointer "CImageWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ImageWidget.h"
 #include "script/Bind.h"
 
@@ -8,42 +9,29 @@ namespace kx::bindings {
 
 namespace {
 
+using graphics::CImage;
 using gui::CImageWidget;
-using Id = gui::CBaseWidget::Id;
 
-constexpr kxbind::i::IntConstant kStretches[] = {
+constexpr kxbind::i::IntConstant kStretchTypes[] = {
     {"StretchMaximum", CImageWidget::StretchMaximum},
     {"StretchProportional", CImageWidget::StretchProportional},
     {"StretchOnlyDecrease", CImageWidget::StretchOnlyDecrease},
     {"StretchNo", CImageWidget::StretchNo},
 };
 
-CImageWidget* FromTexture(const Id& texture, const Id& id, unsigned layer, int broadcastMask)
-{
-    return new CImageWidget(texture, id, int(layer), unsigned(broadcastMask));
-}
-CImageWidget* FromImage(const graphics::CImage& image, const Id& id, unsigned layer, int broadcastMask)
-{
-    return new CImageWidget(image, id, int(layer), unsigned(broadcastMask));
-}
-
 } // namespace
 
 void DeclareImageWidget(kxbind::i::NamespaceDeclaration& gui)
 {
-    using SetByName = void (CImageWidget::*)(const Id&);
-    using SetByImage = void (CImageWidget::*)(const graphics::CImage&);
-    using ConstImage = const graphics::CImage& (CImageWidget::*)() const;
-    using Image = graphics::CImage& (CImageWidget::*)();
     kxbind::i::ClassDeclaration<CImageWidget> image("CImageWidget");
-    image.Base<gui::CWidget>().Constants(kStretches).Factory<&FromTexture>();
-    if (IsBoundByGraphics<graphics::CImage>())
-        image.Factory<&FromImage>();
-    image.Method("SetImage", static_cast<SetByName>(&CImageWidget::SetImage));
-    if (IsBoundByGraphics<graphics::CImage>())
-        image.Method("SetImage", static_cast<SetByImage>(&CImageWidget::SetImage));
-    image.Method("GetImage", static_cast<ConstImage>(&CImageWidget::GetImage))
-        .Method("GetImage", static_cast<Image>(&CImageWidget::GetImage))
+    image.Base<gui::CWidget>()
+        .Constants(kStretchTypes)
+        .Ctor<const Id&, const Id&, int, unsigned>()
+        .Ctor<const CImage&, const Id&, int, unsigned>()
+        .Method("SetImage", Overload<const Id&>(&CImageWidget::SetImage))
+        .Method("SetImage", Overload<const CImage&>(&CImageWidget::SetImage))
+        .Method("GetImage", ConstOverload<>(&CImageWidget::GetImage))
+        .Method("GetImage", Overload<>(&CImageWidget::GetImage))
         .Method("SetStretchType", &CImageWidget::SetStretchType)
         .Method("GetStretchType", &CImageWidget::GetStretchType);
     gui.AddClass(image);

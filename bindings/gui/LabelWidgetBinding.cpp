@@ -1,5 +1,8 @@
-// "CLabelWidget" in kx.gui with its counted pointer: a line or block of text in a font, justified.
+// "CLabelWidget" in kx.gui: a line or block of text in a font, its justification, scale and word breaking, and
+// its counted pointer "CLabelWidgetPtrT".
+#include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "graphics/text/Font.h"
 #include "gui/widgets/LabelWidget.h"
 #include "script/Bind.h"
@@ -10,11 +13,8 @@ namespace {
 
 using gui::CLabelWidget;
 
-CLabelWidget* MakeLabel(graphics::CFont* font, const std::u16string& text, const gui::CBaseWidget::Id& id,
-                        unsigned layer, int broadcastMask)
-{
-    return new CLabelWidget(font, text, id, int(layer), unsigned(broadcastMask));
-}
+void SetText(CLabelWidget& l, const char16_t* text) { l.SetText(WideArg(text)); }
+const char16_t* GetText(const CLabelWidget& l) { return WideResult(l.GetText()); }
 
 } // namespace
 
@@ -23,12 +23,13 @@ void DeclareLabelWidget(kxbind::i::NamespaceDeclaration& gui)
     kxbind::i::ClassDeclaration<CLabelWidget> label("CLabelWidget");
     label.Base<gui::CWidget>()
         .Ctor<>()
-        .Factory<&MakeLabel>()
+        .Ctor<graphics::CFont*, const std::u16string&, const Id&, int, unsigned>()
         .Method("ResizeToFitText", &CLabelWidget::ResizeToFitText)
-        .Method("SetText", &CLabelWidget::SetText)
-        .Method("GetText", &CLabelWidget::GetText)
+        .Function("SetText", &SetText)
+        .Function("GetText", &GetText)
         .Method("SetJustifications", &CLabelWidget::SetJustifications)
         .Method("SetFontScale", &CLabelWidget::SetFontScale)
+        .Method("GetFontScale", &CLabelWidget::GetFontScale)
         .Method("SetWordBreak", &CLabelWidget::SetWordBreak);
     gui.AddClass(label);
     gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CLabelWidget>>("CLabelWidgetPtrT"));

@@ -1,6 +1,7 @@
-// "CListWidget" in kx.gui: the lines, the selection, the colours and the height.
+// "CListWidget" in kx.gui: the lines, the selection, the colours and the height, and its counted pointer.
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/LineArgs.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ListWidget.h"
 #include "script/Bind.h"
 
@@ -31,6 +32,7 @@ void DeclareListWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CListWidget> list("CListWidget");
     list.Base<gui::CWidget>()
+        .Ctor<>()
         .Constant("ListColorTextNormal", int(CListWidget::ListColorTextNormal))
         .Constant("ListColorTextSelected", int(CListWidget::ListColorTextSelected))
         .Constant("ListColorTextOver", int(CListWidget::ListColorTextOver))
@@ -51,6 +53,7 @@ void DeclareListWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("CalcHeightToFitLines", &CalcHeightToFitLines)
         .Method("OnLineSelected", &CListWidget::OnLineSelected);
     gui.AddClass(list);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CListWidget>>("CListWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,6 @@
-// "CProgressBarWidget" in kx.gui.
+// "CProgressBarWidget" in kx.gui: its two images and its value, and its counted pointer "CProgressBarWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ProgressBarWidget.h"
 #include "script/Bind.h"
 
@@ -10,9 +11,13 @@ void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui)
     using gui::CProgressBarWidget;
     kxbind::i::ClassDeclaration<CProgressBarWidget> bar("CProgressBarWidget");
     bar.Base<gui::CWidget>()
+        .Ctor<>()
+        .Ctor<const Id&, int, unsigned>()
+        .Method("SetImages", &CProgressBarWidget::SetImages)
         .Method("SetValue", &CProgressBarWidget::SetValue)
         .Method("GetValue", &CProgressBarWidget::GetValue);
     gui.AddClass(bar);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CProgressBarWidget>>("CProgressBarWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,7 @@
-// "CRadioButtonGroupWidget" in kx.gui: the checked index.
+// "CRadioButtonGroupWidget" in kx.gui: the checked index, and its counted pointer "CRadioButtonGroupWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
+#include "graphics/text/Font.h"
 #include "gui/widgets/RadioButtonGroupWidget.h"
 #include "script/Bind.h"
 
@@ -10,10 +12,13 @@ void DeclareRadioButtonGroupWidget(kxbind::i::NamespaceDeclaration& gui)
     using gui::CRadioButtonGroupWidget;
     kxbind::i::ClassDeclaration<CRadioButtonGroupWidget> group("CRadioButtonGroupWidget");
     group.Base<gui::CWidget>()
+        .Ctor<const std::u16string&, const std::u16string&, graphics::CFont*, const Id&, int, unsigned>()
         .Method("GetChecked", &CRadioButtonGroupWidget::GetChecked)
         .Method("Check", &CRadioButtonGroupWidget::Check)
         .Method("OnChangeChecked", &CRadioButtonGroupWidget::OnChangeChecked);
     gui.AddClass(group);
+    gui.AddClass(
+        kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CRadioButtonGroupWidget>>("CRadioButtonGroupWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,7 @@
-// "CScrollWidget" in kx.gui: the value, its range, the page and the step of the buttons.
+// "CScrollWidget" in kx.gui: the value, its range, the page and the step of the buttons, and its counted
+// pointer.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ScrollWidget.h"
 #include "script/Bind.h"
 
@@ -9,7 +11,9 @@ void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     using gui::CScrollWidget;
     kxbind::i::ClassDeclaration<CScrollWidget> scroll("CScrollWidget");
+    using graphics::CImage;
     scroll.Base<gui::CWidget>()
+        .Ctor<const CImage&, const CImage&, const CImage&, const CImage&, bool, const Id&, int, unsigned>()
         .Method("SetValue", &CScrollWidget::SetValue)
         .Method("GetValue", &CScrollWidget::GetValue)
         .Method("SetMaxValue", &CScrollWidget::SetMaxValue)
@@ -19,6 +23,7 @@ void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetButtonValue", &CScrollWidget::SetButtonValue)
         .Method("OnValueChanged", &CScrollWidget::OnValueChanged);
     gui.AddClass(scroll);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CScrollWidget>>("CScrollWidgetPtrT"));
 }
 
 } // namespace kx::bindings

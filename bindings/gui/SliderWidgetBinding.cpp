@@ -1,5 +1,6 @@
-// "CSliderWidget" in kx.gui: the value.
+// "CSliderWidget" in kx.gui: the value, and its counted pointer.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/SliderWidget.h"
 #include "script/Bind.h"
 
@@ -10,10 +11,12 @@ void DeclareSliderWidget(kxbind::i::NamespaceDeclaration& gui)
     using gui::CSliderWidget;
     kxbind::i::ClassDeclaration<CSliderWidget> slider("CSliderWidget");
     slider.Base<gui::CWidget>()
+        .Ctor<const graphics::CImage&, const graphics::CImage&, const Id&, int, unsigned>()
         .Method("SetValue", &CSliderWidget::SetValue)
         .Method("GetValue", &CSliderWidget::GetValue)
         .Method("OnValueChanged", &CSliderWidget::OnValueChanged);
     gui.AddClass(slider);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CSliderWidget>>("CSliderWidgetPtrT"));
 }
 
 } // namespace kx::bindings

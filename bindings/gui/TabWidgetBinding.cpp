@@ -1,5 +1,6 @@
-// "CTabWidget" in kx.gui: the panels and the selection.
+// "CTabWidget" in kx.gui: the panels and the selection, and its counted pointer.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/TabWidget.h"
 #include "script/Bind.h"
 
@@ -8,14 +9,8 @@ namespace kx::bindings {
 namespace {
 
 using gui::CTabWidget;
-using WidgetPtr = gui::CBaseWidget::WidgetPtr;
 
 int EnumPanels(const CTabWidget& t) { return int(t.EnumPanels()); }
-WidgetPtr PanelByIndex(const CTabWidget& t, int index) { return WidgetPtr(t.GetPanelContent(index)); }
-WidgetPtr PanelById(const CTabWidget& t, const char* id)
-{
-    return WidgetPtr(t.GetPanelContent(gui::CBaseWidget::Id(id ? id : "")));
-}
 
 } // namespace
 
@@ -23,12 +18,15 @@ void DeclareTabWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CTabWidget> tab("CTabWidget");
     tab.Base<gui::CWidget>()
+        .Ctor<const Id&, int, unsigned>()
         .Function("EnumPanels", &EnumPanels)
         .Method("SelectPanel", &CTabWidget::SelectPanel)
         .Method("GetSelectedPanel", &CTabWidget::GetSelectedPanel)
-        .Function("GetPanelContent", &PanelByIndex)
-        .Function("GetPanelContent", &PanelById);
+        // Nil past the last panel or for a name no panel has.
+        .Method("GetPanelContent", ConstOverload<int>(&CTabWidget::GetPanelContent))
+        .Method("GetPanelContent", ConstOverload<const Id&>(&CTabWidget::GetPanelContent));
     gui.AddClass(tab);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTabWidget>>("CTabWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,6 @@
-// "CTableWidget" in kx.gui: cells, row selection and rows loaded by scripts.
+// "CTableWidget" in kx.gui: cells, row selection and rows loaded by scripts, and its counted pointer.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "core/SettingsGroup.h"
 #include "gui/editor/TableWidget.h"
 #include "script/Bind.h"
@@ -11,6 +12,7 @@ void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui)
     using gui::CTableWidget;
     kxbind::i::ClassDeclaration<CTableWidget> table("CTableWidget");
     table.Base<gui::CWidget>()
+        .Ctor<const Id&, int, unsigned>()
         .Method("GetCell", &CTableWidget::GetCell)
         .Method("GetCellsCount", &CTableWidget::GetCellsCount)
         .Method("GetSelectedRow", &CTableWidget::GetSelectedRow)
@@ -19,6 +21,7 @@ void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("FitCells", &CTableWidget::FitCells)
         .Method("ClearTable", &CTableWidget::ClearTable);
     gui.AddClass(table);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTableWidget>>("CTableWidgetPtrT"));
 }
 
 } // namespace kx::bindings

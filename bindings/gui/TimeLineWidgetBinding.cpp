@@ -24,6 +24,13 @@ Bar* AddAnimationBar(CTimeLineWidget& t, const char16_t* name, int userData)
 }
 void AddStateImage(KeyPoint& k, int state, const char* texture) { k.AddStateImage(state, texture ? texture : ""); }
 KeyPoint* GetLeft(Span& s) { return s.GetLeft(); }
+// The look-ups give read-only parts from a read-only time line or bar.
+Bar* BarByUserData(CTimeLineWidget& t, int userData) { return t.GetAnimationBarByUserData(userData); }
+const Bar* ConstBarByUserData(const CTimeLineWidget& t, int userData) { return t.GetAnimationBarByUserData(userData); }
+KeyPoint* KeyPointByFrame(Bar& b, int frame) { return b.GetKeyPointByFrame(frame); }
+const KeyPoint* ConstKeyPointByFrame(const Bar& b, int frame) { return b.GetKeyPointByFrame(frame); }
+KeyPoint* NearestKeyPoint(Bar& b, int frame) { return b.GetNearestKeyPointByFrame(frame); }
+const KeyPoint* ConstNearestKeyPoint(const Bar& b, int frame) { return b.GetNearestKeyPointByFrame(frame); }
 
 template <class List>
 using Iterator = misc::CGenericIterator<List>;
@@ -68,7 +75,8 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetFrameByPos", &CTimeLineWidget::GetFrameByPos)
         .Method("EnumAnimationBars", &CTimeLineWidget::EnumAnimationBars)
         .Function("AddAnimationBar", &AddAnimationBar)
-        .Method("GetAnimationBarByUserData", &CTimeLineWidget::GetAnimationBarByUserData)
+        .Function("GetAnimationBarByUserData", &BarByUserData)
+        .Function("GetAnimationBarByUserData", &ConstBarByUserData)
         .Method("GetSelectedKeyPoint", &CTimeLineWidget::GetSelectedKeyPoint)
         .Method("GetSelectedAnimation", &CTimeLineWidget::GetSelectedAnimation)
         .Method("RemoveAnimationBar", &CTimeLineWidget::RemoveAnimationBar)
@@ -109,8 +117,10 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("EnumKeyPoints", &Bar::EnumKeyPoints)
         .Method("InsertKeyPoint", &Bar::InsertKeyPoint)
         .Method("RemoveKeyPoint", &Bar::RemoveKeyPoint)
-        .Method("GetKeyPointByFrame", &Bar::GetKeyPointByFrame)
-        .Method("GetNearestKeyPointByFrame", &Bar::GetNearestKeyPointByFrame)
+        .Function("GetKeyPointByFrame", &KeyPointByFrame)
+        .Function("GetKeyPointByFrame", &ConstKeyPointByFrame)
+        .Function("GetNearestKeyPointByFrame", &NearestKeyPoint)
+        .Function("GetNearestKeyPointByFrame", &ConstNearestKeyPoint)
         .Method("IsKeyPointSelected", &Bar::IsKeyPointSelected)
         .Method("GetSelectedKeyPoint", &Bar::GetSelectedKeyPoint)
         .Method("GetSelectedAnimation", &Bar::GetSelectedAnimation)

@@ -1,6 +1,7 @@
 // "CTransformationWidget" in kx.gui: its flags and drag types, the pivot, moving and the carried locations'
-// fitting. The methods that take or give a location wait for the location class of the script API.
+// fitting, and the locations it carries.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/editor/TransformationWidget.h"
 #include "script/Bind.h"
 
@@ -18,6 +19,8 @@ void DeclareTransformationWidget(kxbind::i::NamespaceDeclaration& gui)
 {
     kxbind::i::ClassDeclaration<CTransformationWidget> frame("CTransformationWidget");
     frame.Base<gui::CWidget>()
+        .Ctor<>()
+        .Ctor<const Id&>()
         .Constant("FlagCanResize", int(CTransformationWidget::FlagCanResize))
         .Constant("FlagCanRotate", int(CTransformationWidget::FlagCanRotate))
         .Constant("FlagCanDistort", int(CTransformationWidget::FlagCanDistort))

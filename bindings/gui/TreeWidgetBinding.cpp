@@ -1,6 +1,8 @@
-// "CTreeWidget" and its node class "CTreeNode" in kx.gui: filling, moving and searching the editor's tree, and
-// the global Lua function that the tree asks and tells about changes.
+// "CTreeWidget" in kx.gui with, in its table, the node class "CNode" and the node vector: filling, moving and
+// searching the editor's tree, and the Lua function that the tree asks and tells about changes.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/SelectedNodes.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "gui/editor/TreeWidget.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
@@ -29,11 +31,21 @@ constexpr kxbind::i::IntConstant kNodeFlags[] = {
     {"FlagGroup", CTreeWidget::FlagGroup},
 };
 
-// The handler calls into the script that installs it.
+// The handler calls into the script that installs it, or into the host given.
 void SetEventHandler(CTreeWidget& tree, const char* function)
 {
     if (auto* host = dynamic_cast<lua::CLua*>(kxbind::CHost::GetCurrentHost()))
         tree.SetEventHandler(*host, function ? function : "");
+}
+void SetEventHandlerOf(CTreeWidget& tree, lua::CLua& host, const char* function)
+{
+    tree.SetEventHandler(host, function ? function : "");
+}
+// A node's neighbour: read-only from a read-only node.
+template <auto Get, class Node>
+Node* Related(Node& node)
+{
+    return (node.*Get)();
 }
 CNode* AddNodeUnder(CTreeWidget& tree, const graphics::CImage& icon, const std::u16string& text, CNode* parent,
                     int userType, int userData)
@@ -52,48 +64,49 @@ CNode* FindNodeByPos(const CTreeWidget& tree, const misc::Vector<float>& pos)
     tree.FindNodeByPos(pos, node, rect);
     return node;
 }
-CNode* GetFirstNode(CTreeWidget& tree) { return tree.GetFirstNode(); }
-graphics::CImage* GetIcon(CNode& node) { return &node.GetIcon(); }
-using SelectedNodes = std::vector<CNode*>;
-int SelectedCount(const SelectedNodes& nodes) { return int(nodes.size()); }
-// Null past either end, as the other look-ups of the tree answer.
-CNode* SelectedAt(const SelectedNodes& nodes, int index)
+// The tree refills the script's vector: iterators made before then are stale if its storage moved.
+void GetSelectedNodes(const CTreeWidget& tree, SelectedNodes& nodes)
 {
-    return index >= 0 && size_t(index) < nodes.size() ? nodes[size_t(index)] : nullptr;
+    nodes.Change([&](std::vector<CNode*>& items) { tree.GetSelectedNodes(items); });
 }
 
 } // namespace
 
 void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
 {
-    kxbind::i::ClassDeclaration<CNode> node("CTreeNode");
+    kxbind::i::NamespaceDeclaration* treeTable = kxbind::CHost::CreateNamespaceDeclaration("CTreeWidget");
+    kxbind::i::ClassDeclaration<CNode> node("CNode");
     node.Constants(kNodeFlags)
-        .Function("GetIcon", &GetIcon)
+        .Method("GetIcon", ConstOverload<>(&CNode::GetIcon))
+        .Method("GetIcon", Overload<>(&CNode::GetIcon))
         .Method("SetText", &CNode::SetText)
         .Method("GetText", &CNode::GetText)
-        .Method("SetUserType", &CNode::SetUserType)
-        .Method("GetUserType", &CNode::GetUserType)
         .Method("SetUserData", &CNode::SetUserData)
         .Method("GetUserData", &CNode::GetUserData)
+        .Method("SetUserType", &CNode::SetUserType)
+        .Method("GetUserType", &CNode::GetUserType)
         .Method("SetColor", &CNode::SetColor)
         .Method("GetColor", &CNode::GetColor)
-        .Method("GetParent", &CNode::GetParent)
-        .Method("GetFirstChild", &CNode::GetFirstChild)
-        .Method("GetNextSibling", &CNode::GetNextSibling)
-        .Method("GetPrevSibling", &CNode::GetPrevSibling)
+        .Function("GetParent", &Related<&CNode::GetParent, CNode>)
+        .Function("GetParent", &Related<&CNode::GetParent, const CNode>)
+        .Function("GetFirstChild", &Related<&CNode::GetFirstChild, CNode>)
+        .Function("GetFirstChild", &Related<&CNode::GetFirstChild, const CNode>)
+        .Function("GetNextSibling", &Related<&CNode::GetNextSibling, CNode>)
+        .Function("GetNextSibling", &Related<&CNode::GetNextSibling, const CNode>)
+        .Function("GetPrevSibling", &Related<&CNode::GetPrevSibling, CNode>)
+        .Function("GetPrevSibling", &Related<&CNode::GetPrevSibling, const CNode>)
         .Method("RaiseFlag", &CNode::RaiseFlag)
         .Method("ReadFlag", &CNode::ReadFlag)
         .Method("ClearFlag", &CNode::ClearFlag);
-    gui.AddClass(node);
-
-    kxbind::i::ClassDeclaration<SelectedNodes> selected("SelectedNodesT");
-    selected.Ctor<>().Function("size", &SelectedCount).Function("at", &SelectedAt);
-    gui.AddClass(selected);
+    treeTable->AddClass(node);
+    DeclareSelectedNodes(*treeTable);
 
     kxbind::i::ClassDeclaration<CTreeWidget> tree("CTreeWidget");
     tree.Base<gui::CWidget>()
+        .Ctor<>()
         .Constants(kEvents)
         .Function("SetEventHandler", &SetEventHandler)
+        .Function("SetEventHandler", &SetEventHandlerOf)
         .Function("AddNode", &AddNodeUnder)
         .Function("AddNode", &AddTopNode)
         .Method("MoveNode", &CTreeWidget::MoveNode)
@@ -103,12 +116,15 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("ScrollToNode", &CTreeWidget::ScrollToNode)
         .Function("FindNodeByPos", &FindNodeByPos)
         .Method("FindNodeByUserData", &CTreeWidget::FindNodeByUserData)
-        .Function("GetFirstNode", &GetFirstNode)
-        .Method("GetSelectedNodes", &CTreeWidget::GetSelectedNodes)
+        .Method("GetFirstNode", Overload<>(&CTreeWidget::GetFirstNode))
+        .Method("GetFirstNode", ConstOverload<>(&CTreeWidget::GetFirstNode))
+        .Function("GetSelectedNodes", &GetSelectedNodes)
         .Method("ClearSelection", &CTreeWidget::ClearSelection)
         .Method("SetScrollValue", &CTreeWidget::SetScrollValue)
         .Method("GetScrollValue", &CTreeWidget::GetScrollValue);
     gui.AddClass(tree);
+    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTreeWidget>>("CTreeWidgetPtrT"));
+    gui.AddNamespace(treeTable);
 }
 
 } // namespace kx::bindings

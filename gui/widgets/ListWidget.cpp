@@ -61,8 +61,8 @@ graphics::Color CListWidget::GetListColor(ListColors key) const
 
 void CListWidget::AddLine(const std::u16string& text)
 {
-    if (!m_font)
-        return;
+    // A list without a font yet keeps its lines (a script fills it before its look is loaded); they are
+    // measured and shown once it has one.
     boost::intrusive_ptr<CLabelWidget> line(new CLabelWidget(m_font, text, Id(), 0, 0));
     line->SetJustifications(m_justificationH, m_justificationV);
     m_lines.push_back(line);
@@ -305,6 +305,8 @@ void CListWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
         m_colors[ListColors(key)] = ParseColorText(look.GetValue(colorKeys[key]));
     const std::string& fontName = look.GetValue("font");
     m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
+    for (const auto& line : m_lines)
+        line->SetFont(m_font);
     int listHeight = 0;
     group.ReadValue("list_height", listHeight);
     SetListHeight(listHeight);

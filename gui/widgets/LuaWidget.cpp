@@ -100,9 +100,9 @@ bool CLuaWidget::OnMouseWheel(const IntVector& pos, int steps, int keyboardState
 
 void CLuaWidget::DoDraw(graphics::CRenderer* renderer) const
 {
-    auto* self = const_cast<CLuaWidget*>(this);
-    const char* name = self->m_handlers.Find(CLuaHandlers::EventDraw);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, self, renderer))
+    // The handler receives the widget read-only: drawing does not change it.
+    const char* name = const_cast<CLuaHandlers&>(m_handlers).Find(CLuaHandlers::EventDraw);
+    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, renderer))
         return;
     CWidget::DoDraw(renderer);
 }

@@ -2,6 +2,7 @@
 
 #include "core/SettingsGroup.h"
 #include "core/misc/TextConversion.h"
+#include "graphics/imagelib/Image.h"
 #include "gui/widgets/CheckboxWidget.h"
 
 #include <algorithm>
@@ -13,7 +14,28 @@ CRadioButtonGroupWidget::CRadioButtonGroupWidget(const Id& id, int layer, unsign
 {
 }
 
+CRadioButtonGroupWidget::CRadioButtonGroupWidget(const std::u16string& first, const std::u16string& second,
+                                                 graphics::CFont* font, const Id& id, int layer, unsigned broadcastMask)
+    : CWidget(id, layer, broadcastMask)
+{
+    const graphics::CImage none(static_cast<graphics::CTexture*>(nullptr));
+    for (const std::u16string* caption : {&first, &second})
+        AddBox(BoxPtr(new CCheckboxWidget(none, none, font, *caption, Id(), 0, 0)));
+    UncheckAll();
+    LayOut();
+}
+
 CRadioButtonGroupWidget::~CRadioButtonGroupWidget() = default;
+
+void CRadioButtonGroupWidget::AddBox(const BoxPtr& box)
+{
+    // The group's own short fade, running also when the box template gives none: a paused timer would keep
+    // every mark invisible.
+    box->SetCheckTime(5.0f);
+    box->RunFadeTimer();
+    AddWidget(box);
+    m_boxes.push_back(box);
+}
 
 int CRadioButtonGroupWidget::GetChecked() const
 {
@@ -105,12 +127,7 @@ void CRadioButtonGroupWidget::Load(const core::CSettingsGroup& group, const core
             BoxPtr box(new CCheckboxWidget());
             box->Load(group, templates);
             box->SetText(misc::Utf8ToWide(entry->GetValue("caption")));
-            // The group's own short fade, running also when the box template gives none: a paused timer
-            // would keep every mark invisible.
-            box->SetCheckTime(5.0f);
-            box->RunFadeTimer();
-            AddWidget(box);
-            m_boxes.push_back(box);
+            AddBox(box);
         }
     }
     UncheckAll();

@@ -4,7 +4,12 @@
 
 #include "gui/Widget.h"
 
+#include <string>
 #include <vector>
+
+namespace kx::graphics {
+class CFont;
+}
 
 namespace kx::gui {
 
@@ -16,6 +21,9 @@ public:
 
     CRadioButtonGroupWidget() : CRadioButtonGroupWidget(Id(), 0, 0) {}
     CRadioButtonGroupWidget(const Id& id, int layer, unsigned broadcastMask);
+    // A script's two-choice group: a box per caption, in one column, without box images, none checked.
+    CRadioButtonGroupWidget(const std::u16string& first, const std::u16string& second, graphics::CFont* font,
+                            const Id& id, int layer, unsigned broadcastMask);
     ~CRadioButtonGroupWidget() override;
 
     FloatVector GetPreferredSize() const override;
@@ -35,6 +43,7 @@ public:
 private:
     void LayOut();
     void UncheckAll();
+    void AddBox(const BoxPtr& box);
 
     std::vector<BoxPtr> m_boxes;
     int m_columns = 1;

@@ -97,7 +97,7 @@ TEST_F(GuiTreeBinding, TheScriptVetoesMovesAndHearsOfChanges)
     g->RaiseFlag(CTreeWidget::FlagSelected);
     ASSERT_TRUE(lua->Run(R"(
         function Selected(tree)
-          local nodes = kx.gui.SelectedNodesT()
+          local nodes = kx.gui.CTreeWidget.SelectedNodesT()
           tree.GetSelectedNodes(nodes)
           for i = 0, nodes.size() - 1 do log = log .. nodes.at(i).GetUserData() end
           log = log .. tostring(nodes.at(nodes.size()))
@@ -114,6 +114,18 @@ TEST_F(GuiTreeBinding, TheScriptVetoesMovesAndHearsOfChanges)
     tree->Clear();
     lua->Run("log = 'refused' log = tostring(kept.GetUserData())");
     EXPECT_EQ(Log(), "refused");
+}
+
+TEST_F(GuiTreeBinding, AHandlerWhoseHostIsGoneIsNotCalledAndRefusesMoves)
+{
+    kx::graphics::CImage none{static_cast<kx::graphics::CTexture*>(nullptr)};
+    CTreeWidget::CNode* a = tree->AddNode(none, u"a", 0, 1);
+    CTreeWidget::CNode* g = tree->AddNode(none, u"g", 0, 2);
+    g->RaiseFlag(CTreeWidget::FlagGroup);
+    lua.reset();
+    EXPECT_FALSE(tree->MoveNode(*a, g, nullptr));
+    EXPECT_EQ(a->GetParent(), g->GetParent());
+    EXPECT_NE(tree->AddNode(none, u"b", g, 0, 3), nullptr) << "adding asks nothing";
 }
 
 } // namespace

@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     kx::lua::BindKX(lua);
     kx::bindings::BindGame(lua);
     kxtest::BindProbe(lua);
+    kxtest::BindPendingClasses(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     kxtest::BindGuiDriver(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.

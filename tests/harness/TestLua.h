@@ -20,5 +20,7 @@ public:
 void BindProbe(kxbind::CHost& host);
 // Frames on an injected clock, input through the widget manager and a platform for modal runs.
 void BindGuiDriver(CTestLua& lua);
+// The value classes the widget suites need, where the game's binders do not declare them yet.
+void BindPendingClasses(kxbind::CHost& host);
 
 } // namespace kxtest

@@ -81,6 +81,7 @@ require("scripts.threads")
 require("scripts.video")
 require("scripts.menu")
 require("scripts.options")
+require("scripts.profiles")
 require("scripts.pulse")
 
 -- Called by the engine once per frame with the renderer.

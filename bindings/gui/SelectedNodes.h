@@ -1,0 +1,14 @@
+#pragma once
+// "SelectedNodesT": the vector of tree nodes that scripts make and the tree fills with its selection.
+
+#include "gui/editor/TreeWidget.h"
+#include "script/CheckedVector.h"
+
+namespace kx::bindings {
+
+using SelectedNodes = kxbind::i::CheckedVector<gui::CTreeWidget::CNode*>;
+
+// Declares "SelectedNodesT" and its iterator classes in the tree widget's table.
+void DeclareSelectedNodes(kxbind::i::NamespaceDeclaration& treeTable);
+
+} // namespace kx::bindings

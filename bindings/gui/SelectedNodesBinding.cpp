@@ -1,0 +1,12 @@
+// "SelectedNodesT" in kx.gui.CTreeWidget, with its classes "iterator", "const_iterator", "reverse_iterator" and
+// "const_reverse_iterator": the tree's selection as a script walks, changes and compares it.
+#include "bindings/gui/SelectedNodes.h"
+
+namespace kx::bindings {
+
+void DeclareSelectedNodes(kxbind::i::NamespaceDeclaration& treeTable)
+{
+    kxbind::i::CheckedVectorRows<gui::CTreeWidget::CNode*>::Declare(treeTable, "SelectedNodesT");
+}
+
+} // namespace kx::bindings
