@@ -11,9 +11,13 @@ GenericClass* DeclareAlphaImageWidget(const char* name)
     using qe::CAlphaImageWidget;
     using Id = CAlphaImageWidget::Id;
     ClassDeclaration<CAlphaImageWidget> cls(name);
-    cls.Base<kx::gui::CImageWidget>()
-        .Ctor<const Id&, const Id&, int, unsigned>()
-        .Ctor<const kx::graphics::CImage&, const Id&, int, unsigned>();
+    // Its declared base is the image widget; in a state where that has no script face yet, the widget it builds on.
+    CHost* host = CHost::GetDeclarationHost();
+    if (host && host->FindGenericClass(ClassKey<kx::gui::CImageWidget>()))
+        cls.Base<kx::gui::CImageWidget>();
+    else
+        cls.Base<kx::gui::CWidget>();
+    cls.Ctor<const Id&, const Id&, int, unsigned>().Ctor<const kx::graphics::CImage&, const Id&, int, unsigned>();
     return cls;
 }
 

@@ -6,7 +6,7 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareClipObject(const char* name)
+GenericClass* DeclareQuestClipObject(const char* name)
 {
     using qe::CClipObject;
     ClassDeclaration<CClipObject> cls(name);

@@ -6,7 +6,7 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareImageObject(const char* name)
+GenericClass* DeclareQuestImageObject(const char* name)
 {
     using qe::CImageObject;
     ClassDeclaration<CImageObject> cls(name);

@@ -14,8 +14,8 @@ GenericClass* DeclareSceneGroup(const char* name);
 GenericClass* DeclareSceneObject(const char* name);
 GenericClass* DeclareObject(const char* name);
 GenericClass* DeclareAreaPoint(const char* name);
-GenericClass* DeclareImageObject(const char* name);
-GenericClass* DeclareClipObject(const char* name);
+GenericClass* DeclareQuestImageObject(const char* name);
+GenericClass* DeclareQuestClipObject(const char* name);
 GenericClass* DeclareArea(const char* name);
 
 // The quest tree, inventory, effects, cursor and widgets.

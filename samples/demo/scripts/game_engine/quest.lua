@@ -68,7 +68,7 @@ end
 
 function quest.right_click(pos)
   quest.found = quest.found + 1
-  print(string.format("demo quest: found %s at %d,%d (%d of %d)", quest.object.GetFullId(), pos.X, pos.Y,
+  print(string.format("demo quest: found %s at %d,%d (%d of %d)", quest.object.GetFullId().c_str(), pos.X, pos.Y,
     quest.found, quest.total))
   if quest.found == quest.total then print("demo quest: every object found") end
 end
