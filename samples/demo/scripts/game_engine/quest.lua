@@ -54,8 +54,14 @@ function quest.StartLevel(window, level, id, settings, text1, text2, flag)
   return 1
 end
 
+-- The objects to find are the ones with a click script: the backdrop has none.
 function quest.ShowScene(scene)
-  quest.total = scene.EnumObjects() - 1 -- all but the backdrop
+  quest.total = 0
+  local objects = scene.GetObjects()
+  while not objects.IsEnd() do
+    if objects.Get().HasScript() then quest.total = quest.total + 1 end
+    objects.Next()
+  end
   print("demo quest: scene " .. scene.GetId().c_str() .. " shown, " .. quest.total .. " objects hidden")
 end
 
