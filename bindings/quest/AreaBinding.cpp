@@ -17,11 +17,9 @@ using Vector = kx::misc::Vector<float>;
 // An empty corner would be read by every hit test: refused.
 void InsertPoint(CArea& area, qe::CAreaPointPtrT point, CAreaPoint* after)
 {
-    if (!point) {
-        kx::bindings::ReportCall("qe.CArea.InsertPoint", "no point");
-        return;
-    }
-    area.InsertPoint(std::move(point), after);
+    const char* refusal = point ? nullptr : "no point";
+    kx::bindings::InsertUnlessRefused(area, &CArea::InsertPoint, std::move(point), after, "qe.CArea.InsertPoint",
+                                      refusal);
 }
 
 } // namespace

@@ -32,11 +32,9 @@ bool Contains(const CBaseSceneObject& state, const CSceneGroup& group)
 // An empty state, or one that would contain the group, is refused with a report: the call leaves the group as it was.
 void InsertChild(CSceneGroup& group, qe::CBaseSceneObjectPtrT child, CBaseSceneObject* after)
 {
-    if (!child || Contains(*child, group)) {
-        kx::bindings::ReportCall("qe.CSceneGroup.InsertChild", child ? "the group cannot hold itself" : "no object");
-        return;
-    }
-    group.InsertChild(std::move(child), after);
+    const char* refusal = !child ? "no object" : Contains(*child, group) ? "the group cannot hold itself" : nullptr;
+    kx::bindings::InsertUnlessRefused(group, &CSceneGroup::InsertChild, std::move(child), after,
+                                      "qe.CSceneGroup.InsertChild", refusal);
 }
 
 } // namespace

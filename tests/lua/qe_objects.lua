@@ -182,7 +182,10 @@ test("calls that match no form are reported with their candidates and do nothing
     function() return key.SetPos("left") end)
   expect_eq(key.GetPos().X, 1)
   -- An empty smart pointer is no object: refused where one is required, a null pointer where one may be absent.
+  -- Held by a scene, as groups are: a refused insertion must leave it as it was.
   local group = qe.CSceneGroup()
+  local holder = qe.CScene()
+  holder.InsertObject(group, nil)
   group.InsertChild(key, nil)
   local empty = qe.CBaseSceneObjectPtrT(nil)
   expect_eq(empty.get(), nil)
