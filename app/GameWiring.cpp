@@ -1,7 +1,6 @@
 #include "app/GameWiring.h"
 
 #include "bindings/Bindings.h"
-#include "bindings/game/GameBinder.h"
 #include "core/Application.h"
 #include "script/FrameworkBinder.h"
 
@@ -12,7 +11,7 @@ void InstallGameBindings()
     bindings::InstallAreaBinders();
     lua::SetApplicationBinder([](lua::CLua& lua) {
         if (core::CApplication* application = core::CApplication::Instance()) {
-            bindings::BindGame(lua);
+            bindings::BindGameTables(lua);
             application->OnBindLua(lua);
         }
     });

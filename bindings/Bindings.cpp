@@ -2,6 +2,7 @@
 
 #include "bindings/core/CoreBinder.h"
 #include "bindings/diag/DiagBinder.h"
+#include "bindings/game/GameBinder.h"
 #include "bindings/graphics/GraphicsBinder.h"
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/lua/LuaBinder.h"
@@ -23,8 +24,14 @@ void InstallAreaBinders()
     lua::SetAreaBinder(lua::BindArea::Sound, &lua::BindSound);
     lua::SetAreaBinder(lua::BindArea::Replay, &lua::BindReplay);
     lua::SetAreaBinder(lua::BindArea::Diag, &lua::BindDiag);
-    // The quest tables are declared by each level start, in the level's own state.
+    // A level start publishes the quest tables (and the mini-games) in the level's own state.
     InstallQuestBinder();
+}
+
+void BindGameTables(lua::CLua& lua)
+{
+    BindGame(lua);
+    BindQuestEngineToLua(&lua);
 }
 
 } // namespace kx::bindings

@@ -10,6 +10,7 @@
 #include "script/Host.h"
 #include "script/Overloads.h"
 
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -686,6 +687,27 @@ GenericConstant* DeclareConstant(const char* name, V value)
 }
 
 inline GenericMethodPolicy* Adopt(int index) { return CHost::Make<AdoptPolicy>(index); }
+
+// Several policies on one call, run in the order given; the chain owns them.
+class PolicyChain final : public GenericMethodPolicy {
+public:
+    PolicyChain(std::initializer_list<GenericMethodPolicy*> policies)
+    {
+        for (GenericMethodPolicy* p : policies)
+            if (p)
+                m_list.push_back(p);
+    }
+    ~PolicyChain() override
+    {
+        for (GenericMethodPolicy* p : m_list)
+            p->~GenericMethodPolicy();
+    }
+};
+
+inline GenericMethodPolicy* Policies(std::initializer_list<GenericMethodPolicy*> policies)
+{
+    return CHost::Make<PolicyChain>(policies);
+}
 
 // The class of an intrusive pointer to T ("...PtrT"): usable wherever T is expected, built from a T
 // (which the engine then owns through the reference), with "get" and "swap".

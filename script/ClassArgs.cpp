@@ -33,15 +33,19 @@ uint32_t MatchWideTextParam(lua_State* L, int index)
     return type == LUA_TSTRING || type == LUA_TNIL ? 2 : kNoMatch;
 }
 
-uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam)
+uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam,
+                         bool pointerParam)
 {
     if (ObjectHeader* h = ToObjectHeader(L, index)) {
         if (!h->isConst || constParam) {
             if (h->cls->GetTypeKey() == key)
                 return 1;
             CHost& host = CHost::ForState(L);
-            if (h->cls->IsKindOf(host, key))
+            if (h->cls->IsKindOf(host, key)) {
+                if (!pointerParam && h->object && !h->cls->UpCastTo(host, key, h->object))
+                    return kNoMatch;
                 return 2;
+            }
         }
     }
     if (!allowConstruction)
@@ -58,7 +62,7 @@ uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKe
 
 uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam)
 {
-    return lua_type(L, index) == LUA_TNIL ? 2 : MatchClassParam(L, index, allowConstruction, key, constParam);
+    return lua_type(L, index) == LUA_TNIL ? 2 : MatchClassParam(L, index, allowConstruction, key, constParam, true);
 }
 
 bool ExtractBool(lua_State* L, int index)
@@ -88,10 +92,11 @@ const char16_t* ExtractWideText(lua_State* L, int index)
     return kx::misc::ToWideTemp(std::string_view(text, length));
 }
 
-void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*), bool nullable)
+void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*),
+                        bool pointerParam)
 {
     CHost& host = CHost::ForState(L);
-    const uint32_t score = MatchClassParam(L, index, true, key, constParam);
+    const uint32_t score = MatchClassParam(L, index, true, key, constParam, pointerParam);
     if (score >= kNoMatch) {
         host.Error("PM::ExtractParam: panic - KxBind internal error: trying to extract an unconvertable parameter!");
         throw CallAborted{};
@@ -114,12 +119,12 @@ void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, v
         throw CallAborted{};
     }
     if (!h->cls->CheckAlive(host, *h)) {
-        if (nullable)
+        if (pointerParam)
             return nullptr;
         throw CallAborted{};
     }
     void* converted = h->cls->UpCastTo(host, key, h->object);
-    if (!converted && h->object)
+    if (!converted && h->object && !pointerParam)
         throw CallAborted{};
     return converted;
 }

@@ -31,8 +31,11 @@ inline uint32_t MatchNumberParam(lua_State* L, int index)
 uint32_t MatchBoolParam(lua_State* L, int index);
 uint32_t MatchNarrowTextParam(lua_State* L, int index);
 uint32_t MatchWideTextParam(lua_State* L, int index);
-// constParam: the parameter is const T& / const T* (a const holder may then be used directly).
-uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam);
+// constParam: the parameter is const T& / const T* (a const holder may then be used directly). A holder that
+// converts to no object (an empty smart pointer) fits only a pointer parameter: a reference or a value would be
+// read through null.
+uint32_t MatchClassParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam,
+                         bool pointerParam = false);
 uint32_t MatchPointerParam(lua_State* L, int index, bool allowConstruction, TypeKey key, bool constParam);
 // The count rule shared by every matcher.
 inline bool ArgumentCountFits(lua_State* L, int first, int minimum, int parameters)
@@ -66,10 +69,10 @@ bool ExtractBool(lua_State* L, int index);
 const char* ExtractNarrowText(lua_State* L, int index);
 const char16_t* ExtractWideText(lua_State* L, int index);
 // The argument's object converted to key's type, or a temporary built from the value (handed to the
-// host with deleter). Throws CallAborted when no object can be produced. A value whose object is gone gets
-// the report and, for a pointer parameter (nullable), is passed as null.
+// host with deleter). Throws CallAborted when no object can be produced. A pointer parameter takes an empty
+// holder as null, and a value whose object is gone gets the report and is passed as null.
 void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*),
-                        bool nullable = false);
+                        bool pointerParam = false);
 
 // Pushers: the number of values pushed (0 when the class is not registered and the host's report returned).
 int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool isConst);

@@ -218,7 +218,7 @@ void* GenericClass::UpCastTo(CHost& host, TypeKey target, void* p)
         // The chain runs from the class next to us down to the target: walk it with down-casts.
         TypeKey from = m_key;
         void* q = p;
-        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) {
+        for (auto c = it->second.begin(); c != it->second.end(); ++c) {
             auto a = (*c)->m_adapters.find(from);
             if (a == (*c)->m_adapters.end() || !a->second->HasDownCast())
                 return nullptr;

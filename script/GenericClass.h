@@ -135,6 +135,8 @@ public:
     const std::vector<std::pair<const char*, GenericMethod*>>& Methods() const { return m_methods; }
     const std::vector<ConstructorRecord*>& Constructors() const { return m_constructors; }
     const std::vector<std::pair<int, GenericMethod*>>& Operators() const { return m_operators; }
+    const std::vector<std::pair<const char*, GenericConstant*>>& Constants() const { return m_constants; }
+    const std::vector<std::pair<const char*, GenericMember*>>& Members() const { return m_members; }
     GenericMethod* const* MethodRecords() const { return m_methodRecords.data(); }
     const std::map<TypeKey, ClassConvertAdapter*>& Adapters() const { return m_adapters; }
 

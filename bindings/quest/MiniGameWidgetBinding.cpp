@@ -1,5 +1,5 @@
 // "CMiniGameWidget" in kminigames: what a mini-game's Lua handlers do with their host widget.
-#include "bindings/quest/QuestBinder.h"
+#include "bindings/quest/QuestDeclarers.h"
 #include "quest/MiniGameWidget.h"
 #include "script/Bind.h"
 
@@ -37,11 +37,16 @@ void SetGameResult(CMiniGameWidget& w, float result) { w.SetGameResult(result); 
 
 } // namespace
 
-void DeclareMiniGameWidget(kxbind::i::NamespaceDeclaration& games)
+} // namespace kx::bindings
+
+namespace kxbind::i {
+
+GenericClass* DeclareMiniGameWidget(const char* name)
 {
+    using namespace kx::bindings;
     using W = CMiniGameWidget;
-    kxbind::i::ClassDeclaration<W> game("CMiniGameWidget");
-    game.Base<gui::CWidget>()
+    ClassDeclaration<W> game(name);
+    game.Base<kx::gui::CWidget>()
         .Function("SetOnCharScriptName", &SetName<W::OnCharHandler>)
         .Function("GetOnCharScriptName", &GetName<W::OnCharHandler>)
         .Function("SetOnKeyDownScriptName", &SetName<W::OnKeyDownHandler>)
@@ -72,7 +77,7 @@ void DeclareMiniGameWidget(kxbind::i::NamespaceDeclaration& games)
         .Method("OnEndGame", &W::OnEndGame)
         .Method("GetGameResult", &W::GetGameResult)
         .Function("SetGameResult", &SetGameResult);
-    games.AddClass(game);
+    return game;
 }
 
-} // namespace kx::bindings
+} // namespace kxbind::i

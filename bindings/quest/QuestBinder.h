@@ -1,24 +1,19 @@
 #pragma once
-// The quest engine's script interface, published as the tables qe and kminigames in the level's state at every
-// level start: the tree, scene and widget classes that the quest scripts receive, the inventory they fill, and the
-// mini-game host.
+// The quest engine's script interface: the table qe (published in the main state at start-up, before the start
+// scripts run, and in each level's state when the level starts) and the mini-game table kminigames (level states
+// only).
 
-namespace kxbind::i {
-class NamespaceDeclaration;
-}
 namespace kx::lua {
 class CLua;
 }
 
 namespace kx::bindings {
 
-// Declares qe in lua (once per state) and hands the quest engine this entry point for its level starts.
+void BindQuestEngineToLua(lua::CLua* lua);
+void BindMiniGamesToLua(lua::CLua* lua);
+// What a level start publishes in the level's state: both tables, each once.
 void BindQuest(lua::CLua& lua);
+// Hands the quest engine BindQuest for its level starts.
 void InstallQuestBinder();
-
-void DeclareQuestTree(kxbind::i::NamespaceDeclaration& qe);
-void DeclareQuestWidgets(kxbind::i::NamespaceDeclaration& qe);
-void DeclareShaderDraw(kxbind::i::NamespaceDeclaration& qe);
-void DeclareMiniGameWidget(kxbind::i::NamespaceDeclaration& games);
 
 } // namespace kx::bindings

@@ -1,12 +1,12 @@
 // "CShaderDraw" in qe: the scripts' full-screen shader pass. "Init" sizes the targets at the renderer the scripts
 // draw with.
-#include "bindings/quest/QuestBinder.h"
+#include "bindings/quest/QuestDeclarers.h"
 #include "graphics/Renderer.h"
 #include "quest/QuestFunctions.h"
 #include "quest/ShaderDraw.h"
 #include "script/Bind.h"
 
-namespace kx::bindings {
+namespace kxbind::i {
 
 namespace {
 
@@ -16,9 +16,9 @@ void Init(CShaderDraw& pass) { pass.Init(qe::GetScriptRenderer()); }
 
 } // namespace
 
-void DeclareShaderDraw(kxbind::i::NamespaceDeclaration& qe)
+GenericClass* DeclareShaderDraw(const char* name)
 {
-    kxbind::i::ClassDeclaration<CShaderDraw> pass("CShaderDraw");
+    ClassDeclaration<CShaderDraw> pass(name);
     pass.Ctor<>()
         .Function("Init", &Init)
         .Method("LoadShader", &CShaderDraw::LoadShader)
@@ -27,7 +27,7 @@ void DeclareShaderDraw(kxbind::i::NamespaceDeclaration& qe)
         .Method("FlushSurface", &CShaderDraw::FlushSurface)
         .Method("SetTargetShaderSurface", &CShaderDraw::SetTargetShaderSurface)
         .Method("IsShadersEnabled", &CShaderDraw::IsShadersEnabled);
-    qe.AddClass(pass);
+    return pass;
 }
 
-} // namespace kx::bindings
+} // namespace kxbind::i

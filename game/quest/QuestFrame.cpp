@@ -103,11 +103,8 @@ void OpenLevel(const std::string& id)
 
 } // namespace
 
-void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<int>& designSize, kx::lua::CLua* lua)
+void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<int>& designSize, kx::lua::CLua*)
 {
-    // The game's own scripts ask for levels through the quest table.
-    if (lua)
-        qe::PublishApi(*lua);
     Frame().settings = &settings;
     Frame().designSize = designSize;
     qe::RegisterQuestWidgets();

@@ -17,9 +17,8 @@ class CLua;
 
 namespace game {
 
-// Before the first screen is built: the quest widgets in the factory and the quest table
-// in the game's state, whose "qe.PlayLevel" is answered with the window "quest_window" of the GUI group at the
-// design size.
+// Before the first screen is built: the quest widgets in the factory, and "qe.PlayLevel" of the game's state (its
+// qe table is there from the start-up) answered with the window "quest_window" of the GUI group at the design size.
 void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<int>& designSize, kx::lua::CLua* lua);
 // A game whose scripts define "ManageThreads" has their threads resumed from the first frame on; a level start
 // hands the manager the level's state.

@@ -4,7 +4,6 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
-#include "bindings/game/GameBinder.h"
 #include "bindings/misc/ScriptPaths.h"
 #include "core/Application.h"
 #include "core/Logger.h"
@@ -151,7 +150,7 @@ int main(int argc, char** argv)
     // binding's own suites.
     kx::bindings::InstallAreaBinders();
     kx::lua::BindKX(lua);
-    kx::bindings::BindGame(lua);
+    kx::bindings::BindGameTables(lua);
     kxtest::BindProbe(lua);
     kxtest::BindPendingClasses(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);

@@ -119,13 +119,13 @@ TEST_F(ClipFunctions, LookUpAndReplaceGoByTypeAndId)
 
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     kx::bindings::BindQuest(lua);
-    ASSERT_TRUE(lua.Run("function Edit(c) return qe.ReplaceTextInClip(c, 'label', 'from lua') and "
-                        "qe.ReplaceImageInClip(c, 'spark', 'old') and not qe.ReplaceImageInClip(c, 'x', 'old') end"));
+    ASSERT_TRUE(lua.Run("function Edit(c) return qe.misc.ReplaceTextInClip(c, 'label', 'from lua') and "
+                        "qe.misc.ReplaceImageInClip(c, 'spark', 'old') and not qe.misc.ReplaceImageInClip(c, 'x', 'old') end"));
     EXPECT_TRUE(kxbind::CallLuaFunction<bool>(lua, "Edit", &clip));
     EXPECT_EQ(TextOf(2), "from lua");
     EXPECT_EQ(ImageOf(0), "old");
-    ASSERT_TRUE(lua.Run("function Nested(c) return qe.FindChildClipById(c, 'inner') ~= nil and "
-                        "qe.FindChildClipById(c, 'none') == nil end"));
+    ASSERT_TRUE(lua.Run("function Nested(c) return qe.misc.FindChildClipById(c, 'inner') ~= nil and "
+                        "qe.misc.FindChildClipById(c, 'none') == nil end"));
     EXPECT_TRUE(kxbind::CallLuaFunction<bool>(lua, "Nested", &clip));
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
@@ -172,7 +172,7 @@ TEST_F(ClipFunctions, EffectClipsFitTheRectangleAnObjectCovers)
 
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     kx::bindings::BindQuest(lua);
-    ASSERT_TRUE(lua.Run("function Fit(c, o) qe.InitObjectEffectS14(c, o, kx.misc.FloatVector(1, 2)) end"));
+    ASSERT_TRUE(lua.Run("function Fit(c, o) qe.misc.InitObjectEffectS14(c, o, kx.misc.FloatVector(1, 2)) end"));
     kxbind::CallLuaFunction<void>(lua, "Fit", &clip, static_cast<qe::CBaseSceneObject*>(&area));
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
     EXPECT_EQ(clip.GetPos(), Vector<float>(21, 24.5f));

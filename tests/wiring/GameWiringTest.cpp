@@ -9,6 +9,7 @@
 #include "gui/WidgetManager.h"
 #include "gui/replay/Record.h"
 #include "platform/sdl/SdlSystemIntegration.h"
+#include "script/Lua.h"
 #include "tests/gui/GuiProbes.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
@@ -65,6 +66,12 @@ void WriteFixtureGame()
         std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><Constants><default_options>"
                          "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" value=\"768\"/>"
                          "<option id=\"custom_cursors\" value=\"true\"/></default_options></Constants>"));
+    // The start script notes what the script API held when it ran: the game's tables, the quest engine's qe (the
+    // mini-games only come with a level's own state).
+    kxtest::WriteFile("scripts/init.lua",
+                      std::string_view("init_saw = tostring(game ~= nil) .. ' ' .. tostring(qe ~= nil and "
+                                       "qe.CSceneGroup ~= nil and qe.misc.ReplaceTextInClip ~= nil) .. ' ' .. "
+                                       "tostring(kminigames ~= nil)\nfunction ShoudDisableSaves() return false end\n"));
     kxtest::WriteFile("gfx/pointer.png", SolidPng(16, 0x00FF00));
     kxtest::WriteFile(
         "properties/resources.xml",
@@ -131,6 +138,10 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
                        std::move(platform), {"kxgame"});
         ASSERT_TRUE(app.Init());
         EXPECT_TRUE(gui::CCursor::Instance().IsCustomCursorsEnabled());
+        lua_State* L = app.GetMainLua()->GetLuaState();
+        lua_getglobal(L, "init_saw");
+        EXPECT_STREQ(lua_tostring(L, -1), "true true false");
+        lua_pop(L, 1);
 
         // The main window is the game's start screen, read from "properties/gui.xml" through the widget factory.
         const gui::CBaseWindow::WindowPtr main = gui::CWidgetManager::Instance().GetPendingWindow();

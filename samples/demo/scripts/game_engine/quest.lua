@@ -54,8 +54,14 @@ function quest.StartLevel(window, level, id, settings, text1, text2, flag)
   return 1
 end
 
+-- The objects to find are the ones with a click script: the backdrop has none.
 function quest.ShowScene(scene)
-  quest.total = scene.EnumObjects() - 1 -- all but the backdrop
+  quest.total = 0
+  local objects = scene.GetObjects()
+  while not objects.IsEnd() do
+    if objects.Get().HasScript() then quest.total = quest.total + 1 end
+    objects.Next()
+  end
   print("demo quest: scene " .. scene.GetId().c_str() .. " shown, " .. quest.total .. " objects hidden")
 end
 
@@ -68,7 +74,7 @@ end
 
 function quest.right_click(pos)
   quest.found = quest.found + 1
-  print(string.format("demo quest: found %s at %d,%d (%d of %d)", quest.object.GetFullId(), pos.X, pos.Y,
+  print(string.format("demo quest: found %s at %d,%d (%d of %d)", quest.object.GetFullId().c_str(), pos.X, pos.Y,
     quest.found, quest.total))
   if quest.found == quest.total then print("demo quest: every object found") end
 end

@@ -13,7 +13,7 @@ end
 function quest.SetModifyFlag(f) rec("SetModifyFlag " .. tostring(f)) modified = f end
 function quest.GetModifyFlag() rec("GetModifyFlag") return modified end
 function quest.SetClickPos(p) rec(string.format("SetClickPos %d %d", p.X, p.Y)) end
-function quest.SetScriptObject(o) rec("SetScriptObject " .. o.GetFullId()) end
+function quest.SetScriptObject(o) rec("SetScriptObject " .. o.GetFullId().c_str()) end
 function quest.right_click(p) rec(string.format("right_click %d %d", p.X, p.Y)) end
 -- A closed scene's widget is the scripts' to remove, as the game's quest.lua does.
 local function scene_of(w) return w.GetScene().GetId().c_str() end
@@ -24,7 +24,7 @@ end
 function quest.OnCloseScene(w, a) rec("OnCloseScene " .. scene_of(w) .. " " .. tostring(a)) end
 function quest.OnLevelChanged() rec("OnLevelChanged") end
 -- The thread starts at once here: its first steps are part of the recorded road.
-function CreateScript(name, o) rec("CreateScript " .. name .. " " .. o.GetFullId()) _G[name](o) end
+function CreateScript(name, o) rec("CreateScript " .. name .. " " .. o.GetFullId().c_str()) _G[name](o) end
 function ManageThreads() end
 function wrong_click(p) rec(string.format("wrong_click %d %d", p.X, p.Y)) end
 function clear_cursor() rec("clear_cursor") end
@@ -39,7 +39,7 @@ function cursor_lua_widget.AllowChangeCursor() rec("AllowChangeCursor") end
 function SetInventory(box) inventory = box end
 -- Taking a hidden object: off the scene, into the inventory, a right click.
 function quest.Take(self)
-  rec("Take " .. self.GetFullId())
+  rec("Take " .. self.GetFullId().c_str())
   self.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)
   inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)

@@ -1,0 +1,19 @@
+// qe.CAreaPoint: one corner of an area, made by scripts from its position.
+#include "bindings/quest/QuestDeclarers.h"
+#include "quest/AreaPoint.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+GenericClass* DeclareAreaPoint(const char* name)
+{
+    using qe::CAreaPoint;
+    ClassDeclaration<CAreaPoint> cls(name);
+    cls.Ctor<const kx::misc::Vector<float>&>()
+        .Function(
+            "GetPos", +[](const CAreaPoint& p) { return p.GetPos(); })
+        .Method("SetPos", &CAreaPoint::SetPos);
+    return cls;
+}
+
+} // namespace kxbind::i

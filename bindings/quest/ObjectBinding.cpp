@@ -1,0 +1,31 @@
+// qe.CObject: a scene thing with its own placement. Its by-value SetPos hides the base's on objects of this class
+// and below; both store the same position.
+#include "bindings/quest/QuestDeclarers.h"
+#include "quest/Object.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using qe::CObject;
+using Vector = kx::misc::Vector<float>;
+
+Vector GetSourceSize(const CObject& o) { return o.GetSourceSize(); }
+void SetPos(CObject& o, Vector pos) { o.SetPos(pos); }
+
+} // namespace
+
+GenericClass* DeclareObject(const char* name)
+{
+    using qe::CBaseSceneObject;
+    ClassDeclaration<CObject> cls(name);
+    cls.Base<qe::CSceneObject>()
+        .Function("GetSourceSize", &GetSourceSize)
+        .Function("SetPos", &SetPos)
+        .Method("GetSize", &CBaseSceneObject::GetSize)
+        .Method("SetSize", &CBaseSceneObject::SetSize);
+    return cls;
+}
+
+} // namespace kxbind::i

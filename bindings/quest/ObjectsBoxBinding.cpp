@@ -1,0 +1,47 @@
+// qe.CObjectsBox and qe.BoxItem: the player's inventory and its entries.
+#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestIterator.h"
+#include "quest/ObjectsBox.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using qe::BoxItem;
+using qe::CBaseSceneObject;
+using qe::CObjectsBox;
+
+BoxItem* MakeBoxItem(CBaseSceneObject* item, qe::CSceneObject* state) { return new BoxItem{item, state}; }
+
+} // namespace
+
+GenericClass* DeclareObjectsBox(const char* name)
+{
+    namespace walks = kx::bindings;
+    using List = CObjectsBox::ObjectsList;
+    ClassDeclaration<CObjectsBox> cls(name);
+    cls.Ctor<>()
+        .Method("InsertObject", &CObjectsBox::InsertObject)
+        .Method("RemoveObject", &CObjectsBox::RemoveObject)
+        .Method("FindObjectInBox", &CObjectsBox::FindObjectInBox)
+        .Method("EnumObjects", &CObjectsBox::EnumObjects)
+        .Method("GetObject", &CObjectsBox::GetObject)
+        .Function("GetObjects", &walks::Walk<CObjectsBox, List, &CObjectsBox::GetObjects>)
+        .Function("GetObjects", &walks::ConstWalk<CObjectsBox, List, &CObjectsBox::GetObjects>)
+        .Method("Clear", &CObjectsBox::Clear);
+    return cls;
+}
+
+// The entry takes counted references to both objects. A script that still owns one gives it up, as it does to a
+// smart pointer: its userdata would otherwise destroy the object under the entry when collected.
+GenericClass* DeclareBoxItem(const char* name)
+{
+    ClassDeclaration<BoxItem> cls(name);
+    cls.Factory<&MakeBoxItem>(Policies({Adopt(1), Adopt(2)}))
+        .Member("Item", &BoxItem::Item)
+        .Member("InventState", &BoxItem::InventState);
+    return cls;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,23 @@
+// qe.CObjectsBoxWidget: shows an inventory box; it keeps a counted reference to the box it is given.
+#include "bindings/quest/QuestDeclarers.h"
+#include "quest/ObjectsBox.h"
+#include "quest/ObjectsBoxWidget.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+GenericClass* DeclareObjectsBoxWidget(const char* name)
+{
+    using qe::CObjectsBoxWidget;
+    ClassDeclaration<CObjectsBoxWidget> cls(name);
+    cls.Base<kx::gui::CWidget>()
+        .Ctor<>()
+        .Function(
+            "SetObjectsBox", +[](CObjectsBoxWidget& w, qe::CObjectsBox* box) { w.SetObjectsBox(box); })
+        .Method("GetObjectsBox", &CObjectsBoxWidget::GetObjectsBox)
+        .Method("GetOverObject", &CObjectsBoxWidget::GetOverObject)
+        .Method("GetSelectedObject", &CObjectsBoxWidget::GetSelectedObject);
+    return cls;
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,68 @@
+// The free functions of qe (texts, the cursor, level start and close, node numbers, editor selection, inventory
+// state, clip timing) and of qe.misc (clip helpers).
+#include "anim/Clip.h"
+#include "anim/ClipObject.h"
+#include "bindings/quest/QuestDeclarers.h"
+#include "core/Settings.h"
+#include "gui/Window.h"
+#include "quest/EditorSelection.h"
+#include "quest/Level.h"
+#include "quest/LevelScripts.h"
+#include "quest/ObjectsBox.h"
+#include "quest/QuestFunctions.h"
+#include "quest/TreeNodeHandles.h"
+#include "script/Bind.h"
+#include "script/Lua.h"
+
+namespace kxbind::i {
+
+namespace {
+
+using Text = std::u16string;
+
+Text FormatText(const Text& format, const Text& a) { return qe::StringFormat(format, a); }
+Text FormatInts(const Text& format, int a, int b) { return qe::StringFormat(format, a, b); }
+Text ReplaceDollarByS(const Text& text) { return qe::ReplaceDollarByS(text); }
+Text PrepareProfileName(const Text& text) { return qe::PrepareProfileName(text); }
+// Without a renderer to map the design point through, the pointer stays where it is.
+void ChangeCursorPos(int x, int y)
+{
+    if (const kx::graphics::CRenderer* renderer = qe::GetScriptRenderer())
+        qe::ChangeCursorPos(*renderer, x, y);
+}
+bool PlayLevel(const char* id) { return qe::RequestLevel(id ? id : ""); }
+
+} // namespace
+
+void DeclareQuestFunctions(NamespaceDeclaration& qe)
+{
+    qe.AddFunction(DeclareFunction("StringFormat", &FormatText))
+        .AddFunction(DeclareFunction("StringFormat", &FormatInts))
+        .AddFunction(DeclareFunction("ChangeCursorPos", &ChangeCursorPos))
+        .AddFunction(DeclareFunction("PrepareProfileName", &PrepareProfileName))
+        .AddFunction(DeclareFunction("ReplaceDollarByS", &ReplaceDollarByS))
+        .AddFunction(DeclareFunction("StartLevel", &qe::StartLevel))
+        .AddFunction(DeclareFunction("TreeNodeToInt", &qe::TreeNodeToInt))
+        .AddFunction(DeclareFunction("IntToIntTreeNode", &qe::IntToIntTreeNode))
+        .AddFunction(DeclareFunction("SincSelection", &qe::SincSelection))
+        .AddFunction(DeclareFunction("SincGroupSelection", &qe::SincGroupSelection))
+        .AddFunction(DeclareFunction("OnClose", &qe::OnClose))
+        .AddFunction(DeclareFunction("FindObjectInventCondition", &qe::FindObjectInventCondition))
+        .AddFunction(DeclareFunction("GetClipTime", &qe::GetClipTime))
+        .AddFunction(DeclareFunction("Clip_GetObjectById", &qe::Clip_GetObjectById))
+        // The game's own: the menu asks it for a level.
+        .AddFunction(DeclareFunction("PlayLevel", &PlayLevel));
+}
+
+NamespaceDeclaration* DeclareClipHelpers()
+{
+    NamespaceDeclaration* misc = CHost::CreateNamespaceDeclaration("misc");
+    misc->AddFunction(DeclareFunction("FindChildClipById", &qe::FindChildClipById))
+        .AddFunction(DeclareFunction("ReplaceTextInClip", &qe::ReplaceTextInClip))
+        .AddFunction(DeclareFunction("ReplaceImageInClip", &qe::ReplaceImageInClip))
+        .AddFunction(DeclareFunction("InitObjectEffectS14", &qe::InitObjectEffectS14))
+        .AddFunction(DeclareFunction("InitLeaveAreaEffectS15", &qe::InitLeaveAreaEffectS15));
+    return misc;
+}
+
+} // namespace kxbind::i

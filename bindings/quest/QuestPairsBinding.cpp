@@ -1,0 +1,49 @@
+// The pair classes of qe: the (found, corner) answer of an area query, and a (flag, text) pair kept for scripts.
+#include "bindings/quest/QuestDeclarers.h"
+#include "quest/AreaPoint.h"
+#include "script/Bind.h"
+
+#include <string>
+
+namespace kxbind::i {
+
+namespace {
+
+using AreaPointPair = std::pair<bool, qe::CAreaPoint*>;
+
+// "second" reads the corner the pair names; assigning it moves that corner to the assigned point's position and
+// leaves the pair naming the same corner. A pair that names none has nothing to move: refused.
+class AreaPointMember final : public GenericMember {
+public:
+    int PerformIndexOperator(lua_State* L, ObjectHeader* h) override
+    {
+        return Ret<qe::CAreaPoint*>::Push(L, CHost::ForState(L), static_cast<AreaPointPair*>(h->object)->second);
+    }
+    int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) override
+    {
+        CHost& host = CHost::ForState(L);
+        qe::CAreaPoint* point = static_cast<AreaPointPair*>(h->object)->second;
+        using P = Arg<const qe::CAreaPoint&>;
+        if (!point || P::Match(L, valueIndex, true) >= kNoMatch) {
+            host.Error("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n");
+            return 0;
+        }
+        TemporariesScope scope(host);
+        point->SetPos(P::Extract(L, valueIndex).GetPos());
+        return 0;
+    }
+};
+
+} // namespace
+
+GenericClass* DeclareBoolAreaPointPair(const char* name)
+{
+    ClassDeclaration<AreaPointPair> cls(name);
+    cls.Ctor<>().Member("first", &AreaPointPair::first);
+    cls.Get()->AddMember("second", CHost::Make<AreaPointMember>());
+    return cls;
+}
+
+GenericClass* DeclareBoolStringPair(const char* name) { return DeclarePairClass<bool, std::string>(name); }
+
+} // namespace kxbind::i

@@ -1,0 +1,44 @@
+// The iterator classes of qe, each pair nested in the table of the class whose list it walks.
+#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestIterator.h"
+#include "quest/Area.h"
+#include "quest/ObjectsBox.h"
+#include "quest/Quest.h"
+#include "quest/SceneGroup.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+namespace {
+
+template <class List>
+NamespaceDeclaration* Walks(const char* owner, const char* name, const char* constName)
+{
+    NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration(owner);
+    ns->AddClass(DeclareIteratorClass(kx::bindings::CWalk<List>(), name));
+    ns->AddClass(DeclareConstIteratorClass(kx::bindings::CConstWalk<List>(), constName));
+    return ns;
+}
+
+} // namespace
+
+NamespaceDeclaration* DeclareQuestWalks(QuestWalk which, const char* owner, const char* name, const char* constName)
+{
+    switch (which) {
+    case QuestWalk::GroupChildren:
+        return Walks<qe::CSceneGroup::Children>(owner, name, constName);
+    case QuestWalk::AreaPoints:
+        return Walks<qe::CArea::Points>(owner, name, constName);
+    case QuestWalk::QuestLevels:
+        return Walks<qe::CQuest::LevelList>(owner, name, constName);
+    case QuestWalk::LevelScenes:
+        return Walks<qe::CLevel::SceneList>(owner, name, constName);
+    case QuestWalk::SceneObjects:
+        return Walks<qe::CScene::ObjectList>(owner, name, constName);
+    case QuestWalk::BoxItems:
+        return Walks<qe::CObjectsBox::ObjectsList>(owner, name, constName);
+    }
+    return nullptr;
+}
+
+} // namespace kxbind::i

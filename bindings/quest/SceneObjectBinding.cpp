@@ -1,0 +1,31 @@
+// qe.CSceneObject: declares nine placement operations of its base again, so that on any scene object they are
+// found here first, and adds the (unused) sound name.
+#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/SceneObjectRows.h"
+#include "quest/SceneObject.h"
+#include "script/Bind.h"
+
+namespace kxbind::i {
+
+GenericClass* DeclareSceneObject(const char* name)
+{
+    namespace rows = kx::bindings;
+    using qe::CBaseSceneObject;
+    using qe::CSceneObject;
+    ClassDeclaration<CSceneObject> cls(name);
+    cls.Base<CBaseSceneObject>()
+        .Method("GetSourceId", &CBaseSceneObject::GetSourceId)
+        .Method("GetPos", &CBaseSceneObject::GetPos)
+        .Method("GetAngle", &CBaseSceneObject::GetAngle)
+        .Method("SetAngle", &CBaseSceneObject::SetAngle)
+        .Method("SetPos", &CBaseSceneObject::SetPos)
+        .Method("SetSize", &CBaseSceneObject::SetSize)
+        .Method("GetSize", &CBaseSceneObject::GetSize)
+        .Function("GetColor", &rows::GetColor)
+        .Function("SetColor", &rows::SetColor)
+        .Method("GetSound", &CSceneObject::GetSound)
+        .Method("SetSound", &CSceneObject::SetSound);
+    return cls;
+}
+
+} // namespace kxbind::i
