@@ -18,12 +18,11 @@ CProfile Player(const char16_t* name, const char16_t* gameGuid)
 }
 
 // "name:score" from best to worst.
-std::vector<std::string> Entries(const CRecordTable& table)
+std::vector<std::string> Entries(CRecordTable& table)
 {
     std::vector<std::string> out;
     for (CRecordTable::Iterator it = table.GetRecords(); !it.IsEnd(); it.Next())
-        out.push_back(std::string(it.Get()->name.begin(), it.Get()->name.end()) + ":" +
-                      std::to_string(it.Get()->score));
+        out.push_back(std::string(it.Get().name.begin(), it.Get().name.end()) + ":" + std::to_string(it.Get().score));
     return out;
 }
 
@@ -59,7 +58,6 @@ TEST(RecordTable, BeforeClearNothingIsPlaced)
     CRecordTable table(kx::core::CSettingsGroup::Empty());
     EXPECT_EQ(table.AddRecord(Player(u"A", u"a"), 100), -1);
     EXPECT_TRUE(table.GetRecords().IsEnd());
-    EXPECT_EQ(table.GetRecords().Get(), nullptr);
 }
 
 TEST(RecordTable, PlacementFollowsScoresAndGameGuids)

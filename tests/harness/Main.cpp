@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     // binding's own suites.
     kx::bindings::InstallAreaBinders();
     kx::lua::BindKX(lua);
-    kx::bindings::BindGame(lua);
+    kx::bindings::BindGameToLua(lua);
     kxtest::BindProbe(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
