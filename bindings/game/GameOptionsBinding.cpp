@@ -55,6 +55,11 @@ void DeclareGameOptions(NamespaceDeclaration& game)
 
 void DeclareDificultyConstants(NamespaceDeclaration& game)
 {
+    // On the main state the class with its methods (and these constants) stands already: a constants-only
+    // record filed under the same type would take the methods from every options value pushed later.
+    const kxbind::CHost* host = kxbind::CHost::GetDeclarationHost();
+    if (host && host->FindGenericClass(kxbind::i::ClassKey<CGameOptions>()))
+        return;
     kxbind::i::ClassDeclaration<CGameOptions> options("CGameOptions");
     options.Constants(kDificultyLevels);
     game.AddClass(options);
