@@ -215,6 +215,19 @@ test("variables, available steps, level sets and save-file checksums", function(
   expect_true(p.CheckSaveFileCRC())
 end)
 
+test("values that refer into a script-made profile keep it alive", function()
+  local stats, name = game.CProfile().GetAchievementsStats(), nil
+  do
+    local p = game.CProfile()
+    p.SetName("Lea")
+    name = p.GetName()
+  end
+  collectgarbage("collect")
+  stats.GameTime = 9
+  expect_eq(stats.GameTime, 9)
+  expect_eq(tostring(name), "Lea")
+end)
+
 test("achievement counters: numbers truncate, a boolean is 1, anything else is refused", function()
   local stats = game.CProfile().GetAchievementsStats()
   local cases = { { 3.7, 3 }, { -3.7, -3 }, { true, 1 } }
