@@ -30,7 +30,7 @@ void InstallAreaBinders()
 
 void BindGameTables(lua::CLua& lua)
 {
-    BindGame(lua);
+    BindGameToLua(lua);
     BindQuestEngineToLua(&lua);
 }
 

@@ -1,6 +1,6 @@
 // "CBackgroundSounds" in "game", and "game.g_BackgroundSounds.Instance". Names come in as Lua strings.
+#include "bindings/game/GameDeclarers.h"
 #include "game/sound/BackgroundSounds.h"
-#include "script/Bind.h"
 
 #include <string>
 
@@ -12,7 +12,6 @@ using game::CBackgroundSounds;
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-CBackgroundSounds* Instance() { return &CBackgroundSounds::Instance(); }
 int InsertSound(CBackgroundSounds& s, const char* name, float delay, float minPause, float maxPause, bool loop)
 {
     return s.InsertSound(Text(name), delay, minPause, maxPause, loop);
@@ -26,20 +25,18 @@ void UpdateSoundsVolume(CBackgroundSounds& s, const char* scene) { s.UpdateSound
 
 } // namespace
 
-void DeclareBackgroundSounds(kxbind::i::NamespaceDeclaration& game)
+void DeclareBackgroundSounds(NamespaceDeclaration& game)
 {
     kxbind::i::ClassDeclaration<CBackgroundSounds> sounds("CBackgroundSounds");
-    sounds.Method("Init", &CBackgroundSounds::Init)
-        .Method("Update", &CBackgroundSounds::Update)
-        .Function("InsertSound", &InsertSound)
+    sounds.Function("InsertSound", &InsertSound)
         .Function("AddSceneInfoToSound", &AddSceneInfoToSound)
         .Function("Stop", &Stop)
+        .Method("Update", &CBackgroundSounds::Update)
         .Function("UpdateSoundsVolume", &UpdateSoundsVolume)
-        .Method("ReplaySound", &CBackgroundSounds::ReplaySound);
+        .Method("ReplaySound", &CBackgroundSounds::ReplaySound)
+        .Method("Init", &CBackgroundSounds::Init);
     game.AddClass(sounds);
-    kxbind::i::NamespaceDeclaration* holder = kxbind::CHost::CreateNamespaceDeclaration("g_BackgroundSounds");
-    holder->AddFunction(kxbind::i::DeclareFunction("Instance", &Instance));
-    game.AddNamespace(holder);
+    DeclareInstanceTable<CBackgroundSounds>(game, "g_BackgroundSounds");
 }
 
 } // namespace kx::bindings

@@ -1,6 +1,7 @@
 #pragma once
-// The game layer's script declarations: the table "game" with the music track manager and the background
-// sounds, each reached through "game.g_<Name>.Instance()".
+// The game layer's script declarations: the table "game" (and "game.misc"). The main state gets the shared part,
+// the options, the record table and the global "__QEBindGame", through which a script gives another state the
+// shared part with the background sounds and the functions a level needs.
 
 namespace kx::lua {
 class CLua;
@@ -8,6 +9,9 @@ class CLua;
 
 namespace kx::bindings {
 
-void BindGame(lua::CLua& lua);
+// Once, on the main state, after the framework's areas.
+void BindGameToLua(lua::CLua& lua);
+// What "__QEBindGame" declares on the state of the given host.
+void QEBindGame(lua::CLua& lua);
 
 } // namespace kx::bindings

@@ -1,32 +1,53 @@
-// The free functions of "game" and "game.misc": options shortcuts, scene effects on widgets, the wide
-// formatter, the profile-name check and the bordered clip drawing.
+// The free functions of "game" and "game.misc", in the three sets of the registrations: shared, main state only,
+// and those of the states that __QEBindGame serves.
 #include "anim/Clip.h"
+#include "bindings/game/GameDeclarers.h"
+#include "bindings/std/StdArgs.h"
+#include "core/misc/TextConversion.h"
+#include "core/misc/TextFormat.h"
 #include "game/profiles/ProfileNames.h"
 #include "game/script/GameFunctions.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "gui/BaseWidget.h"
-#include "script/Bind.h"
 
 namespace kx::bindings {
 
-void DeclareGameFunctions(kxbind::i::NamespaceDeclaration& game)
+namespace {
+
+using kxbind::i::DeclareFunction;
+
+// The character's code with its sign: codes above 127 are negative.
+int CharToInt(kxbind::i::Ch<char> c) { return static_cast<signed char>(c.value); }
+
+std::u16string CreateGUIDString() { return misc::ToWide(misc::CreateGuidString()); }
+
+} // namespace
+
+void DeclareCommonFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc)
 {
-    using kxbind::i::DeclareFunction;
+    misc.AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
+    game.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
+    game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
+}
+
+void DeclareMainFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc)
+{
+    game.AddFunction(DeclareFunction("CharToInt", &CharToInt));
+    misc.AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
+    misc.AddFunction(DeclareFunction("CreateGUIDString", &CreateGUIDString));
+}
+
+void DeclareStateFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc)
+{
+    game.AddFunction(DeclareFunction("MyStringFormatW", &game::MyStringFormatW));
     game.AddFunction(DeclareFunction("GetDificultyLevel", &game::GetDificultyLevel));
     game.AddFunction(DeclareFunction("SetDificultyLevel", &game::SetDificultyLevel));
     game.AddFunction(DeclareFunction("GetSoundVolume", &game::GetSoundVolume));
     game.AddFunction(DeclareFunction("GetMusicVolume", &game::GetMusicVolume));
     game.AddFunction(DeclareFunction("AddEffectToWidget", &game::AddEffectToWidget));
     game.AddFunction(DeclareFunction("AddRemoveEffectToWidget", &game::AddRemoveEffectToWidget));
-    game.AddFunction(DeclareFunction("MyStringFormatW", &game::MyStringFormatW));
-    game.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
-    kxbind::i::NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
-    misc->AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
-    misc->AddFunction(DeclareFunction("RenderBorderedClip", &game::RenderBorderedClip));
-    misc->AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
-    game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
-    game.AddNamespace(misc);
+    misc.AddFunction(DeclareFunction("RenderBorderedClip", &game::RenderBorderedClip));
 }
 
 } // namespace kx::bindings

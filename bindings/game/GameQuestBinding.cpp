@@ -1,11 +1,11 @@
 // "CGameQuest" in "game": scripts make their own quest readers and ask them for levels by id.
+#include "bindings/game/GameDeclarers.h"
 #include "game/quest/GameQuest.h"
 #include "quest/Level.h"
-#include "script/Bind.h"
 
 namespace kx::bindings {
 
-void DeclareGameQuest(kxbind::i::NamespaceDeclaration& game)
+void DeclareGameQuest(NamespaceDeclaration& game)
 {
     kxbind::i::ClassDeclaration<game::CGameQuest> quest("CGameQuest");
     quest.Ctor<>()

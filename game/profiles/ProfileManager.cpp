@@ -12,6 +12,7 @@
 #include "game/profiles/ProfileNames.h"
 #include "game/profiles/SavesFile.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace game {
@@ -70,7 +71,9 @@ void CProfileManager::DeleteProfile(const std::u16string& name)
     // The removed element itself, whatever the letter case of the name asked for.
     if (m_current == profile)
         m_current = nullptr;
-    m_profiles.remove_if([profile](const CProfile& p) { return &p == profile; });
+    const auto it =
+        std::find_if(m_profiles.begin(), m_profiles.end(), [profile](const CProfile& p) { return &p == profile; });
+    m_removed.splice(m_removed.end(), m_profiles, it);
 }
 
 void CProfileManager::Rename(const std::u16string& oldName, const std::u16string& newName)
@@ -82,7 +85,7 @@ void CProfileManager::Rename(const std::u16string& oldName, const std::u16string
 void CProfileManager::Clear()
 {
     m_current = nullptr;
-    m_profiles.clear();
+    m_removed.splice(m_removed.end(), m_profiles);
 }
 
 void CProfileManager::SetCurrentProfile(const std::u16string& name)

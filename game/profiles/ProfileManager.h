@@ -50,6 +50,9 @@ private:
     void MakeCurrent(CProfile& profile);
 
     std::list<CProfile> m_profiles;
+    // Deleted and cleared profiles, kept out of the list until the manager goes: a script that still holds one
+    // changes a profile that nothing saves any more instead of freed memory.
+    std::list<CProfile> m_removed;
     CProfile* m_current = nullptr;
     std::u16string m_savesFolder;
     bool m_corrupt = false;

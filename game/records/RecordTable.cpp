@@ -8,6 +8,8 @@
 #include "game/Constants.h"
 #include "game/profiles/Profile.h"
 
+#include <iterator>
+
 namespace game {
 
 CRecordTable& CRecordTable::Instance()
@@ -32,10 +34,21 @@ void CRecordTable::SetFolder(const std::u16string& folder)
         kx::misc::CreateDirectoryTree(folder);
 }
 
+void CRecordTable::Place(Records::iterator position, RecordInfo value)
+{
+    if (m_spare.empty())
+        m_spare.emplace_back();
+    m_spare.front() = std::move(value);
+    m_records.splice(position, m_spare, m_spare.begin());
+}
+
 void CRecordTable::Clear()
 {
-    m_records.assign(Size, RecordInfo{m_defaultName, 0, {}});
+    m_spare.splice(m_spare.end(), m_records);
+    for (int i = 0; i < Size; ++i)
+        Place(m_records.end(), RecordInfo{m_defaultName, 0, {}});
     m_lastRecordPos = -1;
+    ++m_version;
 }
 
 int CRecordTable::AddRecord(const CProfile& profile, int score)
@@ -48,6 +61,7 @@ int CRecordTable::AddRecord(const CProfile& profile, int score)
         entry.name = profile.GetName();
         // Stable: equal scores keep their order.
         m_records.sort([](const RecordInfo& a, const RecordInfo& b) { return a.score > b.score; });
+        ++m_version;
         int position = 1;
         for (auto it = m_records.begin(); it->gameGuid != key; ++it)
             ++position;
@@ -62,9 +76,10 @@ int CRecordTable::AddRecord(const CProfile& profile, int score)
     }
     if (place == m_records.end())
         return -1;
-    m_records.insert(place, RecordInfo{profile.GetName(), score, key});
+    Place(place, RecordInfo{profile.GetName(), score, key});
     while (m_records.size() > Size)
-        m_records.pop_back();
+        m_spare.splice(m_spare.end(), m_records, std::prev(m_records.end()));
+    ++m_version;
     return m_lastRecordPos = position;
 }
 

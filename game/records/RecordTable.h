@@ -4,6 +4,7 @@
 
 #include "core/SettingsGroup.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -22,21 +23,33 @@ class CRecordTable {
 public:
     using Records = std::list<RecordInfo>;
 
-    // Walks the entries from best to worst ("RecordsIteratorT" for scripts).
+    // Walks the entries from best to worst ("RecordsIteratorT" for scripts). Once the table changed (Clear, a
+    // placed score) an older iterator stands at its end: its position may lie in another list by then.
     class Iterator {
     public:
-        explicit Iterator(const Records& records) : m_records(&records), m_it(records.begin()) {}
-        const RecordInfo* Get() const { return IsEnd() ? nullptr : &*m_it; }
+        using Value = RecordInfo;
+        // Over no table: at its end.
+        Iterator() = default;
+        explicit Iterator(CRecordTable& table)
+            : m_table(&table), m_position(table.m_records.begin()), m_version(table.m_version)
+        {
+        }
+        // Only while !IsEnd().
+        RecordInfo& Get() const { return *m_position; }
         void Next()
         {
             if (!IsEnd())
-                ++m_it;
+                ++m_position;
         }
-        bool IsEnd() const { return m_it == m_records->end(); }
+        bool IsEnd() const
+        {
+            return !m_table || m_table->m_version != m_version || m_position == m_table->m_records.end();
+        }
 
     private:
-        const Records* m_records;
-        Records::const_iterator m_it;
+        CRecordTable* m_table = nullptr;
+        Records::iterator m_position{};
+        uint64_t m_version = 0;
     };
 
     static constexpr int Size = 10;
@@ -51,15 +64,22 @@ public:
     // The 1-based place of the profile's entry, or -1 when the score did not make the table.
     int AddRecord(const CProfile& profile, int score);
     int GetLastRecordPos() const { return m_lastRecordPos; }
-    Iterator GetRecords() const { return Iterator(m_records); }
+    Iterator GetRecords() { return Iterator(*this); }
     // The table is never written: it lives for one run.
     void Save() const {}
 
     const std::u16string& GetDefaultPlayerName() const { return m_defaultName; }
 
 private:
+    // Puts value into a node before position, reusing a spare node when there is one.
+    void Place(Records::iterator position, RecordInfo value);
+
     int m_lastRecordPos = -1;
     Records m_records;
+    // Entries are never freed while the table lives, since scripts may hold one, its name or an iterator: a
+    // node cut from the table waits here for the next entry.
+    Records m_spare;
+    uint64_t m_version = 0;
     std::u16string m_folder;
     std::u16string m_defaultName;
 };

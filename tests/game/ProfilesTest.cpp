@@ -140,6 +140,11 @@ TEST(Profiles, ManagerOperationsFindTheFirstMatchingName)
     manager.Clear();
     EXPECT_EQ(manager.EnumProfiles(), 0u);
     EXPECT_EQ(manager.GetCurrentProfile(), nullptr);
+    // Scripts may still hold removed profiles: they stay readable (the sanitizer build checks) and detached.
+    EXPECT_EQ(bob->GetName(), u"Bob");
+    EXPECT_EQ(ann->GetName(), u"Anna");
+    ann->SetPointsCount(3);
+    EXPECT_EQ(manager.GetProfile(u"Anna"), nullptr);
 }
 
 TEST(Profiles, SaveFilesAreNamedChecksummedAndDeletedPerType)

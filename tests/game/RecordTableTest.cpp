@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using game::CProfile;
@@ -18,12 +20,11 @@ CProfile Player(const char16_t* name, const char16_t* gameGuid)
 }
 
 // "name:score" from best to worst.
-std::vector<std::string> Entries(const CRecordTable& table)
+std::vector<std::string> Entries(CRecordTable& table)
 {
     std::vector<std::string> out;
     for (CRecordTable::Iterator it = table.GetRecords(); !it.IsEnd(); it.Next())
-        out.push_back(std::string(it.Get()->name.begin(), it.Get()->name.end()) + ":" +
-                      std::to_string(it.Get()->score));
+        out.push_back(std::string(it.Get().name.begin(), it.Get().name.end()) + ":" + std::to_string(it.Get().score));
     return out;
 }
 
@@ -59,7 +60,6 @@ TEST(RecordTable, BeforeClearNothingIsPlaced)
     CRecordTable table(kx::core::CSettingsGroup::Empty());
     EXPECT_EQ(table.AddRecord(Player(u"A", u"a"), 100), -1);
     EXPECT_TRUE(table.GetRecords().IsEnd());
-    EXPECT_EQ(table.GetRecords().Get(), nullptr);
 }
 
 TEST(RecordTable, PlacementFollowsScoresAndGameGuids)
@@ -123,6 +123,33 @@ TEST(RecordTable, TheWorstEntryDropsOutOfAFullTable)
     table.Clear();
     EXPECT_EQ(table.GetLastRecordPos(), -1);
     EXPECT_EQ(Entries(table).front(), "P:0");
+}
+
+// Scripts keep entries, their names and iterators: a change of the table ends every older iterator, and no entry
+// memory is given back while the table lives (the sanitizer build reads the kept ones after each change).
+TEST(RecordTable, KeptEntriesStayReadableAndOlderIteratorsEndWhenTheTableChanges)
+{
+    CRecordTable table(FillerConstants().GetChild("Constants"));
+    table.Clear();
+    std::vector<const game::RecordInfo*> kept;
+    const auto change = [&](const char* what, const std::function<void()>& step) {
+        SCOPED_TRACE(what);
+        CRecordTable::Iterator before = table.GetRecords();
+        for (CRecordTable::Iterator it = table.GetRecords(); !it.IsEnd(); it.Next())
+            kept.push_back(&it.Get());
+        step();
+        EXPECT_TRUE(before.IsEnd());
+        for (const game::RecordInfo* entry : kept)
+            EXPECT_LE(entry->name.size(), 8u);
+        EXPECT_EQ(Entries(table).size(), 10u);
+    };
+    change("a placed score cuts the last entry", [&] { table.AddRecord(Player(u"A", u"a"), 10); });
+    change("a refreshed score sorts again", [&] { table.AddRecord(Player(u"A", u"a"), 20); });
+    change("clear", [&] { table.Clear(); });
+    CRecordTable::Iterator unchanged = table.GetRecords();
+    EXPECT_EQ(table.AddRecord(Player(u"Z", u"z"), 0), -1);
+    EXPECT_FALSE(unchanged.IsEnd()) << "a refused score changes nothing";
+    EXPECT_TRUE(CRecordTable::Iterator().IsEnd());
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
+#include "core/misc/TextConversion.h"
+#include "game/PlayerData.h"
 #include "script/FrameworkBinder.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/harness/TestLua.h"
+#include "tests/support/core/FakeSystemIntegration.h"
 #include "tests/support/core/RecordingRenderer.h"
 
 #include <cstdio>
@@ -135,12 +138,24 @@ int main(int argc, char** argv)
     // window; its per-user folder goes to a scratch place of this suite.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string());
     setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // Outlives the application, which may reach it while it goes.
+    kx::test::CFakeSystemIntegration system;
     kx::core::CApplication application(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
     kx::diag::CLogger::Instance().Open(log);
     if (argc == 3) {
         kx::core::CSoundDeclarations sounds;
         if (sounds.Load())
             kx::core::CAudioManager::Instance().RegisterSounds(sounds);
+    }
+
+    // Suites of the player's data name their saves folder: opened as the game opens it, from empty unless the
+    // suite reads what an earlier run left there. The options' screen mode goes to a window without a display.
+    if (const char* saves = std::getenv("KXTEST_SAVES")) {
+        application.SetSystemIntegration(&system);
+        std::error_code failed;
+        if (!std::getenv("KXTEST_KEEP_SAVES"))
+            std::filesystem::remove_all(saves, failed);
+        game::OpenPlayerData(kx::misc::Utf8ToWide(saves), 1024, 768);
     }
 
     kxtest::CTestLua lua;

@@ -1,4 +1,7 @@
--- The free functions of the "game" table and of "game.misc" as scripts call them.
+-- The free functions of the "game" table and of "game.misc" as scripts call them. Those of the level states
+-- come to the main state through __QEBindGame, as a game's main script gives them.
+
+__QEBindGame(kx.lua.CLua.GetLua("main"))
 
 FV = kx.misc.FloatVector
 

@@ -57,12 +57,13 @@ TEST(ApplicationLua, TheGameWiringAddsTheGameTableAndTheApplicationsHookAfterThe
     CLua alone("application_lua_alone", false);
     kx::lua::BindKX(alone);
     EXPECT_TRUE(alone.IsLuaValueDefined("kx.core.CApplication"));
-    EXPECT_FALSE(alone.IsLuaValueDefined("game.g_BackgroundSounds.Instance"));
+    EXPECT_FALSE(alone.IsLuaValueDefined("game.g_ProfileManager.Instance"));
 
     CBindingApplication app;
     CLua bound("application_lua_bound", false);
     kx::lua::BindKX(bound);
-    EXPECT_TRUE(bound.IsLuaValueDefined("game.g_BackgroundSounds.Instance"));
+    EXPECT_TRUE(bound.IsLuaValueDefined("game.g_ProfileManager.Instance"));
+    EXPECT_TRUE(bound.IsLuaValueDefined("__QEBindGame"));
     EXPECT_EQ(app.bound, std::vector<CLua*>{&bound});
 }
 

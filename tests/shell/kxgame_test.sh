@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game executable end to end: the version request, a start from another folder under a display, the
-# window and its letterbox bars on screen, a second instance, a close request, the start-up scripts, a
+# window at the design size on screen, a second instance, a close request, the start-up scripts, a
 # copy of the game whose script does not compile, and a copy that keeps saves.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
@@ -51,20 +51,15 @@ window_line=$(wait_for_window "$first_pid")
 window_id=$(printf '%s\n' "$window_line" | awk '{print $1}')
 geometry=$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
 read -r wx wy ww wh <<< "$geometry"
-[ "$ww" = 1024 ] && [ "$wh" = 768 ] || fail "window is ${ww}x${wh}, expected 1024x768"
-
-# The 1024 x 576 design area in the 1024 x 768 window: 96-pixel bars at the top and the bottom, black.
+# The demo keeps saves, so its window takes the options' windowed size: the 1024 x 576 design area, no bars.
+[ "$ww" = 1024 ] && [ "$wh" = 576 ] || fail "window is ${ww}x${wh}, expected 1024x576"
 sleep 0.5
 x_try import -window root "$work/screen.png"
 pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-for point in "10 5" "512 50" "1013 95" "10 672" "512 720" "1013 767"; do
-  read -r px py <<< "$point"
-  [ "$(pixel $((wx + px)) $((wy + py)))" = "0,0,0" ] || fail "bar pixel $px,$py is $(pixel $((wx + px)) $((wy + py)))"
-done
-# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner, below the bar.
+# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner.
 # A slow build may not have drawn its first frame yet: look again for a few seconds.
 for _ in $(seq 1 50); do
-  bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy + 96)) +repage -format "%[fx:int(255*maxima)]" info:)
+  bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy)) +repage -format "%[fx:int(255*maxima)]" info:)
   [ "$bright" -ge 200 ] && break
   sleep 0.2
   x_try import -window root "$work/screen.png"
@@ -72,17 +67,17 @@ done
 [ "$bright" -ge 200 ] || fail "no frame counter drawn at the top-left of the design area (brightest $bright)"
 
 # The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
-[ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
+[ "$(pixel $((wx + 918)) $((wy + 288)))" != "0,0,0" ] || fail "the demo clip is not drawn"
 # The sparks clip at the left: warm particles below its text object, whose box is blue. The effects start with the
 # game's first frames: look again for a few seconds.
 for _ in $(seq 1 50); do
-  sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
+  sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
   [ "$sparks" -ge 150 ] && break
   sleep 0.2
   x_try import -window root "$work/screen.png"
 done
 [ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
-label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
+label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
 # The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, fading in; its
@@ -90,7 +85,7 @@ label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +r
 logo=""
 for _ in $(seq 1 40); do
   x_try import -window root "$work/screen.png"
-  logo=$(pixel $((wx + 372)) $((wy + 96 + 226)))
+  logo=$(pixel $((wx + 372)) $((wy + 226)))
   IFS=, read -r lr lg lb <<< "$logo"
   [ "$lr" -ge 150 ] && [ "$lb" -le 120 ] && break
   sleep 0.1
@@ -107,7 +102,7 @@ sleep 6
 # picture changes from one look to the next.
 video_region() {
   x_try import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 192x144+$((wx + 816))+$((wy + 96 + 416)) +repage "$work/video.rgb"
+  convert "$work/screen.png" -crop 192x144+$((wx + 816))+$((wy + 416)) +repage "$work/video.rgb"
 }
 playing=""
 for _ in $(seq 1 25); do
@@ -127,7 +122,7 @@ first_pid=""
 [ "$status" = 0 ] || fail "the game ended with $status"
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
-            "CApp::Init(): saves disabled" "CApp::Init(): load script main.lua and run it" \
+            "CApp::Init(): saves enabled" "CApp::Init(): load script main.lua and run it" \
             'start screen "demo_screen": 7 widgets' "Clips loaded" "Particles compiled: 2" \
             "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
@@ -209,4 +204,4 @@ printf 'damage' >> "$saves/saves.xml"
   fail "the copy with damaged saves did not end with 0"
 ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves.xml was not kept: $(ls "$saves")"
 grep -q "does not match" "$log" || fail "the damaged saves were not reported"
-echo "kxgame: version, start, bars, second instance, close, start-up scripts, sounds and saves all as expected"
+echo "kxgame: version, start, window size, second instance, close, start-up scripts, sounds and saves all as expected"

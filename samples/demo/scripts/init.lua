@@ -1,4 +1,4 @@
--- Read before the window exists. The demo keeps no saves: no options, profiles or quest to load.
+-- Read before the window exists. The demo keeps the player's data: options and profiles in the saves folder.
 function ShoudDisableSaves()
-  return true
+  return false
 end

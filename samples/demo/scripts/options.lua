@@ -32,6 +32,7 @@ local reported = {
 }
 
 function DemoOptions.OnChildAction(window, action, child)
+  DemoOptions.StorePlayerOption(action, child)
   local id = child.GetId().c_str()
   if action == "pressed" and id == "done" then
     print("demo options: done")
@@ -47,6 +48,44 @@ end
 function DemoOptions.DoUpdate(window)
   if DemoOptions.started then return end
   DemoOptions.started = true
+  DemoOptions.ShowPlayerOptions(window)
   local difficulty = window.GetWidget("difficulty", true).get()
   if difficulty then __cast(difficulty, gui.CRadioButtonGroupWidget).Check(1) end
+end
+
+-- The music volume and the screen mode are the player's game options: the window shows them when it opens, and the
+-- "volume" slider and the "screen" choice change, apply and save them, so a restart brings them back. Options
+-- belong to a profile: the first change makes one for a player who has none yet.
+local function PlayerOptions()
+  local profiles = game.g_ProfileManager.Instance()
+  if not profiles.GetCurrentProfile() then profiles.CreateProfile("Player", true) end
+  return game.g_GameOptions.Instance(), profiles
+end
+
+function DemoOptions.ShowPlayerOptions(window)
+  local options = game.g_GameOptions.Instance()
+  local volume = window.GetWidget("volume", true).get()
+  if volume then __cast(volume, gui.CSliderWidget).SetValue(options.GetMusicVolume() / 100, false) end
+  local screen = window.GetWidget("screen", true).get()
+  if screen then __cast(screen, gui.CComboBoxWidget).SelectLine(options.GetFullScreenMode() and 1 or 0, false) end
+end
+
+function DemoOptions.StorePlayerOption(action, child)
+  local id = child.GetId().c_str()
+  local options, profiles
+  if id == "volume" and action == "value_changed" then
+    options, profiles = PlayerOptions()
+    options.SetMusicVolume(__cast(child, gui.CSliderWidget).GetValue() * 100)
+    options.ApplyMusicChanges()
+  elseif id == "screen" and action == "line_selected" then
+    options, profiles = PlayerOptions()
+    options.SetFullScreenMode(__cast(child, gui.CComboBoxWidget).GetSelectedLine() == 1)
+    options.ApplyOptionsChanges()
+  else
+    return
+  end
+  options.UpdateLocalSettings()
+  local saved = options.Save() and profiles.Save()
+  print(string.format("demo options: music volume %d, %s, %s", options.GetMusicVolume(),
+    options.GetFullScreenMode() and "full screen" or "window", saved and "saved" or "not saved"))
 end

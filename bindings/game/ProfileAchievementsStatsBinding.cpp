@@ -1,0 +1,22 @@
+// "CProfileAchievementsStats" in "game": a profile's four counters as members, its level sets through methods.
+#include "bindings/game/GameDeclarers.h"
+#include "game/profiles/ProfileAchievementsStats.h"
+
+namespace kx::bindings {
+
+void DeclareProfileAchievementsStats(NamespaceDeclaration& game)
+{
+    using game::CProfileAchievementsStats;
+    kxbind::i::ClassDeclaration<CProfileAchievementsStats> stats("CProfileAchievementsStats");
+    stats.Member("RightClicksInSuccess", &CProfileAchievementsStats::rightClicks)
+        .Member("HogObjectsFoundInSuccess", &CProfileAchievementsStats::hogObjects)
+        .Member("GameTime", &CProfileAchievementsStats::gameTime)
+        .Member("HogTime", &CProfileAchievementsStats::hogTime)
+        .Method("AddEasyLevel", &CProfileAchievementsStats::AddEasyLevel)
+        .Method("AddHardLevel", &CProfileAchievementsStats::AddHardLevel)
+        .Method("EnumEasyLevels", &CProfileAchievementsStats::EnumEasyLevels)
+        .Method("EnumHardLevels", &CProfileAchievementsStats::EnumHardLevels);
+    game.AddClass(stats);
+}
+
+} // namespace kx::bindings

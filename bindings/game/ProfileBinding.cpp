@@ -1,0 +1,79 @@
+// "CProfile" in "game": one player's progress. A script-made profile belongs to its Lua value; those of the
+// profile manager stay the engine's.
+#include "bindings/game/GameDeclarers.h"
+#include "bindings/std/StdArgs.h"
+#include "game/profiles/Profile.h"
+
+namespace kx::bindings {
+
+namespace {
+
+using game::CProfile;
+
+constexpr kxbind::i::IntConstant kConstants[] = {
+    {"SaveGameTypeBase", CProfile::SaveGameTypeBase},
+    {"SaveGameTypeBonus", CProfile::SaveGameTypeBonus},
+    {"GameStepTypeLevel", CProfile::GameStepTypeLevel},
+    {"GameStepTypeComics", CProfile::GameStepTypeComics},
+    {"LevelStateTypeNew", CProfile::LevelStateTypeNew},
+    {"LevelStateTypeInGame", CProfile::LevelStateTypeInGame},
+    {"LevelStateTypeFinished", CProfile::LevelStateTypeFinished},
+};
+
+// A profile holds one record per save-game type: any other number is refused before it reaches the profile.
+void SetSaveGameType(CProfile& profile, CProfile::SaveGameType type)
+{
+    if (type != CProfile::SaveGameTypeBase && type != CProfile::SaveGameTypeBonus)
+        kxbind::i::FailCall("SetSaveGameType: the save game type is SaveGameTypeBase or SaveGameTypeBonus");
+    profile.SetSaveGameType(type);
+}
+
+constexpr auto kSaveFileName = static_cast<std::u16string (CProfile::*)() const>(&CProfile::GetSaveFileName);
+constexpr auto kStats = static_cast<game::CProfileAchievementsStats& (CProfile::*)()>(&CProfile::GetAchievementsStats);
+
+} // namespace
+
+void DeclareProfile(NamespaceDeclaration& game)
+{
+    kxbind::i::ClassDeclaration<CProfile> profile("CProfile");
+    profile.Ctor<>()
+        .Constants(kConstants)
+        .Method("GetGUID", &CProfile::GetGUID)
+        .Method("SetName", &CProfile::SetName)
+        .Method("GetName", &CProfile::GetName)
+        .Method("GetStep", &CProfile::GetStep)
+        .Method("SetStep", &CProfile::SetStep)
+        .Function("SetSaveGameType", &SetSaveGameType)
+        .Method("GetSaveGameType", &CProfile::GetSaveGameType)
+        .Method("GetStepType", &CProfile::GetStepType)
+        .Method("SetStepType", &CProfile::SetStepType)
+        .Method("GetPointsCount", &CProfile::GetPointsCount)
+        .Method("SetPointsCount", &CProfile::SetPointsCount)
+        .Method("GetHintsCount", &CProfile::GetHintsCount)
+        .Method("SetHintsCount", &CProfile::SetHintsCount)
+        .Method("GetThermometerPoints", &CProfile::GetThermometerPoints)
+        .Method("SetThermometerPoints", &CProfile::SetThermometerPoints)
+        .Method("GetAlphaThermometerPoints", &CProfile::GetAlphaThermometerPoints)
+        .Method("SetAlphaThermometerPoints", &CProfile::SetAlphaThermometerPoints)
+        .Method("GetSaveFileName", kSaveFileName)
+        .Method("GetLevelState", &CProfile::GetLevelState)
+        .Method("SetLevelState", &CProfile::SetLevelState)
+        .Method("GetHintsUseCount", &CProfile::GetHintsUseCount)
+        .Method("SetHintsUseCount", &CProfile::SetHintsUseCount)
+        .Method("GetHintsUseFlag", &CProfile::GetHintsUseFlag)
+        .Method("SetHintsUseFlag", &CProfile::SetHintsUseFlag)
+        .Method("GetGameGUID", &CProfile::GetGameGUID)
+        .Method("SetGameGUID", &CProfile::SetGameGUID)
+        .Method("SetComicsStepAvailable", &CProfile::SetComicsStepAvailable)
+        .Method("SetLevelStepAvailable", &CProfile::SetLevelStepAvailable)
+        .Method("IsComicsStepAvailable", &CProfile::IsComicsStepAvailable)
+        .Method("IsLevelStepAvailable", &CProfile::IsLevelStepAvailable)
+        .Method("SetVariableValue", &CProfile::SetVariableValue)
+        .Method("GetVariableValue", &CProfile::GetVariableValue)
+        .Method("GetAchievementsStats", kStats)
+        .Method("UpdateSaveFileCRC", &CProfile::UpdateSaveFileCRC)
+        .Method("CheckSaveFileCRC", &CProfile::CheckSaveFileCRC);
+    game.AddClass(profile);
+}
+
+} // namespace kx::bindings

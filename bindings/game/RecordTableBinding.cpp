@@ -1,0 +1,31 @@
+// "CRecordTable" in "game" with its entries ("RecordInfo": Name and Score) and its iterator
+// "game.CRecordTable.RecordsIteratorT", and "game.g_RecordTable.Instance". The entries stay the table's.
+#include "bindings/game/GameDeclarers.h"
+#include "game/profiles/Profile.h"
+#include "game/records/RecordTable.h"
+
+namespace kx::bindings {
+
+void DeclareRecordTable(NamespaceDeclaration& game)
+{
+    using game::CRecordTable;
+    using game::RecordInfo;
+    kxbind::i::ClassDeclaration<RecordInfo> info("RecordInfo");
+    info.Member("Name", &RecordInfo::name).Member("Score", &RecordInfo::score);
+    game.AddClass(info);
+
+    kxbind::i::ClassDeclaration<CRecordTable> table("CRecordTable");
+    table.Method("GetRecords", &CRecordTable::GetRecords)
+        .Method("Clear", &CRecordTable::Clear)
+        .Method("GetLastRecordPos", &CRecordTable::GetLastRecordPos)
+        .Method("AddRecord", &CRecordTable::AddRecord)
+        .Method("Save", &CRecordTable::Save);
+    game.AddClass(table);
+    // Added after the class, so that the iterator class is set inside the class table.
+    NamespaceDeclaration* nested = kxbind::CHost::CreateNamespaceDeclaration("CRecordTable");
+    nested->AddClass(kxbind::i::DeclareIteratorClass(CRecordTable::Iterator(), "RecordsIteratorT"));
+    game.AddNamespace(nested);
+    DeclareInstanceTable<CRecordTable>(game, "g_RecordTable");
+}
+
+} // namespace kx::bindings

@@ -1,0 +1,37 @@
+-- Options changed and saved from a script: volumes per profile, the screen mode for every player. The suite
+-- "game_options_restart" starts again on the saves folder this one leaves.
+
+local pm = game.g_ProfileManager.Instance()
+local options = game.g_GameOptions.Instance()
+
+test("a change reaches options.xml only once UpdateLocalSettings copied it for the current profile", function()
+  pm.CreateProfile("Opt", true)
+  options.SetMusicVolume(0.25)
+  options.SetSoundVolume(0.5)
+  options.SetVoiceVolume(0.75)
+  options.SetDificultyLevel(game.CGameOptions.DificultyLevelHard)
+  options.SetFullScreenMode(true)
+  options.SetProportionsMode(false)
+  expect_true(options.Save())
+  local folder = tostring(pm.GetSavesFolder())
+  local f = io.open(folder .. "/options.xml", "rb")
+  local xml = f:read("*a")
+  f:close()
+  expect_true(xml:find('<option id="full_screen" value="true"', 1, true), "full screen in options.xml")
+  local stored = '<option id="music_volume" value="0.250"'
+  expect_false(xml:find(stored, 1, true), "music volume before the update")
+  options.UpdateLocalSettings()
+  expect_true(options.Save())
+  f = io.open(folder .. "/options.xml", "rb")
+  expect_true(f:read("*a"):find(stored, 1, true), "music volume after the update")
+  f:close()
+  expect_true(pm.Save())
+  expect_eq(lfs.attributes(folder .. "/options.xml", "permissions"), "rw-------")
+end)
+
+test("RestoreOptions goes back to the options last saved", function()
+  options.SetMusicVolume(0.9)
+  options.SetFullScreenMode(false)
+  options.RestoreOptions()
+  expect_eq(options.GetMusicVolume(), 0.25)
+end)
