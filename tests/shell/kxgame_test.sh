@@ -103,7 +103,9 @@ label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +r
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
-(cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
+(cd "$work/launch" && timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
+grep -q "another copy of the game is already running" "$work/second.out" ||
+  fail "the second instance did not say why it ended: $(cat "$work/second.out")"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
 # The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over. The
 # log is live: wait for the loading's end there.
@@ -197,6 +199,29 @@ done
 [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 1768 ] || fail "sounds.bindump is missing or has the wrong size"
 # ... and the particle declarations: two 384-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 776 ] || fail "particles.bindump is missing or has the wrong size"
+
+# --- copies that cannot start: a "gui.xml" of random bytes, a start screen that is not declared, no
+# "scripts/main.lua". The player is told what failed (standard error here: boxes are off) and the game ends non-zero.
+broken_copy() {
+  rm -rf "$work/broken" && mkdir -p "$work/broken" && cp "$exe" "$work/broken/" &&
+    cp -r "$here/../../samples/demo/." "$work/broken/"
+}
+export XDG_DATA_HOME=$work/data4
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+for damage in gui start main; do
+  broken_copy
+  case $damage in
+    gui) head -c 4096 /dev/urandom > "$work/broken/properties/gui.xml"; expected='"properties/gui.xml" cannot be read' ;;
+    start) sed -i 's/start_screen="[^"]*"/start_screen="no_such_window"/' "$work/broken/game.xml"
+           expected='start screen "no_such_window" is not a window' ;;
+    main) rm "$work/broken/scripts/main.lua"; expected='"scripts/main.lua" is missing' ;;
+  esac
+  status=0
+  (cd "$work/launch" && timeout 120 "$work/broken/kxgame" > "$work/broken.out" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "the copy with a broken $damage ended with $status"
+  grep -q "$expected" "$work/broken.out" || fail "standard error does not say '$expected': $(cat "$work/broken.out")"
+  grep -q "\[app\]\[3\]: .*$expected" "$log" || fail "the log does not say '$expected': $(cat "$log")"
+done
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.
