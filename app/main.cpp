@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     EnterExecutableFolder();
     // The script API before the application binds its first state.
     kx::app::InstallGameBindings();
+    int status = 0;
     {
         std::vector<std::string> arguments(argv, argv + argc);
         // A window that cannot be resized.
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
             }
         }
         app.DoShutdown();
+        status = app.GetExitStatus();
     }
-    return 0;
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "platform/VirtualKeys.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -96,8 +97,14 @@ bool CApplication::Init()
         KX_LOG("app", diag::LogError, "error in m_SystemIntegration->Init");
         return false;
     }
-    if (!m_system->CheckSingleInstance())
+    if (!m_system->CheckSingleInstance()) {
+        // The running copy was asked to come to the front; whoever started this one learns why nothing opened.
+        static constexpr const char* Running =
+            "another copy of the game is already running: it was brought to the front";
+        KX_LOG("app", diag::LogWarning, "%s", Running);
+        std::fprintf(stderr, "%s\n", Running);
         return false;
+    }
     if (!m_system->Init()) {
         KX_LOG("app", diag::LogError, "error in m_SystemIntegration->Init");
         return false;

@@ -18,8 +18,13 @@ void ShowBox(const char* caption, const char* text)
 {
     if (g_suppressed.load())
         return;
-    if (MessageBoxHook hook = g_hook.load())
-        hook(caption, text);
+    MessageBoxHook hook = g_hook.load();
+    if (hook && hook(caption, text))
+        return;
+    // No box could appear (no display, or the system lacks what its boxes need): the player who started the game
+    // from a terminal still reads it there, and nothing waits for a box.
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
 }
 
 } // namespace

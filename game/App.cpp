@@ -179,8 +179,18 @@ bool CApp::Init()
 
     for (const char* file : PropertyFiles) {
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
-        m_settings.LoadXml(file);
+        // The windows live in "gui.xml": a damaged one would leave the player a black screen.
+        if (!m_settings.LoadXml(file) && std::string_view(file) == "properties/gui.xml" &&
+            kx::core::CPackFileSystem::Instance().Exists(file))
+            return StartUpFailed("The game cannot start: its screens in \"properties/gui.xml\" cannot be read.");
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
+    }
+    if (const std::string& start = m_settings.GetChild("settings", true).GetValue("start_screen");
+        !start.empty() &&
+        &m_settings.GetChild("GUI").GetChildByAttribute("window", "id", start) == &kx::core::CSettingsGroup::Empty()) {
+        const std::string text =
+            "The game cannot start: its start screen \"" + start + "\" is not a window of \"properties/gui.xml\".";
+        return StartUpFailed(text.c_str());
     }
 
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): Bind lua");
@@ -224,6 +234,9 @@ bool CApp::Init()
     }
 
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
+    // Without it nothing would ever answer the player ("Init", "Run" and every window's handlers live there).
+    if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
+        return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
@@ -258,6 +271,14 @@ bool CApp::Init()
         ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
     return true;
+}
+
+bool CApp::StartUpFailed(const char* text)
+{
+    KX_LOG("app", kx::diag::LogError, "%s", text);
+    kx::diag::ShowA("Error", text);
+    m_exitStatus = 1;
+    return false;
 }
 
 void CApp::ConnectToolkit()

@@ -46,6 +46,8 @@ public:
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
     uint32_t GetState() const { return m_replayState; }
+    // What the process ends with: not 0 when the game could not start (the player was told why).
+    int GetExitStatus() const { return m_exitStatus; }
     const std::string& GetStateLevel() const { return m_replayFile; }
     const std::filesystem::path& GetSavesFolder() const { return m_savesFolder; }
     bool AreSavesDisabled() const { return m_savesDisabled; }
@@ -80,6 +82,8 @@ private:
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
     uint32_t m_replayState = StateNormal;
+    int m_exitStatus = 0;
+    bool StartUpFailed(const char* text);
     std::string m_replayFile;
     std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;

@@ -92,32 +92,42 @@ void CLoadWindow::Start()
 void CLoadWindow::DoUpdate()
 {
     kx::gui::CWindow::DoUpdate();
-    if (!m_initialised && (!m_logo || m_logo->IsFinished()))
+    kx::core::CTimer* timer = m_timer.Get();
+    // The frame that ran the loading hands its whole length to the next timer step: on a slow machine that alone
+    // would outlast the story. The story's time starts with the first frame after the loading.
+    if (m_restartTimer) {
+        m_restartTimer = false;
+        if (timer)
+            timer->SetTime(0);
+    }
+    if (!m_initialised && (!m_logo || m_logo->IsFinished())) {
         Start();
+        m_restartTimer = true;
+    }
     if (m_progressClip) {
         const float ratio = m_host.loadingRatio ? m_host.loadingRatio() : 0.0f;
         m_progressClip->SetTime(int(ratio * float(m_progressLength)));
     }
     if (m_finished || !m_host.isLoaded || !m_host.isLoaded())
         return;
-    const kx::core::CTimer* timer = m_timer.Get();
     const float now = timer ? float(timer->GetTime()) : 0.0f;
-    if (m_storyLength <= now || m_replayMode) {
+    const bool storyOver = m_storyLength <= now || m_replayMode;
+    if (m_progress) {
+        if (m_fadeStart < 0)
+            m_fadeStart = now;
+        kx::graphics::Color color = m_progress->GetColor();
+        int alpha = 255 - int((now - m_fadeStart) * 255.0f / 1000.0f);
+        // A slow frame may step past the fade's end and the story's together: the bar is never left half drawn
+        // behind the next screen.
+        if (alpha < 1 || storyOver) {
+            alpha = 0;
+            m_fadedOut = true;
+        }
+        color.a = int16_t(alpha);
+        m_progress->SetColor(color);
+    }
+    if (storyOver)
         Finish();
-        return;
-    }
-    if (!m_progress)
-        return;
-    if (m_fadeStart < 0)
-        m_fadeStart = now;
-    kx::graphics::Color color = m_progress->GetColor();
-    int alpha = 255 - int((now - m_fadeStart) * 255.0f / 1000.0f);
-    if (alpha < 1) {
-        alpha = 0;
-        m_fadedOut = true;
-    }
-    color.a = int16_t(alpha);
-    m_progress->SetColor(color);
 }
 
 bool CLoadWindow::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)

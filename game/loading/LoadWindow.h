@@ -65,6 +65,7 @@ private:
     float m_storyLength = 0;
     float m_fadeStart = -1;
     bool m_fadedOut = false;
+    bool m_restartTimer = false;
     kx::core::CTimerWrapper m_timer; // removed with the window
     Host m_host;
 };

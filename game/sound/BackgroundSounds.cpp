@@ -119,8 +119,13 @@ void CBackgroundSounds::ReplaySound(int index)
     if (start)
         sound.soundId = Audio().Play(sound.name, -2, volume, -2, sound.loop ? -1 : -2, -2);
     sound.silent = false;
-    if (sound.soundId == 0)
-        KX_LOG("game", kx::diag::LogWarning, "%s", sound.name.c_str());
+    if (start && sound.soundId == 0 && !sound.failureLogged) {
+        sound.failureLogged = true;
+        KX_LOG("game", kx::diag::LogWarning,
+               "background sound \"%s\" could not be started (not declared, or no sound output); its later "
+               "attempts are not logged",
+               sound.name.c_str());
+    }
 }
 
 void CBackgroundSounds::Update()

@@ -39,6 +39,7 @@ public:
         uint32_t soundId = 0;
         bool silent = false;
         bool finished = false;
+        bool failureLogged = false; // a sound that cannot start says so once, not at every repeat
     };
 
     // On the process-wide time manager and the audio manager that Init takes; never destroyed.

@@ -107,6 +107,15 @@ void CBranch::DoUpdate()
         Finish();
         return;
     }
+    // The first frame comes late after the sequence was built, and drawing it can take seconds (shaders made on a
+    // loaded machine): the first logo's time starts at the first update after it has been drawn, so it still gets
+    // its whole time on the screen.
+    if (!m_shown) {
+        if (!m_drawn)
+            return;
+        m_shown = true;
+        m_start = EffectNow();
+    }
     const LogoInfo& logo = m_logos.front();
     const float e = EffectNow() - m_start;
     if (e >= float(logo.duration)) {
@@ -127,6 +136,7 @@ void CBranch::DoUpdate()
 void CBranch::DoDraw(kx::graphics::CRenderer* renderer) const
 {
     // The logos keep their own colours whatever the window's colour is.
+    m_drawn = true;
     if (!m_finished && renderer)
         renderer->SetColor(White(255));
     CWidget::DoDraw(renderer);

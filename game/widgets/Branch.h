@@ -49,6 +49,8 @@ private:
     std::list<LogoInfo> m_logos;
     boost::intrusive_ptr<kx::gui::CImageWidget> m_image;
     float m_start = 0;
+    bool m_shown = false;         // the first logo's time has started
+    mutable bool m_drawn = false; // the sequence has been drawn once
     bool m_finished = false;
     bool m_savedKeepAspect = true;
 };

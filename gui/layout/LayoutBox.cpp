@@ -105,8 +105,12 @@ void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     ReadGuiLength(group, "width", width);
     ReadGuiLength(group, "height", height);
     SetMinSize(width, height);
+    // A widget given its place ("x" or "y") stays there rather than being laid out in the run, unless "abs_pos"
+    // says otherwise.
     if (group.IsValue("abs_pos"))
         m_absPos = group.GetBoolValue("abs_pos");
+    else if (group.IsValue("x") || group.IsValue("y"))
+        m_absPos = true;
     const std::string& orient = group.GetValue("orient");
     if (orient == "horizontal")
         m_horizontal = true;

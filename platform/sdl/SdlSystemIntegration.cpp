@@ -9,8 +9,6 @@
 
 #include <SDL.h>
 
-#include <sched.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,24 +18,6 @@ namespace kx::platform {
 using namespace kx::core;
 
 namespace {
-
-// Keeps the main thread (and the threads it starts) on one processor: the lowest one the process may use.
-void PinToLowestProcessor()
-{
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
-        return;
-    for (int cpu = 0; cpu < 32; ++cpu) {
-        if (CPU_ISSET(cpu, &mask)) {
-            cpu_set_t single;
-            CPU_ZERO(&single);
-            CPU_SET(cpu, &single);
-            sched_setaffinity(0, sizeof(single), &single);
-            return;
-        }
-    }
-}
 
 // SDL's drivers that draw where nobody can see.
 bool IsInvisibleDriver(const char* driver)
@@ -81,7 +61,8 @@ CSdlSystemIntegration::CSdlSystemIntegration(bool resizable) : m_resizable(resiz
         KX_LOG("app", diag::LogError, "SDL video could not start: %s", SDL_GetError());
     InstallSdlMessageBoxHook();
     ReadDesktopMode();
-    PinToLowestProcessor();
+    // No processor pinning: every thread started later would inherit the mask (sound, video, the rasteriser's
+    // threads), and every copy of the game would share one processor. The monotonic clock needs none.
 }
 
 CSdlSystemIntegration::~CSdlSystemIntegration()

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -68,11 +71,43 @@ TEST_F(LoggerTest, PrefixShowsElapsedTimeWithUnwrappedHours)
     }
 }
 
-TEST_F(LoggerTest, ErrorLinesReachDiskAtOnce)
+TEST_F(LoggerTest, WarningsAndErrorsReachDiskAtOnceAndTheRestSoonAfter)
 {
     CLogger::Instance().Open(path);
     CLogger::Instance().Log("core", 3, "broken");
-    EXPECT_NE(ReadAll(path).find("[core][3]: broken\n"), std::string::npos);
+    CLogger::Instance().Log("core", 2, "odd");
+    std::string text = ReadAll(path);
+    EXPECT_NE(text.find("[core][3]: broken\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[core][2]: odd\n"), std::string::npos) << text;
+    // An ordinary line while the program goes on: `tail -f` shows it without waiting for a warning or the end.
+    CLogger::Instance().Log("core", 1, "just so");
+    const auto start = std::chrono::steady_clock::now();
+    while (ReadAll(path).find("[core][1]: just so\n") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    text = ReadAll(path);
+    EXPECT_NE(text.find("[core][1]: just so\n"), std::string::npos) << text;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST_F(LoggerTest, AProcessKilledByAFatalSignalLeavesItsBufferedLinesInTheFile)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CLogger::Instance().Open(path);
+        for (int i = 0; i < 100; ++i)
+            CLogger::Instance().Log("game", 1, "line %d before the crash", i);
+        ::raise(SIGSEGV);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal still ends the process";
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("[game][1]: line 99 before the crash\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("line 0 before"), text.rfind("line 0 before")) << "each line written once";
 }
 
 TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)

@@ -75,12 +75,22 @@ TEST_F(MessageBoxTest, SuppressedBoxesAreOnlyLogged)
     EXPECT_EQ(g_shown.size(), 1u);
 }
 
-TEST_F(MessageBoxTest, WithoutAPlatformBoxTheLogLineIsTheMessage)
+TEST_F(MessageBoxTest, WhereNoBoxCanAppearTheTextGoesToStandardErrorAndTheLog)
 {
-    SetMessageBoxHook(nullptr);
-    ShowA("Error", "no display");
+    const MessageBoxHook hooks[] = {nullptr, [](const char*, const char*) { return false; }};
+    for (MessageBoxHook hook : hooks) {
+        SetMessageBoxHook(hook);
+        testing::internal::CaptureStderr();
+        ShowA("Error", "no display");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: no display\n");
+        EXPECT_TRUE(log.Contains("caption: Error\nmessage: no display\n"));
+    }
     EXPECT_TRUE(g_shown.empty());
-    EXPECT_TRUE(log.Contains("caption: Error\nmessage: no display\n"));
+    // A box that was shown is not repeated there.
+    SetMessageBoxHook(RecordBox);
+    testing::internal::CaptureStderr();
+    ShowA("Error", "shown");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(MessageBoxTest, FormattedTextIsCutAt2047Characters)

@@ -158,7 +158,7 @@ TEST_F(BackgroundSounds, StopRemovesEveryEntryOfTheNameAndFailedStartsAreLogged)
     audio.failing = {"fire"};
     sounds.UpdateSoundsVolume("hall");
     Frame();
-    EXPECT_TRUE(log.Contains("[game][2]: fire"));
+    EXPECT_TRUE(log.Contains("[game][2]: background sound \"fire\" could not be started"));
     // The failed sound counts as ended: with no repeat range it is gone at the next update.
     Frame();
     ASSERT_EQ(sounds.GetSoundCount(), 3);
@@ -169,6 +169,20 @@ TEST_F(BackgroundSounds, StopRemovesEveryEntryOfTheNameAndFailedStartsAreLogged)
     Frame();
     ASSERT_EQ(sounds.GetSoundCount(), 1);
     EXPECT_STREQ(sounds.GetSound(0).name.c_str(), "wind");
+}
+
+// Without a sound card every start fails: a repeating sound says so once, not at every repeat.
+TEST_F(BackgroundSounds, ARepeatingSoundThatCannotStartIsLoggedOnce)
+{
+    kx::test::CLogCapture log;
+    const int birds = sounds.InsertSound("birds", 0, 40, 90, false);
+    sounds.AddSceneInfoToSound(birds, "garden", 1);
+    audio.failing = {"birds"};
+    sounds.UpdateSoundsVolume("garden");
+    for (int frame = 0; frame < 200; ++frame)
+        Frame();
+    EXPECT_EQ(log.Count("\"birds\" could not be started"), 1);
+    EXPECT_EQ(sounds.GetSoundCount(), 1) << "it keeps trying";
 }
 
 TEST_F(BackgroundSounds, CapacityAndBadIndicesAreRefusedWithAWarning)

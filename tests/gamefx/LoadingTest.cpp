@@ -71,7 +71,12 @@ TEST_F(LogoSequence, LogosFadeInStayFadeOutAndAPressSkipsOne)
         double advance;
         int alpha;
     };
-    for (const Step& s : {Step{500, 127}, Step{1500, 255}, Step{1500, 127}}) {
+    // Updates before the sequence was first drawn, and the time its first drawing took (shaders made on a loaded
+    // machine), are not the logo's time.
+    Tick(6000);
+    EXPECT_EQ(image.GetColor(), Color(0, 255, 255, 255));
+    Frame([&] { window->Draw(renderer.get()); });
+    for (const Step& s : {Step{3000, 0}, Step{500, 127}, Step{1500, 255}, Step{1500, 127}}) {
         Tick(s.advance);
         EXPECT_EQ(image.GetColor(), Color(s.alpha, 255, 255, 255)) << "after " << s.advance;
     }
@@ -179,6 +184,10 @@ TEST_F(LoadingWindow, ProgressFollowsTheLoadingFadesOutAndTheStoryEndHandsOverOn
     EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
     EXPECT_EQ(window->GetProgressWidget(), progress);
     EXPECT_EQ(progress->GetClip().GetObjects().front()->GetTime(), 250);
+    // The frame that ran the loading was long (a slow machine): that time is not the story's, nor the fade's.
+    Frame(5000);
+    EXPECT_EQ(handOvers, 0);
+    EXPECT_EQ(progress->GetColor().a, 255);
     ratio = 1;
     Frame(500);
     EXPECT_EQ(progress->GetClip().GetObjects().front()->GetTime(), 1000) << "the progress clip's time is the ratio's";
@@ -208,6 +217,7 @@ TEST_F(LoadingWindow, AClickAfterTheFadeWithAProfileHandsOverOnce)
     Open(false, "story");
     profiles = true;
     Frame(0);
+    Frame(0);
     Frame(1000);
     ASSERT_TRUE(window->IsFadedOut());
     Click();
@@ -215,6 +225,19 @@ TEST_F(LoadingWindow, AClickAfterTheFadeWithAProfileHandsOverOnce)
     Frame(5000); // the story ends as well
     Click();
     EXPECT_EQ(handOvers, 1);
+}
+
+TEST_F(LoadingWindow, ASlowFramePastTheFadeAndTheStoryHandsOverWithTheBarGone)
+{
+    Open(false, "story");
+    Frame(0);
+    Frame(0);
+    Frame(900);
+    ASSERT_FALSE(window->IsFadedOut());
+    Frame(4000);
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_TRUE(window->IsFadedOut());
+    EXPECT_EQ(progress->GetColor().a, 0);
 }
 
 TEST_F(LoadingWindow, ReplayLoopingStoriesAndMissingClipsFinishAtTheRightFrame)
@@ -239,6 +262,7 @@ TEST_F(LoadingWindow, ReplayLoopingStoriesAndMissingClipsFinishAtTheRightFrame)
         EXPECT_EQ(handOvers, c.handOversAfterFirstFrame) << c.replay << " " << (c.story ? c.story : "-");
         if (!c.progress) {
             profiles = true;
+            Frame(0);
             Frame(2000);
             Click();
             EXPECT_FALSE(window->IsFadedOut());

@@ -100,6 +100,21 @@ TEST(Layout, AbsoluteChildrenKeepTheirPlaceAndDoNotCount)
     EXPECT_EQ(Bounds(*window, "free"), Rect<float>(7, 9, 500, 5));
     EXPECT_EQ(Bounds(*window, "a"), Rect<float>(0, 0, 30, 10));
     EXPECT_EQ(Bounds(*window, "flex"), Rect<float>(30, 0, 170, 10));
+
+    // Children given their place by "x" and "y" alone keep it and their own size, in a window's own run or in a
+    // box; "abs_pos" false still puts one in the run.
+    auto placed = LoadWindow(docs, R"(
+        <window>
+          <test_widget id="ring" x="472" y="168" width="80" height="80"/>
+          <test_widget id="bar" y="440" width="400" height="40"/>
+          <vbox width="100" height="300"><test_widget id="inner" x="5" y="6" width="10" height="10"/></vbox>
+          <test_widget id="laid" abs_pos="false" x="900" width="20" height="20"/>
+        </window>)");
+    placed->SetSize(1024, 576);
+    EXPECT_EQ(Bounds(*placed, "ring"), Rect<float>(472, 168, 80, 80));
+    EXPECT_EQ(Bounds(*placed, "bar"), Rect<float>(0, 440, 400, 40));
+    EXPECT_EQ(Bounds(*placed, "inner"), Rect<float>(5, 6, 10, 10));
+    EXPECT_NE(Bounds(*placed, "laid").X, 900);
 }
 
 TEST(Layout, MinimumSizesOnlyGrowAndAClampingWidgetReportsItsOwnSize)

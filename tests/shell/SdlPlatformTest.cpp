@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sched.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -185,6 +187,27 @@ TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
     EXPECT_GT(dy, 0.0f);
     platform.Release();
     EXPECT_EQ(platform.GetNativeWindow(), nullptr);
+}
+
+// The game's threads (sound, video, the rasteriser's) may run on every processor the process was given.
+TEST(SdlWindow, ThePlatformAndTheThreadsStartedAfterItKeepTheWholeProcessorMask)
+{
+    REQUIRE_DISPLAY();
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2)
+        GTEST_SKIP() << "one processor only: nothing to narrow";
+    CSdlSystemIntegration platform(false);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.Init());
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    cpu_set_t mainThread, laterThread;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mainThread, &mainThread), 0);
+    std::thread([&] { sched_getaffinity(0, sizeof laterThread, &laterThread); }).join();
+    EXPECT_TRUE(CPU_EQUAL(&mainThread, &before)) << CPU_COUNT(&mainThread) << " of " << CPU_COUNT(&before);
+    EXPECT_TRUE(CPU_EQUAL(&laterThread, &before)) << CPU_COUNT(&laterThread) << " of " << CPU_COUNT(&before);
+    platform.Release();
 }
 
 TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)

@@ -11,7 +11,7 @@ work=$(mktemp -d /tmp/kxgame_test.XXXXXX)
 first_pid=""
 cleanup() {
   [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
@@ -42,7 +42,7 @@ fi
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 . "$here/game_window.sh"
 
-# --- normal start from another folder. The log is read after the game ended: it is buffered until then.
+# --- normal start from another folder.
 (cd "$work/launch" && exec "$exe" > "$work/game.out" 2>&1) &
 first_pid=$!
 window_line=$(wait_for_window "$first_pid")
@@ -53,9 +53,27 @@ geometry=$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF}
 read -r wx wy ww wh <<< "$geometry"
 # The demo keeps saves, so its window takes the options' windowed size: the 1024 x 576 design area, no bars.
 [ "$ww" = 1024 ] && [ "$wh" = 576 ] || fail "window is ${ww}x${wh}, expected 1024x576"
+
+pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+# The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, fading in; its
+# yellow ring crosses the design point (372, 226). The logo's time starts once it has been drawn: look until it
+# shows, or until the game's log says the logos are over (the loading has begun). A loaded machine may take seconds
+# over one screenshot: any warm yellow there, faded or not, is the logo.
+logo="none yet"
+lr=0 lb=255
+deadline=$((SECONDS + 120))
+while [ $SECONDS -lt $deadline ]; do
+  x_try import -window root "$work/screen.png"
+  logo=$(pixel $((wx + 372)) $((wy + 226)))
+  IFS=, read -r lr lg lb <<< "$logo"
+  [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] && break
+  grep -q "loading complete" "$log" 2>/dev/null && break
+  sleep 0.1
+done
+[ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] || fail "no logo drawn on the loading window (pixel $logo)"
+
 sleep 0.5
 x_try import -window root "$work/screen.png"
-pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 # The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner.
 # A slow build may not have drawn its first frame yet: look again for a few seconds.
 for _ in $(seq 1 50); do
@@ -80,23 +98,18 @@ done
 label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
-# The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, fading in; its
-# yellow ring crosses the design point (372, 226).
-logo=""
-for _ in $(seq 1 40); do
-  x_try import -window root "$work/screen.png"
-  logo=$(pixel $((wx + 372)) $((wy + 226)))
-  IFS=, read -r lr lg lb <<< "$logo"
-  [ "$lr" -ge 150 ] && [ "$lb" -le 120 ] && break
-  sleep 0.1
-done
-[ "$lr" -ge 150 ] && [ "$lb" -le 120 ] || fail "no logo drawn on the loading window (pixel $logo)"
-
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
-(cd "$work/launch" && timeout 20 "$exe") || fail "the second instance did not exit 0"
+(cd "$work/launch" && timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
+grep -q "another copy of the game is already running" "$work/second.out" ||
+  fail "the second instance did not say why it ended: $(cat "$work/second.out")"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
-# The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over.
-sleep 6
+# The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over. The
+# log is live: wait for the loading's end there.
+deadline=$((SECONDS + 180))
+until grep -q "loading complete" "$log" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the loading did not complete"
+  sleep 0.2
+done
 
 # --- the demo's video plays in the bottom right corner of the design area (192 x 144 at 816, 416): drawn, and its
 # picture changes from one look to the next.
@@ -105,7 +118,8 @@ video_region() {
   convert "$work/screen.png" -crop 192x144+$((wx + 816))+$((wy + 416)) +repage "$work/video.rgb"
 }
 playing=""
-for _ in $(seq 1 25); do
+deadline=$((SECONDS + 120))
+while [ $SECONDS -lt $deadline ]; do
   video_region && cp "$work/video.rgb" "$work/video-before.rgb"
   sleep 0.2
   video_region
@@ -181,6 +195,29 @@ done
 [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 1768 ] || fail "sounds.bindump is missing or has the wrong size"
 # ... and the particle declarations: two 384-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 776 ] || fail "particles.bindump is missing or has the wrong size"
+
+# --- copies that cannot start: a "gui.xml" of random bytes, a start screen that is not declared, no
+# "scripts/main.lua". The player is told what failed (standard error here: boxes are off) and the game ends non-zero.
+broken_copy() {
+  rm -rf "$work/broken" && mkdir -p "$work/broken" && cp "$exe" "$work/broken/" &&
+    cp -r "$here/../../samples/demo/." "$work/broken/"
+}
+export XDG_DATA_HOME=$work/data4
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+for damage in gui start main; do
+  broken_copy
+  case $damage in
+    gui) head -c 4096 /dev/urandom > "$work/broken/properties/gui.xml"; expected='"properties/gui.xml" cannot be read' ;;
+    start) sed -i 's/start_screen="[^"]*"/start_screen="no_such_window"/' "$work/broken/game.xml"
+           expected='start screen "no_such_window" is not a window' ;;
+    main) rm "$work/broken/scripts/main.lua"; expected='"scripts/main.lua" is missing' ;;
+  esac
+  status=0
+  (cd "$work/launch" && timeout 120 "$work/broken/kxgame" > "$work/broken.out" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "the copy with a broken $damage ended with $status"
+  grep -q "$expected" "$work/broken.out" || fail "standard error does not say '$expected': $(cat "$work/broken.out")"
+  grep -q "\[app\]\[3\]: .*$expected" "$log" || fail "the log does not say '$expected': $(cat "$log")"
+done
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.

@@ -114,7 +114,14 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
         ASSERT_EQ(loading->GetBranch()->GetLogoCount(), 1u);
         keepDuringLogo = app.GetRenderer().GetKeepAspect();
         int framesAfter = 0, previousAlpha = -1;
+        const auto started = std::chrono::steady_clock::now();
         app.onFrame = [&] {
+            // A loaded machine gets all the time it needs, but a window stuck in one stage ends the test.
+            if (std::chrono::steady_clock::now() - started > std::chrono::minutes(5)) {
+                stages.push_back("stuck");
+                app.Stop();
+                return;
+            }
             const auto runs = [&] { return kxbind::CallLuaFunction<int>(*app.GetMainLua(), "RunCount"); };
             const std::string stage = !loading->GetBranch()->IsFinished() ? "logo"
                                       : !loading->IsFadedOut()            ? "progress"
