@@ -4,19 +4,32 @@
 
 #include "graphics/video/OpaqueVideo.h"
 #include "graphics/video/TranslucentVideo.h"
-#include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
 
+// The working directory stays as libFuzzer found it (it writes its finds by relative paths): the video file
+// lies in a folder of its own, named by its full path.
+std::string folder;
+
 struct Environment {
-    kxtest::ScopedWorkDir dir;
+    std::string file;
     kxtest::VideoEnvironment video;
     kxtest::RecordingVideoSound sound;
-    Environment() { kx::graphics::IVideoSound::Set(&sound); }
+    Environment()
+    {
+        char pattern[] = "/tmp/kx_theora_players_XXXXXX";
+        folder = ::mkdtemp(pattern);
+        file = folder + "/fuzz.ogv";
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        kx::graphics::IVideoSound::Set(&sound);
+    }
 };
 
 void Play(kx::graphics::CTheoraVideo& video, kx::graphics::CRenderer& renderer, bool loop)
@@ -43,17 +56,17 @@ void Play(kx::graphics::CTheoraVideo& video, kx::graphics::CRenderer& renderer, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Environment* environment = new Environment;
-    kxtest::VideoEnvironment::Write("fuzz.ogv", std::vector<uint8_t>(data, data + size));
+    kxtest::VideoEnvironment::Write(environment->file, std::vector<uint8_t>(data, data + size));
     kx::graphics::CRenderer& renderer = environment->video.Renderer();
     environment->sound.calls.clear();
     {
         kx::graphics::COpaqueVideo video;
-        if (video.LoadFromFile("fuzz.ogv"))
+        if (video.LoadFromFile(environment->file))
             Play(video, renderer, size % 2 == 0);
     }
     {
         kx::graphics::CTranslucentVideo video;
-        if (video.LoadFromFile("fuzz.ogv", "fuzz.ogv"))
+        if (video.LoadFromFile(environment->file, environment->file))
             Play(video, renderer, size % 2 == 1);
     }
     return 0;
