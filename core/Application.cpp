@@ -69,13 +69,13 @@ std::filesystem::path CApplication::ComputeAppDataFolder(const std::u16string& c
     const std::filesystem::path home = GetUserDataHome();
     if (home.empty())
         return {};
-    std::filesystem::path folder = home;
-    for (const std::u16string* part : {&company, &product}) {
-        const std::string safe = SanitizePathComponent(misc::WideToUtf8Uncapped(*part));
-        if (!safe.empty())
-            folder /= safe;
-    }
-    return folder;
+    const std::string safeCompany = SanitizePathComponent(misc::WideToUtf8Uncapped(company));
+    const std::string safeProduct = SanitizePathComponent(misc::WideToUtf8Uncapped(product));
+    // Without both names the folder would be the data home itself or a bare folder of one name, where other
+    // programs keep their own "log.kxlog" and "saves": a nameless game has no folder at all.
+    if (safeCompany.empty() || safeProduct.empty())
+        return {};
+    return home / safeCompany / safeProduct;
 }
 
 void CApplication::SetSystemIntegration(CSystemIntegration* integration)
