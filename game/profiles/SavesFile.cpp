@@ -6,12 +6,16 @@
 #include "core/SafeFile.h"
 #include "core/XmlWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace game {
 
@@ -137,6 +141,41 @@ CSavesFile::Contents CSavesFile::Read() const
             core::WriteFileSafely(ChecksumPath(), backup.checksumText, "app");
     }
     return contents;
+}
+
+void CSavesFile::RemoveLeftovers() const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto start = fs::file_time_type::clock::now();
+    const std::string ownTemporary = ".tmp." + std::to_string(::getpid()) + ".";
+    // Kept-aside documents by age; each takes its checksum file with it.
+    std::vector<std::pair<fs::file_time_type, fs::path>> aside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
+            continue;
+        const fs::file_time_type written = entry.last_write_time(ec);
+        if (ec)
+            continue;
+        if (name.find(".tmp.") != std::string::npos && name.find(ownTemporary) == std::string::npos &&
+            written < start) {
+            if (fs::remove(entry.path(), ec))
+                KX_LOG("app", kx::diag::LogInfo, "removed \"%s\", left by an interrupted save", name.c_str());
+        } else if (name.rfind("saves.xml.corrupt-", 0) == 0) {
+            aside.emplace_back(written, entry.path());
+        }
+    }
+    if (aside.size() <= KeptAsidePairs)
+        return;
+    std::sort(aside.begin(), aside.end());
+    for (size_t i = 0; i + KeptAsidePairs < aside.size(); ++i) {
+        const std::string name = aside[i].second.filename().string();
+        const std::string suffix = name.substr(std::string("saves.xml").size());
+        fs::remove(aside[i].second, ec);
+        fs::remove(fs::path(m_folder) / ("saves.xml.crc" + suffix), ec);
+        KX_LOG("app", kx::diag::LogInfo, "removed the old damaged saves \"%s\"", name.c_str());
+    }
 }
 
 bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const

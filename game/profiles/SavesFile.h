@@ -43,6 +43,12 @@ public:
     std::string BackupPath() const { return MainPath() + ".bak"; }
     std::string BackupChecksumPath() const { return BackupPath() + ".crc"; }
 
+    // What saves cut short by a kill leave in the folder: temporaries of the safe writer that are older than
+    // this call and not this process's own, and the pairs kept aside beyond the newest KeptAsidePairs (oldest
+    // go first). Called at start, before anything is written.
+    void RemoveLeftovers() const;
+    static constexpr size_t KeptAsidePairs = 3;
+
     // The stored checksum as the file holds it ("%d"), -1 when it cannot be read.
     static int32_t ReadChecksum(const std::string& path);
     // The checksum of a file's bytes, -1 for a missing or empty file.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <map>
 #include <random>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +228,48 @@ TEST(SavesUnreadable, AMatchingPairThatCannotBeReadIsKeptAsideAndNeverBecomesThe
         EXPECT_EQ(kept.begin()->second, deep);
         EXPECT_NE(dir.Read("saves.xml.bak"), deep);
     }
+}
+
+TEST(SavesLeftovers, TemporariesOfKilledSavesAndOldDamagedPairsAreRemovedAtStart)
+{
+    namespace fs = std::filesystem;
+    SavesDir dir;
+    dir.WritePair("<Profiles current_profile_name=\"A\" ><profile name=\"A\" guid=\"aa\" /></Profiles>\n");
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::string own = ".tmp." + std::to_string(::getpid()) + ".0";
+    for (const std::string& name :
+         std::vector<std::string>{"saves.xml.tmp.99999.0", "options.xml.tmp.4242.7", "saves.xml" + own, "notes.txt"}) {
+        kx::testing::WriteFileBytes(dir.File(name), "x");
+        fs::last_write_time(dir.File(name), hourAgo);
+    }
+    // Five damaged pairs, a minute apart, the newest last.
+    for (int i = 0; i < 5; ++i) {
+        const std::string stamp = ".corrupt-2026010" + std::to_string(i + 1) + "-120000";
+        for (const std::string& name : {"saves.xml" + stamp, "saves.xml.crc" + stamp}) {
+            kx::testing::WriteFileBytes(dir.File(name), "bad");
+            fs::last_write_time(dir.File(name), hourAgo + std::chrono::minutes(i));
+        }
+    }
+
+    CSavesFile(dir.Folder().string()).RemoveLeftovers();
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.Folder()))
+        left.insert(entry.path().filename().string());
+    const std::set<std::string> expected = {"saves.xml",
+                                            "saves.xml.crc",
+                                            "saves.xml" + own,
+                                            "notes.txt",
+                                            "saves.xml.corrupt-20260103-120000",
+                                            "saves.xml.crc.corrupt-20260103-120000",
+                                            "saves.xml.corrupt-20260104-120000",
+                                            "saves.xml.crc.corrupt-20260104-120000",
+                                            "saves.xml.corrupt-20260105-120000",
+                                            "saves.xml.crc.corrupt-20260105-120000"};
+    EXPECT_EQ(left, expected);
+    CProfileManager manager;
+    Loaded(manager, dir);
+    EXPECT_EQ(manager.EnumProfiles(), 1u);
 }
 
 // A child process saves with a write that fails half-way; the previous saves must still load.
