@@ -1,6 +1,8 @@
 #include "core/Application.h"
 
 #include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/PackFileSystem.h"
 #include "core/UserFolders.h"
 #include "core/misc/TextConversion.h"
 #include "platform/VirtualKeys.h"
@@ -14,6 +16,7 @@ namespace kx::core {
 namespace {
 
 constexpr uint32_t OpaqueBlack = 0xFF000000u;
+constexpr const char* PackRefusedText = "game.pack is invalid: the game's files are read from its folder instead.";
 constexpr auto InactiveSleep = std::chrono::milliseconds(50);
 
 std::u16string AsciiToWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -52,6 +55,10 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     // Owner-only: nothing here is for other users of the machine.
     if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder))
         diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
+    // The archive is checked when the string table and "game.xml" are read, before there is a log: its
+    // refusal is told now.
+    if (CPackFileSystem::Instance().WasRefused())
+        diag::ShowA("Error", PackRefusedText);
     KX_LOG("app", diag::LogInfo, "app created");
 }
 
