@@ -1,6 +1,8 @@
 #include "core/Application.h"
 
 #include "core/Logger.h"
+#include "core/MessageBox.h"
+#include "core/PackFileSystem.h"
 #include "core/UserFolders.h"
 #include "core/misc/TextConversion.h"
 #include "platform/VirtualKeys.h"
@@ -15,6 +17,7 @@ namespace kx::core {
 namespace {
 
 constexpr uint32_t OpaqueBlack = 0xFF000000u;
+constexpr const char* PackRefusedText = "game.pack is invalid: the game's files are read from its folder instead.";
 constexpr auto InactiveSleep = std::chrono::milliseconds(50);
 
 std::u16string AsciiToWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -53,6 +56,10 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     // Owner-only: nothing here is for other users of the machine.
     if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder))
         diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
+    // The archive is checked when the string table and "game.xml" are read, before there is a log: its
+    // refusal is told now.
+    if (CPackFileSystem::Instance().WasRefused())
+        diag::ShowA("Error", PackRefusedText);
     KX_LOG("app", diag::LogInfo, "app created");
 }
 
@@ -70,13 +77,13 @@ std::filesystem::path CApplication::ComputeAppDataFolder(const std::u16string& c
     const std::filesystem::path home = GetUserDataHome();
     if (home.empty())
         return {};
-    std::filesystem::path folder = home;
-    for (const std::u16string* part : {&company, &product}) {
-        const std::string safe = SanitizePathComponent(misc::WideToUtf8Uncapped(*part));
-        if (!safe.empty())
-            folder /= safe;
-    }
-    return folder;
+    const std::string safeCompany = SanitizePathComponent(misc::WideToUtf8Uncapped(company));
+    const std::string safeProduct = SanitizePathComponent(misc::WideToUtf8Uncapped(product));
+    // Without both names the folder would be the data home itself or a bare folder of one name, where other
+    // programs keep their own "log.kxlog" and "saves": a nameless game has no folder at all.
+    if (safeCompany.empty() || safeProduct.empty())
+        return {};
+    return home / safeCompany / safeProduct;
 }
 
 void CApplication::SetSystemIntegration(CSystemIntegration* integration)

@@ -93,7 +93,8 @@ public:
     void GetRendererMode(uint32_t& width, uint32_t& height, bool& is32Bit) const override;
     void RequestModeChange(bool is32Bit) override { m_renderer->RequestModeChange(is32Bit); }
 
-    // Per-user folder: data home / company / product, each name made safe as one path component.
+    // Per-user folder: data home / company / product, each name made safe as one path component; empty
+    // when either name is empty or the data home is unknown.
     static std::filesystem::path ComputeAppDataFolder(const std::u16string& company, const std::u16string& product);
 
 protected:

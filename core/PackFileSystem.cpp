@@ -61,6 +61,7 @@ CPackFileSystem::CPackFileSystem(const std::string& packPath, std::optional<std:
         m_size = size;
         if (!Validate()) {
             KX_LOG(Channel, diag::LogError, "game.pack is invalid");
+            m_refused = true;
             UnmapFile(view);
             m_base = nullptr;
             m_size = 0;

@@ -36,6 +36,8 @@ public:
     void EnumFiles(const char* mask, EnumCallback callback, void* user);
 
     bool HasArchive() const { return m_base != nullptr; }
+    // An archive was there but failed its checks (then no file comes from it).
+    bool WasRefused() const { return m_refused; }
     bool HasLanguage() const { return m_hasLanguage; }
     const char* GetLanguage() const { return m_language; }
 
@@ -57,6 +59,7 @@ private:
 
     char m_language[64] = {};
     bool m_hasLanguage = false;
+    bool m_refused = false;
     Range m_languageRange;
     const uint8_t* m_base = nullptr;
     size_t m_size = 0;

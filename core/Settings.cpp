@@ -2,6 +2,7 @@
 
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
+#include "core/MessageBox.h"
 #include "core/PackFileSystem.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
@@ -127,7 +128,15 @@ bool CSettings::LoadXml(const std::string& path)
 {
     KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
     std::string bytes;
-    if (!Reader()(path, bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
+    const bool read = Reader()(path, bytes);
+    // A property file far beyond any game's (a damaged or hostile one) would hold the start for many seconds
+    // and take gigabytes as settings.
+    if (read && bytes.size() > MaxPropertyFileBytes) {
+        diag::ShowFormatA("Error", "'%s' is %zu bytes, over the %zu MB a property file may have: it is not read.",
+                          path.c_str(), bytes.size(), MaxPropertyFileBytes >> 20);
+        return false;
+    }
+    if (!read || !LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
         return false;
     }

@@ -15,6 +15,9 @@ public:
     // Supplies the bytes of a content file by its path relative to the game's content; false when missing.
     using ContentReader = std::function<bool(const std::string& path, std::string& bytes)>;
 
+    // The largest property file LoadXml reads; a larger one is refused with a message box.
+    static constexpr size_t MaxPropertyFileBytes = size_t(64) << 20;
+
     // Through the content reader: the virtual file system unless a caller installs another.
     bool LoadXml(const std::string& path);
     // Straight from disk; a relative path is taken from the current directory.

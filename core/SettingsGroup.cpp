@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -335,7 +336,8 @@ bool CSettingsGroup::ReadValue(const Name& name, float& out) const
     double real = 0;
     if (!v || !ParseNumber(name, v->second.str(), unused, &real))
         return false;
-    out = static_cast<float>(real);
+    // A double beyond the float range has no float value to convert to: it reads as the infinity of its sign.
+    out = std::fabs(real) > double(FLT_MAX) ? (real > 0 ? HUGE_VALF : -HUGE_VALF) : static_cast<float>(real);
     return true;
 }
 

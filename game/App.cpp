@@ -58,6 +58,10 @@ constexpr size_t ReplayFileCapacity = 88;
 constexpr const char* PropertyFiles[] = {"properties/constants.xml", "properties/effects.xml",
                                          "properties/guitemplates.xml", "properties/gui.xml"};
 
+constexpr const char* NamelessGameText =
+    "\"game.xml\" gives no company or no product name (or could not be read): the game has no folder of its own "
+    "for its log and saves and cannot start.";
+
 constexpr int DefaultLuaMegabytes = 20;
 // The pool size is a 32-bit byte count.
 constexpr int MaxLuaMegabytes = 4095;
@@ -131,6 +135,12 @@ bool CApp::Init()
     // Objects declared invisible are not created at all in the game.
     kx::misc::anim::CClip::SetLoadInvisibleObjects(false);
 
+    // A game without both names has no folder of its own: its log and saves would land in the data home or
+    // in another program's folder, so it does not start.
+    if (m_company.empty() || m_product.empty()) {
+        kx::diag::ShowA("Error", NamelessGameText);
+        return false;
+    }
     SetSystemIntegration(m_platform.get());
 
     m_appDataFolder = ComputeAppDataFolder(m_company, m_product);

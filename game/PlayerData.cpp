@@ -1,7 +1,9 @@
 #include "game/PlayerData.h"
 
+#include "core/FileFunctions.h"
 #include "game/options/GameOptions.h"
 #include "game/profiles/ProfileManager.h"
+#include "game/profiles/SavesFile.h"
 #include "game/records/RecordTable.h"
 
 namespace game {
@@ -11,6 +13,7 @@ void OpenPlayerData(const std::u16string& savesFolder, uint32_t windowedWidth, u
     CProfileManager& profiles = CProfileManager::Instance();
     CGameOptions& options = CGameOptions::Instance();
     profiles.SetSavesFolder(savesFolder);
+    CSavesFile(kx::core::NarrowPath(savesFolder)).RemoveLeftovers();
     options.SetFolder(savesFolder);
     options.SetWindowedSize(windowedWidth, windowedHeight);
     options.Load();

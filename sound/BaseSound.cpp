@@ -1,6 +1,7 @@
 #include "sound/BaseSound.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx::sound {
 
@@ -8,6 +9,9 @@ float Clamp(float v, float a, float b)
 {
     if (a > b)
         std::swap(a, b);
+    // Not a number compares false both ways: it would pass through and later be cast to an integer.
+    if (std::isnan(v))
+        return a;
     if (v < a)
         return a;
     if (v > b)

@@ -13,6 +13,9 @@
 #include "game/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
 
+#include <cmath>
+#include <type_traits>
+
 namespace game {
 
 namespace {
@@ -27,14 +30,43 @@ void ReadOption(const CSettingsGroup& group, const char* key, T& out)
         option->ReadValue("value", out);
 }
 
+// As ReadOption, into [low, high]: a value outside is cut to the nearer end, and one that is no finite number
+// (a hand edit, "nan", "1e39" beyond the float range) is refused, keeping what out held; each with a log line.
+template <class T>
+void ReadOptionInRange(const CSettingsGroup& group, const char* key, T& out, T low, T high)
+{
+    const CSettingsGroup* option = group.GetChildByAttributeRef("option", "id", key);
+    if (!option || !option->IsValue("value"))
+        return;
+    const std::string& text = option->GetValue("value");
+    T value = out;
+    bool number = option->ReadValue("value", value);
+    if constexpr (std::is_floating_point_v<T>)
+        number = number && std::isfinite(value);
+    if (!number) {
+        KX_LOG("app", kx::diag::LogWarning, "option \"%s\" value \"%s\" is not a finite number: kept %g", key,
+               text.c_str(), double(out));
+        return;
+    }
+    if (value < low || value > high) {
+        const T cut = value < low ? low : high;
+        KX_LOG("app", kx::diag::LogWarning, "option \"%s\" value \"%s\" is outside %g..%g: %g used", key, text.c_str(),
+               double(low), double(high), double(cut));
+        value = cut;
+    }
+    out = value;
+}
+
 void ReadProfileOptions(const CSettingsGroup& group, CGameOptions::ProfileOptions& out)
 {
-    ReadOption(group, "brightness", out.brightness);
-    ReadOption(group, "sound_volume", out.soundVolume);
-    ReadOption(group, "music_volume", out.musicVolume);
-    ReadOption(group, "voice_volume", out.voiceVolume);
+    using Ranges = CGameOptions::Ranges;
+    ReadOptionInRange(group, "brightness", out.brightness, Ranges::MinBrightness, Ranges::MaxBrightness);
+    ReadOptionInRange(group, "sound_volume", out.soundVolume, 0.0f, Ranges::MaxVolume);
+    ReadOptionInRange(group, "music_volume", out.musicVolume, 0.0f, Ranges::MaxVolume);
+    ReadOptionInRange(group, "voice_volume", out.voiceVolume, 0.0f, Ranges::MaxVolume);
     ReadOption(group, "custom_cursors", out.customCursors);
-    ReadOption(group, "dificulty_level", out.dificultyLevel);
+    ReadOptionInRange(group, "dificulty_level", out.dificultyLevel, int(CGameOptions::DificultyLevelNoirmal),
+                      int(CGameOptions::DificultyLevelHard));
 }
 
 void WriteOption(kx::misc::CXmlElement& parent, const char* id, const char* value)
@@ -170,6 +202,15 @@ bool CGameOptions::RestoreResolution()
 {
     m_screenMode = m_savedScreenMode;
     return ApplyOptionsChanges();
+}
+
+bool CGameOptions::Finite(const char* name, float value)
+{
+    if (std::isfinite(value))
+        return true;
+    // Not a number or an infinity would reach the mixer and be written back into "options.xml".
+    KX_LOG("app", kx::diag::LogWarning, "CGameOptions::Set%s: %g refused, the value stays", name, double(value));
+    return false;
 }
 
 bool CGameOptions::SetScreenMode(const ScreenModeInfo& mode)

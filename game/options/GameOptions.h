@@ -25,6 +25,15 @@ class CGameOptions {
 public:
     enum DificultyLevel { DificultyLevelNoirmal = 0, DificultyLevelHard = 1 };
 
+    // What "options.xml" and "default_options" may hold. Volumes go to the mixer's groups unchanged, and the
+    // mixer takes 0..100: a game may keep them on that scale or on 0..1. The engine does not use the brightness,
+    // so a game's own scale of either kind, with negative values, fits.
+    struct Ranges {
+        static constexpr float MaxVolume = 100.0f;
+        static constexpr float MinBrightness = -100.0f;
+        static constexpr float MaxBrightness = 100.0f;
+    };
+
     struct ProfileOptions {
         int dificultyLevel = 0;
         std::u16string guid;
@@ -65,13 +74,29 @@ public:
     bool GetProportionsMode() const { return m_screenMode.saveProportions; }
     void SetProportionsMode(bool on) { m_screenMode.saveProportions = on; }
     float GetSoundVolume() const { return m_options.soundVolume; }
-    void SetSoundVolume(float volume) { m_options.soundVolume = volume; }
+    void SetSoundVolume(float volume)
+    {
+        if (Finite("SoundVolume", volume))
+            m_options.soundVolume = volume;
+    }
     float GetMusicVolume() const { return m_options.musicVolume; }
-    void SetMusicVolume(float volume) { m_options.musicVolume = volume; }
+    void SetMusicVolume(float volume)
+    {
+        if (Finite("MusicVolume", volume))
+            m_options.musicVolume = volume;
+    }
     float GetVoiceVolume() const { return m_options.voiceVolume; }
-    void SetVoiceVolume(float volume) { m_options.voiceVolume = volume; }
+    void SetVoiceVolume(float volume)
+    {
+        if (Finite("VoiceVolume", volume))
+            m_options.voiceVolume = volume;
+    }
     float GetBrightness() const { return m_options.brightness; }
-    void SetBrightness(float value) { m_options.brightness = value; }
+    void SetBrightness(float value)
+    {
+        if (Finite("Brightness", value))
+            m_options.brightness = value;
+    }
     bool IsCustomCursors() const { return m_options.customCursors; }
     void SetCustomCursors(bool on) { m_options.customCursors = on; }
     int GetDificultyLevel() const { return m_options.dificultyLevel; }
@@ -81,6 +106,8 @@ public:
     const std::map<std::u16string, ProfileOptions>& GetProfileOptions() const { return m_profiles; }
 
 private:
+    // False, with a log line, for not a number and the infinities.
+    static bool Finite(const char* name, float value);
     ProfileOptions MakeDefault(const std::u16string& guid) const;
     void ReadTree();
 

@@ -102,6 +102,15 @@ void CProfileManager::SetCurrentProfile(unsigned index)
         MakeCurrent(*std::next(m_profiles.begin(), index));
 }
 
+CSavesFile CProfileManager::Files() const
+{
+    // The same reader that loads the profiles decides whether a matching document can be read.
+    return CSavesFile(kx::core::NarrowPath(m_savesFolder), [](const std::string& bytes) {
+        kx::core::CSettings probe;
+        return probe.LoadXmlBuffer(bytes.data(), bytes.size(), "saves.xml");
+    });
+}
+
 bool CProfileManager::Save() const
 {
     kx::misc::CXmlWriter writer(true);
@@ -115,18 +124,18 @@ bool CProfileManager::Save() const
             profile.SaveXml(element);
         }
     }
-    return CSavesFile(kx::core::NarrowPath(m_savesFolder)).Write(writer);
+    return Files().Write(writer);
 }
 
 void CProfileManager::Load()
 {
-    const CSavesFile::Contents contents = CSavesFile(kx::core::NarrowPath(m_savesFolder)).Read();
+    const CSavesFile::Contents contents = Files().Read();
     Clear();
-    if (contents.source == CSavesFile::Source::None) {
-        // Nothing good to read: a new player, or a bad pair without a backup (the corrupt case of old).
-        m_corrupt = m_corrupt || contents.mismatch;
+    // Whenever what loads is not what was last written (the backup, or nothing), the scripts can tell the
+    // player; the flag stays until a script clears it.
+    m_corrupt = m_corrupt || contents.damaged;
+    if (contents.source == CSavesFile::Source::None)
         return;
-    }
     if (!ReadDocument(contents.bytes))
         KX_LOG("app", kx::diag::LogError, "CSettings::LoadXml failed on file %s",
                kx::core::NarrowPath(kx::misc::AppendPath(m_savesFolder, u"saves.xml")).c_str());

@@ -4,6 +4,7 @@
 
 #include "core/Settings.h"
 #include "game/profiles/Profile.h"
+#include "game/profiles/SavesFile.h"
 
 #include <list>
 #include <string>
@@ -21,8 +22,9 @@ public:
     void SetSavesFolder(const std::u16string& folder);
     const std::u16string& GetSavesFolder() const { return m_savesFolder; }
 
-    // Reads "saves.xml" when its checksum matches. A pair that does not match is kept aside and the last good
-    // pair is loaded; with none the corrupt flag is set and no profile exists.
+    // Reads "saves.xml" when its checksum matches and it can be read. A pair that does not match or cannot be
+    // read is kept aside, the last good pair is loaded and the corrupt flag is set; without a good pair no
+    // profile exists.
     void Load();
     // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written.
     bool Save() const;
@@ -46,6 +48,7 @@ public:
     void SetCorruptFlag(bool corrupt) { m_corrupt = corrupt; }
 
 private:
+    CSavesFile Files() const;
     CProfile* Find(const std::u16string& name);
     void MakeCurrent(CProfile& profile);
 

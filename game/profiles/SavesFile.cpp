@@ -6,12 +6,16 @@
 #include "core/SafeFile.h"
 #include "core/XmlWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace game {
 
@@ -53,7 +57,10 @@ bool Exists(const std::string& path) { return core::FileAccessA(path.c_str()) ==
 } // namespace
 
 // Without a folder the files lie in the working directory, never at the root.
-CSavesFile::CSavesFile(std::string folder) : m_folder(folder.empty() ? "." : std::move(folder)) {}
+CSavesFile::CSavesFile(std::string folder, Readable readable)
+    : m_folder(folder.empty() ? "." : std::move(folder)), m_readable(std::move(readable))
+{
+}
 
 int32_t CSavesFile::Checksum(const std::string& bytes, bool exists)
 {
@@ -84,7 +91,12 @@ CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::st
     return pair;
 }
 
-bool CSavesFile::KeepAside(const Pair& pair) const
+bool CSavesFile::Usable(const Pair& pair) const
+{
+    return pair.exists && pair.Good() && (!m_readable || m_readable(pair.bytes));
+}
+
+bool CSavesFile::KeepAside(const Pair& pair, const char* reason) const
 {
     for (int attempt = 0; attempt < MaxAsideNames; ++attempt) {
         const std::string suffix = AsideSuffix(attempt);
@@ -94,12 +106,11 @@ bool CSavesFile::KeepAside(const Pair& pair) const
             (!pair.exists || core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app")) &&
             (!pair.checksumExists || core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app"));
         if (kept)
-            KX_LOG("app", kx::diag::LogWarning, "\"%s\" does not match \"%s\"; both kept as \"*%s\"",
-                   MainPath().c_str(), ChecksumPath().c_str(), suffix.c_str());
+            KX_LOG("app", kx::diag::LogWarning, "\"%s\" %s; it and \"%s\" kept as \"*%s\"", MainPath().c_str(), reason,
+                   ChecksumPath().c_str(), suffix.c_str());
         return kept;
     }
-    KX_LOG("app", kx::diag::LogError, "\"%s\" does not match its checksum and no name is free to keep it aside",
-           MainPath().c_str());
+    KX_LOG("app", kx::diag::LogError, "\"%s\" %s and no name is free to keep it aside", MainPath().c_str(), reason);
     return false;
 }
 
@@ -107,15 +118,19 @@ CSavesFile::Contents CSavesFile::Read() const
 {
     Contents contents;
     const Pair main = ReadPair(MainPath(), ChecksumPath());
-    if (main.Good()) {
-        contents.source = main.exists ? Source::Main : Source::None;
+    if (main.Good() && !main.exists)
+        return contents; // a new player
+    if (Usable(main)) {
+        contents.source = Source::Main;
         contents.bytes = main.bytes;
         return contents;
     }
-    contents.mismatch = true;
-    const bool kept = KeepAside(main);
+    contents.damaged = true;
+    // A document that matches its checksum but cannot be read (nested too deep for the reader, say) would
+    // otherwise give an empty list that the next save writes over it.
+    const bool kept = KeepAside(main, main.Good() ? "cannot be read" : "does not match its checksum");
     const Pair backup = ReadPair(BackupPath(), BackupChecksumPath());
-    if (backup.exists && backup.Good()) {
+    if (Usable(backup)) {
         KX_LOG("app", kx::diag::LogWarning, "loading the last good saves from \"%s\"", BackupPath().c_str());
         contents.source = Source::Backup;
         contents.bytes = backup.bytes;
@@ -128,16 +143,51 @@ CSavesFile::Contents CSavesFile::Read() const
     return contents;
 }
 
+void CSavesFile::RemoveLeftovers() const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto start = fs::file_time_type::clock::now();
+    const std::string ownTemporary = ".tmp." + std::to_string(::getpid()) + ".";
+    // Kept-aside documents by age; each takes its checksum file with it.
+    std::vector<std::pair<fs::file_time_type, fs::path>> aside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
+            continue;
+        const fs::file_time_type written = entry.last_write_time(ec);
+        if (ec)
+            continue;
+        if (name.find(".tmp.") != std::string::npos && name.find(ownTemporary) == std::string::npos &&
+            written < start) {
+            if (fs::remove(entry.path(), ec))
+                KX_LOG("app", kx::diag::LogInfo, "removed \"%s\", left by an interrupted save", name.c_str());
+        } else if (name.rfind("saves.xml.corrupt-", 0) == 0) {
+            aside.emplace_back(written, entry.path());
+        }
+    }
+    if (aside.size() <= KeptAsidePairs)
+        return;
+    std::sort(aside.begin(), aside.end());
+    for (size_t i = 0; i + KeptAsidePairs < aside.size(); ++i) {
+        const std::string name = aside[i].second.filename().string();
+        const std::string suffix = name.substr(std::string("saves.xml").size());
+        fs::remove(aside[i].second, ec);
+        fs::remove(fs::path(m_folder) / ("saves.xml.crc" + suffix), ec);
+        KX_LOG("app", kx::diag::LogInfo, "removed the old damaged saves \"%s\"", name.c_str());
+    }
+}
+
 bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
 {
     // The pair being replaced becomes the backup, but only while it is good: a pair that failed its checksum
-    // must not push out the last good state.
+    // or cannot be read must not push out the last good state.
     const Pair main = ReadPair(MainPath(), ChecksumPath());
-    if (main.Good() && main.exists) {
+    if (Usable(main)) {
         if (!core::WriteFileSafely(BackupPath(), main.bytes, "app") ||
             !core::WriteFileSafely(BackupChecksumPath(), main.checksumText, "app"))
             KX_LOG("app", kx::diag::LogWarning, "saving without a backup of the previous saves");
-    } else if (main.Good()) {
+    } else if (main.Good() && !main.exists) {
         // No saves yet: an old backup must not come back after an interrupted first save.
         ::unlink(BackupPath().c_str());
         ::unlink(BackupChecksumPath().c_str());

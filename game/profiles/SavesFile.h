@@ -1,10 +1,12 @@
 #pragma once
 // "saves.xml" and its checksum file "saves.xml.crc" as one unit that no crash can lose. Before a save
 // replaces a pair whose checksum matches, the pair is copied to "saves.xml.bak" and "saves.xml.bak.crc";
-// each file is replaced through the safe-write helper. A pair that fails its checksum at load is copied aside
-// under a new name (never deleted); when the backup pair is good it is loaded and copied back in its place.
+// each file is replaced through the safe-write helper. A pair that fails its checksum, or whose document the
+// reader cannot take although the checksum matches, is copied aside under a new name (never deleted) at load
+// and never becomes the backup; when the backup pair is good it is loaded and copied back in its place.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kx::misc {
@@ -21,12 +23,15 @@ public:
         // The bytes whose checksum matched; empty when the pair is missing (a new player) or none was good.
         std::string bytes;
         Source source = Source::None;
-        // The main pair failed its checksum (whatever could be recovered).
-        bool mismatch = false;
+        // The main pair failed its checksum or could not be read (whatever could be recovered): what is
+        // loaded is not what was last written.
+        bool damaged = false;
     };
+    // Whether a document whose checksum matched can be read.
+    using Readable = std::function<bool(const std::string& bytes)>;
 
-    // folder: UTF-8 path of the saves folder.
-    explicit CSavesFile(std::string folder);
+    // folder: UTF-8 path of the saves folder. Without a reader check every matching document counts as read.
+    explicit CSavesFile(std::string folder, Readable readable = {});
 
     Contents Read() const;
     // Writes the document and then its checksum; false (after a log line) when either could not be written,
@@ -37,6 +42,12 @@ public:
     std::string ChecksumPath() const { return MainPath() + ".crc"; }
     std::string BackupPath() const { return MainPath() + ".bak"; }
     std::string BackupChecksumPath() const { return BackupPath() + ".crc"; }
+
+    // What saves cut short by a kill leave in the folder: temporaries of the safe writer that are older than
+    // this call and not this process's own, and the pairs kept aside beyond the newest KeptAsidePairs (oldest
+    // go first). Called at start, before anything is written.
+    void RemoveLeftovers() const;
+    static constexpr size_t KeptAsidePairs = 3;
 
     // The stored checksum as the file holds it ("%d"), -1 when it cannot be read.
     static int32_t ReadChecksum(const std::string& path);
@@ -54,10 +65,13 @@ private:
         bool Good() const;
     };
     Pair ReadPair(const std::string& document, const std::string& checksum) const;
+    // Present, matching its checksum and readable.
+    bool Usable(const Pair& pair) const;
     // False when the pair could not be copied aside (then nothing may replace it).
-    bool KeepAside(const Pair& pair) const;
+    bool KeepAside(const Pair& pair, const char* reason) const;
 
     std::string m_folder;
+    Readable m_readable;
 };
 
 } // namespace game

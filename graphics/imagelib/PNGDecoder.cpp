@@ -10,6 +10,8 @@ namespace kx::misc::imagelib {
 
 namespace {
 
+constexpr uint64_t MaxDeflateRatio = 1032;
+
 // libpng reports errors by calling a function that must not return; it jumps back into the
 // operation, whose frame holds nothing that needs a destructor between setjmp and the jump.
 struct PngContext {
@@ -101,6 +103,11 @@ bool CPNGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedIm
         png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
+    // Deflate packs at most 1032 bytes into one: a file too short to hold the rows its header declares is
+    // refused before the pixels are allocated (a 69-byte file may declare 16384 x 16384).
+    const uint64_t rawRow = (uint64_t(width) * png_get_channels(png, info) * uint64_t(bitDepth) + 7) / 8 + 1;
+    if (rawRow * height > uint64_t(count) * MaxDeflateRatio)
+        png_error(png, "image data too short for the declared size");
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)

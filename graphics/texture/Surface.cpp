@@ -72,7 +72,7 @@ void CSurface::Unlink()
 
 platform::IDeviceTexture* CSurface::GetDeviceTexture()
 {
-    if (!m_texture && g_host) {
+    if (!m_texture && g_host && !(m_flags & FlagLoadFailed)) {
         g_host->LoadSurfaceData(*this);
         m_flags &= ~FlagUnloaded;
     }

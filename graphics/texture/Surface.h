@@ -33,6 +33,8 @@ public:
         FlagUnloaded = 0x04,
         FlagRenderTarget = 0x08,
         FlagNearest = 0x10,
+        // Its device texture could not be made: it is not tried again on every use.
+        FlagLoadFailed = 0x20,
     };
 
     static void SetHost(ISurfaceHost* host);

@@ -237,7 +237,11 @@ CSurface* CTextureManager::CreateRenderTarget(uint16_t width, uint16_t height)
 void CTextureManager::LoadSurfaceData(CSurface& surface)
 {
     if (!surface.PeekDeviceTexture() && !CreateDeviceTexture(surface)) {
-        KX_LOG(Channel, diag::LogError, "Can't create surface");
+        // A file whose header gives no usable size fails the same way on every frame it is drawn in.
+        KX_LOG(Channel, diag::LogError, "Can't create surface \"%.*s\" of %ux%u; it stays empty",
+               int(surface.GetPath().size()), surface.GetPath().data(), unsigned(surface.GetWidth()),
+               unsigned(surface.GetHeight()));
+        surface.SetFlags(surface.GetFlags() | CSurface::FlagLoadFailed);
         return;
     }
     if (surface.GetPixels()) {

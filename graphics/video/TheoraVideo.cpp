@@ -58,9 +58,11 @@ bool CTheoraVideo::LoadFiles(std::initializer_list<std::string_view> paths)
     m_frameCount = uint32_t(lastFrame + 1);
     m_time = 0;
     m_ended = false;
+    // A file whose headers parse but whose pictures are cut off ends on the first frame, and the end lets
+    // the decoders go: the name for the log line is taken while they are still here.
+    const std::string colourPath = m_decoders[0]->source.GetPath();
     if (!TakeNextFrame() || !Convert()) {
-        KX_LOG(kChannel, diag::LogError, "video \"%s\": no picture could be decoded%s",
-               m_decoders[0]->source.GetPath().c_str(),
+        KX_LOG(kChannel, diag::LogError, "video \"%s\": no picture could be decoded%s", colourPath.c_str(),
                m_decoderCount > 1 ? " (or the colour and alpha videos differ in size)" : "");
         ReleaseState();
         m_ended = false;
@@ -72,8 +74,8 @@ bool CTheoraVideo::LoadFiles(std::initializer_list<std::string_view> paths)
         m_surface =
             core::CTextureManager::Instance().CreateSurface(uint16_t(colour.Width()), uint16_t(colour.Height()));
         if (!m_surface) {
-            KX_LOG(kChannel, diag::LogError, "video \"%s\": no surface of %dx%d",
-                   m_decoders[0]->source.GetPath().c_str(), colour.Width(), colour.Height());
+            KX_LOG(kChannel, diag::LogError, "video \"%s\": no surface of %dx%d", colourPath.c_str(), colour.Width(),
+                   colour.Height());
             ReleaseState();
             return false;
         }

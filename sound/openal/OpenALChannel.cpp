@@ -83,9 +83,20 @@ uint32_t COpenALChannel::FillChunk(uint8_t* block, uint32_t size)
 void COpenALChannel::Start()
 {
     Scope lock(m_lock);
+    StartLocked(true);
+}
+
+void COpenALChannel::StartLocked(bool play)
+{
     if (m_state != Stopped || !m_hasDeviceObjects || !IsBusy())
         return;
     const int format = Format();
+    // A stopped source counts every queued buffer as processed, so the refill thread would stream the whole
+    // file through a channel that waits paused: it waits in the initial state instead.
+    if (!play) {
+        alSourceRewind(m_source);
+        KX_AL_CHECK();
+    }
     m_nextBuffer = 0;
     uint8_t chunk[ChunkSize];
     for (int i = 0; i < BufferCount; ++i) {
@@ -103,6 +114,11 @@ void COpenALChannel::Start()
         KX_AL_CHECK();
     }
     alSourcef(m_source, AL_GAIN, m_gain);
+    if (!play) {
+        // Queued but never played: the source waits in its initial state until Resume plays it.
+        m_state = Paused;
+        return;
+    }
     alSourcePlay(m_source);
     KX_AL_CHECK();
     m_state = Playing;
@@ -121,6 +137,7 @@ void COpenALChannel::Pause()
 void COpenALChannel::Resume()
 {
     Scope lock(m_lock);
+
     if (m_state != Paused || !m_hasDeviceObjects)
         return;
     alSourcePlay(m_source);
@@ -240,6 +257,9 @@ void COpenALChannel::SetPosition(double seconds)
     Scope lock(m_lock);
     if (!IsBusy())
         return;
+    // A paused sound stays silent where it was moved to, and plays from there once resumed.
+    const bool paused = m_state == Paused;
+
     StopLocked();
     if (!m_decoder->SeekToTime(seconds)) {
         m_timeOffset = 0;
@@ -247,7 +267,7 @@ void COpenALChannel::SetPosition(double seconds)
     } else {
         m_timeOffset = seconds;
     }
-    Start();
+    StartLocked(!paused);
 }
 
 double COpenALChannel::GetDuration()
@@ -282,10 +302,11 @@ void COpenALChannel::ResumeAfterReset(uint32_t now, bool deviceReady)
             m_resumeAfterReset = false;
             // A paused sound did not go on playing while the device changed.
             const double elapsed = m_pausedAtSuspend ? 0.0 : double(now - m_suspendTime) / 1000.0;
+            // Marked paused first, so that the move keeps it silent.
+            if (m_pausedAtSuspend)
+                m_state = Paused;
             SetPosition(m_savedTime + elapsed);
             SetGain(m_gain);
-            if (m_pausedAtSuspend)
-                Pause();
         }
     }
     m_lock.Leave();

@@ -41,7 +41,7 @@ public:
     float GetGain() const { return m_gain; }
     // Seconds played since the start of the stream (or of the last seek target); grows across loops.
     double GetPosition();
-    // Always leaves the channel playing, also when it was paused.
+    // A paused channel stays paused, and plays from the new position once resumed.
     void SetPosition(double seconds);
     double GetDuration();
 
@@ -55,6 +55,8 @@ public:
 
 private:
     uint32_t FillChunk(uint8_t* block, uint32_t size);
+    // Queues the first buffers of a stopped channel; play false leaves it paused before its first sample.
+    void StartLocked(bool play);
     int Format() const;
     void StopLocked();
 

@@ -196,6 +196,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
         LogCapture log(dir.Path());
         CPackFileSystem fs("game.pack", std::string());
         EXPECT_FALSE(fs.HasArchive()) << c.what;
+        EXPECT_TRUE(fs.WasRefused()) << c.what;
         EXPECT_TRUE(log.Contains("[gamepack][3]: game.pack is invalid")) << c.what;
         EXPECT_EQ(Read(fs, "x.txt"), "disk x") << c.what;
         EXPECT_EQ(Read(fs, "y.txt"), "<none>") << c.what;
@@ -205,6 +206,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
     LogCapture log(dir.Path());
     CPackFileSystem fs("game.pack", std::string());
     EXPECT_TRUE(fs.HasArchive());
+    EXPECT_FALSE(fs.WasRefused());
     EXPECT_EQ(Read(fs, "y.txt"), "pack y");
     EXPECT_FALSE(log.Contains("invalid"));
 }

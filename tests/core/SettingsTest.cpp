@@ -205,6 +205,24 @@ TEST(SettingsTest, FailedLoadsLogAndLeaveTheTreeAsItWas)
     EXPECT_TRUE(log.Contains("[core][0]: CSettings::LoadXml loading good.xml"));
 }
 
+TEST(SettingsTest, PropertyFilesOverTheLimitAreRefusedWithAMessage)
+{
+    // A well-formed document one byte over the limit.
+    const auto document = [](size_t size) {
+        std::string text = kDecl + "<gui><a/><!--";
+        text.append(size - text.size() - 3, 'x');
+        return text + "-->";
+    };
+    ContentFiles files({{"huge.xml", document(CSettings::MaxPropertyFileBytes + 1)}, {"small.xml", document(4096)}});
+    kx::test::CLogCapture log;
+    CSettings settings;
+    EXPECT_FALSE(settings.LoadXml("huge.xml"));
+    EXPECT_EQ(Ids(settings), "");
+    EXPECT_EQ(log.Count("'huge.xml' is 67108865 bytes, over the 64 MB a property file may have"), 1) << log.Text();
+    EXPECT_TRUE(settings.LoadXml("small.xml"));
+    EXPECT_EQ(Ids(settings), "gui: ");
+}
+
 TEST(SettingsTest, AFileCutShortKeepsTheGroupsReadBeforeTheCut)
 {
     const size_t cut = kGui.find("<window id=\"loading\"") + 10;

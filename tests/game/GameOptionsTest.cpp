@@ -4,10 +4,12 @@
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -152,6 +154,66 @@ TEST(GameOptions, OptionsWithoutGuidAreFiledUnderTheEmptyGuid)
     ASSERT_EQ(options.GetProfileOptions().count(u""), 1u);
     EXPECT_FLOAT_EQ(options.GetProfileOptions().at(u"").soundVolume, 0.5f);
     EXPECT_FLOAT_EQ(options.GetProfileOptions().at(u"x").soundVolume, 0.0f) << "a bad number keeps the default";
+}
+
+TEST(GameOptions, ValuesAreReadIntoTheirRangesAndNonNumbersKeepTheDefault)
+{
+    Constants constants(R"(<option id="sound_volume" value="50"/><option id="brightness" value="0.5"/>
+                           <option id="dificulty_level" value="1"/>)");
+    const struct {
+        const char* id;
+        const char* value;
+        float expected;
+        bool logged;
+    } cases[] = {
+        {"sound_volume", "1e39", 50, true}, {"sound_volume", "nan", 50, true}, {"sound_volume", "-inf", 50, true},
+        {"sound_volume", "150", 100, true}, {"sound_volume", "-1", 0, true},   {"sound_volume", "0.25", 0.25f, false},
+        {"sound_volume", "80", 80, false},  {"brightness", "inf", 0.5f, true}, {"brightness", "-0.3", -0.3f, false},
+        {"brightness", "1e6", 100, true},   {"dificulty_level", "7", 1, true}, {"dificulty_level", "-2", 0, true},
+        {"dificulty_level", "0", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + "=" + c.value);
+        kx::test::CLogCapture log;
+        CGameOptions options(constants.Group());
+        const std::string xml =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Options><Profiles_Options><profile_options "
+                        "guid=\"g\"><option id=\"") +
+            c.id + "\" value=\"" + c.value + "\"/></profile_options></Profiles_Options></Options>";
+        ASSERT_TRUE(options.ReadDocument(xml));
+        const CGameOptions::ProfileOptions& read = options.GetProfileOptions().at(u"g");
+        const float got = std::string(c.id) == "sound_volume" ? read.soundVolume
+                          : std::string(c.id) == "brightness" ? read.brightness
+                                                              : float(read.dificultyLevel);
+        EXPECT_FLOAT_EQ(got, c.expected);
+        EXPECT_EQ(log.Count(std::string("option \"") + c.id + "\""), c.logged ? 1 : 0) << log.Text();
+    }
+}
+
+TEST(GameOptions, SettersRefuseNonNumbersSoNoneReachesTheMixerOrTheFile)
+{
+    SavesDir dir;
+    Constants constants("");
+    CGameOptions options(constants.Group());
+    options.SetFolder(dir.WideFolder());
+    options.SelectProfileOptions(u"g");
+    options.SetSoundVolume(40);
+    options.SetMusicVolume(30);
+    options.SetVoiceVolume(20);
+    options.SetBrightness(0.5f);
+    options.SetSoundVolume(std::nanf(""));
+    options.SetMusicVolume(HUGE_VALF);
+    options.SetVoiceVolume(-HUGE_VALF);
+    options.SetBrightness(std::nanf(""));
+    EXPECT_FLOAT_EQ(options.GetSoundVolume(), 40);
+    EXPECT_FLOAT_EQ(options.GetMusicVolume(), 30);
+    EXPECT_FLOAT_EQ(options.GetVoiceVolume(), 20);
+    EXPECT_FLOAT_EQ(options.GetBrightness(), 0.5f);
+    options.UpdateLocalSettings();
+    ASSERT_TRUE(options.Save());
+    const std::string file = dir.Read("options.xml");
+    EXPECT_EQ(file.find("inf"), std::string::npos) << file;
+    EXPECT_EQ(file.find("nan"), std::string::npos) << file;
 }
 
 // Applying drives the application's screen mode, the renderer's letterbox and the cursor manager.

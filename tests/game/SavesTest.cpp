@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <random>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +119,8 @@ TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
 
     CProfileManager manager;
     Loaded(manager, dir);
-    EXPECT_FALSE(manager.GetCorruptFlag());
+    // The last play was rolled back: the scripts can tell the player.
+    EXPECT_TRUE(manager.GetCorruptFlag());
     ASSERT_NE(manager.GetCurrentProfile(), nullptr);
     EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 1);
 
@@ -134,6 +137,7 @@ TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
     // The good pair took the bad one's place: the next start loads it without a new copy aside.
     CProfileManager again;
     Loaded(again, dir);
+    EXPECT_FALSE(again.GetCorruptFlag());
     EXPECT_EQ(again.GetCurrentProfile()->GetPointsCount(), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Folder()), {}), 6);
 }
@@ -168,6 +172,104 @@ TEST(SavesCorrupt, WithoutAGoodBackupTheCorruptFlagIsSetAndTheFileSurvivesTheNex
                 kept += kx::testing::ReadFileBytes(entry.path()) == document;
         EXPECT_EQ(kept, 1);
     }
+}
+
+// Names of the files kept aside in the saves folder, with their bytes.
+std::map<std::string, std::string> KeptAside(const SavesDir& dir)
+{
+    std::map<std::string, std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+            kept[entry.path().filename().string()] = kx::testing::ReadFileBytes(entry.path());
+    return kept;
+}
+
+// A document nested deeper than the reader goes, with a checksum that matches it.
+std::string TooDeep()
+{
+    std::string xml = "<Profiles current_profile_name=\"A\" ><profile name=\"A\" guid=\"aa\" />";
+    for (int i = 0; i < 80; ++i)
+        xml += "<n>";
+    for (int i = 0; i < 80; ++i)
+        xml += "</n>";
+    return xml + "</Profiles>\n";
+}
+
+TEST(SavesUnreadable, AMatchingPairThatCannotBeReadIsKeptAsideAndNeverBecomesTheBackup)
+{
+    for (const bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "with a good backup" : "without a backup");
+        SavesDir dir;
+        if (withBackup) {
+            CProfileManager first;
+            Loaded(first, dir);
+            first.CreateProfile(u"Ann", true)->SetPointsCount(5);
+            ASSERT_TRUE(first.Save());
+            ASSERT_TRUE(first.Save());
+        }
+        dir.WritePair(TooDeep());
+        const std::string deep = dir.Read("saves.xml");
+
+        // Two runs of the game, each saving at exit.
+        for (int run = 0; run < 2; ++run) {
+            CProfileManager manager;
+            Loaded(manager, dir);
+            EXPECT_EQ(manager.GetCorruptFlag(), run == 0) << run;
+            if (withBackup) {
+                ASSERT_NE(manager.GetCurrentProfile(), nullptr) << run;
+                EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 5) << run;
+            } else {
+                EXPECT_EQ(manager.EnumProfiles(), 0u) << run;
+            }
+            ASSERT_TRUE(manager.Save());
+        }
+        const auto kept = KeptAside(dir);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept.begin()->second, deep);
+        EXPECT_NE(dir.Read("saves.xml.bak"), deep);
+    }
+}
+
+TEST(SavesLeftovers, TemporariesOfKilledSavesAndOldDamagedPairsAreRemovedAtStart)
+{
+    namespace fs = std::filesystem;
+    SavesDir dir;
+    dir.WritePair("<Profiles current_profile_name=\"A\" ><profile name=\"A\" guid=\"aa\" /></Profiles>\n");
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::string own = ".tmp." + std::to_string(::getpid()) + ".0";
+    for (const std::string& name :
+         std::vector<std::string>{"saves.xml.tmp.99999.0", "options.xml.tmp.4242.7", "saves.xml" + own, "notes.txt"}) {
+        kx::testing::WriteFileBytes(dir.File(name), "x");
+        fs::last_write_time(dir.File(name), hourAgo);
+    }
+    // Five damaged pairs, a minute apart, the newest last.
+    for (int i = 0; i < 5; ++i) {
+        const std::string stamp = ".corrupt-2026010" + std::to_string(i + 1) + "-120000";
+        for (const std::string& name : {"saves.xml" + stamp, "saves.xml.crc" + stamp}) {
+            kx::testing::WriteFileBytes(dir.File(name), "bad");
+            fs::last_write_time(dir.File(name), hourAgo + std::chrono::minutes(i));
+        }
+    }
+
+    CSavesFile(dir.Folder().string()).RemoveLeftovers();
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.Folder()))
+        left.insert(entry.path().filename().string());
+    const std::set<std::string> expected = {"saves.xml",
+                                            "saves.xml.crc",
+                                            "saves.xml" + own,
+                                            "notes.txt",
+                                            "saves.xml.corrupt-20260103-120000",
+                                            "saves.xml.crc.corrupt-20260103-120000",
+                                            "saves.xml.corrupt-20260104-120000",
+                                            "saves.xml.crc.corrupt-20260104-120000",
+                                            "saves.xml.corrupt-20260105-120000",
+                                            "saves.xml.crc.corrupt-20260105-120000"};
+    EXPECT_EQ(left, expected);
+    CProfileManager manager;
+    Loaded(manager, dir);
+    EXPECT_EQ(manager.EnumProfiles(), 1u);
 }
 
 // A child process saves with a write that fails half-way; the previous saves must still load.
@@ -311,7 +413,6 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
 
         CProfileManager manager;
         Loaded(manager, dir);
-        ASSERT_FALSE(manager.GetCorruptFlag()) << "round " << round;
         ASSERT_EQ(manager.EnumProfiles(), 1u) << "round " << round;
         const CProfile* profile = manager.GetCurrentProfile();
         ASSERT_NE(profile, nullptr) << "round " << round;
@@ -319,6 +420,10 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         ASSERT_TRUE(points == reported || points == reported + 1)
             << "round " << round << ": " << points << " after " << reported << " was saved";
         ASSERT_EQ(profile->GetVariableValue("copy"), points) << "round " << round;
+        // A kill between the document and its checksum rolls back to the last whole save, and says so.
+        if (manager.GetCorruptFlag()) {
+            ASSERT_EQ(points, reported) << "round " << round;
+        }
         sawNew += points > started;
         known = points;
     }

@@ -10,6 +10,10 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <zlib.h>
 
 namespace {
 
@@ -140,6 +144,46 @@ TEST(JpegDecoder, FileCutShortStillDecodesToFullSize)
     ASSERT_TRUE(decoder.SizeFromMemory(full.data(), full.size(), w, h));
     EXPECT_EQ(w, 64u);
     EXPECT_EQ(h, 64u);
+}
+
+// The address space the process has reserved and the most it ever had, in kB (Linux).
+std::pair<long, long> VirtualMemory()
+{
+    std::ifstream status("/proc/self/status");
+    long size = 0, peak = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0)
+            size = std::atol(line.c_str() + 7);
+        if (line.rfind("VmPeak:", 0) == 0)
+            peak = std::atol(line.c_str() + 7);
+    }
+    return {size, peak};
+}
+
+TEST(PngDecoder, ASizeTheDataCannotHoldIsRefusedBeforeThePixelsAreAllocated)
+{
+    // A 1 x 1 file whose header says 16384 x 16384 RGBA, checksum redone: 1 GiB of pixels from 69 bytes.
+    Bytes file = kxtest::WritePng({1, 1, PNG_COLOR_TYPE_RGB, 8, false, Bytes(3, 7), {}, {}});
+    for (int at : {16, 20}) {
+        file[size_t(at)] = 0, file[size_t(at) + 1] = 0, file[size_t(at) + 2] = 0x40, file[size_t(at) + 3] = 0;
+    }
+    file[25] = PNG_COLOR_TYPE_RGBA;
+    const uint32_t crc = uint32_t(::crc32(0, file.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        file[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    const auto [size, peakBefore] = VirtualMemory();
+    if (peakBefore > size + (900 << 10))
+        GTEST_SKIP() << "the process reserved 1 GiB more before; the peak cannot show this decode";
+    DecodedImage image;
+    CPNGDecoder decoder;
+    EXPECT_FALSE(decoder.DecodeFromMemory(file.data(), file.size(), image));
+    EXPECT_LT(VirtualMemory().second, size + (512 << 10)) << "the pixels were allocated";
+
+    // A flat picture compresses about as far as deflate goes, and still loads.
+    const Bytes flat = kxtest::WritePng({2048, 2048, PNG_COLOR_TYPE_RGBA, 8, false, Bytes(2048 * 2048 * 4, 0), {}, {}});
+    DecodedImage flatImage;
+    EXPECT_TRUE(decoder.DecodeFromMemory(flat.data(), flat.size(), flatImage)) << flat.size() << " bytes";
+    EXPECT_EQ(flatImage.width, 2048u);
 }
 
 TEST(ImageDecoders, DamagedFilesAreRefused)

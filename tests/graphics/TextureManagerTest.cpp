@@ -168,6 +168,23 @@ TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeaveTheTextureEmpty)
     EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with pvrimagecontainer: \"gfx/gone.pvr\""));
 }
 
+TEST_F(TextureManagerTest, ASurfaceWithoutAUsableSizeFailsOnceAndIsNotTriedEveryFrame)
+{
+    // The signature and then nothing a reader can take a size from.
+    const Bytes png = RgbPng(4, 4, 0);
+    Bytes sizeless(png.begin(), png.begin() + 8);
+    sizeless.resize(40, 0xEE);
+    kxtest::WriteFile("gfx/sizeless.png", sizeless);
+    Build("<surfaces><surface path=\"gfx/sizeless.png\"/></surfaces><image id=\"s\" path=\"gfx/sizeless.png\"/>");
+    CSurface* surface = manager.GetItem("s")->GetSurface();
+    const uint32_t before = Device().createTextureCount;
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(Touch(surface), nullptr);
+    EXPECT_LE(Device().createTextureCount - before, 1u);
+    EXPECT_EQ(log.Count("Can't create surface \"gfx/sizeless.png\""), 1) << log.Text();
+    EXPECT_EQ(log.Count("unknown format for windows texture"), 1) << log.Text();
+}
+
 TEST_F(TextureManagerTest, LeastRecentlyUsedOnDemandSurfacesAreUnloadedDownToTheLowLimit)
 {
     // Nine declared surfaces of 16 MiB (declared sizes, cut into parts: no file is read to build them).

@@ -287,6 +287,57 @@ TEST_F(TheoraVideoTest, DamagedFilesAreRefusedWithALogLine)
     EXPECT_TRUE(video.HasEnded());
 }
 
+// The header pages of a video (granule position 0) and the first half of the page after them: headers that
+// parse, pictures that are cut off.
+std::vector<uint8_t> CutAfterTheHeaders(const std::vector<uint8_t>& bytes)
+{
+    size_t at = 0;
+    while (at + 27 <= bytes.size()) {
+        ogg_page page{};
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        char* buffer = ogg_sync_buffer(&sync, long(bytes.size() - at));
+        std::memcpy(buffer, bytes.data() + at, bytes.size() - at);
+        ogg_sync_wrote(&sync, long(bytes.size() - at));
+        const bool found = ogg_sync_pageout(&sync, &page) == 1;
+        const size_t length = found ? size_t(page.header_len + page.body_len) : 0;
+        const bool header = found && ogg_page_granulepos(&page) == 0;
+        ogg_sync_clear(&sync);
+        if (!found)
+            break;
+        if (!header)
+            return std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(at + length / 2));
+        at += length;
+    }
+    return {};
+}
+
+TEST_F(TheoraVideoTest, AVideoCutAfterItsHeadersIsRefusedByNameForBothPlayers)
+{
+    // A name longer than a string keeps in place, so a read of the freed name shows.
+    const char* kCut = "a_video_cut_right_after_its_headers.ogv";
+    const std::vector<uint8_t> cut = CutAfterTheHeaders(CountingVideo());
+    ASSERT_FALSE(cut.empty());
+    VideoEnvironment::Write(kCut, cut);
+    VideoEnvironment::Write("alpha.ogv", CountingVideo());
+    {
+        kx::test::CLogCapture log;
+        COpaqueVideo video;
+        EXPECT_FALSE(video.LoadFromFile(kCut));
+        EXPECT_FALSE(video.IsLoaded());
+        EXPECT_EQ(log.Count("video \"" + std::string(kCut) + "\": no picture could be decoded"), 1) << log.Text();
+        video.Advance(40);
+        video.Draw(env.Renderer(), 0, 0);
+        video.MoveToTime(10);
+    }
+    {
+        kx::test::CLogCapture log;
+        CTranslucentVideo video;
+        EXPECT_FALSE(video.LoadFromFile(kCut, "alpha.ogv"));
+        EXPECT_EQ(log.Count("video \"" + std::string(kCut) + "\": no picture could be decoded"), 1) << log.Text();
+    }
+}
+
 TEST_F(TheoraVideoTest, PicturesBeyond4096OnASideAreRefusedWithALogLine)
 {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@ namespace {
 
 using namespace kx::core;
 using kx::test::AppFixture;
+using kx::test::GameXml;
 using Calls = std::vector<std::string>;
 
 std::string ReadLog(const CApplication& app)
@@ -32,21 +34,6 @@ size_t Count(const std::string& text, const std::string& what)
         ++n;
     return n;
 }
-
-// Serves "game.xml" from memory for the applications built inside one test.
-struct GameXml {
-    explicit GameXml(std::string body)
-    {
-        const std::string text = body.empty() ? body : "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + body;
-        CSettings::SetContentReader([text](const std::string& path, std::string& bytes) {
-            if (path != "game.xml")
-                return false;
-            bytes = text;
-            return true;
-        });
-    }
-    ~GameXml() { CSettings::SetContentReader(nullptr); }
-};
 
 TEST(Application, ReadsTheGameSettingsAndComposesTheTitle)
 {
@@ -72,6 +59,29 @@ TEST(Application, ReadsTheGameSettingsAndComposesTheTitle)
     CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
     EXPECT_EQ(app.GetWindowTitle(), u" 0.0");
     EXPECT_EQ(app.GetProduct(), u"");
+}
+
+TEST(Application, ANamelessGameHasNoDataFolderAndLeavesTheDataHomeAlone)
+{
+    const std::filesystem::path home = std::getenv("XDG_DATA_HOME");
+    std::filesystem::create_directories(home / "saves");
+    const std::string foreign = "another program's line\n";
+    for (const char* name : {"log.kxlog", "saves/options.xml"})
+        std::ofstream(home / name) << foreign;
+    for (const char* body : {"", "<game><settings/></game>", R"(<game><settings company="Kx" product=""/></game>)",
+                             R"(<game><settings company="" product="Demo"/></game>)"}) {
+        GameXml xml(body);
+        CApplication app(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+        EXPECT_TRUE(app.GetAppDataFolder().empty()) << body << ": " << app.GetAppDataFolder();
+        KX_LOG("app", kx::diag::LogError, "a line that must reach no other program's log");
+        kx::diag::CLogger::Instance().Flush();
+    }
+    for (const char* name : {"log.kxlog", "saves/options.xml"}) {
+        std::ifstream in(home / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), foreign) << name;
+    }
 }
 
 TEST(Application, PerUserFolderIsOwnerOnlyAndCannotLeaveTheDataHome)

@@ -52,6 +52,21 @@ public:
 };
 
 // The application under test with its doubles, which stay reachable.
+// Serves "game.xml" from memory while it lives.
+struct GameXml {
+    explicit GameXml(std::string body)
+    {
+        const std::string text = body.empty() ? body : "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + body;
+        core::CSettings::SetContentReader([text](const std::string& path, std::string& bytes) {
+            if (path != "game.xml")
+                return false;
+            bytes = text;
+            return true;
+        });
+    }
+    ~GameXml() { core::CSettings::SetContentReader(nullptr); }
+};
+
 struct AppFixture {
     AppFixture()
     {
@@ -59,6 +74,8 @@ struct AppFixture {
         auto s = std::make_unique<CRecordingServices>();
         renderer = r.get();
         services = s.get();
+        // A game needs both names for its data folder.
+        GameXml named(R"(<game><settings company="Kx" product="Shell"/></game>)");
         app = std::make_unique<core::CApplication>(std::move(r), std::move(s));
         app->SetSystemIntegration(&system);
     }

@@ -5,6 +5,8 @@
 #include "sound/openal/OpenALChannel.h"
 #include "sound/openal/OpenALPool.h"
 
+#include <cmath>
+
 using kx::test::CSoundTest;
 
 namespace {
@@ -201,6 +203,11 @@ TEST_F(AudioManager, GroupAndGlobalVolumesScaleTheGain)
     m_audio->SetGroupVolume("new", 30); // an unknown group is made
     EXPECT_FLOAT_EQ(m_audio->GetGroupVolume("new"), 30);
     EXPECT_FLOAT_EQ(m_audio->GetMaxVolume(m), 80);
+    // Not a number counts as silence instead of passing into the integer volume and the channel's gain.
+    m_audio->SetGroupVolume("music", std::nanf(""));
+    EXPECT_FLOAT_EQ(Gain(m), 0.0f);
+    m_audio->SetGlobalVolume(std::nanf(""));
+    EXPECT_FLOAT_EQ(Gain(fx), 0.0f);
 }
 
 TEST_F(AudioManager, AHigherPriorityLowersTheOthersWhileItPlays)

@@ -2,8 +2,10 @@
 #include "tests/sound/SoundTestBase.h"
 #include "tests/sound/WaveCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,7 +43,68 @@ Loudness Measure(const kx::test::CWaveCapture& capture)
     return result;
 }
 
+// The stretches of the written audio louder than the threshold in any channel (gaps under 20 ms closed), as
+// [start, end) seconds.
+struct Stretch {
+    double start, end;
+};
+
+std::vector<Stretch> LoudStretches(const kx::test::CWaveCapture& capture)
+{
+    unsigned rate = 0;
+    const std::vector<std::vector<double>> frames = capture.Frames(&rate);
+    std::vector<Stretch> stretches;
+    for (size_t f = 0; rate && f < frames.size(); ++f) {
+        double peak = 0;
+        for (double v : frames[f])
+            peak = std::max(peak, std::fabs(v));
+        if (peak <= 0.05)
+            continue;
+        const double t = double(f) / rate;
+        if (!stretches.empty() && t - stretches.back().end < 0.02)
+            stretches.back().end = t + 1.0 / rate;
+        else
+            stretches.push_back({t, t + 1.0 / rate});
+    }
+    return stretches;
+}
+
+double FileSeconds(const kx::test::CWaveCapture& capture)
+{
+    unsigned rate = 0;
+    const size_t frames = capture.Frames(&rate).size();
+    return rate ? double(frames) / rate : 0;
+}
+
 } // namespace
+
+TEST_F(WaveOutput, APausedSoundMovedStaysSilentUntilResumedThenPlaysOnFromThere)
+{
+    ASSERT_TRUE(m_audio->IsAudioAvailable());
+    kx::test::WriteBytes(m_folder.Path() / "three.ogg", kx::test::MakeOgg({2, 44100, 3.0, 440}));
+    Declare({{"tone", "three.ogg"}});
+    const uint32_t id = m_audio->Play("tone");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(m_audio->PauseSound(id, true));
+    ASSERT_TRUE(m_audio->SetPosition(id, 2.5f));
+    // Long enough for the rest of the sound to have played out, had the move started it.
+    RunUntil([] { return false; }, 800);
+    EXPECT_TRUE(m_audio->IsSound(id));
+    ASSERT_TRUE(m_audio->PauseSound(id, false));
+    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 3000)) << "the resumed sound never ended";
+    RunUntil([] { return false; }, 200);
+    m_audio.reset();
+    const std::vector<Stretch> loud = LoudStretches(*g_capture);
+    ASSERT_FALSE(loud.empty()) << "the file holds no audible frame";
+    // The file has no clock of its own: what sounded came last, right before the end of the file, and was the
+    // half second after 2.5 s. Had the move played it while paused, seconds of silence would follow it.
+    double before = 0;
+    for (size_t i = 0; i + 1 < loud.size(); ++i)
+        before += loud[i].end - loud[i].start;
+    EXPECT_LT(before, 0.05) << "sound before the pause took hold";
+    EXPECT_NEAR(loud.back().end - loud.back().start, 0.5, 0.06);
+    EXPECT_LT(FileSeconds(*g_capture) - loud.back().end, 1.5) << "the moved sound sounded while paused";
+}
 
 TEST_F(WaveOutput, AHalfSecondSoundBecomesHalfASecondOfAudio)
 {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The game executable on input a player's disk or a modder breaks: a damaged "game.pack" is logged once the log
+# exists; a game whose "game.xml" gives no company or product does not start and leaves the data home (another
+# program's files there) untouched; a property file over the size limit is refused with a message.
+#   kxgame_bad_input_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$1
+here=$2
+work=$(mktemp -d /tmp/kxgame_bad_input.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/out.txt" ] && { echo "-- last output:"; tail -n 20 "$work/out.txt"; } >&2
+  exit 1
+}
+[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
+export KX_SUPPRESS_MESSAGE_BOXES=1 XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" "$work/launch"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A fresh copy of the sample game in $work/$1 with its own data folder; log= names its log.
+new_copy() {
+  game=$work/$1
+  export XDG_DATA_HOME=$work/data-$1
+  mkdir -p "$game" "$XDG_DATA_HOME"
+  cp "$exe" "$game/"
+  cp -r "$here/../../samples/demo/." "$game/"
+  log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+}
+# The whole start-up and the image writing, which ends without input.
+start() { (cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps > "$work/out.txt" 2>&1) || fail "the start ended with $?"; }
+
+# --- a damaged archive: the refusal reaches the log, and the game runs from its folder.
+new_copy pack
+head -c 64 /dev/urandom > "$game/game.pack"
+start
+grep -q "game.pack is invalid" "$log" || fail "the damaged game.pack is not in the log: $(head -n 20 "$log")"
+grep -q "CApp::Init(): done" "$log" || fail "the game did not start from its folder"
+
+# --- no company or no product: nothing is written into the data home, the game does not start.
+for settings in 'company="KxSamples" product=""' 'company="" product="KxDemo"' ''; do
+  new_copy "nameless"
+  sed -i "s/company=\"KxSamples\" product=\"KxDemo\"/$settings/" "$game/game.xml"
+  mkdir -p "$XDG_DATA_HOME/saves"
+  printf 'another program\n' > "$XDG_DATA_HOME/log.kxlog"
+  printf 'another program\n' > "$XDG_DATA_HOME/saves/options.xml"
+  start
+  for file in log.kxlog saves/options.xml; do
+    [ "$(cat "$XDG_DATA_HOME/$file")" = "another program" ] || fail "[$settings] $file in the data home was changed"
+  done
+  [ "$(find "$XDG_DATA_HOME" -mindepth 1 | wc -l)" = 3 ] || fail "[$settings] the nameless game wrote: $(find "$XDG_DATA_HOME")"
+  rm -rf "$game" "$XDG_DATA_HOME"
+done
+
+# --- a property file over the limit: refused with a message, the game still starts.
+new_copy huge
+{ printf '<?xml version="1.0" encoding="utf-8"?>\n<gui><!--'; head -c $((65 << 20)) /dev/zero | tr '\0' 'x'; printf -- '-->\n</gui>\n'; } > "$game/properties/gui.xml"
+start
+grep -q "'properties/gui.xml' is [0-9]* bytes, over the 64 MB a property file may have" "$log" ||
+  fail "the oversize gui.xml was not refused: $(grep -i 'gui.xml' "$log" | head -5)"
+echo "kxgame bad input: damaged pack logged, nameless game refused, oversize property file refused"
