@@ -7,6 +7,7 @@
 #include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/misc/LiveObject.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -22,19 +23,18 @@ constexpr const char* Channel = "particle";
 
 } // namespace
 
-CParticleSystem::CParticleSystem(core::CTimer* timer)
-    : m_timer(timer), m_timerSerial(core::CTimeManager::TimerSerial(timer))
+CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer), m_timerSerial(misc::LiveSerial(timer))
 {
     m_previousPosition = m_declaration.pos;
 }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
     : m_particles(other.m_particles), m_declaration(other.m_declaration),
-      m_timer(other.Timer() ? other.Timer()->Duplicate() : nullptr),
-      m_timerSerial(core::CTimeManager::TimerSerial(m_timer)), m_texture(other.m_texture),
-      m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed), m_previousPosition(other.m_previousPosition),
-      m_limitFactor(other.m_limitFactor), m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle),
-      m_scale(other.m_scale), m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
+      m_timer(other.Timer() ? other.Timer()->Duplicate() : nullptr), m_timerSerial(misc::LiveSerial(m_timer)),
+      m_texture(other.m_texture), m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed),
+      m_previousPosition(other.m_previousPosition), m_limitFactor(other.m_limitFactor),
+      m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle), m_scale(other.m_scale),
+      m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
       m_liveCount(other.m_liveCount)
 {
 }
@@ -51,13 +51,13 @@ void CParticleSystem::SetTimer(core::CTimer* timer)
     if (old && old != timer)
         old->Destroy();
     m_timer = timer;
-    m_timerSerial = core::CTimeManager::TimerSerial(timer);
+    m_timerSerial = misc::LiveSerial(timer);
 }
 
 core::CTimer* CParticleSystem::Timer() const
 {
     // The timer may have been removed from its manager by other hands (a script's Destroy, a holder letting go).
-    return m_timer && core::CTimeManager::TimerSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
+    return m_timer && misc::LiveSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
 }
 
 bool CParticleSystem::LoadById(const misc::anim::ParticleId& id)

@@ -5,6 +5,7 @@
 #include "anim/particles/ParticleSystem.h"
 #include "bindings/graphics/GraphicsBinder.h"
 #include "core/TimeManager.h"
+#include "core/misc/LiveObject.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
 
@@ -29,7 +30,7 @@ void Adopt(CTimer* timer)
 {
     if (!timer)
         return;
-    const uint32_t serial = core::CTimeManager::TimerSerial(timer);
+    const uint32_t serial = misc::LiveSerial(timer);
     auto [it, added] = Adopted().try_emplace(timer, serial);
     if (!added && it->second == serial && serial != 0) {
         if (kxbind::CHost* host = kxbind::CHost::GetCurrentHost())

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/TimeManager.h"
+#include "core/misc/LiveObject.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"
@@ -58,7 +59,7 @@ void SetClipPaused(platform::IVideoClip* clip, bool pause)
 CVideoPlayer::CVideoPlayer(core::CGroupTimer* group)
 {
     m_timer = core::CTimeManager::Instance().AttachTimer(group);
-    m_timerSerial = core::CTimeManager::TimerSerial(m_timer);
+    m_timerSerial = misc::LiveSerial(m_timer);
     m_manager = AcquireManager();
     g_current = this;
 }
@@ -162,7 +163,7 @@ void CVideoPlayer::Update()
 core::CTimer* CVideoPlayer::Timer() const
 {
     // Removing the player's group (a script may) removes its timer with it.
-    return m_timer && core::CTimeManager::TimerSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
+    return m_timer && misc::LiveSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
 }
 
 void CVideoPlayer::Advance(uint32_t milliseconds)
