@@ -119,8 +119,9 @@ TEST_F(ClipFunctions, LookUpAndReplaceGoByTypeAndId)
 
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     kx::bindings::BindQuest(lua);
-    ASSERT_TRUE(lua.Run("function Edit(c) return qe.misc.ReplaceTextInClip(c, 'label', 'from lua') and "
-                        "qe.misc.ReplaceImageInClip(c, 'spark', 'old') and not qe.misc.ReplaceImageInClip(c, 'x', 'old') end"));
+    ASSERT_TRUE(
+        lua.Run("function Edit(c) return qe.misc.ReplaceTextInClip(c, 'label', 'from lua') and "
+                "qe.misc.ReplaceImageInClip(c, 'spark', 'old') and not qe.misc.ReplaceImageInClip(c, 'x', 'old') end"));
     EXPECT_TRUE(kxbind::CallLuaFunction<bool>(lua, "Edit", &clip));
     EXPECT_EQ(TextOf(2), "from lua");
     EXPECT_EQ(ImageOf(0), "old");
