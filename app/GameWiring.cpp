@@ -1,6 +1,7 @@
 #include "app/GameWiring.h"
 
 #include "bindings/Bindings.h"
+#include "bindings/game/GameBinder.h"
 #include "core/Application.h"
 #include "game/App.h"
 #include "script/FrameworkBinder.h"
