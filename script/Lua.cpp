@@ -62,9 +62,8 @@ CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
 CLua::~CLua()
 {
     LiveHosts().erase(this);
-    // A second interpreter of an id in use leaves the first one's entry in place.
-    if (auto it = Registry().find(m_id); it != Registry().end() && it->second == this)
-        Registry().erase(it);
+    if (!m_id.empty())
+        Registry().erase(m_id);
     if (m_lua) {
         // Collection functions of live objects run here, while the class records still exist.
         lua_close(m_lua);

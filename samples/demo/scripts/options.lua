@@ -14,7 +14,7 @@ local function Describe(action, child)
     return id .. " checked: " .. tostring(__cast(child, gui.CCheckboxWidget).IsChecked())
   elseif action == "change_checked" then
     return id .. " choice " .. __cast(child, gui.CRadioButtonGroupWidget).GetChecked()
-  elseif action == "value_changed" then
+  elseif action == "value_changed" and __cast(child, gui.CSliderWidget) then
     return id .. " at " .. string.format("%.2f", __cast(child, gui.CSliderWidget).GetValue())
   elseif action == "line_selected" then
     local lines = id == "screen" and __cast(child, gui.CComboBoxWidget) or __cast(child, gui.CListWidget)
