@@ -1,5 +1,5 @@
-// "CTimeLineWidget" in kx.gui with its bars, key points and spans ("CAnimationBarWidget", "CKeyPointWidget",
-// "CAnimationWidget") and their counted pointers.
+// "CTimeLineWidget" in kx.gui and, in its table, its bars, key points and spans ("CAnimationBarWidget",
+// "CKeyPointWidget", "CAnimationWidget"), their counted pointers and the iterators over them.
 #include "bindings/gui/GuiBinder.h"
 #include "core/misc/GenericIterator.h"
 #include "gui/editor/AnimationBarWidget.h"
@@ -61,6 +61,8 @@ KeyPoint* GetRight(Span& s) { return s.GetRight(); }
 
 void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
 {
+    // The parts, their counted pointers and the iterators live in the time line's table.
+    kxbind::i::NamespaceDeclaration* lineTable = kxbind::CHost::CreateNamespaceDeclaration("CTimeLineWidget");
     kxbind::i::ClassDeclaration<CTimeLineWidget> line("CTimeLineWidget");
     line.Base<gui::CWidget>()
         .Method("GetCurrentFrame", &CTimeLineWidget::GetCurrentFrame)
@@ -89,7 +91,7 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
 
     kxbind::i::ClassDeclaration<CTimeLineWidget::CSelectable> selectable("CSelectable");
     selectable.Base<gui::CButtonWidget>().Method("IsSelected", &CTimeLineWidget::CSelectable::IsSelected);
-    gui.AddClass(selectable);
+    lineTable->AddClass(selectable);
 
     kxbind::i::ClassDeclaration<KeyPoint> key("CKeyPointWidget");
     key.Base<CTimeLineWidget::CSelectable>()
@@ -102,7 +104,7 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetState", &KeyPoint::SetState)
         .Function("AddStateImage", &AddStateImage)
         .Method("ClearStates", &KeyPoint::ClearStates);
-    gui.AddClass(key);
+    lineTable->AddClass(key);
 
     kxbind::i::ClassDeclaration<Span> span("CAnimationWidget");
     span.Base<CTimeLineWidget::CSelectable>()
@@ -110,7 +112,7 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("GetRight", &GetRight)
         .Method("IsAssigned", &Span::IsAssigned)
         .Method("SetAssigned", &Span::SetAssigned);
-    gui.AddClass(span);
+    lineTable->AddClass(span);
 
     kxbind::i::ClassDeclaration<Bar> bar("CAnimationBarWidget");
     bar.Base<gui::CWidget>()
@@ -130,26 +132,21 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("GetKeyPoints", &GetConstKeys)
         .Function("GetAnimations", &GetSpans)
         .Function("GetAnimations", &GetConstSpans);
-    gui.AddClass(bar);
+    lineTable->AddClass(bar);
 
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Bar>>("CAnimationBarWidgetPtrT"));
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<KeyPoint>>("CKeyPointWidgetPtrT"));
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Span>>("CAnimationWidgetPtrT"));
-    // A bar with its label: "first" and "second".
-    gui.AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(""));
-
-    // The iterators live in the tables of the classes they serve.
-    kxbind::i::NamespaceDeclaration* lineTable = kxbind::CHost::CreateNamespaceDeclaration("CTimeLineWidget");
-    lineTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<CTimeLineWidget::BarList>(), "AnimationBarIteratorT"))
+    lineTable->AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Bar>>("CAnimationBarWidgetPtrT"))
+        .AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<KeyPoint>>("CKeyPointWidgetPtrT"))
+        .AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Span>>("CAnimationWidgetPtrT"))
+        // A bar with its label: "first" and "second".
+        .AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(""))
+        .AddClass(kxbind::i::DeclareIteratorClass(Iterator<CTimeLineWidget::BarList>(), "AnimationBarIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<CTimeLineWidget::BarList>(),
                                                        "ConstAnimationBarIteratorT"));
-    gui.AddNamespace(lineTable);
-    kxbind::i::NamespaceDeclaration* barTable = kxbind::CHost::CreateNamespaceDeclaration("CAnimationBarWidget");
-    barTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::KeyPointList>(), "KeyPointIteratorT"))
+    lineTable->AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::KeyPointList>(), "KeyPointIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::KeyPointList>(), "ConstKeyPointIteratorT"))
         .AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::AnimationList>(), "AnimationIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::AnimationList>(), "ConstAnimationIteratorT"));
-    gui.AddNamespace(barTable);
+    gui.AddNamespace(lineTable);
 }
 
 } // namespace kx::bindings

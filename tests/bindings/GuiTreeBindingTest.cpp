@@ -100,11 +100,11 @@ TEST_F(GuiTreeBinding, TheScriptVetoesMovesAndHearsOfChanges)
           local nodes = kx.gui.CTreeWidget.SelectedNodesT()
           tree.GetSelectedNodes(nodes)
           for i = 0, nodes.size() - 1 do log = log .. nodes.at(i).GetUserData() end
-          log = log .. tostring(nodes.at(nodes.size()))
+          log = log .. select('#', nodes.at(nodes.size())) -- refused past the end: no value
         end)"));
     Log();
     kxbind::CallLuaFunction<void>(*lua, "Selected", tree.get());
-    EXPECT_EQ(Log(), "23nil");
+    EXPECT_EQ(Log(), "230");
 
     // A node the script kept after the tree freed it is refused, not read.
     ASSERT_TRUE(lua->Run("function Keep(tree) kept = tree.GetFirstNode() end"));

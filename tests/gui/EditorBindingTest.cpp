@@ -66,6 +66,13 @@ TEST_F(EditorBinding, AScriptFillsTheTimeLine)
           return line.EnumAnimationBars() * 1000 + bar.EnumKeyPoints() * 100 + bar.GetNearestKeyPointByFrame(25).GetFrame()
         end
         function Frames(line) return line.GetAnimationBarByUserData(7).GetKeyPointByFrame(10).GetFrame() end
+        -- Look-ups on a read-only time line give read-only parts; an unknown user data gives nil.
+        function Kinds(line)
+          return table.concat({ __get_typeex(line.GetAnimationBarByUserData(7)),
+            __get_typeex(__const(line).GetAnimationBarByUserData(7)),
+            __get_typeex(__const(line).GetAnimationBarByUserData(7).GetKeyPointByFrame(20)),
+            tostring(line.GetAnimationBarByUserData(8)) }, ' ')
+        end
         function Walk(line)
           local text = ''
           local bars = line.GetAnimationBars()
@@ -87,6 +94,9 @@ TEST_F(EditorBinding, AScriptFillsTheTimeLine)
     EXPECT_EQ(line->GetCurrentFrame(), 20);
     EXPECT_EQ(kxbind::CallLuaFunction<int>(*lua, "Frames", line.get()), 10) << "the locked key point stays";
     EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Walk", line.get()), "10 20 30 10-20 20-30 ");
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Kinds", line.get()),
+              "kx.gui.CTimeLineWidget.CAnimationBarWidget kx.gui.CTimeLineWidget.CAnimationBarWidget const "
+              "kx.gui.CTimeLineWidget.CKeyPointWidget const nil");
     const auto& bar = *line->GetAnimationBars().front().first;
     EXPECT_EQ(bar.GetKeyPointByFrame(20)->GetUserData(), 40);
 }

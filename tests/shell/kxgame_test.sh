@@ -172,6 +172,9 @@ grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
 # radio group's second choice through the script declarations.
 grep -q "demo options: change_checked, difficulty choice 1" "$work/game.out" ||
   fail "the options window did not report its radio group: $(cat "$work/game.out")"
+# ... and its profile list was filled by the script, best player first.
+grep -q "demo profiles: 6 players from Lua, best Chen      1530" "$work/game.out" ||
+  fail "the options window's profile list was not filled from Lua: $(cat "$work/game.out")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
