@@ -9,10 +9,10 @@
 #include "script/Lua.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/wiring/WatchedGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,13 +26,8 @@ namespace {
 
 using namespace kx;
 
-kxtest::Bytes SolidPng(uint32_t size, uint32_t rgb)
-{
-    kxtest::Bytes rows;
-    for (uint32_t i = 0; i < size * size; ++i)
-        rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
-    return kxtest::WritePng({size, size, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
-}
+using kxtest::CWatchedGame;
+using kxtest::SolidPng;
 
 const char kScript[] = R"lua(
 local G = kx.graphics
@@ -134,18 +129,6 @@ void WriteFixtureGame()
           max_life_particles="300" size="1 1 0 0 0" start_color="-1" mid_color="-1" end_color="-1"/></particles>)"));
     kxtest::WriteFile("scripts/main.lua", std::string_view(kScript));
 }
-
-class CWatchedGame : public game::CApp {
-public:
-    using CApp::CApp;
-    std::function<void()> onFrame;
-    void OnUpdate() override
-    {
-        CApp::OnUpdate();
-        if (onFrame)
-            onFrame();
-    }
-};
 
 // Each channel within the tolerance of the wanted colour over the whole square (darkest and brightest).
 ::testing::AssertionResult Solid(const std::vector<int>& range, int r, int g, int b)
