@@ -48,6 +48,7 @@ function OnDraw(renderer)
     sparks.LoadById("white_rain")
   end
   frames = frames + 1
+  drawn_with = renderer
   red.Draw(renderer, kx.misc.FloatRect(100, 100, 64, 64))
   green.Draw(renderer, kx.misc.FloatRect(200, 100, 64, 64))
   -- Its top left corner at (400, 380) (alignment 2 on both axes).
@@ -84,6 +85,10 @@ function Queries()
   more[#more + 1] = fonts.GetItemId(fonts.GetItem("title"))
   more[#more + 1] = glyphs.GetWidth() > 0 and textures.GetItemId(glyphs) or "no glyph texture"
   more[#more + 1] = red.GetFrameCount() .. " " .. red.GetTextureSize().X
+  -- Two lines in a box one "MMMM" wide: the box grows to the bottom of the second.
+  local box = kx.misc.FloatRect(0, 0, 4 * 28, 0)
+  game.misc.CalcTextDrawRect(drawn_with, font, std.wstring("MMMM MMMM"), box, 0, 0)
+  more[#more + 1] = box.Height
   for _, v in ipairs(more) do out[#out + 1] = v end
   return table.concat(out, " ")
 end
