@@ -85,9 +85,11 @@ function Queries()
   more[#more + 1] = fonts.GetItemId(fonts.GetItem("title"))
   more[#more + 1] = glyphs.GetWidth() > 0 and textures.GetItemId(glyphs) or "no glyph texture"
   more[#more + 1] = red.GetFrameCount() .. " " .. red.GetTextureSize().X
-  -- Two lines in a box one "MMMM" wide: the box grows to the bottom of the second.
+  -- One line, then two: the box reaches the bottom of the last line.
   local box = kx.misc.FloatRect(0, 0, 4 * 28, 0)
-  game.misc.CalcTextDrawRect(drawn_with, font, std.wstring("MMMM MMMM"), box, 0, 0)
+  game.misc.CalcTextDrawRect(drawn_with, font, std.wstring("MMMM"), box, 0, 0)
+  more[#more + 1] = box.Height
+  game.misc.CalcTextDrawRect(drawn_with, font, std.wstring("MMMM\nMMMM"), box, 0, 0)
   more[#more + 1] = box.Height
   for _, v in ipairs(more) do out[#out + 1] = v end
   return table.concat(out, " ")
@@ -198,9 +200,9 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     ASSERT_FALSE(red.empty()) << "the script never drew with particles in the air: " << state;
     // The red 16 x 16 texture: size, one still frame, its surface on the device; the CPU copy only between
     // CreateBuffer (zeroed) and DropBuffer, filled from the device by LoadBuffer; the fonts' names back from the
-    // objects.
+    // objects; text boxes one line high (the font's 33 pixels) and two (a line advances 33 + its gap of 4).
     EXPECT_EQ(queries, "16 16 1 false 16 16 true false 0 false 0 true FFFF0000 FFFF0000 0 0 0 0:0:1:1 red false title "
-                       "font_title 1 16");
+                       "font_title 1 16 33 70");
     EXPECT_TRUE(Solid(red, 255, 0, 0)) << "the image";
     EXPECT_TRUE(Solid(green, 0, 255, 0)) << "the white image tinted green";
     EXPECT_TRUE(Solid(blue, 0, 0, 255)) << "the white clip tinted blue by a packed colour";
