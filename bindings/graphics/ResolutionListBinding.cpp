@@ -7,6 +7,7 @@
 #include "script/Bind.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kx::bindings {
 
@@ -36,15 +37,17 @@ X ReversePosition(const ResolutionsT& list, Items::const_iterator base)
 
 ResolutionsT* MakeCount(unsigned n)
 {
-    auto* list = new ResolutionsT();
-    list->items.resize(CheckedCount(n));
-    return list;
+    const unsigned count = CheckedCount(n); // before anything is made: a refusal leaves nothing behind
+    auto list = std::make_unique<ResolutionsT>();
+    list->items.resize(count);
+    return list.release();
 }
 ResolutionsT* MakeFill(unsigned n, const Resolution& r)
 {
-    auto* list = new ResolutionsT();
-    list->items.assign(CheckedCount(n), ListedResolution(r));
-    return list;
+    const unsigned count = CheckedCount(n);
+    auto list = std::make_unique<ResolutionsT>();
+    list->items.assign(count, ListedResolution(r));
+    return list.release();
 }
 
 // Contents are built apart and swapped in, so a failure leaves the list as it was.

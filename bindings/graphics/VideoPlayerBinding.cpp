@@ -30,8 +30,10 @@ void DrawIn(const CVideoPlayer& v, CRenderer* r, float x, float y, float w, floa
 kxbind::i::GenericClass* DeclareVideoPlayer()
 {
     kxbind::i::ClassDeclaration<CVideoPlayer> player("CVideoPlayer");
-    // The player runs on a timer of its own in the given group (nil: the root group); it does not own the group.
+    // The player runs on a timer of its own in the given group (nil or none: the root group); it does not own the
+    // group. The form without an argument is kept for the scripts written before the group could be given.
     player.Ctor<core::CGroupTimer*>()
+        .Ctor<>()
         .Function("LoadFromFile", &Load)
         .Function("LoadFromFile", &LoadWithAlpha)
         .Function("LoadFromFileAlpha", &LoadPacked)

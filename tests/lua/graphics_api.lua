@@ -311,3 +311,11 @@ test("videos: their textures, the loaders' arities, drawing with no renderer, a 
   collectgarbage()
   expect_eq(G.CVideoPlayer(nil).GetTime(), 0)
 end)
+
+test("game.misc draws a bordered clip with a colour, given as an object or as a packed word", function()
+  -- Without a renderer nothing is drawn; what matters here is that both colour forms are accepted.
+  game.misc.RenderBorderedClip(nil, nil, 0, 0, C(255, 0, 0, 0))
+  game.misc.RenderBorderedClip(nil, nil, 0, 0, 4278190080)
+  expect_true(failure(function() game.misc.RenderBorderedClip(nil, nil, 0, 0, "black") end):find(
+    "Can't match function to call game.misc.RenderBorderedClip", 1, true))
+end)

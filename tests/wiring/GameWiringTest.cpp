@@ -13,6 +13,7 @@
 #include "tests/gui/GuiProbes.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/wiring/WatchedGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,13 +42,7 @@ bool HaveDisplay()
     return display && *display;
 }
 
-kxtest::Bytes SolidPng(uint32_t size, uint32_t rgb)
-{
-    kxtest::Bytes rows;
-    for (uint32_t i = 0; i < size * size; ++i)
-        rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
-    return kxtest::WritePng({size, size, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
-}
+using kxtest::SolidPng;
 
 // A 1024 x 768 design in a 1024 x 768 window, texture cursors with a green
 // 16 x 16 pointer.

@@ -12,6 +12,7 @@
 #include "script/Lua.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/wiring/WatchedGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -72,18 +73,7 @@ void WriteFixtureGame()
     kxtest::WriteFile("branch/logo1.jpg", kxtest::WriteJpeg(200, 100, 3, orange));
 }
 
-// The game application with a look at every frame, after the game's own frame work.
-class CWatchedGame : public game::CApp {
-public:
-    using CApp::CApp;
-    std::function<void()> onFrame;
-    void OnUpdate() override
-    {
-        CApp::OnUpdate();
-        if (onFrame)
-            onFrame();
-    }
-};
+using kxtest::CWatchedGame;
 
 TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
 {

@@ -9,10 +9,10 @@
 #include "script/Lua.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/wiring/WatchedGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,13 +26,8 @@ namespace {
 
 using namespace kx;
 
-kxtest::Bytes SolidPng(uint32_t size, uint32_t rgb)
-{
-    kxtest::Bytes rows;
-    for (uint32_t i = 0; i < size * size; ++i)
-        rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
-    return kxtest::WritePng({size, size, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
-}
+using kxtest::CWatchedGame;
+using kxtest::SolidPng;
 
 const char kScript[] = R"lua(
 local G = kx.graphics
@@ -53,6 +48,7 @@ function OnDraw(renderer)
     sparks.LoadById("white_rain")
   end
   frames = frames + 1
+  drawn_with = renderer
   red.Draw(renderer, kx.misc.FloatRect(100, 100, 64, 64))
   green.Draw(renderer, kx.misc.FloatRect(200, 100, 64, 64))
   -- Its top left corner at (400, 380) (alignment 2 on both axes).
@@ -89,6 +85,12 @@ function Queries()
   more[#more + 1] = fonts.GetItemId(fonts.GetItem("title"))
   more[#more + 1] = glyphs.GetWidth() > 0 and textures.GetItemId(glyphs) or "no glyph texture"
   more[#more + 1] = red.GetFrameCount() .. " " .. red.GetTextureSize().X
+  -- One line, then two: the box reaches the bottom of the last line.
+  local box = kx.misc.FloatRect(0, 0, 4 * 28, 0)
+  game.misc.CalcTextDrawRect(drawn_with, font, std.wstring("MMMM"), box, 0, 0)
+  more[#more + 1] = box.Height
+  game.misc.CalcTextDrawRect(drawn_with, font, std.wstring("MMMM\nMMMM"), box, 0, 0)
+  more[#more + 1] = box.Height
   for _, v in ipairs(more) do out[#out + 1] = v end
   return table.concat(out, " ")
 end
@@ -134,18 +136,6 @@ void WriteFixtureGame()
           max_life_particles="300" size="1 1 0 0 0" start_color="-1" mid_color="-1" end_color="-1"/></particles>)"));
     kxtest::WriteFile("scripts/main.lua", std::string_view(kScript));
 }
-
-class CWatchedGame : public game::CApp {
-public:
-    using CApp::CApp;
-    std::function<void()> onFrame;
-    void OnUpdate() override
-    {
-        CApp::OnUpdate();
-        if (onFrame)
-            onFrame();
-    }
-};
 
 // Each channel within the tolerance of the wanted colour over the whole square (darkest and brightest).
 ::testing::AssertionResult Solid(const std::vector<int>& range, int r, int g, int b)
@@ -210,9 +200,9 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     ASSERT_FALSE(red.empty()) << "the script never drew with particles in the air: " << state;
     // The red 16 x 16 texture: size, one still frame, its surface on the device; the CPU copy only between
     // CreateBuffer (zeroed) and DropBuffer, filled from the device by LoadBuffer; the fonts' names back from the
-    // objects.
+    // objects; text boxes one line high (the font's 33 pixels) and two (a line advances 33 + its gap of 4).
     EXPECT_EQ(queries, "16 16 1 false 16 16 true false 0 false 0 true FFFF0000 FFFF0000 0 0 0 0:0:1:1 red false title "
-                       "font_title 1 16");
+                       "font_title 1 16 33 70");
     EXPECT_TRUE(Solid(red, 255, 0, 0)) << "the image";
     EXPECT_TRUE(Solid(green, 0, 255, 0)) << "the white image tinted green";
     EXPECT_TRUE(Solid(blue, 0, 0, 255)) << "the white clip tinted blue by a packed colour";
