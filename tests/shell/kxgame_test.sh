@@ -132,6 +132,11 @@ while [ $SECONDS -lt $deadline ]; do
 done
 [ -n "$playing" ] || fail "the demo's video is not playing in the bottom right corner (mean $bright)"
 
+# --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
+# them): the sample's scripts answer every action without a Lua error (checked in the log below).
+python3 "$here/wheel_sweep.py" "$wx" $((wy + 96)) $((wx + 1023)) $((wy + 96 + 575)) 32 ||
+  fail "the wheel could not be turned"
+
 # --- a close request shuts the game down once and ends it with 0.
 python3 "$here/close_window.py" "$window_id"
 status=0
