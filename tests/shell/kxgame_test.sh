@@ -61,8 +61,11 @@ pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int
 logo="none yet"
 lr=0 lb=255
 deadline=$((SECONDS + 120))
+shots=0
 while [ $SECONDS -lt $deadline ]; do
   x_try import -window root "$work/screen.png"
+  # Kept for the looks below at what the first seconds show.
+  shots=$((shots + 1)) && cp "$work/screen.png" "$work/early-$shots.png"
   logo=$(pixel $((wx + 372)) $((wy + 96 + 226)))
   IFS=, read -r lr lg lb <<< "$logo"
   [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] && break
@@ -91,13 +94,21 @@ done
 # The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
 [ "$(pixel $((wx + 918)) $((wy + 384)))" != "0,0,0" ] || fail "the demo clip is not drawn"
 # The sparks clip at the left: warm particles below its text object, whose box is blue. The effects start with the
-# game's first frames: look again for a few seconds.
-for _ in $(seq 1 50); do
-  sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
-  [ "$sparks" -ge 150 ] && break
-  sleep 0.2
-  x_try import -window root "$work/screen.png"
+# game's first frames and move on: the screenshots taken while the logo was looked for come first, then new ones.
+sparks_at() { convert "$1" -crop 100x80+$((wx + 56))+$((wy + 96 + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:; }
+sparks=0
+for shot in $(seq 1 "$shots"); do
+  sparks=$(sparks_at "$work/early-$shot.png")
+  [ "$sparks" -ge 150 ] && cp "$work/early-$shot.png" "$work/screen.png" && break
 done
+if [ "$sparks" -lt 150 ]; then
+  for _ in $(seq 1 50); do
+    x_try import -window root "$work/screen.png"
+    sparks=$(sparks_at "$work/screen.png")
+    [ "$sparks" -ge 150 ] && break
+    sleep 0.2
+  done
+fi
 [ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
 label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 96 + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
