@@ -5,29 +5,18 @@ import ctypes
 import sys
 import time
 
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from close_window import open_display, x11  # noqa: E402
+
 xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
 def main():
     x0, y0, x1, y1, step = (int(a) for a in sys.argv[1:6])
-    display = None
-    # A busy X server refuses a connection now and then: try again for a while.
-    for _ in range(50):
-        display = x11.XOpenDisplay(None)
-        if display:
-            break
-        time.sleep(0.1)
-    if not display:
-        print("cannot open the display", file=sys.stderr)
-        return 1
+    display = open_display()
     for y in range(y0, y1 + 1, step):
         for x in range(x0, x1 + 1, step):
             xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
