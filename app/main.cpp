@@ -6,6 +6,7 @@
 #include "game/Version.h"
 #include "game/render/RendererAdapter.h"
 #include "game/services/GameServices.h"
+#include "platform/AudioSystemMessages.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "platform/sdl/SdlText.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     EnterExecutableFolder();
     // The script API before the application binds its first state.
     kx::app::InstallGameBindings();
+    kx::platform::RouteAudioSystemMessagesToLog();
     int status = 0;
     {
         std::vector<std::string> arguments(argv, argv + argc);

@@ -169,11 +169,11 @@ std::string CLogger::Prefix(const char* channel, int level)
 
 void CLogger::FlushLocked()
 {
+    // Taken before writing: a fatal-signal handler that runs meanwhile finds nothing left to write twice.
     const int fd = m_fd.load();
-    const size_t used = m_used.load();
-    if (fd >= 0 && used > 0)
+    const size_t used = m_used.exchange(0);
+    if (fd >= 0 && used > 0 && !m_dying.load())
         WriteAll(fd, m_buffer.data(), used);
-    m_used.store(0);
 }
 
 void CLogger::Append(std::string_view line, int level)
@@ -199,8 +199,10 @@ void CLogger::Append(std::string_view line, int level)
 
 void CLogger::WriteBufferedForSignal()
 {
+    // The writer thread may still run while the process ends (a sanitizer takes its time over the report).
+    m_dying.store(true);
     const int fd = m_fd.load();
-    const size_t used = m_used.load(std::memory_order_acquire);
+    const size_t used = m_used.exchange(0, std::memory_order_acquire);
     if (fd >= 0 && used > 0 && used <= m_buffer.size())
         WriteAll(fd, m_buffer.data(), used);
 }

@@ -74,6 +74,7 @@ private:
     std::condition_variable m_wake;
     std::array<char, BufferSize> m_buffer{};
     std::atomic<size_t> m_used{0};
+    std::atomic<bool> m_dying{false};
     bool m_stopWriter = false;
     std::thread* m_writer = nullptr; // left behind, never joined, in a forked child
     int m_writerPid = 0;

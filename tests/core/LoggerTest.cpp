@@ -103,8 +103,12 @@ TEST_F(LoggerTest, AProcessKilledByAFatalSignalLeavesItsBufferedLinesInTheFile)
     ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal still ends the process";
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    // The handler that was there before (the default action, or a sanitizer's report, which exits with its own
+    // status) still ends the process.
+    if (WIFSIGNALED(status))
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    else
+        EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string text = ReadAll(path);
     EXPECT_NE(text.find("[game][1]: line 99 before the crash\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("line 0 before"), text.rfind("line 0 before")) << "each line written once";

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "game/render/RendererAdapter.h"
+#include "platform/AudioSystemMessages.h"
 #include "platform/Clipboard.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "tests/support/core/LogCapture.h"
@@ -11,6 +12,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <functional>
 #include <sched.h>
 #include <string>
@@ -187,6 +189,27 @@ TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
     EXPECT_GT(dy, 0.0f);
     platform.Release();
     EXPECT_EQ(platform.GetNativeWindow(), nullptr);
+}
+
+// Without a sound card ALSA complains at every device probe: into the log, each line once, never the terminal.
+TEST(AudioSystemMessages, AlsaErrorsGoToTheLogOnceAndNotToStandardError)
+{
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa)
+        GTEST_SKIP() << "no ALSA library here";
+    using PcmOpen = int (*)(void**, const char*, int, int);
+    auto open = reinterpret_cast<PcmOpen>(::dlsym(alsa, "snd_pcm_open"));
+    ASSERT_TRUE(open);
+    kx::test::CLogCapture log;
+    kx::platform::RouteAudioSystemMessagesToLog();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        void* pcm = nullptr;
+        EXPECT_LT(open(&pcm, "kx_no_such_device", 0, 0), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.Count("Unknown PCM kx_no_such_device"), 1);
+    ::dlclose(alsa);
 }
 
 // The game's threads (sound, video, the rasteriser's) may run on every processor the process was given.

@@ -24,17 +24,19 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def main():
-    window = int(sys.argv[1], 0)
-    # A busy X server refuses a connection now and then: try again for a while.
-    display = None
+def open_display():
+    """The display of DISPLAY; a busy X server refuses a connection now and then: try again for a while."""
     for _ in range(40):
         display = x11.XOpenDisplay(None)
         if display:
-            break
+            return display
         time.sleep(0.05)
-    if not display:
-        sys.exit("no X display")
+    sys.exit("no X display")
+
+
+def main():
+    window = int(sys.argv[1], 0)
+    display = open_display()
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
     event.xclient.window = window

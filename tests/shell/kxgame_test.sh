@@ -62,8 +62,11 @@ pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int
 logo="none yet"
 lr=0 lb=255
 deadline=$((SECONDS + 120))
+shots=0
 while [ $SECONDS -lt $deadline ]; do
   x_try import -window root "$work/screen.png"
+  # Kept for the looks below at what the first seconds show.
+  shots=$((shots + 1)) && cp "$work/screen.png" "$work/early-$shots.png"
   logo=$(pixel $((wx + 372)) $((wy + 226)))
   IFS=, read -r lr lg lb <<< "$logo"
   [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] && break
@@ -87,13 +90,21 @@ done
 # The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
 [ "$(pixel $((wx + 918)) $((wy + 288)))" != "0,0,0" ] || fail "the demo clip is not drawn"
 # The sparks clip at the left: warm particles below its text object, whose box is blue. The effects start with the
-# game's first frames: look again for a few seconds.
-for _ in $(seq 1 50); do
-  sparks=$(convert "$work/screen.png" -crop 100x80+$((wx + 56))+$((wy + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:)
-  [ "$sparks" -ge 150 ] && break
-  sleep 0.2
-  x_try import -window root "$work/screen.png"
+# game's first frames and move on: the screenshots taken while the logo was looked for come first, then new ones.
+sparks_at() { convert "$1" -crop 100x80+$((wx + 56))+$((wy + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:; }
+sparks=0
+for shot in $(seq 1 "$shots"); do
+  sparks=$(sparks_at "$work/early-$shot.png")
+  [ "$sparks" -ge 150 ] && cp "$work/early-$shot.png" "$work/screen.png" && break
 done
+if [ "$sparks" -lt 150 ]; then
+  for _ in $(seq 1 50); do
+    x_try import -window root "$work/screen.png"
+    sparks=$(sparks_at "$work/screen.png")
+    [ "$sparks" -ge 150 ] && break
+    sleep 0.2
+  done
+fi
 [ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
 label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
 [ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
@@ -127,6 +138,11 @@ while [ $SECONDS -lt $deadline ]; do
   if [ "$bright" -ge 30 ] && ! cmp -s "$work/video.rgb" "$work/video-before.rgb"; then playing=yes; break; fi
 done
 [ -n "$playing" ] || fail "the demo's video is not playing in the bottom right corner (mean $bright)"
+
+# --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
+# them): the sample's scripts answer every action without a Lua error (checked in the log below).
+python3 "$here/wheel_sweep.py" "$wx" $((wy + 96)) $((wx + 1023)) $((wy + 96 + 575)) 32 ||
+  fail "the wheel could not be turned"
 
 # --- a close request shuts the game down once and ends it with 0.
 python3 "$here/close_window.py" "$window_id"

@@ -73,6 +73,8 @@ void WriteFixtureGame()
         std::string_view(
             "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/pointer.png\"/></surfaces>"
             "<group id=\"gui\"><image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/></group></resources>"));
+    // A game has its main script; this one's windows need nothing of it.
+    kxtest::WriteFile("scripts/main.lua", std::string_view("function Init() end\n"));
 }
 
 // Move onto the widget, press and release there (design coordinates, 100 ms apart).
