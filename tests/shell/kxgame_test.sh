@@ -141,7 +141,7 @@ done
 
 # --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
 # them): the sample's scripts answer every action without a Lua error (checked in the log below).
-python3 "$here/wheel_sweep.py" "$wx" $((wy + 96)) $((wx + 1023)) $((wy + 96 + 575)) 32 ||
+python3 "$here/wheel_sweep.py" "$wx" "$wy" $((wx + 1023)) $((wy + 575)) 32 ||
   fail "the wheel could not be turned"
 
 # --- a close request shuts the game down once and ends it with 0.
