@@ -27,7 +27,7 @@ constexpr const char* Channel = "particle";
 CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer) { m_previousPosition = m_declaration.pos; }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
-    : m_particles(other.m_particles), m_declaration(other.m_declaration),
+    : CLiveObject(other), m_particles(other.m_particles), m_declaration(other.m_declaration),
       m_timer(other.m_timer ? other.m_timer->Duplicate() : nullptr), m_texture(other.m_texture),
       m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed), m_previousPosition(other.m_previousPosition),
       m_limitFactor(other.m_limitFactor), m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle),

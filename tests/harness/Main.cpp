@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     kx::lua::BindKX(lua);
     kx::bindings::BindGame(lua);
     kxtest::BindProbe(lua);
+    lifetimes::Bind(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
     const std::filesystem::path scratch =
@@ -214,6 +215,7 @@ int main(int argc, char** argv)
         }
     }
     lua_settop(L, 0);
+    lifetimes::DropAll();
     // The streaming thread ends and the device closes before the process does.
     kx::core::CAudioManager::DestroyInstance();
     std::printf("%d passed, %d failed\n", passed, failed);

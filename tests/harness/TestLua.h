@@ -20,3 +20,9 @@ public:
 void BindProbe(kxbind::CHost& host);
 
 } // namespace kxtest
+
+namespace lifetimes {
+// Engine-owned levels, boxes and windows for the lifetime suites (lifetimes.*), and their release.
+void Bind(kx::lua::CLua& lua);
+void DropAll();
+} // namespace lifetimes
