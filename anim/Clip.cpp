@@ -63,7 +63,7 @@ void CClip::SetLoadInvisibleObjects(bool load) { g_loadInvisibleObjects = load; 
 
 CClip::CClip() : m_clipId(&SharedEmptyId()) {}
 
-CClip::CClip(const CClip& other) : m_clipId(&SharedEmptyId()) { CopyFrom(other); }
+CClip::CClip(const CClip& other) : CLiveObject(other), m_clipId(&SharedEmptyId()) { CopyFrom(other); }
 
 CClip& CClip::operator=(const CClip& other)
 {

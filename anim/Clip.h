@@ -6,6 +6,7 @@
 #include "anim/ClipImage.h"
 #include "anim/ClipObject.h"
 #include "anim/PathObject.h"
+#include "core/misc/LiveObject.h"
 #include "core/misc/Rect.h"
 
 #include <deque>
@@ -19,7 +20,7 @@ class CRenderer;
 
 namespace kx::misc::anim {
 
-class CClip {
+class CClip : public misc::CLiveObject {
 public:
     // A clip nested deeper than this (distinct ids all the way) is left empty.
     static constexpr int MaxNestingDepth = 16;

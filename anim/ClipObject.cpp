@@ -76,7 +76,7 @@ CClipObject::CClipObject(core::CGroupTimer* group)
 }
 
 CClipObject::CClipObject(const CClipObject& other)
-    : m_path(other.m_path), m_declaration(other.m_declaration), m_userFlags(other.m_userFlags),
+    : CLiveObject(other), m_path(other.m_path), m_declaration(other.m_declaration), m_userFlags(other.m_userFlags),
       m_soundsDisabled(other.m_soundsDisabled), m_visible(other.m_visible), m_animationState(other.m_animationState),
       m_animationType(other.m_animationType), m_animationDirection(other.m_animationDirection),
       m_lastAppliedTime(other.m_lastAppliedTime), m_keyPoints(other.m_keyPoints), m_state(other.m_state),

@@ -4,6 +4,7 @@
 // flip and custom flags, sounds) with linear interpolation in between. The kinds store and draw the state.
 
 #include "anim/ClipImage.h"
+#include "core/misc/LiveObject.h"
 #include "core/misc/Location.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace kx::misc::anim {
 
 class CPathObject;
 
-class CClipObject {
+class CClipObject : public misc::CLiveObject {
 public:
     enum AnimationStates : uint8_t { AnimationStatePlaying = 0, AnimationStatePaused = 1, AnimationStateStopped = 2 };
     enum AnimationTypes : uint8_t { AnimationTypeOnce = 0, AnimationTypeLoop = 1, AnimationTypePingPong = 2 };

@@ -83,6 +83,8 @@ void CApp::DoShutdown()
         m_playerDataOpen = false;
         game::SavePlayerData();
     }
+    // The level's scripts may read its windows, strip and box as they close: before the windows go.
+    CloseQuestFrame();
     CApplication::DoShutdown();
     // Quest: the script threads stop, effects and the carried object let their scene objects go.
     StopQuestFrame();

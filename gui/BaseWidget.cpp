@@ -15,6 +15,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -447,6 +448,21 @@ bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& ou
     return ReadBounded(group, key, out, 0, MaxGuiCoordinate);
 }
 
+bool ReadMilliseconds(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    return ReadBounded(group, key, out, -MaxMilliseconds, MaxMilliseconds);
+}
+
+bool ReadBoundedInt(const core::CSettingsGroup& group, const char* key, int& out, int low, int high)
+{
+    float value = 0;
+    if (!ReadBounded(group, key, value, float(low), float(high)))
+        return false;
+    // The float of a bound may lie just outside the int range.
+    out = int(std::clamp(double(value), double(low), double(high)));
+    return true;
+}
+
 graphics::Color ParseColorText(const std::string& text) { return core::ParseColorText(text); }
 
 Insets<float> ReadInsets(const core::CSettingsGroup& group)
@@ -464,20 +480,38 @@ void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets)
     group.ReadValue("bottom", insets.Bottom);
 }
 
+bool ReadTileStep(const core::CSettingsGroup& group, const char* key, int& out)
+{
+    int value = 0;
+    if (!group.ReadValue(key, value))
+        return false;
+    if (value < 0 || value > MaxTileStep) {
+        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range 0..%d: no tiling step", key,
+               group.GetValue(key).c_str(), MaxTileStep);
+        value = 0;
+    }
+    out = value;
+    return true;
+}
+
 bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height)
 {
-    const int borderX = 2 * (textureSize.X / 3), borderY = 2 * (textureSize.Y / 3);
-    int inner[2] = {int(width - float(borderX)), int(height - float(borderY))};
-    const int steps[2] = {stepX, stepY};
+    float* sizes[2] = {&width, &height};
+    const int64_t borders[2] = {2 * (textureSize.X / 3), 2 * (textureSize.Y / 3)};
+    const int64_t steps[2] = {stepX, stepY};
     bool changed = false;
     for (int axis = 0; axis < 2; ++axis) {
-        if (steps[axis] != 0 && inner[axis] % steps[axis] != 0) {
-            inner[axis] = (inner[axis] / steps[axis] + 1) * steps[axis];
-            changed = true;
-        }
+        const float size = *sizes[axis];
+        if (steps[axis] <= 0 || !std::isfinite(size))
+            continue;
+        // In 64 bits: sizes beyond the int range and steps beyond the floats' exact integers still round.
+        int64_t inner = int64_t(std::clamp(double(size), -1e15, 1e15)) - borders[axis];
+        if (inner % steps[axis] == 0)
+            continue;
+        inner = (inner / steps[axis] + 1) * steps[axis];
+        *sizes[axis] = float(inner + borders[axis]);
+        changed = true;
     }
-    width = float(inner[0] + borderX);
-    height = float(inner[1] + borderY);
     return changed;
 }
 

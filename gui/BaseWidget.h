@@ -171,8 +171,18 @@ bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& ou
 Insets<float> ReadInsets(const core::CSettingsGroup& group);
 // The same into insets, where each absent value keeps its field.
 void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets);
+// The largest float below 2^31: times in milliseconds that an int can hold.
+constexpr float MaxMilliseconds = 2147483520.0f;
+// A time in milliseconds within +-MaxMilliseconds; one beyond is cut to the bound with a log line.
+bool ReadMilliseconds(const core::CSettingsGroup& group, const char* key, float& out);
+// An integer setting within low..high; one beyond is cut to the bound with a log line.
+bool ReadBoundedInt(const core::CSettingsGroup& group, const char* key, int& out, int low, int high);
 // Tiled backgrounds (3 x 3 cells of a texture): rounds the inner size, less the two border cells, up to whole
-// steps on each axis whose step is not 0; whether the size changed.
+// steps on each axis whose step is above 0; whether the size changed. The caller sets the result as it is: a
+// size of a float that cannot hold the exact multiple is not snapped again.
+constexpr int MaxTileStep = 16384;
+// A tiling step ("tile_step_x", "tile_step_y"): one beyond a texture's side is refused with a log line (no step).
+bool ReadTileStep(const core::CSettingsGroup& group, const char* key, int& out);
 bool SnapToTileStep(const misc::Vector<int>& textureSize, int stepX, int stepY, float& width, float& height);
 
 } // namespace kx::gui

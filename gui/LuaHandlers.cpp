@@ -15,6 +15,8 @@ void CLuaHandlers::SetHost(lua::CLua* host)
     ClearCache();
 }
 
+lua::CLua* CLuaHandlers::GetHost() const { return m_host.Get(); }
+
 void CLuaHandlers::SetTable(const std::string& table)
 {
     m_table = table;

@@ -3,6 +3,8 @@
 // name, and per event kind whether the table has that handler, looked up once and kept until the table or
 // the host changes. A missing handler then costs one byte test.
 
+#include "core/misc/LivePtr.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,7 +34,8 @@ public:
     static const char* const EventNames[EventCount];
 
     void SetHost(lua::CLua* host);
-    lua::CLua* GetHost() const { return m_host; }
+    // Null once the host is gone (a level's state that went with its level).
+    lua::CLua* GetHost() const;
     void SetTable(const std::string& table);
     const std::string& GetTable() const { return m_table; }
     void ClearCache();
@@ -45,7 +48,7 @@ public:
     std::string FullName(const char* name) const;
 
 private:
-    lua::CLua* m_host = nullptr;
+    misc::CLivePtr<lua::CLua> m_host;
     std::string m_table;
     std::string m_names[EventCount];
     int8_t m_cache[EventCount] = {};

@@ -71,11 +71,9 @@ CWindow::~CWindow() = default;
 
 void CWindow::SetSize(float width, float height)
 {
+    if ((m_tileStepX != 0 || m_tileStepY != 0) && m_background)
+        SnapToTileStep(m_background->GetImage().GetTextureSize(), m_tileStepX, m_tileStepY, width, height);
     CBaseWindow::SetSize(width, height);
-    if ((m_tileStepX == 0 && m_tileStepY == 0) || !m_background)
-        return;
-    if (SnapToTileStep(m_background->GetImage().GetTextureSize(), m_tileStepX, m_tileStepY, width, height))
-        SetSize(width, height);
 }
 
 CBaseWidget::FloatVector CWindow::GetPreferredSize() const
@@ -385,8 +383,8 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
         m_showEffect = misc::ToWide(look.GetValue("show_effect"));
     if (look.IsValue("hide_effect"))
         m_hideEffect = misc::ToWide(look.GetValue("hide_effect"));
-    look.ReadValue("tile_step_x", m_tileStepX);
-    look.ReadValue("tile_step_y", m_tileStepY);
+    ReadTileStep(look, "tile_step_x", m_tileStepX);
+    ReadTileStep(look, "tile_step_y", m_tileStepY);
 
     m_handlers.SetHost(group.IsValue("lua") ? lua::CLua::GetLua(group.GetValue("lua")) : nullptr);
     if (group.IsValue("on_action_script"))

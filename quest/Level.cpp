@@ -15,14 +15,32 @@
 
 namespace qe {
 
-CLevel::~CLevel() = default;
+namespace {
+// A scene kept by a scene widget or a script outlives its level: it must not point at it.
+void Unlink(const CScenePtrT& scene, const CLevel* level)
+{
+    if (scene->GetParentLevel() == level)
+        scene->SetParentLevel(nullptr);
+}
+} // namespace
+
+CLevel::~CLevel()
+{
+    for (const CScenePtrT& s : m_scenes)
+        Unlink(s, this);
+}
 
 void CLevel::RemoveScene(CScene& scene)
 {
     // Focus inside a scene that goes would outlive what the player sees.
     if (m_focused && m_focused->GetParentScene() == &scene)
         m_focused.reset();
-    m_scenes.remove_if([&](const CScenePtrT& p) { return p.get() == &scene; });
+    m_scenes.remove_if([&](const CScenePtrT& p) {
+        if (p.get() != &scene)
+            return false;
+        Unlink(p, this);
+        return true;
+    });
 }
 
 void CLevel::InsertScene(CScenePtrT scene, CScene* after)
@@ -44,6 +62,8 @@ CScene* CLevel::GetSceneById(const ObjectId& id) const
 void CLevel::ClearObjectsList()
 {
     m_focused.reset();
+    for (const CScenePtrT& s : m_scenes)
+        Unlink(s, this);
     m_scenes.clear();
 }
 

@@ -18,6 +18,8 @@ void CLuaThreadManager::SetLua(kx::lua::CLua& lua)
     m_lua = &lua;
 }
 
+kx::lua::CLua* CLuaThreadManager::GetLua() const { return m_lua.Get(); }
+
 float CLuaThreadManager::GetElapsedTime() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
 
 void CLuaThreadManager::Clear()
@@ -30,12 +32,13 @@ void CLuaThreadManager::Error(const std::string& text) { kx::diag::ShowA(kx::lua
 
 void CLuaThreadManager::ManageThreads()
 {
-    if (!m_lua || m_failed)
+    kx::lua::CLua* lua = m_lua.Get();
+    if (!lua || m_failed)
         return;
     // The call of CallLuaFunction<void>, kept apart so that a failure is seen: the host has reported it (a missing
     // function or a script error) and the next frames stay quiet.
-    kxbind::i::LuaStackGuard guard(m_lua->GetLuaState());
-    if (kxbind::i::BeginLuaCall(*m_lua, "ManageThreads") && kxbind::i::FinishLuaCall(*m_lua, 0, 0))
+    kxbind::i::LuaStackGuard guard(lua->GetLuaState());
+    if (kxbind::i::BeginLuaCall(*lua, "ManageThreads") && kxbind::i::FinishLuaCall(*lua, 0, 0))
         return;
     m_failed = true;
     KX_LOG("quest", kx::diag::LogWarning, "ManageThreads failed: script threads rest until the next level starts");

@@ -9,6 +9,8 @@ namespace kx::lua {
 class CLua;
 }
 
+#include "core/misc/LivePtr.h"
+
 #include <string>
 
 namespace qe {
@@ -18,7 +20,8 @@ public:
     static CLuaThreadManager& Instance();
 
     void SetLua(kx::lua::CLua& lua);
-    kx::lua::CLua* GetLua() const { return m_lua; }
+    // Null once the state is gone.
+    kx::lua::CLua* GetLua() const;
     void SetTimer(const kx::core::CGroupTimer* timer) { m_timer = timer; }
     float GetElapsedTime() const;
     void Clear();
@@ -29,7 +32,7 @@ public:
     void ManageThreads();
 
 private:
-    kx::lua::CLua* m_lua = nullptr;
+    kx::misc::CLivePtr<kx::lua::CLua> m_lua;
     const kx::core::CGroupTimer* m_timer = nullptr;
     bool m_failed = false;
 };

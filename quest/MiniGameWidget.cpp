@@ -29,8 +29,8 @@ const std::string& CMiniGameWidget::GetHandlerName(Handler handler) const
 
 bool CMiniGameWidget::HasHandler(Handler handler) const
 {
-    // The state may have gone with its level while the widget stayed.
-    return m_lua && !m_handlers[handler].empty() && kx::lua::CLua::GetLua(m_lua->GetId()) == m_lua;
+    // The state may have gone with its level while the widget stayed: the serial tells, not the state itself.
+    return m_lua && !m_handlers[handler].empty();
 }
 
 template <typename... A>
@@ -39,7 +39,7 @@ bool CMiniGameWidget::CallBool(Handler handler, const A&... arguments)
     if (!HasHandler(handler))
         return false;
     const boost::intrusive_ptr<CMiniGameWidget> keep(this);
-    return kxbind::CallLuaFunction<bool>(*m_lua, FunctionName(handler).c_str(), this, arguments...);
+    return kxbind::CallLuaFunction<bool>(*m_lua.Get(), FunctionName(handler).c_str(), this, arguments...);
 }
 
 void CMiniGameWidget::SetOnLoadScriptName(const std::string& function, const std::string& luaId)
@@ -48,8 +48,10 @@ void CMiniGameWidget::SetOnLoadScriptName(const std::string& function, const std
     if (!m_lua || m_lua->GetId() != luaId)
         m_lua = kx::lua::CLua::GetLua(luaId);
     if (m_lua && !m_onLoad.empty())
-        kxbind::CallLuaFunction<void>(*m_lua, m_onLoad.c_str(), this);
+        kxbind::CallLuaFunction<void>(*m_lua.Get(), m_onLoad.c_str(), this);
 }
+
+kx::lua::CLua* CMiniGameWidget::GetLua() const { return m_lua.Get(); }
 
 std::string CMiniGameWidget::GetLuaTableName() const
 {
@@ -69,14 +71,14 @@ kx::gui::CBaseWidget::FloatVector CMiniGameWidget::GetPreferredSize() const
         return base;
     auto* self = const_cast<CMiniGameWidget*>(this);
     const FloatVector v =
-        kxbind::CallLuaFunction<FloatVector>(*m_lua, FunctionName(OnPreferredSizeHandler).c_str(), self);
+        kxbind::CallLuaFunction<FloatVector>(*m_lua.Get(), FunctionName(OnPreferredSizeHandler).c_str(), self);
     return {std::max(base.X, v.X), std::max(base.Y, v.Y)};
 }
 
 void CMiniGameWidget::OnChildAction(const char* action, kx::gui::CWidget* sender)
 {
     if (HasHandler(OnChildActionHandler))
-        kxbind::CallLuaFunction<void>(*m_lua, FunctionName(OnChildActionHandler).c_str(), this, action, sender);
+        kxbind::CallLuaFunction<void>(*m_lua.Get(), FunctionName(OnChildActionHandler).c_str(), this, action, sender);
     CWidget::OnChildAction(action, sender);
 }
 
@@ -133,7 +135,7 @@ void CMiniGameWidget::DoUpdate()
     if (!HasHandler(OnUpdateHandler))
         return;
     const boost::intrusive_ptr<CMiniGameWidget> keep(this);
-    kxbind::CallLuaFunction<void>(*m_lua, FunctionName(OnUpdateHandler).c_str(), this);
+    kxbind::CallLuaFunction<void>(*m_lua.Get(), FunctionName(OnUpdateHandler).c_str(), this);
 }
 
 void CMiniGameWidget::Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)

@@ -3,6 +3,7 @@
 // and the event's handler name, lets Lua answer its preferred size and per-frame update, and reports the end of
 // the game ("end_game") to its parent with a result value.
 
+#include "core/misc/LivePtr.h"
 #include "gui/Widget.h"
 
 #include <string>
@@ -60,7 +61,8 @@ public:
     std::string GetLuaTableName() const;
     void OnEndGame();
     float GetGameResult() const { return m_result; }
-    kx::lua::CLua* GetLua() const { return m_lua; }
+    // Null once the state is gone (with its level).
+    kx::lua::CLua* GetLua() const;
 
 private:
     // Whether a handler exists to be called: a state and a name.
@@ -73,7 +75,7 @@ private:
     std::string m_group;
     float m_result = 0.0f;
     std::string m_onLoad;
-    kx::lua::CLua* m_lua = nullptr;
+    kx::misc::CLivePtr<kx::lua::CLua> m_lua;
 };
 
 } // namespace kminigames

@@ -4,10 +4,13 @@
 #include "quest/SceneObject.h"
 
 #include <list>
+#include <utility>
 
 namespace qe {
 
-struct BoxItem {
+// Scripts keep items that a removal or a cleared box frees: items are live objects.
+struct BoxItem : kx::misc::CLiveObject {
+    BoxItem(CBaseSceneObjectPtrT item, CSceneObjectPtrT state) : Item(std::move(item)), InventState(std::move(state)) {}
     CBaseSceneObjectPtrT Item;
     CSceneObjectPtrT InventState;
 };

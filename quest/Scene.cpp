@@ -23,6 +23,22 @@ CScene::CScene(const CScene& other)
 {
 }
 
+namespace {
+// Objects kept by effects, the inventory or scripts outlive their scene: they must not point at it.
+void Unlink(const CBaseSceneObjectPtrT& object, const CScene* scene)
+{
+    if (object->GetParentScene() == scene)
+        object->SetParentScene(nullptr);
+}
+} // namespace
+
+CScene::~CScene()
+{
+    for (const ObjectList* list : {&m_objects, &m_areas, &m_childs})
+        for (const CBaseSceneObjectPtrT& o : *list)
+            Unlink(o, this);
+}
+
 void CScene::RaiseFlag(int flags)
 {
     if (!ReadFlag(flags))
@@ -37,7 +53,12 @@ void CScene::ClearFlag(int flags)
 
 void CScene::RemoveObject(CBaseSceneObject& object)
 {
-    m_objects.remove_if([&](const CBaseSceneObjectPtrT& p) { return p.get() == &object; });
+    m_objects.remove_if([&](const CBaseSceneObjectPtrT& p) {
+        if (p.get() != &object)
+            return false;
+        Unlink(p, this);
+        return true;
+    });
 }
 
 void CScene::InsertObject(CBaseSceneObjectPtrT object, CBaseSceneObject* after)
@@ -50,7 +71,12 @@ void CScene::InsertObject(CBaseSceneObjectPtrT object, CBaseSceneObject* after)
 
 void CScene::RemoveArea(CBaseSceneObject& area)
 {
-    m_areas.remove_if([&](const CBaseSceneObjectPtrT& p) { return p.get() == &area; });
+    m_areas.remove_if([&](const CBaseSceneObjectPtrT& p) {
+        if (p.get() != &area)
+            return false;
+        Unlink(p, this);
+        return true;
+    });
 }
 
 void CScene::InsertArea(CBaseSceneObjectPtrT area, CBaseSceneObject* after)

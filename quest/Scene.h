@@ -19,6 +19,7 @@ public:
     explicit CScene(const ObjectId& id = {}) : m_id(id) {}
     CScene(const CScene& other);
     CScene& operator=(const CScene&) = delete;
+    ~CScene() override;
 
     bool IsSelected() const override { return false; }
     void SetSelected(bool) override {}

@@ -25,6 +25,24 @@ CSceneGroup::CSceneGroup(const CSceneGroup& other) : CBaseSceneObject(other)
     }
 }
 
+namespace {
+// A state that leaves its group leaves the group's scene too: kept by effects, the inventory or scripts, it would
+// point at both after they went.
+void Unlink(CBaseSceneObject& child, const CSceneGroup* group)
+{
+    if (child.GetParentGroup() != group)
+        return;
+    child.SetParentGroup(nullptr);
+    child.SetParentScene(nullptr);
+}
+} // namespace
+
+CSceneGroup::~CSceneGroup()
+{
+    for (const CBaseSceneObjectPtrT& child : m_children)
+        Unlink(*child, this);
+}
+
 Vector<float> CSceneGroup::GetPos() const
 {
     // Without children the average has nothing to divide: the origin.
@@ -81,8 +99,10 @@ void CSceneGroup::RemoveChild(CBaseSceneObject& child)
 {
     auto it = std::find_if(m_children.begin(), m_children.end(),
                            [&](const CBaseSceneObjectPtrT& c) { return c.get() == &child; });
-    if (it != m_children.end())
-        m_children.erase(it);
+    if (it == m_children.end())
+        return;
+    Unlink(**it, this);
+    m_children.erase(it);
 }
 
 CBaseSceneObject* CSceneGroup::GetStateById(const ObjectId& id) const

@@ -18,6 +18,7 @@ public:
 
     CSceneGroup() = default;
     CSceneGroup(const CSceneGroup& other);
+    ~CSceneGroup() override;
 
     kx::misc::Vector<float> GetPos() const override;
     void Update() override;

@@ -29,7 +29,7 @@ CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer), m_timerS
 }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
-    : m_particles(other.m_particles), m_declaration(other.m_declaration),
+    : CLiveObject(other), m_particles(other.m_particles), m_declaration(other.m_declaration),
       m_timer(other.Timer() ? other.Timer()->Duplicate() : nullptr), m_timerSerial(misc::LiveSerial(m_timer)),
       m_texture(other.m_texture), m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed),
       m_previousPosition(other.m_previousPosition), m_limitFactor(other.m_limitFactor),

@@ -4,6 +4,7 @@
 // and draws its particles as tinted, turned, textured quads straight into the device batcher.
 
 #include "anim/particles/ParticleDeclaration.h"
+#include "core/misc/LiveObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,7 @@ namespace kx::graphics {
 class CRenderer;
 class CTexture;
 
-class CParticleSystem {
+class CParticleSystem : public misc::CLiveObject {
 public:
     using ParticleDeclaration = misc::anim::ParticleDeclaration;
     static constexpr int MaxParticles = 512;

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -30,6 +31,8 @@ struct QuestFrame {
     // The level plays in its own state, which lives until the next level or the end of the game.
     std::unique_ptr<kx::lua::CLua> levelLua;
     qe::CLevelPtrT level;
+    // The level's "quest.OnClose" ran: once per game, before its windows go.
+    bool closed = false;
 };
 
 QuestFrame& Frame()
@@ -73,12 +76,20 @@ void OpenLevel(const std::string& id)
                        : "no window \"quest_window\"");
         return;
     }
+    // The new level's state exists before its window loads: a window that names it (lua="qe_level") runs its
+    // handlers there, not in the old level's state, which goes once the old window no longer shows.
+    auto lua = std::make_unique<kx::lua::CLua>(qe::LevelLuaName, false);
+    lua->TakeId();
+    kx::lua::BindKX(*lua);
     boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
     window->Load(group, f.settings->GetChild("GUITemplates"));
     auto* sceneWidget = dynamic_cast<qe::CSceneWidget*>(window->GetWidget("scene", true).get());
     auto* strip = dynamic_cast<qe::CObjectsBoxWidget*>(window->GetWidget("inventory", true).get());
     if (!sceneWidget || !strip) {
         KX_LOG("quest", kx::diag::LogError, "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
+        lua.reset();
+        if (f.levelLua)
+            f.levelLua->TakeId();
         return;
     }
     sceneWidget->SetScene(scene);
@@ -87,12 +98,11 @@ void OpenLevel(const std::string& id)
     window->SetSize(float(f.designSize.X), float(f.designSize.Y));
 
     qe::CLuaThreadManager::Instance().Clear();
-    f.level = level;
-    f.levelLua.reset();
-    f.levelLua = std::make_unique<kx::lua::CLua>(qe::LevelLuaName, false);
-    kx::lua::BindKX(*f.levelLua);
     main->RemoveChildWindow();
     main->AddChildWindow(window);
+    f.level = level;
+    const std::unique_ptr<kx::lua::CLua> old = std::exchange(f.levelLua, std::move(lua));
+    f.closed = false;
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
     qe::StartLevel(f.levelLua.get(), window.get(), level.get(), id, f.settings, "", u"", u"", false);
     level->RunLevelScript();
@@ -130,10 +140,17 @@ void UpdateQuestFrame()
 
 void DrawQuestFrame(kx::graphics::CRenderer& renderer) { qe::CCursor::Instance()->Draw(&renderer); }
 
+void CloseQuestFrame()
+{
+    if (Frame().levelLua && !Frame().closed) {
+        Frame().closed = true;
+        qe::OnClose(Frame().levelLua.get());
+    }
+}
+
 void StopQuestFrame()
 {
-    if (Frame().levelLua)
-        qe::OnClose(Frame().levelLua.get());
+    CloseQuestFrame();
     qe::CLuaThreadManager::Instance().Clear();
     qe::CEffectsList::Instance().Clear();
     qe::CCursor::Instance()->ClearCursor(true);

@@ -25,6 +25,9 @@ void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<
 void StartQuestFrame(kx::lua::CLua* lua);
 void UpdateQuestFrame();
 void DrawQuestFrame(kx::graphics::CRenderer& renderer);
+// The level's "quest.OnClose", once, while the level's windows, strip and box still exist: before the
+// application releases its windows.
+void CloseQuestFrame();
 // Before the Lua state and the audio manager go: no state left to call, no effect or carried object left holding
 // scene objects, the level and its state released.
 void StopQuestFrame();

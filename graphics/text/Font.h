@@ -4,6 +4,7 @@
 
 #include "core/String.h"
 #include "core/misc/Color.h"
+#include "core/misc/LiveObject.h"
 #include "graphics/text/FontImage.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace kx::graphics {
 
 class CTexture;
 
-class CFont {
+class CFont : public misc::CLiveObject {
 public:
     // Not owned: the font manager keeps the image for the life of the process.
     const uint8_t* image = nullptr;

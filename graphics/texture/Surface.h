@@ -1,6 +1,7 @@
 #pragma once
 // One rectangle of pixels that becomes one device texture, with an optional copy of its pixels in main memory.
 
+#include "core/misc/LiveObject.h"
 #include "graphics/texture/TextureImage.h"
 #include "platform/DeviceRef.h"
 #include "platform/DeviceResources.h"
@@ -24,7 +25,7 @@ protected:
     ~ISurfaceHost() = default;
 };
 
-class CSurface {
+class CSurface : public misc::CLiveObject {
 public:
     using SurfaceRecord = core::teximage::SurfaceRecord;
 

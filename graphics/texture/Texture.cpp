@@ -58,7 +58,7 @@ CTexture::CTexture(CSurface* surface, int width, int height)
 
 CTexture::CTexture(CSurface* surface, ImageRecord* record) : m_record(record) { SetSurface(surface); }
 
-CTexture::CTexture(const CTexture& other) { *this = other; }
+CTexture::CTexture(const CTexture& other) : CLiveObject(other) { *this = other; }
 
 CTexture& CTexture::operator=(const CTexture& other)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What everything draws: a counted reference to a surface plus the image record that cuts it into frames.
 
+#include "core/misc/LiveObject.h"
 #include "graphics/texture/TextureImage.h"
 #include "graphics/texture/UVRect.h"
 
@@ -10,7 +11,7 @@ namespace kx::graphics {
 
 class CSurface;
 
-class CTexture {
+class CTexture : public misc::CLiveObject {
 public:
     using ImageRecord = core::teximage::ImageRecord;
     // A record with this flag is shared: the texture neither copies nor frees it.

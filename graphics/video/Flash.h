@@ -3,6 +3,7 @@
 // control from the platform; where there is none, the object stays inert: it loads nothing, has no texture,
 // its variables are empty and every call is harmless.
 
+#include "core/misc/LiveObject.h"
 #include "core/misc/Vector.h"
 #include "graphics/texture/Texture.h"
 
@@ -17,7 +18,7 @@ namespace kx::graphics {
 
 class CSurface;
 
-class CFlash {
+class CFlash : public misc::CLiveObject {
 public:
     enum PlayState : int { StatePaused = 0, StatePlaying = 1, StateStopped = 2 };
 

@@ -4,6 +4,7 @@
 // declared sound that follows the picture. One decoder plays an opaque video; two decoders play a colour
 // video with the second video's brightness as its alpha.
 
+#include "core/misc/LiveObject.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/video/MemMapDataSource.h"
 
@@ -18,7 +19,7 @@ namespace kx::graphics {
 class CRenderer;
 class CSurface;
 
-class CTheoraVideo {
+class CTheoraVideo : public misc::CLiveObject {
 public:
     virtual ~CTheoraVideo();
     CTheoraVideo(const CTheoraVideo&) = delete;

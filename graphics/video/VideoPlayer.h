@@ -3,6 +3,7 @@
 // queue and uploaded on the main thread. Transparency comes from a second video's red channel or from the
 // lower half of the same video. The most recently made player is the one paused with the window.
 
+#include "core/misc/LiveObject.h"
 #include "graphics/texture/Texture.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace kx::graphics {
 class CRenderer;
 class CSurface;
 
-class CVideoPlayer {
+class CVideoPlayer : public misc::CLiveObject {
 public:
     explicit CVideoPlayer(core::CGroupTimer* group = nullptr);
     ~CVideoPlayer();

@@ -47,8 +47,8 @@ void ScaleBar::UpdateRange()
     const float b = misc::Clamp(-ox, 0, panelX + offset);
     const float g = a / step;
     const float first = std::fabs(g - std::trunc(g)) < 0.001f ? g : std::trunc(g) + 1;
-    const int last = int((panelW + b) / step + first);
-    static_cast<CScaleDrawerWidget*>(found.get())->SetRange(int(first), last);
+    const int last = int(std::clamp((panelW + b) / step + first, 0.0f, 1e9f));
+    static_cast<CScaleDrawerWidget*>(found.get())->SetRange(int(std::clamp(first, 0.0f, 1e9f)), last);
 }
 
 void ScaleBar::OnChildAction(const char* action, CWidget* sender)

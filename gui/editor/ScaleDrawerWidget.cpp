@@ -60,8 +60,12 @@ void Drawer::DoDraw(graphics::CRenderer* renderer) const
     const graphics::Color white;
     const int end = std::min(m_last, m_timeLine->GetTotalFrames());
     // Labels are centred on their tick: those of frames a label's width left of the view still show partly.
-    const int from = std::max(0, m_first - labelWidth / std::max(1, int(step)));
-    for (int f = from; f < end; ++f) {
+    int from = std::max(0, m_first - labelWidth / std::max(1, int(step)));
+    // Frames closer than a pixel would smear into one another: then only the labelled ones, so a tiny step with
+    // many frames costs no more than a pixel's worth of ticks.
+    const int stride = step < 1 ? spacing : 1;
+    from = (from + stride - 1) / stride * stride;
+    for (int f = from; f < end; f += stride) {
         const float x = float(f) * step;
         const bool inView = f >= m_first;
         if (f % spacing == 0) {

@@ -412,12 +412,15 @@ void CTableWidget::Load(const core::CSettingsGroup& group, const core::CSettings
 void CTableWidget::DoDraw(graphics::CRenderer* renderer) const
 {
     CBaseWidget::DoDraw(renderer);
-    if (m_counts.X <= 0 || m_counts.Y <= 0)
+    // Only what the sizes cover: rows a script loaded since the last fitting have none yet.
+    const int columns = std::min(m_counts.X, int(m_columnWidths.size()));
+    const int rows = std::min({m_counts.Y, int(m_rowHeights.size()), int(m_rows.size())});
+    if (columns <= 0 || rows <= 0)
         return;
     float W = 0;
-    for (float w : m_columnWidths)
-        W += w;
-    const float H = SumHeights(m_counts.Y), V = PagesRows() ? SumHeights(m_pageRows) : H;
+    for (int j = 0; j < columns; ++j)
+        W += m_columnWidths[size_t(j)];
+    const float H = SumHeights(rows), V = PagesRows() ? SumHeights(std::min(m_pageRows, rows)) : H;
     const float s = m_scroll && !m_scroll->HasAnyFlag(FlagDisabled) ? -m_scroll->GetValue() : 0.0f;
     const float lw = m_lineSize.X, lh = m_lineSize.Y;
     const auto line = [&](int pieceIndex, float x, float y, float w, float h) {
@@ -433,9 +436,9 @@ void CTableWidget::DoDraw(graphics::CRenderer* renderer) const
     };
     std::vector<float> xs, ys;
     float columnsRight = 0;
-    for (int j = 0; j + 1 < m_counts.X; ++j)
+    for (int j = 0; j + 1 < columns; ++j)
         xs.push_back(-lw / 2 + (columnsRight += m_columnWidths[size_t(j)]));
-    for (int i = 0; i + 1 < m_counts.Y; ++i)
+    for (int i = 0; i + 1 < rows; ++i)
         ys.push_back(-lh / 2 + s + SumHeights(i + 1));
 
     const bool titleBlock = m_hasTitle && PagesRows();
@@ -457,7 +460,7 @@ void CTableWidget::DoDraw(graphics::CRenderer* renderer) const
         renderer->SetClipPoly(misc::Poly4FromRect({0, rh0, W, V - rh0}));
         firstRow = 1;
     }
-    for (int r = m_counts.Y - 1; r >= firstRow; --r)
+    for (int r = rows - 1; r >= firstRow; --r)
         drawRow(m_rows[size_t(r)]);
     for (float y : ys)
         line(InnerHorizontal, 0, y, W, lh);

@@ -94,13 +94,18 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& group, const core::CSetti
 {
     int length = 0;
     group.ReadValue("length", length);
-    group.ReadValue("step_line", m_frameStep);
-    group.ReadValue("frames_per_second", m_framesPerSecond);
+    ReadGuiLength(group, "step_line", m_frameStep);
+    // Above a frame per millisecond frame times would all be 0.
+    ReadBoundedInt(group, "frames_per_second", m_framesPerSecond, 0, MaxFramesPerSecond);
     group.ReadValue("scale_offset", m_scaleOffset);
     group.ReadValue("draggable", m_draggable);
     if (m_framesPerSecond == 0)
         m_framesPerSecond = 20;
-    m_totalFrames = length * m_framesPerSecond;
+    const int64_t frames = int64_t(length) * m_framesPerSecond;
+    m_totalFrames = int(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX));
+    if (m_totalFrames != frames)
+        KX_LOG("gui", diag::LogWarning, "time line length %d s at %d frames per second is out of range: %d frames",
+               length, m_framesPerSecond, m_totalFrames);
 
     m_font = group.IsValue("font") ? core::CFontManager::Instance().GetItem(group.GetValue("font").c_str()) : nullptr;
     m_itemImages.clear();
@@ -453,6 +458,16 @@ void CTimeLineWidget::BuildGroup(CAnimationBarWidget& sender, CKeyPointWidget& c
         sender.SelectKeyPoint(&clicked, true, base - gap, nullptr);
 }
 
+namespace {
+bool BarHolds(const CTimeLineWidget::CAnimationBarWidget& bar, const CTimeLineWidget::CKeyPointWidget* key)
+{
+    for (const auto& k : bar.GetKeyPoints())
+        if (k.get() == key)
+            return true;
+    return false;
+}
+} // namespace
+
 void CTimeLineWidget::FollowGroup()
 {
     // Copies: the parent hears every move and may change the bars while the group follows.
@@ -470,6 +485,9 @@ void CTimeLineWidget::FollowGroup()
     leader->SetSelected(false, false);
     for (const auto& [bar, members] : group) {
         for (const auto& [key, distance] : members) {
+            // The parent hears each move and may remove a follower: a removed one is neither selected nor moved.
+            if (!BarHolds(*bar, key))
+                continue;
             bar->SelectKeyPoint(key, false, -1, nullptr);
             key->SetSelected(true, false);
             key->SetFrame(leader->GetFrame() + distance, true);
@@ -477,6 +495,9 @@ void CTimeLineWidget::FollowGroup()
         }
         bar->SelectKeyPoint(nullptr, false, -1, nullptr);
     }
+    // The leader too: selected again only while its bar still holds it, or the bar would keep a freed one.
+    if (!BarHolds(*groupBar, leader.get()))
+        return;
     groupBar->SelectKeyPoint(leader.get(), false, -1, nullptr);
     leader->SetSelected(true, false);
 }

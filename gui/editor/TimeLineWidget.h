@@ -50,6 +50,8 @@ public:
     int GetCurrentFrame() const { return m_currentFrame; }
     void SetCurrentFrame(int frame, bool notify);
     int GetFramesPerSecond() const { return m_framesPerSecond; }
+    // Above a frame per millisecond the frames' times would all be 0.
+    static constexpr int MaxFramesPerSecond = 1000;
     int GetTotalFrames() const { return m_totalFrames; }
     bool IsDraggable() const { return m_draggable; }
     void SetDraggable(bool draggable) { m_draggable = draggable; }

@@ -2,6 +2,8 @@
 
 #include "core/TimeManager.h"
 
+#include <limits>
+
 namespace kx::gui {
 
 CEffectTimer::CEffectTimer(core::CGroupTimer* group)
@@ -11,10 +13,14 @@ CEffectTimer::CEffectTimer(core::CGroupTimer* group)
 
 CEffectTimer::~CEffectTimer()
 {
-    if (m_timer)
-        m_timer->Destroy();
+    if (core::CTimer* timer = m_timer.Get())
+        timer->Destroy();
 }
 
-float CEffectTimer::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
+float CEffectTimer::Now() const
+{
+    const core::CTimer* timer = m_timer.Get();
+    return timer ? float(timer->GetTime()) : std::numeric_limits<float>::infinity();
+}
 
 } // namespace kx::gui

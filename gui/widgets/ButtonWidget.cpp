@@ -270,11 +270,9 @@ bool CButtonWidget::IsContains(const IntVector& local) const
 
 void CButtonWidget::SetSize(float width, float height)
 {
+    if ((m_tileStepX != 0 || m_tileStepY != 0) && m_images[StateNormal])
+        SnapToTileStep(m_images[StateNormal]->GetImage().GetTextureSize(), m_tileStepX, m_tileStepY, width, height);
     CWidget::SetSize(width, height);
-    if ((m_tileStepX == 0 && m_tileStepY == 0) || !m_images[StateNormal])
-        return;
-    if (SnapToTileStep(m_images[StateNormal]->GetImage().GetTextureSize(), m_tileStepX, m_tileStepY, width, height))
-        SetSize(width, height);
 }
 
 CBaseWidget::FloatVector CButtonWidget::GetPreferredSize() const
@@ -293,9 +291,9 @@ CBaseWidget::FloatVector CButtonWidget::GetPreferredSize() const
 void CButtonWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "button_template");
-    look.ReadValue("tile_step_x", m_tileStepX);
-    look.ReadValue("tile_step_y", m_tileStepY);
-    look.ReadValue("image_fade_time", m_fadeTime);
+    ReadTileStep(look, "tile_step_x", m_tileStepX);
+    ReadTileStep(look, "tile_step_y", m_tileStepY);
+    ReadMilliseconds(look, "image_fade_time", m_fadeTime);
     SetSounds(SoundName(look.GetValue("sound_on_press").c_str()), SoundName(look.GetValue("sound_on_over").c_str()),
               SoundName(look.GetValue("sound_on_disabled_press").c_str()));
     SetStateImages(graphics::CImage(std::string_view(look.GetValue("image"))));

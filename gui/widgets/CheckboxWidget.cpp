@@ -207,7 +207,7 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& group, const core::CSetti
     Arrange();
 
     float checkTime = float(m_checkTime);
-    look.ReadValue("check_time", checkTime);
+    ReadMilliseconds(look, "check_time", checkTime);
     m_checkTime = int(checkTime);
     if (m_checkTime != 0)
         RunFadeTimer();

@@ -205,12 +205,15 @@ struct TableDraw : DrawFixture {
     }
 };
 
-TEST_F(TableDraw, GridLinesAreCutFromTheStripAndPlacedOnTheCellBoundaries)
+using Quads = std::multiset<std::tuple<float, float, float, float, int>>;
+
+// Every quad of the strip's texture drawn in one frame of the table as (x, y, width, height, first texel column),
+// half a pixel moved back.
+Quads DrawnQuads(TableDraw& f)
 {
-    Frame([&] { table->Draw(renderer.get()); });
-    // Every quad of the strip's texture as (x, y, width, height, first texel column), half a pixel moved back.
-    std::multiset<std::tuple<float, float, float, float, int>> quads;
-    for (const auto& d : api->Device()->draws) {
+    f.Frame([&] { f.table->Draw(f.renderer.get()); });
+    Quads quads;
+    for (const auto& d : f.api->Device()->draws) {
         auto* texture = static_cast<CRecordingTexture*>(d.textures[0]);
         if (!texture || d.primitiveType != platform::PrimitiveType::TriangleList)
             continue;
@@ -225,8 +228,14 @@ TEST_F(TableDraw, GridLinesAreCutFromTheStripAndPlacedOnTheCellBoundaries)
             quads.insert({x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0, int(u0 * textureWidth + 0.5f)});
         }
     }
+    return quads;
+}
+
+TEST_F(TableDraw, GridLinesAreCutFromTheStripAndPlacedOnTheCellBoundaries)
+{
+    const Quads quads = DrawnQuads(*this);
     // Pieces are 8 x 10: lw 8, lh 10. The grid is 80 x 40 with its inner lines at x 40 and y 20.
-    const std::multiset<std::tuple<float, float, float, float, int>> expected = {
+    const Quads expected = {
         {0, 15, 80, 10, 131}, // 13 inner horizontal
         {36, 0, 8, 40, 141},  // 14 inner vertical
         {36, 15, 8, 10, 81},  // 8 crossing
@@ -244,6 +253,22 @@ TEST_F(TableDraw, GridLinesAreCutFromTheStripAndPlacedOnTheCellBoundaries)
         {0, 30, 8, 10, 21},   // 2 bottom-left
     };
     EXPECT_EQ(quads, expected);
+}
+
+// A script's rows wait for the fitting: until then the grid covers only the rows and columns its sizes cover
+// (drawing them read past the sizes before).
+TEST_F(TableDraw, RowsLoadedWithoutFittingAreNotDrawnInTheGridUntilFitted)
+{
+    const Quads before = DrawnQuads(*this);
+    const auto& templates = docs.Load(R"(<GUITemplates><table_template id="t" lines_image="lines"/></GUITemplates>)");
+    for (int i = 0; i < 3; ++i)
+        table->LoadRow(docs.Load("<row>" + Cell(40, 20) + Cell(40, 20) + Cell(40, 20) + "</row>"), templates);
+    ASSERT_EQ(table->GetCellsCount(), (gui::CBaseWidget::IntVector{3, 5}));
+    EXPECT_EQ(DrawnQuads(*this), before);
+    table->FitCells();
+    const Quads fitted = DrawnQuads(*this);
+    EXPECT_NE(fitted, before);
+    EXPECT_TRUE(fitted.count({0, 0, 120, 10, 91})) << "the top border spans the three fitted columns";
 }
 
 } // namespace

@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     kx::lua::BindKX(lua);
     kx::bindings::BindGameTables(lua);
     kxtest::BindProbe(lua);
-    kxtest::BindPendingClasses(lua);
+    lifetimes::Bind(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     kxtest::BindGuiDriver(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
@@ -230,6 +230,7 @@ int main(int argc, char** argv)
         }
     }
     lua_settop(L, 0);
+    lifetimes::DropAll();
     // The streaming thread ends and the device closes before the process does.
     kx::core::CAudioManager::DestroyInstance();
     std::printf("%d passed, %d failed\n", passed, failed);

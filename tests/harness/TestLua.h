@@ -20,7 +20,11 @@ public:
 void BindProbe(kxbind::CHost& host);
 // Frames on an injected clock, input through the widget manager and a platform for modal runs.
 void BindGuiDriver(CTestLua& lua);
-// The value classes the widget suites need, where the game's binders do not declare them yet.
-void BindPendingClasses(kxbind::CHost& host);
 
 } // namespace kxtest
+
+namespace lifetimes {
+// Engine-owned levels, boxes and windows for the lifetime suites (lifetimes.*), and their release.
+void Bind(kx::lua::CLua& lua);
+void DropAll();
+} // namespace lifetimes

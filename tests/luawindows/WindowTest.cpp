@@ -249,6 +249,10 @@ TEST_F(WindowTest, TileStepsRoundTheInnerAreaUp)
     EXPECT_EQ(window->GetSize(), misc::Vector<float>(124, 106));
     // The background follows the window.
     EXPECT_EQ(window->GetBackground()->GetSize(), window->GetSize());
+    // A step beyond a float's exact integers: the snapped size is set once (it recursed until the stack ran out).
+    window->SetTileStep(16777217, 16777217);
+    window->SetSize(100, 100);
+    EXPECT_EQ(window->GetSize(), misc::Vector<float>(16777281, 16777281));
 }
 
 TEST_F(WindowTest, OpeningPlaysTheSoundEachTimeAndTheShowEffectOnce)

@@ -182,13 +182,21 @@ TEST_F(LuaHostTest, WatchedScriptIsRunAgainOnceAfterAChange)
     EXPECT_EQ(Global(unwatched, "count"), 1);
 }
 
-TEST_F(LuaHostTest, NamedRegistryKeepsTheFirstAndForgetsOnDestruction)
+// A state that never held the id, or gave it up, leaves the holder registered when it goes.
+TEST_F(LuaHostTest, NamedRegistryKeepsTheFirstUntilTakenAndForgetsOnlyItsHolder)
 {
     EXPECT_EQ(CLua::GetLua(""), nullptr);
     auto first = std::make_unique<CLua>("level", false);
     auto second = std::make_unique<CLua>("level", false);
     EXPECT_EQ(CLua::GetLua("level"), first.get());
     second.reset();
+    EXPECT_EQ(CLua::GetLua("level"), first.get());
+    auto third = std::make_unique<CLua>("level", false);
+    third->TakeId();
+    EXPECT_EQ(CLua::GetLua("level"), third.get());
+    first.reset();
+    EXPECT_EQ(CLua::GetLua("level"), third.get());
+    third.reset();
     EXPECT_EQ(CLua::GetLua("level"), nullptr);
 }
 

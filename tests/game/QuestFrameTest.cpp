@@ -1,0 +1,133 @@
+// The game's quest frame opening levels and closing the last: a "quest_window" that names the level's state
+// (lua="qe_level") runs its handlers in the state of the level it shows, on the first level and on the next;
+// the old level's state goes once nothing refers to it; "quest.OnClose" still reads the window and its inventory.
+
+#include "game/quest/QuestFrame.h"
+#include "bindings/Bindings.h"
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "core/misc/LiveObject.h"
+#include "gui/WidgetFactory.h"
+#include "gui/WidgetManager.h"
+#include "gui/Window.h"
+#include "quest/LevelScripts.h"
+#include "quest/QuestData.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+#include "tests/support/core/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DemoFile(const char* path)
+{
+    const char* root = std::getenv("KX_SOURCE_DIR");
+    std::ifstream in(fs::path(root ? root : ".") / "samples/demo" / path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The level's script: counts the window's updates in the state that runs them, and reads the inventory on close.
+const char kQuestScript[] = R"(
+quest = {}
+function quest.StartLevel(window, level, id) quest.window = window return 1 end
+function quest.OnClose()
+  local strip = __cast(quest.window.GetWidget('inventory').get(), 'qe.CObjectsBoxWidget')
+  closed = 100 + strip.GetObjectsBox().EnumObjects()
+  return true
+end
+Win = {}
+function Win.DoUpdate(window) updates = (updates or 0) + 1 end
+function Updates() return updates or 0 end
+function Closed() return closed or -1 end
+)";
+
+const char kGui[] = R"(<?xml version="1.0" encoding="utf-8"?><GUI>
+  <window id="quest_window" lua="qe_level" lua_overload_table="Win">
+    <scene_widget id="scene" width="640" height="400"/>
+    <objects_box_widget id="inventory" width="384" height="64" visible_cells_count="6"/>
+  </window></GUI>)";
+
+class QuestFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::diag::Supress(true);
+        m_previous = fs::current_path();
+        m_folder = fs::temp_directory_path() / ("kx_questframe_" + std::to_string(::getpid()));
+        fs::create_directories(m_folder / "scripts/game_engine");
+        fs::current_path(m_folder);
+        std::ofstream(m_folder / qe::QuestScriptPath, std::ios::binary) << kQuestScript;
+        kx::bindings::InstallAreaBinders();
+        kx::gui::RegisterStandardWidgets();
+        const std::string quest = DemoFile("properties/quest.xml");
+        kx::core::CSettings questXml;
+        ASSERT_TRUE(questXml.LoadXmlBuffer(quest.data(), quest.size()));
+        ASSERT_TRUE(qe::CQuestData::Instance().SetImage(qe::CQuestData::Build(*questXml.GetFirstChildRef())));
+        ASSERT_TRUE(m_settings.LoadXmlBuffer(kGui, sizeof kGui - 1));
+        static const char templates[] = R"(<?xml version="1.0" encoding="utf-8"?><GUITemplates/>)";
+        ASSERT_TRUE(m_settings.LoadXmlBuffer(templates, sizeof templates - 1));
+        kx::gui::CWidgetManager::Instance().SetMainWindow(new kx::gui::CWindow());
+        kx::gui::CWidgetManager::Instance().SwitchWindow();
+        game::InitQuestFrame(m_settings, {1024, 768}, nullptr);
+    }
+    void TearDown() override
+    {
+        game::StopQuestFrame();
+        kx::gui::CWidgetManager::Instance().SetMainWindow(nullptr);
+        fs::current_path(m_previous);
+        fs::remove_all(m_folder);
+    }
+    static kx::lua::CLua* OpenGarden()
+    {
+        qe::RequestLevel("garden");
+        game::UpdateQuestFrame();
+        return kx::lua::CLua::GetLua(qe::LevelLuaName);
+    }
+    static int Updates(kx::lua::CLua& lua)
+    {
+        kx::gui::CWidgetManager::Instance().GetMainWindow()->GetChildWindow()->Update();
+        return kxbind::CallLuaFunction<int>(lua, "Updates");
+    }
+
+    kx::test::CLogCapture m_log;
+    kx::core::CSettings m_settings;
+    fs::path m_folder, m_previous;
+};
+
+TEST_F(QuestFrameTest, TheWindowRunsItsHandlersInTheStateOfTheLevelItShows)
+{
+    kx::lua::CLua* first = OpenGarden();
+    ASSERT_NE(first, nullptr) << m_log.Text();
+    ASSERT_NE(kx::gui::CWidgetManager::Instance().GetMainWindow()->GetChildWindow(), nullptr);
+    EXPECT_EQ(Updates(*first), 1) << "the first level's window had no state for its handlers";
+
+    kx::lua::CLua* second = OpenGarden();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(kx::misc::CLiveObject::IsLive(first)) << "the old level's state outlived its window";
+    EXPECT_EQ(Updates(*second), 1) << "the second level's window ran its handlers in the old state";
+}
+
+TEST_F(QuestFrameTest, OnCloseReadsTheInventoryBeforeTheWindowsGoAndRunsOnce)
+{
+    kx::lua::CLua* level = OpenGarden();
+    ASSERT_NE(level, nullptr);
+    game::CloseQuestFrame();
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*level, "Closed"), 100);
+    ASSERT_TRUE(level->Run("closed = nil"));
+    game::CloseQuestFrame();
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(*level, "Closed"), -1);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+-- Random creation, removal, clearing and reloading of engine objects (levels, scenes, scene objects, boxes,
+-- windows and their widgets) while the script keeps calling methods on every value it ever held: a value whose
+-- object the engine freed gets the binding's report and yields nothing, never a read of freed memory (this
+-- suite runs under the sanitizers too). lifetimes.* is the engine side, from the test harness.
+--
+-- Later script APIs add their classes to `methods` (the class's full name, then its methods with the kinds of
+-- their arguments) and their ways to reach, free or reload objects to `actions`.
+
+local L = lifetimes
+local seed, rounds = 20261214, 100000
+
+-- Argument kinds: a held value of a class ("level", "scene", "object", "box", "window", "widget"), "any" held
+-- value, "int", "text", "flag".
+local methods = {
+  ["qe.CLevel"] = { { "GetId" }, { "EnumScenes" }, { "GetSceneById", "text" }, { "GetFocusedObject" } },
+  ["qe.CScene"] = { { "GetId" }, { "EnumObjects" }, { "GetParentLevel" } },
+  ["qe.CBaseSceneObject"] = { { "GetId" }, { "GetFullId" }, { "GetObjectFlags" }, { "RaiseObjectFlag", "flag" },
+    { "ClearObjectFlag", "flag" }, { "ReadObjectFlag", "flag" } },
+  ["qe.CObjectsBox"] = { { "EnumObjects" }, { "FindObjectInBox", "text" }, { "InsertObject", "object", "object" },
+    { "RemoveObject", "text" }, { "Clear" } },
+  ["kx.gui.CWidget"] = { { "GetFlags" }, { "AddFlags", "flag" }, { "RemFlags", "flag" }, { "GetSize" },
+    { "SetSize", "int", "int" }, { "GetOffset" }, { "SetOffset", "int", "int" }, { "GetLayer" }, { "IsFocused" } },
+  ["kx.gui.CWindow"] = { { "GetFlags" }, { "GetSize" }, { "SetSize", "int", "int" }, { "GetWidget", "text" } },
+  ["qe.CSceneWidget"] = { { "GetScene" }, { "SetScene", "scene" }, { "IsDead" } },
+  ["qe.CObjectsBoxWidget"] = { { "GetObjectsBox" }, { "SetObjectsBox", "box" }, { "GetOverObject" },
+    { "GetSelectedObject" } },
+}
+
+-- The kind of each class's values, for picking arguments.
+local kinds = {
+  ["qe.CLevel"] = "level", ["qe.CScene"] = "scene", ["qe.CBaseSceneObject"] = "object",
+  ["qe.CObjectsBox"] = "box", ["kx.gui.CWindow"] = "window", ["kx.gui.CWidget"] = "widget",
+  ["qe.CSceneWidget"] = "widget", ["qe.CObjectsBoxWidget"] = "widget",
+}
+
+local function gone(text) return text:find(": the engine object behind this value no longer exists.\n", 1, true) end
+-- Reports a random call may rightly get: a freed object, or arguments of the wrong kind (nil among them).
+local function expected(text) return gone(text) or text:find("^Can't match ") or text:find("^LuaCast: missings") end
+
+test("random removals while every value held keeps being called", function()
+  local pick = random_picker(seed)
+  local held, byKind = {}, {}
+  local function keep(v)
+    if type(v) ~= "userdata" then return end
+    held[#held + 1] = v
+    local kind = kinds[__get_type(v)]
+    if kind then
+      byKind[kind] = byKind[kind] or {}
+      local list = byKind[kind]
+      list[#list + 1] = v
+    end
+  end
+  local function some(kind)
+    local list = kind == "any" and held or byKind[kind]
+    return list and #list > 0 and list[pick(#list)] or nil
+  end
+  local texts = { "object0", "object1", "object4", "scene0", "scene2", "state1", "", "w" }
+  local function argument(kind)
+    if pick(8) == 1 then return nil end
+    if kind == "int" then return pick(400) - 100 end
+    if kind == "flag" then return 2 ^ (pick(8) - 1) end
+    if kind == "text" then return texts[pick(#texts)] end
+    return some(kind)
+  end
+
+  local actions = {
+    function() keep(L.NewLevel(pick(3), pick(7) - 1)) end,
+    function() keep(L.NewBox()) end,
+    function() keep(L.NewWindow(pick(6))) end,
+    function() keep(L.SceneAt(some("level"), pick(4) - 1)) end,
+    function() keep(L.ObjectAt(some("scene"), pick(7) - 1)) end,
+    function() keep(L.StateAt(some("object"), pick(3) - 1)) end,
+    function() keep(L.ParentScene(some("object"))) end,
+    function() keep(L.ParentGroup(some("object"))) end,
+    function() keep(L.ChildAt(some("window"), pick(9) - 1)) end,
+    function() keep(__cast(some("widget"), pick(2) == 1 and "qe.CSceneWidget" or "qe.CObjectsBoxWidget")) end,
+    function() L.DropLevel(some("level")) end,
+    function() L.ReloadLevel(some("level"), pick(3), pick(7) - 1) end,
+    function() L.RemoveScene(some("level"), pick(4) - 1) end,
+    function() L.RemoveObject(some("scene"), pick(7) - 1) end,
+    function() L.RemoveState(some("object"), pick(3) - 1) end,
+    function() L.DropBox(some("box")) end,
+    function() L.DropWindow(some("window")) end,
+    function() L.RemoveChild(some("window"), pick(9) - 1) end,
+    function() L.ClearChildren(some("window")) end,
+    function() L.UpdateWindow(some("window")) end,
+  }
+
+  local calls, stale, unexpected = 0, 0, nil
+  local function call()
+    local v = some("any")
+    local rows = v and methods[__get_type(v)]
+    if not rows then return end
+    local row = rows[pick(#rows)]
+    local m = v[row[1]]
+    if type(m) == "function" then
+      keep(m(argument(row[2]), argument(row[3])))
+      calls = calls + 1
+    end
+  end
+  for round = 1, rounds do
+    -- Most rounds call what was held; the rest make, reach and free objects.
+    if pick(3) == 1 then
+      pcall(actions[pick(#actions)])
+    else
+      pcall(call)
+    end
+    for _, text in ipairs(take_reports()) do
+      if gone(text) then stale = stale + 1 elseif not expected(text) then unexpected = unexpected or text end
+    end
+    if round % 5000 == 0 then collectgarbage("collect") end
+  end
+  expect_eq(unexpected, nil, "a report other than a freed object or a mismatch")
+  expect_true(calls >= rounds / 2, "calls made: " .. calls)
+  expect_true(stale > 1000, "calls on freed objects: " .. stale)
+
+  -- Once the engine lets everything go, every value held reports on its next use.
+  L.DropAll()
+  collectgarbage("collect")
+  for i, v in ipairs(held) do
+    local rows = methods[__get_type(v)]
+    if rows then
+      local m = v[rows[1][1]]
+      take_reports()
+      local results = select("#", m())
+      local got = take_reports()
+      if #got ~= 1 or not gone(got[1]) or results ~= 0 then
+        error("value " .. i .. " (" .. __get_type(v) .. ") is still usable after the engine freed everything")
+      end
+    end
+  end
+end)
