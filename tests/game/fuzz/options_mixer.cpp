@@ -8,6 +8,7 @@
 #include "game/options/OptionsSoundOutput.h"
 #include "sound/AudioManager.h"
 #include "sound/Sound.h"
+#include "sound/SoundDeclarations.h"
 #include "sound/openal/OpenALChannel.h"
 #include "tests/sound/OggFixtures.h"
 
