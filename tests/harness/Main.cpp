@@ -9,6 +9,7 @@
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
+#include "core/Settings.h"
 #include "script/FrameworkBinder.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
@@ -136,7 +137,20 @@ int main(int argc, char** argv)
     // window; its per-user folder goes to a scratch place of this suite.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string());
     setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // A suite without a game folder still names its game, for an application without both names has no folder.
+    if (argc == 2) {
+        const std::string named = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<game><settings company=\"kxtest\" "
+                                  "product=\"" +
+                                  suite.stem().string() + "\"/></game>";
+        kx::core::CSettings::SetContentReader([named](const std::string& path, std::string& bytes) {
+            if (path != "game.xml")
+                return false;
+            bytes = named;
+            return true;
+        });
+    }
     kx::core::CApplication application(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+    kx::core::CSettings::SetContentReader(nullptr);
     kx::diag::CLogger::Instance().Open(log);
     if (argc == 3) {
         kx::core::CSoundDeclarations sounds;
