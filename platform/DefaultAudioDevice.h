@@ -22,8 +22,12 @@ public:
     // The audio library's own answer.
     static std::string QueryDefaultDevice();
 
+    // Called on the watcher's thread after every reading, changed or not.
+    using PollHandler = std::function<void()>;
+
     // Starts the watching thread. The first reading is the starting point and is not reported.
-    CDefaultAudioDeviceWatcher(ChangeHandler onChange, uint32_t periodMs = 1000, IdSource source = {});
+    CDefaultAudioDeviceWatcher(ChangeHandler onChange, uint32_t periodMs = 1000, IdSource source = {},
+                               PollHandler onPoll = {});
     // Stops the thread and waits for it.
     ~CDefaultAudioDeviceWatcher();
     CDefaultAudioDeviceWatcher(const CDefaultAudioDeviceWatcher&) = delete;
@@ -36,6 +40,7 @@ private:
 
     ChangeHandler m_onChange;
     IdSource m_source;
+    PollHandler m_onPoll;
     uint32_t m_periodMs;
     std::string m_initialId;
     std::mutex m_mutex;

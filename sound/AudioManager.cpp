@@ -49,8 +49,10 @@ bool CAudioManager::HasInstance() { return g_instance != nullptr; }
 CAudioManager::CAudioManager(CTimeManager& time) : m_time(time)
 {
     m_groupTimer = m_time.AttachGroupTimer(TimerGroupId, nullptr);
-    m_audioAvailable = sound::COpenALPool::Init(true);
+    sound::COpenALPool::Init(true);
 }
+
+bool CAudioManager::IsAudioAvailable() const { return sound::COpenALPool::IsAudioAvailable(); }
 
 CAudioManager::~CAudioManager()
 {

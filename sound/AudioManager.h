@@ -41,7 +41,8 @@ public:
     void SetAllOnDemand(bool onDemand) { m_allOnDemand = onDemand; }
     void Update();
 
-    bool IsAudioAvailable() const { return m_audioAvailable; }
+    // Asked of the pool each time: a device that appears after the start is opened by the device watcher.
+    bool IsAudioAvailable() const;
     void SetGlobalVolume(float volume);
     float GetGlobalVolume() const { return m_globalVolume; }
 
@@ -154,7 +155,6 @@ private:
     };
 
     CTimeManager& m_time;
-    bool m_audioAvailable = false;
     float m_globalVolume = 100;
     CGroupTimer* m_groupTimer = nullptr;
     std::map<uint32_t, sound::CSound> m_sounds;

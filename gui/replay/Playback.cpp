@@ -15,6 +15,8 @@ namespace {
 
 // The engine's own texts for a file it cannot use (shown in UTF-8 here).
 constexpr const char* kLoadErrorCaption = "Ошибка";
+// Left, right, middle.
+constexpr uint16_t kLastMouseButton = 2;
 constexpr const char* kLoadErrorText =
     "Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой версией движка";
 
@@ -63,8 +65,17 @@ bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* nam
     }
     const uint32_t count = Get32(bytes + 4);
     m_events.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-        m_events.push_back(ReplayEvent::Decode(data + 8 + size_t(i) * kEventSize));
+    for (uint32_t i = 0; i < count; ++i) {
+        const ReplayEvent event = ReplayEvent::Decode(data + 8 + size_t(i) * kEventSize);
+        // The widgets take the code of a button event as their three-value button enumeration.
+        const bool button = event.Type == EventMouseDown || event.Type == EventMouseUp;
+        if (button && event.Code > kLastMouseButton) {
+            KX_LOG("core", diag::LogError, "LoadEvents: %s: event %u has mouse button %u (0..%u): left out", name, i,
+                   unsigned(event.Code), unsigned(kLastMouseButton));
+            continue;
+        }
+        m_events.push_back(event);
+    }
     return true;
 }
 

@@ -20,9 +20,10 @@ std::string CDefaultAudioDeviceWatcher::QueryDefaultDevice()
     return name ? std::string(name) : std::string();
 }
 
-CDefaultAudioDeviceWatcher::CDefaultAudioDeviceWatcher(ChangeHandler onChange, uint32_t periodMs, IdSource source)
+CDefaultAudioDeviceWatcher::CDefaultAudioDeviceWatcher(ChangeHandler onChange, uint32_t periodMs, IdSource source,
+                                                       PollHandler onPoll)
     : m_onChange(std::move(onChange)), m_source(source ? std::move(source) : IdSource(&QueryDefaultDevice)),
-      m_periodMs(periodMs)
+      m_onPoll(std::move(onPoll)), m_periodMs(periodMs)
 {
     m_initialId = m_source();
     m_thread = std::thread([this] { Run(); });
@@ -51,6 +52,8 @@ void CDefaultAudioDeviceWatcher::Run()
             if (m_onChange)
                 m_onChange(id);
         }
+        if (m_onPoll)
+            m_onPoll();
         lock.lock();
     }
 }

@@ -28,9 +28,23 @@ void DeviceChangeNotifier::Watch(bool watch)
     if (m_watcher)
         return;
     m_watcher = std::make_unique<platform::CDefaultAudioDeviceWatcher>(
-        [this](const std::string& id) { OnDefaultDeviceChanged(id); });
+        [this](const std::string& id) { OnDefaultDeviceChanged(id); }, 1000,
+        platform::CDefaultAudioDeviceWatcher::IdSource(), [this] { OnPoll(); });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lastDefaultId = m_watcher->GetInitialId();
+}
+
+void DeviceChangeNotifier::OnPoll()
+{
+    if (!m_deviceMissing)
+        return;
+    Callback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        callback = m_callback;
+    }
+    if (callback)
+        callback();
 }
 
 void DeviceChangeNotifier::OnDefaultDeviceChanged(const std::string& deviceId)

@@ -1,6 +1,7 @@
 #pragma once
 // Calls one registered function when the system's default output device becomes a different one.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,10 @@ public:
     DeviceChangeNotifier& operator=(const DeviceChangeNotifier&) = delete;
 
     void SetCallback(Callback callback);
+    // While no output device is open, every poll calls the callback so that it can try to open one: a device
+    // that appears later (headphones, a sound server started after the game) has the same default name.
+    void SetDeviceMissing(bool missing) { m_deviceMissing = missing; }
+    bool IsDeviceMissing() const { return m_deviceMissing; }
     // Starts (or with false stops and joins) the watching thread of the process-wide notifier.
     void Watch(bool watch);
 
@@ -33,7 +38,10 @@ public:
     const std::string& GetLastDefaultId() const { return m_lastDefaultId; }
 
 private:
+    void OnPoll();
+
     Callback m_callback = nullptr;
+    std::atomic<bool> m_deviceMissing{false};
     std::string m_lastDefaultId;
     std::mutex m_mutex;
     std::unique_ptr<platform::CDefaultAudioDeviceWatcher> m_watcher;

@@ -42,7 +42,7 @@ COpenALPool::Clock& ClockSource()
 
 void COpenALPool::SetClock(Clock clock) { ClockSource() = clock ? std::move(clock) : Clock(&SteadyMilliseconds); }
 
-bool COpenALPool::Init(bool createPool)
+bool COpenALPool::Init(bool createPool, bool quiet)
 {
     bool available = false;
     if (!g_device)
@@ -50,7 +50,8 @@ bool COpenALPool::Init(bool createPool)
     if (!g_device) {
         // No output device is an ordinary state of a Linux machine: the game runs silent. A modal box at every
         // start would stop it, so the warning goes to the log only.
-        KX_LOG("sound", diag::LogWarning, "%s Sound is off.", NoDeviceText);
+        if (!quiet)
+            KX_LOG("sound", diag::LogWarning, "%s Sound is off until a device appears.", NoDeviceText);
     } else if (!g_context) {
         g_context = alcCreateContext(g_device, nullptr);
         if (CheckALCError(g_device, __FILE__, __LINE__) && g_context) {
@@ -72,8 +73,9 @@ bool COpenALPool::Init(bool createPool)
         if (!g_pool)
             g_pool = new COpenALPool();
         DeviceChangeNotifier::Instance().SetCallback(&COpenALPool::ResetDevice);
-        if (available)
-            DeviceChangeNotifier::Instance().Watch(true);
+        // Also without a device: one that appears later is then opened.
+        DeviceChangeNotifier::Instance().SetDeviceMissing(!available);
+        DeviceChangeNotifier::Instance().Watch(true);
     }
     return available;
 }
@@ -200,12 +202,17 @@ void COpenALPool::ResetDevice()
     COpenALPool* pool = g_pool;
     if (!pool)
         return;
+    const bool wasMissing = DeviceChangeNotifier::Instance().IsDeviceMissing();
     pool->SuspendAll();
     Shutdown(false);
-    const bool ready = Init(false);
+    // Retries while no device is there run every second: only their success is logged.
+    const bool ready = Init(false, wasMissing);
     pool->ResumeAll();
-    KX_LOG("sound", diag::LogInfo,
-           ready ? "sound moved to the new default device" : "no audio device after the change");
+    DeviceChangeNotifier::Instance().SetDeviceMissing(!ready);
+    if (ready || !wasMissing)
+        KX_LOG("sound", diag::LogInfo,
+               ready ? (wasMissing ? "sound device opened" : "sound moved to the new default device")
+                     : "no audio device after the change");
 }
 
 // Raw PCM streams -------------------------------------------------------------------------------------------

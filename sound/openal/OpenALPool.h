@@ -25,7 +25,8 @@ public:
 
     // Opens the default device and its context; with createPool also the pool and the device-change
     // watch. Whether audio is available.
-    static bool Init(bool createPool);
+    // quiet: a failed open logs nothing (the watcher's retries while no device is there).
+    static bool Init(bool createPool, bool quiet = false);
     // With destroyPool the pool goes first (its thread is joined); then the context and the device.
     static void Shutdown(bool destroyPool);
     static COpenALPool* Instance();

@@ -10,6 +10,8 @@
 #include "gui/replay/Record.h"
 #include "platform/WindowMessage.h"
 
+#include "tests/support/core/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +166,21 @@ TEST_F(Replay, DamagedFilesAreRefusedWithTheBoxAndLeaveNoEvents)
     EXPECT_FALSE(playback.LoadEvents(Path("absent")));
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(playback.GetEvents().size(), 1u);
+}
+
+TEST_F(Replay, ButtonEventsWithAButtonBeyondTheThreeAreLeftOutWithALogLine)
+{
+    Write("f", Word(16) + Word(5) + Rec(Event(10, 0, 0, 2, 1)) + Rec(Event(20, 0, 0, 3, 1)) +
+                   Rec(Event(30, 1, 0, 0xFFFF, 1)) + Rec(Event(40, 5, 0, 300, 0)) + Rec(Event(50, 1, 0, 0, 1)));
+    kx::test::CLogCapture capture;
+    ASSERT_TRUE(playback.LoadEvents(Path("f")));
+    std::vector<uint32_t> times;
+    for (const auto& e : playback.GetEvents())
+        times.push_back(e.Time);
+    EXPECT_EQ(times, (std::vector<uint32_t>{10, 40, 50})) << "a key code is no button and stays";
+    EXPECT_EQ(capture.Count("has mouse button"), 2) << capture.Text();
+    EXPECT_TRUE(capture.Contains("event 1 has mouse button 3 (0..2): left out")) << capture.Text();
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(Replay, TickReplaysEveryEventOlderThanTheTimeSinceStartThenStops)

@@ -8,6 +8,7 @@
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
+#include "core/Settings.h"
 #include "core/misc/TextConversion.h"
 #include "game/PlayerData.h"
 #include "script/FrameworkBinder.h"
@@ -140,7 +141,20 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     // Outlives the application, which may reach it while it goes.
     kx::test::CFakeSystemIntegration system;
+    // A suite without a game folder still names its game, for an application without both names has no folder.
+    if (argc == 2) {
+        const std::string named = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<game><settings company=\"kxtest\" "
+                                  "product=\"" +
+                                  suite.stem().string() + "\"/></game>";
+        kx::core::CSettings::SetContentReader([named](const std::string& path, std::string& bytes) {
+            if (path != "game.xml")
+                return false;
+            bytes = named;
+            return true;
+        });
+    }
     kx::core::CApplication application(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+    kx::core::CSettings::SetContentReader(nullptr);
     kx::diag::CLogger::Instance().Open(log);
     if (argc == 3) {
         kx::core::CSoundDeclarations sounds;

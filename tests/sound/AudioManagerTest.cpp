@@ -263,10 +263,11 @@ TEST_F(AudioManager, LengthIsKnownAfterTheFirstPlayAndSeekingMovesThePosition)
     EXPECT_TRUE(m_audio->SetPosition(id, 1.5f));
     EXPECT_NEAR(m_audio->GetPosition(id), 1500, 100);
     EXPECT_FALSE(m_audio->SetPosition(12345, 1));
-    // Seeking a paused sound leaves its channel playing.
+    // Seeking a paused sound moves it and leaves it paused there.
     m_audio->PauseSound(id, true);
     m_audio->SetPosition(id, 0.5f);
-    EXPECT_EQ(m_audio->GetSound(id)->GetChannel()->GetState(), kx::sound::COpenALChannel::Playing);
+    EXPECT_EQ(m_audio->GetSound(id)->GetChannel()->GetState(), kx::sound::COpenALChannel::Paused);
+    EXPECT_NEAR(m_audio->GetPosition(id), 500, 100);
 }
 
 TEST_F(AudioManager, ADefaultDeviceChangeResumesWhereTheSoundWouldBe)

@@ -10,11 +10,12 @@
 
 namespace kx::test {
 
-CWaveCapture::CWaveCapture(const std::string& name)
+CWaveCapture::CWaveCapture(const std::string& name, const std::string& subfolder)
 {
-    const auto folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    m_folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    const auto& folder = m_folder;
     std::filesystem::create_directories(folder);
-    m_file = folder / "out.wav";
+    m_file = subfolder.empty() ? folder / "out.wav" : folder / subfolder / "out.wav";
     const auto conf = folder / "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << m_file.string() << "\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
@@ -24,7 +25,7 @@ CWaveCapture::CWaveCapture(const std::string& name)
 CWaveCapture::~CWaveCapture()
 {
     std::error_code ec;
-    std::filesystem::remove_all(m_file.parent_path(), ec);
+    std::filesystem::remove_all(m_folder, ec);
 }
 
 std::vector<std::vector<double>> CWaveCapture::Frames(unsigned* rateOut) const

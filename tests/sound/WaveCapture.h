@@ -10,8 +10,9 @@ namespace kx::test {
 
 class CWaveCapture {
 public:
-    // Points the library at a fresh "out.wav" in a folder of its own; call before any device opens.
-    explicit CWaveCapture(const std::string& name);
+    // Points the library at a fresh "out.wav" in a folder of its own; call before any device opens. With a
+    // subfolder the file lies in it, and it is not made: the writer cannot open until a test makes it.
+    explicit CWaveCapture(const std::string& name, const std::string& subfolder = "");
     ~CWaveCapture();
     CWaveCapture(const CWaveCapture&) = delete;
     CWaveCapture& operator=(const CWaveCapture&) = delete;
@@ -23,6 +24,7 @@ public:
     std::vector<std::vector<double>> Frames(unsigned* rate = nullptr) const;
 
 private:
+    std::filesystem::path m_folder;
     std::filesystem::path m_file;
 };
 

@@ -8,6 +8,7 @@
 #include "game/options/OptionsSoundOutput.h"
 #include "sound/AudioManager.h"
 #include "sound/Sound.h"
+#include "sound/SoundDeclarations.h"
 #include "sound/openal/OpenALChannel.h"
 #include "tests/sound/OggFixtures.h"
 
@@ -75,7 +76,12 @@ struct Mixer final : game::IOptionsSoundOutput {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Mixer* mixer = new Mixer;
+    static Mixer* mixer = [] {
+        static Mixer* made = new Mixer;
+        // Before the audio library's own clean-up: the device watcher's thread must stop first.
+        std::atexit([] { delete made; });
+        return made;
+    }();
     game::CGameOptions options(kx::core::CSettingsGroup::Empty());
     options.SetSoundOutput(mixer);
     options.ReadDocument(std::string(reinterpret_cast<const char*>(data), size));
