@@ -2,3 +2,9 @@
 function ShoudDisableSaves()
   return false
 end
+
+-- A game that keeps saves hears of its close here; the engine writes the options and profiles after it.
+quest = quest or {}
+function quest.OnClose()
+  print("demo: closing")
+end

@@ -52,12 +52,6 @@ end
 -- The background sounds are declared where __QEBindGame gives the game's functions: the demo's own state too.
 __QEBindGame(kx.lua.CLua.GetLua("main"))
 
--- A game that keeps saves hears of its close here; the engine writes the options and profiles after it.
-quest = quest or {}
-function quest.OnClose()
-  print("demo: closing")
-end
-
 function Run()
   -- The sounds are declared once "Init" has returned: the first click is played here.
   StartSounds(kx.core.g_Application)
