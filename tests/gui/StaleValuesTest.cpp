@@ -88,7 +88,7 @@ TEST_F(StaleValues, AKeyPointKeptAfterItsRemoval)
             Run("bar.RemoveKeyPoint(key)");
             line->Update();
         },
-        "kx.gui.CKeyPointWidget");
+        "kx.gui.CTimeLineWidget.CKeyPointWidget");
     EXPECT_EQ(Run("r = frame()"), "nil");
     EXPECT_EQ(lua->reports.size(), 1u);
 }
@@ -110,9 +110,8 @@ TEST_F(StaleValues, TableCellsKeptAfterClearingAndLoading)
         "cell.GetSize()", [&] { table->Load(xml, templates); }, "kx.gui.CWidget");
 }
 
-// A panel comes as a counted pointer: it stays with the script through a reload of the tabs, and so does the plain
-// value taken from it.
-TEST_F(StaleValues, ATabPanelKeptThroughAReloadLivesByItsCountAlone)
+// A panel comes as a plain value: a reload of the tabs frees it, and the value kept from before reports.
+TEST_F(StaleValues, ATabPanelKeptThroughAReload)
 {
     const auto& templates = docs.Load(R"(<GUITemplates><tab_template id="tabs"/></GUITemplates>)");
     const auto& xml = docs.Load(R"(<tab_widget tab_template="tabs"><tabs>
@@ -120,14 +119,16 @@ TEST_F(StaleValues, ATabPanelKeptThroughAReloadLivesByItsCountAlone)
     boost::intrusive_ptr<CTabWidget> tabs(new CTabWidget);
     tabs->Load(xml, templates);
     SetGlobal("tabs", tabs.get());
-    ASSERT_EQ(Run("panel = tabs.GetPanelContent(0); plain = panel.get(); r = plain.GetFlags() >= 0"), "true");
-    tabs->Load(xml, templates);
-    tabs->Update();
-    EXPECT_EQ(Run("r = plain.GetFlags() >= 0"), "true");
-    EXPECT_TRUE(lua->reports.empty());
-    // The plain value holds the counted one it came from.
-    EXPECT_EQ(Run("panel = nil collectgarbage('collect') r = plain.GetFlags() >= 0"), "true");
-    EXPECT_TRUE(lua->reports.empty());
+    ASSERT_EQ(Run("panel = tabs.GetPanelContent(0); r = panel.GetFlags() >= 0"), "true");
+    ExpectGone(
+        "panel.GetFlags()",
+        [&] {
+            tabs->Load(xml, templates);
+            tabs->Update();
+        },
+        "kx.gui.CWidget");
+    // The panel the reload made is another object, and live.
+    EXPECT_EQ(Run("r = tabs.GetPanelContent(0).GetFlags() >= 0"), "true");
 }
 
 } // namespace

@@ -275,8 +275,9 @@ test("ResolutionsT: misuse is a script error and touches nothing", function()
   local it, first = l.begin(), l.front()
   l.pop_front()
   expect_true(failure(function() return it.value end):find("element was removed", 1, true), "a removed element's position")
-  expect_true(failure(function() return first.Width end):find("element was removed", 1, true), "a removed element")
-  expect_true(failure(function() first.Height = 3 end):find("element was removed", 1, true), "a removed element")
+  -- A removed element's fields: the binding core's one report for values whose object is gone.
+  expect_true(failure(function() return first.Width end):find("no longer exists", 1, true), "a removed element")
+  expect_true(failure(function() first.Height = 3 end):find("no longer exists", 1, true), "a removed element")
   local gone = R(2)
   local stale = gone.begin()
   gone = nil
@@ -313,6 +314,8 @@ test("videos: their textures, the loaders' arities, drawing with no renderer, a 
 end)
 
 test("game.misc draws a bordered clip with a colour, given as an object or as a packed word", function()
+  -- It comes with what __QEBindGame gives a state, as a game's main script gives it to its own.
+  __QEBindGame(kx.lua.CLua.GetLua("main"))
   -- Without a renderer nothing is drawn; what matters here is that both colour forms are accepted.
   game.misc.RenderBorderedClip(nil, nil, 0, 0, C(255, 0, 0, 0))
   game.misc.RenderBorderedClip(nil, nil, 0, 0, 4278190080)

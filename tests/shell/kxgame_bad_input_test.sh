@@ -52,10 +52,14 @@ for settings in 'company="KxSamples" product=""' 'company="" product="KxDemo"' '
   rm -rf "$game" "$XDG_DATA_HOME"
 done
 
-# --- a property file over the limit: refused with a message, the game still starts.
+# --- a property file over the limit: refused with a message; without its screens the game says it cannot start
+# and ends with 1.
 new_copy huge
 { printf '<?xml version="1.0" encoding="utf-8"?>\n<gui><!--'; head -c $((65 << 20)) /dev/zero | tr '\0' 'x'; printf -- '-->\n</gui>\n'; } > "$game/properties/gui.xml"
-start
+status=0
+(cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps > "$work/out.txt" 2>&1) || status=$?
+[ "$status" = 1 ] || fail "the start without its screens ended with $status, expected 1"
+grep -q "cannot start" "$work/out.txt" || fail "the player was not told: $(cat "$work/out.txt")"
 grep -q "'properties/gui.xml' is [0-9]* bytes, over the 64 MB a property file may have" "$log" ||
   fail "the oversize gui.xml was not refused: $(grep -i 'gui.xml' "$log" | head -5)"
 echo "kxgame bad input: damaged pack logged, nameless game refused, oversize property file refused"
