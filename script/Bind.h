@@ -716,6 +716,7 @@ ClassDeclaration<Ptr> DeclarePointerClass(const char* name)
 {
     using T = typename Ptr::element_type;
     ClassDeclaration<Ptr> cls(name);
+    cls.Get()->SetHolder();
     cls.template UpCast<T>([](void* p) -> void* { return static_cast<Ptr*>(p)->get(); })
         .template Ctor<T*>(Adopt(1))
         .Function(

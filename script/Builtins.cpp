@@ -56,23 +56,19 @@ int Const(lua_State* L)
     return 1;
 }
 
-// The target class name: a string, or a class table's tag.
-bool TargetName(lua_State* L, std::string& name)
+// The target class name: a string, or a class table's tag. The text stays with the string or table at index 2;
+// nothing of the caller's is left on the C++ heap while Lua runs.
+const char* TargetName(lua_State* L)
 {
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        name = lua_tostring(L, 2);
-        return true;
-    }
-    if (lua_istable(L, 2)) {
-        lua_pushstring(L, kNamespaceTag);
-        lua_rawget(L, 2);
-        const bool found = lua_type(L, -1) == LUA_TSTRING;
-        if (found)
-            name = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return found;
-    }
-    return false;
+    if (lua_type(L, 2) == LUA_TSTRING)
+        return lua_tostring(L, 2);
+    if (!lua_istable(L, 2))
+        return nullptr;
+    lua_pushstring(L, kNamespaceTag);
+    lua_rawget(L, 2);
+    const char* name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return name;
 }
 
 int Cast(lua_State* L)
@@ -83,14 +79,14 @@ int Cast(lua_State* L)
         host.Error("LuaCast: missings parameters");
         return 0;
     }
-    std::string name;
-    if (!TargetName(L, name)) {
+    const char* name = TargetName(L);
+    if (!name) {
         host.Error("LuaCast: can't retreive target type name");
         return 0;
     }
     GenericClass* target = host.FindGenericClassByName(name);
     if (!target) {
-        host.Error("LuaCast: can't target generic class for %s", name.c_str());
+        host.Error("LuaCast: can't target generic class for %s", name);
         return 0;
     }
     // A down-cast reads the object's type: never through a stale value.
@@ -116,8 +112,8 @@ int CastUnsafe(lua_State* L)
         host.Error("LuaCastUnsafe: missings parameters");
         return 0;
     }
-    std::string name;
-    if (!TargetName(L, name)) {
+    const char* name = TargetName(L);
+    if (!name) {
         host.Error("LuaCastUnsafe: can't retreive target type name");
         return 0;
     }

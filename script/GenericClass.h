@@ -89,6 +89,10 @@ public:
 
     TypeKey GetTypeKey() const { return m_key; }
     void SetLiveness(LivenessFn alive) { m_alive = alive; }
+    // A class of counted holders ("...PtrT"): the engine keeps its own count of the object held, so handing a
+    // holder over never takes the holder itself from Lua.
+    void SetHolder() { m_holder = true; }
+    bool IsHolder() const { return m_holder; }
     // Whether the object a value was made for still exists: the same serial lives at its address. Objects that
     // Lua owns live as long as their value.
     bool IsAlive(const ObjectHeader& h) const
@@ -157,6 +161,7 @@ private:
     TypeKey m_key;
     lua_CFunction m_collect;
     LivenessFn m_alive = nullptr;
+    bool m_holder = false;
     std::vector<std::pair<const char*, GenericMethod*>> m_methods;
     std::vector<ConstructorRecord*> m_constructors;
     std::vector<std::pair<const char*, GenericMember*>> m_members;

@@ -78,7 +78,7 @@ void AdoptPolicy::Before(CHost&, lua_State* L, ObjectHeader* h, bool, int first)
         if (h)
             h->owned = 0;
     } else if (m_index > 0 && lua_gettop(L) >= index) {
-        if (ObjectHeader* arg = ToObjectHeader(L, index))
+        if (ObjectHeader* arg = ToObjectHeader(L, index); arg && !arg->cls->IsHolder())
             arg->owned = 0;
     }
 }

@@ -194,6 +194,9 @@ Bytes ReadFile(const std::filesystem::path& path)
 
 ScopedWorkDir::ScopedWorkDir() : m_previous(std::filesystem::current_path()), m_path(UniquePath("kx_tex_dir_"))
 {
+    // A process of an earlier run with the same number may have left its folder behind: start empty.
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
     std::filesystem::create_directories(m_path);
     std::filesystem::current_path(m_path);
 }
