@@ -125,6 +125,13 @@ TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
 
 TEST_F(LoggerTest, ASecondCopyAppendsInsteadOfCuttingTheRunningOnesLog)
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The second copy is a fork of this process, whose log writer thread may hold the sanitizer's allocator lock at
+    // that moment: the child's own writer thread would then wait on it for ever. The release pass runs it.
+    GTEST_SKIP() << "forks a threaded process";
+#endif
+#endif
     CLogger::Instance().Open(path);
     CLogger::Instance().Log("core", 3, "first copy running");
     // A second copy of the game starts, writes its lines and ends (as one that finds the first running does).
