@@ -7,7 +7,6 @@
 #include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "core/misc/FloatMatrix.h"
-#include "core/misc/LiveObject.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -23,18 +22,14 @@ constexpr const char* Channel = "particle";
 
 } // namespace
 
-CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer), m_timerSerial(misc::LiveSerial(timer))
-{
-    m_previousPosition = m_declaration.pos;
-}
+CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer) { m_previousPosition = m_declaration.pos; }
 
 CParticleSystem::CParticleSystem(const CParticleSystem& other)
     : CLiveObject(other), m_particles(other.m_particles), m_declaration(other.m_declaration),
-      m_timer(other.Timer() ? other.Timer()->Duplicate() : nullptr), m_timerSerial(misc::LiveSerial(m_timer)),
-      m_texture(other.m_texture), m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed),
-      m_previousPosition(other.m_previousPosition), m_limitFactor(other.m_limitFactor),
-      m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle), m_scale(other.m_scale),
-      m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
+      m_timer(other.Timer() ? other.Timer()->Duplicate() : nullptr), m_texture(other.m_texture),
+      m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed), m_previousPosition(other.m_previousPosition),
+      m_limitFactor(other.m_limitFactor), m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle),
+      m_scale(other.m_scale), m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
       m_liveCount(other.m_liveCount)
 {
 }
@@ -51,14 +46,9 @@ void CParticleSystem::SetTimer(core::CTimer* timer)
     if (old && old != timer)
         old->Destroy();
     m_timer = timer;
-    m_timerSerial = misc::LiveSerial(timer);
 }
 
-core::CTimer* CParticleSystem::Timer() const
-{
-    // The timer may have been removed from its manager by other hands (a script's Destroy, a holder letting go).
-    return m_timer && misc::LiveSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
-}
+core::CTimer* CParticleSystem::Timer() const { return m_timer.Get(); }
 
 bool CParticleSystem::LoadById(const misc::anim::ParticleId& id)
 {

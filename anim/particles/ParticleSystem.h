@@ -4,7 +4,7 @@
 // and draws its particles as tinted, turned, textured quads straight into the device batcher.
 
 #include "anim/particles/ParticleDeclaration.h"
-#include "core/misc/LiveObject.h"
+#include "core/misc/LivePtr.h"
 
 #include <cstdint>
 #include <vector>
@@ -96,12 +96,12 @@ private:
     void UpdateParticles(uint32_t dt);
     void BirthParticle(Particle& p, int i, int count, float t, const misc::Vector<float>& back);
     misc::Vector<float> EmitterOffset() const;
+    // Null once the timer is removed by other hands (a script's Destroy, a holder letting go).
     core::CTimer* Timer() const;
 
     std::vector<Particle> m_particles;
     ParticleDeclaration m_declaration;
-    core::CTimer* m_timer = nullptr;
-    uint32_t m_timerSerial = 0; // of m_timer when it was taken over
+    misc::CLivePtr<core::CTimer> m_timer;
     const CTexture* m_texture = nullptr;
     float m_movementAngle = 0;
     uint32_t m_elapsed = 0;

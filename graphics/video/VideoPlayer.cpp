@@ -2,7 +2,6 @@
 
 #include "core/Logger.h"
 #include "core/TimeManager.h"
-#include "core/misc/LiveObject.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"
@@ -59,7 +58,6 @@ void SetClipPaused(platform::IVideoClip* clip, bool pause)
 CVideoPlayer::CVideoPlayer(core::CGroupTimer* group)
 {
     m_timer = core::CTimeManager::Instance().AttachTimer(group);
-    m_timerSerial = misc::LiveSerial(m_timer);
     m_manager = AcquireManager();
     g_current = this;
 }
@@ -154,16 +152,12 @@ bool CVideoPlayer::LoadFromFileAlpha(std::string_view path)
     return true;
 }
 
+core::CTimer* CVideoPlayer::Timer() const { return m_timer.Get(); }
+
 void CVideoPlayer::Update()
 {
     const core::CTimer* timer = Timer();
     Advance(timer ? timer->GetFrameDelta() : 0);
-}
-
-core::CTimer* CVideoPlayer::Timer() const
-{
-    // Removing the player's group (a script may) removes its timer with it.
-    return m_timer && misc::LiveSerial(m_timer) == m_timerSerial ? m_timer : nullptr;
 }
 
 void CVideoPlayer::Advance(uint32_t milliseconds)

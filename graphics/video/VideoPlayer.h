@@ -3,7 +3,7 @@
 // queue and uploaded on the main thread. Transparency comes from a second video's red channel or from the
 // lower half of the same video. The most recently made player is the one paused with the window.
 
-#include "core/misc/LiveObject.h"
+#include "core/misc/LivePtr.h"
 #include "graphics/texture/Texture.h"
 
 #include <cstdint>
@@ -55,6 +55,7 @@ public:
     static CVideoPlayer* GetCurrent();
 
 private:
+    // Null once the player's group (a script may remove it) took the timer with it.
     core::CTimer* Timer() const;
     void Unload();
     platform::IVideoClip* OpenClip(std::string_view path);
@@ -63,8 +64,7 @@ private:
     // The surface's pixel copy from a colour and an alpha frame, then uploaded.
     bool CommitWithAlpha(const uint32_t* colour, const uint32_t* alpha);
 
-    core::CTimer* m_timer = nullptr;
-    uint32_t m_timerSerial = 0;
+    misc::CLivePtr<core::CTimer> m_timer;
     platform::IVideoManager* m_manager = nullptr;
     CSurface* m_surface = nullptr;
     CTexture m_texture;
