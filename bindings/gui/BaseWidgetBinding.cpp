@@ -2,7 +2,6 @@
 // (kx.gui.CBaseWidget.WidgetIteratorT and ConstWidgetIteratorT). A widget a script makes is the script's until
 // it is handed to the toolkit (AddWidget, a counted pointer): from then on its parent's reference keeps it.
 #include "bindings/gui/FormTexts.h"
-#include "bindings/gui/GraphicsRows.h"
 #include "bindings/gui/GuiBinder.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
@@ -82,8 +81,6 @@ WidgetPtr GetChild(CBaseWidget& w, const Id& id) { return w.GetWidget(id, false)
 WidgetPtr GetConstChild(const CBaseWidget& w, const Id& id) { return w.GetWidget(id, false); }
 WidgetWalk GetWidgets(CBaseWidget& w) { return WidgetWalk(w.GetWidgets()); }
 ConstWidgetWalk GetConstWidgets(const CBaseWidget& w) { return ConstWidgetWalk(w.GetWidgets()); }
-// Colours also come as packed 0xAARRGGBB numbers, as the other widget calls take them.
-void SetPackedColor(CBaseWidget& w, double argb) { w.SetColor(PackedColor(uint32_t(int64_t(argb)))); }
 
 CWidget* MakeWidget(const Id& id, unsigned layer, int broadcastMask)
 {
@@ -116,9 +113,7 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetRotation", &CBaseWidget::SetRotation)
         .Method("GetRotation", &CBaseWidget::GetRotation)
         .Method("GetPoly", &CBaseWidget::GetPoly);
-    if (IsBoundByGraphics<graphics::Color>())
-        base.Method("SetColor", &CBaseWidget::SetColor);
-    base.Function("SetColor", &SetPackedColor)
+    base.Method("SetColor", &CBaseWidget::SetColor)
         .Method("GetColor", &CBaseWidget::GetColor)
         .Method("SetChildFocused", &CBaseWidget::SetChildFocused)
         .Method("AddWidget", &CBaseWidget::AddWidget)

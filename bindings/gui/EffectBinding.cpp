@@ -1,7 +1,6 @@
 // The widget effects in kx.gui: "CEffect" and the timed "CPositionChangeEffect" and "CColorChangeEffect", each
 // with its counted pointer. An effect made by a script becomes the widget's once it is given to AddEffect.
 #include "bindings/gui/FormTexts.h"
-#include "bindings/gui/GraphicsRows.h"
 #include "bindings/gui/GuiBinder.h"
 #include "core/GroupTimer.h"
 #include "gui/BaseWidget.h"
@@ -16,12 +15,6 @@ namespace {
 using gui::CColorChangeEffect;
 using gui::CEffect;
 using gui::CPositionChangeEffect;
-
-// Colours also come as packed 0xAARRGGBB numbers, as the other widget calls take them.
-CColorChangeEffect* ColorEffectFromPacked(double argb, float duration, float delay, core::CGroupTimer* group)
-{
-    return new CColorChangeEffect(PackedColor(uint32_t(int64_t(argb))), duration, delay, group);
-}
 
 } // namespace
 
@@ -47,9 +40,8 @@ void DeclareEffects(kxbind::i::NamespaceDeclaration& gui)
 
     kxbind::i::ClassDeclaration<CColorChangeEffect> color("CColorChangeEffect");
     color.Base<CEffect>();
-    if (IsBoundByGraphics<graphics::Color>())
-        color.Ctor<const graphics::Color&, float, float, core::CGroupTimer*>();
-    color.Factory<&ColorEffectFromPacked>()
+    // A packed 0xAARRGGBB number converts to the colour through its packed-word constructor.
+    color.Ctor<const graphics::Color&, float, float, core::CGroupTimer*>()
         .Method("InitWidget", &CColorChangeEffect::InitWidget)
         .Method("UpdateWidget", &CColorChangeEffect::UpdateWidget);
     gui.AddClass(color);
