@@ -75,13 +75,13 @@ while [ $SECONDS -lt $deadline ]; do
 done
 [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] || fail "no logo drawn on the loading window (pixel $logo)"
 
-sleep 0.5
 x_try import -window root "$work/screen.png"
-# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner.
-# A slow build may not have drawn its first frame yet: look again for a few seconds.
-for _ in $(seq 1 50); do
+# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner. A slow machine may
+# not have drawn it yet: look again until it shows, for a minute at most.
+deadline=$((SECONDS + 60))
+while :; do
   bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy)) +repage -format "%[fx:int(255*maxima)]" info:)
-  [ "$bright" -ge 200 ] && break
+  [ "$bright" -ge 200 ] || [ $SECONDS -ge $deadline ] && break
   sleep 0.2
   x_try import -window root "$work/screen.png"
 done
@@ -98,10 +98,11 @@ for shot in $(seq 1 "$shots"); do
   [ "$sparks" -ge 150 ] && cp "$work/early-$shot.png" "$work/screen.png" && break
 done
 if [ "$sparks" -lt 150 ]; then
-  for _ in $(seq 1 50); do
+  deadline=$((SECONDS + 60))
+  while :; do
     x_try import -window root "$work/screen.png"
     sparks=$(sparks_at "$work/screen.png")
-    [ "$sparks" -ge 150 ] && break
+    [ "$sparks" -ge 150 ] || [ $SECONDS -ge $deadline ] && break
     sleep 0.2
   done
 fi
