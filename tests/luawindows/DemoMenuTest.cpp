@@ -17,15 +17,6 @@ using namespace kx::test;
 
 namespace {
 
-std::string DemoFile(const char* path)
-{
-    std::ifstream in(std::string(KX_SOURCE_DIR) + "/samples/demo/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << path;
-    return text.str();
-}
-
 struct DemoMenuTest : ::testing::Test {
     CRecordingLua lua{"main"};
     core::CSettings gui, templates;

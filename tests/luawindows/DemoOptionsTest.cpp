@@ -24,15 +24,6 @@ using namespace kx::test;
 
 namespace {
 
-std::string DemoFile(const char* path)
-{
-    std::ifstream in(std::string(KX_SOURCE_DIR) + "/samples/demo/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << path;
-    return text.str();
-}
-
 struct DemoOptionsTest : ::testing::Test {
     kxtest::ScopedWorkDir dir;
     core::CTextureDeclarations textures;

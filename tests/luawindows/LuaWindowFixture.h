@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,5 +98,15 @@ struct LuaWindowFixture : ::testing::Test {
         return widget;
     }
 };
+
+// A file of the sample game, as its scripts and windows stand in the source tree.
+inline std::string DemoFile(const char* path)
+{
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/samples/demo/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << path;
+    return text.str();
+}
 
 } // namespace kx::test

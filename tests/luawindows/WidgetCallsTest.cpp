@@ -166,15 +166,6 @@ TEST_F(LuaWidgetCalls, TabPanelsAreFoundByIndexAndName)
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
-std::string DemoFile(const char* path)
-{
-    std::ifstream in(std::string(KX_SOURCE_DIR) + "/samples/demo/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << path;
-    return text.str();
-}
-
 TEST(DemoProfiles, TheOptionsProfileListIsFilledByTheScriptBestFirst)
 {
     CRecordingLua lua{"main"};
