@@ -501,6 +501,7 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
         // A member read as a reference into its owner keeps the owner alive through its environment.
         if (lua_gettop(L) == top + 1)
             if (ObjectHeader* member = ToObjectHeader(L, -1); member && !member->owned) {
+                h->cls->InheritOwner(*member, *h);
                 lua_createtable(L, 1, 0);
                 MarkObjectEnvironment(L);
                 lua_pushvalue(L, 1);

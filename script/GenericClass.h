@@ -97,7 +97,25 @@ public:
     // Lua owns live as long as their value.
     bool IsAlive(const ObjectHeader& h) const
     {
+        if (h.ownerCls && h.ownerCls->m_alive(h.ownerObject) != h.ownerSerial)
+            return false;
         return !m_alive || !h.object || h.owned || (h.serial != 0 && m_alive(h.object) == h.serial);
+    }
+    // A value handed out by reference from the object of from lives only as long as that object: it takes the
+    // owner's check (or the owner's own owner's) unless its class has a check of its own.
+    void InheritOwner(ObjectHeader& result, const ObjectHeader& from) const
+    {
+        if (result.owned || result.cls->m_alive)
+            return;
+        if (from.ownerCls) {
+            result.ownerCls = from.ownerCls;
+            result.ownerObject = from.ownerObject;
+            result.ownerSerial = from.ownerSerial;
+        } else if (m_alive && !from.owned && from.serial != 0) {
+            result.ownerCls = const_cast<GenericClass*>(this);
+            result.ownerObject = from.object;
+            result.ownerSerial = from.serial;
+        }
     }
     // The serial a value keeps of an object of this class (0 for classes whose objects only Lua destroys).
     uint32_t SerialOf(const void* object) const { return m_alive && object ? m_alive(object) : 0; }

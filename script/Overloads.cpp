@@ -328,6 +328,11 @@ int LuaMethodCallProxieFunction(lua_State* L)
     ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
     const int results =
         MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);
+    // A reference handed out by an engine object may point into it: it is good as long as that object lives.
+    if (results == 1 && !real->owned && AnyReturnsReference(binding->run, binding->count) &&
+        lua_touserdata(L, -1) != real)
+        if (ObjectHeader* result = ToObjectHeader(L, -1))
+            real->cls->InheritOwner(*result, *real);
     // A reference handed out by a Lua-owned object may point into it: the reference keeps it alive.
     if (results == 1 && real->owned && AnyReturnsReference(binding->run, binding->count) &&
         lua_touserdata(L, -1) != real)
