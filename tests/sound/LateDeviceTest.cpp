@@ -34,7 +34,9 @@ TEST_F(LateDevice, ADeviceThatAppearsAfterTheStartIsOpenedAndPlays)
 
     std::filesystem::create_directories(g_capture->File().parent_path());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!m_audio->IsAudioAvailable() && std::chrono::steady_clock::now() < deadline)
+    // The watcher thread opens the device before it logs so: wait for both.
+    while (!(m_audio->IsAudioAvailable() && log.Count("sound device opened") > 0) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(m_audio->IsAudioAvailable()) << "the device that appeared was not opened";
     EXPECT_EQ(log.Count("sound device opened"), 1) << log.Text();
