@@ -80,6 +80,7 @@ TEST(DemoScene, EveryHiddenObjectGoesIntoTheInventoryWhenClicked)
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     qe::CLuaThreadManager::Instance().SetLua(lua);
     EXPECT_EQ(qe::StartLevel(&lua, window.get(), level.get(), "garden", nullptr, "", u"", u"", false), 1);
+    EXPECT_FALSE(level->GetShowChildSceneAreas()); // the demo's level start hides the area outlines
     scene->RunSceneScript();
     EXPECT_EQ(lua.Global("quest.total"), "4");
 

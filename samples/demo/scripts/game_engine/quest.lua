@@ -50,6 +50,10 @@ function quest.StartLevel(window, level, id, settings, text1, text2, flag)
   local strip = __cast(window.GetWidget("inventory", true).get(), qe.CObjectsBoxWidget)
   quest.inventory = strip.GetObjectsBox()
   quest.found, quest.missed = 0, 0
+  -- In play the areas are clickable but not drawn (their outlines are the editor's), and the hint of what the
+  -- pointer rests on shows under the game cursor in the demo's own font.
+  level.SetShowChildSceneAreas(false)
+  qe.g_Cursor.Instance().SetHintFont("basefont")
   print("demo quest: level " .. id .. " started, " .. level.EnumScenes() .. " scene(s)")
   return 1
 end
