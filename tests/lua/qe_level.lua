@@ -141,6 +141,21 @@ test("a missing callback is reported by name and the click goes on to its end", 
     "wrong_click 200 40", "clear_cursor" }, "\n"))
 end)
 
+test("a script that does not compile never runs the previous one in its place", function()
+  level.SetLuaScript(std.string("this is not lua"), qe.CLevel.ScriptLevel)
+  level.RunLevelScript()
+  expect_eq(Calls(), "") -- not "level script" again
+  expect_true(Count(LogText(), "[lua][3]: [string \"function quest.runlevelscript()") >= 1)
+  local plain = level.GetSceneById("main").IsContentObject("plain")
+  plain.SetLuaScript(std.string("this is not lua either"), qe.CBaseSceneObject.ScriptMouseClick)
+  sceneWidget.RunMouseCickScript(plain, kx.misc.FloatVector(200, 40))
+  plain.SetLuaScript(std.string(""), qe.CBaseSceneObject.ScriptMouseClick)
+  expect_eq(Calls(), table.concat({
+    "IsClikThread", "SetModifyFlag false", "SetClickPos 200 40", "SetScriptObject plain",
+    "CreateScript empty_script_function plain", "empty_script_function plain", "GetModifyFlag",
+    "wrong_click 200 40", "clear_cursor" }, "\n"))
+end)
+
 test("hovering the door runs the hover calls; leaving it drops the game cursor", function()
   __kxtest_input("move", 350, 250, 0)
   expect_eq(Calls(), "IsClikThread\nSetGameCursor " .. level.GetSceneById("main").IsContentArea("door").GetFullId().c_str())
