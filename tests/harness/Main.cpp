@@ -59,6 +59,14 @@ function random_picker(seed)
     return math.floor(state / 65536) % n + 1
   end
 end
+-- The whole content of a file, nil when it cannot be read (the suite's log is at __kxtest_log).
+function read_file(path)
+  local f = io.open(path, "rb")
+  if not f then return nil end
+  local s = f:read("*a")
+  f:close()
+  return s
+end
 -- The binding reports since the last call (the host shows them and carries on).
 function take_reports() return __kxtest_take_reports() end
 -- Runs fn, which must leave exactly one report equal to text; a reported call yields no values

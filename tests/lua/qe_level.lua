@@ -24,13 +24,7 @@ local function LoadWindow(id)
 end
 
 -- The log lines written since the suite began.
-local function LogText()
-  local file = io.open(__kxtest_log, "rb")
-  if not file then return "" end
-  local text = file:read("*a")
-  file:close()
-  return text
-end
+local function LogText() return read_file(__kxtest_log) or "" end
 local function Count(text, what)
   local n, from = 0, 1
   while true do
