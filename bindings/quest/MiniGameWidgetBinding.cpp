@@ -9,21 +9,22 @@ namespace {
 
 using kminigames::CMiniGameWidget;
 
+// Names come as std.string objects or as Lua strings, which build one.
 template <CMiniGameWidget::Handler H>
-void SetName(CMiniGameWidget& w, const char* name)
+void SetName(CMiniGameWidget& w, const std::string& name)
 {
-    w.SetHandlerName(H, name ? name : "");
+    w.SetHandlerName(H, name);
 }
 template <CMiniGameWidget::Handler H>
 const char* GetName(const CMiniGameWidget& w)
 {
     return w.GetHandlerName(H).c_str();
 }
-void SetGroup(CMiniGameWidget& w, const char* group) { w.SetGroupScriptName(group ? group : ""); }
+void SetGroup(CMiniGameWidget& w, const std::string& group) { w.SetGroupScriptName(group); }
 const char* GetGroup(const CMiniGameWidget& w) { return w.GetGroupScriptName().c_str(); }
-void SetOnLoad(CMiniGameWidget& w, const char* function, const char* lua)
+void SetOnLoad(CMiniGameWidget& w, const std::string& function, const std::string& lua)
 {
-    w.SetOnLoadScriptName(function ? function : "", lua ? lua : "");
+    w.SetOnLoadScriptName(function, lua);
 }
 const char* GetOnLoad(const CMiniGameWidget& w) { return w.GetOnLoadScriptName().c_str(); }
 const char* GetLuaTableName(const CMiniGameWidget& w)

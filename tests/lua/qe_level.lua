@@ -209,3 +209,12 @@ test("OnEndGame gives the parent end_game; a widget without a parent tells no on
   kminigames.CMiniGameWidget().OnEndGame()
   expect_eq(table.concat(MiniGameWindow.actions, " "), "end_game")
 end)
+
+test("a mini-game widget made by a script lives on in its smart pointer; nil gives an empty one", function()
+  local held = kminigames.CMiniGameWidgetPtrT(kminigames.CMiniGameWidget("held"))
+  collectgarbage()
+  collectgarbage()
+  held.get().SetGroupScriptName(std.string("g."))
+  expect_eq(held.get().GetLuaTableName(), "g")
+  expect_eq(kminigames.CMiniGameWidgetPtrT(nil).get(), nil)
+end)
