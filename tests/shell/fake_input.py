@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Sends input to the X display as a player would, through the XTest extension:
-fake_input.py click X Y | move X Y | type TEXT | key KEYSYM  (root coordinates; several commands may follow one
-another on one command line: fake_input.py click 10 20 type Anna key Return)."""
+fake_input.py click X Y | move X Y | type TEXT | key KEYSYM | wait SECONDS  (root coordinates; several commands
+may follow one another on one command line: fake_input.py click 10 20 type Anna wait 0.5 key Return)."""
 import ctypes
 import sys
 import time
@@ -57,6 +57,8 @@ def main():
                 key(display, c)
         elif command == "key":
             key(display, args.pop(0))
+        elif command == "wait":
+            time.sleep(float(args.pop(0)))
         else:
             sys.exit("unknown command " + command)
     x11.XCloseDisplay(display)

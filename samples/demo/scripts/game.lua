@@ -7,6 +7,11 @@ Game = { level = "garden", width = 1024, height = 576 }
 
 local gui = kx.gui
 
+-- What the game does goes into the game's log at once, where tests and the curious can follow it.
+function Game.Log(text)
+  kx.diag.LogA("game", kx.diag.LogInfo, text)
+end
+
 local function Settings()
   return kx.core.g_Application.GetSettings()
 end
@@ -26,7 +31,7 @@ function Game.OpenWindow(parent, id)
   local settings = Settings()
   local group = settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", id, false)
   if not group then
-    print("game: no window " .. id)
+    Game.Log("no window " .. id)
     return nil
   end
   local window = gui.CWindow()
@@ -56,7 +61,7 @@ end
 
 function Game.SaveProfiles()
   local ok = Profiles().Save()
-  if not ok then print("game: the profiles could not be saved") end
+  if not ok then Game.Log("the profiles could not be saved") end
   return ok
 end
 
@@ -115,23 +120,24 @@ function MainMenu.DoUpdate(window)
     if not profiles.GetCurrentProfile() then
       Game.OpenWindow(window, "profile_window")
     end
-    print("game: main menu, " .. (profiles.GetCurrentProfile() and tostring(profiles.GetCurrentProfile().GetName())
+    Game.Log("main menu, " .. (profiles.GetCurrentProfile() and tostring(profiles.GetCurrentProfile().GetName())
       or "no player yet"))
   end
   MainMenu.Refresh(window)
+  Game.dialog = window.GetChildWindow().get() ~= nil
 end
 
 -- A notice in words on the menu, for as long as the menu shows.
 function Game.Message(window, text)
   local notice = Game.Find(window, "notice", gui.CLabelWidget)
   if notice then notice.SetText(text) end
-  print("game: " .. text)
+  Game.Log("" .. text)
 end
 
 function MainMenu.OnChildAction(window, action, child)
   if action ~= "pressed" then return end
   local id = child.GetId().c_str()
-  print("game: menu " .. id)
+  Game.Log("menu " .. id)
   if id == "play" then
     if not Profiles().GetCurrentProfile() then
       Game.OpenWindow(window, "profile_window")
@@ -197,12 +203,12 @@ function ProfileWindow.OnChildAction(window, action, child)
     local name, why = Game.CheckName(text)
     if not name then
       error.SetText(why)
-      print("game: name \"" .. text .. "\" refused: " .. why)
+      Game.Log("name \"" .. text .. "\" refused: " .. why)
       return
     end
     profiles.CreateProfile(name, true)
     Game.SaveProfiles()
-    print("game: player " .. name .. " created")
+    Game.Log("player " .. name .. " created")
     Game.Close(window)
   elseif id == "pick" or id == "delete" then
     local list = Game.Find(window, "profiles", gui.CListWidget)
@@ -217,7 +223,7 @@ function ProfileWindow.OnChildAction(window, action, child)
     Game.SaveProfiles()
     Game.FillRecords()
     FillProfiles(window)
-    print("game: player " .. name .. (id == "pick" and " picked" or " deleted"))
+    Game.Log("player " .. name .. (id == "pick" and " picked" or " deleted"))
   elseif id == "close" and profiles.GetCurrentProfile() then
     Game.Close(window)
   end
@@ -259,7 +265,7 @@ function GameOptionsWindow.OnChildAction(window, action, child)
   end
   options.UpdateLocalSettings()
   local saved = options.Save() and Game.SaveProfiles()
-  print(string.format("game: options music %d, sound %d, %s, %s cursor, %s", options.GetMusicVolume(),
+  Game.Log(string.format("options music %d, sound %d, %s, %s cursor, %s", options.GetMusicVolume(),
     options.GetSoundVolume(), options.GetFullScreenMode() and "full screen" or "window",
     options.IsCustomCursors() and "game" or "system", saved and "saved" or "not saved"))
 end
@@ -295,10 +301,10 @@ function RecordsWindow.DoUpdate(window)
   table_.LoadRow(Row("#", "Player", "Score"), templates)
   for place, entry in ipairs(Game.RecordLines()) do
     table_.LoadRow(Row(tostring(place), entry.name, tostring(entry.score)), templates)
-    print(string.format("game: record %d %s %d", place, entry.name, entry.score))
+    Game.Log(string.format("record %d %s %d", place, entry.name, entry.score))
   end
   table_.FitCells()
-  print("game: records shown, " .. #Game.RecordLines() .. " entries")
+  Game.Log("records shown, " .. #Game.RecordLines() .. " entries")
 end
 
 function RecordsWindow.OnChildAction(window, action, child)
@@ -310,6 +316,7 @@ end
 LevelComplete = {}
 
 function LevelComplete.DoUpdate(window)
+  Game.dialog = true
   if not Game.FirstFrame(window) then return end
   local profile = Profiles().GetCurrentProfile()
   if not profile then return end
@@ -323,7 +330,7 @@ function LevelComplete.DoUpdate(window)
   Game.SaveProfiles()
   local label = Game.Find(window, "score", gui.CLabelWidget)
   label.SetText(string.format("%d s, %d hint%s: %d points", seconds, hints, hints == 1 and "" or "s", score))
-  print(string.format("game: level complete in %d s with %d hints, score %d, place %d", seconds, hints, score, place))
+  Game.Log(string.format("level complete in %d s with %d hints, score %d, place %d", seconds, hints, score, place))
   -- The brighter music plays over the end of the level.
   local tracks = game.g_TrackManager.Instance()
   tracks.SetActiveGroup("demo_music")

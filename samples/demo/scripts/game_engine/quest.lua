@@ -17,6 +17,10 @@ Garden.targets = { "coin", "cup", "feather", "apple", "bell", "book", "shell", "
 Garden.hintRecharge = 30000
 Garden.missWindow, Garden.missCount, Garden.lockTime = 2000, 3, 4000
 
+local function Log(text)
+  kx.diag.LogA("garden", kx.diag.LogInfo, text)
+end
+
 local function Now()
   return kx.core.g_Application.GetTimeManager().GetAppTime()
 end
@@ -39,7 +43,7 @@ local threads = {}
 
 local function Resume(co)
   local ok, err = coroutine.resume(co)
-  if not ok then print("garden: script error: " .. tostring(err)) end
+  if not ok then Log("script error: " .. tostring(err)) end
 end
 
 local function Start(f, ...)
@@ -133,7 +137,7 @@ function Garden.Save(why)
   profile.SetVariableValue("garden_hints", Garden.hints)
   profile.SetVariableValue("garden_state", Garden.complete and 2 or 1)
   local saved = game.g_ProfileManager.Instance().Save()
-  print(string.format("garden: saved (%s): %d found, key %d, %s, %d s, hint in %d ms, %d hints%s", why, CountFound(),
+  Log(string.format("saved (%s): %d found, key %d, %s, %d s, hint in %d ms, %d hints%s", why, CountFound(),
     Garden.key, Garden.closeup and "shed open" or "garden", Garden.Elapsed(), Garden.HintWait(), Garden.hints,
     saved and "" or ", NOT WRITTEN"))
   return saved
@@ -218,7 +222,7 @@ function quest.StartLevel(window, level, id, settings, text1, text2, flag)
   -- The player never sees the areas' outlines (an editor's aid). Older engines cannot switch them off.
   local ok, hide = pcall(function() return qe.CLevel.SetShowChildSceneAreas end)
   if ok and hide then level.SetShowChildSceneAreas(false) end
-  print("garden: level " .. id .. (resumed and " resumed" or " started") .. ", " .. level.EnumScenes() .. " scene(s)")
+  Log("level " .. id .. (resumed and " resumed" or " started") .. ", " .. level.EnumScenes() .. " scene(s)")
   local tracks = game.g_TrackManager.Instance()
   tracks.SetActiveGroup("garden_music")
   return 1
@@ -239,7 +243,18 @@ function quest.ShowScene(scene)
   if Garden.key == 2 then Garden.OpenChest(true) end
   if Garden.closeup then Garden.ShowCloseup(true) end
   Garden.ShowList()
-  print(string.format("garden: scene %s shown, %d of %d found", scene.GetId().c_str(), CountFound(), #Garden.targets))
+  local found = {}
+  for _, id in ipairs(Garden.targets) do
+    if IsFound(id) then found[#found + 1] = id end
+  end
+  local inventory = {}
+  local walk = quest.inventory.GetObjects()
+  while not walk.IsEnd() do
+    inventory[#inventory + 1] = walk.Get().Item.GetId().c_str()
+    walk.Next()
+  end
+  Log(string.format("scene %s shown, %d of %d found (%s), inventory (%s)%s", scene.GetId().c_str(), CountFound(),
+    #Garden.targets, table.concat(found, " "), table.concat(inventory, " "), Garden.closeup and ", shed open" or ""))
 end
 
 ---------------------------------------------------------------------------------------------------------------
@@ -268,7 +283,7 @@ function quest.Find(self)
   quest.SetModifyFlag(true)
   kx.core.g_Application.GetAudioManager().Play("found", -2, -2, -2, -2, -2)
   Garden.ShowList()
-  print(string.format("garden: found %s (%d of %d)", id, CountFound(), #Garden.targets))
+  Log(string.format("found %s (%d of %d)", id, CountFound(), #Garden.targets))
   if CountFound() == #Garden.targets then
     Garden.Complete()
   else
@@ -283,7 +298,7 @@ function quest.TakeKey(self)
   quest.inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)
   Garden.Status(Text(110))
-  print("garden: the key is in the inventory")
+  Log("the key is in the inventory")
   Garden.Save("key")
 end
 
@@ -318,12 +333,12 @@ function quest.UseKey(self)
     return
   end
   local key = Garden.Object("key")
-  quest.inventory.RemoveObject(key)
+  quest.inventory.RemoveObject(kx.StringA88("key"))
   Garden.key = 2
   Garden.OpenChest(false)
   quest.SetModifyFlag(true)
   Garden.Status(Text(124))
-  print("garden: the key opened the chest")
+  Log("the key opened the chest")
   Garden.Save("chest")
 end
 
@@ -351,7 +366,7 @@ function quest.OpenCloseup(self)
   if Garden.closeup then return end
   Garden.ShowCloseup(true)
   quest.SetModifyFlag(true)
-  print("garden: the shed is open")
+  Log("the shed is open")
   Garden.Save("shed")
 end
 
@@ -359,7 +374,7 @@ function quest.CloseCloseup(self)
   if not Garden.closeup then return end
   Garden.ShowCloseup(false)
   quest.SetModifyFlag(true)
-  print("garden: the shed is closed")
+  Log("the shed is closed")
   Garden.Save("garden")
 end
 
@@ -375,12 +390,12 @@ function wrong_click(pos)
   recent[#recent + 1] = now
   Garden.misses = recent
   kx.core.g_Application.GetAudioManager().Play("miss", -2, -2, -2, -2, -2)
-  print(string.format("garden: nothing at %d,%d", pos.X, pos.Y))
+  Log(string.format("nothing at %d,%d", pos.X, pos.Y))
   if #recent >= Garden.missCount then
     Garden.lockedUntil = now + Garden.lockTime
     Garden.misses = {}
     Garden.Status(Text(122))
-    print("garden: the cursor is locked")
+    Log("the cursor is locked")
   end
 end
 
@@ -389,7 +404,10 @@ end
 
 function Garden.HideHint()
   local mark = Garden.Object("hint_mark")
-  if mark then mark.RaiseObjectFlag(Hidden) end
+  if mark then
+    mark.RaiseObjectFlag(Hidden)
+    mark.SetTransparency(-1)
+  end
   Garden.hinted = nil
 end
 
@@ -414,7 +432,7 @@ function Garden.UseHint()
   Garden.hints = Garden.hints + 1
   Garden.hintReadyAt = Now() + Garden.hintRecharge
   Garden.hinted = target.GetId().c_str()
-  print("garden: hint shows " .. Garden.hinted)
+  Log("hint shows " .. Garden.hinted)
   Garden.Save("hint")
   Start(function()
     Animate(3000, function(t) mark.SetTransparency(0.6 + 0.4 * math.sin(t * 12)) end)
@@ -445,7 +463,7 @@ function Garden.Complete()
   Garden.complete = true
   Garden.HideHint()
   Garden.Save("complete")
-  print(string.format("garden: every object found in %d s with %d hints", Garden.Elapsed(), Garden.hints))
+  Log(string.format("every object found in %d s with %d hints", Garden.Elapsed(), Garden.hints))
   local profile = Profile()
   if profile then
     profile.SetVariableValue("garden_time", Garden.Elapsed())
@@ -499,6 +517,6 @@ end
 -- The game closes during the level: where the player is goes into the saves first.
 function quest.OnClose()
   if Garden.window and not Garden.complete then Garden.Save("close") end
-  print("garden: closed with " .. (Garden.found and CountFound() or 0) .. " found")
+  Log("closed with " .. (Garden.found and CountFound() or 0) .. " found")
   return true
 end
