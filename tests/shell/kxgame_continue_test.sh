@@ -53,15 +53,14 @@ in_scene 590 120
 wait_log "the shed is open"
 close_game
 grep -q "saved (close): 2 found, key 1, shed open" "$log" || fail "closing did not save where the player was"
-shown=$(grep -c "scene garden shown" "$log")
 
-# --- restart: the menu offers Continue, which resumes with the same objects found and the key in the inventory.
+# --- restart (each start begins a new log): the menu offers Continue, which resumes with the same objects found and the key in the inventory.
 start_copy "$work/game"
 wait_log "main menu, Bob"
 sleep 0.5
 at 512 197
 wait_log "level garden resumed"
-wait_log "scene garden shown" 180 $((shown + 1))
+wait_log "scene garden shown"
 grep -q "scene garden shown, 2 of 10 found (coin cup), inventory (key), shed open" "$log" ||
   fail "the level did not resume where it was left: $(grep 'scene garden shown' "$log" | tail -1)"
 close_game
@@ -73,9 +72,9 @@ wait_log "The saved game was damaged"
 ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves were not kept aside: $(ls "$saves")"
 sleep 0.5
 at 512 197
-wait_log "level garden resumed" 180 2
-shown=$(grep -c "scene garden shown" "$log")
-grep "scene garden shown" "$log" | tail -1 | grep -q "2 of 10 found (coin cup), inventory (key)" ||
+wait_log "level garden resumed"
+wait_log "scene garden shown"
+grep "scene garden shown" "$log" | grep -q "2 of 10 found (coin cup), inventory (key)" ||
   fail "the last good state was not loaded: $(grep 'scene garden shown' "$log" | tail -1)"
 close_game
 ! grep -q "Lua Error" "$log" || fail "a script reported an error"
