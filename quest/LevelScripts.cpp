@@ -67,8 +67,9 @@ void RunLevelChunk(const char* name, const std::string& body)
     kx::lua::CLua* lua = GetLevelLua();
     if (!lua)
         return;
-    lua->Run(std::string("function ") + name + "()\n" + body + "\nend");
-    kxbind::CallLuaFunction<void>(*lua, name);
+    // A body that does not compile must not leave the previous level's function to be called in its place.
+    if (lua->Run(std::string("function ") + name + "()\n" + body + "\nend"))
+        kxbind::CallLuaFunction<void>(*lua, name);
 }
 
 void RunSceneChunk(CScene& scene)
@@ -79,8 +80,8 @@ void RunSceneChunk(CScene& scene)
     kx::lua::CLua* lua = GetLevelLua();
     if (!lua)
         return;
-    lua->Run("function quest.on_show_scene(_current_scene)\n" + script + "\nend");
-    kxbind::CallLuaFunction<void>(*lua, "quest.on_show_scene", &scene);
+    if (lua->Run("function quest.on_show_scene(_current_scene)\n" + script + "\nend"))
+        kxbind::CallLuaFunction<void>(*lua, "quest.on_show_scene", &scene);
 }
 
 void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool always)
@@ -113,9 +114,13 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
         if (click)
             chunk += "\npost_click_event()";
         chunk += "\nend";
-        if (kx::lua::CLua* level = GetLevelLua())
-            level->Run(chunk);
-        function = "__object_script";
+        // A script that does not compile would leave the previous object's script under the name: the click's
+        // bookkeeping then completes through the empty function, and nothing else starts.
+        kx::lua::CLua* level = GetLevelLua();
+        if (level && level->Run(chunk))
+            function = "__object_script";
+        else if (!always)
+            return;
     }
     // Kept alive while the scripts run: the thread they start may remove it from its scene.
     const CBaseSceneObjectPtrT keep(subject);

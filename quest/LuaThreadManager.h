@@ -12,6 +12,7 @@ class CLua;
 #include "core/misc/LivePtr.h"
 
 #include <string>
+#include <vector>
 
 namespace qe {
 
@@ -27,14 +28,19 @@ public:
     void Clear();
     // A "Lua Error" box with the text.
     void Error(const std::string& text);
-    // Once per frame. A failed call is reported once; the threads then rest until a state is set again, so the
-    // game goes on without a box every frame.
+    // Once per frame, every frame: one broken thread must not stop the others for the rest of the level. Each
+    // distinct failure is reported once for the state, so a thread that fails every frame gives one box.
     void ManageThreads();
 
 private:
+    // How many distinct failures are remembered; later new ones are still reported, once per change of text.
+    static constexpr size_t kRememberedErrors = 64;
+
+    void Report(kx::lua::CLua& lua, std::string error);
+
     kx::misc::CLivePtr<kx::lua::CLua> m_lua;
     const kx::core::CGroupTimer* m_timer = nullptr;
-    bool m_failed = false;
+    std::vector<std::string> m_reported;
 };
 
 } // namespace qe

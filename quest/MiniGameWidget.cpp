@@ -9,9 +9,17 @@
 
 namespace kminigames {
 
-CMiniGameWidget::CMiniGameWidget() : CWidget(Id(), 0, 0) {}
+namespace {
+// A window hands key and character events to its children by broadcast only: without these bits a mini-game inside a
+// window would never see a key. They arrive with the broadcast flag set.
+constexpr unsigned KeyBroadcasts =
+    kx::gui::CWidget::BroadcastOnChar | kx::gui::CWidget::BroadcastOnKeyDown | kx::gui::CWidget::BroadcastOnKeyUp;
+} // namespace
 
-CMiniGameWidget::CMiniGameWidget(const std::u16string& id) : CWidget(Id(std::string_view(kx::misc::ToAnsi(id))), 0, 0)
+CMiniGameWidget::CMiniGameWidget() : CWidget(Id(), 0, KeyBroadcasts) {}
+
+CMiniGameWidget::CMiniGameWidget(const std::u16string& id)
+    : CWidget(Id(std::string_view(kx::misc::ToAnsi(id))), 0, KeyBroadcasts)
 {
 }
 

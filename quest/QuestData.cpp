@@ -76,8 +76,10 @@ public:
     }
     void Id(std::string_view text)
     {
+        // Cut as the XML loader cuts it, so both roads give the same object; one line names the id.
         if (text.size() >= IdCapacity) {
-            Fail("an id longer than 87 bytes", text);
+            KX_LOG("quest", kx::diag::LogWarning, "quest image: id \"%.*s\" longer than 87 bytes, cut",
+                   int(text.size()), text.data());
             text = text.substr(0, IdCapacity - 1);
         }
         const kx::String<char, IdCapacity> id(text);
@@ -123,14 +125,15 @@ public:
 
 using Group = kx::core::CSettingsGroup;
 
-// A script or hint in the image's text form; a text the conversion refuses (too long, not UTF-8) fails the build
-// instead of turning into an empty script.
-std::string ImageText(CImageWriter& w, const Group& g, const char* name, std::string_view owner)
+// A script or hint in the image's text form. A text the conversion refuses (too long, not UTF-8) is left empty, as
+// the XML loader leaves it, with a line naming its owner: one bad text never costs the whole quest.
+std::string ImageText(const Group& g, const char* name, std::string_view owner)
 {
     const std::string& source = g.GetValue(name);
     std::string text = kx::misc::Utf8ToAnsi(source);
     if (text.empty() && !source.empty())
-        w.Fail("a text that does not convert", owner);
+        KX_LOG("quest", kx::diag::LogWarning, "quest image: \"%s\" of \"%.*s\" does not convert, left empty", name,
+               int(owner.size()), owner.data());
     return text;
 }
 
@@ -188,11 +191,11 @@ void WriteEntry(CImageWriter& w, const Group& e, uint16_t kind)
 {
     const size_t start = w.out.size();
     const std::string& id = e.GetValue("id");
-    const std::string hint = ImageText(w, e, "hint", id);
+    const std::string hint = ImageText(e, "hint", id);
     std::string scripts[4];
     static const char* const names[4] = {"s1", "s2", "s3", "s4"};
     for (int i = 0; i < 4; ++i)
-        scripts[i] = ImageText(w, e, names[i], id);
+        scripts[i] = ImageText(e, names[i], id);
     w.Id(id);
     int flags = 0;
     e.ReadValue("object_flags", flags);
@@ -207,7 +210,7 @@ void WriteEntry(CImageWriter& w, const Group& e, uint16_t kind)
     if (kind == KindImage || kind == KindClip) {
         w.Id(e.GetValue(kind == KindImage ? "image_id" : "clip_id"));
         const kx::graphics::Color c =
-            e.IsValue("color") ? kx::core::ParseColorText(e.GetValue("color")) : kx::graphics::Color{0, 0, 0, 0};
+            e.IsValue("color") ? kx::core::ParseColorText(e.GetValue("color")) : kx::graphics::Color();
         w.U16(uint16_t(c.r));
         w.U16(uint16_t(c.g));
         w.U16(uint16_t(c.b));
@@ -257,7 +260,7 @@ void WriteScene(CImageWriter& w, const Group& s)
     const int areaCount = areas ? CountNamed(*areas, "area") : 0;
     if (objectCount > 0xFFFF || areaCount > 0xFFFF)
         w.Fail("more than 65535 objects or areas in a scene", id);
-    const std::string script = ImageText(w, s, "script", id);
+    const std::string script = ImageText(s, "script", id);
     w.Id(id);
     int flags = 0;
     s.ReadValue("flags", flags);
@@ -285,8 +288,8 @@ void WriteLevel(CImageWriter& w, const Group& l)
 {
     const size_t start = w.out.size();
     const std::string& id = l.GetValue("id");
-    const std::string s1 = ImageText(w, l, "s1", id);
-    const std::string s2 = ImageText(w, l, "s2", id);
+    const std::string s1 = ImageText(l, "s1", id);
+    const std::string s2 = ImageText(l, "s2", id);
     w.Id(id);
     w.U16(w.ShortSlot(s1, id));
     w.U16(w.ShortSlot(s2, id));
@@ -723,8 +726,14 @@ CLevelPtrT CQuestData::CreateLevel(const char* id) const
 
 bool CQuestData::WriteDump(const std::string& path) const
 {
-    if (!m_image || !m_built)
+    if (!m_image) {
+        KX_LOG("quest", kx::diag::LogError, "%s not written: no quest image was built", path.c_str());
         return false;
+    }
+    if (!m_built) {
+        KX_LOG("quest", kx::diag::LogInfo, "%s not written: the quest was read from that image", path.c_str());
+        return false;
+    }
     return kx::core::WriteFileSafely(path, std::string_view(reinterpret_cast<const char*>(m_image), m_size), "quest");
 }
 

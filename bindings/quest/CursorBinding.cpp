@@ -1,14 +1,47 @@
 // qe.CCursor and its singleton table g_Cursor: the game cursor, shared by every Lua state.
 #include "bindings/quest/QuestDeclarers.h"
+#include "graphics/Renderer.h"
 #include "quest/Cursor.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
 
+namespace {
+
+using qe::CCursor;
+
+// The hint font by its name in "fonts.xml"; the engine's other form takes a font already found.
+void SetHintFont(CCursor& cursor, const qe::ObjectId& name) { cursor.SetHintFont(name); }
+
+} // namespace
+
 GenericClass* DeclareCursor(const char* name)
 {
-    ClassDeclaration<qe::CCursor> cls(name);
-    cls.Ctor<>();
+    ClassDeclaration<CCursor> cls(name);
+    cls.Ctor<>()
+        .Method("Draw", &CCursor::Draw)
+        .Method("ClearCursor", &CCursor::ClearCursor)
+        .Method("SetCursorObject", &CCursor::SetCursorObject)
+        .Method("GetCursorObject", &CCursor::GetCursorObject)
+        .Method("SetWorkAreaSize", &CCursor::SetWorkAreaSize)
+        .Method("SetWorkAreaOffset", &CCursor::SetWorkAreaOffset)
+        .Method("SetIsDrag", &CCursor::SetIsDrag)
+        .Method("GetIsDrag", &CCursor::GetIsDrag)
+        .Method("SetShowHints", &CCursor::SetShowHints)
+        .Method("GetShowHints", &CCursor::GetShowHints)
+        .Method("SetHintOffset", &CCursor::SetHintOffset)
+        .Method("GetHintOffset", &CCursor::GetHintOffset)
+        .Method("SetHintText", &CCursor::SetHintText)
+        .Method("GetHintText", &CCursor::GetHintText)
+        .Method("SetCursorObjectScale", &CCursor::SetCursorObjectScale)
+        .Method("SetObjectOffset", &CCursor::SetObjectOffset)
+        .Method("SetPreObjectOffset", &CCursor::SetPreObjectOffset)
+        .Method("SetPreObject", &CCursor::SetPreObject)
+        .Method("SetObjectWidth", &CCursor::SetObjectWidth)
+        .Function("SetHintFont", &SetHintFont)
+        .Method("SetDisableHints", &CCursor::SetDisableHints)
+        .Method("GetDisableHints", &CCursor::GetDisableHints)
+        .Method("ShowCursorObjectHint", &CCursor::ShowCursorObjectHint);
     return cls;
 }
 

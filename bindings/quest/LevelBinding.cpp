@@ -1,6 +1,8 @@
 // qe.CLevel: one level of the quest, its scenes and its two scripts. Clone gives the script a copy it owns.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
+#include "core/Settings.h"
+#include "core/XmlElement.h"
 #include "quest/Level.h"
 #include "script/Bind.h"
 
@@ -29,16 +31,30 @@ GenericClass* DeclareLevel(const char* name)
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyLevel>(nullptr, true)
-        .Method("GetId", &CLevel::GetId)
-        .Method("EnumScenes", &CLevel::EnumScenes)
         .Method("GetSceneById", &CLevel::GetSceneById)
+        .Function("Clone", &Clone, Adopt(-1))
+        .Method("UpdateLinks", &CLevel::UpdateLinks)
+        .Method("EnumScenes", &CLevel::EnumScenes)
+        .Method("GetId", &CLevel::GetId)
+        .Method("SetId", &CLevel::SetId)
+        .Method("InsertScene", &CLevel::InsertScene)
+        .Method("RemoveScene", &CLevel::RemoveScene)
         .Function("GetScenes", &walks::Walk<CLevel, List, &CLevel::GetScenes>)
         .Function("GetScenes", &walks::ConstWalk<CLevel, List, &CLevel::GetScenes>)
-        .Method("InsertScene", &CLevel::InsertScene)
-        .Function("Clone", &Clone, Adopt(-1))
-        .Method("RunLevelScript", &CLevel::RunLevelScript)
+        .Method("RemoveObject", &CLevel::RemoveObject)
+        .Method("GetLuaScript", &CLevel::GetLuaScript)
+        .Method("SetLuaScript", &CLevel::SetLuaScript)
         .Method("RunStartLevelScript", &CLevel::RunStartLevelScript)
+        .Method("RunLevelScript", &CLevel::RunLevelScript)
+        .Method("SetShowChildSceneAreas", &CLevel::SetShowChildSceneAreas)
+        .Method("GetShowChildSceneAreas", &CLevel::GetShowChildSceneAreas)
+        .Method("UpdateHint", &CLevel::UpdateHint)
+        .Method("UpdateFocusedObject", &CLevel::UpdateFocusedObject)
         .Method("GetFocusedObject", &CLevel::GetFocusedObject)
+        .Method("FindObjectById", &CLevel::FindObjectById)
+        .Method("Load", &CLevel::Load)
+        .Method("Save", &CLevel::Save)
+        .Method("ClearObjectsList", &CLevel::ClearObjectsList)
         .Constants(kConstants);
     return cls;
 }

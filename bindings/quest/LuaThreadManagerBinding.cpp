@@ -1,11 +1,23 @@
 // qe.CLuaThreadManager and its singleton table g_LuaThreadManager: the Lua threads that object scripts run in.
 #include "bindings/quest/QuestDeclarers.h"
+#include "core/GroupTimer.h"
 #include "quest/LuaThreadManager.h"
 #include "script/Bind.h"
+#include "script/Lua.h"
 
 namespace kxbind::i {
 
-GenericClass* DeclareLuaThreadManager(const char* name) { return ClassDeclaration<qe::CLuaThreadManager>(name); }
+GenericClass* DeclareLuaThreadManager(const char* name)
+{
+    using qe::CLuaThreadManager;
+    ClassDeclaration<CLuaThreadManager> cls(name);
+    cls.Method("Clear", &CLuaThreadManager::Clear)
+        .Method("SetLua", &CLuaThreadManager::SetLua)
+        .Method("SetTimer", &CLuaThreadManager::SetTimer)
+        .Method("Error", &CLuaThreadManager::Error)
+        .Method("GetElapsedTime", &CLuaThreadManager::GetElapsedTime);
+    return cls;
+}
 
 NamespaceDeclaration* DeclareLuaThreadManagerInstance()
 {

@@ -34,6 +34,12 @@ const char* GetLuaTableName(const CMiniGameWidget& w)
     return name.c_str();
 }
 void SetGameResult(CMiniGameWidget& w, float result) { w.SetGameResult(result); }
+// The widget's own handling of each (its Lua handler first), whatever class the value was declared with.
+bool OnMouseMove(CMiniGameWidget& w, const CMiniGameWidget::IntVector& pos, int keyboardState, bool broadcast)
+{
+    return w.OnMouseMove(pos, keyboardState, broadcast);
+}
+CMiniGameWidget::FloatVector GetPreferredSize(const CMiniGameWidget& w) { return w.GetPreferredSize(); }
 
 } // namespace
 
@@ -47,6 +53,8 @@ GenericClass* DeclareMiniGameWidget(const char* name)
     using W = CMiniGameWidget;
     ClassDeclaration<W> game(name);
     game.Base<kx::gui::CWidget>()
+        .Ctor<>()
+        .Ctor<const std::u16string&>()
         .Function("SetOnCharScriptName", &SetName<W::OnCharHandler>)
         .Function("GetOnCharScriptName", &GetName<W::OnCharHandler>)
         .Function("SetOnKeyDownScriptName", &SetName<W::OnKeyDownHandler>)
@@ -76,8 +84,15 @@ GenericClass* DeclareMiniGameWidget(const char* name)
         .Function("GetLuaTableName", &GetLuaTableName)
         .Method("OnEndGame", &W::OnEndGame)
         .Method("GetGameResult", &W::GetGameResult)
-        .Function("SetGameResult", &SetGameResult);
+        .Function("SetGameResult", &SetGameResult)
+        .Function("OnMouseMove", &OnMouseMove)
+        .Function("GetPreferredSize", &GetPreferredSize);
     return game;
+}
+
+GenericClass* DeclareMiniGameWidgetPointer(const char* name)
+{
+    return DeclarePointerClass<boost::intrusive_ptr<kminigames::CMiniGameWidget>>(name);
 }
 
 } // namespace kxbind::i

@@ -22,14 +22,16 @@ GenericClass* DeclareObjectsBox(const char* name)
     using List = CObjectsBox::ObjectsList;
     ClassDeclaration<CObjectsBox> cls(name);
     cls.Ctor<>()
-        .Method("InsertObject", &CObjectsBox::InsertObject)
         .Method("RemoveObject", &CObjectsBox::RemoveObject)
-        .Method("FindObjectInBox", &CObjectsBox::FindObjectInBox)
+        .Method("InsertObject", &CObjectsBox::InsertObject)
         .Method("EnumObjects", &CObjectsBox::EnumObjects)
+        .Method("Clear", &CObjectsBox::Clear)
+        .Method("FindObjectInBox", &CObjectsBox::FindObjectInBox)
+        .Method("SetItemNextState", &CObjectsBox::SetItemNextState)
+        .Method("SetItemStateById", &CObjectsBox::SetItemStateById)
         .Method("GetObject", &CObjectsBox::GetObject)
         .Function("GetObjects", &walks::Walk<CObjectsBox, List, &CObjectsBox::GetObjects>)
-        .Function("GetObjects", &walks::ConstWalk<CObjectsBox, List, &CObjectsBox::GetObjects>)
-        .Method("Clear", &CObjectsBox::Clear);
+        .Function("GetObjects", &walks::ConstWalk<CObjectsBox, List, &CObjectsBox::GetObjects>);
     return cls;
 }
 

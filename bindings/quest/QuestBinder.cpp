@@ -3,6 +3,7 @@
 #include "bindings/quest/QuestDeclarers.h"
 #include "quest/LevelScripts.h"
 #include "script/Bind.h"
+#include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 
 namespace kx::bindings {
@@ -90,13 +91,20 @@ void BindMiniGamesToLua(lua::CLua* lua)
         return;
     lua->BeginDeclaration();
     NamespaceDeclaration* games = kxbind::CHost::CreateNamespaceDeclaration("kminigames");
-    games->AddClass(DeclareMiniGameWidget("CMiniGameWidget"));
+    // The level's own state as it is now: later changes of the registry leave the value as it was.
+    games->AddConstant(kxbind::i::DeclareConstant("g_MainLua", lua::CLua::GetLua(qe::LevelLuaName)))
+        .AddClass(DeclareMiniGameWidget("CMiniGameWidget"))
+        .AddClass(DeclareMiniGameWidgetPointer("CMiniGameWidgetPtrT"));
     lua->RegisterNamespace(games);
     lua->EndDeclaration();
 }
 
 void BindQuest(lua::CLua& lua)
 {
+    // A level state a script made (kx.lua.CLua("qe_level", false)) starts bare: the quest script it runs needs the
+    // framework's tables, and the engine's calls push vectors and widgets of their classes.
+    if (!lua.IsLuaValueDefined("kx"))
+        lua::BindKX(lua);
     // The main state has qe from its start-up; a level state made by the game got it with the game's tables.
     if (!lua.IsLuaValueDefined("qe.CBaseSceneObject"))
         BindQuestEngineToLua(&lua);

@@ -22,6 +22,10 @@ CQuest* CopyQuest(const CQuest& other)
     return copy;
 }
 
+// The quest document of the game; the path form stays the engine's own.
+void Load(CQuest& quest) { quest.Load(std::string(CQuest::DocumentPath)); }
+void Save(const CQuest& quest, const std::u16string& path) { quest.Save(path); }
+
 } // namespace
 
 GenericClass* DeclareQuest(const char* name)
@@ -32,7 +36,12 @@ GenericClass* DeclareQuest(const char* name)
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyQuest>(nullptr, true)
+        .Function("Load", &Load)
+        .Function("Save", &Save)
         .Method("EnumLevels", &CQuest::EnumLevels)
+        .Method("InsertLevel", &CQuest::InsertLevel)
+        .Method("RemoveLevel", &CQuest::RemoveLevel)
+        .Method("GetLevelById", &CQuest::GetLevelById)
         .Function("GetLevels", &walks::Walk<CQuest, List, &CQuest::GetLevels>)
         .Function("GetLevels", &walks::ConstWalk<CQuest, List, &CQuest::GetLevels>);
     return cls;

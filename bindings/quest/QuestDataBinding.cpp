@@ -5,7 +5,27 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareQuestData(const char* name) { return ClassDeclaration<qe::CQuestData>(name); }
+namespace {
+
+using qe::CQuestData;
+
+void Load(CQuestData& data) { data.Load(); }
+// A new level that lives while the script or the quest tree holds it: the script gets a counted pointer of its own
+// (it may wrap or insert the level, or drop it), nil when there is no such level.
+qe::CLevelPtrT* CreateLevel(const CQuestData& data, const char* id)
+{
+    qe::CLevelPtrT level = data.CreateLevel(id ? id : "");
+    return level ? new qe::CLevelPtrT(std::move(level)) : nullptr;
+}
+
+} // namespace
+
+GenericClass* DeclareQuestData(const char* name)
+{
+    ClassDeclaration<CQuestData> cls(name);
+    cls.Function("Load", &Load).Function("CreateLevel", &CreateLevel, Adopt(-1));
+    return cls;
+}
 
 NamespaceDeclaration* DeclareQuestDataInstance()
 {

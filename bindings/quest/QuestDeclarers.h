@@ -69,5 +69,6 @@ NamespaceDeclaration* DeclareClipHelpers();
 
 // kminigames.
 GenericClass* DeclareMiniGameWidget(const char* name);
+GenericClass* DeclareMiniGameWidgetPointer(const char* name);
 
 } // namespace kxbind::i

@@ -2,6 +2,7 @@
 // objects; the two pairs of area queries are declared with it.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
+#include "graphics/Renderer.h"
 #include "quest/Level.h"
 #include "quest/Scene.h"
 #include "script/Bind.h"
@@ -17,6 +18,11 @@ constexpr IntConstant kConstants[] = {
     {"FlagSceneInNewWindow", CScene::FlagSceneInNewWindow},
 };
 
+// The flags cross as the scene's own enumeration, as the constants above give them.
+void RaiseFlag(CScene& scene, CScene::Flags flag) { scene.RaiseFlag(flag); }
+void ClearFlag(CScene& scene, CScene::Flags flag) { scene.ClearFlag(flag); }
+bool ReadFlag(const CScene& scene, CScene::Flags flag) { return scene.ReadFlag(flag); }
+
 } // namespace
 
 GenericClass* DeclareScene(const char* name)
@@ -26,25 +32,46 @@ GenericClass* DeclareScene(const char* name)
     ClassDeclaration<CScene> cls(name);
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
-        .Method("GetId", &CScene::GetId)
-        .Method("SetId", &CScene::SetId)
-        .Method("InsertObject", &CScene::InsertObject)
-        .Method("RemoveObject", &CScene::RemoveObject)
-        .Method("InsertArea", &CScene::InsertArea)
-        .Method("RemoveArea", &CScene::RemoveArea)
-        .Method("EnumObjects", &CScene::EnumObjects)
-        .Method("EnumAreas", &CScene::EnumAreas)
-        .Method("EnumChilds", &CScene::EnumChilds)
-        .Function("GetObjects", &walks::Walk<CScene, List, &CScene::GetObjects>)
-        .Function("GetObjects", &walks::ConstWalk<CScene, List, &CScene::GetObjects>)
-        .Function("GetAreas", &walks::Walk<CScene, List, &CScene::GetAreas>)
-        .Function("GetAreas", &walks::ConstWalk<CScene, List, &CScene::GetAreas>)
-        .Function("GetChilds", &walks::Walk<CScene, List, &CScene::GetChilds>)
-        .Function("GetChilds", &walks::ConstWalk<CScene, List, &CScene::GetChilds>)
-        .Method("UpdateTotalChildList", &CScene::UpdateTotalChildList)
-        .Method("GetParentLevel", &CScene::GetParentLevel)
         .Method("RunSceneScript", &CScene::RunSceneScript)
         .Method("Clone", &CScene::Clone)
+        .Method("Draw", &CScene::Draw)
+        .Method("DrawInEditor", &CScene::DrawInEditor)
+        .Method("DrawGame", &CScene::DrawGame)
+        .Method("Update", &CScene::Update)
+        .Method("GetOffset", &CScene::GetOffset)
+        .Method("GetId", &CScene::GetId)
+        .Method("UpdateTotalChildList", &CScene::UpdateTotalChildList)
+        .Method("InsertObject", &CScene::InsertObject)
+        .Method("EnumObjects", &CScene::EnumObjects)
+        .Function("GetObjects", &walks::Walk<CScene, List, &CScene::GetObjects>)
+        .Function("GetObjects", &walks::ConstWalk<CScene, List, &CScene::GetObjects>)
+        .Method("RemoveObject", &CScene::RemoveObject)
+        .Method("FindObjectById", &CScene::FindObjectById)
+        .Method("EnumChilds", &CScene::EnumChilds)
+        .Function("GetChilds", &walks::Walk<CScene, List, &CScene::GetChilds>)
+        .Function("GetChilds", &walks::ConstWalk<CScene, List, &CScene::GetChilds>)
+        .Method("EnumAreas", &CScene::EnumAreas)
+        .Function("GetAreas", &walks::Walk<CScene, List, &CScene::GetAreas>)
+        .Function("GetAreas", &walks::ConstWalk<CScene, List, &CScene::GetAreas>)
+        .Method("InsertArea", &CScene::InsertArea)
+        .Method("RemoveArea", &CScene::RemoveArea)
+        .Method("SetId", &CScene::SetId)
+        .Method("SetSize", &CScene::SetSize)
+        .Method("GetSize", &CScene::GetSize)
+        .Method("SetOffset", &CScene::SetOffset)
+        .Function("RaiseFlag", &RaiseFlag)
+        .Function("ClearFlag", &ClearFlag)
+        .Function("ReadFlag", &ReadFlag)
+        .Method("GetFlags", &CScene::GetFlags)
+        .Method("SetFlags", &CScene::SetFlags)
+        .Method("GetScript", &CScene::GetScript)
+        .Method("SetScript", &CScene::SetScript)
+        .Method("GetGroupId", &CScene::GetGroupId)
+        .Method("SetGroupId", &CScene::SetGroupId)
+        .Method("GetParentLevel", &CScene::GetParentLevel)
+        .Method("SetParentLevel", &CScene::SetParentLevel)
+        .Method("IsContentObject", &CScene::IsContentObject)
+        .Method("IsContentArea", &CScene::IsContentArea)
         .Constants(kConstants);
     return cls;
 }

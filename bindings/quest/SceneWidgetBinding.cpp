@@ -2,6 +2,7 @@
 // widgets with __cast.
 #include "bindings/quest/QuestDeclarers.h"
 #include "core/Settings.h"
+#include "gui/widgets/ButtonWidget.h"
 #include "quest/Scene.h"
 #include "quest/SceneWidget.h"
 #include "script/Bind.h"
@@ -15,11 +16,25 @@ GenericClass* DeclareSceneWidget(const char* name)
     cls.Base<kx::gui::CWidget>()
         .Ctor<>()
         .Ctor<const std::string&, bool, const kx::core::CSettingsGroup*>()
-        .Method("GetScene", &CSceneWidget::GetScene)
         .Method("SetScene", &CSceneWidget::SetScene)
+        .Method("GetScene", &CSceneWidget::GetScene)
+        .Method("CloseChildScenes", &CSceneWidget::CloseChildScenes)
+        .Method("CloseChildSceneById", &CSceneWidget::CloseChildSceneById)
+        .Method("GetSceneId", &CSceneWidget::GetSceneId)
+        .Method("RunMouseCickScript", &CSceneWidget::RunMouseCickScript)
+        .Method("RunIventoryClickScript", &CSceneWidget::RunIventoryClickScript)
+        .Method("OnMouseDown", &CSceneWidget::OnMouseDown)
+        .Method("OnMouseUp", &CSceneWidget::OnMouseUp)
+        .Method("SetInitPos", &CSceneWidget::SetInitPos)
+        .Method("GetInitPos", &CSceneWidget::GetInitPos)
+        .Method("SetCloseButtonText", &CSceneWidget::SetCloseButtonText)
+        .Method("UpdateCloseButtonPos", &CSceneWidget::UpdateCloseButtonPos)
+        .Method("DisableCloseButton", &CSceneWidget::DisableCloseButton)
         .Method("IsDead", &CSceneWidget::IsDead)
-        .Method("UpdateFocusedObject", &CSceneWidget::UpdateFocusedObject)
-        .Method("RunIventoryClickScript", &CSceneWidget::RunIventoryClickScript);
+        .Method("SetTransformationMatrix", &CSceneWidget::SetTransformationMatrix)
+        .Method("GetTransformationMatrix", &CSceneWidget::GetTransformationMatrix)
+        .Method("GetCloseButton", &CSceneWidget::GetCloseButton)
+        .Method("UpdateFocusedObject", &CSceneWidget::UpdateFocusedObject);
     return cls;
 }
 

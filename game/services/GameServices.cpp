@@ -18,6 +18,8 @@
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 
+#include <cstdio>
+
 namespace game {
 
 void CGameServices::SetTexturesOnDemand(bool onDemand)
@@ -83,7 +85,10 @@ void CGameServices::WriteDumps(bool all)
     qe::CQuestData& quest = qe::CQuestData::Instance();
     if (!quest.GetImage())
         quest.Load();
-    quest.WriteDump();
+    // The one dump the player asked for by name: a failure is said where the command was typed, not only in the log.
+    const bool readFromDump = quest.GetImage() && !quest.IsBuilt();
+    if (!quest.WriteDump() && !readFromDump)
+        std::fprintf(stderr, "%s could not be written (see the log)\n", qe::CQuestData::DumpPath);
 }
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "gui/Platform.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
+#include "quest/QuestWidgets.h"
 #include "script/Bind.h"
 #include "tests/harness/TestLua.h"
 #include "tests/support/core/FakeSystemIntegration.h"
@@ -102,6 +103,8 @@ void BindGuiDriver(CTestLua& lua)
 {
     lua_State* L = lua.GetLuaState();
     kx::gui::RegisterStandardWidgets();
+    // The quest widgets too, as the game's quest frame registers them: a suite's gui.xml may name them.
+    qe::RegisterQuestWidgets();
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* probe = kxbind::CHost::CreateNamespaceDeclaration("guiprobe");
     probe->AddFunction(kxbind::i::DeclareFunction("Color", &ColorText));

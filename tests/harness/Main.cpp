@@ -1,5 +1,5 @@
 // kxtest <suite.lua> [game folder]: runs every test() case of a Lua suite and prints "N passed, N failed".
-// With a game folder the framework starts there: its "game.xml" and its sound declarations.
+// With a game folder the framework starts there: its "game.xml", its sound and its texture declarations.
 // A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
 // stack of the host is not as it was before the case.
 
@@ -11,6 +11,8 @@
 #include "core/Settings.h"
 #include "core/misc/TextConversion.h"
 #include "game/PlayerData.h"
+#include "graphics/texture/TextureDeclarations.h"
+#include "graphics/texture/TextureManager.h"
 #include "script/FrameworkBinder.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
@@ -56,6 +58,14 @@ function random_picker(seed)
     state = (state * 1103515245 + 12345) % 2147483648
     return math.floor(state / 65536) % n + 1
   end
+end
+-- The whole content of a file, nil when it cannot be read (the suite's log is at __kxtest_log).
+function read_file(path)
+  local f = io.open(path, "rb")
+  if not f then return nil end
+  local s = f:read("*a")
+  f:close()
+  return s
 end
 -- The binding reports since the last call (the host shows them and carries on).
 function take_reports() return __kxtest_take_reports() end
@@ -160,6 +170,10 @@ int main(int argc, char** argv)
         kx::core::CSoundDeclarations sounds;
         if (sounds.Load())
             kx::core::CAudioManager::Instance().RegisterSounds(sounds);
+        // The game folder's textures, as the game declares them at start-up (quest objects are hit by their alpha).
+        kx::core::CTextureDeclarations& textures = kx::core::CTextureDeclarations::Instance();
+        textures.LoadBindump();
+        kx::core::CTextureManager::Instance().BuildTextureInfo(textures);
     }
 
     // Suites of the player's data name their saves folder: opened as the game opens it, from empty unless the

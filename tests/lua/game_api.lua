@@ -5,14 +5,6 @@
 local pm = game.g_ProfileManager.Instance()
 local records = game.g_RecordTable.Instance()
 
-local function read_file(path)
-  local f = io.open(path, "rb")
-  if not f then return nil end
-  local s = f:read("*a")
-  f:close()
-  return s
-end
-
 local function bxor(a, b)
   local r, bit = 0, 1
   while a > 0 or b > 0 do

@@ -10,6 +10,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "quest/Cursor.h"
+#include "quest/Level.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -38,11 +39,13 @@ protected:
         renderer = &rig->Renderer();
         kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
         kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
+        kxtest::WriteFile("gfx/white.png", SolidPng(255, 255, 255));
         kxtest::WriteFile(
             "properties/resources.xml",
             std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
-                             "<surface path=\"gfx/blue.png\"/></surfaces><image id=\"red\" "
-                             "path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/></resources>"));
+                             "<surface path=\"gfx/blue.png\"/><surface path=\"gfx/white.png\"/></surfaces>"
+                             "<image id=\"red\" path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/>"
+                             "<image id=\"white\" path=\"gfx/white.png\"/></resources>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
@@ -184,6 +187,62 @@ TEST_F(DrawPixelTest, CursorHintEndsAtTheWorkAreasRightEdge)
     EXPECT_EQ(text.boxes[0].X, 100 - width);
     EXPECT_EQ(text.boxes[0].Y, 50);
     renderer->SetTextRender(nullptr);
+}
+
+// A level in play hides the outlines of its scenes' areas (the editor's view of them): the game's level script
+// switches them off, and nothing of the area reaches the screen; switched on, its edges and corners do.
+TEST_F(DrawPixelTest, AreasOfALevelInPlayDrawNoOutline)
+{
+    qe::CLevelPtrT level(new qe::CLevel());
+    qe::CScenePtrT scene(new qe::CScene("garden"));
+    level->InsertScene(scene, nullptr);
+    scene->SetParentLevel(level.get());
+    scene->InsertArea(kxtest::MakeArea({{30, 30}, {90, 30}, {90, 100}, {30, 100}}), nullptr);
+
+    level->SetShowChildSceneAreas(false);
+    scene->DrawGame(renderer);
+    for (const auto& [x, y] : {std::pair{60, 30}, {90, 60}, {30, 30}, {90, 100}})
+        EXPECT_EQ(Pixel(x, y), Black) << x << "," << y;
+
+    level->SetShowChildSceneAreas(true);
+    scene->DrawGame(renderer);
+    EXPECT_NE(Pixel(60, 30) | Pixel(60, 29), Black); // an edge (a line on a pixel edge may light either row)
+    EXPECT_EQ(Pixel(30, 30), 0xFFFFFFu);             // a corner's handle
+}
+
+// The hint of the object the pointer rests on is drawn under the game cursor: nothing before the level focuses the
+// object, its hint at the pointer plus the hint offset after.
+TEST_F(DrawPixelTest, HoverHintShowsUnderTheGameCursor)
+{
+    kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml());
+    font.font.Texture = kx::core::CTextureManager::Instance().GetItem("white");
+    ASSERT_NE(font.font.Texture, nullptr);
+    qe::CCursor& cursor = *qe::CCursor::Instance();
+    cursor.SetPointerSource([] { return Vector<int>(30, 40); });
+    cursor.SetWorkAreaSize({float(Size), float(Size)});
+    cursor.SetHintFont(&font.font);
+
+    qe::CLevelPtrT level(new qe::CLevel());
+    qe::CScenePtrT scene(new qe::CScene("garden"));
+    level->InsertScene(scene, nullptr);
+    scene->SetParentLevel(level.get());
+    qe::CBaseSceneObjectPtrT key = Picture("red", {100, 100}, {20, 20}, false);
+    key->SetHint(u"ab");
+    scene->InsertObject(key, nullptr);
+
+    cursor.Draw(renderer);
+    EXPECT_EQ(Pixel(44, 55), Black);
+    level->UpdateFocusedObject(key.get());
+    EXPECT_EQ(cursor.GetHintText(), u"ab");
+    cursor.Draw(renderer);
+    // "a" from (40, 50): the pointer at (30, 40) and the offset (10, 10); "b" follows after its advance.
+    EXPECT_EQ(Pixel(44, 55), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(55, 55), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(36, 55), Black);
+
+    level->UpdateFocusedObject(nullptr);
+    cursor.SetHintFont(static_cast<const kx::graphics::CFont*>(nullptr));
+    cursor.SetPointerSource(nullptr);
 }
 
 } // namespace

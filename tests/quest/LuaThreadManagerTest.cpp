@@ -47,20 +47,32 @@ TEST_F(LuaThreadManagerTest, ResumesTheThreadsOfTheLastStateEachFrame)
     EXPECT_EQ(Calls(second), 2);
 }
 
-TEST_F(LuaThreadManagerTest, AFailingCallIsReportedOnceAndTheGameGoesOn)
+// A thread that fails every frame gives one box per distinct failure, and the manager keeps calling: the threads
+// that still work keep running, and a failure that comes later is reported too.
+TEST_F(LuaThreadManagerTest, KeepsCallingAndReportsEachDistinctFailureOnce)
 {
-    ASSERT_TRUE(first.Run("function ManageThreads() error('thread broke') end"));
+    ASSERT_TRUE(first.Run("frame = 0 "
+                          "function ManageThreads() frame = frame + 1 "
+                          "  if frame >= 3 and frame < 6 then error('thread broke') end "
+                          "  if frame >= 8 then error({}) end end "
+                          "function Frame() return frame end"));
     manager.SetLua(first);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 10; ++i)
         manager.ManageThreads();
-    EXPECT_EQ(log.Count("caption: Lua Error"), 1) << log.Text(); // one box, not one per frame
-    EXPECT_EQ(log.Count("ManageThreads failed"), 1);
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(first, "Frame"), 10); // still called after each failure
+    // Each report is one box: its line on the message channel and its line on the script channel.
+    EXPECT_EQ(log.Count("caption: Lua Error"), 2) << log.Text();
+    EXPECT_EQ(log.Count("thread broke"), 2);
+    EXPECT_EQ(log.Count("(error object is a table value)"), 2);
 
     ASSERT_TRUE(second.Run("ManageThreads = nil"));
-    manager.SetLua(second); // a new state is managed again, and a missing function is reported once too
+    manager.SetLua(second); // a new state starts with nothing reported; a missing function is reported once
     manager.ManageThreads();
     manager.ManageThreads();
-    EXPECT_EQ(log.Count("ManageThreads failed"), 2);
+    EXPECT_EQ(log.Count("can't find function ManageThreads."), 2);
+    ASSERT_TRUE(second.Run("function ManageThreads() end"));
+    manager.ManageThreads();
+    EXPECT_EQ(log.Count("caption: Lua Error"), 3);
 }
 
 TEST_F(LuaThreadManagerTest, ElapsedTimeOfTheTimerGroup)

@@ -232,9 +232,7 @@ TEST(QuestImage, TheBuilderRefusesWhatTheFormatCannotHold)
     };
     // A level record is 108 bytes and the slots of its two scripts: 65532 + 65432 fill 0x20000 exactly.
     const Case cases[] = {
-        {"a text beyond what the conversion takes", level("l", 70000, 0), "a text that does not convert"},
         {"a text past its 16-bit slot", level("l", 65532, 0), "a text longer than 65531 bytes"},
-        {"a long id", level(std::string(90, 'i'), 0, 0), "an id longer than 87 bytes"},
         {"a record of exactly 0x20000 bytes", level("l", 65531, 65431), nullptr},
         {"a record past 0x20000 bytes", level("l", 65531, 65432), "a record with its texts beyond 0x20000 bytes"},
     };
@@ -245,6 +243,61 @@ TEST(QuestImage, TheBuilderRefusesWhatTheFormatCannotHold)
             std::string("quest image not built") + (c.refusal ? ": " + std::string(c.refusal) : "");
         EXPECT_EQ(log.Count(line), c.refusal ? 1 : 0) << c.what << "\n" << log.Text();
     }
+}
+
+// One id or text the XML loader would cut or leave empty costs only that record, never the quest: the image gives
+// the object the XML gives, and one line names what was changed.
+TEST(QuestImage, ALongIdIsCutAndAnUnconvertibleTextLeftEmptyAsTheXmlLoaderDoes)
+{
+    const std::string longId(90, 'k');
+    const std::string xml = "<Quest><level id=\"l\" s1=\"" + std::string(70000, 'x') +
+                            "\" s2=\"start = 1\"><scene id=\"main\"><objects><object type=\"image\" id=\"" + longId +
+                            "\" image_id=\"key\" s1=\"taken = 1\"/></objects></scene></level></Quest>";
+    kx::test::CLogCapture log;
+    CQuestData data;
+    ASSERT_TRUE(data.SetImage(BuildText(xml.c_str()))) << log.Text();
+    EXPECT_EQ(log.Count("quest image: id \"" + longId + "\" longer than 87 bytes, cut"), 1) << log.Text();
+    EXPECT_EQ(log.Count("quest image: \"s1\" of \"l\" does not convert, left empty"), 1) << log.Text();
+
+    qe::CLevelPtrT level = data.CreateLevel("l");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetLuaScript(qe::CLevel::ScriptLevel), "");
+    EXPECT_EQ(level->GetLuaScript(qe::CLevel::ScriptStart), "start = 1");
+    qe::CScene* scene = level->GetSceneById("main");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->EnumObjects(), 1u);
+    const qe::CBaseSceneObject& object = *scene->GetObjects().front();
+    EXPECT_EQ(std::string(object.GetId().view()), longId.substr(0, 87));
+    EXPECT_EQ(object.GetLuaScript(qe::CBaseSceneObject::ScriptMouseClick), "taken = 1");
+}
+
+// An object without "color" looks the same from the image as from the XML: opaque white, not transparent.
+TEST(QuestImage, AnObjectWithoutColourIsWhiteFromTheImageAsFromTheXml)
+{
+    const char* xml = "<Quest><level id=\"l\"><scene id=\"main\"><objects>"
+                      "<object type=\"image\" id=\"plain\" image_id=\"key\"/>"
+                      "<object type=\"clip\" id=\"candle\" clip_id=\"c\"/>"
+                      "<object type=\"image\" id=\"tinted\" image_id=\"key\" color=\"-16777216\"/>"
+                      "</objects></scene></level></Quest>";
+    CQuestData data;
+    ASSERT_TRUE(data.SetImage(BuildText(xml)));
+    qe::CLevelPtrT fromImage = data.CreateLevel("l");
+    ASSERT_NE(fromImage, nullptr);
+
+    kx::core::CSettings settings;
+    const std::string text = std::string("<?xml version=\"1.0\"?>") + xml;
+    ASSERT_TRUE(settings.LoadXmlBuffer(text.data(), text.size()));
+    qe::CLevel fromXml;
+    fromXml.Load(settings.GetFirstChildRef()->GetChildRef("level"), false);
+
+    for (const char* id : {"plain", "candle", "tinted"}) {
+        const kx::graphics::Color image = fromImage->FindObjectById("main", id, false, false)->GetColor();
+        const kx::graphics::Color xmlColor = fromXml.FindObjectById("main", id, false, false)->GetColor();
+        EXPECT_EQ(std::vector<int>({image.a, image.r, image.g, image.b}),
+                  std::vector<int>({xmlColor.a, xmlColor.r, xmlColor.g, xmlColor.b}))
+            << id;
+    }
+    EXPECT_EQ(fromImage->FindObjectById("main", "plain", false, false)->GetColor().a, 255);
 }
 
 } // namespace

@@ -219,9 +219,8 @@ function quest.StartLevel(window, level, id, settings, text1, text2, flag)
   quest.inventory = strip.GetObjectsBox()
   local resumed = Load()
   threads = {}
-  -- The player never sees the areas' outlines (an editor's aid). Older engines cannot switch them off.
-  local ok, hide = pcall(function() return qe.CLevel.SetShowChildSceneAreas end)
-  if ok and hide then level.SetShowChildSceneAreas(false) end
+  -- In play the areas are clickable but not drawn: their outlines are the editor's.
+  level.SetShowChildSceneAreas(false)
   Log("level " .. id .. (resumed and " resumed" or " started") .. ", " .. level.EnumScenes() .. " scene(s)")
   local tracks = game.g_TrackManager.Instance()
   tracks.SetActiveGroup("garden_music")

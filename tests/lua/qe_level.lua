@@ -1,0 +1,211 @@
+-- A level run through the game's bindings, as a game's scripts run it: the quest image loaded from the fixture
+-- game's properties/quest.xml, the level started in its own state ("qe_level") by qe.StartLevel, then scripted
+-- clicks, hovers and closes, each checked against the calls the engine made into the level's quest.lua (recorded
+-- there into level_calls, in order), and the mini-game widget of gui.xml driven through the widget manager.
+
+local app = kx.core.g_Application
+app.GetSettings().LoadXml("gui.xml")
+app.GetSettings().LoadXml("guitemplates.xml")
+local windows = app.GetSettings().GetChild("GUI", false)
+local templates = app.GetSettings().GetChild("GUITemplates", false)
+
+level_calls = {}
+-- The calls recorded since the last look, one per line.
+local function Calls()
+  local text = table.concat(level_calls, "\n")
+  level_calls = {}
+  return text
+end
+
+local function LoadWindow(id)
+  local window = kx.gui.CWindow()
+  window.Load(windows.GetChildByAttribute("window", "id", id, false), templates)
+  return window
+end
+
+-- The log lines written since the suite began.
+local function LogText() return read_file(__kxtest_log) or "" end
+local function Count(text, what)
+  local n, from = 0, 1
+  while true do
+    local at = string.find(text, what, from, true)
+    if not at then return n end
+    n, from = n + 1, at + #what
+  end
+end
+
+local levelLua = kx.lua.CLua("qe_level", false)
+local data = qe.g_QuestData.Instance()
+data.Load()
+local level = data.CreateLevel("L1")
+local window = LoadWindow("level_window")
+window.SetSize(400, 350)
+app.SetMainWindow(window)
+__kxtest_frame()
+qe.g_LuaThreadManager.Instance().SetLua(levelLua)
+local started = qe.StartLevel(levelLua, window, level, "main", app.GetSettings(), "Record('init script')", "t1", "t2",
+  true)
+local sceneWidget = __cast(window.GetWidget("scene", true).get(), qe.CSceneWidget)
+local strip = __cast(window.GetWidget("inventory", true).get(), qe.CObjectsBoxWidget)
+local startCalls = Calls()
+
+test("the quest image gives both levels and nothing for an unknown id", function()
+  expect_eq(level.GetId().c_str(), "L1")
+  expect_eq(level.EnumScenes(), 2)
+  expect_eq(data.CreateLevel("L2").GetSceneById("hall").GetId().c_str(), "hall")
+  expect_eq(data.CreateLevel("L3"), nil)
+  expect_eq(level.GetSceneById("nowhere"), nil)
+  local main = level.GetSceneById("main")
+  expect_true(main.ReadFlag(qe.CScene.FlagMainScene))
+  expect_eq(main.IsContentArea("door").GetId().c_str(), "door")
+  expect_eq(main.IsContentObject("door"), nil)
+end)
+
+test("qe.StartLevel gives what quest.StartLevel returned, after the init, start, level and scene scripts", function()
+  expect_eq(started, 42)
+  expect_eq(startCalls, table.concat({ "StartLevel L1 main t1 t2 true", "init script", "start script", "level script",
+    "scene script main" }, "\n"))
+  expect_eq(sceneWidget.GetScene().GetId().c_str(), "main")
+  expect_eq(sceneWidget.GetSceneId().c_str(), "main")
+  expect_eq(qe.OnClose(levelLua), true)
+  expect_eq(Calls(), "OnClose")
+end)
+
+-- The scene widget's own click handling for the key (its picture has no pixels to hit without a device here).
+test("a click on the key runs the click order and puts the key into the inventory", function()
+  local key = level.GetSceneById("main").IsContentObject("key")
+  sceneWidget.RunMouseCickScript(key, kx.misc.FloatVector(100, 100))
+  expect_eq(Calls(), table.concat({
+    "IsClikThread", "SetModifyFlag false", "SetClickPos 100 100", "SetScriptObject key",
+    "CreateScript __object_script key", "pre_click_event", "Take key", "SetModifyFlag true", "wrone_item_click",
+    "post_click_event", "GetModifyFlag", "right_click 100 100", "clear_cursor" }, "\n"))
+  local box = strip.GetObjectsBox()
+  expect_eq(box.EnumObjects(), 1)
+  expect_true(box.FindObjectInBox(box.GetObject(0).Item.get().GetFullId().c_str()))
+  expect_eq(box.GetObject(0).Item.get().GetId().c_str(), "key")
+  expect_true(level.GetSceneById("main").IsContentObject("key").ReadObjectFlag(
+    qe.CBaseSceneObject.ObjectFlagHidden))
+  -- The inventory click of the key runs its own script.
+  sceneWidget.RunIventoryClickScript(box.GetObject(0).Item.get())
+  expect_eq(Calls(), "SetScriptObject key\nCreateScript __object_script key\npre_click_event\n" ..
+    "inventory click key\npost_click_event")
+end)
+
+test("a click on empty space runs the miss order", function()
+  sceneWidget.OnMouseDown(kx.misc.IntVector(10, 150), kx.gui.CBaseWidget.LeftButton, 0, false)
+  expect_eq(Calls(), "IsClikThread\nAllowChangeCursor\nwrong_click 10 150\nclear_cursor")
+  -- A click while a click's thread runs does nothing more.
+  levelLua.Run(std.string("click_thread = true"))
+  sceneWidget.OnMouseDown(kx.misc.IntVector(10, 150), kx.gui.CBaseWidget.LeftButton, 0, false)
+  levelLua.Run(std.string("click_thread = false"))
+  expect_eq(Calls(), "IsClikThread")
+end)
+
+test("the door's area opens the close-up scene, whose button closes it in the close order", function()
+  sceneWidget.OnMouseDown(kx.misc.IntVector(350, 250), kx.gui.CBaseWidget.LeftButton, 0, false)
+  expect_eq(Calls(), table.concat({
+    "IsClikThread", "SetModifyFlag false", "SetClickPos 350 250", "SetScriptObject door",
+    "CreateScript __object_script door", "pre_click_event", "OpenCloseUp", "wrone_item_click", "post_click_event",
+    "GetModifyFlag", "right_click 350 250", "clear_cursor" }, "\n"))
+  local closeup = __cast(sceneWidget.GetWidgets().Get().get(), qe.CSceneWidget)
+  expect_eq(closeup.GetSceneId().c_str(), "closeup")
+  expect_false(closeup.IsDead())
+  local button = closeup.GetCloseButton()
+  expect_true(button ~= nil, "close button")
+  button.OnButtonPressed()
+  expect_eq(Calls(), "_OnCloseScene closeup false\nOnCloseScene closeup false\nOnLevelChanged")
+  expect_true(closeup.IsDead())
+end)
+
+test("a missing callback is reported by name and the click goes on to its end", function()
+  levelLua.Run(std.string("saved_right_click = quest.right_click quest.right_click = nil"))
+  sceneWidget.RunMouseCickScript(level.GetSceneById("main").FindObjectById("closed", true, false),
+    kx.misc.FloatVector(300, 100))
+  levelLua.Run(std.string("quest.right_click = saved_right_click"))
+  expect_eq(Calls(), table.concat({
+    "IsClikThread", "SetModifyFlag false", "SetClickPos 300 100", "SetScriptObject drawer",
+    "CreateScript __object_script drawer", "pre_click_event", "drawer click", "SetModifyFlag true",
+    "wrone_item_click", "post_click_event", "GetModifyFlag", "clear_cursor" }, "\n"))
+  expect_eq(Count(LogText(), "[lua][3]: CallLuaFunction: error - can't find function quest.right_click."), 1)
+  -- An object without a click script still completes the click, through the empty script function.
+  sceneWidget.RunMouseCickScript(level.GetSceneById("main").IsContentObject("plain"), kx.misc.FloatVector(200, 40))
+  expect_eq(Calls(), table.concat({
+    "IsClikThread", "SetModifyFlag false", "SetClickPos 200 40", "SetScriptObject plain",
+    "CreateScript empty_script_function plain", "empty_script_function plain", "GetModifyFlag",
+    "wrong_click 200 40", "clear_cursor" }, "\n"))
+end)
+
+test("a script that does not compile never runs the previous one in its place", function()
+  level.SetLuaScript(std.string("this is not lua"), qe.CLevel.ScriptLevel)
+  level.RunLevelScript()
+  expect_eq(Calls(), "") -- not "level script" again
+  expect_true(Count(LogText(), "[lua][3]: [string \"function quest.runlevelscript()") >= 1)
+  local plain = level.GetSceneById("main").IsContentObject("plain")
+  plain.SetLuaScript(std.string("this is not lua either"), qe.CBaseSceneObject.ScriptMouseClick)
+  sceneWidget.RunMouseCickScript(plain, kx.misc.FloatVector(200, 40))
+  plain.SetLuaScript(std.string(""), qe.CBaseSceneObject.ScriptMouseClick)
+  expect_eq(Calls(), table.concat({
+    "IsClikThread", "SetModifyFlag false", "SetClickPos 200 40", "SetScriptObject plain",
+    "CreateScript empty_script_function plain", "empty_script_function plain", "GetModifyFlag",
+    "wrong_click 200 40", "clear_cursor" }, "\n"))
+end)
+
+test("hovering the door runs the hover calls; leaving it drops the game cursor", function()
+  __kxtest_input("move", 350, 250, 0)
+  expect_eq(Calls(), "IsClikThread\nSetGameCursor " .. level.GetSceneById("main").IsContentArea("door").GetFullId().c_str())
+  expect_eq(level.GetFocusedObject().GetId().c_str(), "door")
+  __kxtest_input("move", 10, 150, 0)
+  expect_eq(Calls(), "IsClikThread\nDropGameCursor")
+  expect_eq(level.GetFocusedObject(), nil)
+end)
+
+test("the level script hides the outlines of areas in play", function()
+  expect_false(level.GetShowChildSceneAreas())
+end)
+
+-- The mini-game window of gui.xml, loaded once the level's state defines the mini-game's table.
+local games = LoadWindow("minigame_window")
+games.SetSize(200, 100)
+local game = __cast(games.GetWidget("mg", true).get(), kminigames.CMiniGameWidget)
+local loadCalls = Calls()
+MiniGameWindow = { actions = {} }
+function MiniGameWindow.OnChildAction(w, action, child) MiniGameWindow.actions[#MiniGameWindow.actions + 1] = action end
+
+test("the mini-game widget of gui.xml runs mg.OnLoad once in the level's state", function()
+  expect_eq(loadCalls, "mg.OnLoad mg")
+  expect_eq(game.GetGroupScriptName(), "mg.")
+  expect_eq(game.GetOnLoadScriptName(), "mg.OnLoad")
+  expect_eq(game.GetOnKeyDownScriptName(), "OnKeyDown")
+  -- The level's kminigames.g_MainLua is the level's state itself.
+  expect_true(levelLua.Run(std.string("assert(kminigames.g_MainLua.GetId().c_str() == 'qe_level')")))
+end)
+
+test("key and mouse events reach the mini-game's handlers; true stops the base, false falls back", function()
+  app.SetMainWindow(games)
+  __kxtest_frame()
+  __kxtest_input("key", 65, 0, 0)
+  __kxtest_input("key", 66, 0, 0)
+  expect_eq(Calls(), "mg.OnKeyDown 65 true\nmg.OnKeyDown 66 true")
+  -- Taken at its first delivery, the press goes no further; left to the widget, it comes again as a broadcast.
+  __kxtest_input("down", 20, 30, 1, 0)
+  expect_eq(Calls(), "mg.OnMouseDown 20 30 1 false")
+  levelLua.Run(std.string("mg.mouse_answer = nil"))
+  __kxtest_input("down", 20, 30, 0, 0)
+  levelLua.Run(std.string("mg.mouse_answer = true"))
+  -- No answer: one report, and the widget base takes the press.
+  expect_eq(Calls(), "mg.OnMouseDown 20 30 0 false")
+  expect_eq(Count(LogText(), "[lua][3]: CallLuaFunction: return value can't be converted to desired type."), 1)
+  local size = game.GetPreferredSize()
+  expect_eq(size.X, 10)
+  expect_eq(size.Y, 500)
+end)
+
+test("OnEndGame gives the parent end_game; a widget without a parent tells no one", function()
+  game.SetGameResult(0.25)
+  expect_eq(game.GetGameResult(), 0.25)
+  game.OnEndGame()
+  expect_eq(table.concat(MiniGameWindow.actions, " "), "end_game")
+  kminigames.CMiniGameWidget("alone").OnEndGame()
+  kminigames.CMiniGameWidget().OnEndGame()
+  expect_eq(table.concat(MiniGameWindow.actions, " "), "end_game")
+end)
