@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records the sample game's play-through that the test kxgame_playthrough plays back: a player made in the
 # profile window, the garden level with every object, three misses that lock the cursor, a hint, the key on the
-# chest, the shed's close-up closed and opened again, the level complete window and the record table. The input
+# chest, the shed's close-up closed and opened again, the sliding-tile mini-game, the level complete window and the
+# record table. The input
 # goes to the game through the X test extension while "kxgame record" writes it down; each step waits for what
 # the game's log says and leaves a few seconds more, so that a playback on a slower machine finds every window in
 # place. Then one playback on this machine takes the four reference screenshots.
@@ -50,6 +51,10 @@ in_scene 590 120
 wait_log "the shed is open" 180 2
 sleep 1
 in_scene 260 226
+wait_log "puzzle shown"
+sleep 4
+# The sliding puzzle, three moves from solved: the middle tile, the bottom middle one, the bottom right one.
+gap=0.8 at 514 306 514 402 610 402
 wait_log "level complete in"
 sleep 3
 at 512 342

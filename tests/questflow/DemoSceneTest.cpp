@@ -79,7 +79,8 @@ TEST(DemoScene, TheLevelTheWindowTheTextsAndTheRulesNameTheSameThings)
         EXPECT_EQ(object->GetLuaScript(qe::CBaseSceneObject::ScriptMouseClick), "quest.Find(self)") << id;
     }
     // The parts the rules switch on and off by name.
-    for (const char* id : {"key", "chest_closed", "chest_open", "closeup", "closeup_close", "hint_mark", "door_picture"})
+    for (const char* id :
+         {"key", "chest_closed", "chest_open", "closeup", "closeup_close", "hint_mark", "door_picture"})
         EXPECT_NE(scene->FindObjectById(id, false, false), nullptr) << id;
     std::set<std::string> areas;
     for (const auto& a : scene->GetAreas()) {

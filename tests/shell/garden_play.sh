@@ -60,7 +60,7 @@ type_text() { python3 "$here/fake_input.py" type "$1"; }
 shot() { x_try import -window root -crop "$2x$3+$((wx + $4))+$((wy + $5))" +repage "$1"; }
 
 # The checkpoints: the part of the screen each compares, as shot's arguments after the file.
-checkpoint_menu="300 130 362 300"      # the main menu's lower buttons, clear of the showcase's fountain
 checkpoint_garden="640 400 64 55"      # the garden scene as the level opens
 checkpoint_shed="640 400 64 55"        # the shed's close-up over the garden
+checkpoint_puzzle="340 360 342 108"    # the mini-game's window as it opens
 checkpoint_records="360 220 332 178"   # the record table

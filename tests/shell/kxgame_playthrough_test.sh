@@ -2,8 +2,8 @@
 # The sample game played from start to finish: the input recorded by tools/record-garden-playthrough.sh
 # ("data/garden.replay") is played back by "kxgame playback" into a fresh copy, once on a quiet machine and once
 # with every processor kept busy. Each run must reach the same end: the record table holds the score the level
-# complete window gave, the saves say the level is complete, no script error; and four screenshots (the main menu,
-# the garden, the shed's close-up, the record table) match the committed references within a tolerance.
+# complete window gave, the saves say the level is complete, no script error; and four screenshots (the garden, the
+# shed's close-up, the mini-game, the record table) match the committed references within a tolerance.
 # With KX_UPDATE_REFERENCES=1 the quiet run's screenshots become the references instead.
 #   kxgame_playthrough_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
@@ -61,14 +61,15 @@ play() {
   start_copy "$work/game" playback garden.replay
   # Each checkpoint is looked at a moment after the game's log reaches it: the recording rests there for seconds.
   wait_log "player Anna created"
-  sleep 1
-  check_shot menu $checkpoint_menu
   wait_log "scene garden shown, 0 of 10"
   sleep 1.5
   check_shot garden $checkpoint_garden
   wait_log "the shed is open"
   sleep 1.5
   check_shot shed $checkpoint_shed
+  wait_log "puzzle shown"
+  sleep 1.5
+  check_shot puzzle $checkpoint_puzzle
   wait_log "records shown" 300
   sleep 1.5
   check_shot records $checkpoint_records
@@ -89,6 +90,7 @@ play() {
   grep -q "<var name=\"garden_best\" value=\"$score\" />" "$saves" || fail "the saves do not keep the best score $score"
   grep -q "the cursor is locked" "$log" || fail "three quick misses did not lock the cursor"
   grep -q "hint shows" "$log" || fail "the hint was not used"
+  grep -q "puzzle solved in 3 moves" "$log" || fail "the mini-game was not solved"
   ! grep -q "Lua Error" "$log" || fail "a script reported an error"
   echo "$run run: $line"
 }

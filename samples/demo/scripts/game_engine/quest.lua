@@ -444,7 +444,7 @@ end
 
 -- The window over the main window in place of the level's (from a thread, not from the level window's handler).
 local function Replace(window, id)
-  local main = Garden.window and Garden.window.GetParentWindow()
+  local main = window and window.GetParentWindow()
   if not main then return end
   local settings = kx.core.g_Application.GetSettings()
   local group = settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", id, false)
@@ -461,17 +461,17 @@ end
 function Garden.Complete()
   Garden.complete = true
   Garden.HideHint()
-  Garden.Save("complete")
-  Log(string.format("every object found in %d s with %d hints", Garden.Elapsed(), Garden.hints))
   local profile = Profile()
   if profile then
     profile.SetVariableValue("garden_time", Garden.Elapsed())
     profile.SetVariableValue("garden_hints", Garden.hints)
   end
+  Garden.Save("complete")
+  Log(string.format("every object found in %d s with %d hints", Garden.Elapsed(), Garden.hints))
   Start(function()
-    -- The last object's effect plays out before the window goes.
+    -- The last object's effect plays out before the puzzle comes.
     Animate(700, function() end)
-    Replace(Garden.window, "level_complete")
+    Replace(Garden.window, "puzzle_window")
   end)
 end
 
@@ -511,6 +511,82 @@ function Garden.DoUpdate(window)
     hover.SetText(text)
     hover.SetOffset(math.floor(at.X - origin.X - 100), math.floor(at.Y - origin.Y + 24))
   end
+end
+
+---------------------------------------------------------------------------------------------------------------
+-- The mini-game: a sliding puzzle of nine 96-pixel tiles, the gap where the last one belongs. It starts three
+-- moves from solved, the same three each time; a click on a tile beside the gap slides it there.
+
+Puzzle = {}
+local tileSize = 96
+
+local function PlaceTiles()
+  for cell, tile in pairs(Puzzle.cells) do
+    if tile ~= 9 then
+      Puzzle.images[tile].SetOffset((cell - 1) % 3 * tileSize, math.floor((cell - 1) / 3) * tileSize)
+    end
+  end
+end
+
+local function Solved()
+  for cell = 1, 9 do
+    if Puzzle.cells[cell] ~= cell then return false end
+  end
+  return true
+end
+
+function Puzzle.OnLoad(widget)
+  Puzzle.cells, Puzzle.images, Puzzle.moves, Puzzle.over = {}, {}, 0, false
+  for tile = 1, 8 do
+    local image = kx.gui.CImageWidget("puzzle_tile" .. (tile - 1), "tile" .. tile, 0, 0)
+    widget.AddWidget(image)
+    Puzzle.images[tile] = image
+  end
+  for cell = 1, 9 do Puzzle.cells[cell] = cell end
+  -- The gap wanders left, up and left from its place: the player undoes it.
+  for _, step in ipairs({ { 9, 8 }, { 8, 5 }, { 5, 4 } }) do
+    Puzzle.cells[step[1]], Puzzle.cells[step[2]] = Puzzle.cells[step[2]], Puzzle.cells[step[1]]
+  end
+  PlaceTiles()
+  widget.SetOnMouseDownScriptName("OnMouseDown")
+  Log("puzzle shown")
+end
+
+function Puzzle.OnMouseDown(widget, pos, button, keys, broadcast)
+  if Puzzle.over then return true end
+  local column, row = math.floor(pos.X / tileSize), math.floor(pos.Y / tileSize)
+  if column < 0 or column > 2 or row < 0 or row > 2 then return false end
+  local cell = row * 3 + column + 1
+  local gap
+  for c = 1, 9 do
+    if Puzzle.cells[c] == 9 then gap = c end
+  end
+  local gapColumn, gapRow = (gap - 1) % 3, math.floor((gap - 1) / 3)
+  if math.abs(gapColumn - column) + math.abs(gapRow - row) ~= 1 then return true end
+  Puzzle.cells[gap], Puzzle.cells[cell] = Puzzle.cells[cell], 9
+  Puzzle.moves = Puzzle.moves + 1
+  PlaceTiles()
+  kx.core.g_Application.GetAudioManager().Play("click", -2, -2, -2, -2, -2)
+  Log("puzzle move " .. Puzzle.moves)
+  if Solved() then
+    Puzzle.over = true
+    Log("puzzle solved in " .. Puzzle.moves .. " moves")
+    widget.SetGameResult(Puzzle.moves)
+    widget.OnEndGame()
+  end
+  return true
+end
+
+PuzzleWindow = {}
+
+-- The mini-game reports its end to its window: the level complete window follows (from a thread, so that the
+-- window whose handler runs stays until its handler is over).
+function PuzzleWindow.OnChildAction(window, action, child)
+  if action ~= "end_game" then return end
+  Start(function()
+    Animate(800, function() end)
+    Replace(window, "level_complete")
+  end)
 end
 
 -- The game closes during the level: where the player is goes into the saves first.
