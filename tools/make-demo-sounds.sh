@@ -43,4 +43,11 @@ oggenc -Q -q 0 -o sounds/birds.ogg "$work/birds.wav"
 # Click: 40 ms of a falling square burst.
 sox -n -r 22050 -c 1 -b 16 "$work/click.wav" synth 0.04 square 1800-600 fade q 0.002 0.04 0.03 vol 0.5
 oggenc -Q -q 2 -o sounds/click.ogg "$work/click.wav"
+# Found: two rising bell notes; miss: a short low buzz (the garden level's clicks).
+sox -n -r 22050 -c 1 -b 16 "$work/f0.wav" synth 0.12 pluck E5 fade q 0.005 0.12 0.06 vol 0.5
+sox -n -r 22050 -c 1 -b 16 "$work/f1.wav" synth 0.25 pluck B5 fade q 0.005 0.25 0.15 vol 0.5
+sox "$work/f0.wav" "$work/f1.wav" "$work/found.wav"
+oggenc -Q -q 0 -o sounds/found.ogg "$work/found.wav"
+sox -n -r 22050 -c 1 -b 16 "$work/miss.wav" synth 0.15 square 110 fade q 0.005 0.15 0.05 vol 0.3
+oggenc -Q -q 0 -o sounds/miss.ogg "$work/miss.wav"
 ls -l sounds

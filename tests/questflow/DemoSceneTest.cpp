@@ -1,26 +1,24 @@
-// The sample game's hidden-object level from its own files: properties/quest.xml built into the quest image, the
-// window "quest_window" of properties/gui.xml, scripts/game_engine/quest.lua; clicking each hidden object takes it
-// into the inventory strip, a click on the backdrop is a miss, and the menu's "Play scene" asks for the level.
+// The sample game's garden level from its own files: properties/quest.xml built into the quest image, the window
+// "quest_window" of properties/gui.xml, the texts of properties/strings.xml and the rules of
+// scripts/game_engine/quest.lua must name the same things, or the game breaks half-way; and the showcase menu's
+// "Play scene" asks for the level.
 
 #include "tests/luawindows/LuaWindowFixture.h"
 #include "tests/questflow/QuestFlowFixtures.h"
 
 #include "bindings/quest/QuestBinder.h"
-#include "graphics/texture/Surface.h"
-#include "graphics/texture/Texture.h"
+#include "core/misc/TextConversion.h"
 #include "gui/WidgetFactory.h"
 #include "gui/widgets/ButtonWidget.h"
-#include "quest/ImageObject.h"
 #include "quest/LevelScripts.h"
-#include "quest/LuaThreadManager.h"
 #include "quest/ObjectsBoxWidget.h"
 #include "quest/QuestData.h"
 #include "quest/QuestWidgets.h"
 #include "quest/SceneWidget.h"
 
-namespace {
+#include <set>
 
-using kx::test::CQuestFolder;
+namespace {
 
 std::string DemoFile(const char* path)
 {
@@ -35,20 +33,20 @@ bool Request(const std::string& id)
     return true;
 }
 
-TEST(DemoScene, EveryHiddenObjectGoesIntoTheInventoryWhenClicked)
+TEST(DemoScene, TheLevelTheWindowTheTextsAndTheRulesNameTheSameThings)
 {
-    CQuestFolder folder;
-    folder.Write("scripts/game_engine/quest.lua", DemoFile("scripts/game_engine/quest.lua"));
     kx::gui::RegisterStandardWidgets();
     qe::RegisterQuestWidgets();
     kx::gui::CWidgetSounds::SetPlayer([](const kx::gui::CWidgetSounds::Name&) {});
 
-    kx::core::CSettings quest, gui, templates;
+    kx::core::CSettings quest, gui, templates, strings;
     const std::string questXml = DemoFile("properties/quest.xml"), guiXml = DemoFile("properties/gui.xml"),
-                      templatesXml = DemoFile("properties/guitemplates.xml");
+                      templatesXml = DemoFile("properties/guitemplates.xml"),
+                      stringsXml = DemoFile("properties/strings.xml");
     ASSERT_TRUE(quest.LoadXmlBuffer(questXml.data(), questXml.size()));
     ASSERT_TRUE(gui.LoadXmlBuffer(guiXml.data(), guiXml.size()));
     ASSERT_TRUE(templates.LoadXmlBuffer(templatesXml.data(), templatesXml.size()));
+    ASSERT_TRUE(strings.LoadXmlBuffer(stringsXml.data(), stringsXml.size()));
     qe::CQuestData data;
     ASSERT_TRUE(data.SetImage(qe::CQuestData::Build(*quest.GetFirstChildRef())));
     qe::CLevelPtrT level = data.CreateLevel("garden");
@@ -57,49 +55,52 @@ TEST(DemoScene, EveryHiddenObjectGoesIntoTheInventoryWhenClicked)
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->ReadFlag(qe::CScene::FlagMainScene));
 
-    // Opaque pictures: the rectangles decide.
-    kx::graphics::CSurface surface(1, 1, 0);
-    surface.CreateBuffer();
-    surface.GetPixels()[0] = 0xFFFFFFFF;
-    kx::graphics::CTexture opaque(&surface, 1, 1);
-    for (const auto& c : scene->GetChilds())
-        if (auto* image = dynamic_cast<qe::CImageObject*>(c.get()))
-            image->SetTexture(&opaque);
+    std::set<int> texts;
+    for (const kx::core::CSettingsGroup* s = strings.GetChild("strings").GetChildRef("string", true); s;
+         s = s->GetNextSiblingRef())
+        texts.insert(std::atoi(s->GetValue("id").c_str()));
+    // Every object or area with a hint names a text the player can read.
+    auto named = [&](const qe::CBaseSceneObject& o) {
+        const std::string hint = kx::misc::WideToUtf8(o.GetHint());
+        return !hint.empty() && texts.count(std::atoi(hint.c_str())) == 1;
+    };
 
+    // The rules' own list of things to find, read from the script as the level's state reads it.
+    kx::test::CRecordingLua lua{qe::LevelLuaName};
+    kx::bindings::BindQuest(lua);
+    ASSERT_TRUE(lua.Run(DemoFile("scripts/game_engine/quest.lua")));
+    const int count = std::atoi(lua.Global("#Garden.targets").c_str());
+    EXPECT_GE(count, 8) << "a hidden-object level has at least eight things to find";
+    for (int i = 1; i <= count; ++i) {
+        const std::string id = lua.Global(("Garden.targets[" + std::to_string(i) + "]").c_str());
+        const qe::CBaseSceneObject* object = scene->FindObjectById(id.c_str(), false, false);
+        ASSERT_NE(object, nullptr) << id;
+        EXPECT_TRUE(named(*object)) << id;
+        EXPECT_EQ(object->GetLuaScript(qe::CBaseSceneObject::ScriptMouseClick), "quest.Find(self)") << id;
+    }
+    // The parts the rules switch on and off by name.
+    for (const char* id :
+         {"key", "chest_closed", "chest_open", "closeup", "closeup_close", "hint_mark", "door_picture"})
+        EXPECT_NE(scene->FindObjectById(id, false, false), nullptr) << id;
+    std::set<std::string> areas;
+    for (const auto& a : scene->GetAreas()) {
+        areas.insert(std::string(a->GetId().view()));
+        EXPECT_TRUE(named(*a)) << a->GetId().view();
+    }
+    EXPECT_EQ(areas, (std::set<std::string>{"chest", "door"}));
+
+    // The level's window has a line of the list for each thing to find, and the widgets the rules use.
     const kx::core::CSettingsGroup& group = gui.GetChild("GUI").GetChildByAttribute("window", "id", "quest_window");
     ASSERT_NE(&group, &kx::core::CSettingsGroup::Empty());
     boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
     window->Load(group, templates.GetChild("GUITemplates"));
-    auto* sceneWidget = dynamic_cast<qe::CSceneWidget*>(window->GetWidget("scene", true).get());
-    auto* strip = dynamic_cast<qe::CObjectsBoxWidget*>(window->GetWidget("inventory", true).get());
-    ASSERT_NE(sceneWidget, nullptr);
-    ASSERT_NE(strip, nullptr);
-    sceneWidget->SetScene(scene);
-    strip->SetObjectsBox(new qe::CObjectsBox());
-
-    kx::test::CRecordingLua lua{qe::LevelLuaName};
-    qe::CLuaThreadManager::Instance().SetLua(lua);
-    EXPECT_EQ(qe::StartLevel(&lua, window.get(), level.get(), "garden", nullptr, "", u"", u"", false), 1);
-    EXPECT_FALSE(level->GetShowChildSceneAreas()); // the demo's level start hides the area outlines
-    scene->RunSceneScript();
-    EXPECT_EQ(lua.Global("quest.total"), "4");
-
-    sceneWidget->OnMouseDown({20, 20}, kx::gui::CBaseWidget::LeftButton, 0, false); // the backdrop only
-    EXPECT_EQ(lua.Global("quest.missed"), "1");
-    for (const char* id : {"key", "coin", "cup", "feather"}) {
-        qe::CBaseSceneObject* object = scene->FindObjectById(id, false, false);
-        ASSERT_NE(object, nullptr) << id;
-        const auto p = object->GetPos();
-        sceneWidget->OnMouseDown({int(p.X), int(p.Y)}, kx::gui::CBaseWidget::LeftButton, 0, false);
-        EXPECT_TRUE(object->ReadObjectFlag(qe::CBaseSceneObject::ObjectFlagHidden)) << id;
-    }
-    ASSERT_EQ(strip->GetObjectsBox()->EnumObjects(), 4u);
-    EXPECT_EQ(strip->GetObjectsBox()->GetObjects().front().Item->GetId().view(), "feather"); // the newest first
-    EXPECT_EQ(lua.Global("quest.found"), "4");
-    EXPECT_EQ(lua.Global("quest.missed"), "1");
-    EXPECT_TRUE(qe::OnClose(&lua));
+    EXPECT_NE(dynamic_cast<qe::CSceneWidget*>(window->GetWidget("scene", true).get()), nullptr);
+    EXPECT_NE(dynamic_cast<qe::CObjectsBoxWidget*>(window->GetWidget("inventory", true).get()), nullptr);
+    for (int i = 1; i <= count; ++i)
+        EXPECT_NE(window->GetWidget(("find" + std::to_string(i)).c_str(), true).get(), nullptr) << i;
+    for (const char* id : {"list_title", "count", "status", "hint", "hint_charge", "menu", "hover"})
+        EXPECT_NE(window->GetWidget(id, true).get(), nullptr) << id;
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
-    qe::CLuaThreadManager::Instance().Clear();
 
     // The menu's button asks the game for the level through the quest table of the main state.
     kx::test::CRecordingLua main{"main"};

@@ -176,7 +176,7 @@ grep -q "demo: settings of KxSamples KxDemo, debug level 1, platform 1, clock sp
 grep -q "demo: sound off, click 0" "$work/game.out" ||
   fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
 # After loading, "Run" prepares the music of "tracks_options" and starts it through the game's script tables.
-grep -q "CTrackManager: 1 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
+grep -q "CTrackManager: 2 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
 grep -q "\]\[demo\]\[1\]: script clip demo_pulse, period 1000 ms$" "$log" ||
   fail "the demo's script-driven clip did not load: $(cat "$log")"
 grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
@@ -185,13 +185,8 @@ grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "
 # The game's frame resumes the script threads through "ManageThreads".
 grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
   fail "the script threads were not resumed: $(cat "$work/game.out")"
-# The options window over the menu: its form controls were made by the factory and its first frame checked the
-# radio group's second choice through the script declarations.
-grep -q "demo options: change_checked, difficulty choice 1" "$work/game.out" ||
-  fail "the options window did not report its radio group: $(cat "$work/game.out")"
-# ... and its profile list was filled by the script, best player first.
-grep -q "demo profiles: 6 players from Lua, best Chen      1530" "$work/game.out" ||
-  fail "the options window's profile list was not filled from Lua: $(cat "$work/game.out")"
+# The game's main menu over the start screen: a first start has no player, so the menu asked for one.
+grep -q "\[game\]\[1\]: main menu, no player yet" "$log" || fail "the main menu did not ask for a player: $(cat "$log")"
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
@@ -211,8 +206,8 @@ for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA
 done
 ! grep -q "never" "$work/copy.out" || fail "the broken script ran"
 [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
-# The dumps include the sound declarations: five 352-byte records after the 8-byte header.
-[ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 1768 ] || fail "sounds.bindump is missing or has the wrong size"
+# The dumps include the sound declarations: seven 352-byte records after the 8-byte header.
+[ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 2472 ] || fail "sounds.bindump is missing or has the wrong size"
 # ... and the particle declarations: two 384-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 776 ] || fail "particles.bindump is missing or has the wrong size"
 

@@ -86,10 +86,16 @@ require("scripts.menu")
 require("scripts.options")
 require("scripts.profiles")
 require("scripts.pulse")
+require("scripts.game")
 
--- Called by the engine once per frame with the renderer.
+-- Called by the engine once per frame with the renderer. The showcase's video, clip and title draw beside the menus;
+-- a level's window has the screen to itself.
 function OnDraw(renderer)
   DrawVideo(renderer)
   DrawPulse(renderer)
 end
 require("scripts.title")
+local DrawShowcase = OnDraw
+function OnDraw(renderer)
+  if not Game.inLevel then DrawShowcase(renderer) end
+end

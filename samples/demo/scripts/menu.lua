@@ -53,8 +53,14 @@ function DemoMenu.OnChildAction(window, action, child)
       DemoMenu.filled = 0
     elseif id == "options" then
       DemoMenu.OpenOptions(window)
+    elseif id == "back" then
+      -- The showcase was opened over the main menu: back to it.
+      local parent = window.GetParentWindow()
+      if parent then parent.RemoveChildWindow() end
+      return
     elseif id == "scene" then
       -- The hidden-object level of properties/quest.xml replaces this menu at the next frame.
+      if Game then Game.inLevel = true end
       qe.PlayLevel("garden")
     end
     if bar then bar.SetValue(DemoMenu.filled) end

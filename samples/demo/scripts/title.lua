@@ -72,8 +72,9 @@ local function DrawTitle(renderer)
 end
 
 -- The title goes over whatever the rest of the scripts draw.
+-- A dialog of the game over the main menu keeps the screen's middle to itself.
 local DrawBelow = OnDraw
 function OnDraw(renderer)
   if DrawBelow then DrawBelow(renderer) end
-  DrawTitle(renderer)
+  if not (Game and Game.dialog) then DrawTitle(renderer) end
 end

@@ -1,24 +1,61 @@
--- The demo's quest rules, run in the level's own state ("qe_level") at every level start. The engine calls the
+-- The garden level's rules, run in the level's own state ("qe_level") at every level start. The engine calls the
 -- functions below by name: the click road (IsClikThread, quest.SetModifyFlag, quest.SetClickPos, CreateScript,
 -- quest.GetModifyFlag, quest.right_click or wrong_click, clear_cursor), the hover calls of cursor_lua_widget and
--- ManageThreads once per frame.
+-- ManageThreads once per frame. The level window's events go to the table Garden.
+--
+-- Where the player is lives in the current profile's variables, saved at every change and when the game closes,
+-- so that Continue after a restart resumes there: "garden_found" (a bit per object of Garden.targets),
+-- "garden_key" (0 in the scene, 1 in the inventory, 2 used on the chest), "garden_closeup" (the shed is open),
+-- "garden_elapsed" (seconds played), "garden_hint_wait" (milliseconds until the hint is ready), "garden_hints"
+-- (hints used) and "garden_state" (1 under way, 2 complete).
 
 quest = quest or {}
+Garden = Garden or {}
 
--- Object scripts run as coroutines: CreateScript starts one, ManageThreads resumes the sleeping ones each frame.
+-- The things to find, in the order of the list (each object's "hint" is the number of its name).
+Garden.targets = { "coin", "cup", "feather", "apple", "bell", "book", "shell", "leaf", "gem", "candle" }
+Garden.hintRecharge = 30000
+Garden.missWindow, Garden.missCount, Garden.lockTime = 2000, 3, 4000
+
+local function Log(text)
+  kx.diag.LogA("garden", kx.diag.LogInfo, text)
+end
+
+local function Now()
+  return kx.core.g_Application.GetTimeManager().GetAppTime()
+end
+
+local function Text(id)
+  local text = kx.misc.g_StringTable.Instance().GetString(id)
+  return text and tostring(text) or ("#" .. id)
+end
+
+local function Profile()
+  return game.g_ProfileManager.Instance().GetCurrentProfile()
+end
+
+local Hidden, Disable = qe.CBaseSceneObject.ObjectFlagHidden, qe.CBaseSceneObject.ObjectFlagDisable
+
+---------------------------------------------------------------------------------------------------------------
+-- Script threads: object scripts and the level's own effects run as coroutines; ManageThreads resumes the
+-- sleeping ones each frame. Sleep waits on the application's clock, so an effect lasts as long on a slow machine.
 local threads = {}
 
 local function Resume(co)
   local ok, err = coroutine.resume(co)
-  if not ok then print("demo quest: script error: " .. tostring(err)) end
+  if not ok then Log("script error: " .. tostring(err)) end
+end
+
+local function Start(f, ...)
+  local args = { ... }
+  local co = coroutine.create(function() f(unpack(args)) end)
+  Resume(co)
+  if coroutine.status(co) ~= "dead" then threads[#threads + 1] = co end
 end
 
 function CreateScript(name, subject)
   local f = _G[name]
-  if type(f) ~= "function" then return end
-  local co = coroutine.create(function() f(subject) end)
-  Resume(co)
-  if coroutine.status(co) ~= "dead" then threads[#threads + 1] = co end
+  if type(f) == "function" then Start(f, subject) end
 end
 
 function ManageThreads()
@@ -28,8 +65,21 @@ function ManageThreads()
   end
 end
 
--- A click is taken while no other click's script still runs.
-function IsClikThread() return false end
+-- Calls step(t) with t from 0 to 1 over ms milliseconds of application time, one step a frame.
+local function Animate(ms, step)
+  local start = Now()
+  while true do
+    local t = math.min(1, (Now() - start) / ms)
+    step(t)
+    if t >= 1 then return end
+    coroutine.yield()
+  end
+end
+
+-- A click is refused while the cursor is locked after too many misses.
+function IsClikThread()
+  return Garden.lockedUntil ~= nil and Now() < Garden.lockedUntil
+end
 function empty_script_function(self) end
 function pre_click_event() end
 function post_click_event() end
@@ -46,49 +96,502 @@ function cursor_lua_widget.SetGameCursor(id) quest.over = id end
 function cursor_lua_widget.DropGameCursor() quest.over = nil end
 function cursor_lua_widget.AllowChangeCursor() end
 
+---------------------------------------------------------------------------------------------------------------
+-- Progress in the profile.
+
+local function Bit(id)
+  for i, name in ipairs(Garden.targets) do
+    if name == id then return 2 ^ (i - 1), i end
+  end
+end
+
+local function IsFound(id)
+  local bit = Bit(id)
+  return bit ~= nil and math.floor(Garden.found / bit) % 2 == 1
+end
+
+local function CountFound()
+  local n = 0
+  for _, id in ipairs(Garden.targets) do
+    if IsFound(id) then n = n + 1 end
+  end
+  return n
+end
+
+function Garden.Elapsed()
+  return Garden.elapsed + math.floor((Now() - Garden.since) / 1000)
+end
+
+function Garden.HintWait()
+  return math.max(0, Garden.hintReadyAt - Now())
+end
+
+function Garden.Save(why)
+  local profile = Profile()
+  if not profile then return false end
+  profile.SetVariableValue("garden_found", Garden.found)
+  profile.SetVariableValue("garden_key", Garden.key)
+  profile.SetVariableValue("garden_closeup", Garden.closeup and 1 or 0)
+  profile.SetVariableValue("garden_elapsed", Garden.Elapsed())
+  profile.SetVariableValue("garden_hint_wait", Garden.HintWait())
+  profile.SetVariableValue("garden_hints", Garden.hints)
+  profile.SetVariableValue("garden_state", Garden.complete and 2 or 1)
+  local saved = game.g_ProfileManager.Instance().Save()
+  Log(string.format("saved (%s): %d found, key %d, %s, %d s, hint in %d ms, %d hints%s", why, CountFound(),
+    Garden.key, Garden.closeup and "shed open" or "garden", Garden.Elapsed(), Garden.HintWait(), Garden.hints,
+    saved and "" or ", NOT WRITTEN"))
+  return saved
+end
+
+local function Load()
+  local profile = Profile()
+  local get = function(name) return profile and profile.GetVariableValue(name) or 0 end
+  -- A finished level starts afresh; one under way resumes.
+  local resume = get("garden_state") == 1
+  Garden.found = resume and get("garden_found") or 0
+  Garden.key = resume and get("garden_key") or 0
+  Garden.closeup = resume and get("garden_closeup") == 1
+  Garden.elapsed = resume and get("garden_elapsed") or 0
+  Garden.hints = resume and get("garden_hints") or 0
+  Garden.since = Now()
+  Garden.hintReadyAt = Now() + (resume and math.min(get("garden_hint_wait"), Garden.hintRecharge) or 0)
+  Garden.complete = false
+  Garden.misses = {}
+  Garden.lockedUntil = nil
+  return resume
+end
+
+---------------------------------------------------------------------------------------------------------------
+-- The window and the scene.
+
+local function Widget(id, class)
+  local w = Garden.window and Garden.window.GetWidget(id, true).get()
+  return w and __cast(w, class)
+end
+
+local function SetLabel(id, text)
+  local label = Widget(id, kx.gui.CLabelWidget)
+  if label then label.SetText(text) end
+end
+
+-- The scene's objects and areas by id, gathered once when the scene shows.
+local function Index(walk)
+  local byId = {}
+  while not walk.IsEnd() do
+    local object = walk.Get()
+    byId[object.GetId().c_str()] = object
+    walk.Next()
+  end
+  return byId
+end
+
+function Garden.Object(id)
+  return Garden.objects and Garden.objects[id]
+end
+
+function Garden.Area(id)
+  return Garden.areas and Garden.areas[id]
+end
+
+-- The list shows what is still to find, by name from the string table.
+function Garden.ShowList()
+  SetLabel("list_title", Text(120))
+  local row = 1
+  for _, id in ipairs(Garden.targets) do
+    if not IsFound(id) then
+      local object = Garden.Object(id)
+      SetLabel("find" .. row, object and Text(tonumber(object.GetHint().c_str())) or id)
+      row = row + 1
+    end
+  end
+  for i = row, #Garden.targets do SetLabel("find" .. i, "") end
+  SetLabel("count", string.format(Text(121), CountFound(), #Garden.targets))
+end
+
+function Garden.Status(text)
+  Garden.statusText = text
+  SetLabel("status", text)
+end
+
 function quest.StartLevel(window, level, id, settings, text1, text2, flag)
+  Garden.window, Garden.level = window, level
   local strip = __cast(window.GetWidget("inventory", true).get(), qe.CObjectsBoxWidget)
   quest.inventory = strip.GetObjectsBox()
-  quest.found, quest.missed = 0, 0
-  -- In play the areas are clickable but not drawn (their outlines are the editor's), and the hint of what the
-  -- pointer rests on shows under the game cursor in the demo's own font.
+  local resumed = Load()
+  threads = {}
+  -- In play the areas are clickable but not drawn: their outlines are the editor's.
   level.SetShowChildSceneAreas(false)
-  qe.g_Cursor.Instance().SetHintFont("basefont")
-  print("demo quest: level " .. id .. " started, " .. level.EnumScenes() .. " scene(s)")
+  Log("level " .. id .. (resumed and " resumed" or " started") .. ", " .. level.EnumScenes() .. " scene(s)")
+  local tracks = game.g_TrackManager.Instance()
+  tracks.SetActiveGroup("garden_music")
   return 1
 end
 
--- The objects to find are the ones with a click script: the backdrop has none.
+-- The garden as the profile left it: found objects gone, the key in the inventory or used, the shed open.
 function quest.ShowScene(scene)
-  quest.total = 0
-  local objects = scene.GetObjects()
-  while not objects.IsEnd() do
-    if objects.Get().HasScript() then quest.total = quest.total + 1 end
-    objects.Next()
+  Garden.scene = scene
+  Garden.objects, Garden.areas = Index(scene.GetObjects()), Index(scene.GetAreas())
+  for _, id in ipairs(Garden.targets) do
+    if IsFound(id) then Garden.Object(id).SetObjectFlags(Hidden + Disable) end
   end
-  print("demo quest: scene " .. scene.GetId().c_str() .. " shown, " .. quest.total .. " objects hidden")
+  if Garden.key >= 1 then
+    local key = Garden.Object("key")
+    key.RaiseObjectFlag(Hidden)
+    if Garden.key == 1 then quest.inventory.InsertObject(key, nil) end
+  end
+  if Garden.key == 2 then Garden.OpenChest(true) end
+  if Garden.closeup then Garden.ShowCloseup(true) end
+  Garden.ShowList()
+  local found = {}
+  for _, id in ipairs(Garden.targets) do
+    if IsFound(id) then found[#found + 1] = id end
+  end
+  local inventory = {}
+  local walk = quest.inventory.GetObjects()
+  while not walk.IsEnd() do
+    inventory[#inventory + 1] = walk.Get().Item.GetId().c_str()
+    walk.Next()
+  end
+  Log(string.format("scene %s shown, %d of %d found (%s), inventory (%s)%s", scene.GetId().c_str(), CountFound(),
+    #Garden.targets, table.concat(found, " "), table.concat(inventory, " "), Garden.closeup and ", shed open" or ""))
 end
 
--- The click script of every hidden object: off the scene, into the inventory strip, a right click.
-function quest.Take(self)
-  self.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)
+---------------------------------------------------------------------------------------------------------------
+-- Finding.
+
+-- The object grows and fades out over half a second, then is gone; the list loses its name at once.
+local function FoundEffect(object)
+  local size = object.GetSize()
+  Animate(500, function(t)
+    object.SetTransparency(1 - t)
+    object.SetSize(kx.misc.FloatVector(size.X * (1 + t), size.Y * (1 + t)))
+  end)
+  object.SetTransparency(-1)
+  object.SetSize(size)
+end
+
+function quest.Find(self)
+  local id = self.GetId().c_str()
+  -- In the shed only its own things answer; in the garden, only the garden's.
+  if Garden.closeup ~= (id == "candle") or IsFound(id) then return end
+  Garden.found = Garden.found + Bit(id)
+  self.RaiseObjectFlag(Hidden + Disable)
+  self.SetTransparency(1)
+  Start(FoundEffect, self)
+  Garden.HideHint()
+  quest.SetModifyFlag(true)
+  kx.core.g_Application.GetAudioManager().Play("found", -2, -2, -2, -2, -2)
+  Garden.ShowList()
+  Log(string.format("found %s (%d of %d)", id, CountFound(), #Garden.targets))
+  if CountFound() == #Garden.targets then
+    Garden.Complete()
+  else
+    Garden.Save("found " .. id)
+  end
+end
+
+function quest.TakeKey(self)
+  if Garden.closeup or Garden.key ~= 0 then return end
+  Garden.key = 1
+  self.RaiseObjectFlag(Hidden)
   quest.inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)
+  Garden.Status(Text(110))
+  Log("the key is in the inventory")
+  Garden.Save("key")
 end
 
-function quest.right_click(pos)
-  quest.found = quest.found + 1
-  print(string.format("demo quest: found %s at %d,%d (%d of %d)", quest.object.GetFullId().c_str(), pos.X, pos.Y,
-    quest.found, quest.total))
-  if quest.found == quest.total then print("demo quest: every object found") end
+-- The chest cross-fades from closed to open and shows the gem; at once when the level resumes.
+function Garden.OpenChest(atOnce)
+  local closed, open, gem = Garden.Object("chest_closed"), Garden.Object("chest_open"), Garden.Object("gem")
+  Garden.Area("chest").RaiseObjectFlag(Disable)
+  local show = function()
+    closed.RaiseObjectFlag(Hidden)
+    closed.SetTransparency(-1)
+    open.ClearObjectFlag(Hidden)
+    open.SetTransparency(-1)
+    if not IsFound("gem") then gem.ClearObjectFlag(Hidden + Disable) end
+  end
+  if atOnce then return show() end
+  open.SetTransparency(0)
+  closed.SetTransparency(1)
+  open.ClearObjectFlag(Hidden)
+  Start(function()
+    Animate(600, function(t)
+      closed.SetTransparency(1 - t)
+      open.SetTransparency(t)
+    end)
+    show()
+  end)
 end
 
+function quest.UseKey(self)
+  if Garden.closeup then return end
+  if Garden.key ~= 1 then
+    Garden.Status(Text(123))
+    return
+  end
+  local key = Garden.Object("key")
+  quest.inventory.RemoveObject(kx.StringA88("key"))
+  Garden.key = 2
+  Garden.OpenChest(false)
+  quest.SetModifyFlag(true)
+  Garden.Status(Text(124))
+  Log("the key opened the chest")
+  Garden.Save("chest")
+end
+
+-- The shed's close-up lies over the garden, whose objects and areas wait under it until it closes.
+local closeupParts = { "closeup", "candle", "closeup_close" }
+
+function Garden.ShowCloseup(open)
+  Garden.closeup = open
+  for _, id in ipairs(closeupParts) do
+    local object = Garden.Object(id)
+    if open and (id ~= "candle" or not IsFound("candle")) then
+      object.ClearObjectFlag(Hidden)
+    else
+      object.RaiseObjectFlag(Hidden)
+    end
+  end
+  Garden.Object("closeup").RaiseObjectFlag(Disable)
+  for _, id in ipairs({ "chest", "door" }) do
+    local area = Garden.Area(id)
+    if open or (id == "chest" and Garden.key == 2) then area.RaiseObjectFlag(Disable) else area.ClearObjectFlag(Disable) end
+  end
+end
+
+function quest.OpenCloseup(self)
+  if Garden.closeup then return end
+  Garden.ShowCloseup(true)
+  quest.SetModifyFlag(true)
+  Log("the shed is open")
+  Garden.Save("shed")
+end
+
+function quest.CloseCloseup(self)
+  if not Garden.closeup then return end
+  Garden.ShowCloseup(false)
+  quest.SetModifyFlag(true)
+  Log("the shed is closed")
+  Garden.Save("garden")
+end
+
+function quest.right_click(pos) end
+
+-- Misses: three within two seconds lock the cursor for four.
 function wrong_click(pos)
-  quest.missed = quest.missed + 1
-  print(string.format("demo quest: nothing at %d,%d", pos.X, pos.Y))
+  local now = Now()
+  local recent = {}
+  for _, at in ipairs(Garden.misses) do
+    if now - at < Garden.missWindow then recent[#recent + 1] = at end
+  end
+  recent[#recent + 1] = now
+  Garden.misses = recent
+  kx.core.g_Application.GetAudioManager().Play("miss", -2, -2, -2, -2, -2)
+  Log(string.format("nothing at %d,%d", pos.X, pos.Y))
+  if #recent >= Garden.missCount then
+    Garden.lockedUntil = now + Garden.lockTime
+    Garden.misses = {}
+    Garden.Status(Text(122))
+    Log("the cursor is locked")
+  end
 end
 
+---------------------------------------------------------------------------------------------------------------
+-- The hint: a ring over one object still to find, for three seconds; it recharges for thirty.
+
+function Garden.HideHint()
+  local mark = Garden.Object("hint_mark")
+  if mark then
+    mark.RaiseObjectFlag(Hidden)
+    mark.SetTransparency(-1)
+  end
+  Garden.hinted = nil
+end
+
+function Garden.UseHint()
+  if Garden.HintWait() > 0 then return end
+  local target
+  for _, id in ipairs(Garden.targets) do
+    local object = Garden.Object(id)
+    -- One the player can reach now: visible and in the part of the level on show.
+    if not IsFound(id) and not object.ReadObjectFlag(Hidden) and Garden.closeup == (id == "candle") then
+      target = object
+      break
+    end
+  end
+  if not target then
+    -- Nothing in sight: the way on is the key, the chest or the shed.
+    target = Garden.key == 0 and Garden.Object("key") or Garden.Object("door_picture")
+  end
+  local mark = Garden.Object("hint_mark")
+  mark.SetPos(target.GetPos())
+  mark.ClearObjectFlag(Hidden)
+  Garden.hints = Garden.hints + 1
+  Garden.hintReadyAt = Now() + Garden.hintRecharge
+  Garden.hinted = target.GetId().c_str()
+  Log("hint shows " .. Garden.hinted)
+  Garden.Save("hint")
+  Start(function()
+    Animate(3000, function(t) mark.SetTransparency(0.6 + 0.4 * math.sin(t * 12)) end)
+    if Garden.hinted then Garden.HideHint() end
+  end)
+end
+
+---------------------------------------------------------------------------------------------------------------
+-- The level window's handlers.
+
+-- The window over the main window in place of the level's (from a thread, not from the level window's handler).
+local function Replace(window, id)
+  local main = window and window.GetParentWindow()
+  if not main then return end
+  local settings = kx.core.g_Application.GetSettings()
+  local group = settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", id, false)
+  local next = kx.gui.CWindow()
+  next.Load(group, settings.GetChild("GUITemplates", false))
+  next.UpdateLayout()
+  local size = next.GetSize()
+  next.SetOffset(math.floor((1024 - size.X) / 2), math.floor((576 - size.Y) / 2))
+  main.RemoveChildWindow()
+  main.AddChildWindow(next)
+  Garden.window = nil
+end
+
+function Garden.Complete()
+  Garden.complete = true
+  Garden.HideHint()
+  local profile = Profile()
+  if profile then
+    profile.SetVariableValue("garden_time", Garden.Elapsed())
+    profile.SetVariableValue("garden_hints", Garden.hints)
+  end
+  Garden.Save("complete")
+  Log(string.format("every object found in %d s with %d hints", Garden.Elapsed(), Garden.hints))
+  Start(function()
+    -- The last object's effect plays out before the puzzle comes.
+    Animate(700, function() end)
+    Replace(Garden.window, "puzzle_window")
+  end)
+end
+
+function Garden.OnChildAction(window, action, child)
+  if action ~= "pressed" then return end
+  local id = child.GetId().c_str()
+  if id == "hint" then
+    Garden.UseHint()
+  elseif id == "menu" and not Garden.complete then
+    Garden.Save("menu")
+    Start(function() Replace(window, "main_menu") end)
+  end
+end
+
+-- Every frame: the hint's charge, the lock's message and the hover hint under the cursor.
+function Garden.DoUpdate(window)
+  if not Garden.since then return end
+  local wait = Garden.HintWait()
+  local bar = Widget("hint_charge", kx.gui.CProgressBarWidget)
+  if bar then bar.SetValue(1 - wait / Garden.hintRecharge) end
+  local hint = Widget("hint", kx.gui.CButtonWidget)
+  if hint then hint.SetText(wait > 0 and string.format(Text(126), math.ceil(wait / 1000)) or Text(125)) end
+  if Garden.lockedUntil and Now() >= Garden.lockedUntil then
+    Garden.lockedUntil = nil
+    Garden.Status("")
+  end
+  local hover = Widget("hover", kx.gui.CLabelWidget)
+  if hover and Garden.level then
+    local object = Garden.level.GetFocusedObject()
+    local text = ""
+    if object and not object.ReadObjectFlag(Hidden) then
+      local number = tonumber(object.GetHint().c_str())
+      text = number and Text(number) or ""
+    end
+    local at = kx.gui.g_Cursor.Instance().GetPosition()
+    local origin = window.GetAbsPos(true)
+    hover.SetText(text)
+    hover.SetOffset(math.floor(at.X - origin.X - 100), math.floor(at.Y - origin.Y + 24))
+  end
+end
+
+---------------------------------------------------------------------------------------------------------------
+-- The mini-game: a sliding puzzle of nine 96-pixel tiles, the gap where the last one belongs. It starts three
+-- moves from solved, the same three each time; a click on a tile beside the gap slides it there.
+
+Puzzle = {}
+local tileSize = 96
+
+local function PlaceTiles()
+  for cell, tile in pairs(Puzzle.cells) do
+    if tile ~= 9 then
+      Puzzle.images[tile].SetOffset((cell - 1) % 3 * tileSize, math.floor((cell - 1) / 3) * tileSize)
+    end
+  end
+end
+
+local function Solved()
+  for cell = 1, 9 do
+    if Puzzle.cells[cell] ~= cell then return false end
+  end
+  return true
+end
+
+function Puzzle.OnLoad(widget)
+  Puzzle.cells, Puzzle.images, Puzzle.moves, Puzzle.over = {}, {}, 0, false
+  for tile = 1, 8 do
+    local image = kx.gui.CImageWidget("puzzle_tile" .. (tile - 1), "tile" .. tile, 0, 0)
+    widget.AddWidget(image)
+    Puzzle.images[tile] = image
+  end
+  for cell = 1, 9 do Puzzle.cells[cell] = cell end
+  -- The gap wanders left, up and left from its place: the player undoes it.
+  for _, step in ipairs({ { 9, 8 }, { 8, 5 }, { 5, 4 } }) do
+    Puzzle.cells[step[1]], Puzzle.cells[step[2]] = Puzzle.cells[step[2]], Puzzle.cells[step[1]]
+  end
+  PlaceTiles()
+  widget.SetOnMouseDownScriptName("OnMouseDown")
+  Log("puzzle shown")
+end
+
+function Puzzle.OnMouseDown(widget, pos, button, keys, broadcast)
+  if Puzzle.over then return true end
+  local column, row = math.floor(pos.X / tileSize), math.floor(pos.Y / tileSize)
+  if column < 0 or column > 2 or row < 0 or row > 2 then return false end
+  local cell = row * 3 + column + 1
+  local gap
+  for c = 1, 9 do
+    if Puzzle.cells[c] == 9 then gap = c end
+  end
+  local gapColumn, gapRow = (gap - 1) % 3, math.floor((gap - 1) / 3)
+  if math.abs(gapColumn - column) + math.abs(gapRow - row) ~= 1 then return true end
+  Puzzle.cells[gap], Puzzle.cells[cell] = Puzzle.cells[cell], 9
+  Puzzle.moves = Puzzle.moves + 1
+  PlaceTiles()
+  kx.core.g_Application.GetAudioManager().Play("click", -2, -2, -2, -2, -2)
+  Log("puzzle move " .. Puzzle.moves)
+  if Solved() then
+    Puzzle.over = true
+    Log("puzzle solved in " .. Puzzle.moves .. " moves")
+    widget.SetGameResult(Puzzle.moves)
+    widget.OnEndGame()
+  end
+  return true
+end
+
+PuzzleWindow = {}
+
+-- The mini-game reports its end to its window: the level complete window follows (from a thread, so that the
+-- window whose handler runs stays until its handler is over).
+function PuzzleWindow.OnChildAction(window, action, child)
+  if action ~= "end_game" then return end
+  Start(function()
+    Animate(800, function() end)
+    Replace(window, "level_complete")
+  end)
+end
+
+-- The game closes during the level: where the player is goes into the saves first.
 function quest.OnClose()
-  print("demo quest: closed with " .. tostring(quest.found) .. " found")
+  if Garden.window and not Garden.complete then Garden.Save("close") end
+  Log("closed with " .. (Garden.found and CountFound() or 0) .. " found")
   return true
 end

@@ -1,0 +1,345 @@
+-- The sample game's flow in the main state: the main menu over the start screen, the players' profiles, the
+-- options, the record table and the end of a level. The level itself plays in its own state
+-- (scripts/game_engine/quest.lua); the two meet in the current profile, whose variables hold the level's progress
+-- ("garden_*"), and in the windows each opens for the other.
+
+Game = { level = "garden", width = 1024, height = 576 }
+
+local gui = kx.gui
+
+-- What the game does goes into the game's log at once, where tests and the curious can follow it.
+function Game.Log(text)
+  kx.diag.LogA("game", kx.diag.LogInfo, text)
+end
+
+local function Settings()
+  return kx.core.g_Application.GetSettings()
+end
+
+local function Profiles()
+  return game.g_ProfileManager.Instance()
+end
+
+function Game.Find(window, id, class)
+  local found = window.GetWidget(id, true).get()
+  return found and __cast(found, class)
+end
+
+-- Window id of properties/gui.xml, opened over parent and centred on the design area (a child window's offset
+-- counts from its parent's).
+function Game.OpenWindow(parent, id)
+  local settings = Settings()
+  local group = settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", id, false)
+  if not group then
+    Game.Log("no window " .. id)
+    return nil
+  end
+  local window = gui.CWindow()
+  window.Load(group, settings.GetChild("GUITemplates", false))
+  window.UpdateLayout()
+  local own, at = window.GetSize(), parent.GetAbsPos(true)
+  window.SetOffset(math.floor((Game.width - own.X) / 2 - at.X), math.floor((Game.height - own.Y) / 2 - at.Y))
+  parent.AddChildWindow(window)
+  return window
+end
+
+-- True once per window, at its first frame: a hidden marker child remembers it (the script's values of one window
+-- are new userdata on every call, so they cannot be compared).
+function Game.FirstFrame(window)
+  if window.GetWidget("seen_by_script", false).get() then return false end
+  local mark = gui.CWidget("seen_by_script", 0, 0)
+  mark.AddFlags(gui.CBaseWidget.FlagHidden)
+  window.AddWidget(mark)
+  return true
+end
+
+-- The window that runs a handler closes itself through its parent, as the engine's own windows do.
+function Game.Close(window)
+  local parent = window.GetParentWindow()
+  if parent then parent.RemoveChildWindow() end
+end
+
+function Game.SaveProfiles()
+  local ok = Profiles().Save()
+  if not ok then Game.Log("the profiles could not be saved") end
+  return ok
+end
+
+-- The record table lives for one run: every start enters each player's best garden score again.
+function Game.FillRecords()
+  local records = game.g_RecordTable.Instance()
+  records.Clear()
+  local profiles = Profiles()
+  for i = 0, profiles.EnumProfiles() - 1 do
+    local profile = profiles.GetProfile(i)
+    local best = profile.GetVariableValue("garden_best")
+    if best > 0 then records.AddRecord(profile, best) end
+  end
+end
+
+function Game.RecordLines()
+  local lines = {}
+  local walk = game.g_RecordTable.Instance().GetRecords()
+  while not walk.IsEnd() do
+    local entry = walk.Get()
+    if entry.Score > 0 then lines[#lines + 1] = { name = tostring(entry.Name), score = entry.Score } end
+    walk.Next()
+  end
+  return lines
+end
+
+-- A level is under way while the profile's state says so: Continue takes the player back into it.
+function Game.LevelUnderWay()
+  local profile = Profiles().GetCurrentProfile()
+  return profile and profile.GetVariableValue("garden_state") == 1
+end
+
+---------------------------------------------------------------------------------------------------------------
+MainMenu = {}
+
+function MainMenu.Refresh(window)
+  local profile = Profiles().GetCurrentProfile()
+  local greeting = Game.Find(window, "greeting", gui.CLabelWidget)
+  if greeting then
+    greeting.SetText(profile and ("Welcome, " .. tostring(profile.GetName()) .. "!") or "Welcome!")
+  end
+  local play = Game.Find(window, "play", gui.CButtonWidget)
+  if play then play.SetText(Game.LevelUnderWay() and "Continue" or "Play") end
+end
+
+function MainMenu.DoUpdate(window)
+  if Game.FirstFrame(window) then
+    -- A new menu (at the start, or back from a level): the showcase draws again, the players are asked for.
+    Game.inLevel = false
+    Game.FillRecords()
+    local profiles = Profiles()
+    if profiles.GetCorruptFlag() then
+      profiles.SetCorruptFlag(false)
+      Game.Message(window, "The saved game was damaged: it was kept aside and the last good state was loaded.")
+    end
+    if not profiles.GetCurrentProfile() then
+      Game.OpenWindow(window, "profile_window")
+    end
+    Game.Log("main menu, " .. (profiles.GetCurrentProfile() and tostring(profiles.GetCurrentProfile().GetName())
+      or "no player yet"))
+  end
+  MainMenu.Refresh(window)
+  Game.dialog = window.GetChildWindow().get() ~= nil
+end
+
+-- A notice in words on the menu, for as long as the menu shows.
+function Game.Message(window, text)
+  local notice = Game.Find(window, "notice", gui.CLabelWidget)
+  if notice then notice.SetText(text) end
+  Game.Log("" .. text)
+end
+
+function MainMenu.OnChildAction(window, action, child)
+  if action ~= "pressed" then return end
+  local id = child.GetId().c_str()
+  Game.Log("menu " .. id)
+  if id == "play" then
+    if not Profiles().GetCurrentProfile() then
+      Game.OpenWindow(window, "profile_window")
+      return
+    end
+    Game.inLevel = true
+    qe.PlayLevel(Game.level)
+  elseif id == "options" then
+    Game.OpenWindow(window, "game_options")
+  elseif id == "records" then
+    Game.OpenWindow(window, "records_window")
+  elseif id == "players" then
+    Game.OpenWindow(window, "profile_window")
+  elseif id == "showcase" then
+    local showcase = Game.OpenWindow(window, "demo_menu")
+    if showcase then
+      local at = window.GetAbsPos(true)
+      showcase.SetOffset(math.floor(8 - at.X), math.floor(8 - at.Y))
+    end
+  elseif id == "quit" then
+    Game.SaveProfiles()
+    kx.core.g_Application.Shutdown()
+  end
+end
+
+---------------------------------------------------------------------------------------------------------------
+ProfileWindow = {}
+
+local function FillProfiles(window)
+  local list = Game.Find(window, "profiles", gui.CListWidget)
+  if not list then return end
+  local profiles = Profiles()
+  list.ClearLines()
+  local current = profiles.GetCurrentProfile()
+  for i = 0, profiles.EnumProfiles() - 1 do
+    local name = tostring(profiles.GetProfile(i).GetName())
+    list.AddLine(name)
+    if current and name == tostring(current.GetName()) then list.SelectLine(i, false) end
+  end
+end
+
+-- The game's name rule (not blank), and no second player of one name.
+function Game.CheckName(text)
+  local name = tostring(qe.PrepareProfileName(text))
+  if not game.IsValidProfileName(name) then return nil, "Type a name first" end
+  if Profiles().GetProfile(name) then return nil, "That name is taken" end
+  return name
+end
+
+function ProfileWindow.DoUpdate(window)
+  if Game.FirstFrame(window) then
+    FillProfiles(window)
+  end
+end
+
+function ProfileWindow.OnChildAction(window, action, child)
+  local id = child.GetId().c_str()
+  if action ~= "pressed" then return end
+  local profiles = Profiles()
+  local error = Game.Find(window, "error", gui.CLabelWidget)
+  if id == "create" then
+    local text = tostring(Game.Find(window, "name", gui.CEditWidget).GetText())
+    local name, why = Game.CheckName(text)
+    if not name then
+      error.SetText(why)
+      Game.Log("name \"" .. text .. "\" refused: " .. why)
+      return
+    end
+    profiles.CreateProfile(name, true)
+    Game.SaveProfiles()
+    Game.Log("player " .. name .. " created")
+    Game.Close(window)
+  elseif id == "pick" or id == "delete" then
+    local list = Game.Find(window, "profiles", gui.CListWidget)
+    local line = list.GetSelectedLine()
+    if line < 0 then return end
+    local name = tostring(list.GetLine(line))
+    if id == "pick" then
+      profiles.SetCurrentProfile(name)
+    else
+      profiles.DeleteProfile(name)
+    end
+    Game.SaveProfiles()
+    Game.FillRecords()
+    FillProfiles(window)
+    Game.Log("player " .. name .. (id == "pick" and " picked" or " deleted"))
+  elseif id == "close" and profiles.GetCurrentProfile() then
+    Game.Close(window)
+  end
+end
+
+---------------------------------------------------------------------------------------------------------------
+GameOptionsWindow = {}
+
+function GameOptionsWindow.DoUpdate(window)
+  if not Game.FirstFrame(window) then return end
+  local options = game.g_GameOptions.Instance()
+  Game.Find(window, "music", gui.CSliderWidget).SetValue(options.GetMusicVolume() / 100, false)
+  Game.Find(window, "sound", gui.CSliderWidget).SetValue(options.GetSoundVolume() / 100, false)
+  Game.Find(window, "full_screen", gui.CCheckboxWidget).Check(options.GetFullScreenMode(), false)
+  Game.Find(window, "cursor", gui.CCheckboxWidget).Check(options.IsCustomCursors(), false)
+end
+
+function GameOptionsWindow.OnChildAction(window, action, child)
+  local id = child.GetId().c_str()
+  if action == "pressed" and id == "done" then
+    Game.Close(window)
+    return
+  end
+  local options = game.g_GameOptions.Instance()
+  if action == "value_changed" and id == "music" then
+    options.SetMusicVolume(__cast(child, gui.CSliderWidget).GetValue() * 100)
+    options.ApplyMusicChanges()
+  elseif action == "value_changed" and id == "sound" then
+    options.SetSoundVolume(__cast(child, gui.CSliderWidget).GetValue() * 100)
+    options.ApplyOptionsChanges()
+  elseif action == "check_changed" and id == "full_screen" then
+    options.SetFullScreenMode(__cast(child, gui.CCheckboxWidget).IsChecked())
+    options.ApplyOptionsChanges()
+  elseif action == "check_changed" and id == "cursor" then
+    options.SetCustomCursors(__cast(child, gui.CCheckboxWidget).IsChecked())
+    kx.gui.g_Cursor.Instance().EnableCustomCursors(options.IsCustomCursors())
+  else
+    return
+  end
+  options.UpdateLocalSettings()
+  local saved = options.Save() and Game.SaveProfiles()
+  Game.Log(string.format("options music %d, sound %d, %s, %s cursor, %s", options.GetMusicVolume(),
+    options.GetSoundVolume(), options.GetFullScreenMode() and "full screen" or "window",
+    options.IsCustomCursors() and "game" or "system", saved and "saved" or "not saved"))
+end
+
+---------------------------------------------------------------------------------------------------------------
+RecordsWindow = {}
+
+local function Cell(width, text)
+  local cell = kx.core.CSettingsGroup("cell")
+  cell.AddValue("width", tostring(width))
+  cell.AddValue("height", "24")
+  local label = kx.core.CSettingsGroup("label_widget")
+  label.AddValue("label_template", "demo_text")
+  label.AddValue("text", text)
+  label.AddValue("width", tostring(width))
+  cell.AddChild(label, "label_widget")
+  return cell
+end
+
+local function Row(place, name, score)
+  local row = kx.core.CSettingsGroup("row")
+  row.AddChild(Cell(40, place), "cell")
+  row.AddChild(Cell(180, name), "cell")
+  row.AddChild(Cell(80, score), "cell")
+  return row
+end
+
+function RecordsWindow.DoUpdate(window)
+  if not Game.FirstFrame(window) then return end
+  local table_ = Game.Find(window, "records", gui.CTableWidget)
+  local templates = Settings().GetChild("GUITemplates", false)
+  table_.ClearTable()
+  table_.LoadRow(Row("#", "Player", "Score"), templates)
+  for place, entry in ipairs(Game.RecordLines()) do
+    table_.LoadRow(Row(tostring(place), entry.name, tostring(entry.score)), templates)
+    Game.Log(string.format("record %d %s %d", place, entry.name, entry.score))
+  end
+  table_.FitCells()
+  Game.Log("records shown, " .. #Game.RecordLines() .. " entries")
+end
+
+function RecordsWindow.OnChildAction(window, action, child)
+  if action == "pressed" and child.GetId().c_str() == "done" then Game.Close(window) end
+end
+
+---------------------------------------------------------------------------------------------------------------
+-- The level's end: the level state left its figures in the profile and opened this window over the main window.
+LevelComplete = {}
+
+function LevelComplete.DoUpdate(window)
+  Game.dialog = true
+  if not Game.FirstFrame(window) then return end
+  local profile = Profiles().GetCurrentProfile()
+  if not profile then return end
+  local seconds, hints = profile.GetVariableValue("garden_time"), profile.GetVariableValue("garden_hints")
+  -- A thousand for the level, less two a second and fifty a hint; never below a hundred.
+  local score = math.max(100, 1000 - 2 * seconds - 50 * hints)
+  if score > profile.GetVariableValue("garden_best") then profile.SetVariableValue("garden_best", score) end
+  profile.SetVariableValue("garden_score", score)
+  Game.FillRecords()
+  local place = game.g_RecordTable.Instance().GetLastRecordPos()
+  Game.SaveProfiles()
+  local label = Game.Find(window, "score", gui.CLabelWidget)
+  label.SetText(string.format("%d s, %d hint%s: %d points", seconds, hints, hints == 1 and "" or "s", score))
+  Game.Log(string.format("level complete in %d s with %d hints, score %d, place %d", seconds, hints, score, place))
+  -- The brighter music plays over the end of the level.
+  local tracks = game.g_TrackManager.Instance()
+  tracks.SetActiveGroup("demo_music")
+end
+
+function LevelComplete.OnChildAction(window, action, child)
+  if action ~= "pressed" or child.GetId().c_str() ~= "menu" then return end
+  local main = window.GetParentWindow()
+  if not main then return end
+  main.RemoveChildWindow()
+  Game.OpenWindow(main, "main_menu")
+end

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The sample game quit half-way through the garden level and continued: a new player finds two things, takes the
+# key and opens the shed, the game is closed, and after a restart "Continue" brings back the same found objects,
+# the same inventory and the open shed. Then the saves are damaged: the next start keeps the damaged file aside,
+# tells the player in words, and the level still resumes from the last good state.
+#   kxgame_continue_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$2
+work=$(mktemp -d /tmp/kxgame_continue.XXXXXX)
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
+  exit 1
+}
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: the test is skipped"
+  exit 77
+fi
+. "$here/garden_play.sh"
+export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data KX_SUPPRESS_MESSAGE_BOXES=1
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+make_copy "$exe" "$work/game"
+saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
+
+close_game() {
+  python3 "$here/close_window.py" "$window_id"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" = 0 ] || fail "the game ended with $status"
+}
+
+# --- first start: a name the rule refuses (blank), then a good one; into the level.
+start_copy "$work/game"
+wait_log "main menu, no player yet"
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type "   " wait 0.3 click $((wx + 512)) $((wy + 221))
+wait_log 'name ".*" refused: Type a name first'
+python3 "$here/fake_input.py" type Bob wait 0.3 click $((wx + 512)) $((wy + 221))
+wait_log "player Bob created"
+sleep 0.5
+at 512 197
+wait_log "scene garden shown, 0 of 10"
+gap=0.5 in_scene 512 352 250 210 118 318
+wait_log "the key is in the inventory"
+in_scene 590 120
+wait_log "the shed is open"
+close_game
+grep -q "saved (close): 2 found, key 1, shed open" "$log" || fail "closing did not save where the player was"
+
+# --- restart (each start begins a new log): the menu offers Continue, which resumes with the same objects found and the key in the inventory.
+start_copy "$work/game"
+wait_log "main menu, Bob"
+sleep 0.5
+at 512 197
+wait_log "level garden resumed"
+wait_log "scene garden shown"
+grep -q "scene garden shown, 2 of 10 found (coin cup), inventory (key), shed open" "$log" ||
+  fail "the level did not resume where it was left: $(grep 'scene garden shown' "$log" | tail -1)"
+close_game
+
+# --- damaged saves: kept aside, the player is told, and the last good state still has the level under way.
+printf 'damage' >> "$saves/saves.xml"
+start_copy "$work/game"
+wait_log "The saved game was damaged"
+ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves were not kept aside: $(ls "$saves")"
+sleep 0.5
+at 512 197
+wait_log "level garden resumed"
+wait_log "scene garden shown"
+grep "scene garden shown" "$log" | grep -q "2 of 10 found (coin cup), inventory (key)" ||
+  fail "the last good state was not loaded: $(grep 'scene garden shown' "$log" | tail -1)"
+close_game
+! grep -q "Lua Error" "$log" || fail "a script reported an error"
+echo "continue: the level resumed with the same objects and inventory, and after damaged saves from the last good state"

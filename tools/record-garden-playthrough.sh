@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Records the sample game's play-through that the test kxgame_playthrough plays back: a player made in the
+# profile window, the garden level with every object, three misses that lock the cursor, a hint, the key on the
+# chest, the shed's close-up closed and opened again, the sliding-tile mini-game, the level complete window and the
+# record table. The input
+# goes to the game through the X test extension while "kxgame record" writes it down; each step waits for what
+# the game's log says and leaves a few seconds more, so that a playback on a slower machine finds every window in
+# place. Then one playback on this machine takes the four reference screenshots.
+#   tools/record-garden-playthrough.sh <path to kxgame>   (under a display: xvfb-run -a -s "-screen 0 1280x1024x24")
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")/../tests/shell" && pwd)
+data=$here/data
+fail() { echo "FAIL: $*" >&2; [ -n "${log:-}" ] && tail -n 20 "$log" >&2; exit 1; }
+. "$here/garden_play.sh"
+work=$(mktemp -d /tmp/garden_record.XXXXXX)
+trap '[ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+make_copy "$exe" "$work/game"
+start_copy "$work/game" record garden.replay
+wait_log "main menu, no player yet"
+sleep 6
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type Anna wait 0.5 click $((wx + 512)) $((wy + 221))
+wait_log "player Anna created"
+sleep 2
+at 512 197
+wait_log "scene garden shown, 0 of 10"
+sleep 4
+# Three clicks on the sky: the cursor locks for four seconds.
+in_scene 200 100 260 100 320 100
+wait_log "the cursor is locked"
+sleep 5
+at 628 488
+wait_log "hint shows"
+sleep 1.5
+gap=0.8 in_scene 512 352 250 210 540 230 80 200 380 60 150 370 300 340 470 190 118 318 420 300
+wait_log "the key opened the chest"
+sleep 1.5
+in_scene 420 292
+wait_log "found gem"
+sleep 1
+in_scene 590 120
+wait_log "the shed is open"
+sleep 4
+in_scene 500 90
+wait_log "the shed is closed"
+sleep 1
+in_scene 590 120
+wait_log "the shed is open" 180 2
+sleep 1
+in_scene 260 226
+wait_log "puzzle shown"
+sleep 4
+# The sliding puzzle, three moves from solved: the middle tile, the bottom middle one, the bottom right one.
+gap=0.8 at 514 306 514 402 610 402
+wait_log "level complete in"
+sleep 3
+at 512 342
+wait_log "main menu, Anna"
+sleep 2
+at 512 285
+wait_log "records shown"
+sleep 4
+python3 "$here/close_window.py" "$window_id"
+wait "$game_pid" || fail "the recording game did not end with 0"
+game_pid=""
+mkdir -p "$data"
+cp "$work/game/garden.replay" "$data/garden.replay"
+echo "recorded $(( $(stat -c %s "$data/garden.replay") / 16 - 1 )) events into $data/garden.replay"
