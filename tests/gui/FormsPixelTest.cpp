@@ -9,7 +9,9 @@
 #include "gui/BaseWindow.h"
 #include "gui/widgets/ClipWidget.h"
 #include "gui/widgets/ComboBoxWidget.h"
+#include "gui/widgets/ListWidget.h"
 #include "gui/widgets/RadioButtonGroupWidget.h"
+#include "gui/widgets/TabWidget.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -41,6 +43,26 @@ struct FormsPixelTest : FormsFixture {
         ASSERT_TRUE(renderer->InitWindow(false, true, Width, Height));
         FormsFixture::SetUp();
     }
+    // A control from its element through the factory, loaded with the form templates.
+    boost::intrusive_ptr<gui::CWidget> Control(const char* xml)
+    {
+        const core::CSettingsGroup& group = docs.Load(xml);
+        auto control = gui::CWidgetFactory::Instance().Create(gui::CWidgetFactory::TypeName(group.GetId().view()));
+        EXPECT_TRUE(control) << xml;
+        if (control)
+            control->Load(group, *templates);
+        return control;
+    }
+    uint32_t DrawAndRead(gui::CBaseWidget& screen, int x, int y)
+    {
+        if (!renderer->BeginScene())
+            return 0xDEAD;
+        renderer->Clear(graphics::Color(255, 0, 0, 0));
+        screen.Draw(renderer.get());
+        const uint32_t rgb = ReadBackPixel(*renderer, x, y);
+        renderer->EndScene();
+        return rgb;
+    }
     void TearDown() override
     {
         FormsFixture::TearDown();
@@ -70,14 +92,7 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
              </tabs></tab_widget>)",
         R"(<edit_widget id="edit" x="10" y="200" edit_template="edit" text="AB"/>)",
     };
-    const auto make = [&](const char* xml) {
-        const core::CSettingsGroup& group = docs.Load(xml);
-        auto control = gui::CWidgetFactory::Instance().Create(gui::CWidgetFactory::TypeName(group.GetId().view()));
-        EXPECT_TRUE(control) << xml;
-        if (control)
-            control->Load(group, *templates);
-        return control;
-    };
+    const auto make = [&](const char* xml) { return Control(xml); };
     for (const char* xml : elements) {
         auto control = make(xml);
         ASSERT_TRUE(control);
@@ -145,4 +160,67 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
         EXPECT_EQ(ReadBackPixel(*renderer, p.x, p.y), p.rgb) << p.what;
     renderer->EndScene();
     misc::anim::CClipsLoader::Instance().Release();
+}
+
+TEST_F(FormsPixelTest, AnOpenDropDownListCoversTheWidgetsAfterItAndTakesTheirClicks)
+{
+    // The combo box comes first, so the list and the tab panel after it lie in front of it and over the place
+    // where its list opens.
+    boost::intrusive_ptr<gui::CBaseWindow> screen(new gui::CBaseWindow("forms"));
+    screen->SetSize(Width, Height);
+    auto comboWidget = Control(R"(<combobox_widget id="combo" x="10" y="10" combobox_template="drop_combo"><strings>
+        <string text="A"/><string text="B"/><string text="C"/><string text="D"/><string text="E"/></strings>
+        </combobox_widget>)");
+    auto listWidget = Control(R"(<list_widget id="list" x="10" y="60" list_template="list"><strings>
+        <string text="A"/><string text="B"/></strings></list_widget>)");
+    auto tabWidget = Control(R"(<tab_widget id="tabs" x="50" y="90" tab_template="tabs"><tabs><tab caption="AAAA"/>
+        <tab caption="BB"/></tabs></tab_widget>)");
+    ASSERT_TRUE(comboWidget && listWidget && tabWidget);
+    for (const auto& w : {comboWidget, listWidget, tabWidget})
+        screen->AddWidget(w);
+    auto* combo = static_cast<gui::CComboBoxWidget*>(comboWidget.get());
+    auto* list = static_cast<gui::CListWidget*>(listWidget.get());
+    auto* tabs = static_cast<gui::CTabWidget*>(tabWidget.get());
+
+    struct Probe {
+        const char* what;
+        int x, y;
+        uint32_t closed;
+    };
+    const Probe probes[] = {
+        {"over the list", 90, 85, 0x202020},
+        {"over the list and the tab panel", 90, 125, 0x603000},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(DrawAndRead(*screen, p.x, p.y), p.closed) << "closed, " << p.what;
+
+    combo->ShowList(true);
+    ASSERT_EQ(screen->GetRaised(), combo);
+    for (const Probe& p : probes)
+        EXPECT_EQ(DrawAndRead(*screen, p.x, p.y), 0x00A0A0u) << "open, " << p.what;
+
+    // A press and release on line 3 (lines of 20 pixels below the 20-pixel caption), where the list and the tab
+    // panel cover it, as the widget manager delivers them.
+    const gui::CWidget* line = combo->GetList()->GetLineLabel(3);
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->GetSize().Y, 20);
+    const gui::CBaseWidget::IntVector at{90, 10 + 20 + 3 * 20 + 10};
+    for (bool broadcast : {false, true})
+        screen->OnMouseDown(at, gui::CBaseWidget::LeftButton, 0, broadcast);
+    for (bool broadcast : {false, true})
+        screen->OnMouseUp(at, gui::CBaseWidget::LeftButton, 0, broadcast);
+    EXPECT_EQ(combo->GetSelectedLine(), 3);
+    EXPECT_EQ(combo->GetCaptionText(), u"D");
+    EXPECT_FALSE(combo->IsListOpen());
+    EXPECT_EQ(screen->GetRaised(), nullptr);
+    EXPECT_EQ(list->GetSelectedLine(), 0) << "the list under the drop-down took the press";
+    EXPECT_EQ(tabs->GetSelectedPanel(), 0);
+    EXPECT_EQ(DrawAndRead(*screen, 90, 85), 0x202020u) << "closed again, the list in front shows";
+
+    // A combo box removed while its list is open is no longer drawn above the others or offered the pointer.
+    combo->ShowList(true);
+    screen->RemoveWidget(comboWidget.get());
+    screen->PurgeDeadWidgets();
+    EXPECT_EQ(screen->GetRaised(), nullptr);
+    EXPECT_EQ(DrawAndRead(*screen, 90, 85), 0x202020u);
 }
