@@ -224,3 +224,40 @@ TEST_F(FormsPixelTest, AnOpenDropDownListCoversTheWidgetsAfterItAndTakesTheirCli
     EXPECT_EQ(screen->GetRaised(), nullptr);
     EXPECT_EQ(DrawAndRead(*screen, 90, 85), 0x202020u);
 }
+
+TEST_F(FormsPixelTest, AWindowDrawsClipWidgetsWhereTheirXAndYPlaceThem)
+{
+    // Two clips of their own size, each a 20 x 20 picture in its middle, placed by "x" and "y" alone in a window
+    // loaded from its element, as a loading window holds them.
+    kxtest::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clips>
+      <Clip id="ring" x="0" y="0" w="40" h="40"><image id="fill" i_id="clip_fill" vis="true" p="20 20">
+        <kp t="0" p="20 20" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1"/></image></Clip>
+      <Clip id="bar" x="0" y="0" w="80" h="20"><image id="fill" i_id="clip_fill" vis="true" p="40 10">
+        <kp t="0" p="40 10" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1"/></image></Clip></Clips>)"));
+    misc::anim::CClipsLoader::Instance().Load();
+    auto screen = LoadWindow(docs, R"(<window>
+        <clip_widget id="ring" clip="ring" x="300" y="100"/>
+        <clip_widget id="bar" clip="bar" x="150" y="300"/>
+      </window>)",
+                             FormTemplates());
+    screen->SetSize(Width, Height);
+    screen->Update();
+    struct Probe {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    };
+    const Probe probes[] = {
+        {"ring: the picture", 300 + 20, 100 + 20, 0xFF00FF},
+        {"ring: its clip's corner, outside the picture", 300 + 5, 100 + 5, 0x000000},
+        {"ring: below the clip", 300 + 20, 100 + 45, 0x000000},
+        {"bar: the picture", 150 + 40, 300 + 10, 0xFF00FF},
+        {"bar: left in its clip", 150 + 20, 300 + 10, 0x000000},
+        {"the window's left edge, at the ring's height", 5, 100 + 20, 0x000000},
+        {"the window's left edge, at the bar's height", 5, 300 + 10, 0x000000},
+        {"the window's top left", 20, 20, 0x000000},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(DrawAndRead(*screen, p.x, p.y), p.rgb) << p.what;
+    misc::anim::CClipsLoader::Instance().Release();
+}
