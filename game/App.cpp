@@ -96,6 +96,16 @@ void CApp::DoShutdown()
     kx::core::CAudioManager::DestroyInstance();
 }
 
+void CApp::OnDisplayLost()
+{
+    if (m_playerDataOpen) {
+        m_playerDataOpen = false;
+        if (!game::SavePlayerData())
+            KX_LOG("app", kx::diag::LogError, "the player's data could not be written after the display was lost");
+    }
+    CApplication::OnDisplayLost();
+}
+
 CApp::~CApp()
 {
     DoShutdown();

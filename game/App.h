@@ -40,6 +40,8 @@ public:
     void OnUpdate() override;
     void Draw() override;
     void OnWindowMessage() override;
+    // The display is gone: the player's data is written as at an ordinary end, then the log is closed.
+    void OnDisplayLost() override;
     // Stop and activation (the scripts' "quest.OnClose" and the level's "game.OnActivate").
     void OnStop() override;
     void OnActivate(bool active) override;
