@@ -26,6 +26,13 @@ namespace {
 
 constexpr int Width = 512, Height = 384;
 
+// A pixel read back and the colour expected there.
+struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t rgb;
+};
+
 struct FormsPixelTest : FormsFixture {
     std::unique_ptr<CGLTestWindow> window;
     std::unique_ptr<CGLRendererHost> host;
@@ -127,11 +134,6 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
     ASSERT_TRUE(renderer->BeginScene());
     renderer->Clear(graphics::Color(255, 0, 0, 0));
     screen->Draw(renderer.get());
-    struct Probe {
-        const char* what;
-        int x, y;
-        uint32_t rgb;
-    };
     const Probe probes[] = {
         {"check box: the box right of its text", 10 + 47, 10 + 2, 0xFF0000},
         {"check box: the mark", 10 + 55, 10 + 10, 0x00FF00},
@@ -182,17 +184,13 @@ TEST_F(FormsPixelTest, AnOpenDropDownListCoversTheWidgetsAfterItAndTakesTheirCli
     auto* list = static_cast<gui::CListWidget*>(listWidget.get());
     auto* tabs = static_cast<gui::CTabWidget*>(tabWidget.get());
 
-    struct Probe {
-        const char* what;
-        int x, y;
-        uint32_t closed;
-    };
+    // The colours with the list closed.
     const Probe probes[] = {
         {"over the list", 90, 85, 0x202020},
         {"over the list and the tab panel", 90, 125, 0x603000},
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(DrawAndRead(*screen, p.x, p.y), p.closed) << "closed, " << p.what;
+        EXPECT_EQ(DrawAndRead(*screen, p.x, p.y), p.rgb) << "closed, " << p.what;
 
     combo->ShowList(true);
     ASSERT_EQ(screen->GetRaised(), combo);
@@ -242,11 +240,6 @@ TEST_F(FormsPixelTest, AWindowDrawsClipWidgetsWhereTheirXAndYPlaceThem)
                              FormTemplates());
     screen->SetSize(Width, Height);
     screen->Update();
-    struct Probe {
-        const char* what;
-        int x, y;
-        uint32_t rgb;
-    };
     const Probe probes[] = {
         {"ring: the picture", 300 + 20, 100 + 20, 0xFF00FF},
         {"ring: its clip's corner, outside the picture", 300 + 5, 100 + 5, 0x000000},
