@@ -170,6 +170,12 @@ void CApplication::DoShutdown()
     KX_LOG("app", diag::LogInfo, "shutdown complete...");
 }
 
+void CApplication::OnDisplayLost()
+{
+    KX_LOG("app", diag::LogInfo, "shutdown after the display was lost: the log ends here");
+    diag::CLogger::Instance().Close();
+}
+
 void CApplication::GetRendererMode(uint32_t& width, uint32_t& height, bool& is32Bit) const
 {
     width = m_renderer->GetWidth();

@@ -41,6 +41,8 @@ public:
     virtual void DoShutdown();
     virtual void OnStop() {}
     void OnWindowMessage() override;
+    // The display is gone and the process ends right after: the log is closed with what it holds.
+    void OnDisplayLost() override;
     virtual void OnScreenModeChanged(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) {}
     virtual void OnScreenModeChanging(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height) {}
     virtual void OnActivate(bool active) {}

@@ -96,6 +96,16 @@ void CApp::DoShutdown()
     kx::core::CAudioManager::DestroyInstance();
 }
 
+void CApp::OnDisplayLost()
+{
+    if (m_playerDataOpen) {
+        m_playerDataOpen = false;
+        if (!game::SavePlayerData())
+            KX_LOG("app", kx::diag::LogError, "the player's data could not be written after the display was lost");
+    }
+    CApplication::OnDisplayLost();
+}
+
 CApp::~CApp()
 {
     DoShutdown();
@@ -375,6 +385,7 @@ void CApp::CallScriptInit()
 void CApp::OnUpdate()
 {
     NoteFirstFrame();
+    MeasureFrameRate();
     // The loading window runs the loading after its logos and asks for the hand-over (this frame, from the
     // window update); a game without one loads at once.
     if (m_loadingWindow) {
@@ -469,6 +480,44 @@ void CApp::NoteFirstFrame()
     // Start-up timing runs the game up to this point only.
     if (const char* exit = std::getenv("KX_EXIT_AFTER_FIRST_FRAME"); exit && std::string_view(exit) == "1")
         Shutdown();
+}
+
+// With "KX_MEASURE_FRAMES_SECONDS" = s the game runs without its frame limiter from the first frame, lets two
+// seconds pass for the loading to settle, counts the frames drawn in the next s seconds, logs their rate and ends:
+// the benchmarks' view of how fast the game can draw.
+void CApp::MeasureFrameRate()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr double SettleSeconds = 2;
+    if (!m_firstFrameNoted || m_measureSeconds < 0)
+        return;
+    if (m_measureSeconds == 0) {
+        const char* text = std::getenv("KX_MEASURE_FRAMES_SECONDS");
+        const double seconds = text ? std::atof(text) : 0;
+        if (!(seconds > 0 && seconds <= 3600)) {
+            m_measureSeconds = -1;
+            return;
+        }
+        m_measureSeconds = seconds;
+        m_measureStart = Clock::now();
+        LimitFPS(0);
+        return;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - m_measureStart).count();
+    if (m_measureFirstFrame == 0) {
+        if (elapsed >= SettleSeconds) {
+            m_measureFirstFrame = m_framesDrawn;
+            m_measureStart = Clock::now();
+        }
+        return;
+    }
+    if (elapsed < m_measureSeconds)
+        return;
+    const uint64_t frames = m_framesDrawn - m_measureFirstFrame;
+    KX_LOG("app", kx::diag::LogInfo, "measured frame rate: %.1f frames per second (%llu frames in %.2f s)",
+           double(frames) / elapsed, static_cast<unsigned long long>(frames), elapsed);
+    m_measureSeconds = -1;
+    Shutdown();
 }
 
 // ---- end of first presented frame ----

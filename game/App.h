@@ -12,6 +12,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     void OnUpdate() override;
     void Draw() override;
     void OnWindowMessage() override;
+    // The display is gone: the player's data is written as at an ordinary end, then the log is closed.
+    void OnDisplayLost() override;
     // Stop and activation (the scripts' "quest.OnClose" and the level's "game.OnActivate").
     void OnStop() override;
     void OnActivate(bool active) override;
@@ -96,6 +99,11 @@ private:
     void NoteFirstFrame();
     uint64_t m_framesDrawn = 0;
     bool m_firstFrameNoted = false;
+    // Frame-rate measurement for the benchmarks ("KX_MEASURE_FRAMES_SECONDS").
+    void MeasureFrameRate();
+    double m_measureSeconds = 0;
+    uint64_t m_measureFirstFrame = 0;
+    std::chrono::steady_clock::time_point m_measureStart;
 };
 
 } // namespace game

@@ -119,6 +119,10 @@ public:
     void SetInsets(const Insets<float>& insets) { m_insets = insets; }
     misc::Poly<4> GetPoly() const;
 
+    // Whether its window draws it above the window's other widgets and offers it the pointer first (an open
+    // drop-down list); the ordinary passes then skip it.
+    bool IsRaised() const { return m_raised; }
+
     // Parent coordinates to local ones: the inverse transform, rounded half away from zero.
     IntVector AdaptPos(const IntVector& parentPos) const;
     void AdaptPos(IntVector& out, const IntVector& parentPos) const { out = AdaptPos(parentPos); }
@@ -152,6 +156,13 @@ protected:
     EffectList m_effects;
 
 private:
+    friend class CBaseWindow; // raises a widget and draws it in place of its ancestors
+
+    // The widget's own placement (rotation, whole-pixel offset) and colour, applied to the renderer's state.
+    void ApplyPlacement(graphics::CRenderer* renderer) const;
+
+    bool m_raised = false;
+
     template <class Deliver, class Route>
     bool RouteMouse(const IntVector& pos, bool broadcast, uint32_t bit, Deliver deliver, Route route);
     template <class Deliver>

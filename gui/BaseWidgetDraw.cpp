@@ -41,11 +41,7 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer) const
     renderer->PushState();
     const StateScope scope{renderer};
 
-    misc::Vector<float> offset = m_offset;
-    if (!HasAnyFlag(FlagDrawFloatRect))
-        offset = {float(int(offset.X)), float(int(offset.Y))};
-    renderer->ApplyMatrix(m_rotation * misc::MatrixTranslation(offset.X, offset.Y));
-    renderer->SetColor(renderer->GetColor() * m_color);
+    ApplyPlacement(renderer);
     if (HasAnyFlag(FlagClipDraw))
         renderer->SetClipPoly(misc::Poly4FromRect({0, 0, m_size.X, m_size.Y}));
 
@@ -55,6 +51,15 @@ void CBaseWidget::Draw(graphics::CRenderer* renderer) const
     DoDraw(renderer);
     for (const auto& e : effects)
         e->PostDrawWidget(*this, renderer);
+}
+
+void CBaseWidget::ApplyPlacement(graphics::CRenderer* renderer) const
+{
+    misc::Vector<float> offset = m_offset;
+    if (!HasAnyFlag(FlagDrawFloatRect))
+        offset = {float(int(offset.X)), float(int(offset.Y))};
+    renderer->ApplyMatrix(m_rotation * misc::MatrixTranslation(offset.X, offset.Y));
+    renderer->SetColor(renderer->GetColor() * m_color);
 }
 
 void CBaseWidget::DoDraw(graphics::CRenderer* renderer) const
@@ -69,7 +74,7 @@ void CBaseWidget::DoDraw(graphics::CRenderer* renderer) const
     // Back to front: the front-most child is drawn last.
     const std::vector<WidgetPtr> children(m_widgets.begin(), m_widgets.end());
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!(*it)->HasAnyFlag(FlagHidden))
+        if (!(*it)->HasAnyFlag(FlagHidden) && !(*it)->m_raised)
             (*it)->Draw(renderer);
     }
 }

@@ -1,9 +1,12 @@
 #include "gui/BaseWindow.h"
 
 #include "core/Logger.h"
+#include "graphics/Renderer.h"
 #include "gui/Platform.h"
 #include "gui/Widget.h"
 #include "platform/SystemIntegration.h"
+
+#include <algorithm>
 
 namespace kx::gui {
 
@@ -168,43 +171,147 @@ bool CBaseWindow::OnMouseMove(const IntVector& pos, int state, bool broadcast)
 {
     return DeliverMouse(
         pos, [&](CBaseWindow& c, const IntVector& p) { c.OnMouseMove(p, state, broadcast); },
-        [&] { return RouteOnMouseMove(pos, state, broadcast); });
+        [&] {
+            return OfferRaised(pos, broadcast,
+                               [&](CWidget& w, const IntVector& p) { w.OnMouseMove(p, state, false); }) ||
+                   RouteOnMouseMove(pos, state, broadcast);
+        });
 }
 
 bool CBaseWindow::OnMouseDown(const IntVector& pos, MouseButtons button, int state, bool broadcast)
 {
     return DeliverMouse(
         pos, [&](CBaseWindow& c, const IntVector& p) { c.OnMouseDown(p, button, state, broadcast); },
-        [&] { return RouteOnMouseDown(pos, button, state, broadcast); });
+        [&] {
+            return OfferRaised(pos, broadcast,
+                               [&](CWidget& w, const IntVector& p) { w.OnMouseDown(p, button, state, false); }) ||
+                   RouteOnMouseDown(pos, button, state, broadcast);
+        });
 }
 
 bool CBaseWindow::OnMouseUp(const IntVector& pos, MouseButtons button, int state, bool broadcast)
 {
     return DeliverMouse(
         pos, [&](CBaseWindow& c, const IntVector& p) { c.OnMouseUp(p, button, state, broadcast); },
-        [&] { return RouteOnMouseUp(pos, button, state, broadcast); });
+        [&] {
+            return OfferRaised(pos, broadcast,
+                               [&](CWidget& w, const IntVector& p) { w.OnMouseUp(p, button, state, false); }) ||
+                   RouteOnMouseUp(pos, button, state, broadcast);
+        });
 }
 
 bool CBaseWindow::OnDoubleClick(const IntVector& pos, int state, bool broadcast)
 {
     return DeliverMouse(
         pos, [&](CBaseWindow& c, const IntVector& p) { c.OnDoubleClick(p, state, broadcast); },
-        [&] { return RouteOnDoubleClick(pos, state, broadcast); });
+        [&] {
+            return OfferRaised(pos, broadcast,
+                               [&](CWidget& w, const IntVector& p) { w.OnDoubleClick(p, state, false); }) ||
+                   RouteOnDoubleClick(pos, state, broadcast);
+        });
 }
 
 bool CBaseWindow::OnMouseWheel(const IntVector& pos, int steps, int state, bool broadcast)
 {
     return DeliverMouse(
         pos, [&](CBaseWindow& c, const IntVector& p) { c.OnMouseWheel(p, steps, state, broadcast); },
-        [&] { return RouteOnMouseWheel(pos, steps, state, broadcast); });
+        [&] {
+            return OfferRaised(pos, broadcast,
+                               [&](CWidget& w, const IntVector& p) { w.OnMouseWheel(p, steps, state, false); }) ||
+                   RouteOnMouseWheel(pos, steps, state, broadcast);
+        });
+}
+
+// --- raised widget ------------------------------------------------------------------------------------------
+
+CBaseWindow* CBaseWindow::Holding(CWidget& widget)
+{
+    CBaseWidget* ancestor = widget.GetParentWidget();
+    while (ancestor) {
+        if (auto* window = dynamic_cast<CBaseWindow*>(ancestor))
+            return window;
+        auto* asWidget = dynamic_cast<CWidget*>(ancestor);
+        ancestor = asWidget ? asWidget->GetParentWidget() : nullptr;
+    }
+    return nullptr;
+}
+
+void CBaseWindow::Raise(CWidget& widget)
+{
+    if (m_raised.get() == &widget)
+        return;
+    if (m_raised)
+        m_raised->m_raised = false;
+    m_raised = &widget;
+    widget.m_raised = true;
+}
+
+void CBaseWindow::Lower(CWidget& widget)
+{
+    if (m_raised.get() != &widget)
+        return;
+    widget.m_raised = false;
+    m_raised.reset();
+}
+
+bool CBaseWindow::RaisedPath(std::vector<const CBaseWidget*>& path) const
+{
+    path.clear();
+    if (!m_raised || m_raised->HasAnyFlag(FlagDead))
+        return false;
+    const CBaseWidget* ancestor = m_raised->GetParentWidget();
+    while (ancestor != this) {
+        const auto* asWidget = dynamic_cast<const CWidget*>(ancestor);
+        if (!asWidget || asWidget->HasAnyFlag(FlagDead | FlagHidden))
+            return false;
+        path.push_back(asWidget);
+        ancestor = asWidget->GetParentWidget();
+    }
+    std::reverse(path.begin(), path.end());
+    return true;
+}
+
+CWidget* CBaseWindow::GetRaised() const
+{
+    std::vector<const CBaseWidget*> path;
+    return RaisedPath(path) ? m_raised.get() : nullptr;
+}
+
+template <class Deliver>
+bool CBaseWindow::OfferRaised(const IntVector& pos, bool broadcast, Deliver deliver)
+{
+    std::vector<const CBaseWidget*> path;
+    if (broadcast || !RaisedPath(path) || m_raised->HasAnyFlag(FlagHidden) || IsOff(*m_raised))
+        return false;
+    IntVector local = pos;
+    for (const CBaseWidget* ancestor : path)
+        local = ancestor->AdaptPos(local);
+    local = m_raised->AdaptPos(local);
+    if (!m_raised->IsContains(local))
+        return false;
+    // Held: the handler may lower it or remove it from the tree.
+    const boost::intrusive_ptr<CWidget> raised = m_raised;
+    deliver(*raised, local);
+    return true;
 }
 
 // --- frame --------------------------------------------------------------------------------------------------
 
 void CBaseWindow::DoDraw(graphics::CRenderer* renderer) const
 {
-    if (!HasAnyFlag(FlagHidden))
+    if (!HasAnyFlag(FlagHidden)) {
         CBaseWidget::DoDraw(renderer);
+        std::vector<const CBaseWidget*> path;
+        if (RaisedPath(path) && !m_raised->HasAnyFlag(FlagHidden)) {
+            // Placed as its ancestors would have placed it, without their clipping: that is what lets a list
+            // hang below a small panel.
+            renderer->PushState();
+            for (const CBaseWidget* ancestor : path)
+                ancestor->ApplyPlacement(renderer);
+            m_raised->Draw(renderer);
+            renderer->PopState();
+        }
+    }
     if (m_childWindow)
         m_childWindow->Draw(renderer);
 }
@@ -212,6 +319,8 @@ void CBaseWindow::DoDraw(graphics::CRenderer* renderer) const
 void CBaseWindow::DoUpdate()
 {
     CBaseWidget::DoUpdate();
+    if (m_raised && !GetRaised())
+        Lower(*m_raised);
     if (m_childWindow && m_childWindow->HasAnyFlag(FlagDead))
         RemoveChildWindow();
     if (const WindowPtr child = m_childWindow)

@@ -4,6 +4,8 @@
 
 #include "gui/BaseWidget.h"
 
+#include <vector>
+
 namespace kx::gui {
 
 class CBaseWindow : public CBaseWidget {
@@ -43,6 +45,16 @@ public:
     int DoModal(const WindowPtr& window);
     void EndModal(int result);
 
+    // An open drop-down list: the widget is drawn after the window's own widgets (below a child window) and
+    // gets the pointer events over it before them, until it is lowered or leaves the window's tree. One at a
+    // time: raising another lowers the first.
+    void Raise(CWidget& widget);
+    void Lower(CWidget& widget);
+    // The raised widget while it is still in this window's tree, else null.
+    CWidget* GetRaised() const;
+    // The window whose tree holds the widget (its nearest window ancestor), or null.
+    static CBaseWindow* Holding(CWidget& widget);
+
     // A subtree left the tree: focus held inside it is dropped (the pointer would dangle otherwise).
     void DropFocusWithin(const CWidget& subtreeRoot);
 
@@ -51,11 +63,17 @@ private:
     bool DeliverKey(Deliver deliver);
     template <class Deliver, class Route>
     bool DeliverMouse(const IntVector& pos, Deliver deliver, Route route);
+    // The raised widget's ancestors below this window, outermost first; false when it is not in the tree.
+    bool RaisedPath(std::vector<const CBaseWidget*>& path) const;
+    // The pointer pass over the raised widget: whether it was over it (and so taken by it).
+    template <class Deliver>
+    bool OfferRaised(const IntVector& pos, bool broadcast, Deliver deliver);
 
     int m_modalResult = 0;
     CBaseWindow* m_parentWindow = nullptr;
     WindowPtr m_childWindow;
     CWidget* m_focusedWidget = nullptr;
+    boost::intrusive_ptr<CWidget> m_raised;
 };
 
 } // namespace kx::gui

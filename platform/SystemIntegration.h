@@ -34,6 +34,9 @@ public:
         virtual void GetRendererMode(uint32_t& width, uint32_t& height, bool& is32Bit) const = 0;
         // Asks the renderer to re-apply the screen mode at the next frame.
         virtual void RequestModeChange(bool is32Bit) = 0;
+        // The display went away under the game; the process ends right after. What must outlive the game
+        // (the player's data, the log) is written here, without touching the display.
+        virtual void OnDisplayLost() {}
     };
 
     virtual ~CSystemIntegration() = default;

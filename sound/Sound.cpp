@@ -61,6 +61,7 @@ bool CSound::Play(float balance, float volume, int priority, int repeatCount, fl
     CBaseSound::SetSpeed(speed);
     m_type->OnInstanceStarted();
     m_channel->SetGain(float(GetEffectiveVolume()) / 100.0f);
+    m_channel->SetBalance(m_balance);
     m_channel->SetLooping(m_repeatCount == -1);
     m_channel->Start();
     m_pauseLevel = 0;
@@ -77,8 +78,10 @@ int CSound::GetEffectiveVolume() const
 
 void CSound::ApplyGain()
 {
-    if (m_channel)
+    if (m_channel) {
         m_channel->SetGain(float(GetEffectiveVolume()) / 100.0f);
+        m_channel->SetBalance(m_balance);
+    }
     CheckChannel();
 }
 

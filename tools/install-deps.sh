@@ -9,7 +9,7 @@ packages=(
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
   # platform: window, GL, headless display
-  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils xvfb xauth x11-utils
+  libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils xvfb xauth x11-utils
   # shaders
   glslang-dev glslang-tools libspirv-cross-c-shared-dev spirv-cross
   # scripting

@@ -2,6 +2,7 @@
 
 #include "core/SettingsGroup.h"
 #include "core/misc/TextConversion.h"
+#include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ButtonWidget.h"
@@ -85,11 +86,16 @@ void CComboBoxWidget::ShowList(bool show)
         m_list->RemFlags(HiddenDisabled);
         SetSize(m_size.X, 0);
         m_list->SetOffset(0, ButtonHeight());
+        // Above the widgets after it in its window, which would cover the list and take its clicks.
+        if (CBaseWindow* window = CBaseWindow::Holding(*this))
+            window->Raise(*this);
         if (CBaseWidget* parent = GetParentWidget())
             parent->OnChildAction("list_showed", this);
     } else {
         m_list->AddFlags(HiddenDisabled);
         SetSize(m_size.X, 0);
+        if (CBaseWindow* window = CBaseWindow::Holding(*this))
+            window->Lower(*this);
     }
 }
 

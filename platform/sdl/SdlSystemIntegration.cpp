@@ -6,8 +6,10 @@
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/sdl/X11DisplayWatch.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +97,7 @@ bool CSdlSystemIntegration::Init()
 void CSdlSystemIntegration::Release()
 {
     if (m_window) {
+        UnwatchX11Display();
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
         m_instance.Release();
@@ -292,6 +295,13 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
         }
         SDL_StartTextInput();
         ApplySystemCursor();
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+            WatchX11Display(wm.info.x11.display, wm.info.x11.window, [this] {
+                if (m_client)
+                    m_client->OnDisplayLost();
+            });
     }
     m_thumbnail.SetFullScreenMode(fullScreen);
     return true;

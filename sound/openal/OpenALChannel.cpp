@@ -2,7 +2,13 @@
 
 #include "sound/openal/ALCheck.h"
 
+#include "sound/openal/OpenALPool.h"
+
 #include <AL/al.h>
+#include <AL/alext.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace kx::sound {
 
@@ -114,6 +120,7 @@ void COpenALChannel::StartLocked(bool play)
         KX_AL_CHECK();
     }
     alSourcef(m_source, AL_GAIN, m_gain);
+    ApplyBalanceLocked();
     if (!play) {
         // Queued but never played: the source waits in its initial state until Resume plays it.
         m_state = Paused;
@@ -238,6 +245,52 @@ bool COpenALChannel::SetGain(float gain)
         return true;
     alSourcef(m_source, AL_GAIN, gain);
     return KX_AL_CHECK();
+}
+
+void COpenALChannel::SetBalance(float balance)
+{
+    Scope lock(m_lock);
+    balance = std::fmin(1.0f, std::fmax(-1.0f, balance));
+    if (balance == m_balance)
+        return;
+    m_balance = balance;
+    ApplyBalanceLocked();
+}
+
+void COpenALChannel::ApplyBalanceLocked()
+{
+    if (!m_hasDeviceObjects || !IsBusy())
+        return;
+    const float b = m_balance;
+    if (!m_decoder->IsStereo()) {
+        // On a circle of radius 1 around the listener: the distance model leaves the gain as it is, and only
+        // the direction changes, from straight ahead to hard left or right.
+        alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(m_source, AL_POSITION, b, 0.0f, -std::sqrt(1.0f - b * b));
+        KX_AL_CHECK();
+        return;
+    }
+    switch (COpenALPool::GetStereoPanning()) {
+    case COpenALPool::StereoPanning::Angles: {
+        // Angles count anticlockwise from straight ahead: the left channel sits at +30 degrees, the right one at
+        // -30; a balance turns both towards one side, and at +-1 both sit there.
+        constexpr float half = std::numbers::pi_v<float> / 2, side = std::numbers::pi_v<float> / 6;
+        const float target = b >= 0 ? -half : half, t = std::fabs(b);
+        const ALfloat angles[2] = {side + (target - side) * t, -side + (target + side) * t};
+        alSourcefv(m_source, AL_STEREO_ANGLES, angles);
+        KX_AL_CHECK();
+        break;
+    }
+    case COpenALPool::StereoPanning::Spatialize:
+        // Both channels are then placed at the source's position, as a mono source would be.
+        alSourcei(m_source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
+        alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(m_source, AL_POSITION, b, 0.0f, -std::sqrt(1.0f - b * b));
+        KX_AL_CHECK();
+        break;
+    case COpenALPool::StereoPanning::None:
+        break;
+    }
 }
 
 double COpenALChannel::GetPosition()

@@ -39,6 +39,10 @@ public:
     void SetLooping(bool looping);
     bool SetGain(float gain);
     float GetGain() const { return m_gain; }
+    // -1 all left .. 1 all right: a mono stream is placed on the listener's x axis, a stereo one has its two
+    // channels turned towards that side.
+    void SetBalance(float balance);
+    float GetBalance() const { return m_balance; }
     // Seconds played since the start of the stream (or of the last seek target); grows across loops.
     double GetPosition();
     // A paused channel stays paused, and plays from the new position once resumed.
@@ -58,6 +62,7 @@ private:
     // Queues the first buffers of a stopped channel; play false leaves it paused before its first sample.
     void StartLocked(bool play);
     int Format() const;
+    void ApplyBalanceLocked();
     void StopLocked();
 
     std::unique_ptr<COggStream> m_decoder;
@@ -69,6 +74,7 @@ private:
     bool m_looping = false;
     double m_timeOffset = 0;
     float m_gain = 1.0f;
+    float m_balance = 0.0f;
     bool m_resumeAfterReset = false;
     bool m_pausedAtSuspend = false;
     double m_savedTime = 0;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <mutex>
 
 namespace kx::sound {
 
@@ -18,6 +19,22 @@ namespace {
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
 COpenALPool* g_pool = nullptr;
+std::atomic<COpenALPool::StereoPanning> g_stereoPanning{COpenALPool::StereoPanning::None};
+
+COpenALPool::StereoPanning FindStereoPanning()
+{
+    if (alIsExtensionPresent("AL_EXT_STEREO_ANGLES"))
+        return COpenALPool::StereoPanning::Angles;
+    if (alIsExtensionPresent("AL_SOFT_source_spatialize"))
+        return COpenALPool::StereoPanning::Spatialize;
+    // Once per process: a device change finds the same library.
+    static std::once_flag logged;
+    std::call_once(logged, [] {
+        KX_LOG("sound", diag::LogWarning,
+               "the OpenAL library cannot pan stereo sources: their balance stays centred (mono sources are placed)");
+    });
+    return COpenALPool::StereoPanning::None;
+}
 
 uint64_t ThreadCpuNanoseconds()
 {
@@ -61,6 +78,7 @@ bool COpenALPool::Init(bool createPool, bool quiet)
             alListenerfv(AL_POSITION, zero);
             alListenerfv(AL_VELOCITY, zero);
             alListenerfv(AL_ORIENTATION, orientation);
+            g_stereoPanning = FindStereoPanning();
             available = true;
         } else {
             g_context = nullptr;
@@ -101,6 +119,8 @@ void COpenALPool::Shutdown(bool destroyPool)
 }
 
 COpenALPool* COpenALPool::Instance() { return g_pool; }
+
+COpenALPool::StereoPanning COpenALPool::GetStereoPanning() { return g_stereoPanning; }
 
 bool COpenALPool::IsAudioAvailable() { return g_context != nullptr; }
 

@@ -34,6 +34,9 @@ public:
     // The device-change callback.
     static void ResetDevice();
     static void SetClock(Clock clock);
+    // How the current device turns a stereo stream to one side; found when its context is made.
+    enum class StereoPanning { None, Angles, Spatialize };
+    static StereoPanning GetStereoPanning();
 
     COpenALChannel* AcquireChannel(const char* path);
     void ReleaseChannel(COpenALChannel* channel);

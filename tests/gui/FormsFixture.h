@@ -35,14 +35,16 @@ public:
 };
 
 // Sizes in pixels: box 20 x 20, mark 10 x 10, track 200 x 10, thumb 20 x 16, button strip 80 x 20 (four
-// 20 x 20 states), list back 100 x 100, tab back 300 x 150, edit back 120 x 24, caret 2 x 20, a clip's picture 20 x 20.
+// 20 x 20 states), list back and a drop-down's list back 100 x 100, tab back 300 x 150, edit back 120 x 24, caret 2 x
+// 20, a clip's picture 20 x 20.
 inline const std::vector<SolidImage>& FormImages()
 {
     static const std::vector<SolidImage> images = {
-        {"box", 20, 20, 0xFF0000},        {"check", 10, 10, 0x00FF00},       {"gray_box", 20, 20, 0x808080},
-        {"gray_check", 10, 10, 0x404040}, {"track", 200, 10, 0x0000FF},      {"thumb", 20, 16, 0xFFFF00},
-        {"button", 80, 20, 0x00FFFF},     {"list_back", 100, 100, 0x202020}, {"tab_back", 300, 150, 0x603000},
-        {"edit_back", 120, 24, 0x303060}, {"caret", 2, 20, 0xFFFFFF},        {"clip_fill", 20, 20, 0xFF00FF},
+        {"box", 20, 20, 0xFF0000},         {"check", 10, 10, 0x00FF00},       {"gray_box", 20, 20, 0x808080},
+        {"gray_check", 10, 10, 0x404040},  {"track", 200, 10, 0x0000FF},      {"thumb", 20, 16, 0xFFFF00},
+        {"button", 80, 20, 0x00FFFF},      {"list_back", 100, 100, 0x202020}, {"tab_back", 300, 150, 0x603000},
+        {"edit_back", 120, 24, 0x303060},  {"caret", 2, 20, 0xFFFFFF},        {"clip_fill", 20, 20, 0xFF00FF},
+        {"drop_back", 100, 100, 0x00A0A0},
     };
     return images;
 }
@@ -60,9 +62,12 @@ inline const char* FormTemplates()
       <list_template id="list" font="labelfont" background="list_back" sound_on_select="list_select"
           color_text_normal="#255 255 255 255" color_text_selected="#255 0 0 0" color_text_over="#255 255 0 0"
           color_selection="#255 0 255 0"/>
+      <list_template id="drop_list" font="labelfont" background="drop_back" color_selection="#255 0 255 0"/>
       <button_template id="drop" image="button" sound_on_press="drop_press"/>
       <combobox_template id="combo" button_template="drop" label_template="text" list_template="list"
           back_image="edit_back" sound_on_open="combo_open" sound_on_select="combo_select"/>
+      <combobox_template id="drop_combo" button_template="drop" label_template="text" list_template="drop_list"
+          back_image="edit_back"/>
       <slider_template id="slider" slider_image="track" thumb_image="thumb" sound="slide">
         <insets left="10" right="10"/>
       </slider_template>

@@ -121,3 +121,63 @@ TEST_F(WaveOutput, AHalfSecondSoundBecomesHalfASecondOfAudio)
     EXPECT_NEAR(loud.last - loud.first, 0.5, 0.05);
     EXPECT_GE(loud.length, 0.5);
 }
+
+namespace {
+
+struct BalanceCase {
+    int channels;
+    float balance;
+    // Set on the playing sound rather than given to Play.
+    bool setWhilePlaying;
+};
+
+// Root mean square of the left and of the right channel over the whole file.
+std::pair<double, double> ChannelLevels(const kx::test::CWaveCapture& capture)
+{
+    const std::vector<std::vector<double>> frames = capture.Frames();
+    double left = 0, right = 0;
+    size_t n = 0;
+    for (const std::vector<double>& frame : frames) {
+        if (frame.size() < 2)
+            continue;
+        left += frame[0] * frame[0];
+        right += frame[1] * frame[1];
+        ++n;
+    }
+    if (n == 0)
+        return {0, 0};
+    return {std::sqrt(left / n), std::sqrt(right / n)};
+}
+
+class WaveBalance : public WaveOutput, public ::testing::WithParamInterface<BalanceCase> {};
+
+} // namespace
+
+TEST_P(WaveBalance, BalanceMovesTheSoundToItsSide)
+{
+    const BalanceCase c = GetParam();
+    ASSERT_TRUE(m_audio->IsAudioAvailable());
+    kx::test::WriteBytes(m_folder.Path() / "tone.ogg", kx::test::MakeOgg({c.channels, 44100, 0.6, 440}));
+    Declare({{"tone", "tone.ogg"}});
+    const uint32_t id = m_audio->Play("tone", c.setWhilePlaying ? -2.0f : c.balance);
+    ASSERT_NE(id, 0u);
+    if (c.setWhilePlaying) {
+        ASSERT_TRUE(m_audio->SetBalance(id, c.balance, 0, 0));
+    }
+    EXPECT_FLOAT_EQ(m_audio->GetBalance(id), c.balance);
+    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 3000));
+    m_audio.reset();
+    const auto [left, right] = ChannelLevels(*g_capture);
+    ASSERT_GT(std::max(left, right), 0.05) << "the file holds no audible frame";
+    if (c.balance == 0) {
+        EXPECT_NEAR(left / right, 1.0, 0.1) << "left " << left << ", right " << right;
+        return;
+    }
+    const double quiet = c.balance < 0 ? right : left, loud = c.balance < 0 ? left : right;
+    EXPECT_LT(quiet, loud * 0.05) << "left " << left << ", right " << right;
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, WaveBalance,
+                         ::testing::Values(BalanceCase{1, -1, false}, BalanceCase{1, 1, true}, BalanceCase{1, 0, false},
+                                           BalanceCase{2, -1, true}, BalanceCase{2, 1, false},
+                                           BalanceCase{2, 0, false}));
