@@ -314,6 +314,25 @@ constexpr bool kRefersInto =
     (std::is_reference_v<R> ||
      std::is_pointer_v<R>)&&std::is_class_v<std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>>;
 
+// Parameters that take exactly a Lua number (score 1) and nothing that needs the host or temporaries.
+template <typename... A>
+constexpr bool kNumbersOnly = ((std::is_arithmetic_v<std::remove_cv_t<std::remove_reference_t<A>>> &&
+                                !std::is_same_v<std::remove_cv_t<std::remove_reference_t<A>>, bool> &&
+                                (!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>)) &&
+                               ...);
+
+// Exactly n arguments, each a number: the arguments that score 1 for number parameters, and no others.
+template <int N>
+bool NumbersExactly(lua_State* L)
+{
+    if (lua_gettop(L) != N)
+        return false;
+    for (int i = 1; i <= N; ++i)
+        if (lua_type(L, i) != LUA_TNUMBER)
+            return false;
+    return true;
+}
+
 // A member function of C (or of a base of C) called on the object.
 template <typename C, bool ConstMethod, typename R, typename Base, typename... A>
 class MC final : public GenericMethod {
@@ -324,6 +343,7 @@ public:
           m_fn(fn)
     {
         SetReturnsReference(kRefersInto<R>);
+        SetDirect(kNumbersOnly<A...> && !kRefersInto<R>);
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
@@ -331,6 +351,17 @@ public:
         return InvokeAndPush<R, A...>(
             host, L, 1, [&](auto&&... a) -> R { return (self->*m_fn)(std::forward<decltype(a)>(a)...); },
             std::index_sequence_for<A...>{});
+    }
+    bool CallDirect(CHost& host, lua_State* L, ObjectHeader* h, int& results) override
+    {
+        if constexpr (kNumbersOnly<A...>) {
+            if (!NumbersExactly<sizeof...(A)>(L))
+                return false;
+            results = MC::PerformCall(host, L, h);
+            return true;
+        } else {
+            return false;
+        }
     }
 
 private:

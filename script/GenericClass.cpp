@@ -40,6 +40,80 @@ void PushObjectSet(lua_State* L)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 char g_environmentMark;
+// The key under which an object's method cache holds its object, and the registry key of the metatable every
+// method cache shares.
+char g_cacheObjectKey;
+char g_cacheMetatable;
+
+// A method cache's miss: the cached object's own lookup (members, constants, methods not read yet).
+int CachedIndexMiss(lua_State* L)
+{
+    if (!lua_istable(L, 1)) {
+        lua_settop(L, 2);
+        lua_pushnil(L);
+        lua_replace(L, 1);
+    } else {
+        lua_pushlightuserdata(L, &g_cacheObjectKey);
+        lua_rawget(L, 1);
+        lua_replace(L, 1);
+    }
+    lua_settop(L, 2);
+    return GenericClass::MetaOperatorIndex(L);
+}
+
+void PushCacheMetatable(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_cacheMetatable);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &Trampoline<&CachedIndexMiss>);
+    lua_setfield(L, -2, "__index");
+    lua_pushlightuserdata(L, &g_cacheMetatable);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Keeps the method closure on top of the stack as the method named at index 2 of the object at index 1. The
+// first cached method gives the object its own metatable, a copy of its class's whose __index is the cache:
+// reading a cached method again is a plain table look-up that never leaves Lua, and the cache answers for
+// this object alone.
+void CacheMethod(lua_State* L)
+{
+    const int closure = lua_gettop(L);
+    lua_getmetatable(L, 1);
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        const int classMeta = lua_gettop(L);
+        lua_createtable(L, 0, 8);
+        const int own = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, classMeta) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, own);
+        }
+        lua_createtable(L, 0, 4);
+        lua_pushlightuserdata(L, &g_cacheObjectKey);
+        lua_pushvalue(L, 1);
+        lua_rawset(L, -3);
+        PushCacheMetatable(L);
+        lua_setmetatable(L, -2);
+        lua_pushliteral(L, "__index");
+        lua_pushvalue(L, -2);
+        lua_rawset(L, own);
+        lua_pushvalue(L, own);
+        lua_setmetatable(L, 1);
+    }
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, closure);
+    lua_rawset(L, -3);
+    lua_settop(L, closure);
+}
 } // namespace
 
 // Object environments (method cache, owner link) carry a private mark; a fresh userdata's environment
@@ -288,7 +362,7 @@ void GenericClass::SetObjectMetatable(lua_State* L)
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
         }
-        lua_pushcfunction(L, &MetaOperatorIndexEntry);
+        lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorIndex>);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorNewIndex>);
         lua_setfield(L, -2, "__newindex");
@@ -436,22 +510,6 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
     return false;
 }
 
-// A method read before comes from the object's environment. A cached closure only ever calls the
-// object it was made for, so this path needs no further check of the indexed value; it calls nothing
-// that can fail, so it runs before the guard.
-int GenericClass::MetaOperatorIndexEntry(lua_State* L)
-{
-    lua_getfenv(L, 1); // nil for anything but a userdata or a function
-    if (lua_istable(L, -1)) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (lua_tocfunction(L, -1) == &Trampoline<&LuaMethodCallProxieFunction>)
-            return 1;
-    }
-    lua_settop(L, 2);
-    return Trampoline<&GenericClass::MetaOperatorIndex>(L);
-}
-
 // The object and string key of an __index/__newindex call; null after reporting anything else.
 static ObjectHeader* IndexedObject(CHost& host, lua_State* L, const char* who)
 {
@@ -475,24 +533,11 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
         return 0;
     const char* key = lua_tostring(L, 2);
     const int top = lua_gettop(L);
-    // Method closures are kept in the object's own environment table: reading obj.Method again gives
-    // the same function without building it anew.
-    lua_getfenv(L, 1);
-    const bool ownEnvironment = IsObjectEnvironment(L, -1);
+    // Reading obj.Method again gives the same function without building it anew.
     if (h->cls->PushMethod(L, 1, *h, key)) {
-        if (!ownEnvironment) {
-            lua_createtable(L, 0, 4);
-            MarkObjectEnvironment(L);
-            lua_pushvalue(L, -1);
-            lua_setfenv(L, 1);
-            lua_insert(L, -2);
-        }
-        lua_pushvalue(L, 2);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -4);
+        CacheMethod(L);
         return 1;
     }
-    lua_settop(L, top);
     // A method of a stale value is still given (its call reports); a member would be read through it.
     if (!h->cls->CheckAlive(host, *h))
         return 0;

@@ -163,7 +163,6 @@ public:
     const std::map<TypeKey, ClassConvertAdapter*>& Adapters() const { return m_adapters; }
 
     // Metamethods of every object metatable.
-    static int MetaOperatorIndexEntry(lua_State* L);
     static int MetaOperatorIndex(lua_State* L);
     static int MetaOperatorNewIndex(lua_State* L);
     static int LuaOperatorCallProxieFunction(lua_State* L);

@@ -107,6 +107,7 @@ bool CHost::PushHost(CHost* host)
         return false;
     }
     g_hostStack[++g_hostTop] = host;
+    s_current = host;
     return true;
 }
 
@@ -116,12 +117,11 @@ void CHost::PopHost()
         --g_hostOverflow;
     else if (g_hostTop >= 0)
         --g_hostTop;
+    s_current = g_hostTop >= 0 ? g_hostStack[g_hostTop] : nullptr;
 }
 
-CHost& CHost::ForState(lua_State* L)
+CHost& CHost::OwnerOf(lua_State* L)
 {
-    if (CHost* current = GetCurrentHost())
-        return *current;
     lua_pushlightuserdata(L, &g_hostStack);
     lua_rawget(L, LUA_REGISTRYINDEX);
     auto* owner = static_cast<CHost*>(lua_touserdata(L, -1));
@@ -130,8 +130,6 @@ CHost& CHost::ForState(lua_State* L)
         throw i::LuaError("no binding host for this Lua state");
     return *owner;
 }
-
-CHost* CHost::GetCurrentHost() { return g_hostTop >= 0 ? g_hostStack[g_hostTop] : nullptr; }
 
 int CHost::GetHostDepth() { return g_hostTop + 1; }
 

@@ -44,10 +44,11 @@ public:
     // False (and nothing stored) when the stack is full; the matching PopHost still balances it.
     static bool PushHost(CHost* host);
     static void PopHost();
-    static CHost* GetCurrentHost();
+    // Read on every bound call: kept inline.
+    static CHost* GetCurrentHost() { return s_current; }
     static int GetHostDepth();
     // The host that bound code should report to: the current one, else the one owning the state.
-    static CHost& ForState(lua_State* L);
+    static CHost& ForState(lua_State* L) { return s_current ? *s_current : OwnerOf(L); }
 
     void BeginDeclaration();
     void EndDeclaration();
@@ -90,6 +91,10 @@ public:
     }
 
 private:
+    static CHost& OwnerOf(lua_State* L);
+    // The top of the host stack.
+    static inline CHost* s_current = nullptr;
+
     void ReleaseTemporariesSlow(size_t level);
     void RegisterBuiltins();
     // Walks (creating) the tables of a dotted path; the leaf runs with the parent table on top.

@@ -68,13 +68,20 @@ public:
     bool IsConst() const { return m_const; }
     // The result may refer into the object: the method closure then links it to its object.
     bool ReturnsReference() const { return m_returnsReference; }
+    // A method whose parameters are all numbers, with no policy and no result that refers into the object: when
+    // it is a name's only overload, a call whose arguments are exactly that many numbers may skip the scoring.
+    bool IsDirect() const { return m_direct; }
+    // Calls with exactly fitting number arguments; false (nothing done) for anything else.
+    virtual bool CallDirect(CHost& host, lua_State* L, ObjectHeader* h, int& results);
 
 protected:
     void SetReturnsReference(bool value) { m_returnsReference = value; }
+    void SetDirect(bool value) { m_direct = value && !m_policy && !m_selfFirst; }
 
 private:
     bool m_const;
     bool m_returnsReference = false;
+    bool m_direct = false;
     bool m_selfFirst = false;
     const char* m_name;
     MatcherFn m_matcher;

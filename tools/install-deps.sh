@@ -26,6 +26,9 @@ packages=(
   sox vorbis-tools
   # the JPEG encoder that makes the sample game's logo (tools/make-demo-logo.sh)
   libjpeg-turbo-progs
+  # benchmarks only: the other engine whose equal scenes bench_sprites, bench_text and bench_particles run for a
+  # comparison (the tests never need it)
+  love
 )
 
 missing=()

@@ -69,9 +69,9 @@ int main(int argc, char** argv)
     host.EndDeclaration();
     lua_register(L, "PlainAdd", &PlainAdd);
 
-    // The best of three interleaved runs of each, so a busy machine disturbs the ratio less.
+    // The best of five interleaved runs of each, so a busy machine disturbs the ratio less.
     double plain = 1e9, bound = 1e9, cached = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         plain = std::min(plain, Time(host, "local n = ... local f = PlainAdd for i = 1, n do f(i) end", calls));
         bound =
             std::min(bound, Time(host, "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", calls));

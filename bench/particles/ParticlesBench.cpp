@@ -5,6 +5,7 @@
 // [seconds]
 
 #include "bench/common/BenchWindow.h"
+#include "bench/common/LoveRun.h"
 #include "bench/common/ScratchGame.h"
 
 #include "anim/particles/ParticleSystem.h"
@@ -189,6 +190,15 @@ int main(int argc, char** argv)
             std::printf("ratio systems/plain: update %.2f, drawn %.2f, frame rate %.2f\n",
                         loop.updated > 0 ? ours.updated / loop.updated : 0.0,
                         loop.drawn > 0 ? ours.drawn / loop.drawn : 0.0, loop.fps > 0 ? ours.fps / loop.fps : 0.0);
+            // The same effect in the other engine's particle systems, the same spark picture.
+            const double love =
+                bench::RunLove({"particles", std::to_string(systems),
+                                KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", std::to_string(seconds)},
+                               1);
+            if (love > 0)
+                std::printf("love particle systems: %.1f frames/s; ratio systems/love %.2f\n", love, ours.fps / love);
+            else
+                std::printf("love: not installed or its run failed, no comparison\n");
         }
     }
     return status;

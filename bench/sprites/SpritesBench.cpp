@@ -4,6 +4,7 @@
 // Run under a display (for example xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sprites/bench_sprites).
 
 #include "bench/common/ChildRun.h"
+#include "bench/common/LoveRun.h"
 #include "bench/sprites/TimedDevice.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -235,6 +237,12 @@ int main(int argc, char** argv)
         PrintRow(count, "old", best[0]);
         PrintRow(count, "new", best[1]);
         std::printf("%7d  new/old frames/s: %.2fx\n", count, best[1].fps / best[0].fps);
+        // The same scene in the other engine, in the same run: best of as many turns.
+        const double love = bench::RunLove({"sprites", std::to_string(count), std::to_string(kSecondsPerRun)}, kRounds);
+        if (love > 0)
+            std::printf("%7d  love %9.1f frames/s; new/love: %.2fx\n", count, love, best[1].fps / love);
+        else
+            std::printf("%7d  love: not installed or its run failed, no comparison\n", count);
         std::fflush(stdout);
     }
     return status;

@@ -4,6 +4,7 @@
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/text/bench_text [seconds]
 
 #include "bench/common/BenchWindow.h"
+#include "bench/common/LoveRun.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/text/Font.h"
@@ -173,6 +174,13 @@ int main(int argc, char** argv)
                         textFps * double(text.size()));
             std::printf("plain RenderTexture per glyph, positions precomputed: %.1f frames/s\n", plainFps);
             std::printf("ratio text/plain frames per second: %.2f\n", plainFps > 0 ? textFps / plainFps : 0.0);
+            // The same characters, wrapped and justified at our glyph height, in the other engine.
+            const double love = bench::RunLove(
+                {"text", std::to_string(text.size()), std::to_string(font.PixHeight), std::to_string(seconds)}, 1);
+            if (love > 0)
+                std::printf("love printf: %.1f frames/s; ratio text/love %.2f\n", love, textFps / love);
+            else
+                std::printf("love: not installed or its run failed, no comparison\n");
         }
     }
     return status;

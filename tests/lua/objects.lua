@@ -193,3 +193,13 @@ test("adopt policies move ownership between Lua and the engine", function()
   probe.Keep(borrowed)
   probe.DropKept()
 end)
+
+test("a method read from one object never answers for another", function()
+  local a = probe.Derived()
+  a.baseValue = 3
+  BaseValue = a.BaseValue -- a global named like the method
+  local b = probe.Derived()
+  expect_eq(b.BaseValue(), 7)
+  expect_eq(BaseValue(), 3)
+  BaseValue = nil
+end)

@@ -65,6 +65,23 @@ test("no one can be used lists every overload and describes each argument", func
     function() return probe.Sum3() end)
 end)
 
+test("a method's only overload reports any call its arguments do not fit exactly", function()
+  local cases = {
+    { function() return d.EchoInt() end, "None\n" },
+    { function() return d.EchoInt(1, 2) end, "* number\n* number\n" },
+    { function() return d.EchoInt("3") end, "* string\n" },
+    { function() return d.EchoInt(nil) end, "* lua type: nil\n" },
+  }
+  for _, c in ipairs(cases) do
+    expect_report("Can't match method to call 'probe.Derived.EchoInt', candidates are:\nEchoInt(int) const\n" ..
+      "Parameters are:\n" .. c[2] .. "Caused by: no one can be used.\n", c[1])
+  end
+  local v = __const(probe.Vec(1, 2))
+  expect_report("Can't match method to call 'probe.Vec.Scale const', candidates are:\nScale(float)\n" ..
+    "Parameters are:\n* number\n" .. "Caused by: no one can be used.\n", function() return v.Scale(2) end)
+  expect_eq(v.x, 1)
+end)
+
 test("a non-const method on a const object cannot be used", function()
   local c = __const(probe.Derived())
   expect_report(
