@@ -4,7 +4,7 @@
 
 #include "anim/ClipImage.h"
 #include "anim/ClipImageBuilder.h"
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "anim/particles/ParticlesLoader.h"
 
 #include "anim/AttributeNumbers.h"
+#include "core/ContentFile.h"
 #include "core/FileUtils.h"
 #include "core/Logger.h"
 #include "core/MappedFiles.h"
@@ -9,7 +10,6 @@
 #include "core/UserFolders.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
-#include "graphics/ContentFile.h"
 
 #include <algorithm>
 #include <cstring>

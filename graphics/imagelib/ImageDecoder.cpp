@@ -1,6 +1,6 @@
 #include "graphics/imagelib/ImageDecoder.h"
 
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include <cstring>
 

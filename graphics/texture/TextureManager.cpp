@@ -1,8 +1,8 @@
 #include "graphics/texture/TextureManager.h"
 
+#include "core/ContentFile.h"
 #include "core/Logger.h"
 #include "core/TimeManager.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PixelFormats.h"

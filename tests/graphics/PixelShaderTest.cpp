@@ -1,6 +1,6 @@
 #include "graphics/device/PixelShader.h"
+#include "core/ContentFile.h"
 #include "core/PackFileSystem.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "platform/ShaderCompiler.h"

@@ -1,7 +1,7 @@
 #include "tests/support/TextureFixtures.h"
 
+#include "core/ContentFile.h"
 #include "core/PackFileSystem.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

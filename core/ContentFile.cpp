@@ -1,4 +1,4 @@
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include "core/PackFileSystem.h"
 
