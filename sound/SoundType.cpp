@@ -30,7 +30,7 @@ float CSoundType::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0
 bool CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
 {
     m_maxConcurrent = maxConcurrent;
-    if (!graphics::CContentFile::Exists(path))
+    if (!core::CContentFile::Exists(path))
         return false;
     m_path = path;
     return true;

@@ -193,7 +193,7 @@ bool CParticlesLoader::IsReadableImage(const uint8_t* bytes, size_t size)
 bool CParticlesLoader::Load()
 {
     Release();
-    graphics::CContentFile file = graphics::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
     if (file) {
         if (!IsReadableImage(file.Data(), file.Size())) {
             uint32_t magic = 0;
@@ -204,7 +204,7 @@ bool CParticlesLoader::Load()
             // rebuilt from the XML below when that is still there.
             if (magic != ParticleImageMagic)
                 return true;
-            file = graphics::CContentFile();
+            file = core::CContentFile();
         }
     }
     if (file) {

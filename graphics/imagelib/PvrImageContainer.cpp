@@ -31,7 +31,7 @@ uint8_t g_sharedBuffer[SharedBufferSize];
 template <class Use>
 bool WithImage(std::string_view path, Use&& use)
 {
-    const auto file = kx::graphics::CContentFile::Fetch(path);
+    const auto file = kx::core::CContentFile::Fetch(path);
     if (!file)
         return false;
     const uint8_t* bytes = file.Data();

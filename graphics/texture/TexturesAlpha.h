@@ -37,7 +37,7 @@ public:
 private:
     CTexturesAlpha() = default;
 
-    CContentFile m_file;
+    core::CContentFile m_file;
 };
 
 } // namespace kx::graphics

@@ -23,7 +23,7 @@ public:
     uint64_t Tell() const override { return m_position; }
 
 private:
-    CContentFile m_file;
+    core::CContentFile m_file;
     uint64_t m_position = 0;
     std::string m_path;
 };

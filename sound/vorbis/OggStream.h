@@ -42,7 +42,7 @@ private:
     void ResetCodec();
 
     COggPageReader m_reader;
-    graphics::CContentFile m_file;
+    core::CContentFile m_file;
     const uint8_t* m_fileData = nullptr;
     uint32_t m_fileSize = 0;
     uint32_t m_feedSize;
