@@ -3,10 +3,10 @@
 // files are read through the virtual file system, from names that stay inside the game's folders.
 
 #include "bindings/lua/LuaBinder.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/misc/TextConversion.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
+#include "script/ScriptPaths.h"
 
 #include <string>
 

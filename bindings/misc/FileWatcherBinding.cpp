@@ -2,10 +2,10 @@
 // that cannot be opened). The changed files reach scripts as a table of path strings.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/FileWatcher.h"
 #include "core/misc/TextConversion.h"
 #include "script/Bind.h"
+#include "script/ScriptPaths.h"
 
 #include <string>
 #include <vector>

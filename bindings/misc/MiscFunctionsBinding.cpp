@@ -2,11 +2,11 @@
 // must lie inside the game's folders (ScriptPaths); a refused path answers like a missing file.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/FileUtils.h"
 #include "core/MessageBox.h"
 #include "platform/Clipboard.h"
 #include "script/Bind.h"
+#include "script/ScriptPaths.h"
 
 #include <cstdint>
 #include <string>

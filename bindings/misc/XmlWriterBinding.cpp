@@ -2,9 +2,9 @@
 // length never reads past the script's text.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "bindings/std/StdArgs.h"
 #include "core/XmlWriter.h"
+#include "script/ScriptPaths.h"
 
 #include <algorithm>
 

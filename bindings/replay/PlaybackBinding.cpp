@@ -1,10 +1,10 @@
 // kx.replay.CPlayback: no constructor, scripts use the engine's player. A nil path, or one outside the
 // game's folders, loads nothing.
 
-#include "bindings/misc/ScriptPaths.h"
 #include "bindings/replay/ReplayBinder.h"
 #include "gui/replay/Playback.h"
 #include "script/Bind.h"
+#include "script/ScriptPaths.h"
 
 namespace kx::bindings {
 

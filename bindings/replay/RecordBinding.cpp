@@ -1,10 +1,10 @@
 // kx.replay.CRecord: no constructor, scripts use the engine's recorder. A nil path, or one outside the
 // game's folders, saves nothing.
 
-#include "bindings/misc/ScriptPaths.h"
 #include "bindings/replay/ReplayBinder.h"
 #include "gui/replay/Record.h"
 #include "script/Bind.h"
+#include "script/ScriptPaths.h"
 
 namespace kx::bindings {
 

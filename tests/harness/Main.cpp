@@ -4,7 +4,6 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -12,6 +11,7 @@
 #include "core/misc/TextConversion.h"
 #include "game/PlayerData.h"
 #include "script/FrameworkBinder.h"
+#include "script/ScriptPaths.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/harness/TestLua.h"

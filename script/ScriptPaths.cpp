@@ -1,4 +1,4 @@
-#include "bindings/misc/ScriptPaths.h"
+#include "script/ScriptPaths.h"
 
 #include "core/Application.h"
 #include "core/FileFunctions.h"
