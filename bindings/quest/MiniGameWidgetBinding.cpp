@@ -2,6 +2,7 @@
 #include "bindings/quest/QuestDeclarers.h"
 #include "quest/MiniGameWidget.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -10,20 +11,20 @@ namespace {
 using kminigames::CMiniGameWidget;
 
 template <CMiniGameWidget::Handler H>
-void SetName(CMiniGameWidget& w, const char* name)
+void SetName(CMiniGameWidget& w, kxbind::i::Text<char> name)
 {
-    w.SetHandlerName(H, name ? name : "");
+    w.SetHandlerName(H, name.data);
 }
 template <CMiniGameWidget::Handler H>
 const char* GetName(const CMiniGameWidget& w)
 {
     return w.GetHandlerName(H).c_str();
 }
-void SetGroup(CMiniGameWidget& w, const char* group) { w.SetGroupScriptName(group ? group : ""); }
+void SetGroup(CMiniGameWidget& w, kxbind::i::Text<char> group) { w.SetGroupScriptName(group.data); }
 const char* GetGroup(const CMiniGameWidget& w) { return w.GetGroupScriptName().c_str(); }
-void SetOnLoad(CMiniGameWidget& w, const char* function, const char* lua)
+void SetOnLoad(CMiniGameWidget& w, kxbind::i::Text<char> function, kxbind::i::Text<char> lua)
 {
-    w.SetOnLoadScriptName(function ? function : "", lua ? lua : "");
+    w.SetOnLoadScriptName(function.data, lua.data);
 }
 const char* GetOnLoad(const CMiniGameWidget& w) { return w.GetOnLoadScriptName().c_str(); }
 const char* GetLuaTableName(const CMiniGameWidget& w)

@@ -190,7 +190,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
     std::filesystem::create_directories(scratch, ec);
-    kx::bindings::AddScriptFileRoot(scratch);
+    kxbind::AddScriptFileRoot(scratch);
     lua_pushstring(L, scratch.string().c_str());
     lua_setglobal(L, "__kxtest_scratch");
     lua_pushstring(L, log.string().c_str());
