@@ -2,8 +2,8 @@
 // intersection strict. 16-bit rectangles compare full sums but store every computed field in 16 bits.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ValueMath.h"
 #include "core/misc/Rect.h"
+#include "core/misc/ValueMath.h"
 #include "core/misc/Vector.h"
 #include "script/Bind.h"
 

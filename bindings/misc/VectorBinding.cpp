@@ -3,9 +3,9 @@
 // truncated before it is subtracted).
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ValueMath.h"
 #include "bindings/std/StdArgs.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/misc/ValueMath.h"
 #include "core/misc/Vector.h"
 
 namespace kxbind::i {
