@@ -10,6 +10,10 @@
 
 namespace kxbind::i {
 
+using kx::misc::Bits;
+using kx::misc::LowInt;
+using kx::misc::TruncateToInt;
+
 namespace {
 
 using kx::misc::FloatMatrix;
