@@ -54,7 +54,7 @@ uint32_t CClipsLoader::GetClipCount() const
 bool CClipsLoader::Load()
 {
     Release();
-    graphics::CContentFile file = graphics::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
     if (!file || !LoadBindump(std::move(file)))
         BuildFromXml();
     KX_LOG(Channel, diag::LogInfo, "Clips loaded");
@@ -62,7 +62,7 @@ bool CClipsLoader::Load()
 }
 
 // False only when the XML should be read in place of the file.
-bool CClipsLoader::LoadBindump(graphics::CContentFile file)
+bool CClipsLoader::LoadBindump(core::CContentFile file)
 {
     uint32_t magic = 0;
     if (file.Size() >= 4)

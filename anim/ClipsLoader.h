@@ -4,7 +4,7 @@
 
 #include "anim/ClipImage.h"
 #include "anim/ClipImageBuilder.h"
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ public:
 
 private:
     CClipsLoader() = default;
-    bool LoadBindump(graphics::CContentFile file);
+    bool LoadBindump(core::CContentFile file);
     void BuildFromXml();
 
     const uint8_t* m_image = nullptr;
@@ -49,7 +49,7 @@ private:
     // Compiled in this run, or a file whose missing hashes had to be filled into a copy.
     std::vector<uint64_t> m_owned;
     bool m_compiled = false;
-    graphics::CContentFile m_file;
+    core::CContentFile m_file;
 };
 
 } // namespace kx::misc::anim

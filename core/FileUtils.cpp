@@ -245,11 +245,13 @@ void EnumFolderFiles(const char* folder, FolderFileCallback callback, void* user
     }
 }
 
-uint32_t CalcCRC(const void* bytes, size_t count)
+uint32_t CalcCRC(const void* bytes, size_t count) { return ContinueCRC(0, bytes, count); }
+
+uint32_t ContinueCRC(uint32_t crc, const void* bytes, size_t count)
 {
     const auto& table = CrcTable();
     const auto* p = static_cast<const uint8_t*>(bytes);
-    uint32_t c = 0;
+    uint32_t c = crc;
     for (size_t i = 0; i < count; ++i)
         c = (c >> 8) ^ table[(c ^ p[i]) & 0xFF];
     return c;

@@ -38,6 +38,8 @@ void EnumFolderFiles(const char* folder, FolderFileCallback callback, void* user
 // CRC-32 over the reflected polynomial 0xEDB88320 with initial value 0 and no final inversion
 // ("123456789" gives 0x2DFD2D88).
 uint32_t CalcCRC(const void* bytes, size_t count);
+// The CRC of bytes that follow those whose CRC is crc: CalcCRC of a whole, fed in pieces.
+uint32_t ContinueCRC(uint32_t crc, const void* bytes, size_t count);
 // CalcCRC of the whole file; 0xFFFFFFFF when it cannot be mapped (missing or empty).
 uint32_t CalcFileCRC(std::u16string_view path);
 

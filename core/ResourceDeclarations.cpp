@@ -1,7 +1,7 @@
 #include "core/ResourceDeclarations.h"
 
+#include "core/ContentFile.h"
 #include "core/Logger.h"
-#include "core/PackFileSystem.h"
 #include "core/misc/TextConversion.h"
 
 #include <climits>
@@ -157,13 +157,8 @@ DeclarationGroup* DeclarationGroup::FindGroup(std::string_view wanted, bool recu
 
 void CResourceDeclarations::LoadFile(const char* path, const char* group)
 {
-    CPackFileSystem& files = CPackFileSystem::Instance();
-    size_t size = 0;
-    const uint8_t* data = files.GetFile(path, size);
-    if (!data)
-        return;
-    Load(reinterpret_cast<const char*>(data), size, group);
-    files.ReleaseFile(data);
+    if (const CContentFile file = CContentFile::Fetch(path ? path : ""))
+        Load(reinterpret_cast<const char*>(file.Data()), file.Size(), group);
 }
 
 void CResourceDeclarations::Load(const char* data, size_t size, const char* group)

@@ -1,9 +1,9 @@
 #include "core/Settings.h"
 
+#include "core/ContentFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
-#include "core/PackFileSystem.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
 
@@ -16,17 +16,7 @@ namespace {
 bool ReadDiskFile(const std::string& path, std::string& bytes) { return ReadRegularFile(path, bytes); }
 
 // Property files are game content: the language folder and "game.pack" apply to them like to every other file.
-bool ReadContentFile(const std::string& path, std::string& bytes)
-{
-    CPackFileSystem& files = CPackFileSystem::Instance();
-    size_t size = 0;
-    const uint8_t* data = files.GetFile(path.c_str(), size);
-    if (!data)
-        return false;
-    bytes.assign(reinterpret_cast<const char*>(data), size);
-    files.ReleaseFile(data);
-    return true;
-}
+bool ReadContentFile(const std::string& path, std::string& bytes) { return CContentFile::ReadText(path, bytes); }
 
 CSettings::ContentReader& Reader()
 {

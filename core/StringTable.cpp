@@ -1,5 +1,6 @@
 #include "core/StringTable.h"
 
+#include "core/ContentFile.h"
 #include "core/FileFunctions.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -151,40 +152,32 @@ void CStringTable::Load() { Load(core::CPackFileSystem::Instance()); }
 void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
-    size_t size = 0;
     uint32_t magic = MagicDump;
-    const uint8_t* p = fs.GetFile(DumpName, size);
-    if (!p) {
+    // Aligned: the texts are read in place as UTF-16.
+    core::CContentFile image = core::CContentFile::Fetch(fs, DumpName, true);
+    if (!image) {
         magic = MagicUtf16;
-        p = fs.GetFile(Utf16Name, size);
+        image = core::CContentFile::Fetch(fs, Utf16Name, true);
     }
-    if (p) {
-        if (ValidImage(p, size, magic)) {
-            if (reinterpret_cast<uintptr_t>(p) % alignof(char16_t) == 0) {
-                m_image = p;
-                m_borrowed = p;
-                m_fs = &fs;
-            } else {
-                m_owned.assign(p, p + size);
-                fs.ReleaseFile(p);
-                m_image = m_owned.data();
-            }
-            m_size = size;
+    if (image) {
+        if (ValidImage(image.Data(), image.Size(), magic)) {
+            m_image = image.Data();
+            m_size = image.Size();
+            m_file = std::move(image);
             return;
         }
         // The bindump is not looked at again, so a bad one hides a good UTF-16 image.
         diag::ShowA("Error", CorruptText);
-        fs.ReleaseFile(p);
     }
 
-    const uint8_t* xml = fs.GetFile(XmlName, size);
+    const core::CContentFile xml = core::CContentFile::Fetch(fs, XmlName);
     if (!xml) {
         KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data");
         return;
     }
     XmlCollect collect;
-    ParseXml(reinterpret_cast<const char*>(xml), size, &collect, nullptr, OnAttribute, nullptr, nullptr, OnText);
-    fs.ReleaseFile(xml);
+    ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &collect, nullptr, OnAttribute, nullptr, nullptr,
+             OnText);
     m_owned = BuildImage(std::move(collect.texts));
     m_image = m_owned.data();
     m_size = m_owned.size();
@@ -192,10 +185,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 
 void CStringTable::FreeData()
 {
-    if (m_borrowed && m_fs)
-        m_fs->ReleaseFile(m_borrowed);
-    m_borrowed = nullptr;
-    m_fs = nullptr;
+    m_file.Release();
     m_owned.clear();
     m_owned.shrink_to_fit();
     m_image = nullptr;

@@ -3,6 +3,8 @@
 // "$12"; FormatByStringsID replaces such references. Loaded once from a binary image ("S16L" layout: magic,
 // count, sorted (id, offset) index, zero-terminated UTF-16LE texts) or built from "properties/strings.xml".
 
+#include "core/ContentFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,9 +51,8 @@ public:
 private:
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
-    std::vector<uint8_t> m_owned; // built from XML, or a borrowed image copied for alignment
-    const void* m_borrowed = nullptr;
-    core::CPackFileSystem* m_fs = nullptr;
+    std::vector<uint8_t> m_owned; // built from XML
+    core::CContentFile m_file;    // a binary image read as it is
 };
 
 } // namespace kx::misc

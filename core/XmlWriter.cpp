@@ -1,6 +1,7 @@
 #include "core/XmlWriter.h"
 
 #include "core/FileFunctions.h"
+#include "core/FileUtils.h"
 #include "core/Logger.h"
 #include "core/SafeFile.h"
 #include "core/misc/TextConversion.h"
@@ -15,17 +16,21 @@ namespace {
 constexpr const char* Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // The file holds what a text-mode write of old produced: every LF preceded by a CR.
-bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size)
+bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size, uint32_t& crc)
 {
+    const auto put = [&](const char* bytes, size_t count) {
+        crc = misc::ContinueCRC(crc, bytes, count);
+        return out.Write(bytes, count);
+    };
     size_t start = 0;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] != '\n')
             continue;
-        if (!out.Write(data + start, i - start) || !out.Write("\r\n", 2))
+        if (!put(data + start, i - start) || !put("\r\n", 2))
             return false;
         start = i + 1;
     }
-    return out.Write(data + start, size - start);
+    return put(data + start, size - start);
 }
 } // namespace
 
@@ -69,8 +74,9 @@ std::string CXmlWriter::GetText() const
     return out;
 }
 
-bool CXmlWriter::SaveToFile(std::u16string_view path) const
+bool CXmlWriter::SaveToFile(std::u16string_view path, uint32_t* crc) const
 {
+    uint32_t written = 0;
     core::CSafeFileWriter out(core::NarrowPath(path));
     if (!out.Open()) {
         KX_LOG("xmlwriter", diag::LogError, "Cannot open file to save (\"%s\")", out.GetTarget().c_str());
@@ -78,11 +84,13 @@ bool CXmlWriter::SaveToFile(std::u16string_view path) const
     }
     bool ok = true;
     for (size_t i = 0; i < m_blocks.size() && ok; ++i)
-        ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used);
+        ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used, written);
     if (!ok || !out.Commit()) {
         KX_LOG("xmlwriter", diag::LogError, "Cannot write file to save (\"%s\")", out.GetTarget().c_str());
         return false;
     }
+    if (crc)
+        *crc = written;
     return true;
 }
 

@@ -26,7 +26,8 @@ public:
 
     // Writes the whole text, every line feed stored as CR LF, through a temporary file renamed over the target,
     // so an interrupted save never leaves a cut file behind. Logs and returns false on failure; the text stays.
-    bool SaveToFile(std::u16string_view path) const;
+    // With crc, it receives the CalcCRC of the bytes written (as they are on disk, CR LF included).
+    bool SaveToFile(std::u16string_view path, uint32_t* crc = nullptr) const;
 
     // Expires when the writer is destroyed: elements that outlive their writer (script-owned ones may) then
     // write nothing.

@@ -4,7 +4,6 @@
 
 #include "core/Logger.h"
 #include "core/MessageBox.h"
-#include "core/PackFileSystem.h"
 #include "core/SafeFile.h"
 #include "core/SettingReaders.h"
 #include "core/Settings.h"
@@ -623,8 +622,7 @@ CQuestData::~CQuestData() { Free(); }
 
 void CQuestData::Free()
 {
-    if (m_image && !m_built)
-        kx::core::CPackFileSystem::Instance().ReleaseFile(m_image);
+    m_file.Release();
     m_owned.clear();
     m_owned.shrink_to_fit();
     m_image = nullptr;
@@ -674,21 +672,20 @@ bool CQuestData::SetImage(std::vector<uint8_t> image)
 void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
 {
     Free();
-    auto& files = kx::core::CPackFileSystem::Instance();
-    size_t size = 0;
-    if (const uint8_t* file = files.GetFile(dumpPath.c_str(), size)) {
-        if (size < 4 || (file[0] | file[1] << 8 | file[2] << 16 | uint32_t(file[3]) << 24) != Magic) {
-            files.ReleaseFile(file);
+    if (kx::core::CContentFile file = kx::core::CContentFile::Fetch(dumpPath)) {
+        const uint8_t* bytes = file.Data();
+        const size_t size = file.Size();
+        if (size < 4 || (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24) != Magic) {
             kx::diag::ShowA("Error", "quest.bindump has incompatible version.");
             return;
         }
-        if (Validate(file, size)) {
-            m_image = file;
+        if (Validate(bytes, size)) {
+            m_image = bytes;
             m_size = size;
             m_built = false;
+            m_file = std::move(file);
             return;
         }
-        files.ReleaseFile(file);
         KX_LOG("quest", kx::diag::LogError, "%s is damaged: the quest is built from %s instead", dumpPath.c_str(),
                xmlPath.c_str());
     }

@@ -3,6 +3,7 @@
 // file exists, from which the game builds the one level it plays. The image is checked in full before use: a
 // damaged one is dropped (the XML is used instead) and never read out of bounds.
 
+#include "core/ContentFile.h"
 #include "quest/Level.h"
 
 #include <cstddef>
@@ -55,6 +56,7 @@ private:
     size_t m_size = 0;
     bool m_built = false;
     std::vector<uint8_t> m_owned;
+    kx::core::CContentFile m_file; // the binary image, read in place
 };
 
 } // namespace qe

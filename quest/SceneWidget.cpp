@@ -268,19 +268,19 @@ bool CSceneWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int ke
 {
     if (CWidget::OnMouseDown(pos, button, keyboardState, broadcast))
         return true;
-    const Vector<int> o = OriginInt();
-    const Vector<int> s = ToScene(pos);
-    ClickDispatch({s.X + o.X, s.Y + o.Y});
+    ClickDispatch(ToScene(pos));
     return true;
 }
 
-bool CSceneWidget::ClickDispatch(const IntVector& p)
+bool CSceneWidget::ClickDispatch(const Vector<int>& scenePoint)
 {
+    // The scripts and the size test take the widget point: the scene point with the origin back on.
     const Vector<int> o = OriginInt();
+    const IntVector p{scenePoint.X + o.X, scenePoint.Y + o.Y};
     const FloatVector abs = GetAbsPos(true);
     const Vector<float> clickPos(abs.X + float(p.X), abs.Y + float(p.Y));
     if (m_scene) {
-        if (CBaseSceneObject* hit = HitTest(Vector<float>(float(p.X - o.X), float(p.Y - o.Y)))) {
+        if (CBaseSceneObject* hit = HitTest(Vector<float>(float(scenePoint.X), float(scenePoint.Y)))) {
             RunMouseCickScript(hit, clickPos);
             return p.X <= m_size.X && p.Y <= m_size.Y;
         }

@@ -56,7 +56,7 @@ public:
 
 private:
     void ApplyTemplate(const std::string& name, const kx::core::CSettingsGroup& templates);
-    bool ClickDispatch(const IntVector& p);
+    bool ClickDispatch(const kx::misc::Vector<int>& scenePoint);
     void Close(bool argument);
     kx::misc::Vector<int> OriginInt() const { return {int(m_origin.X), int(m_origin.Y)}; }
     // A widget point with the transformation undone, relative to the origin.

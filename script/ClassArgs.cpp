@@ -2,12 +2,23 @@
 
 #include "core/misc/TextConversion.h"
 #include "script/GenericClass.h"
+#include "script/Guard.h"
 #include "script/Host.h"
 #include "script/Overloads.h"
 
 #include <string>
 
 namespace kxbind::i {
+
+void FailCall(const char* text)
+{
+    CHost* host = CHost::GetCurrentHost();
+    if (!host)
+        throw LuaError(text); // raised by the guard of the running call
+    host->Error("%s", text);
+    // A host that shows its reports returns here: the call yields nothing.
+    throw CallAborted{};
+}
 
 uint32_t MatchBoolParam(lua_State* L, int index)
 {

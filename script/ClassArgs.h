@@ -22,6 +22,9 @@ class GenericClass;
 // Thrown when an argument cannot be produced after the host's report returned: the call is dropped.
 struct CallAborted {};
 
+// Reports through the calling host and abandons the call; the receiver stays as it was.
+[[noreturn]] void FailCall(const char* text);
+
 // Scores and extractions of the basic types are inline: they run on every bound call.
 inline uint32_t MatchNumberParam(lua_State* L, int index)
 {

@@ -1,6 +1,6 @@
 #include "script/ScriptFiles.h"
 
-#include "core/PackFileSystem.h"
+#include "core/ContentFile.h"
 
 namespace kx::lua {
 
@@ -11,22 +11,13 @@ CScriptFiles::Enumerator g_enumerator;
 // The virtual file system: language variant and "game.pack" before the disk.
 bool ReadThroughFileSystem(const std::string& path, std::string& bytes)
 {
-    auto& files = kx::core::CPackFileSystem::Instance();
-    size_t size = 0;
-    const uint8_t* data = files.GetFile(path.c_str(), size);
-    if (!data)
-        return false;
-    bytes.assign(reinterpret_cast<const char*>(data), size);
-    files.ReleaseFile(data);
-    return true;
+    return kx::core::CContentFile::ReadText(path, bytes);
 }
 
 std::vector<std::string> EnumerateThroughFileSystem(const std::string& prefix)
 {
     std::vector<std::string> names;
-    kx::core::CPackFileSystem::Instance().EnumFiles(
-        prefix.c_str(),
-        [](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); }, &names);
+    kx::core::CContentFile::Enumerate(prefix, [&](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 } // namespace

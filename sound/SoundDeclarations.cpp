@@ -207,7 +207,7 @@ void CSoundDeclarations::Release()
 bool CSoundDeclarations::Load()
 {
     Release();
-    graphics::CContentFile file = graphics::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
     if (file) {
         if (IsWellFormed(file.Data(), file.Size())) {
             m_image = file.Data();
@@ -224,7 +224,7 @@ bool CSoundDeclarations::Load()
 bool CSoundDeclarations::LoadXml(std::string_view path)
 {
     Release();
-    graphics::CContentFile xml = graphics::CContentFile::Fetch(path);
+    core::CContentFile xml = core::CContentFile::Fetch(path);
     if (!xml)
         return false;
     const std::vector<uint8_t> image = Compile(reinterpret_cast<const char*>(xml.Data()), xml.Size());

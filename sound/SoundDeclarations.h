@@ -2,8 +2,8 @@
 // The sound declarations: one 352-byte record per declared sound, read from "properties/sounds.bindump"
 // or compiled from "properties/sounds.xml". The audio manager builds its sound types from them.
 
+#include "core/ContentFile.h"
 #include "core/String.h"
-#include "graphics/ContentFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +64,7 @@ private:
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
     std::unique_ptr<uint64_t[]> m_owned;
-    graphics::CContentFile m_file;
+    core::CContentFile m_file;
 };
 
 } // namespace kx::core

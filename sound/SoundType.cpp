@@ -1,8 +1,8 @@
 #include "sound/SoundType.h"
 
+#include "core/ContentFile.h"
 #include "core/GroupTimer.h"
 #include "core/Timer.h"
-#include "graphics/ContentFile.h"
 #include "sound/openal/OpenALPool.h"
 
 namespace kx::sound {
@@ -30,7 +30,7 @@ float CSoundType::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0
 bool CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
 {
     m_maxConcurrent = maxConcurrent;
-    if (!graphics::CContentFile::Exists(path))
+    if (!core::CContentFile::Exists(path))
         return false;
     m_path = path;
     return true;

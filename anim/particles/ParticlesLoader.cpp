@@ -1,6 +1,7 @@
 #include "anim/particles/ParticlesLoader.h"
 
 #include "anim/AttributeNumbers.h"
+#include "core/ContentFile.h"
 #include "core/FileUtils.h"
 #include "core/Logger.h"
 #include "core/MappedFiles.h"
@@ -9,7 +10,6 @@
 #include "core/UserFolders.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/XmlReader.h"
-#include "graphics/ContentFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,7 +193,7 @@ bool CParticlesLoader::IsReadableImage(const uint8_t* bytes, size_t size)
 bool CParticlesLoader::Load()
 {
     Release();
-    graphics::CContentFile file = graphics::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
     if (file) {
         if (!IsReadableImage(file.Data(), file.Size())) {
             uint32_t magic = 0;
@@ -204,7 +204,7 @@ bool CParticlesLoader::Load()
             // rebuilt from the XML below when that is still there.
             if (magic != ParticleImageMagic)
                 return true;
-            file = graphics::CContentFile();
+            file = core::CContentFile();
         }
     }
     if (file) {

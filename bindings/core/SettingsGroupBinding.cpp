@@ -76,7 +76,8 @@ GenericClass* DeclareSettingsGroup(const char* name)
         .Function(
             "AddValue", +[](G& g, const Name& n, Text text) { g.ReplaceValue(kx::misc::InternedString(n), text); })
         .Function(
-            "AddValue", +[](G& g, const char* n, const char* t) { g.ReplaceValue(Name(n ? n : ""), t ? t : ""); })
+            "AddValue",
+            +[](G& g, kxbind::i::Text<char> n, kxbind::i::Text<char> t) { g.ReplaceValue(Name(n.data), t.data); })
         .Function(
             "IsValue", +[](const G& g, const Name& n) { return g.IsValue(n); })
         .Function(

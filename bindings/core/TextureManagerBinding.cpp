@@ -4,6 +4,7 @@
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 #include <string>
 
@@ -37,7 +38,7 @@ GenericClass* DeclareTextureManager(const char* name)
         .Function("GetItemId", &GetItemId)
         .Function(
             "PreloadSurfacesByPrefix",
-            +[](CTextureManager& m, const char* p) { m.PreloadSurfacesByPrefix(p ? p : ""); })
+            +[](CTextureManager& m, kxbind::i::Text<char> p) { m.PreloadSurfacesByPrefix(p.data); })
         .Method("StopSurfacesPreloading", &CTextureManager::StopSurfacesPreloading)
         .Method("UnloadAllOnDemandSurfaces", &CTextureManager::UnloadAllOnDemandSurfaces);
     return cls;

@@ -4,23 +4,9 @@
 #include "core/misc/TextConversion.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
+#include "script/TextArgs.h"
 
 #include <string>
-
-namespace kx::diag {
-
-void LogA(const char* channel, LogLevel level, const char* text)
-{
-    CLogger::Instance().Write(channel ? channel : "", level, text ? text : "");
-}
-
-void LogW(const char* channel, LogLevel level, const char16_t* text)
-{
-    const std::string utf8 = text ? misc::WideToUtf8Uncapped(text) : std::string();
-    CLogger::Instance().Write(channel ? channel : "", level, utf8);
-}
-
-} // namespace kx::diag
 
 namespace kx::lua {
 
@@ -33,12 +19,21 @@ constexpr IntConstant kLevels[] = {{"LogError", diag::LogError},
                                    {"LogInfo", diag::LogInfo},
                                    {"LogTrace", diag::LogTrace}};
 
-std::u16string_view Wide(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+// One log line whose message is the text exactly as given (never a format); nil writes an empty message.
+void LogA(Text<char> channel, diag::LogLevel level, Text<char> text)
+{
+    diag::CLogger::Instance().Write(channel, level, text.data);
+}
+
+void LogW(Text<char> channel, diag::LogLevel level, Text<char16_t> text)
+{
+    diag::CLogger::Instance().Write(channel, level, misc::WideToUtf8Uncapped(text.data));
+}
 
 void ShowA2(const char* caption, const char* text) { diag::ShowA(caption, text); }
 void ShowA1(const char* text) { diag::ShowA(text); }
-void ShowW2(const char16_t* caption, const char16_t* text) { diag::ShowW(Wide(caption), Wide(text)); }
-void ShowW1(const char16_t* text) { diag::ShowW(Wide(text)); }
+void ShowW2(Text<char16_t> caption, Text<char16_t> text) { diag::ShowW(caption.data, text.data); }
+void ShowW1(Text<char16_t> text) { diag::ShowW(text.data); }
 
 } // namespace
 
@@ -53,7 +48,7 @@ void BindDiag(CLua& lua)
         .AddFunction(DeclareFunction("ShowA", &ShowA2));
     NamespaceDeclaration* diagNs = kxbind::CHost::CreateNamespaceDeclaration("diag");
     AddConstants(*diagNs, kLevels);
-    diagNs->AddFunction(DeclareFunction("LogA", &diag::LogA)).AddFunction(DeclareFunction("LogW", &diag::LogW));
+    diagNs->AddFunction(DeclareFunction("LogA", &LogA)).AddFunction(DeclareFunction("LogW", &LogW));
     diagNs->AddNamespace(message);
     NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kx->AddNamespace(diagNs);

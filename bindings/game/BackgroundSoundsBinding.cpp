@@ -1,6 +1,7 @@
 // "CBackgroundSounds" in "game", and "game.g_BackgroundSounds.Instance". Names come in as Lua strings.
 #include "bindings/game/GameDeclarers.h"
 #include "game/sound/BackgroundSounds.h"
+#include "script/TextArgs.h"
 
 #include <string>
 
@@ -10,18 +11,18 @@ namespace {
 
 using game::CBackgroundSounds;
 
-std::string Text(const char* text) { return text ? text : ""; }
+using kxbind::i::Text;
 
-int InsertSound(CBackgroundSounds& s, const char* name, float delay, float minPause, float maxPause, bool loop)
+int InsertSound(CBackgroundSounds& s, Text<char> name, float delay, float minPause, float maxPause, bool loop)
 {
-    return s.InsertSound(Text(name), delay, minPause, maxPause, loop);
+    return s.InsertSound(name.data, delay, minPause, maxPause, loop);
 }
-void AddSceneInfoToSound(CBackgroundSounds& s, int index, const char* scene, float factor)
+void AddSceneInfoToSound(CBackgroundSounds& s, int index, Text<char> scene, float factor)
 {
-    s.AddSceneInfoToSound(index, Text(scene), factor);
+    s.AddSceneInfoToSound(index, scene.data, factor);
 }
-void Stop(CBackgroundSounds& s, const char* name) { s.Stop(Text(name)); }
-void UpdateSoundsVolume(CBackgroundSounds& s, const char* scene) { s.UpdateSoundsVolume(Text(scene)); }
+void Stop(CBackgroundSounds& s, Text<char> name) { s.Stop(name.data); }
+void UpdateSoundsVolume(CBackgroundSounds& s, Text<char> scene) { s.UpdateSoundsVolume(scene.data); }
 
 } // namespace
 

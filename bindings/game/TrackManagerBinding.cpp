@@ -1,6 +1,7 @@
 // "CTrackManager" in "game", and "game.g_TrackManager.Instance". Group ids come in as Lua strings.
 #include "bindings/game/GameDeclarers.h"
 #include "game/sound/TrackManager.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -8,8 +9,8 @@ namespace {
 
 using game::CTrackManager;
 
-void SetActiveGroup(CTrackManager& m, const char* id) { m.SetActiveGroup(CTrackManager::Name(id ? id : "")); }
-void ReplayGroup(CTrackManager& m, const char* id) { m.ReplayGroup(CTrackManager::Name(id ? id : "")); }
+void SetActiveGroup(CTrackManager& m, kxbind::i::Text<char> id) { m.SetActiveGroup(CTrackManager::Name(id.data)); }
+void ReplayGroup(CTrackManager& m, kxbind::i::Text<char> id) { m.ReplayGroup(CTrackManager::Name(id.data)); }
 
 } // namespace
 

@@ -3,17 +3,18 @@
 #include "bindings/graphics/GraphicsBinder.h"
 #include "graphics/video/Flash.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
 namespace {
 using graphics::CFlash;
-void SetVariable(CFlash& f, const char16_t* name, const char16_t* value)
+void SetVariable(CFlash& f, kxbind::i::Text<char16_t> name, kxbind::i::Text<char16_t> value)
 {
-    f.SetVariable(name ? name : u"", value ? value : u"");
+    f.SetVariable(name.data, value.data);
 }
 // A new wide string owned by the script.
-std::u16string GetVariable(CFlash& f, const char16_t* name) { return f.GetVariable(name ? name : u""); }
+std::u16string GetVariable(CFlash& f, kxbind::i::Text<char16_t> name) { return f.GetVariable(name.data); }
 } // namespace
 
 kxbind::i::GenericClass* DeclareFlash()

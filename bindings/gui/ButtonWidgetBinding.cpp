@@ -5,6 +5,7 @@
 #include "core/misc/TextConversion.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -12,7 +13,7 @@ namespace {
 
 using gui::CButtonWidget;
 
-void SetText(CButtonWidget& b, const char16_t* text) { b.SetText(text ? text : u""); }
+void SetText(CButtonWidget& b, kxbind::i::Text<char16_t> text) { b.SetText(text.data); }
 std::string GetText(const CButtonWidget& b) { return misc::ToAnsi(b.GetText()); }
 const char* GetTextC(const CButtonWidget& b)
 {

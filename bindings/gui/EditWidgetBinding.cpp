@@ -6,6 +6,7 @@
 #include "graphics/text/Font.h"
 #include "gui/widgets/EditWidget.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -13,7 +14,7 @@ namespace {
 
 using gui::CEditWidget;
 
-void SetText(CEditWidget& e, const char16_t* text) { e.SetText(WideArg(text)); }
+void SetText(CEditWidget& e, kxbind::i::Text<char16_t> text) { e.SetText(text.data); }
 const char16_t* GetText(const CEditWidget& e) { return WideResult(e.GetText()); }
 void SetMaxChars(CEditWidget& e, int count) { e.SetMaxChars(count < 0 ? 0u : unsigned(count)); }
 void SetTextJustification(CEditWidget& e, int justification)

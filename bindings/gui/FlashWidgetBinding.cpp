@@ -5,14 +5,15 @@
 #include "graphics/video/Flash.h"
 #include "gui/widgets/FlashWidget.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
 namespace {
 
-void LoadMovie(gui::CFlashWidget& f, const char16_t* path, int width, int height, const char* name)
+void LoadMovie(gui::CFlashWidget& f, kxbind::i::Text<char16_t> path, int width, int height, kxbind::i::Text<char> name)
 {
-    f.LoadMovie(WideArg(path), width, height, Id(name ? name : ""));
+    f.LoadMovie(path.data, width, height, Id(name.data));
 }
 
 } // namespace

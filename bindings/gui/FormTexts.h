@@ -1,6 +1,6 @@
 #pragma once
-// Texts and colours as the form controls' bindings pass them: wide texts from Lua (a null text is empty),
-// wide results kept until the next call, and colours as packed 0xAARRGGBB numbers.
+// Texts and colours as the form controls' bindings pass them: wide results kept until the next call, and colours as
+// packed 0xAARRGGBB numbers.
 
 #include "core/misc/Color.h"
 
@@ -8,8 +8,6 @@
 #include <string>
 
 namespace kx::bindings {
-
-inline std::u16string WideArg(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
 // The text lives until the next call, long enough for the binding to copy it into Lua.
 inline const char16_t* WideResult(std::u16string text)

@@ -6,6 +6,7 @@
 #include "graphics/text/Font.h"
 #include "gui/widgets/LabelWidget.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -13,7 +14,7 @@ namespace {
 
 using gui::CLabelWidget;
 
-void SetText(CLabelWidget& l, const char16_t* text) { l.SetText(WideArg(text)); }
+void SetText(CLabelWidget& l, kxbind::i::Text<char16_t> text) { l.SetText(text.data); }
 const char16_t* GetText(const CLabelWidget& l) { return WideResult(l.GetText()); }
 
 } // namespace

@@ -3,15 +3,16 @@
 // indices (negative ones lie past every line) and wide texts.
 
 #include "bindings/gui/FormTexts.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings::lines {
 
 inline unsigned Index(int index) { return index < 0 ? 0xFFFFFFFFu : unsigned(index); }
 
 template <class W>
-void AddLine(W& w, const char16_t* text)
+void AddLine(W& w, kxbind::i::Text<char16_t> text)
 {
-    w.AddLine(WideArg(text));
+    w.AddLine(text.data);
 }
 template <class W>
 const char16_t* GetLine(const W& w, int index)
@@ -19,15 +20,15 @@ const char16_t* GetLine(const W& w, int index)
     return WideResult(w.GetLine(Index(index)));
 }
 template <class W>
-void SetLine(W& w, int index, const char16_t* text)
+void SetLine(W& w, int index, kxbind::i::Text<char16_t> text)
 {
-    w.SetLine(Index(index), WideArg(text));
+    w.SetLine(Index(index), text.data);
 }
 // -1 when no line has the text.
 template <class W>
-int FindLine(const W& w, const char16_t* text)
+int FindLine(const W& w, kxbind::i::Text<char16_t> text)
 {
-    return int(w.FindLine(WideArg(text)));
+    return int(w.FindLine(text.data));
 }
 template <class W>
 void RemoveLine(W& w, int index)

@@ -3,6 +3,7 @@
 #include "graphics/Renderer.h"
 #include "gui/widgets/LuaWidget.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -10,8 +11,8 @@ namespace {
 
 using gui::CLuaWidget;
 
-void SetLua(CLuaWidget& w, const char* id) { w.SetLua(id ? id : ""); }
-void SetOverloadTable(CLuaWidget& w, const char* table) { w.SetOverloadTable(table ? table : ""); }
+void SetLua(CLuaWidget& w, kxbind::i::Text<char> id) { w.SetLua(id.data); }
+void SetOverloadTable(CLuaWidget& w, kxbind::i::Text<char> table) { w.SetOverloadTable(table.data); }
 const char* GetOverloadTable(const CLuaWidget& w) { return w.GetOverloadTable().c_str(); }
 CLuaWidget* MakeLuaWidget(const gui::CBaseWidget::Id& id, unsigned layer, int broadcastMask)
 {

@@ -6,6 +6,7 @@
 #include "gui/editor/TreeWidget.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
+#include "script/TextArgs.h"
 
 #include <vector>
 
@@ -32,14 +33,14 @@ constexpr kxbind::i::IntConstant kNodeFlags[] = {
 };
 
 // The handler calls into the script that installs it, or into the host given.
-void SetEventHandler(CTreeWidget& tree, const char* function)
+void SetEventHandler(CTreeWidget& tree, kxbind::i::Text<char> function)
 {
     if (auto* host = dynamic_cast<lua::CLua*>(kxbind::CHost::GetCurrentHost()))
-        tree.SetEventHandler(*host, function ? function : "");
+        tree.SetEventHandler(*host, function.data);
 }
-void SetEventHandlerOf(CTreeWidget& tree, lua::CLua& host, const char* function)
+void SetEventHandlerOf(CTreeWidget& tree, lua::CLua& host, kxbind::i::Text<char> function)
 {
-    tree.SetEventHandler(host, function ? function : "");
+    tree.SetEventHandler(host, function.data);
 }
 // A node's neighbour: read-only from a read-only node.
 template <auto Get, class Node>

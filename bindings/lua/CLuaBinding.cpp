@@ -3,10 +3,10 @@
 // files are read through the virtual file system, from names that stay inside the game's folders.
 
 #include "bindings/lua/LuaBinder.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/misc/TextConversion.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
+#include "script/TextArgs.h"
 
 #include <string>
 
@@ -14,18 +14,17 @@ namespace kx::bindings {
 
 namespace {
 
-bool InsideGame(const char* path) { return path && *path && ResolveScriptPath(misc::ToWide(path)).has_value(); }
-
-void LoadScript(lua::CLua& lua, const char* path)
+// The host reads through the virtual file system, by the name as given, once it is known to stay inside.
+void LoadScript(lua::CLua& lua, kxbind::i::ScriptPath<const char*> path)
 {
-    if (InsideGame(path))
-        lua.LoadScript(path);
+    if (path)
+        lua.LoadScript(path.given.c_str());
 }
 
-void LoadLuaScripts(lua::CLua& lua, const char* folder)
+void LoadLuaScripts(lua::CLua& lua, kxbind::i::ScriptPath<const char*> folder)
 {
-    if (InsideGame(folder))
-        lua.LoadLuaScripts(folder);
+    if (folder)
+        lua.LoadLuaScripts(folder.given.c_str());
 }
 
 bool RunWide(lua::CLua& lua, const std::u16string& code) { return lua.Run(misc::ToAnsi(code)); }

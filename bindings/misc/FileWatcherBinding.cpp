@@ -2,10 +2,10 @@
 // that cannot be opened). The changed files reach scripts as a table of path strings.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/FileWatcher.h"
 #include "core/misc/TextConversion.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 #include <string>
 #include <vector>
@@ -35,10 +35,9 @@ namespace {
 
 using kx::misc::CFileWatcher;
 
-bool WatchFile(CFileWatcher& watcher, const std::u16string& path, bool changed)
+bool WatchFile(CFileWatcher& watcher, ScriptPath<const std::u16string&> path, bool changed)
 {
-    const std::u16string real = kx::bindings::ScriptPathW(path);
-    return !real.empty() && watcher.WatchFile(real, changed);
+    return path && watcher.WatchFile(path.real, changed);
 }
 
 PathList ChangedFiles(const CFileWatcher& watcher) { return {watcher.GetChangedFiles()}; }

@@ -5,6 +5,7 @@
 #include "core/misc/TextConversion.h"
 #include "core/misc/TextFormat.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 #include <memory>
 #include <string>
@@ -35,7 +36,7 @@ WString FormatIS(const WString& f, int a, const WString& b) { return Format(f, {
 
 WString WideFromWide(const WString& s) { return s; }
 WString WideFromNarrow(const std::string& s) { return kx::misc::ToWide(s); }
-WString WideFromText(const char* s) { return kx::misc::ToWide(s ? s : ""); }
+WString WideFromText(Text<char> s) { return kx::misc::ToWide(s.data); }
 std::string NarrowFromNarrow(const std::string& s) { return s; }
 std::string NarrowFromWide(const WString& s) { return kx::misc::ToAnsi(s); }
 

@@ -2,11 +2,11 @@
 // must lie inside the game's folders (ScriptPaths); a refused path answers like a missing file.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/FileUtils.h"
 #include "core/MessageBox.h"
 #include "platform/Clipboard.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,8 @@ namespace kxbind::i {
 namespace {
 
 using WString = std::u16string;
-using kx::bindings::ScriptPathW;
+using Path = ScriptPath<const WString&>;
+using PathText = ScriptPath<const char16_t*>;
 
 bool StringCompare(const WString& a, const WString& b)
 {
@@ -32,43 +33,25 @@ bool ReadClipboard(WString& out) { return kx::misc::ReadWindowsClipboardAsText(o
 
 WString AppendPath(const WString& path, const WString& more) { return kx::misc::AppendPath(path, more); }
 
-bool CheckExistPath(const WString& path)
-{
-    const WString real = ScriptPathW(path);
-    return !real.empty() && kx::misc::CheckExistPath(real);
-}
+bool CheckExistPath(Path path) { return path && kx::misc::CheckExistPath(path.real); }
 
 // A signed 32-bit value: checksums with the top bit set reach scripts as negative numbers.
-int CalcFileCRC(const char16_t* path)
+int CalcFileCRC(PathText path) { return path ? static_cast<int32_t>(kx::misc::CalcFileCRC(path.real)) : -1; }
+
+void SetNamedFullAccess(Path path, bool inherit)
 {
-    const WString real = path ? ScriptPathW(path) : WString();
-    return real.empty() ? -1 : static_cast<int32_t>(kx::misc::CalcFileCRC(real));
+    if (path)
+        kx::misc::SetNamedFullAccess(path.real, inherit);
 }
 
-void SetNamedFullAccess(const WString& path, bool inherit)
-{
-    const WString real = ScriptPathW(path);
-    if (!real.empty())
-        kx::misc::SetNamedFullAccess(real, inherit);
-}
+bool Compress(Path source, Path target) { return source && target && kx::misc::Compress(source.real, target.real); }
 
-bool Compress(const WString& source, const WString& target)
-{
-    const WString from = ScriptPathW(source), to = ScriptPathW(target);
-    return !from.empty() && !to.empty() && kx::misc::Compress(from, to);
-}
+bool Uncompress(Path source, Path target) { return source && target && kx::misc::Uncompress(source.real, target.real); }
 
-bool Uncompress(const WString& source, const WString& target)
+void SetCurrentDirectory(PathText path)
 {
-    const WString from = ScriptPathW(source), to = ScriptPathW(target);
-    return !from.empty() && !to.empty() && kx::misc::Uncompress(from, to);
-}
-
-void SetCurrentDirectory(const char16_t* path)
-{
-    const WString real = path ? ScriptPathW(path) : WString();
-    if (!real.empty())
-        kx::misc::SetCurrentDirectoryW(real);
+    if (path)
+        kx::misc::SetCurrentDirectoryW(path.real);
 }
 
 WString GetCurrentDirectory()

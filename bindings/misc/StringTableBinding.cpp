@@ -4,6 +4,7 @@
 #include "bindings/misc/MiscDeclarers.h"
 #include "core/StringTable.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 #include <string>
 
@@ -18,7 +19,7 @@ std::u16string FormatWide(const CStringTable& t, const std::u16string& text)
     return t.FormatByStringsID(std::u16string_view(text));
 }
 std::u16string FormatNarrow(const CStringTable& t, const std::string& text) { return t.FormatByStringsID(text); }
-std::u16string FormatText(const CStringTable& t, const char* text) { return t.FormatByStringsID(text ? text : ""); }
+std::u16string FormatText(const CStringTable& t, kxbind::i::Text<char> text) { return t.FormatByStringsID(text.data); }
 
 CStringTable& Instance() { return CStringTable::Instance(); }
 

@@ -3,12 +3,16 @@
 // truncated before it is subtracted).
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ValueMath.h"
 #include "bindings/std/StdArgs.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/misc/ValueMath.h"
 #include "core/misc/Vector.h"
 
 namespace kxbind::i {
+
+using kx::misc::Bits;
+using kx::misc::LowInt;
+using kx::misc::TruncateToInt;
 
 namespace {
 

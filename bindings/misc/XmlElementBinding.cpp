@@ -6,6 +6,7 @@
 #include "core/XmlWriter.h"
 #include "core/misc/TextConversion.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kxbind::i {
 
@@ -13,9 +14,9 @@ namespace {
 
 using kx::misc::CXmlElement;
 
-void Attr(CXmlElement& element, const char* name, const char* value)
+void Attr(CXmlElement& element, Text<char> name, Text<char> value)
 {
-    element.Attr(name ? name : "", kx::misc::EscapeXml(value ? value : "").c_str());
+    element.Attr(name, kx::misc::EscapeXml(value.data).c_str());
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // length never reads past the script's text.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "bindings/std/StdArgs.h"
 #include "core/XmlWriter.h"
 
@@ -18,11 +17,10 @@ CXmlWriter* WithDeclaration() { return new CXmlWriter(true); }
 CXmlWriter* WithHeader(bool header) { return new CXmlWriter(header); }
 CXmlWriter* WithHeaderAndFlag(bool header, bool) { return new CXmlWriter(header); }
 
-void SaveToFile(const CXmlWriter& writer, const std::u16string& path)
+void SaveToFile(const CXmlWriter& writer, ScriptPath<const std::u16string&> path)
 {
-    const std::u16string real = kx::bindings::ScriptPathW(path);
-    if (!real.empty())
-        writer.SaveToFile(real);
+    if (path)
+        writer.SaveToFile(path.real);
 }
 
 void WriteBytes(CXmlWriter& writer, Text<char> text, int length)

@@ -13,6 +13,7 @@
 #include "quest/TreeNodeHandles.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
+#include "script/TextArgs.h"
 
 namespace kxbind::i {
 
@@ -30,7 +31,7 @@ void ChangeCursorPos(int x, int y)
     if (const kx::graphics::CRenderer* renderer = qe::GetScriptRenderer())
         qe::ChangeCursorPos(*renderer, x, y);
 }
-bool PlayLevel(const char* id) { return qe::RequestLevel(id ? id : ""); }
+bool PlayLevel(kxbind::i::Text<char> id) { return qe::RequestLevel(id.data); }
 
 } // namespace
 

@@ -1,19 +1,18 @@
 // kx.replay.CPlayback: no constructor, scripts use the engine's player. A nil path, or one outside the
 // game's folders, loads nothing.
 
-#include "bindings/misc/ScriptPaths.h"
 #include "bindings/replay/ReplayBinder.h"
 #include "gui/replay/Playback.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
 namespace {
 
-bool LoadEvents(replay::CPlayback& playback, const char16_t* path)
+bool LoadEvents(replay::CPlayback& playback, kxbind::i::ScriptPath<const char16_t*> path)
 {
-    const std::u16string source = path ? ScriptPathW(path) : std::u16string();
-    return !source.empty() && playback.LoadEvents(source);
+    return path && playback.LoadEvents(path.real);
 }
 
 } // namespace

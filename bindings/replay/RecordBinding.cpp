@@ -1,19 +1,18 @@
 // kx.replay.CRecord: no constructor, scripts use the engine's recorder. A nil path, or one outside the
 // game's folders, saves nothing.
 
-#include "bindings/misc/ScriptPaths.h"
 #include "bindings/replay/ReplayBinder.h"
 #include "gui/replay/Record.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
 namespace {
 
-bool SaveEvents(const replay::CRecord& record, const char16_t* path)
+bool SaveEvents(const replay::CRecord& record, kxbind::i::ScriptPath<const char16_t*> path)
 {
-    const std::u16string target = path ? ScriptPathW(path) : std::u16string();
-    return !target.empty() && record.SaveEvents(target);
+    return path && record.SaveEvents(path.real);
 }
 
 } // namespace

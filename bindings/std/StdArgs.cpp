@@ -6,20 +6,6 @@
 
 namespace kxbind::i {
 
-namespace {
-void DeleteWide(void* p) { delete static_cast<std::u16string*>(p); }
-} // namespace
-
-void FailCall(const char* text)
-{
-    CHost* host = CHost::GetCurrentHost();
-    if (!host)
-        throw LuaError(text); // raised by the guard of the running call
-    host->Error("%s", text);
-    // A host that shows its reports returns here: the call yields nothing.
-    throw CallAborted{};
-}
-
 void FailStringOperation(const std::logic_error& e)
 {
     if (dynamic_cast<const std::out_of_range*>(&e))
@@ -34,26 +20,6 @@ size_t FillCount(size_t count)
     if (count > kMaxFill)
         FailCall(kTooLong);
     return count;
-}
-
-Text<char> ExtractNarrowTextArg(lua_State* L, int index)
-{
-    size_t length = 0;
-    const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
-    return text ? Text<char>{text, length} : Text<char>{"", 0};
-}
-
-Text<char16_t> ExtractWideTextArg(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TSTRING)
-        return {u"", 0};
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    // The whole text, not a rotating buffer: several texts of one call may be long. The host frees
-    // it when the call returns.
-    auto* wide = new std::u16string(kx::misc::ToWide(std::string_view(text, length)));
-    CHost::ForState(L).AddTemporaryRaw(wide, &DeleteWide);
-    return {wide->c_str(), wide->size()};
 }
 
 uint32_t MatchCharParam(lua_State* L, int index)

@@ -193,10 +193,12 @@ bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
         ::unlink(BackupChecksumPath().c_str());
     }
 
-    if (!document.SaveToFile(core::WidePath(MainPath())))
+    // The checksum of the bytes as they are written, not of the file read back: another writer cannot slip in.
+    uint32_t crc = 0;
+    if (!document.SaveToFile(core::WidePath(MainPath()), &crc))
         return false;
     char text[16];
-    std::snprintf(text, sizeof text, "%d", int32_t(kx::misc::CalcFileCRC(core::WidePath(MainPath()))));
+    std::snprintf(text, sizeof text, "%d", document.GetSize() ? int32_t(crc) : -1);
     return core::WriteFileSafely(ChecksumPath(), text, "app");
 }
 

@@ -1,7 +1,7 @@
 #include "graphics/device/PixelShader.h"
 
+#include "core/ContentFile.h"
 #include "core/Logger.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "platform/DeviceRef.h"
 #include "platform/ShaderCompiler.h"
@@ -23,14 +23,7 @@ std::map<const ShaderCode*, platform::DeviceRef<IDevicePixelShader>>& Registry()
 }
 
 // Shader sources come through the virtual file system: the archive, the game folder, the language folders.
-bool ReadContentFile(const char* path, std::string& bytes)
-{
-    const CContentFile file = CContentFile::Fetch(path);
-    if (!file)
-        return false;
-    bytes.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
-    return true;
-}
+bool ReadContentFile(const char* path, std::string& bytes) { return core::CContentFile::ReadText(path, bytes); }
 
 CPixelShader::FileReader& Reader()
 {

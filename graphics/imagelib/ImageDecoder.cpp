@@ -1,6 +1,6 @@
 #include "graphics/imagelib/ImageDecoder.h"
 
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include <cstring>
 
@@ -12,13 +12,13 @@ bool CImageDecoder::DecodeFromMemory(const uint8_t*, size_t, DecodedImage&) { re
 
 bool CImageDecoder::SizeFromFile(std::string_view path, uint32_t& width, uint32_t& height)
 {
-    const auto file = graphics::CContentFile::Fetch(path);
+    const auto file = core::CContentFile::Fetch(path);
     return file && SizeFromMemory(file.Data(), file.Size(), width, height);
 }
 
 bool CImageDecoder::DecodeFromFile(std::string_view path, DecodedImage& image)
 {
-    const auto file = graphics::CContentFile::Fetch(path);
+    const auto file = core::CContentFile::Fetch(path);
     return file && DecodeFromMemory(file.Data(), file.Size(), image);
 }
 

@@ -1,6 +1,6 @@
 #include "graphics/imagelib/PvrImageContainer.h"
 
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 #include "graphics/imagelib/ImageDecoder.h"
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/texture/Surface.h"
@@ -31,7 +31,7 @@ uint8_t g_sharedBuffer[SharedBufferSize];
 template <class Use>
 bool WithImage(std::string_view path, Use&& use)
 {
-    const auto file = kx::graphics::CContentFile::Fetch(path);
+    const auto file = kx::core::CContentFile::Fetch(path);
     if (!file)
         return false;
     const uint8_t* bytes = file.Data();

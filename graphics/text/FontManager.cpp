@@ -1,8 +1,8 @@
 #include "graphics/text/FontManager.h"
 
+#include "core/ContentFile.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
-#include "core/PackFileSystem.h"
 #include "core/SafeFile.h"
 #include "graphics/text/FontCompiler.h"
 #include "graphics/texture/Surface.h"
@@ -44,18 +44,15 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
         return true;
     }
 
-    CPackFileSystem& files = CPackFileSystem::Instance();
-    size_t size = 0;
-    const uint8_t* data = files.GetFile(declaration.file.c_str(), size);
-    if (!data) {
+    const core::CContentFile file = core::CContentFile::Fetch(declaration.file);
+    if (!file) {
         KX_LOG("font", diag::LogError, "Cannot find '%s' font's properties file '%s'", font.name.c_str(),
                declaration.file.c_str());
         return false;
     }
     const graphics::CSurface* surface = font.Texture->GetSurface();
     const graphics::CFontCompiler compiler(surface ? surface->GetWidth() : 0, surface ? surface->GetHeight() : 0);
-    ImageEntry entry{true, compiler.Compile(reinterpret_cast<const char*>(data), size)};
-    files.ReleaseFile(data);
+    ImageEntry entry{true, compiler.Compile(reinterpret_cast<const char*>(file.Data()), file.Size())};
     const auto stored = m_images.emplace(declaration.file, std::move(entry)).first;
     font.SetImage(stored->second.Bytes());
     return true;
@@ -63,19 +60,17 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
 
 bool CFontManager::LoadDump(const std::string& file)
 {
-    CPackFileSystem& files = CPackFileSystem::Instance();
     const std::string dumpPath = file + DumpSuffix;
     // A language variant of the description file would not match a common image.
-    if (!files.Exists(dumpPath.c_str()) || files.IsLanguageFile(file.c_str()))
+    if (!core::CContentFile::Exists(dumpPath) || core::CContentFile::IsLanguageFile(file))
         return false;
-    size_t size = 0;
-    const uint8_t* data = files.GetFile(dumpPath.c_str(), size);
-    if (!data)
+    const core::CContentFile dump = core::CContentFile::Fetch(dumpPath);
+    if (!dump)
         return false;
     // Copied into words: the records are read in place and a slice of the archive need not be aligned.
+    const size_t size = dump.Size();
     ImageEntry entry{false, std::vector<uint32_t>((size + 3) / 4, 0)};
-    std::memcpy(entry.words.data(), data, size);
-    files.ReleaseFile(data);
+    std::memcpy(entry.words.data(), dump.Data(), size);
     if (!graphics::fontimage::Validate(entry.Bytes(), size)) {
         diag::ShowFormatA("Error", "'%s' has wrong format version or is corrupted.", dumpPath.c_str());
         return false;

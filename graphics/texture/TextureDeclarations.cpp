@@ -62,7 +62,7 @@ void CTextureDeclarations::Adopt(std::unique_ptr<uint64_t[]> block, size_t size)
 bool CTextureDeclarations::LoadBindump()
 {
     Release();
-    graphics::CContentFile file = graphics::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
     if (!file)
         return BuildFromXml(XmlPath);
     uint32_t magic = 0;
@@ -87,7 +87,7 @@ bool CTextureDeclarations::LoadBindump()
 
 bool CTextureDeclarations::BuildFromXml(std::string_view path)
 {
-    graphics::CContentFile xml = graphics::CContentFile::Fetch(path);
+    core::CContentFile xml = core::CContentFile::Fetch(path);
     if (!xml)
         return false;
     CTextureImageCompiler compiler;

@@ -3,8 +3,8 @@
 // or compiled from "properties/resources.xml", which the texture manager builds its surfaces and
 // textures from.
 
+#include "core/ContentFile.h"
 #include "core/String.h"
-#include "graphics/ContentFile.h"
 #include "graphics/texture/TextureImage.h"
 
 #include <cstddef>
@@ -66,7 +66,7 @@ private:
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
     std::unique_ptr<uint64_t[]> m_owned;
-    graphics::CContentFile m_file;
+    core::CContentFile m_file;
 };
 
 } // namespace kx::core

@@ -1,8 +1,8 @@
 #include "graphics/texture/TextureManager.h"
 
+#include "core/ContentFile.h"
 #include "core/Logger.h"
 #include "core/TimeManager.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PixelFormats.h"
@@ -106,7 +106,7 @@ void CTextureManager::BuildTextureInfo(CTextureDeclarations& declarations)
             flags |= CSurface::FlagOnDemand | CSurface::FlagUnloaded;
         uint32_t width = record.width, height = record.height;
         uint8_t format = uint8_t(record.pixelFormat);
-        if (graphics::CContentFile::IsLanguageFile(path)) {
+        if (core::CContentFile::IsLanguageFile(path)) {
             replaced[i] = true;
             if (!MeasureFile(path, width, height, format) || width > 0xFFFF || height > 0xFFFF)
                 width = height = 0;
@@ -339,7 +339,7 @@ void CTextureManager::PreloadSurfacesByPrefix(std::string_view prefix)
 {
     StopSurfacesPreloading();
     std::vector<CSurface*> queue;
-    graphics::CContentFile::Enumerate(prefix, [&](std::string_view name) {
+    core::CContentFile::Enumerate(prefix, [&](std::string_view name) {
         for (CSurface& surface : m_store)
             if (name == surface.GetPath()) {
                 queue.push_back(&surface);

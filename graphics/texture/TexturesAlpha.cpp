@@ -65,7 +65,7 @@ CTexturesAlpha& CTexturesAlpha::Instance()
 
 void CTexturesAlpha::Load()
 {
-    m_file = CContentFile::Fetch(FilePath, true);
+    m_file = core::CContentFile::Fetch(FilePath, true);
     if (!m_file)
         return;
     const uint32_t magic = m_file.Size() >= 4 ? ReadLE32(m_file.Data()) : 0;

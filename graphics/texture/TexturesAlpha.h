@@ -2,7 +2,7 @@
 // One-bit opacity masks of textures, run-length coded, from "properties/texturesalpha.bindump".
 // Hit tests ask it whether a pixel is opaque; the file is produced outside the game.
 
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include <cstdint>
 #include <string_view>
@@ -37,7 +37,7 @@ public:
 private:
     CTexturesAlpha() = default;
 
-    CContentFile m_file;
+    core::CContentFile m_file;
 };
 
 } // namespace kx::graphics

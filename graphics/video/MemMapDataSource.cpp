@@ -9,7 +9,7 @@ bool CMemMapDataSource::Fetch(std::string_view path)
 {
     Release();
     m_path = path;
-    m_file = CContentFile::Fetch(path);
+    m_file = core::CContentFile::Fetch(path);
     return bool(m_file);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A video file's bytes fetched whole through the file system and read from memory.
 
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 #include "platform/VideoKit.h"
 
 #include <string>
@@ -23,7 +23,7 @@ public:
     uint64_t Tell() const override { return m_position; }
 
 private:
-    CContentFile m_file;
+    core::CContentFile m_file;
     uint64_t m_position = 0;
     std::string m_path;
 };

@@ -235,15 +235,4 @@ void COpenALPool::ResetDevice()
                      : "no audio device after the change");
 }
 
-// Raw PCM streams -------------------------------------------------------------------------------------------
-
-PcmStream* CreatePcmStream(uint32_t, uint32_t) { return nullptr; }
-void QueuePcmSamples(PcmStream*, const float*, uint32_t) {}
-void SetPcmStreamVolume(PcmStream*, float) {}
-void PlayPcmStream(PcmStream*, bool) {}
-void ResumePcmStream(PcmStream*) {}
-void SeekPcmStream(PcmStream*, double) {}
-double GetPcmStreamPosition(PcmStream*) { return 0.0; }
-void ReleasePcmStream(PcmStream*) {}
-
 } // namespace kx::sound

@@ -63,16 +63,4 @@ private:
     std::thread m_thread;
 };
 
-// Raw PCM output streams for the video players. Their sound comes from a declared sound attached to the
-// video instead, so no stream is ever opened: creation gives null and the other calls do nothing.
-struct PcmStream;
-PcmStream* CreatePcmStream(uint32_t rate, uint32_t channels);
-void QueuePcmSamples(PcmStream* stream, const float* samples, uint32_t count);
-void SetPcmStreamVolume(PcmStream* stream, float volume);
-void PlayPcmStream(PcmStream* stream, bool play);
-void ResumePcmStream(PcmStream* stream);
-void SeekPcmStream(PcmStream* stream, double seconds);
-double GetPcmStreamPosition(PcmStream* stream);
-void ReleasePcmStream(PcmStream* stream);
-
 } // namespace kx::sound

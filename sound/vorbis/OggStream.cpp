@@ -37,7 +37,7 @@ COggStream::~COggStream() { Close(); }
 bool COggStream::Open(const std::string& path)
 {
     Close();
-    graphics::CContentFile file = graphics::CContentFile::Fetch(path);
+    core::CContentFile file = core::CContentFile::Fetch(path);
     if (!file || file.Size() > MaxFileSize)
         return false;
     m_file = std::move(file);

@@ -2,7 +2,7 @@
 // One Ogg Vorbis sound file of the virtual file system decoded on demand into interleaved signed 16-bit
 // PCM: read, rewind, seek to a time and measure the duration. Mono and stereo only.
 
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 #include "sound/vorbis/OggPageReader.h"
 
 #include <vorbis/codec.h>
@@ -42,7 +42,7 @@ private:
     void ResetCodec();
 
     COggPageReader m_reader;
-    graphics::CContentFile m_file;
+    core::CContentFile m_file;
     const uint8_t* m_fileData = nullptr;
     uint32_t m_fileSize = 0;
     uint32_t m_feedSize;

@@ -1,4 +1,5 @@
 #include "core/XmlWriter.h"
+#include "core/FileUtils.h"
 #include "core/XmlElement.h"
 
 #include "tests/core/FilesTestUtil.h"
@@ -40,9 +41,12 @@ TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
             empty.Flush(); // a second flush writes nothing
         }
     }
-    ASSERT_TRUE(w.SaveToFile(u"profiles.xml"));
-    EXPECT_EQ(ReadFileBytes("profiles.xml"),
-              ReadFileBytes(std::string(KX_SOURCE_DIR) + "/tests/core/data/xmlwriter/profiles.xml"));
+    // The checksum handed back is that of the bytes on disk, line ends included, fed in pieces as written.
+    uint32_t crc = 0;
+    ASSERT_TRUE(w.SaveToFile(u"profiles.xml", &crc));
+    const std::string golden = ReadFileBytes(std::string(KX_SOURCE_DIR) + "/tests/core/data/xmlwriter/profiles.xml");
+    EXPECT_EQ(ReadFileBytes("profiles.xml"), golden);
+    EXPECT_EQ(crc, kx::misc::CalcCRC(golden.data(), golden.size()));
     struct stat st {};
     ASSERT_EQ(::stat("profiles.xml", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

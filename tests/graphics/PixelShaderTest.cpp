@@ -1,6 +1,6 @@
 #include "graphics/device/PixelShader.h"
+#include "core/ContentFile.h"
 #include "core/PackFileSystem.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "platform/ShaderCompiler.h"
@@ -169,10 +169,10 @@ TEST_F(PixelShaderTest, SourcesComeThroughTheFileSystemWithLanguageVersionsFirst
     std::filesystem::current_path(root);
     {
         core::CPackFileSystem files("game.pack", std::string("ru"));
-        CContentFile::UseFileSystem(&files);
+        core::CContentFile::UseFileSystem(&files);
         CPixelShader shader;
         const bool loaded = shader.LoadShader("shaders/s.hlsl", "ps_main", "ps_2_0");
-        CContentFile::UseFileSystem(nullptr);
+        core::CContentFile::UseFileSystem(nullptr);
         std::filesystem::current_path(previous);
         ASSERT_TRUE(loaded);
         auto* created = dynamic_cast<test::CRecordingPixelShader*>(shader.GetDeviceShader());

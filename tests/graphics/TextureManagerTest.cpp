@@ -1,7 +1,7 @@
 #include "tests/support/TextureFixtures.h"
 
+#include "core/ContentFile.h"
 #include "core/PackFileSystem.h"
-#include "graphics/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
@@ -57,7 +57,7 @@ protected:
     {
         manager.Reset();
         manager.SetClocks(nullptr, nullptr);
-        kx::graphics::CContentFile::UseFileSystem(nullptr);
+        kx::core::CContentFile::UseFileSystem(nullptr);
         CDirect3DDevice::SetApiFactory({});
         CDirect3DDevice::Instance().Release(false);
     }
@@ -254,7 +254,7 @@ TEST_F(TextureManagerTest, PreloadingByPrefixStaysWithinItsSlice)
 TEST_F(TextureManagerTest, LanguageVersionReplacesTheDeclaredCut)
 {
     auto* fs = new kx::core::CPackFileSystem("no.pack", std::string("ru"));
-    kx::graphics::CContentFile::UseFileSystem(fs);
+    kx::core::CContentFile::UseFileSystem(fs);
     kxtest::WriteFile("gfx/hud_2!.png", RgbPng(64, 64, 0));
     kxtest::WriteFile("gfx/plain.png", RgbPng(64, 64, 0));
     kxtest::WriteFile("!langs/ru/gfx/hud_2!.png", RgbPng(512, 256, 9));
@@ -274,7 +274,7 @@ TEST_F(TextureManagerTest, LanguageVersionReplacesTheDeclaredCut)
     // The language file is what gets loaded.
     EXPECT_EQ(DeviceWords(Touch(const_cast<CSurface*>(manager.GetItem("plain")->GetSurface()))), PngWords(30, 20, 9));
     manager.Reset();
-    kx::graphics::CContentFile::UseFileSystem(nullptr);
+    kx::core::CContentFile::UseFileSystem(nullptr);
     delete fs;
 }
 

@@ -4,7 +4,6 @@
 // stack of the host is not as it was before the case.
 
 #include "bindings/Bindings.h"
-#include "bindings/misc/ScriptPaths.h"
 #include "core/Application.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
@@ -14,6 +13,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "script/FrameworkBinder.h"
+#include "script/ScriptPaths.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/harness/TestLua.h"
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
     std::filesystem::create_directories(scratch, ec);
-    kx::bindings::AddScriptFileRoot(scratch);
+    kxbind::AddScriptFileRoot(scratch);
     lua_pushstring(L, scratch.string().c_str());
     lua_setglobal(L, "__kxtest_scratch");
     lua_pushstring(L, log.string().c_str());

@@ -1,6 +1,7 @@
 #include "script/Host.h"
 #include "script/Bind.h"
 #include "script/SmallString.h"
+#include "script/TextArgs.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,39 @@ TEST_F(HostTest, OneFunctionNameGathersItsOverloadsAndASameSignatureReplaces)
     ASSERT_NE(host->FindFunctions("Over"), nullptr);
     EXPECT_EQ(host->FindFunctions("Over")->size(), 2u);
     EXPECT_EQ(Eval("return Over(4) .. ' ' .. Over('x')"), "4 -1");
+}
+
+int NarrowLength(Text<char> text) { return int(text.CStr().size()); }
+int WideLength(Text<char16_t> text) { return int(text.CStr().size()); }
+bool Confined(ScriptPath<const char*> path) { return bool(path); }
+
+// The policy parameters: nil never reaches the function as null, a path outside the game's folders arrives
+// refused, and scripts see the plain parameter's signature.
+TEST_F(HostTest, PolicyParametersReadNilAsEmptyAndConfinePaths)
+{
+    host->BeginDeclaration();
+    NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration("");
+    ns->AddFunction(DeclareFunction("Len", &NarrowLength))
+        .AddFunction(DeclareFunction("WLen", &WideLength))
+        .AddFunction(DeclareFunction("Inside", &Confined));
+    host->RegisterNamespace(ns);
+    host->EndDeclaration();
+    EXPECT_EQ(Eval("return Len(nil) .. ' ' .. Len('abc') .. ' ' .. WLen(nil) .. ' ' .. WLen('\xC3\xA9t')"), "0 3 0 2");
+    const struct {
+        const char* call;
+        const char* result;
+    } paths[] = {
+        {"return Inside('inside.txt') and 'true' or 'false'", "true"},
+        {"return Inside('sub/../inside.txt') and 'true' or 'false'", "true"},
+        {"return Inside(nil) and 'true' or 'false'", "false"},
+        {"return Inside('') and 'true' or 'false'", "false"},
+        {"return Inside('/etc/hostname') and 'true' or 'false'", "false"},
+        {"return Inside('../../../../../../../../etc/hostname') and 'true' or 'false'", "false"},
+    };
+    for (const auto& c : paths)
+        EXPECT_EQ(Eval(c.call), c.result) << c.call;
+    EXPECT_EQ(Eval("return Len(1, 2)"), "error: Can't match function to call Len, candidates are:\nLen(const char*)\n"
+                                        "Parameters are:\n* number\n* number\nCaused by: no one can be used.\n");
 }
 
 TEST_F(HostTest, BaseHostRaisesReportsAsLuaErrors)

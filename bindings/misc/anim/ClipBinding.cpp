@@ -7,6 +7,7 @@
 #include "core/misc/Color.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kxbind::i {
 
@@ -20,7 +21,7 @@ using FV = kx::misc::Vector<float>;
 constexpr IntConstant kFlips[] = {{"FlipHorizontal", 1}, {"FlipVertical", 2}};
 
 const FV GetPos(const CClip& c) { return c.GetPos(); }
-const CClipObject* FindObject(const CClip& c, const char* id) { return c.FindObject(id ? id : ""); }
+const CClipObject* FindObject(const CClip& c, kxbind::i::Text<char> id) { return c.FindObject(id.data); }
 bool Load(CClip& c, const ClipId& id, bool reset) { return c.Load(id, reset); }
 void LoadAndReset(CClip& c, const ClipId& id) { c.Load(id, true); }
 // Clips are rebuilt from their declarations on every Load; there is nothing to reload.

@@ -3,6 +3,7 @@
 #include "anim/ImageObject.h"
 #include "bindings/misc/anim/AnimDeclarers.h"
 #include "script/Bind.h"
+#include "script/TextArgs.h"
 
 namespace kxbind::i {
 
@@ -10,7 +11,7 @@ namespace {
 
 using kx::misc::anim::CImageObject;
 
-void SetImage(CImageObject& o, const char* id) { o.SetImage(id ? id : ""); }
+void SetImage(CImageObject& o, kxbind::i::Text<char> id) { o.SetImage(id.data); }
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // Read-only bytes of one content file, fetched whole and given back when the holder goes away.
-// This is the single place where the texture code reaches the file system: the decoders, the
-// declarations and the alpha masks never open files themselves.
+// This is the one way content is read (as SafeFile is the one way files are written): the decoders,
+// the declarations, the property files, the string table, the fonts, the quest and the scripts never
+// open files or pair GetFile with ReleaseFile themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,8 @@
 #include <string_view>
 
 namespace kx::core {
-class CPackFileSystem;
-}
 
-namespace kx::graphics {
+class CPackFileSystem;
 
 class CContentFile {
 public:
@@ -29,6 +28,10 @@ public:
     // bytes start on an 8-byte boundary (files inside the archive may not), so that binary images
     // can be read as records in place.
     static CContentFile Fetch(std::string_view path, bool aligned = false);
+    // The same from a given file system instead of the current one.
+    static CContentFile Fetch(CPackFileSystem& fileSystem, std::string_view path, bool aligned = false);
+    // The whole file as text; false when Fetch would give an empty reader.
+    static bool ReadText(std::string_view path, std::string& bytes);
     // Whether the file is found anywhere, without reading it.
     static bool Exists(std::string_view path);
     // Whether the current language folder holds its own version of the file.
@@ -51,4 +54,4 @@ private:
     std::unique_ptr<uint64_t[]> m_copy;
 };
 
-} // namespace kx::graphics
+} // namespace kx::core

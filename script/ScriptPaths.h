@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx::bindings {
+namespace kxbind {
 
 void AddScriptFileRoot(const std::filesystem::path& folder);
 
@@ -18,4 +18,4 @@ std::optional<std::filesystem::path> ResolveScriptPath(std::u16string_view path)
 // The same, as the UTF-16 path the engine's file functions take; empty when refused.
 std::u16string ScriptPathW(std::u16string_view path);
 
-} // namespace kx::bindings
+} // namespace kxbind

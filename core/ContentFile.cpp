@@ -1,21 +1,21 @@
-#include "graphics/ContentFile.h"
+#include "core/ContentFile.h"
 
 #include "core/PackFileSystem.h"
 
 #include <cstring>
 #include <string>
 
-namespace kx::graphics {
+namespace kx::core {
 
 namespace {
 
-core::CPackFileSystem* g_override = nullptr;
+CPackFileSystem* g_override = nullptr;
 
-core::CPackFileSystem& FileSystem() { return g_override ? *g_override : core::CPackFileSystem::Instance(); }
+CPackFileSystem& FileSystem() { return g_override ? *g_override : CPackFileSystem::Instance(); }
 
 } // namespace
 
-void CContentFile::UseFileSystem(core::CPackFileSystem* fileSystem) { g_override = fileSystem; }
+void CContentFile::UseFileSystem(CPackFileSystem* fileSystem) { g_override = fileSystem; }
 
 CContentFile::CContentFile(CContentFile&& other) noexcept
     : m_data(other.m_data), m_size(other.m_size), m_source(other.m_source), m_copy(std::move(other.m_copy))
@@ -52,12 +52,22 @@ void CContentFile::Release()
     m_size = 0;
 }
 
-CContentFile CContentFile::Fetch(std::string_view path, bool aligned)
+CContentFile CContentFile::Fetch(std::string_view path, bool aligned) { return Fetch(FileSystem(), path, aligned); }
+
+bool CContentFile::ReadText(std::string_view path, std::string& bytes)
+{
+    const CContentFile file = Fetch(path);
+    if (!file)
+        return false;
+    bytes.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
+    return true;
+}
+
+CContentFile CContentFile::Fetch(CPackFileSystem& fs, std::string_view path, bool aligned)
 {
     CContentFile file;
     if (path.empty())
         return file;
-    core::CPackFileSystem& fs = FileSystem();
     size_t size = 0;
     const uint8_t* bytes = fs.GetFile(std::string(path).c_str(), size);
     if (!bytes)
@@ -97,4 +107,4 @@ void CContentFile::Enumerate(std::string_view prefix, const std::function<void(s
         const_cast<std::function<void(std::string_view)>*>(&visit));
 }
 
-} // namespace kx::graphics
+} // namespace kx::core

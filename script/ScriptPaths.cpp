@@ -1,4 +1,4 @@
-#include "bindings/misc/ScriptPaths.h"
+#include "script/ScriptPaths.h"
 
 #include "core/Application.h"
 #include "core/FileFunctions.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kx::bindings {
+namespace kxbind {
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,7 @@ void AddScriptFileRoot(const fs::path& folder)
 
 std::optional<fs::path> ResolveScriptPath(std::u16string_view path)
 {
-    const std::string narrow = core::NarrowPath(path);
+    const std::string narrow = kx::core::NarrowPath(path);
     // A zero inside the text would cut the path the system sees short of the path checked here.
     if (narrow.empty() || narrow.find('\0') != std::string::npos)
         return std::nullopt;
@@ -71,18 +71,18 @@ std::optional<fs::path> ResolveScriptPath(std::u16string_view path)
         for (const fs::path& root : Roots())
             if (IsWithin(real, root))
                 return real;
-        if (core::CApplication* app = core::CApplication::Instance())
+        if (kx::core::CApplication* app = kx::core::CApplication::Instance())
             if (!app->GetAppDataFolder().empty() && IsWithin(real, Canonical(app->GetAppDataFolder())))
                 return real;
     }
-    KX_LOG("lua", diag::LogWarning, "script file access refused outside the game's folders: %s", narrow.c_str());
+    KX_LOG("lua", kx::diag::LogWarning, "script file access refused outside the game's folders: %s", narrow.c_str());
     return std::nullopt;
 }
 
 std::u16string ScriptPathW(std::u16string_view path)
 {
     const std::optional<fs::path> real = ResolveScriptPath(path);
-    return real ? core::WidePath(real->string()) : std::u16string();
+    return real ? kx::core::WidePath(real->string()) : std::u16string();
 }
 
-} // namespace kx::bindings
+} // namespace kxbind

@@ -1,0 +1,37 @@
+#pragma once
+// Integer rules of the value classes: conversions from floating point that are defined for every input,
+// and 32-bit arithmetic that wraps instead of overflowing (16-bit values are summed in full).
+
+#include <cstdint>
+#include <type_traits>
+
+namespace kx::misc {
+
+// Truncated toward zero; NaN and values outside the int range give the lowest int, as the processor's
+// own conversion does.
+inline int TruncateToInt(double v) { return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : INT32_MIN; }
+
+// Sign-extended to 64 bits: sums, differences and products of these keep the right low 32 bits.
+inline uint64_t Bits(int v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
+
+inline int LowInt(uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); }
+
+// Sums in comparisons: floats as floats, 32-bit fields wrapping, 16-bit fields in full.
+inline float WrapSum(float a, float b) { return a + b; }
+inline int WrapSum(int a, int b) { return LowInt(Bits(a) + Bits(b)); }
+inline int WrapSum(short a, short b) { return int(a) + int(b); }
+inline float WrapDiff(float a, float b) { return a - b; }
+inline int WrapDiff(int a, int b) { return LowInt(Bits(a) - Bits(b)); }
+inline int WrapDiff(short a, short b) { return int(a) - int(b); }
+
+// Sums and differences stored back in a field: in the coordinate type.
+template <class N>
+N StoredField(decltype(WrapSum(N(), N())) v)
+{
+    if constexpr (std::is_same_v<N, float>)
+        return v;
+    else
+        return static_cast<N>(static_cast<uint32_t>(Bits(v)));
+}
+
+} // namespace kx::misc
