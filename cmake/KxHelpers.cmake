@@ -136,6 +136,7 @@ set(KX_UNITY_ALONE
     tests/graphics/FramePipelineTest.cpp
     tests/graphics/TextPixelTest.cpp
     tests/gui/TransformationWidgetTest.cpp
+    tests/gui/TreeWidgetTest.cpp
 )
 
 function(kx_unity_targets dir out)

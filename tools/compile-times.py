@@ -23,6 +23,9 @@ build = os.path.abspath(args[0] if len(args) > 0 else "build")
 folder = args[1] if len(args) > 1 else "bindings/"
 limit = float(args[2]) if len(args) > 2 else 60.0
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Names are shown relative to the sources the build folder was made from.
+with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+    root = next((line.split("=", 1)[1].strip() for line in cache if line.startswith("CMAKE_HOME_DIRECTORY:")), root)
 
 
 def relative(path):
