@@ -106,3 +106,68 @@ function(kx_add_fuzzers)
     kx_add_fuzzer(${name} SOURCES ${src} LIBS ${ARG_LIBS} ${corpus})
   endforeach()
 endfunction()
+
+# kx_unity_build()
+#   Called once at the end of the top-level CMakeLists.txt, when every target exists. With KX_UNITY (the default),
+#   every library and program of more than one source compiles its sources in batches of KX_UNITY_BATCH, each batch
+#   one unit: the standard library and our own headers are parsed once per batch instead of once per source, which
+#   more than halves a clean build. The layout check reads the sources, so a batch cannot hide a breach there.
+#   Sources listed in KX_UNITY_ALONE keep a unit of their own: they define names in an anonymous namespace that
+#   another source of the same target also defines, or they declare something the others must not see.
+option(KX_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(KX_UNITY_BATCH 8 CACHE STRING "Sources per unit of the unity build")
+set(KX_UNITY_ALONE
+    anim/ClipsLoader.cpp
+    anim/particles/ParticleSystem.cpp
+    bindings/graphics/ParticleSystemBinding.cpp
+    bindings/gui/EditWidgetBinding.cpp
+    bindings/misc/LocationBinding.cpp
+    bindings/misc/anim/ClipObjectBinding.cpp
+    graphics/texture/TextureManager.cpp
+    graphics/video/VideoPlayer.cpp
+    gui/BaseWindow.cpp
+    gui/widgets/EditWidget.cpp
+    gui/widgets/ListWidget.cpp
+    gui/widgets/TabWidget.cpp
+    quest/QuestFunctions.cpp
+    script/GenericClass.cpp
+    tests/anim/ParticleTextPixelTest.cpp
+    tests/game/SavesTest.cpp
+    tests/graphics/FramePipelineTest.cpp
+    tests/graphics/TextPixelTest.cpp
+    tests/gui/TransformationWidgetTest.cpp
+    tests/gui/TreeWidgetTest.cpp
+)
+
+function(kx_unity_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    kx_unity_targets(${child} child_targets)
+    list(APPEND targets ${child_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(kx_unity_build)
+  if(NOT KX_UNITY)
+    return()
+  endif()
+  kx_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KX_UNITY_BATCH})
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      if(relative IN_LIST KX_UNITY_ALONE)
+        set_property(SOURCE ${path} DIRECTORY ${source_dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

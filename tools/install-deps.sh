@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev clang-format lld
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
   # platform: window, GL, headless display
