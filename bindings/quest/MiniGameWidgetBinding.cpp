@@ -2,7 +2,6 @@
 #include "bindings/quest/QuestDeclarers.h"
 #include "quest/MiniGameWidget.h"
 #include "script/Bind.h"
-#include "script/TextArgs.h"
 
 namespace kx::bindings {
 
