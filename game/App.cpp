@@ -9,9 +9,9 @@
 #include "core/FileFunctions.h"
 #include "core/PackFileSystem.h"
 #include "core/SafeFile.h"
-#include "game/PlayerData.h"
 #include "game/effects/EffectRegistry.h"
-#include "game/options/GameOptions.h"
+#include "game/player/PlayerData.h"
+#include "game/player/options/GameOptions.h"
 #include "game/quest/QuestFrame.h"
 #include "game/render/RendererAdapter.h"
 #include "game/render/ScriptDraw.h"
@@ -220,10 +220,7 @@ bool CApp::Init()
     kx::lua::BindKX(*m_lua);
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
 
-    // Saves folder, owner-only like everything of the player's.
-    m_savesFolder = m_appDataFolder.empty() ? std::filesystem::path() : m_appDataFolder / "saves";
-    if (!m_savesFolder.empty())
-        kx::core::CreateOwnerOnlyTree(m_savesFolder);
+    const std::filesystem::path savesFolder = game::MakeSavesFolder(m_appDataFolder);
 
     // Design resolution: 1024 x 768 unless "Constants"/"default_options" gives a positive width or height.
     uint32_t designWidth = 1024, designHeight = 768;
@@ -246,11 +243,11 @@ bool CApp::Init()
 
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
-    m_playerDataOpen = !m_savesDisabled && !m_savesFolder.empty();
+    m_playerDataOpen = !m_savesDisabled && !savesFolder.empty();
     if (m_playerDataOpen) {
         // The options' volumes reach the music tracks and the audio groups when they are applied.
         game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
-        game::OpenPlayerData(kx::core::WidePath(m_savesFolder.string()), designWidth, designHeight);
+        game::OpenPlayerData(savesFolder, designWidth, designHeight);
     } else {
         ChangeScreenMode(false, true, 1024, 768);
     }

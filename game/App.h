@@ -52,7 +52,6 @@ public:
     // What the process ends with: not 0 when the game could not start (the player was told why).
     int GetExitStatus() const { return m_exitStatus; }
     const std::string& GetStateLevel() const { return m_replayFile; }
-    const std::filesystem::path& GetSavesFolder() const { return m_savesFolder; }
     bool AreSavesDisabled() const { return m_savesDisabled; }
     const CBackdropClips& GetBackdropClips() const { return m_backdropClips; }
     kx::lua::CLua* GetMainLua() const { return m_lua.get(); }
@@ -88,7 +87,6 @@ private:
     int m_exitStatus = 0;
     bool StartUpFailed(const char* text);
     std::string m_replayFile;
-    std::filesystem::path m_savesFolder;
     bool m_loadRequested = false;
     boost::intrusive_ptr<game::CLoadWindow> m_loadingWindow;
     bool m_handOverPending = false;

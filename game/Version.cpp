@@ -2,7 +2,7 @@
 
 #include "core/SafeFile.h"
 #include "core/misc/TextConversion.h"
-#include "quest/BaseSceneObject.h"
+#include "quest/objects/BaseSceneObject.h"
 
 #include <fstream>
 

@@ -8,7 +8,7 @@
 #include "graphics/text/FontManager.h"
 #include "gui/Platform.h"
 #include "platform/SystemIntegration.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/SceneGroup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // The scripts draw it.
 
 #include "graphics/imagelib/Image.h"
-#include "quest/BaseSceneObject.h"
+#include "quest/objects/BaseSceneObject.h"
 
 #include <functional>
 

@@ -6,8 +6,8 @@
 #include "core/XmlElement.h"
 #include "core/misc/TextConversion.h"
 #include "quest/Cursor.h"
-#include "quest/LevelScripts.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/SceneGroup.h"
+#include "quest/scripts/LevelScripts.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 

@@ -1,6 +1,6 @@
 #include "quest/ObjectsBox.h"
 
-#include "quest/SceneGroup.h"
+#include "quest/objects/SceneGroup.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The player's inventory: the taken objects in display order, each with the state the inventory shows.
 
-#include "quest/SceneObject.h"
+#include "quest/objects/SceneObject.h"
 
 #include <list>
 #include <utility>

@@ -8,11 +8,11 @@
 #include "core/SettingReaders.h"
 #include "core/Settings.h"
 #include "core/misc/TextConversion.h"
-#include "quest/Area.h"
-#include "quest/ClipObject.h"
-#include "quest/ImageObject.h"
 #include "quest/Level.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/Area.h"
+#include "quest/objects/ClipObject.h"
+#include "quest/objects/ImageObject.h"
+#include "quest/objects/SceneGroup.h"
 
 #include <cstring>
 #include <string_view>

@@ -8,11 +8,11 @@
 #include "core/misc/TextConversion.h"
 #include "core/misc/TextFormat.h"
 #include "graphics/Renderer.h"
-#include "quest/Area.h"
 #include "quest/Level.h"
-#include "quest/LevelScripts.h"
-#include "quest/SceneGroup.h"
-#include "quest/SceneObjectFactory.h"
+#include "quest/objects/Area.h"
+#include "quest/objects/SceneGroup.h"
+#include "quest/objects/SceneObjectFactory.h"
+#include "quest/scripts/LevelScripts.h"
 
 namespace qe {
 

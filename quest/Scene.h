@@ -3,7 +3,7 @@
 // clicked (plain objects and the states of groups) that the scene widget hit-tests. Reads and writes its part of
 // the quest document.
 
-#include "quest/BaseSceneObject.h"
+#include "quest/objects/BaseSceneObject.h"
 
 #include <list>
 

@@ -11,8 +11,8 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TexturesAlpha.h"
-#include "quest/Area.h"
-#include "quest/ImageObject.h"
+#include "quest/objects/Area.h"
+#include "quest/objects/ImageObject.h"
 
 #include <chrono>
 #include <cmath>

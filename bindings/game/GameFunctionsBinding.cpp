@@ -5,7 +5,7 @@
 #include "bindings/std/StdArgs.h"
 #include "core/misc/TextConversion.h"
 #include "core/misc/TextFormat.h"
-#include "game/profiles/ProfileNames.h"
+#include "game/player/profiles/ProfileNames.h"
 #include "game/script/GameFunctions.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"

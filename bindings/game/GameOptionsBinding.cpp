@@ -2,7 +2,7 @@
 // difficulty constants alone. The screen mode record has no script class: GetScreenMode and SetScreenMode
 // report so, and scripts change the mode through its two flags and ApplyOptionsChanges.
 #include "bindings/game/GameDeclarers.h"
-#include "game/options/GameOptions.h"
+#include "game/player/options/GameOptions.h"
 
 namespace kx::bindings {
 

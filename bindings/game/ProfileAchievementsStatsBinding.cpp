@@ -1,6 +1,6 @@
 // "CProfileAchievementsStats" in "game": a profile's four counters as members, its level sets through methods.
 #include "bindings/game/GameDeclarers.h"
-#include "game/profiles/ProfileAchievementsStats.h"
+#include "game/player/profiles/ProfileAchievementsStats.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 // profile manager stay the engine's.
 #include "bindings/game/GameDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "game/profiles/Profile.h"
+#include "game/player/profiles/Profile.h"
 
 namespace kx::bindings {
 

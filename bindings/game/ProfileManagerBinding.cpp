@@ -1,7 +1,7 @@
 // "CProfileManager" in "game", and "game.g_ProfileManager.Instance". A number picks the index forms of
 // SetCurrentProfile and GetProfile, a text the name forms.
 #include "bindings/game/GameDeclarers.h"
-#include "game/profiles/ProfileManager.h"
+#include "game/player/profiles/ProfileManager.h"
 
 namespace kx::bindings {
 

@@ -1,8 +1,8 @@
 // "CRecordTable" in "game" with its entries ("RecordInfo": Name and Score) and its iterator
 // "game.CRecordTable.RecordsIteratorT", and "game.g_RecordTable.Instance". The entries stay the table's.
 #include "bindings/game/GameDeclarers.h"
-#include "game/profiles/Profile.h"
-#include "game/records/RecordTable.h"
+#include "game/player/profiles/Profile.h"
+#include "game/player/records/RecordTable.h"
 
 namespace kx::bindings {
 

@@ -1,7 +1,7 @@
 // qe.CAlphaImageWidget: the toolkit's image widget, enabled from the start; built as the image widget is.
 #include "bindings/quest/QuestDeclarers.h"
 #include "graphics/imagelib/Image.h"
-#include "quest/AlphaImageWidget.h"
+#include "quest/widgets/AlphaImageWidget.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

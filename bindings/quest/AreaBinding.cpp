@@ -3,7 +3,7 @@
 #include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
-#include "quest/Area.h"
+#include "quest/objects/Area.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

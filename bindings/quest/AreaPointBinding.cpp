@@ -1,6 +1,6 @@
 // qe.CAreaPoint: one corner of an area, made by scripts from its position.
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/AreaPoint.h"
+#include "quest/objects/AreaPoint.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

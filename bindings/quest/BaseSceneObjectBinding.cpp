@@ -5,7 +5,7 @@
 #include "core/Settings.h"
 #include "core/XmlElement.h"
 #include "graphics/Renderer.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

@@ -1,7 +1,7 @@
 // qe.CClipObject: a clip placed in a scene; scripts play it and reach its clip.
 #include "anim/Clip.h"
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/ClipObject.h"
+#include "quest/objects/ClipObject.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

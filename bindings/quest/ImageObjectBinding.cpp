@@ -1,7 +1,7 @@
 // qe.CImageObject: a picture object that scripts can make, point at a declared texture and restart.
 #include "bindings/quest/QuestDeclarers.h"
 #include "graphics/texture/Texture.h"
-#include "quest/ImageObject.h"
+#include "quest/objects/ImageObject.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

@@ -1,7 +1,7 @@
 // qe.CLuaThreadManager and its singleton table g_LuaThreadManager: the Lua threads that object scripts run in.
 #include "bindings/quest/QuestDeclarers.h"
 #include "core/GroupTimer.h"
-#include "quest/LuaThreadManager.h"
+#include "quest/scripts/LuaThreadManager.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
 

@@ -1,6 +1,6 @@
 // "CMiniGameWidget" in kminigames: what a mini-game's Lua handlers do with their host widget.
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/MiniGameWidget.h"
+#include "quest/widgets/MiniGameWidget.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {

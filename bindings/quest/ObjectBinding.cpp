@@ -1,7 +1,7 @@
 // qe.CObject: a scene thing with its own placement. Its by-value SetPos hides the base's on objects of this class
 // and below; both store the same position.
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/Object.h"
+#include "quest/objects/Object.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

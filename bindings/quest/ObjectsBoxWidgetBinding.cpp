@@ -1,7 +1,7 @@
 // qe.CObjectsBoxWidget: shows an inventory box; it keeps a counted reference to the box it is given.
 #include "bindings/quest/QuestDeclarers.h"
 #include "quest/ObjectsBox.h"
-#include "quest/ObjectsBoxWidget.h"
+#include "quest/widgets/ObjectsBoxWidget.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

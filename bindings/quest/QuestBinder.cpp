@@ -1,7 +1,7 @@
 #include "bindings/quest/QuestBinder.h"
 
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/LevelScripts.h"
+#include "quest/scripts/LevelScripts.h"
 #include "script/Bind.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"

@@ -1,6 +1,6 @@
 // The pair classes of qe: the (found, corner) answer of an area query, and a (flag, text) pair kept for scripts.
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/AreaPoint.h"
+#include "quest/objects/AreaPoint.h"
 #include "script/Bind.h"
 
 #include <string>

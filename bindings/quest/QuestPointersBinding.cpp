@@ -1,15 +1,15 @@
 // The smart-pointer classes of qe ("...PtrT"): a counted reference to one shared engine object, usable wherever
 // the object is expected.
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/AlphaImageWidget.h"
-#include "quest/AreaPoint.h"
 #include "quest/Cursor.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"
-#include "quest/ObjectsBoxWidget.h"
-#include "quest/SceneGroup.h"
-#include "quest/SceneWidget.h"
 #include "quest/effects/AlphaEffect.h"
+#include "quest/objects/AreaPoint.h"
+#include "quest/objects/SceneGroup.h"
+#include "quest/widgets/AlphaImageWidget.h"
+#include "quest/widgets/ObjectsBoxWidget.h"
+#include "quest/widgets/SceneWidget.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

@@ -1,10 +1,10 @@
 // The iterator classes of qe, each pair nested in the table of the class whose list it walks.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
-#include "quest/Area.h"
 #include "quest/ObjectsBox.h"
 #include "quest/Quest.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/Area.h"
+#include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

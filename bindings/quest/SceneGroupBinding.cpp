@@ -4,7 +4,7 @@
 #include "bindings/quest/QuestIterator.h"
 #include "bindings/quest/SceneObjectRows.h"
 #include "core/GroupTimer.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

@@ -2,7 +2,7 @@
 // found here first, and adds the (unused) sound name.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/SceneObjectRows.h"
-#include "quest/SceneObject.h"
+#include "quest/objects/SceneObject.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

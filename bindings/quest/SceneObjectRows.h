@@ -4,7 +4,7 @@
 // through the object's own virtual.
 
 #include "bindings/quest/QuestArgs.h"
-#include "quest/BaseSceneObject.h"
+#include "quest/objects/BaseSceneObject.h"
 
 namespace kx::bindings {
 

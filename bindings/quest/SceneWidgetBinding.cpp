@@ -4,7 +4,7 @@
 #include "core/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/Scene.h"
-#include "quest/SceneWidget.h"
+#include "quest/widgets/SceneWidget.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

@@ -2,8 +2,8 @@
 // draw with.
 #include "bindings/quest/QuestDeclarers.h"
 #include "graphics/Renderer.h"
-#include "quest/QuestFunctions.h"
 #include "quest/ShaderDraw.h"
+#include "quest/scripts/QuestFunctions.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

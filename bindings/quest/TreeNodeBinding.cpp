@@ -1,7 +1,7 @@
 // qe.CTreeNode: the declared base that quests, levels, scenes and scene objects share (the node numbers and the
 // editor's selection helpers take it); it has nothing of its own.
 #include "bindings/quest/QuestDeclarers.h"
-#include "quest/TreeNode.h"
+#include "quest/editor/TreeNode.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

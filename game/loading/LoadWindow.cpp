@@ -4,7 +4,7 @@
 #include "anim/ClipObject.h"
 #include "core/Application.h"
 #include "core/TimeManager.h"
-#include "game/profiles/ProfileManager.h"
+#include "game/player/profiles/ProfileManager.h"
 #include "game/widgets/Branch.h"
 #include "gui/widgets/ClipWidget.h"
 

@@ -7,7 +7,7 @@
 #include "core/misc/TextFormat.h"
 #include "game/effects/RemoveWidgetEffect.h"
 #include "game/effects/SimpleSceneEffect.h"
-#include "game/options/GameOptions.h"
+#include "game/player/options/GameOptions.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/TextRender.h"
 #include "gui/BaseWidget.h"

@@ -2,7 +2,7 @@
 // The options' volumes applied to the game's sound: the music volume to the track manager, the group
 // volumes to the audio manager. Video playback takes its volume from here once it is part of the game.
 
-#include "game/options/OptionsSoundOutput.h"
+#include "game/player/options/OptionsSoundOutput.h"
 
 namespace game {
 

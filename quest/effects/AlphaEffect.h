@@ -2,8 +2,8 @@
 // A fade of one scene object: drives its transparency from its own timer, then hands the object its own colour
 // back by resetting the transparency to "not set".
 
-#include "quest/BaseSceneObject.h"
 #include "quest/effects/BaseEffect.h"
+#include "quest/objects/BaseSceneObject.h"
 
 namespace kx::core {
 class CGroupTimer;

@@ -2,7 +2,7 @@
 #include "core/Settings.h"
 #include "core/XmlElement.h"
 #include "core/XmlWriter.h"
-#include "game/profiles/ProfileAchievementsStats.h"
+#include "game/player/profiles/ProfileAchievementsStats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
-#include "game/options/GameOptions.h"
-#include "game/options/OptionsSoundOutput.h"
+#include "game/player/options/GameOptions.h"
+#include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/shell/ShellFakes.h"

@@ -1,6 +1,6 @@
 // Profiles and their manager: round trips through "saves.xml", names, guids and the save files they name.
-#include "game/profiles/ProfileManager.h"
-#include "game/profiles/ProfileNames.h"
+#include "game/player/profiles/ProfileManager.h"
+#include "game/player/profiles/ProfileNames.h"
 #include "tests/game/GameTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Placing scores in the record table.
-#include "game/records/RecordTable.h"
+#include "game/player/records/RecordTable.h"
 #include "core/Settings.h"
-#include "game/profiles/Profile.h"
+#include "game/player/profiles/Profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // "saves.xml" and "saves.xml.crc" on disk: the exact bytes, the checksum, and what survives bad files,
 // failed writes and killed processes.
-#include "game/profiles/ProfileManager.h"
-#include "game/profiles/SavesFile.h"
+#include "game/player/profiles/ProfileManager.h"
+#include "game/player/profiles/SavesFile.h"
 #include "tests/game/GameTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "anim/Clip.h"
 #include "anim/TextObject.h"
-#include "game/options/GameOptions.h"
+#include "game/player/options/GameOptions.h"
 #include "game/script/GameFunctions.h"
 #include "gui/Widget.h"
 #include "tests/anim/ClipFixtures.h"

@@ -8,7 +8,7 @@
 #include "gui/Platform.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
-#include "quest/QuestWidgets.h"
+#include "quest/widgets/QuestWidgets.h"
 #include "script/Bind.h"
 #include "tests/harness/TestLua.h"
 #include "tests/support/core/FakeSystemIntegration.h"

@@ -9,7 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/misc/TextConversion.h"
-#include "game/PlayerData.h"
+#include "game/player/PlayerData.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "script/FrameworkBinder.h"
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         std::error_code failed;
         if (!std::getenv("KXTEST_KEEP_SAVES"))
             std::filesystem::remove_all(saves, failed);
-        game::OpenPlayerData(kx::misc::Utf8ToWide(saves), 1024, 768);
+        game::OpenPlayerData(std::filesystem::path(saves), 1024, 768);
     }
 
     kxtest::CTestLua lua;

@@ -3,12 +3,6 @@
 
 local audio = kx.core.g_Application.GetAudioManager()
 
--- Waits for the mixer, which writes the file in real time.
-local function wait(seconds)
-  local stop = os.clock() + seconds
-  while os.clock() < stop do end
-end
-
 -- Whether the mixed output holds anything but silence.
 local function heard()
   local file = io.open(os.getenv("KXTEST_WAVE"), "rb")
@@ -22,6 +16,16 @@ local function heard()
     if bytes:byte(i) ~= silence then return true end
   end
   return false
+end
+
+-- The mixer writes the file in real time, on its own thread: on a loaded machine that can take a while, so the
+-- output is looked at until it shows the sound, for half a minute of wall-clock time at most.
+local function heard_within(seconds)
+  local stop = os.time() + seconds
+  repeat
+    if heard() then return true end
+  until os.time() > stop
+  return heard()
 end
 
 test("the audio manager is there and answers by name and by id", function()
@@ -51,8 +55,7 @@ test("a script plays a sound and the output carries it", function()
   -- The id row and the name row of one method are told apart by the first argument.
   expect_true(audio.SetVolume(id, 90, 0, 0))
   expect_true(audio.SetVolume("blip", 90, 0, 0))
-  wait(0.6)
-  expect_true(heard(), "the sound in the output")
+  expect_true(heard_within(30), "the sound in the output")
   expect_true(audio.Stop(id, 0))
   audio.StopAll(0)
 end)

@@ -7,9 +7,9 @@
 #include "bindings/game/GameBinder.h"
 #include "core/Settings.h"
 #include "core/misc/TextConversion.h"
-#include "game/PlayerData.h"
-#include "game/options/GameOptions.h"
-#include "game/profiles/ProfileManager.h"
+#include "game/player/PlayerData.h"
+#include "game/player/options/GameOptions.h"
+#include "game/player/profiles/ProfileManager.h"
 #include "gui/widgets/ComboBoxWidget.h"
 #include "gui/widgets/SliderWidget.h"
 
@@ -44,7 +44,7 @@ struct DemoOptionsTest : ::testing::Test {
         declarations.Load(fonts.data(), fonts.size(), nullptr);
         core::CFontManager::Instance().LoadGroup(declarations, nullptr);
         game::CProfileManager::Instance().Clear();
-        game::OpenPlayerData(misc::Utf8ToWide(saves.string()), 1024, 576);
+        game::OpenPlayerData(saves, 1024, 576);
         bindings::BindGameToLua(lua);
         gui::RegisterStandardWidgets();
         gui::CWidgetSounds::SetPlayer([](const gui::CWidgetSounds::Name&) {});

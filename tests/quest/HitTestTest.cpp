@@ -13,7 +13,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TexturesAlpha.h"
-#include "quest/ClipObject.h"
+#include "quest/objects/ClipObject.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -8,11 +8,11 @@
 #include "gui/effects/ColorChangeEffect.h"
 #include "gui/effects/EffectTimer.h"
 #include "quest/Level.h"
-#include "quest/LuaThreadManager.h"
-#include "quest/MiniGameWidget.h"
 #include "quest/Scene.h"
-#include "quest/SceneGroup.h"
-#include "quest/SceneObject.h"
+#include "quest/objects/SceneGroup.h"
+#include "quest/objects/SceneObject.h"
+#include "quest/scripts/LuaThreadManager.h"
+#include "quest/widgets/MiniGameWidget.h"
 #include "script/Lua.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/GroupTimer.h"
 #include "core/MessageBox.h"
 #include "core/TimeManager.h"
-#include "quest/LuaThreadManager.h"
+#include "quest/scripts/LuaThreadManager.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 

@@ -4,9 +4,9 @@
 #include "core/Settings.h"
 #include "core/XmlElement.h"
 #include "core/XmlWriter.h"
-#include "quest/Area.h"
-#include "quest/ImageObject.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/Area.h"
+#include "quest/objects/ImageObject.h"
+#include "quest/objects/SceneGroup.h"
 
 #include <initializer_list>
 #include <string>

@@ -3,12 +3,12 @@
 
 #include "core/GroupTimer.h"
 #include "core/TimeManager.h"
-#include "quest/ClipObject.h"
 #include "quest/Cursor.h"
 #include "quest/ObjectsBox.h"
 #include "quest/Scene.h"
 #include "quest/effects/AlphaEffect.h"
 #include "quest/effects/EffectsList.h"
+#include "quest/objects/ClipObject.h"
 
 #include <gtest/gtest.h>
 

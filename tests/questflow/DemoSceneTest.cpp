@@ -10,11 +10,11 @@
 #include "core/misc/TextConversion.h"
 #include "gui/WidgetFactory.h"
 #include "gui/widgets/ButtonWidget.h"
-#include "quest/LevelScripts.h"
-#include "quest/ObjectsBoxWidget.h"
 #include "quest/QuestData.h"
-#include "quest/QuestWidgets.h"
-#include "quest/SceneWidget.h"
+#include "quest/scripts/LevelScripts.h"
+#include "quest/widgets/ObjectsBoxWidget.h"
+#include "quest/widgets/QuestWidgets.h"
+#include "quest/widgets/SceneWidget.h"
 
 #include <set>
 

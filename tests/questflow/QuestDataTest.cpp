@@ -2,11 +2,11 @@
 #include "tests/support/core/LogCapture.h"
 
 #include "core/MessageBox.h"
-#include "quest/Area.h"
-#include "quest/ClipObject.h"
-#include "quest/ImageObject.h"
 #include "quest/QuestData.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/Area.h"
+#include "quest/objects/ClipObject.h"
+#include "quest/objects/ImageObject.h"
+#include "quest/objects/SceneGroup.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include "core/MessageBox.h"
 #include "quest/Quest.h"
-#include "quest/SceneGroup.h"
+#include "quest/objects/SceneGroup.h"
 
 namespace {
 

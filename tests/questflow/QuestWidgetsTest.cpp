@@ -5,10 +5,10 @@
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "gui/WidgetFactory.h"
-#include "quest/AlphaImageWidget.h"
-#include "quest/LevelScripts.h"
-#include "quest/MiniGameWidget.h"
-#include "quest/QuestWidgets.h"
+#include "quest/scripts/LevelScripts.h"
+#include "quest/widgets/AlphaImageWidget.h"
+#include "quest/widgets/MiniGameWidget.h"
+#include "quest/widgets/QuestWidgets.h"
 #include "script/CallLua.h"
 
 namespace {
@@ -109,7 +109,7 @@ TEST(MiniGameWidget, ForwardsEventsToTheTablesHandlersAndEndsTheGame)
 
 } // namespace
 
-#include "quest/QuestFunctions.h"
+#include "quest/scripts/QuestFunctions.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
-#include "quest/ImageObject.h"
 #include "quest/Level.h"
-#include "quest/LevelScripts.h"
-#include "quest/QuestFunctions.h"
-#include "quest/SceneWidget.h"
 #include "quest/ShaderDraw.h"
+#include "quest/objects/ImageObject.h"
+#include "quest/scripts/LevelScripts.h"
+#include "quest/scripts/QuestFunctions.h"
+#include "quest/widgets/SceneWidget.h"
 #include "script/CallLua.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "gui/EffectFactory.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
-#include "quest/QuestWidgets.h"
+#include "quest/widgets/QuestWidgets.h"
 
 #include <gtest/gtest.h>
 

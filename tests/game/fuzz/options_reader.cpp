@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as "options.xml": every entry must come out with its values or the defaults.
 #include "core/Settings.h"
-#include "game/options/GameOptions.h"
+#include "game/player/options/GameOptions.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // to the same profiles: a name, id or variable that breaks the file would lose every profile at the next start.
 #include "core/XmlElement.h"
 #include "core/XmlWriter.h"
-#include "game/profiles/ProfileManager.h"
+#include "game/player/profiles/ProfileManager.h"
 
 #include <cstdint>
 #include <cstdlib>

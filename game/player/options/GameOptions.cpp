@@ -1,0 +1,252 @@
+#include "game/player/options/GameOptions.h"
+
+#include "core/Singleton.h"
+
+#include "core/Application.h"
+#include "core/FileUtils.h"
+#include "core/Logger.h"
+#include "core/XmlElement.h"
+#include "core/XmlWriter.h"
+#include "core/misc/TextConversion.h"
+#include "core/misc/TextFormat.h"
+#include "game/Constants.h"
+#include "game/player/options/OptionsSoundOutput.h"
+#include "gui/Cursor.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace game {
+
+namespace {
+
+using kx::core::CSettingsGroup;
+
+// The value of the first "option" whose "id" is the key, stored only when that option has a "value".
+template <class T>
+void ReadOption(const CSettingsGroup& group, const char* key, T& out)
+{
+    if (const CSettingsGroup* option = group.GetChildByAttributeRef("option", "id", key))
+        option->ReadValue("value", out);
+}
+
+// As ReadOption, into [low, high]: a value outside is cut to the nearer end, and one that is no finite number
+// (a hand edit, "nan", "1e39" beyond the float range) is refused, keeping what out held; each with a log line.
+template <class T>
+void ReadOptionInRange(const CSettingsGroup& group, const char* key, T& out, T low, T high)
+{
+    const CSettingsGroup* option = group.GetChildByAttributeRef("option", "id", key);
+    if (!option || !option->IsValue("value"))
+        return;
+    const std::string& text = option->GetValue("value");
+    T value = out;
+    bool number = option->ReadValue("value", value);
+    if constexpr (std::is_floating_point_v<T>)
+        number = number && std::isfinite(value);
+    if (!number) {
+        KX_LOG("app", kx::diag::LogWarning, "option \"%s\" value \"%s\" is not a finite number: kept %g", key,
+               text.c_str(), double(out));
+        return;
+    }
+    if (value < low || value > high) {
+        const T cut = value < low ? low : high;
+        KX_LOG("app", kx::diag::LogWarning, "option \"%s\" value \"%s\" is outside %g..%g: %g used", key, text.c_str(),
+               double(low), double(high), double(cut));
+        value = cut;
+    }
+    out = value;
+}
+
+void ReadProfileOptions(const CSettingsGroup& group, CGameOptions::ProfileOptions& out)
+{
+    using Ranges = CGameOptions::Ranges;
+    ReadOptionInRange(group, "brightness", out.brightness, Ranges::MinBrightness, Ranges::MaxBrightness);
+    ReadOptionInRange(group, "sound_volume", out.soundVolume, 0.0f, Ranges::MaxVolume);
+    ReadOptionInRange(group, "music_volume", out.musicVolume, 0.0f, Ranges::MaxVolume);
+    ReadOptionInRange(group, "voice_volume", out.voiceVolume, 0.0f, Ranges::MaxVolume);
+    ReadOption(group, "custom_cursors", out.customCursors);
+    ReadOptionInRange(group, "dificulty_level", out.dificultyLevel, int(CGameOptions::DificultyLevelNoirmal),
+                      int(CGameOptions::DificultyLevelHard));
+}
+
+void WriteOption(kx::misc::CXmlElement& parent, const char* id, const char* value)
+{
+    kx::misc::CXmlElement option(parent, "option");
+    option.Attr("id", id);
+    option.Attr("value", value);
+}
+
+} // namespace
+
+CGameOptions& CGameOptions::Instance()
+{
+    return kx::core::TSingleton<CGameOptions>::Instance([] { return new CGameOptions(GetConstants()); });
+}
+
+CGameOptions::CGameOptions(const CSettingsGroup& constants)
+{
+    const CSettingsGroup& defaults = constants.GetChild("default_options");
+    ReadProfileOptions(defaults, m_defaults);
+    ReadOption(defaults, "full_screen", m_screenMode.fullScreen);
+    ReadOption(defaults, "save_proportions", m_screenMode.saveProportions);
+    m_options = m_savedOptions = m_defaults;
+    m_savedScreenMode = m_screenMode;
+}
+
+CGameOptions::ProfileOptions CGameOptions::MakeDefault(const std::u16string& guid) const
+{
+    ProfileOptions options = m_defaults;
+    options.guid = guid;
+    return options;
+}
+
+void CGameOptions::SetFolder(const std::u16string& folder)
+{
+    m_folder = folder;
+    if (!kx::misc::FileExists(folder))
+        kx::misc::CreateDirectoryTree(folder);
+}
+
+void CGameOptions::Load()
+{
+    while (!m_tree.GetChildren().empty())
+        m_tree.RemoveChild(m_tree.GetChildren().back().get());
+    m_tree.LoadXmlDirect(kx::misc::AppendPath(m_folder, u"options.xml"));
+    ReadTree();
+}
+
+bool CGameOptions::ReadDocument(const std::string& bytes)
+{
+    while (!m_tree.GetChildren().empty())
+        m_tree.RemoveChild(m_tree.GetChildren().back().get());
+    const bool parsed = m_tree.LoadXmlBuffer(bytes.data(), bytes.size());
+    ReadTree();
+    return parsed;
+}
+
+void CGameOptions::ReadTree()
+{
+    const CSettingsGroup& root = m_tree.GetChild("Options");
+    m_profiles.clear();
+    for (const auto& child : root.GetChild("Profiles_Options").GetChildren()) {
+        if (child->GetId().view() != "profile_options")
+            continue;
+        const std::u16string guid = kx::misc::Utf8ToWide(child->GetValue("guid"));
+        ProfileOptions& entry = m_profiles.try_emplace(guid, MakeDefault(guid)).first->second;
+        if (child->IsValue("guid"))
+            entry.guid = guid;
+        ReadProfileOptions(*child, entry);
+    }
+    if (const CSettingsGroup* common = root.GetChildRef("Common_Options")) {
+        ReadOption(*common, "full_screen", m_screenMode.fullScreen);
+        ReadOption(*common, "save_proportions", m_screenMode.saveProportions);
+    }
+    m_savedScreenMode = m_screenMode;
+}
+
+bool CGameOptions::Save()
+{
+    using kx::misc::BoolToString;
+    using kx::misc::FloatToString;
+    kx::misc::CXmlWriter writer(true);
+    {
+        kx::misc::CXmlElement root(writer, "Options");
+        {
+            kx::misc::CXmlElement common(root, "Common_Options");
+            WriteOption(common, "full_screen", BoolToString(m_screenMode.fullScreen));
+            WriteOption(common, "save_proportions", BoolToString(m_screenMode.saveProportions));
+        }
+        kx::misc::CXmlElement profiles(root, "Profiles_Options");
+        for (const auto& [key, options] : m_profiles) {
+            kx::misc::CXmlElement element(profiles, "profile_options");
+            element.Attr("guid", options.guid);
+            WriteOption(element, "sound_volume", FloatToString(options.soundVolume));
+            WriteOption(element, "music_volume", FloatToString(options.musicVolume));
+            WriteOption(element, "voice_volume", FloatToString(options.voiceVolume));
+            WriteOption(element, "brightness", FloatToString(options.brightness));
+            WriteOption(element, "custom_cursors", BoolToString(options.customCursors));
+            WriteOption(element, "dificulty_level", kx::misc::IntToString(options.dificultyLevel));
+        }
+    }
+    const bool written = writer.SaveToFile(kx::misc::AppendPath(m_folder, u"options.xml"));
+    m_savedOptions = m_options;
+    m_savedScreenMode = m_screenMode;
+    return written;
+}
+
+void CGameOptions::SelectProfileOptions(std::u16string guid)
+{
+    m_options = m_profiles.try_emplace(guid, MakeDefault(guid)).first->second;
+    m_savedOptions = m_options;
+    ApplyOptionsChanges();
+    ApplyMusicChanges();
+}
+
+void CGameOptions::UpdateLocalSettings()
+{
+    if (m_options.guid.empty())
+        return;
+    const auto it = m_profiles.find(m_options.guid);
+    if (it != m_profiles.end())
+        it->second = m_options;
+}
+
+bool CGameOptions::RestoreOptions()
+{
+    m_options = m_savedOptions;
+    m_screenMode = m_savedScreenMode;
+    return ApplyOptionsChanges();
+}
+
+bool CGameOptions::RestoreResolution()
+{
+    m_screenMode = m_savedScreenMode;
+    return ApplyOptionsChanges();
+}
+
+bool CGameOptions::Finite(const char* name, float value)
+{
+    if (std::isfinite(value))
+        return true;
+    // Not a number or an infinity would reach the mixer and be written back into "options.xml".
+    KX_LOG("app", kx::diag::LogWarning, "CGameOptions::Set%s: %g refused, the value stays", name, double(value));
+    return false;
+}
+
+bool CGameOptions::SetScreenMode(const ScreenModeInfo& mode)
+{
+    m_screenMode = mode;
+    return true;
+}
+
+bool CGameOptions::ApplyOptionsChanges()
+{
+    kx::core::CApplication* app = kx::core::CApplication::Instance();
+    if (!app) {
+        KX_LOG("app", kx::diag::LogWarning, "CGameOptions::ApplyOptionsChanges: no application");
+        return false;
+    }
+    // Windowed mode always takes the size given at start-up, never the one in the screen mode record.
+    const bool changed = m_screenMode.fullScreen
+                             ? app->ChangeScreenMode(true, m_screenMode.bpp32, 0, 0)
+                             : app->ChangeScreenMode(false, m_screenMode.bpp32, m_windowedWidth, m_windowedHeight);
+    kx::core::CRendererPort& renderer = app->GetRenderer();
+    renderer.SetKeepAspect(m_screenMode.saveProportions);
+    m_screenMode.fullScreen = renderer.IsFullscreen();
+    m_screenMode.saveProportions = renderer.GetKeepAspect();
+    kx::gui::CCursor::Instance().EnableCustomCursors(m_options.customCursors);
+    return changed;
+}
+
+void CGameOptions::ApplyMusicChanges()
+{
+    if (!m_soundOutput)
+        return;
+    m_soundOutput->SetTracksVolume(m_options.musicVolume);
+    m_soundOutput->SetGroupVolume("music", m_options.musicVolume);
+    m_soundOutput->SetGroupVolume("sound", m_options.soundVolume);
+    m_soundOutput->SetVideoVolume(m_options.soundVolume);
+    m_soundOutput->SetGroupVolume("voice", m_options.voiceVolume);
+}
+
+} // namespace game

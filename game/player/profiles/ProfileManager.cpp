@@ -1,0 +1,162 @@
+#include "game/player/profiles/ProfileManager.h"
+
+#include "core/Singleton.h"
+
+#include "core/FileFunctions.h"
+#include "core/FileUtils.h"
+#include "core/Logger.h"
+#include "core/XmlElement.h"
+#include "core/XmlWriter.h"
+#include "core/misc/TextConversion.h"
+#include "game/player/options/GameOptions.h"
+#include "game/player/profiles/ProfileNames.h"
+#include "game/player/profiles/SavesFile.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace game {
+
+CProfileManager& CProfileManager::Instance() { return kx::core::TSingleton<CProfileManager>::Instance(); }
+
+void CProfileManager::SetSavesFolder(const std::u16string& folder)
+{
+    m_savesFolder = folder;
+    if (!kx::misc::FileExists(folder))
+        kx::misc::CreateDirectoryTree(folder);
+}
+
+CProfile* CProfileManager::Find(const std::u16string& name)
+{
+    for (CProfile& profile : m_profiles)
+        if (ProfileNamesMatch(profile.GetName(), name))
+            return &profile;
+    return nullptr;
+}
+
+const CProfile* CProfileManager::GetProfile(const std::u16string& name) const
+{
+    return const_cast<CProfileManager*>(this)->Find(name);
+}
+
+const CProfile* CProfileManager::GetProfile(unsigned index) const
+{
+    if (index >= m_profiles.size())
+        return nullptr;
+    return &*std::next(m_profiles.begin(), index);
+}
+
+void CProfileManager::MakeCurrent(CProfile& profile)
+{
+    m_current = &profile;
+    CGameOptions::Instance().SelectProfileOptions(profile.GetGUID());
+}
+
+CProfile* CProfileManager::CreateProfile(const std::u16string& name, bool select)
+{
+    CProfile& profile = m_profiles.emplace_back(name);
+    if (select)
+        MakeCurrent(profile);
+    return &profile;
+}
+
+void CProfileManager::DeleteProfile(const std::u16string& name)
+{
+    CProfile* profile = Find(name);
+    if (!profile)
+        return;
+    const std::u16string file = profile->GetSaveFileName(m_savesFolder);
+    if (!file.empty())
+        kx::core::DeleteFile(file);
+    // The removed element itself, whatever the letter case of the name asked for.
+    if (m_current == profile)
+        m_current = nullptr;
+    const auto it =
+        std::find_if(m_profiles.begin(), m_profiles.end(), [profile](const CProfile& p) { return &p == profile; });
+    m_removed.splice(m_removed.end(), m_profiles, it);
+}
+
+void CProfileManager::Rename(const std::u16string& oldName, const std::u16string& newName)
+{
+    if (CProfile* profile = Find(oldName))
+        profile->SetName(newName);
+}
+
+void CProfileManager::Clear()
+{
+    m_current = nullptr;
+    m_removed.splice(m_removed.end(), m_profiles);
+}
+
+void CProfileManager::SetCurrentProfile(const std::u16string& name)
+{
+    if (CProfile* profile = Find(name))
+        MakeCurrent(*profile);
+    else if (!m_profiles.empty())
+        m_current = &m_profiles.front();
+}
+
+void CProfileManager::SetCurrentProfile(unsigned index)
+{
+    if (index < m_profiles.size())
+        MakeCurrent(*std::next(m_profiles.begin(), index));
+}
+
+CSavesFile CProfileManager::Files() const
+{
+    // The same reader that loads the profiles decides whether a matching document can be read.
+    return CSavesFile(kx::core::NarrowPath(m_savesFolder), [](const std::string& bytes) {
+        kx::core::CSettings probe;
+        return probe.LoadXmlBuffer(bytes.data(), bytes.size(), "saves.xml");
+    });
+}
+
+bool CProfileManager::Save() const
+{
+    kx::misc::CXmlWriter writer(true);
+    {
+        kx::misc::CXmlElement root(writer, "Profiles");
+        // Twice on purpose: readers of old take the first (the name), the guid follows.
+        root.Attr("current_profile_name", m_current ? m_current->GetName() : std::u16string());
+        root.Attr("current_profile_name", m_current ? m_current->GetGUID() : std::u16string());
+        for (const CProfile& profile : m_profiles) {
+            kx::misc::CXmlElement element(root, "profile");
+            profile.SaveXml(element);
+        }
+    }
+    return Files().Write(writer);
+}
+
+void CProfileManager::Load()
+{
+    const CSavesFile::Contents contents = Files().Read();
+    Clear();
+    // Whenever what loads is not what was last written (the backup, or nothing), the scripts can tell the
+    // player; the flag stays until a script clears it.
+    m_corrupt = m_corrupt || contents.damaged;
+    if (contents.source == CSavesFile::Source::None)
+        return;
+    if (!ReadDocument(contents.bytes))
+        KX_LOG("app", kx::diag::LogError, "CSettings::LoadXml failed on file %s",
+               kx::core::NarrowPath(kx::misc::AppendPath(m_savesFolder, u"saves.xml")).c_str());
+}
+
+bool CProfileManager::ReadDocument(const std::string& bytes)
+{
+    Clear();
+    while (!GetChildren().empty())
+        RemoveChild(GetChildren().back().get());
+    if (!LoadXmlBuffer(bytes.data(), bytes.size()))
+        return false;
+    const kx::core::CSettingsGroup& root = GetChild("Profiles");
+    for (const auto& child : root.GetChildren()) {
+        if (child->GetId().view() != "profile")
+            continue;
+        CProfile* profile = CreateProfile(kx::misc::Utf8ToWide(child->GetValue("name")), false);
+        profile->LoadXml(*child);
+    }
+    SetCurrentProfile(kx::misc::Utf8ToWide(root.GetValue("current_profile_name")));
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+// The player profiles: the list, the current one, and their storage in "saves.xml" with its checksum file in
+// the saves folder. Scripts reach the singleton as "g_ProfileManager"; only their Save call writes.
+
+#include "core/Settings.h"
+#include "game/player/profiles/Profile.h"
+#include "game/player/profiles/SavesFile.h"
+
+#include <list>
+#include <string>
+
+namespace game {
+
+class CProfileManager : public kx::core::CSettings {
+public:
+    static CProfileManager& Instance();
+
+    // Tests make their own; the game uses the singleton.
+    CProfileManager() = default;
+
+    // Creates the folder (owner-only) when it is missing.
+    void SetSavesFolder(const std::u16string& folder);
+    const std::u16string& GetSavesFolder() const { return m_savesFolder; }
+
+    // Reads "saves.xml" when its checksum matches and it can be read. A pair that does not match or cannot be
+    // read is kept aside, the last good pair is loaded and the corrupt flag is set; without a good pair no
+    // profile exists.
+    void Load();
+    // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written.
+    bool Save() const;
+    // The profiles of a "saves.xml" document held in memory, after Load has checked it; false when it does not
+    // parse (then no profile exists).
+    bool ReadDocument(const std::string& bytes);
+
+    CProfile* CreateProfile(const std::u16string& name, bool select);
+    void DeleteProfile(const std::u16string& name);
+    void Rename(const std::u16string& oldName, const std::u16string& newName);
+    void Clear();
+    unsigned EnumProfiles() const { return static_cast<unsigned>(m_profiles.size()); }
+    const CProfile* GetProfile(unsigned index) const;
+    const CProfile* GetProfile(const std::u16string& name) const;
+    CProfile* GetCurrentProfile() { return m_current; }
+    // Unmatched with profiles listed: the first becomes current without selecting its options.
+    void SetCurrentProfile(const std::u16string& name);
+    void SetCurrentProfile(unsigned index);
+
+    bool GetCorruptFlag() const { return m_corrupt; }
+    void SetCorruptFlag(bool corrupt) { m_corrupt = corrupt; }
+
+private:
+    CSavesFile Files() const;
+    CProfile* Find(const std::u16string& name);
+    void MakeCurrent(CProfile& profile);
+
+    std::list<CProfile> m_profiles;
+    // Deleted and cleared profiles, kept out of the list until the manager goes: a script that still holds one
+    // changes a profile that nothing saves any more instead of freed memory.
+    std::list<CProfile> m_removed;
+    CProfile* m_current = nullptr;
+    std::u16string m_savesFolder;
+    bool m_corrupt = false;
+};
+
+} // namespace game

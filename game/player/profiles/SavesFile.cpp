@@ -1,0 +1,205 @@
+#include "game/player/profiles/SavesFile.h"
+
+#include "core/FileFunctions.h"
+#include "core/FileUtils.h"
+#include "core/Logger.h"
+#include "core/SafeFile.h"
+#include "core/XmlWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace game {
+
+namespace core = kx::core;
+
+namespace {
+
+// Tries for a free name to keep a bad pair under; one per second is plenty.
+constexpr int MaxAsideNames = 1000;
+
+// As "%d" reads it: leading blanks, a sign and digits; anything else is no checksum.
+bool ParseChecksum(const std::string& text, int32_t& out)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = int32_t(value);
+    return true;
+}
+
+std::string AsideSuffix(int attempt)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string suffix = std::string(".corrupt-") + stamp;
+    if (attempt > 0)
+        suffix += "-" + std::to_string(attempt);
+    return suffix;
+}
+
+bool Exists(const std::string& path) { return core::FileAccessA(path.c_str()) == 0; }
+
+} // namespace
+
+// Without a folder the files lie in the working directory, never at the root.
+CSavesFile::CSavesFile(std::string folder, Readable readable)
+    : m_folder(folder.empty() ? "." : std::move(folder)), m_readable(std::move(readable))
+{
+}
+
+int32_t CSavesFile::Checksum(const std::string& bytes, bool exists)
+{
+    // The file checksum of old maps the file: a missing or empty one gives -1.
+    if (!exists || bytes.empty())
+        return -1;
+    return int32_t(kx::misc::CalcCRC(bytes.data(), bytes.size()));
+}
+
+int32_t CSavesFile::ReadChecksum(const std::string& path)
+{
+    std::string text;
+    int32_t value = -1;
+    if (core::ReadRegularFile(path, text))
+        ParseChecksum(text, value);
+    return value;
+}
+
+bool CSavesFile::Pair::Good() const { return Checksum(bytes, exists) == stored; }
+
+CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::string& checksum) const
+{
+    Pair pair;
+    pair.exists = core::ReadRegularFile(document, pair.bytes);
+    pair.checksumExists = core::ReadRegularFile(checksum, pair.checksumText);
+    if (pair.checksumExists)
+        ParseChecksum(pair.checksumText, pair.stored);
+    return pair;
+}
+
+bool CSavesFile::Usable(const Pair& pair) const
+{
+    return pair.exists && pair.Good() && (!m_readable || m_readable(pair.bytes));
+}
+
+bool CSavesFile::KeepAside(const Pair& pair, const char* reason) const
+{
+    for (int attempt = 0; attempt < MaxAsideNames; ++attempt) {
+        const std::string suffix = AsideSuffix(attempt);
+        if (Exists(MainPath() + suffix) || Exists(ChecksumPath() + suffix))
+            continue;
+        const bool kept =
+            (!pair.exists || core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app")) &&
+            (!pair.checksumExists || core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app"));
+        if (kept)
+            KX_LOG("app", kx::diag::LogWarning, "\"%s\" %s; it and \"%s\" kept as \"*%s\"", MainPath().c_str(), reason,
+                   ChecksumPath().c_str(), suffix.c_str());
+        return kept;
+    }
+    KX_LOG("app", kx::diag::LogError, "\"%s\" %s and no name is free to keep it aside", MainPath().c_str(), reason);
+    return false;
+}
+
+CSavesFile::Contents CSavesFile::Read() const
+{
+    Contents contents;
+    const Pair main = ReadPair(MainPath(), ChecksumPath());
+    if (main.Good() && !main.exists)
+        return contents; // a new player
+    if (Usable(main)) {
+        contents.source = Source::Main;
+        contents.bytes = main.bytes;
+        return contents;
+    }
+    contents.damaged = true;
+    // A document that matches its checksum but cannot be read (nested too deep for the reader, say) would
+    // otherwise give an empty list that the next save writes over it.
+    const bool kept = KeepAside(main, main.Good() ? "cannot be read" : "does not match its checksum");
+    const Pair backup = ReadPair(BackupPath(), BackupChecksumPath());
+    if (Usable(backup)) {
+        KX_LOG("app", kx::diag::LogWarning, "loading the last good saves from \"%s\"", BackupPath().c_str());
+        contents.source = Source::Backup;
+        contents.bytes = backup.bytes;
+        // Once the bad pair is safe elsewhere, the good one takes its place, so that the next start does not
+        // find (and keep) the same bad pair again. The document goes first: a crash between the two writes
+        // leaves a mismatch that this step repairs again.
+        if (kept && core::WriteFileSafely(MainPath(), backup.bytes, "app"))
+            core::WriteFileSafely(ChecksumPath(), backup.checksumText, "app");
+    }
+    return contents;
+}
+
+void CSavesFile::RemoveLeftovers() const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto start = fs::file_time_type::clock::now();
+    const std::string ownTemporary = ".tmp." + std::to_string(::getpid()) + ".";
+    // Kept-aside documents by age; each takes its checksum file with it.
+    std::vector<std::pair<fs::file_time_type, fs::path>> aside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
+            continue;
+        const fs::file_time_type written = entry.last_write_time(ec);
+        if (ec)
+            continue;
+        if (name.find(".tmp.") != std::string::npos && name.find(ownTemporary) == std::string::npos &&
+            written < start) {
+            if (fs::remove(entry.path(), ec))
+                KX_LOG("app", kx::diag::LogInfo, "removed \"%s\", left by an interrupted save", name.c_str());
+        } else if (name.rfind("saves.xml.corrupt-", 0) == 0) {
+            aside.emplace_back(written, entry.path());
+        }
+    }
+    if (aside.size() <= KeptAsidePairs)
+        return;
+    std::sort(aside.begin(), aside.end());
+    for (size_t i = 0; i + KeptAsidePairs < aside.size(); ++i) {
+        const std::string name = aside[i].second.filename().string();
+        const std::string suffix = name.substr(std::string("saves.xml").size());
+        fs::remove(aside[i].second, ec);
+        fs::remove(fs::path(m_folder) / ("saves.xml.crc" + suffix), ec);
+        KX_LOG("app", kx::diag::LogInfo, "removed the old damaged saves \"%s\"", name.c_str());
+    }
+}
+
+bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
+{
+    // The pair being replaced becomes the backup, but only while it is good: a pair that failed its checksum
+    // or cannot be read must not push out the last good state.
+    const Pair main = ReadPair(MainPath(), ChecksumPath());
+    if (Usable(main)) {
+        if (!core::WriteFileSafely(BackupPath(), main.bytes, "app") ||
+            !core::WriteFileSafely(BackupChecksumPath(), main.checksumText, "app"))
+            KX_LOG("app", kx::diag::LogWarning, "saving without a backup of the previous saves");
+    } else if (main.Good() && !main.exists) {
+        // No saves yet: an old backup must not come back after an interrupted first save.
+        ::unlink(BackupPath().c_str());
+        ::unlink(BackupChecksumPath().c_str());
+    }
+
+    // The checksum of the bytes as they are written, not of the file read back: another writer cannot slip in.
+    uint32_t crc = 0;
+    if (!document.SaveToFile(core::WidePath(MainPath()), &crc))
+        return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", document.GetSize() ? int32_t(crc) : -1);
+    return core::WriteFileSafely(ChecksumPath(), text, "app");
+}
+
+} // namespace game

@@ -1,9 +1,0 @@
-#include "quest/TreeNode.h"
-
-#include "quest/TreeNodeHandles.h"
-
-namespace qe {
-
-CTreeNode::~CTreeNode() { ForgetTreeNode(this); }
-
-} // namespace qe

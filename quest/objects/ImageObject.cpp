@@ -1,0 +1,130 @@
+#include "quest/objects/ImageObject.h"
+
+#include "core/GroupTimer.h"
+#include "core/Logger.h"
+#include "core/SettingsGroup.h"
+#include "core/TimeManager.h"
+#include "core/XmlElement.h"
+#include "core/misc/FloatMatrix.h"
+#include "core/misc/TextConversion.h"
+#include "graphics/Renderer.h"
+#include "graphics/texture/TextureManager.h"
+#include "graphics/texture/TexturesAlpha.h"
+
+#include <cmath>
+
+namespace qe {
+
+using kx::misc::Vector;
+
+namespace {
+
+std::string_view DeclaredName(const kx::graphics::CTexture* texture)
+{
+    const auto* record = texture ? texture->GetRecord() : nullptr;
+    return record ? record->name.View() : std::string_view();
+}
+
+} // namespace
+
+ObjectId CImageObject::GetSourceId() const { return ObjectId(DeclaredName(m_texture)); }
+
+void CImageObject::SetTextureId(const ObjectId& id)
+{
+    m_textureId = id;
+    if (m_textureId.view().empty())
+        return;
+    if (m_texture && DeclaredName(m_texture) == m_textureId.view())
+        return;
+    m_texture = kx::core::CTextureManager::Instance().GetItem(m_textureId.view());
+    if (m_texture) {
+        m_sourceSize = {float(m_texture->GetWidth()), float(m_texture->GetHeight())};
+        return;
+    }
+    m_sourceSize = {};
+    KX_LOG("quest", kx::diag::LogWarning, "Error using texture tex_id=%s", m_textureId.c_str());
+    m_textureId = ObjectId();
+}
+
+float CImageObject::GetTotalTime() const { return m_texture ? float(m_texture->GetAnimTime()) : 0.0f; }
+
+void CImageObject::Update()
+{
+    if (!m_texture || !m_texture->GetSurface() || !m_texture->IsAnimated())
+        return;
+    m_animationTime += int(kx::core::CTimeManager::Instance().GetRootGroup()->GetFrameDelta());
+}
+
+void CImageObject::Draw(kx::graphics::CRenderer* renderer) const
+{
+    if (!renderer || !m_texture || !m_texture->GetSurface() || m_sourceSize.X == 0 || m_sourceSize.Y == 0)
+        return;
+    renderer->PushMatrix();
+    const float sx = m_size.X / m_sourceSize.X, sy = m_size.Y / m_sourceSize.Y;
+    renderer->ApplyMatrix(kx::misc::MatrixTranslation(-m_sourceSize.X / 2 * sx, -m_sourceSize.Y / 2 * sy));
+    renderer->ApplyMatrix(kx::misc::MatrixScale(sx, sy));
+    const float w = float(m_texture->GetWidth()), h = float(m_texture->GetHeight());
+    const int frame = m_texture->IsAnimated() ? m_texture->GetFrameByTime(m_animationTime) : 0;
+    renderer->RenderTexture(m_texture, kx::misc::Rect<float>(0, 0, w, h), unsigned(frame < 0 ? 0 : frame),
+                            kx::graphics::Color());
+    renderer->PopMatrix();
+}
+
+bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
+{
+    constexpr float Limit = 1e9f;
+    if (!(std::fabs(fx) < Limit && std::fabs(fy) < Limit))
+        return false;
+    const int x = int(fx), y = int(fy);
+    const kx::graphics::CTexturesAlpha& masks = kx::graphics::CTexturesAlpha::Instance();
+    if (masks.IsLoaded())
+        return masks.IsPixelOpaque(texture, x, y);
+    const int frame = texture.GetFrameByTime(animationTime);
+    const uint32_t* pixel = texture.GetPixelPtr(x, y, frame);
+    if (!pixel) {
+        texture.CreateBuffer();
+        texture.LoadBuffer();
+        pixel = texture.GetPixelPtr(x, y, frame);
+    }
+    return pixel && (*pixel >> 24) != 0;
+}
+
+bool CImageObject::IsContains(const Vector<float>& p) const
+{
+    if (!m_texture)
+        return false;
+    const Vector<float> d(p.X - m_pos.X, p.Y - m_pos.Y);
+    // Outside the circle around the rectangle the point cannot be inside it: most objects of a scene are passed over
+    // here without turning their rectangle.
+    if (4 * (d.X * d.X + d.Y * d.Y) > m_size.X * m_size.X + m_size.Y * m_size.Y)
+        return false;
+    if (!GetPoly().IsContains(p.X, p.Y))
+        return false;
+    const float c = std::cos(m_angle), s = std::sin(m_angle);
+    const Vector<float> u(c * d.X + s * d.Y, -s * d.X + c * d.Y);
+    const float tx = u.X * m_sourceSize.X / m_size.X + m_sourceSize.X / 2;
+    const float ty = u.Y * m_sourceSize.Y / m_size.Y + m_sourceSize.Y / 2;
+    return IsTexelOpaque(*m_texture, tx, ty, m_animationTime);
+}
+
+void CImageObject::Save(kx::misc::CXmlElement& parent, bool stateOnly)
+{
+    kx::misc::CXmlElement element(parent, "object");
+    SavePlacement(element, stateOnly);
+    element.Attr("type", "image");
+    SaveColor(element, stateOnly);
+    if (!stateOnly)
+        element.Attr("image_id", kx::misc::EscapeXml(DeclaredName(m_texture)).c_str());
+}
+
+void CImageObject::Load(const kx::core::CSettingsGroup* group, bool stateOnly)
+{
+    if (!group)
+        return;
+    LoadPlacement(*group, stateOnly);
+    LoadColor(*group);
+    if (!stateOnly)
+        SetTextureId(ObjectId(std::string_view(group->GetValue("image_id"))));
+}
+
+} // namespace qe

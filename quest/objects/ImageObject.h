@@ -1,0 +1,49 @@
+#pragma once
+// The picture object of a hidden-object scene: a declared texture (possibly animated) scaled to the object's size.
+// A click hits it only on an opaque texel, judged by the texture alpha masks when they are loaded, else by the
+// texture's CPU copy, made at the first test that needs it.
+
+#include "quest/objects/Object.h"
+
+namespace kx::graphics {
+class CTexture;
+}
+
+namespace qe {
+
+class CImageObject : public CObject {
+public:
+    CImageObject() = default;
+    CImageObject(const CImageObject& other) = default;
+
+    ObjectId GetSourceId() const override;
+    kx::misc::Vector<float> GetPos() const override { return m_pos; }
+    void SetPos(const kx::misc::Vector<float>& pos) override { m_pos = pos; }
+    float GetAngle() const override { return m_angle; }
+    void SetAngle(float angle) override { m_angle = angle; }
+    void Update() override;
+    void Draw(kx::graphics::CRenderer* renderer) const override;
+    bool IsContains(const kx::misc::Vector<float>& point) const override;
+    void Save(kx::misc::CXmlElement& parent, bool stateOnly) override;
+    void Load(const kx::core::CSettingsGroup* group, bool stateOnly) override;
+    CBaseSceneObject* Clone() const override { return new CImageObject(*this); }
+
+    void SetTextureId(const ObjectId& id);
+    void SetTexture(kx::graphics::CTexture* texture) { m_texture = texture; }
+    kx::graphics::CTexture* GetTexture() const { return m_texture; }
+    void PlayFromStart() { m_animationTime = 0; }
+    float GetTotalTime() const;
+    int GetAnimationTime() const { return m_animationTime; }
+
+private:
+    kx::graphics::CTexture* m_texture = nullptr;
+    int m_animationTime = -1;
+    ObjectId m_textureId;
+};
+
+// Whether the texel at (x, y), truncated toward zero, of the frame shown at the time is opaque: by the alpha masks
+// when loaded, else by the alpha byte of the texture's CPU copy, which is made and read once when the first read finds
+// none. A position beyond the integer range (or not a number) is transparent.
+bool IsTexelOpaque(kx::graphics::CTexture& texture, float x, float y, int animationTime);
+
+} // namespace qe

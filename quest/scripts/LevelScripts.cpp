@@ -1,0 +1,140 @@
+#include "quest/scripts/LevelScripts.h"
+
+#include "core/Logger.h"
+#include "core/Settings.h"
+#include "gui/Window.h"
+#include "quest/Cursor.h"
+#include "quest/Level.h"
+#include "quest/objects/SceneGroup.h"
+#include "quest/scripts/LuaThreadManager.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+
+namespace qe {
+
+namespace {
+ApiRegistrar g_registrar = nullptr;
+LevelLauncher g_launcher = nullptr;
+} // namespace
+
+void SetApiRegistrar(ApiRegistrar registrar) { g_registrar = registrar; }
+
+void PublishApi(kx::lua::CLua& lua)
+{
+    if (g_registrar)
+        g_registrar(lua);
+}
+
+void SetLevelLauncher(LevelLauncher launcher) { g_launcher = launcher; }
+
+bool RequestLevel(const std::string& id)
+{
+    if (g_launcher)
+        return g_launcher(id);
+    KX_LOG("quest", kx::diag::LogWarning, "no game to open level \"%s\"", id.c_str());
+    return false;
+}
+
+kx::lua::CLua* GetLevelLua()
+{
+    kx::lua::CLua* lua = kx::lua::CLua::GetLua(LevelLuaName);
+    if (!lua)
+        KX_LOG("quest", kx::diag::LogWarning, "no Lua state \"%s\": level script not run", LevelLuaName);
+    return lua;
+}
+
+int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
+               const kx::core::CSettings* settings, const std::string& initScript, const std::u16string& text1,
+               const std::u16string& text2, bool flag)
+{
+    if (!lua) {
+        KX_LOG("quest", kx::diag::LogWarning, "StartLevel without a Lua state");
+        return 0;
+    }
+    PublishApi(*lua);
+    lua->Run("__g_InitScript = function () " + initScript + " end");
+    lua->LoadScript(QuestScriptPath);
+    return kxbind::CallLuaFunction<int>(*lua, "quest.StartLevel", window, level, id.c_str(), settings, text1.c_str(),
+                                        text2.c_str(), flag);
+}
+
+bool OnClose(kx::lua::CLua* lua) { return lua && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose"); }
+
+void RunLevelChunk(const char* name, const std::string& body)
+{
+    if (body.empty())
+        return;
+    kx::lua::CLua* lua = GetLevelLua();
+    if (!lua)
+        return;
+    // A body that does not compile must not leave the previous level's function to be called in its place.
+    if (lua->Run(std::string("function ") + name + "()\n" + body + "\nend"))
+        kxbind::CallLuaFunction<void>(*lua, name);
+}
+
+void RunSceneChunk(CScene& scene)
+{
+    const std::string script = scene.GetScript();
+    if (script.empty())
+        return;
+    kx::lua::CLua* lua = GetLevelLua();
+    if (!lua)
+        return;
+    if (lua->Run("function quest.on_show_scene(_current_scene)\n" + script + "\nend"))
+        kxbind::CallLuaFunction<void>(*lua, "quest.on_show_scene", &scene);
+}
+
+void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool always)
+{
+    kx::lua::CLua* threads = CLuaThreadManager::Instance().GetLua();
+    if (!object || !threads) {
+        if (object)
+            KX_LOG("quest", kx::diag::LogWarning, "no script thread state: object script not run");
+        return;
+    }
+    CSceneGroup* group = object->GetParentGroup();
+    if (group && group->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable))
+        return;
+    CBaseSceneObject* subject = object;
+    std::string text = object->GetLuaScript(index);
+    if (text.empty() && group) {
+        text = group->GetLuaScript(index);
+        subject = group;
+    }
+    if (text.empty() && !always)
+        return;
+    const char* function = "empty_script_function";
+    if (!text.empty()) {
+        std::string chunk = "function __object_script(self)\n";
+        if (click)
+            chunk += "pre_click_event()\n";
+        chunk += text;
+        if (always)
+            chunk += "\nwrone_item_click()";
+        if (click)
+            chunk += "\npost_click_event()";
+        chunk += "\nend";
+        // A script that does not compile would leave the previous object's script under the name: the click's
+        // bookkeeping then completes through the empty function, and nothing else starts.
+        kx::lua::CLua* level = GetLevelLua();
+        if (level && level->Run(chunk))
+            function = "__object_script";
+        else if (!always)
+            return;
+    }
+    // Kept alive while the scripts run: the thread they start may remove it from its scene.
+    const CBaseSceneObjectPtrT keep(subject);
+    if (click)
+        kxbind::CallLuaFunction<void>(*threads, "quest.SetScriptObject", subject);
+    kxbind::CallLuaFunction<void>(*threads, "CreateScript", function, subject);
+}
+
+void RunHoverScript(CBaseSceneObject* object, int index)
+{
+    kx::lua::CLua* lua = kx::lua::CLua::GetLua(LevelLuaName);
+    if (lua && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread"))
+        return;
+    RunObjectScript(object, index, false, false);
+}
+
+} // namespace qe

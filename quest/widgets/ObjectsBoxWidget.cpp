@@ -1,0 +1,90 @@
+#include "quest/widgets/ObjectsBoxWidget.h"
+
+#include "core/SettingsGroup.h"
+#include "core/misc/FloatMatrix.h"
+#include "graphics/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qe {
+
+CObjectsBoxWidget::CObjectsBoxWidget() : CWidget(Id(), 0, 0) {}
+
+void CObjectsBoxWidget::Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)
+{
+    CWidget::Load(group, templates);
+    group.ReadValue("visible_cells_count", m_visibleCells);
+    // A count below one would divide by zero or flip the strip.
+    m_visibleCells = std::max(1, m_visibleCells);
+}
+
+CBaseSceneObject* CObjectsBoxWidget::ItemAt(int index) const
+{
+    if (!m_box || index < 0 || unsigned(index) >= m_box->EnumObjects())
+        return nullptr;
+    auto it = m_box->GetObjects().begin();
+    std::advance(it, index);
+    return it->Item.get();
+}
+
+int CObjectsBoxWidget::CellIndex(const IntVector& pos) const
+{
+    const int count = m_box ? int(m_box->EnumObjects()) : 0;
+    const float width = CellSize().X;
+    if (width <= 0 || count == 0)
+        return -1;
+    const int index = m_firstVisible + int(std::trunc(float(pos.X) / width));
+    return index < 0 || index + 1 > count ? -1 : index;
+}
+
+bool CObjectsBoxWidget::OnMouseMove(const IntVector& pos, int, bool)
+{
+    if (pos.X > m_size.X || pos.Y > m_size.Y)
+        return false;
+    m_overIndex = CellIndex(pos);
+    if (CBaseWidget* parent = GetParentWidget())
+        parent->OnChildAction("mouse_over", this);
+    return true;
+}
+
+bool CObjectsBoxWidget::OnMouseDown(const IntVector& pos, MouseButtons, int, bool)
+{
+    if (pos.X > m_size.X || pos.Y > m_size.Y)
+        return false;
+    m_selectedIndex = CellIndex(pos);
+    if (CBaseWidget* parent = GetParentWidget())
+        parent->OnChildAction("object_selected", this);
+    return true;
+}
+
+void CObjectsBoxWidget::DoDraw(kx::graphics::CRenderer* renderer) const
+{
+    if (!m_box || !renderer)
+        return;
+    const kx::misc::Vector<float> cellSize = CellSize();
+    int i = 0;
+    for (const BoxItem& item : m_box->GetObjects()) {
+        const int cell = i - m_firstVisible;
+        ++i;
+        if (cell < 0 || cell >= m_visibleCells || !item.InventState)
+            continue;
+        const kx::misc::Vector<float> c = item.InventState->GetPos();
+        renderer->PushState();
+        renderer->ApplyMatrix(kx::misc::MatrixTranslation(-c.X + 1.0f + float(cell) * cellSize.X + cellSize.X / 2,
+                                                          -c.Y + cellSize.Y / 2));
+        item.InventState->DrawGame(renderer);
+        renderer->PopState();
+    }
+}
+
+void CObjectsBoxWidget::DoUpdate()
+{
+    if (!m_box)
+        return;
+    const int n = int(m_box->EnumObjects());
+    if (m_firstVisible >= 1 && n - m_firstVisible < m_visibleCells)
+        m_firstVisible = std::max(0, n - m_visibleCells);
+}
+
+} // namespace qe

@@ -1,0 +1,318 @@
+#include "quest/widgets/SceneWidget.h"
+
+#include "core/SettingsGroup.h"
+#include "core/misc/VectorMath.h"
+#include "graphics/Renderer.h"
+#include "gui/Cursor.h"
+#include "gui/widgets/ButtonWidget.h"
+#include "gui/widgets/ImageWidget.h"
+#include "quest/Cursor.h"
+#include "quest/Level.h"
+#include "quest/objects/SceneGroup.h"
+#include "quest/scripts/LevelScripts.h"
+#include "script/CallLua.h"
+#include "script/Lua.h"
+
+#include <cmath>
+
+namespace qe {
+
+using kx::misc::Vector;
+
+namespace {
+
+constexpr uint32_t HiddenFlags =
+    CBaseSceneObject::ObjectFlagDisable | CBaseSceneObject::ObjectFlagHidden | CBaseSceneObject::ObjectFlagRemoved;
+
+kx::lua::CLua* LevelLua() { return kx::lua::CLua::GetLua(LevelLuaName); }
+
+bool IsClickThread()
+{
+    kx::lua::CLua* lua = LevelLua();
+    return lua && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
+}
+
+template <typename... A>
+void CallLevel(const char* name, const A&... arguments)
+{
+    if (kx::lua::CLua* lua = LevelLua())
+        kxbind::CallLuaFunction<void>(*lua, name, arguments...);
+}
+
+template <typename T>
+T CallLevelResult(const char* name)
+{
+    kx::lua::CLua* lua = LevelLua();
+    return lua ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
+}
+
+} // namespace
+
+CSceneWidget::CSceneWidget() : CWidget(Id(), 0, 0) {}
+
+CSceneWidget::CSceneWidget(const std::string& templateName, bool showBorder, const kx::core::CSettingsGroup* templates)
+    : CWidget(Id(), showBorder ? 10 : 0, 0), m_showBorder(showBorder)
+{
+    ApplyTemplate(templateName, templates ? *templates : kx::core::CSettingsGroup::Empty());
+}
+
+CSceneWidget::~CSceneWidget() = default;
+
+void CSceneWidget::ApplyTemplate(const std::string& name, const kx::core::CSettingsGroup& templates)
+{
+    const kx::core::CSettingsGroup& group = templates.GetChildByAttribute("scene_widget_template", "id", name);
+    if (!m_showBorder)
+        return;
+    if (m_closeButton)
+        RemoveWidget(m_closeButton.get());
+    m_closeButton = new kx::gui::CButtonWidget();
+    m_closeButton->Load(group, templates);
+    m_closeButton->SetOffset(40.0f, 40.0f);
+    m_closeButton->SetText(m_closeButtonText);
+    const FloatVector preferred = m_closeButton->GetPreferredSize();
+    m_closeButton->SetSize(preferred.X, preferred.Y);
+    AddWidget(m_closeButton);
+    m_background = new kx::gui::CImageWidget(Id(std::string_view(group.GetValue("background"))), Id(), 0, 0);
+    m_background->SetSize(m_size.X, m_size.Y);
+    m_background->GetImage().SetFlags(m_background->GetImage().GetFlags() | kx::graphics::CImage::FlagBoxImage |
+                                      kx::graphics::CImage::FlagIntDest);
+    const kx::core::CSettingsGroup& insets = group.GetChild("insets");
+    kx::gui::Insets<float> in;
+    insets.ReadValue("left", in.Left);
+    insets.ReadValue("top", in.Top);
+    insets.ReadValue("right", in.Right);
+    insets.ReadValue("bottom", in.Bottom);
+    SetInsets(in);
+}
+
+void CSceneWidget::Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)
+{
+    group.ReadValue("show_border", m_showBorder);
+    ApplyTemplate(group.GetValue("scene_widget_template"), templates);
+    CWidget::Load(group, templates);
+}
+
+void CSceneWidget::SetSize(float width, float height)
+{
+    CWidget::SetSize(width, height);
+    UpdateCloseButtonPos();
+}
+
+void CSceneWidget::SetScene(CScene* scene)
+{
+    const kx::gui::Insets<float>& in = GetInsets();
+    m_scene = scene;
+    Vector<float> size(in.Left + in.Right, in.Top + in.Bottom);
+    if (scene) {
+        m_origin = {in.Left, in.Top};
+        size = scene->GetSize() + size;
+        if (scene->ReadFlag(CScene::FlagSceneInNewWindow)) {
+            const Vector<float> offset = scene->GetOffset() - m_origin;
+            SetOffset(offset.X, offset.Y);
+        }
+    }
+    SetSize(size.X, size.Y);
+    if (m_background)
+        m_background->SetSize(m_size.X, m_size.Y);
+}
+
+const ObjectId& CSceneWidget::GetSceneId() const
+{
+    static const ObjectId empty;
+    return m_scene ? m_scene->GetId() : empty;
+}
+
+void CSceneWidget::SetCloseButtonText(const std::u16string& text)
+{
+    m_closeButtonText = text;
+    if (!m_closeButton)
+        return;
+    m_closeButton->SetText(text);
+    const FloatVector preferred = m_closeButton->GetPreferredSize();
+    m_closeButton->SetSize(preferred.X, preferred.Y);
+    UpdateCloseButtonPos();
+}
+
+kx::gui::CButtonWidget* CSceneWidget::GetCloseButton() const { return m_closeButton.get(); }
+
+void CSceneWidget::UpdateCloseButtonPos()
+{
+    if (!m_closeButton)
+        return;
+    const FloatVector b = m_closeButton->GetSize();
+    m_closeButton->SetOffset(m_size.X / 2 - b.X / 2, m_size.Y - b.Y);
+}
+
+void CSceneWidget::DisableCloseButton(bool disable)
+{
+    if (!m_closeButton)
+        return;
+    if (disable)
+        m_closeButton->AddFlags(FlagDisabled);
+    else
+        m_closeButton->RemFlags(FlagDisabled);
+}
+
+void CSceneWidget::CloseChildScenes()
+{
+    const WidgetList children = GetWidgets();
+    for (const WidgetPtr& w : children)
+        if (auto* scene = dynamic_cast<CSceneWidget*>(w.get()))
+            scene->Close(false);
+}
+
+void CSceneWidget::CloseChildSceneById(const ObjectId& id, bool argument)
+{
+    const WidgetList children = GetWidgets();
+    for (const WidgetPtr& w : children)
+        if (auto* scene = dynamic_cast<CSceneWidget*>(w.get()); scene && scene->GetSceneId() == id)
+            scene->Close(argument);
+}
+
+void CSceneWidget::Close(bool argument)
+{
+    m_dead = true;
+    const CSceneWidgetPtrT keep(this);
+    CallLevel("quest._OnCloseScene", this, argument);
+    CallLevel("quest.OnCloseScene", this, argument);
+    CallLevel("quest.OnLevelChanged");
+}
+
+void CSceneWidget::OnChildAction(const char* action, kx::gui::CWidget* sender)
+{
+    CWidget::OnChildAction(action, sender);
+    if (!m_closeButton || sender != m_closeButton.get() || std::string_view(action ? action : "") != "pressed")
+        return;
+    if (CBaseWidget* parent = GetParentWidget())
+        parent->OnChildAction("close_button_pressed", this);
+    Close(false);
+}
+
+void CSceneWidget::DoDraw(kx::graphics::CRenderer* renderer) const
+{
+    if (m_background)
+        m_background->Draw(renderer);
+    if (m_scene && renderer) {
+        renderer->PushState();
+        renderer->ApplyMatrix(m_matrix * kx::misc::MatrixTranslation(m_origin.X, m_origin.Y));
+        if (m_showBorder) {
+            const Vector<float> size = m_scene->GetSize();
+            renderer->SetClipPoly(kx::misc::Poly4FromRect({0, 0, size.X, size.Y}));
+        }
+        m_scene->DrawGame(renderer);
+        renderer->PopState();
+    }
+    CWidget::DoDraw(renderer);
+}
+
+void CSceneWidget::DoUpdate()
+{
+    if (!m_scene)
+        return;
+    const CScene::ObjectList objects = m_scene->GetObjects();
+    for (const CBaseSceneObjectPtrT& o : objects)
+        if (!o->ReadObjectFlag(CBaseSceneObject::ObjectFlagRemoved))
+            o->Update();
+}
+
+CBaseSceneObject* CSceneWidget::HitTest(const Vector<float>& sp) const
+{
+    if (!m_scene)
+        return nullptr;
+    for (const CBaseSceneObjectPtrT& c : m_scene->GetChilds()) {
+        if (c->ReadObjectFlag(HiddenFlags))
+            continue;
+        if (const CSceneGroup* g = c->GetParentGroup(); g && g->ReadObjectFlag(HiddenFlags))
+            continue;
+        if (c->IsContains(sp))
+            return c.get();
+    }
+    for (const CBaseSceneObjectPtrT& a : m_scene->GetAreas())
+        if (!a->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable) && a->IsContains(sp))
+            return a.get();
+    return nullptr;
+}
+
+Vector<int> CSceneWidget::ToScene(const IntVector& pos) const
+{
+    const Vector<int> o = OriginInt();
+    const Vector<float> p =
+        kx::misc::MatrixInvert(m_matrix).TransformPoint(Vector<float>(float(pos.X - o.X), float(pos.Y - o.Y)));
+    return {int(std::trunc(p.X)), int(std::trunc(p.Y))};
+}
+
+bool CSceneWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
+{
+    if (CWidget::OnMouseMove(pos, keyboardState, broadcast))
+        return true;
+    if (broadcast)
+        return false;
+    CLevel* level = m_scene ? m_scene->GetParentLevel() : nullptr;
+    if (level) {
+        const Vector<int> sp = ToScene(pos);
+        if (CBaseSceneObject* hit = HitTest(Vector<float>(float(sp.X), float(sp.Y)))) {
+            level->UpdateFocusedObject(hit);
+            return true;
+        }
+    }
+    if (pos.X > m_size.X || pos.Y > m_size.Y)
+        return true;
+    if (level)
+        level->UpdateFocusedObject(nullptr);
+    return true;
+}
+
+void CSceneWidget::UpdateFocusedObject() { OnMouseMove(kx::gui::CCursor::Instance().GetPosition(), 0, false); }
+
+bool CSceneWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
+{
+    if (CWidget::OnMouseDown(pos, button, keyboardState, broadcast))
+        return true;
+    ClickDispatch(ToScene(pos));
+    return true;
+}
+
+bool CSceneWidget::ClickDispatch(const Vector<int>& scenePoint)
+{
+    // The scripts and the size test take the widget point: the scene point with the origin back on.
+    const Vector<int> o = OriginInt();
+    const IntVector p{scenePoint.X + o.X, scenePoint.Y + o.Y};
+    const FloatVector abs = GetAbsPos(true);
+    const Vector<float> clickPos(abs.X + float(p.X), abs.Y + float(p.Y));
+    if (m_scene) {
+        if (CBaseSceneObject* hit = HitTest(Vector<float>(float(scenePoint.X), float(scenePoint.Y)))) {
+            RunMouseCickScript(hit, clickPos);
+            return p.X <= m_size.X && p.Y <= m_size.Y;
+        }
+    }
+    if (!IsClickThread()) {
+        CallLevel("cursor_lua_widget.AllowChangeCursor");
+        CallLevel("wrong_click", clickPos);
+        CallLevel("clear_cursor");
+    }
+    return p.X <= m_size.X && p.Y <= m_size.Y;
+}
+
+void CSceneWidget::RunMouseCickScript(CBaseSceneObject* object, const Vector<float>& clickPos)
+{
+    if (IsClickThread())
+        return;
+    const CBaseSceneObjectPtrT keep(object);
+    const CSceneWidgetPtrT self(this);
+    CallLevel("quest.SetModifyFlag", false);
+    CCursor::Instance()->SetIsDrag(false);
+    CallLevel("quest.SetClickPos", clickPos);
+    RunObjectScript(object, CBaseSceneObject::ScriptMouseClick, true, true);
+    if (CallLevelResult<bool>("quest.GetModifyFlag"))
+        CallLevel("quest.right_click", clickPos);
+    else
+        CallLevel("wrong_click", clickPos);
+    CallLevel("clear_cursor");
+}
+
+void CSceneWidget::RunIventoryClickScript(CBaseSceneObject* object)
+{
+    RunObjectScript(object, CBaseSceneObject::ScriptInventoryClick, true, false);
+}
+
+} // namespace qe
