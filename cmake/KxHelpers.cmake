@@ -129,7 +129,7 @@ set(KX_UNITY_ALONE
     gui/widgets/EditWidget.cpp
     gui/widgets/ListWidget.cpp
     gui/widgets/TabWidget.cpp
-    quest/QuestFunctions.cpp
+    quest/scripts/QuestFunctions.cpp
     script/GenericClass.cpp
     tests/anim/ParticleTextPixelTest.cpp
     tests/game/SavesTest.cpp
