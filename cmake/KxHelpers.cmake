@@ -122,6 +122,7 @@ set(KX_UNITY_ALONE
     bindings/graphics/ParticleSystemBinding.cpp
     bindings/gui/EditWidgetBinding.cpp
     bindings/misc/LocationBinding.cpp
+    bindings/quest/QuestDataBinding.cpp
     bindings/misc/anim/ClipObjectBinding.cpp
     graphics/texture/TextureManager.cpp
     graphics/video/VideoPlayer.cpp
