@@ -96,6 +96,11 @@ play() {
 }
 
 play quiet
+# The sanitizer build plays once: the busy run checks timing, which the release build checks as well.
+if [ -n "${KX_PLAYTHROUGH_QUIET_ONLY:-}" ]; then
+  echo "play-through: the end state and screens reached (quiet run only)"
+  exit 0
+fi
 # The same input with every processor busy: playback keeps its times, the game must still end in the same place.
 for _ in $(seq "$(nproc)"); do
   (while :; do :; done) &
