@@ -1,5 +1,6 @@
 #include "core/Application.h"
 
+#include "core/FrameTiming.h"
 #include "core/Logger.h"
 #include "core/MessageBox.h"
 #include "core/PackFileSystem.h"
@@ -255,8 +256,11 @@ void CApplication::Update()
     m_services->WaitForFrame();
     m_services->PlaybackTick();
     m_services->LuaGarbageStep();
-    m_services->SwitchAndUpdateWindow();
-    m_services->UpdateTime();
+    {
+        const CFrameTiming::Scope timing(CFrameTiming::Widgets);
+        m_services->SwitchAndUpdateWindow();
+        m_services->UpdateTime();
+    }
     m_services->UpdateAudio();
     m_services->TexturePreloadStep();
     OnUpdate();
@@ -290,10 +294,15 @@ void CApplication::Render()
     if (IsActive())
         m_services->DrawCursor();
     DrawLetterboxBars();
+    const CFrameTiming::Scope timing(CFrameTiming::Submission);
     m_renderer->EndScene();
 }
 
-void CApplication::Draw() { m_services->DrawWindow(); }
+void CApplication::Draw()
+{
+    const CFrameTiming::Scope timing(CFrameTiming::Widgets);
+    m_services->DrawWindow();
+}
 
 void CApplication::DrawLetterboxBars()
 {

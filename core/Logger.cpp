@@ -181,6 +181,8 @@ void CLogger::Append(std::string_view line, int level)
     std::lock_guard lock(m_mutex);
     if (m_fd.load() < 0)
         return;
+    if (!m_watchedText.empty() && line.find(m_watchedText) != std::string_view::npos)
+        m_watchedSeen.store(true);
     size_t used = m_used.load();
     if (used + line.size() > m_buffer.size()) {
         FlushLocked();
@@ -195,6 +197,13 @@ void CLogger::Append(std::string_view line, int level)
     }
     if (level >= LogWarning)
         FlushLocked();
+}
+
+void CLogger::WatchFor(std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    m_watchedText = std::move(text);
+    m_watchedSeen.store(false);
 }
 
 void CLogger::WriteBufferedForSignal()

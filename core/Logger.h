@@ -53,6 +53,11 @@ public:
     // Milliseconds since an arbitrary origin; tests replace it to pin the prefix.
     void SetTickSource(TickSource source);
 
+    // Notes when a line holding the text is logged (empty: watches nothing): how a measurement waits for the
+    // moment a game's own scripts report.
+    void WatchFor(std::string text);
+    bool WatchedLineSeen() const { return m_watchedSeen.load(); }
+
     // Writes what is buffered without taking a lock or allocating: for a handler of a fatal signal.
     void WriteBufferedForSignal();
 
@@ -75,6 +80,8 @@ private:
     std::array<char, BufferSize> m_buffer{};
     std::atomic<size_t> m_used{0};
     std::atomic<bool> m_dying{false};
+    std::string m_watchedText;
+    std::atomic<bool> m_watchedSeen{false};
     bool m_stopWriter = false;
     std::thread* m_writer = nullptr; // left behind, never joined, in a forked child
     int m_writerPid = 0;

@@ -7,6 +7,7 @@
 #include "anim/particles/ParticleStatistics.h"
 #include "anim/particles/ParticlesLoader.h"
 #include "core/FileFunctions.h"
+#include "core/FrameTiming.h"
 #include "core/PackFileSystem.h"
 #include "core/SafeFile.h"
 #include "game/effects/EffectRegistry.h"
@@ -348,10 +349,15 @@ void CApp::Draw()
 {
     m_backdropClips.Draw(m_rendererAdapter->Renderer());
     CApplication::Draw();
-    if (m_lua)
+    if (m_lua) {
+        const kx::core::CFrameTiming::Scope timing(kx::core::CFrameTiming::Scripts);
         CallScriptDraw(*m_lua, m_rendererAdapter->Renderer());
+    }
     // Quest: the game cursor over the scene and the windows.
-    DrawQuestFrame(m_rendererAdapter->Renderer());
+    {
+        const kx::core::CFrameTiming::Scope timing(kx::core::CFrameTiming::Quest);
+        DrawQuestFrame(m_rendererAdapter->Renderer());
+    }
     if (m_debugLevel != DebugNone && m_frameCounter.IsEnabled())
         m_frameCounter.Draw(m_rendererAdapter->Renderer());
     ++m_framesDrawn;
@@ -402,7 +408,10 @@ void CApp::OnUpdate()
         m_lua->CheckFileChanges();
     m_backdropClips.Update();
     // Quest: script threads and scene effects.
-    UpdateQuestFrame();
+    {
+        const kx::core::CFrameTiming::Scope timing(kx::core::CFrameTiming::Quest);
+        UpdateQuestFrame();
+    }
     CApplication::OnUpdate();
 }
 
@@ -479,13 +488,16 @@ void CApp::NoteFirstFrame()
         Shutdown();
 }
 
-// With "KX_MEASURE_FRAMES_SECONDS" = s the game runs without its frame limiter from the first frame, lets two
-// seconds pass for the loading to settle, counts the frames drawn in the next s seconds, logs their rate and ends:
-// the benchmarks' view of how fast the game can draw.
+// With "KX_MEASURE_FRAMES_SECONDS" = s the game runs without its frame limiter, lets two seconds pass for the
+// loading to settle, counts the frames drawn in the next s seconds, logs their rate and where their time went, and
+// ends: the benchmarks' view of how fast the game can draw. With "KX_MEASURE_FROM" = text the settling starts
+// when a log line holds the text (a game's scripts say where the player is) and lasts half a second; until then the
+// game runs at its usual rate, so that recorded input plays back as it was recorded. With "KX_MEASURE_RAW_DRAW" = 1
+// the last frame's drawing calls are then replayed straight through the renderer for as long: the same textures
+// at the same places with nothing deciding what to draw.
 void CApp::MeasureFrameRate()
 {
     using Clock = std::chrono::steady_clock;
-    constexpr double SettleSeconds = 2;
     if (!m_firstFrameNoted || m_measureSeconds < 0)
         return;
     if (m_measureSeconds == 0) {
@@ -496,25 +508,94 @@ void CApp::MeasureFrameRate()
             return;
         }
         m_measureSeconds = seconds;
-        m_measureStart = Clock::now();
-        LimitFPS(0);
+        const char* from = std::getenv("KX_MEASURE_FROM");
+        m_measureWaiting = from && *from;
+        if (m_measureWaiting) {
+            kx::diag::CLogger::Instance().WatchFor(from);
+            KX_LOG("app", kx::diag::LogInfo, "frame rate measurement waits for \"%s\"", from);
+        } else {
+            StartSettling(2);
+        }
+        return;
+    }
+    if (m_measureWaiting) {
+        if (!kx::diag::CLogger::Instance().WatchedLineSeen())
+            return;
+        m_measureWaiting = false;
+        kx::diag::CLogger::Instance().WatchFor({});
+        StartSettling(0.5);
         return;
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - m_measureStart).count();
     if (m_measureFirstFrame == 0) {
-        if (elapsed >= SettleSeconds) {
+        if (elapsed >= m_measureSettle) {
             m_measureFirstFrame = m_framesDrawn;
             m_measureStart = Clock::now();
+            kx::core::CFrameTiming::Enable(true);
         }
         return;
     }
     if (elapsed < m_measureSeconds)
         return;
+    const std::array<double, kx::core::CFrameTiming::PartCount> spent = kx::core::CFrameTiming::Seconds();
+    kx::core::CFrameTiming::Enable(false);
     const uint64_t frames = m_framesDrawn - m_measureFirstFrame;
     KX_LOG("app", kx::diag::LogInfo, "measured frame rate: %.1f frames per second (%llu frames in %.2f s)",
            double(frames) / elapsed, static_cast<unsigned long long>(frames), elapsed);
+    const auto perFrame = [&](kx::core::CFrameTiming::Part part) {
+        return frames ? spent[part] * 1000.0 / double(frames) : 0.0;
+    };
+    using Timing = kx::core::CFrameTiming;
+    KX_LOG("app", kx::diag::LogInfo,
+           "measured frame time: %.3f ms; scripts %.3f ms, widgets %.3f ms, quest %.3f ms, drawing submission "
+           "%.3f ms, the rest %.3f ms",
+           frames ? elapsed * 1000.0 / double(frames) : 0.0, perFrame(Timing::Scripts), perFrame(Timing::Widgets),
+           perFrame(Timing::Quest), perFrame(Timing::Submission), perFrame(Timing::Other));
+    if (const char* raw = std::getenv("KX_MEASURE_RAW_DRAW"); raw && std::string_view(raw) == "1")
+        MeasureRawDraw(m_measureSeconds);
     m_measureSeconds = -1;
     Shutdown();
+}
+
+void CApp::StartSettling(double seconds)
+{
+    m_measureSettle = seconds;
+    m_measureStart = std::chrono::steady_clock::now();
+    LimitFPS(0);
+}
+
+// One frame drawn as usual is recorded, then replayed in a loop that runs nothing else: no update of the game can
+// unload a texture the recording borrows.
+void CApp::MeasureRawDraw(double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    kx::graphics::CRenderer& renderer = m_rendererAdapter->Renderer();
+    std::vector<kx::graphics::RecordedDraw> draws;
+    renderer.SetDrawRecording(&draws);
+    Render();
+    renderer.SetDrawRecording(nullptr);
+    size_t vertices = 0;
+    for (const kx::graphics::RecordedDraw& draw : draws)
+        vertices += draw.vertices.size();
+    uint64_t frames = 0;
+    const Clock::time_point start = Clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        if (!renderer.BeginScene())
+            break;
+        renderer.ReplayDraws(draws);
+        renderer.EndScene();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    if (frames == 0) {
+        KX_LOG("app", kx::diag::LogWarning, "raw draw measurement: the renderer could not begin a frame");
+        return;
+    }
+    KX_LOG("app", kx::diag::LogInfo,
+           "measured raw draw rate: %.1f frames per second (%llu frames in %.2f s; %zu drawing calls, %zu vertices "
+           "a frame)",
+           double(frames) / elapsed, static_cast<unsigned long long>(frames), elapsed, draws.size(), vertices);
 }
 
 // ---- end of first presented frame ----

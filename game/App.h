@@ -99,7 +99,11 @@ private:
     bool m_firstFrameNoted = false;
     // Frame-rate measurement for the benchmarks ("KX_MEASURE_FRAMES_SECONDS").
     void MeasureFrameRate();
+    void StartSettling(double seconds);
+    void MeasureRawDraw(double seconds);
     double m_measureSeconds = 0;
+    double m_measureSettle = 0;
+    bool m_measureWaiting = false;
     uint64_t m_measureFirstFrame = 0;
     std::chrono::steady_clock::time_point m_measureStart;
 };

@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace kx::platform {
+class IDeviceTexture;
+class IDevicePixelShader;
+} // namespace kx::platform
+
 namespace kx::graphics {
 
 class CDeviceBatcher;
@@ -78,6 +83,17 @@ protected:
     ~ITextRender() = default;
 };
 
+// One drawing call as it reached the device batcher, in screen vertices: what a measurement replays to see the
+// cost of drawing a frame without anything that decided what to draw. The device objects are borrowed: a
+// recording is replayed only while the frame's textures and shaders are still loaded.
+struct RecordedDraw {
+    uint32_t kind = 0;
+    platform::IDeviceTexture* texture = nullptr;
+    platform::IDevicePixelShader* shader = nullptr;
+    BlendModes blend{};
+    std::vector<platform::ScreenVertex> vertices;
+};
+
 class CRenderer {
 public:
     // Alignment flags of the text renderer that RenderString sets.
@@ -126,6 +142,10 @@ public:
     void ReleaseDeviceResources(bool forReset);
     void Clear(const Color& color);
     void FlushBatch();
+    // While set, every drawing call is also appended to the list (null: no recording).
+    void SetDrawRecording(std::vector<RecordedDraw>* draws) { m_recording = draws; }
+    // Sends recorded calls straight to the batcher, between BeginScene and EndScene.
+    void ReplayDraws(const std::vector<RecordedDraw>& draws);
 
     // Render state.
     void SetBlendMode(BlendModes mode);
@@ -222,6 +242,8 @@ private:
     IRendererHost* m_host = nullptr;
     std::vector<IDeviceResourceOwner*> m_resourceOwners;
     IFrameObserver* m_frameObserver = nullptr;
+    std::vector<RecordedDraw>* m_recording = nullptr;
+    bool m_recordingScreenTriangles = false; // the last recorded call takes the next screen triangles
     std::unique_ptr<CTextRender> m_ownTextRender;
     ITextRender* m_textRender = nullptr;
 };

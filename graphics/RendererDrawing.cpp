@@ -80,7 +80,8 @@ void CRenderer::Submit(uint32_t kind, const CTexture* texture, void* vertices, i
         return;
     }
     CPixelShader* shader = m_stateStack->GetPixelShader();
-    m_batcher->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
+    platform::IDevicePixelShader* deviceShader = shader ? shader->GetDeviceShader() : nullptr;
+    m_batcher->SetPixelShader(deviceShader);
     m_batcher->SetBlendMode(m_stateStack->GetBlendMode());
     platform::IDeviceTexture* deviceTexture = nullptr;
     if (texture && texture->GetSurface()) {
@@ -89,6 +90,20 @@ void CRenderer::Submit(uint32_t kind, const CTexture* texture, void* vertices, i
     }
     m_batcher->SetStageTexture(0, deviceTexture);
     m_batcher->PushScreenVertices(kind, v, static_cast<uint32_t>(count));
+    if (m_recording) {
+        m_recording->push_back({kind, deviceTexture, deviceShader, m_stateStack->GetBlendMode(), {v, v + count}});
+        m_recordingScreenTriangles = false;
+    }
+}
+
+void CRenderer::ReplayDraws(const std::vector<RecordedDraw>& draws)
+{
+    for (const RecordedDraw& draw : draws) {
+        m_batcher->SetPixelShader(draw.shader);
+        m_batcher->SetBlendMode(draw.blend);
+        m_batcher->SetStageTexture(0, draw.texture);
+        m_batcher->PushScreenVertices(draw.kind, draw.vertices.data(), static_cast<uint32_t>(draw.vertices.size()));
+    }
 }
 
 void CRenderer::RenderLine(const Vector<float>& from, const Vector<float>& to, const Color& color)

@@ -1,4 +1,5 @@
 #include "script/CallLua.h"
+#include "core/FrameTiming.h"
 
 #include <cstring>
 
@@ -50,7 +51,11 @@ bool FinishLuaCall(CHost& host, int arguments, int results)
         host.Error("CallLuaFunction: more than %d nested hosts", CHost::kHostStackDepth);
         return false;
     }
-    const int status = lua_pcall(L, arguments, results, 0);
+    int status = 0;
+    {
+        const kx::core::CFrameTiming::Scope timing(kx::core::CFrameTiming::Scripts);
+        status = lua_pcall(L, arguments, results, 0);
+    }
     CHost::PopHost();
     if (status == 0)
         return true;

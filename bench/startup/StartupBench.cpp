@@ -24,9 +24,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/common/GameCopies.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
+using namespace kx::bench;
 
 namespace {
 
@@ -82,242 +85,6 @@ std::optional<double> StartOnce(const Game& game, const char* extra)
     if (!first || !last)
         return std::nullopt;
     return total - (*last - *first);
-}
-
-// The environment of this process with the game's own folders for its data and its single-instance lock.
-std::vector<std::string> GameEnvironment(const fs::path& data, const fs::path& run, const std::string& display,
-                                         double seconds)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view entry(*e);
-        if (entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("XDG_RUNTIME_DIR=") ||
-            entry.starts_with("KX_EXIT_AFTER_FIRST_FRAME=") || entry.starts_with("KX_MEASURE_FRAMES_SECONDS=") ||
-            entry.starts_with("DISPLAY="))
-            continue;
-        env.emplace_back(entry);
-    }
-    env.push_back("XDG_DATA_HOME=" + data.string());
-    env.push_back("XDG_RUNTIME_DIR=" + run.string());
-    env.push_back("KX_MEASURE_FRAMES_SECONDS=" + std::to_string(seconds));
-    env.push_back("DISPLAY=" + display);
-    return env;
-}
-
-struct Copy {
-    fs::path data, run, log;
-    pid_t pid = 0;
-    pid_t server = 0;
-    std::string display;
-    std::string allowed;         // the processors the game's main thread may use
-    std::map<int, int> mainSeen; // processor -> samples of the main thread running on it
-    std::set<int> threadsSeen;   // every processor any of its threads ran on
-    std::optional<double> fps;
-};
-
-// A private Xvfb; its display name comes back through a pipe once it accepts clients.
-bool StartServer(Copy& copy)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addclose(&quiet, fds[0]);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&copy.server, "Xvfb", &quiet, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (spawned != 0 || number.empty()) {
-        copy.server = 0;
-        return false;
-    }
-    copy.display = ":" + number;
-    return true;
-}
-
-void StopServer(Copy& copy)
-{
-    if (copy.server == 0)
-        return;
-    kill(copy.server, SIGTERM);
-    waitpid(copy.server, nullptr, 0);
-    copy.server = 0;
-}
-
-bool Spawn(const Game& game, Copy& copy, double seconds)
-{
-    if (!StartServer(copy)) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return false;
-    }
-    fs::remove_all(copy.data);
-    fs::create_directories(copy.data);
-    fs::create_directories(copy.run);
-    chmod(copy.run.c_str(), 0700);
-    const std::vector<std::string> env = GameEnvironment(copy.data, copy.run, copy.display, seconds);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const std::string exe = (game.folder / "kxgame").string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&copy.pid, exe.c_str(), &quiet, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    return spawned == 0;
-}
-
-// Field 39 of a task's stat line: the processor it last ran on.
-int LastProcessor(const fs::path& stat)
-{
-    std::ifstream in(stat);
-    std::string text;
-    std::getline(in, text);
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 39 && rest >> field; ++i)
-        if (i == 39)
-            return std::atoi(field.c_str());
-    return -1;
-}
-
-void Sample(Copy& copy)
-{
-    const fs::path proc = fs::path("/proc") / std::to_string(copy.pid);
-    if (copy.allowed.empty()) {
-        std::ifstream status(proc / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("Cpus_allowed_list:"))
-                copy.allowed = line.substr(line.find_first_not_of(" \t", 18));
-    }
-    const int main = LastProcessor(proc / "stat");
-    if (main >= 0)
-        ++copy.mainSeen[main];
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator(proc / "task", ec))
-        if (const int p = LastProcessor(task.path() / "stat"); p >= 0)
-            copy.threadsSeen.insert(p);
-}
-
-std::optional<double> MeasuredRate(const fs::path& log)
-{
-    std::ifstream in(log);
-    const std::string key = "measured frame rate: ";
-    for (std::string line; std::getline(in, line);)
-        if (const size_t at = line.find(key); at != std::string::npos)
-            return std::atof(line.c_str() + at + key.size());
-    return std::nullopt;
-}
-
-// Runs the copies at once, sampling where they run every 50 ms until all have ended.
-bool RunCopies(const Game& game, std::vector<Copy>& copies, double seconds)
-{
-    for (Copy& copy : copies) {
-        if (!Spawn(game, copy, seconds)) {
-            for (Copy& started : copies) {
-                if (started.pid != 0) {
-                    kill(started.pid, SIGTERM);
-                    waitpid(started.pid, nullptr, 0);
-                }
-                StopServer(started);
-            }
-            return false;
-        }
-    }
-    bool ok = true;
-    // A copy that never ends its measurement (a start-up that fails, a window that never becomes active) is
-    // ended after two minutes beyond it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 120);
-    for (size_t running = copies.size(); running > 0;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (std::chrono::steady_clock::now() > deadline)
-            for (Copy& copy : copies)
-                if (copy.pid != 0)
-                    kill(copy.pid, SIGKILL);
-        running = 0;
-        for (Copy& copy : copies) {
-            if (copy.pid == 0)
-                continue;
-            int status = 0;
-            if (waitpid(copy.pid, &status, WNOHANG) == copy.pid) {
-                copy.pid = 0;
-                StopServer(copy);
-                ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                copy.fps = MeasuredRate(copy.log);
-                continue;
-            }
-            ++running;
-            Sample(copy);
-        }
-    }
-    for (const Copy& copy : copies)
-        ok = ok && copy.fps.has_value();
-    return ok;
-}
-
-std::string Processors(const std::map<int, int>& seen)
-{
-    std::string text;
-    for (const auto& [processor, samples] : seen)
-        text += (text.empty() ? "" : ", ") + std::to_string(processor) + " (" + std::to_string(samples) + "x)";
-    return text;
-}
-
-void PrintCopy(const char* what, const Copy& copy)
-{
-    std::printf("%-28s %6.1f frames/s; may use processors %s; main thread ran on %s; its threads on %zu "
-                "processors\n",
-                what, copy.fps.value_or(0), copy.allowed.c_str(), Processors(copy.mainSeen).c_str(),
-                copy.threadsSeen.size());
-}
-
-// One copy alone, then two at once.
-bool MeasureSharing(const Game& game, const fs::path& work, double seconds)
-{
-    const auto copyIn = [&](const char* name) {
-        Copy copy;
-        copy.data = work / name / "data";
-        copy.run = work / name / "run";
-        copy.log = copy.data / "KxSamples/KxDemo/log.kxlog";
-        return copy;
-    };
-    std::printf("frames per second without the limiter, %.0f s after 2 s of settling\n", seconds);
-    // The lone copy runs before and after the pair, and the baseline is their mean: on a shared machine the
-    // load of others changes within a minute.
-    std::vector<Copy> before{copyIn("alone")}, after{copyIn("alone")}, pair{copyIn("first"), copyIn("second")};
-    for (std::vector<Copy>* run : {&before, &pair, &after}) {
-        if (!RunCopies(game, *run, seconds)) {
-            std::fprintf(stderr, "a copy failed (log %s)\n", (*run)[0].log.c_str());
-            return false;
-        }
-    }
-    PrintCopy("one copy alone, before", before[0]);
-    PrintCopy("two at once: first", pair[0]);
-    PrintCopy("two at once: second", pair[1]);
-    PrintCopy("one copy alone, after", after[0]);
-    const double lone = (*before[0].fps + *after[0].fps) / 2;
-    const double r1 = *pair[0].fps / lone, r2 = *pair[1].fps / lone;
-    const unsigned processors = std::thread::hardware_concurrency();
-    std::printf("ratio two at once/alone (mean of the two lone runs, the baseline): %.2f and %.2f (goal: both at "
-                "least 0.80 with 4 or more processors, %u here: %s)\n",
-                r1, r2, processors, processors < 4 ? "not applicable" : (r1 >= 0.8 && r2 >= 0.8 ? "met" : "not met"));
-    return true;
 }
 
 double Median(std::vector<double> values)
@@ -388,7 +155,7 @@ int main(int argc, char** argv)
     if (fromXml && fromImages)
         std::printf("ratio images/XML: %.2f (goal: under 300 ms with images: %s)\n", *fromImages / *fromXml,
                     *fromImages < 300 ? "met" : "not met");
-    const bool shared = MeasureSharing(game, work, seconds);
+    const bool shared = MeasureSharing(game.folder, work, seconds);
     fs::remove_all(work, ec);
     return fromXml && fromImages && shared ? 0 : 1;
 }

@@ -184,3 +184,23 @@ TEST_F(LoggerTest, LongWideEntriesAreNotCut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoggerTest, WatchNotesOnlyALineHoldingItsTextAndStartsOverWhenSetAgain)
+{
+    CLogger::Instance().Open(path);
+    CLogger& log = CLogger::Instance();
+    log.WatchFor("scene garden shown");
+    log.Log("game", 1, "scene hall shown");
+    EXPECT_FALSE(log.WatchedLineSeen());
+    log.Log("game", 1, "scene %s shown, 0 of 10", "garden");
+    EXPECT_TRUE(log.WatchedLineSeen());
+    log.WatchFor("elsewhere");
+    EXPECT_FALSE(log.WatchedLineSeen());
+    log.WatchFor({});
+    log.Log("game", 1, "anything");
+    EXPECT_FALSE(log.WatchedLineSeen());
+}
+
+} // namespace

@@ -436,6 +436,46 @@ TEST_F(RendererDrawTest, NinePartBoxTilesItsEdgesAndCutsTheLastTile)
     EXPECT_NEAR(v[9 * 6 + 5].u - part.u, third / 2, 1e-6f);
 }
 
+TEST_F(RendererDrawTest, RecordedFrameReplaysTheSameDrawsWithTheirTexturesAndBlending)
+{
+    // A transformed, clipped quad, an additive one, an untextured fill and screen triangles (as particles push
+    // them): the replay must give the device the same calls.
+    std::vector<RecordedDraw> recorded;
+    renderer->SetDrawRecording(&recorded);
+    Frame([&] {
+        renderer->PushMatrix();
+        renderer->ApplyMatrix(misc::MatrixTranslation(5, 7));
+        renderer->RenderTexture(texture.get(), Rect<float>(-20, 10, 60, 30), 1u, Color());
+        renderer->PopMatrix();
+        renderer->SetBlendMode(BlendAdditive);
+        renderer->RenderTexture(texture.get(), misc::Poly4FromRect({0, 0, 40, 20}), 2u, Color(200, 255, 0, 0));
+        renderer->SetBlendMode(BlendNormal);
+        renderer->RenderFilledPoly4(misc::Poly4FromRect({1, 2, 3, 4}), Color());
+        renderer->BeginScreenTriangles(surface.get(), BlendAdditive);
+        platform::ScreenVertex v[CRenderer::kMaxScreenVertices]{};
+        v[1].x = 10;
+        v[2].y = 10;
+        int count = 3;
+        renderer->PushScreenTriangles(v, count);
+    });
+    renderer->SetDrawRecording(nullptr);
+    const std::vector<test::DrawRecord> original = Device()->draws;
+    ASSERT_GE(original.size(), 3u);
+    EXPECT_EQ(recorded.size(), 4u);
+
+    Frame([&] { renderer->ReplayDraws(recorded); });
+    const std::vector<test::DrawRecord>& replayed = Device()->draws;
+    ASSERT_EQ(replayed.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replayed[i].primitiveType, original[i].primitiveType);
+        EXPECT_EQ(replayed[i].bytes, original[i].bytes);
+        EXPECT_EQ(replayed[i].textures, original[i].textures);
+        EXPECT_EQ(replayed[i].srcBlend, original[i].srcBlend);
+        EXPECT_EQ(replayed[i].destBlend, original[i].destBlend);
+    }
+}
+
 TEST_F(RendererDrawTest, PixelShaderFollowsTheStateAndIsMadeAgainForANewDevice)
 {
     CPixelShader shader;
