@@ -46,16 +46,7 @@ struct EditorBinding : kx::test::EditorFixture {
 TEST_F(EditorBinding, AScriptFillsTheTimeLine)
 {
     boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
-    line->Load(docs.Load(R"(<time_line_widget width="300" height="100" length="5" frames_per_second="10">
-        <button_widget id="button_close" abs_pos="true" width="10" height="10"/>
-        <image_widget id="panel_labels" abs_pos="true"/>
-        <image_widget id="panel_main" abs_pos="true" x="50">
-          <image_widget id="panel_scale" abs_pos="true" height="20"/>
-          <image_widget id="panel_animations" abs_pos="true"/>
-        </image_widget>
-        <image_widget id="panel_animation_bar" abs_pos="true" height="12"/>
-      </time_line_widget>)"),
-               docs.Load("<GUITemplates/>"));
+    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
     ASSERT_TRUE(lua->Run(R"(
         function Fill(line)
           local bar = line.AddAnimationBar('position', 7)

@@ -76,6 +76,18 @@ private:
     core::CTextureDeclarations m_declarations;
 };
 
+// A time line with every panel it looks for, small enough for the script tests that fill it.
+inline constexpr const char* SmallTimeLineXml = R"(<time_line_widget width="300" height="100" length="5"
+    frames_per_second="10">
+  <button_widget id="button_close" abs_pos="true" width="10" height="10"/>
+  <image_widget id="panel_labels" abs_pos="true"/>
+  <image_widget id="panel_main" abs_pos="true" x="50">
+    <image_widget id="panel_scale" abs_pos="true" height="20"/>
+    <image_widget id="panel_animations" abs_pos="true"/>
+  </image_widget>
+  <image_widget id="panel_animation_bar" abs_pos="true" height="12"/>
+</time_line_widget>)";
+
 struct EditorFixture : ::testing::Test {
     std::unique_ptr<CEditorTextures> textures;
 
