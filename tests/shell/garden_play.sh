@@ -64,3 +64,12 @@ checkpoint_garden="640 400 64 55"      # the garden scene as the level opens
 checkpoint_shed="640 400 64 55"        # the shed's close-up over the garden
 checkpoint_puzzle="340 360 342 108"    # the mini-game's window as it opens
 checkpoint_records="360 220 332 178"   # the record table
+
+# Closes the game's window as a player would and expects the game to end with 0.
+close_game() {
+  python3 "$here/close_window.py" "$window_id"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" = 0 ] || fail "the game ended with $status"
+}

@@ -7,35 +7,10 @@
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
-work=$(mktemp -d /tmp/kxgame_continue.XXXXXX)
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
-  exit 1
-}
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: the test is skipped"
-  exit 77
-fi
-. "$here/garden_play.sh"
-export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data KX_SUPPRESS_MESSAGE_BOXES=1
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" && chmod 700 "$XDG_RUNTIME_DIR"
-make_copy "$exe" "$work/game"
+. "$here/game_test.sh"
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME"
 saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
-
-close_game() {
-  python3 "$here/close_window.py" "$window_id"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=""
-  [ "$status" = 0 ] || fail "the game ended with $status"
-}
 
 # --- first start: a name the rule refuses (blank), then a good one; into the level.
 start_copy "$work/game"

@@ -9,28 +9,7 @@
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
-work=$(mktemp -d /tmp/kxgame_playthrough.XXXXXX)
-game_pid=""
-busy=()
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL${run:+ ($run run)}: $*" >&2
-  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
-  exit 1
-}
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: the play-through is skipped"
-  exit 77
-fi
-. "$here/garden_play.sh"
-export XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-make_copy "$exe" "$work/game"
+. "$here/game_test.sh"
 cp "$here/data/garden.replay" "$work/game/"
 
 # Root-mean-square difference of two pictures, 0 (same) to 1.
@@ -73,11 +52,7 @@ play() {
   wait_log "records shown" 300
   sleep 1.5
   check_shot records $checkpoint_records
-  python3 "$here/close_window.py" "$window_id"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=""
-  [ "$status" = 0 ] || fail "the game ended with $status"
+  close_game
 
   # The end state: every object found, the score in the record table, the level complete in the saves.
   grep -q "found candle (10 of 10)" "$log" || fail "not every object was found"
