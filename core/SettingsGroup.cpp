@@ -183,6 +183,7 @@ void CSettingsGroup::AddValue(misc::InternedString name, std::string_view value)
     auto it = std::upper_bound(m_values.begin(), m_values.end(), name,
                                [](const misc::InternedString& key, const Value& v) { return key < v.first; });
     m_values.insert(it, Value(name, CSettingsRefCountedConstString(value)));
+    m_valueBits |= CSettingsKey::BitOf(name);
 }
 
 void CSettingsGroup::ReplaceValue(misc::InternedString name, std::string_view value)
@@ -212,6 +213,17 @@ const CSettingsGroup::Value* CSettingsGroup::FindValue(const Name& name) const
     return nullptr;
 }
 
+const CSettingsGroup::Value* CSettingsGroup::FindKeyedValue(const CSettingsKey& key) const
+{
+    // Groups hold a handful of values: comparing handles in order beats a binary search over their text. Values
+    // of one name sit together in order of addition, so the first found is the one the other look-up finds.
+    const misc::InternedString& name = key.GetName();
+    for (const Value& v : m_values)
+        if (v.first == name)
+            return &v;
+    return nullptr;
+}
+
 bool CSettingsGroup::IsValue(const Name& name) const { return FindValue(name) != nullptr; }
 
 const std::string& CSettingsGroup::GetValue(const Name& name) const
@@ -219,6 +231,8 @@ const std::string& CSettingsGroup::GetValue(const Name& name) const
     const Value* v = FindValue(name);
     return v ? v->second.str() : EmptyText();
 }
+
+const std::string& CSettingsGroup::NoText() { return EmptyText(); }
 
 misc::InternedString CSettingsGroup::GetAttribute(int index) const
 {
@@ -246,14 +260,25 @@ void CSettingsGroup::CopyTo(CSettingsGroup& destination) const
         destination.AddChild(copy, registration);
     }
     destination.m_values = values;
+    destination.m_valueBits = m_valueBits;
 }
 
-bool CSettingsGroup::ParseNumber(const Name& name, const std::string& text, long long& out, double* real) const
+bool CSettingsGroup::ParseNumber(const Value& v, long long& out, double* real) const
 {
+    const std::string& text = v.second.str();
     if (text.empty()) {
         out = 0;
         if (real)
             *real = 0;
+        return true;
+    }
+    // Most values are short plain decimals (sizes, flags): read those without the C library, same result.
+    if (text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        out = 0;
+        for (const char c : text)
+            out = out * 10 + (c - '0');
+        if (real)
+            *real = double(out);
         return true;
     }
     const char* begin = text.c_str();
@@ -272,7 +297,7 @@ bool CSettingsGroup::ParseNumber(const Name& name, const std::string& text, long
         ++end;
     if (!ok || *end != '\0') {
         KX_LOG("core", diag::LogWarning, "CSettingsGroup: value '%s' of '%s' in '%s' is not a number", text.c_str(),
-               name.c_str(), m_name.c_str());
+               v.first.c_str(), m_name.c_str());
         return false;
     }
     return true;
@@ -300,41 +325,51 @@ void CSettingsGroup::GetStringValue(const Name& name, Name& out) const
     out = v ? Name(std::string_view(v->second.str())) : Name();
 }
 
-bool CSettingsGroup::ReadValue(const Name& name, bool& out) const
+void CSettingsGroup::GetStringValue(const CSettingsKey& key, Name& out) const
 {
-    const Value* v = FindValue(name);
+    const Value* v = FindValue(key);
+    out = v ? Name(std::string_view(v->second.str())) : Name();
+}
+
+bool CSettingsGroup::ReadValue(const Name& name, bool& out) const { return Read(FindValue(name), out); }
+
+bool CSettingsGroup::ReadValue(const Name& name, int& out) const { return Read(FindValue(name), out); }
+
+bool CSettingsGroup::ReadValue(const Name& name, unsigned& out) const { return Read(FindValue(name), out); }
+
+bool CSettingsGroup::ReadValue(const Name& name, float& out) const { return Read(FindValue(name), out); }
+
+bool CSettingsGroup::Read(const Value* v, bool& out) const
+{
     if (!v)
         return false;
     out = v->second.str() == "true";
     return true;
 }
 
-bool CSettingsGroup::ReadValue(const Name& name, int& out) const
+bool CSettingsGroup::Read(const Value* v, int& out) const
 {
-    const Value* v = FindValue(name);
     long long n = 0;
-    if (!v || !ParseNumber(name, v->second.str(), n, nullptr) || n > INT32_MAX)
+    if (!v || !ParseNumber(*v, n, nullptr) || n > INT32_MAX)
         return false;
     out = static_cast<int>(n);
     return true;
 }
 
-bool CSettingsGroup::ReadValue(const Name& name, unsigned& out) const
+bool CSettingsGroup::Read(const Value* v, unsigned& out) const
 {
-    const Value* v = FindValue(name);
     long long n = 0;
-    if (!v || !ParseNumber(name, v->second.str(), n, nullptr))
+    if (!v || !ParseNumber(*v, n, nullptr))
         return false;
     out = static_cast<unsigned>(n);
     return true;
 }
 
-bool CSettingsGroup::ReadValue(const Name& name, float& out) const
+bool CSettingsGroup::Read(const Value* v, float& out) const
 {
-    const Value* v = FindValue(name);
     long long unused = 0;
     double real = 0;
-    if (!v || !ParseNumber(name, v->second.str(), unused, &real))
+    if (!v || !ParseNumber(*v, unused, &real))
         return false;
     // A double beyond the float range has no float value to convert to: it reads as the infinity of its sign.
     out = std::fabs(real) > double(FLT_MAX) ? (real > 0 ? HUGE_VALF : -HUGE_VALF) : static_cast<float>(real);

@@ -16,6 +16,22 @@
 
 namespace kx::core {
 
+// A value name interned once, for readers that ask many groups for the same names (widget loaders): the look-up
+// compares handles instead of building and comparing text. Make keys once (statics), on the main thread.
+class CSettingsKey {
+public:
+    explicit CSettingsKey(std::string_view name) : m_name(name), m_bit(BitOf(m_name)) {}
+    const misc::InternedString& GetName() const { return m_name; }
+    const char* c_str() const { return m_name.c_str(); }
+    // One of 64 bits picked by the name: a group whose names set none of a key's bit has no value of it.
+    uint64_t GetBit() const { return m_bit; }
+    static uint64_t BitOf(const misc::InternedString& name) { return uint64_t(1) << (name.GetHash() & 63); }
+
+private:
+    misc::InternedString m_name;
+    uint64_t m_bit;
+};
+
 // Scripts hold plain pointers to groups that a tree may drop first: groups are live objects.
 class CSettingsGroup : public misc::CLiveObject {
 public:
@@ -88,17 +104,48 @@ public:
     bool ReadValue(const Name& name, std::string& out) const;
     bool TryGetValue(const Name& name, int& out) const { return ReadValue(name, out); }
 
+    // The same readers by interned key.
+    bool IsValue(const CSettingsKey& key) const { return FindValue(key) != nullptr; }
+    const std::string& GetValue(const CSettingsKey& key) const
+    {
+        const Value* v = FindValue(key);
+        return v ? v->second.str() : NoText();
+    }
+    bool GetBoolValue(const CSettingsKey& key) const { return GetValue(key) == "true"; }
+    void GetStringValue(const CSettingsKey& key, Name& out) const;
+    // bool, int, unsigned and float, as the readers by name.
+    template <class T>
+    bool ReadValue(const CSettingsKey& key, T& out) const
+    {
+        const Value* v = FindValue(key);
+        return v && Read(v, out);
+    }
+
 private:
     using Value = std::pair<misc::InternedString, CSettingsRefCountedConstString>;
 
     const Value* FindValue(const Name& name) const;
-    bool ParseNumber(const Name& name, const std::string& text, long long& out, double* real) const;
+    // Most keys a reader asks for are absent: those are told apart inline.
+    const Value* FindValue(const CSettingsKey& key) const
+    {
+        return (m_valueBits & key.GetBit()) ? FindKeyedValue(key) : nullptr;
+    }
+    const Value* FindKeyedValue(const CSettingsKey& key) const;
+    static const std::string& NoText();
+    // The typed conversions of a found value (null: absent).
+    bool Read(const Value* v, bool& out) const;
+    bool Read(const Value* v, int& out) const;
+    bool Read(const Value* v, unsigned& out) const;
+    bool Read(const Value* v, float& out) const;
+    bool ParseNumber(const Value& v, long long& out, double* real) const;
 
     misc::InternedString m_name;
     CSettingsGroup* m_parent = nullptr;
     std::vector<Ptr> m_children;
     std::vector<std::pair<misc::InternedString, Ptr>> m_namedChildren;
     std::vector<Value> m_values;
+    // The bits of every value name added (removed ones may stay set): most look-ups by key miss at once.
+    uint64_t m_valueBits = 0;
 };
 
 } // namespace kx::core

@@ -9,6 +9,7 @@
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
 #include "gui/Platform.h"
+#include "gui/SettingKeys.h"
 #include "gui/Widget.h"
 #include "gui/layout/LayoutBox.h"
 #include "platform/SystemIntegration.h"
@@ -61,8 +62,10 @@ CBaseWidget::CBaseWidget(const Id& id) : m_id(id) {}
 
 CBaseWidget::~CBaseWidget()
 {
-    for (auto& child : m_widgets)
+    for (auto& child : m_widgets) {
+        --child->m_listings;
         child->ResetParentWidget();
+    }
     if (m_layoutBox)
         m_layoutBox->DetachWidget();
 }
@@ -73,7 +76,7 @@ void CBaseWidget::SetSize(float width, float height)
 {
     const FloatVector old = m_size;
     m_size = {width, height};
-    if (m_layoutBox) {
+    if (m_layoutBox && !m_layoutBox->GetBoxes().empty()) {
         const boost::shared_ptr<CLayoutBox> box = m_layoutBox; // a child's resize may reload this widget
         box->LayoutChildren();
         box->PlaceChildren(0, 0, true);
@@ -126,9 +129,11 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
 {
     if (!child)
         return;
-    for (const auto& c : m_widgets)
-        if (c == child)
-            return;
+    // A widget in no child list cannot be in this one: windows of many children are built without walking them.
+    if (child->m_listings > 0)
+        for (const auto& c : m_widgets)
+            if (c == child)
+                return;
     if (child->m_layer == uint32_t(CWidget::LayerTop)) {
         uint32_t layer = 1;
         for (const auto& c : m_widgets) {
@@ -143,6 +148,7 @@ void CBaseWidget::AddWidget(const WidgetPtr& child)
     while (at != m_widgets.end() && (*at)->m_layer > child->m_layer)
         ++at;
     m_widgets.insert(at, child);
+    ++child->m_listings;
     child->SetParentWidget(this);
 }
 
@@ -166,6 +172,7 @@ void CBaseWidget::PurgeDeadWidgets()
         if (m_layoutBox && child->m_layoutBox)
             m_layoutBox->RemoveBox(child->m_layoutBox);
         child->ResetParentWidget();
+        --child->m_listings;
         it = m_widgets.erase(it);
     }
 }
@@ -177,6 +184,8 @@ void CBaseWidget::RemoveAllWidgets()
         NotifySubtreeRemoved(*child);
         child->ResetParentWidget();
     }
+    for (const auto& child : m_widgets)
+        --child->m_listings;
     m_widgets.clear();
     // A parent's tree may still hold the old root box: it keeps placing this widget, but must not reach the
     // children that just left.
@@ -257,19 +266,17 @@ void CBaseWidget::Update()
 
 void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
-    Id id;
-    group.GetStringValue("id", id);
-    if (!id.empty())
-        m_id = id;
-    ReadGuiCoordinate(group, "x", m_offset.X);
-    ReadGuiCoordinate(group, "y", m_offset.Y);
-    if (group.IsValue("color"))
-        m_color = ParseColorText(group.GetValue("color"));
+    if (const std::string& id = group.GetValue(keys::Id); !id.empty())
+        m_id = Id(std::string_view(id));
+    ReadGuiCoordinate(group, keys::X, m_offset.X);
+    ReadGuiCoordinate(group, keys::Y, m_offset.Y);
+    if (group.IsValue(keys::Color))
+        m_color = ParseColorText(group.GetValue(keys::Color));
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
     m_layoutBox = boost::make_shared<CLayoutBox>(this);
     const boost::shared_ptr<CLayoutBox> box = m_layoutBox;
     box->Parse(group, templates, this);
-    const std::string& toolTip = group.GetValue("tool_tip_text");
+    const std::string& toolTip = group.GetValue(keys::ToolTipText);
     if (!toolTip.empty())
         AddToolTip(misc::ToWide(toolTip));
 }
@@ -420,13 +427,17 @@ bool CBaseWidget::OnMouseWheel(const IntVector& pos, int steps, int state, bool 
 
 namespace {
 
-bool ReadBounded(const core::CSettingsGroup& group, const char* key, float& out, float low, float high)
+const char* KeyText(const char* key) { return key; }
+const char* KeyText(const core::CSettingsKey& key) { return key.c_str(); }
+
+template <class Key>
+bool ReadBounded(const core::CSettingsGroup& group, const Key& key, float& out, float low, float high)
 {
     float value = 0;
     if (!group.ReadValue(key, value))
         return false;
     if (!(value >= low && value <= high)) { // NaN fails both
-        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range %g..%g", key,
+        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range %g..%g", KeyText(key),
                group.GetValue(key).c_str(), double(low), double(high));
         value = value > high ? high : low;
     }
@@ -444,6 +455,16 @@ bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float
 }
 
 bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out)
+{
+    return ReadBounded(group, key, out, 0, MaxGuiCoordinate);
+}
+
+bool ReadGuiCoordinate(const core::CSettingsGroup& group, const core::CSettingsKey& key, float& out)
+{
+    return ReadBounded(group, key, out, -MaxGuiCoordinate, MaxGuiCoordinate);
+}
+
+bool ReadGuiLength(const core::CSettingsGroup& group, const core::CSettingsKey& key, float& out)
 {
     return ReadBounded(group, key, out, 0, MaxGuiCoordinate);
 }
@@ -474,10 +495,10 @@ Insets<float> ReadInsets(const core::CSettingsGroup& group)
 
 void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets)
 {
-    group.ReadValue("left", insets.Left);
-    group.ReadValue("top", insets.Top);
-    group.ReadValue("right", insets.Right);
-    group.ReadValue("bottom", insets.Bottom);
+    group.ReadValue(keys::Left, insets.Left);
+    group.ReadValue(keys::Top, insets.Top);
+    group.ReadValue(keys::Right, insets.Right);
+    group.ReadValue(keys::Bottom, insets.Bottom);
 }
 
 bool ReadTileStep(const core::CSettingsGroup& group, const char* key, int& out)

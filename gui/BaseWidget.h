@@ -19,7 +19,8 @@
 
 namespace kx::core {
 class CSettingsGroup;
-}
+class CSettingsKey;
+} // namespace kx::core
 namespace kx::graphics {
 class CRenderer;
 }
@@ -178,6 +179,8 @@ graphics::Color ParseColorText(const std::string& text);
 // what a screen can use (or not finite) are pinned to +-1e6, lengths to 0 .. 1e6, with a log line.
 bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float& out);
 bool ReadGuiLength(const core::CSettingsGroup& group, const char* key, float& out);
+bool ReadGuiCoordinate(const core::CSettingsGroup& group, const core::CSettingsKey& key, float& out);
+bool ReadGuiLength(const core::CSettingsGroup& group, const core::CSettingsKey& key, float& out);
 // "left", "top", "right" and "bottom" of the group, each 0 when absent.
 Insets<float> ReadInsets(const core::CSettingsGroup& group);
 // The same into insets, where each absent value keeps its field.

@@ -1,7 +1,7 @@
 #include "gui/Widget.h"
 
 #include "core/SettingsGroup.h"
-
+#include "gui/SettingKeys.h"
 namespace kx::gui {
 
 CWidget::CWidget(const Id& id, int layer, unsigned broadcastMask)
@@ -36,7 +36,7 @@ void CWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
 {
     CBaseWidget::Load(group, templates);
     unsigned layer = 0;
-    if (group.ReadValue("layer", layer))
+    if (group.ReadValue(keys::Layer, layer))
         m_layer = layer;
 }
 

@@ -53,6 +53,8 @@ private:
     uint32_t m_layer;
     uint32_t m_broadcastMask;
     uint32_t m_anchors = AnchorLeft | AnchorTop;
+    // How many child lists hold the widget (one, unless it was added to a second parent without leaving the first).
+    uint32_t m_listings = 0;
     bool m_focused = false;
 };
 

@@ -64,6 +64,7 @@ bool CWidgetFactory::Register(const TypeName& name, Creator creator)
     const auto at = std::lower_bound(m_creators.begin(), m_creators.end(), name, NameLess);
     if (at != m_creators.end() && at->first == name)
         return false;
+    m_interned.insert(m_interned.begin() + (at - m_creators.begin()), misc::InternedString(name.view()));
     m_creators.insert(at, {name, std::move(creator)});
     return true;
 }
@@ -78,6 +79,14 @@ boost::intrusive_ptr<CWidget> CWidgetFactory::Create(const TypeName& name) const
         return nullptr;
     }
     return boost::intrusive_ptr<CWidget>(at->second());
+}
+
+const CWidgetFactory::Creator* CWidgetFactory::FindCreator(const misc::InternedString& name) const
+{
+    for (size_t i = 0; i < m_interned.size(); ++i)
+        if (m_interned[i] == name)
+            return &m_creators[i].second;
+    return nullptr;
 }
 
 std::vector<CWidgetFactory::TypeName> CWidgetFactory::GetTypeNames() const
@@ -115,16 +124,31 @@ void RegisterStandardWidgets()
     factory.Register("time_line_widget", MakeCreator<CTimeLineWidget>());
 }
 
-const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
-                                               const char* key)
+namespace {
+
+const core::CSettingsGroup& FindTemplateById(const core::CSettingsGroup& templates, const char* key,
+                                             const std::string& id)
 {
-    const std::string& id = group.GetValue(key);
     if (id.empty())
         return core::CSettingsGroup::Empty();
     const core::CSettingsGroup& found = templates.GetChildByAttribute(key, "id", id);
     if (&found == &core::CSettingsGroup::Empty())
         KX_LOG("gui", diag::LogWarning, "%s \"%s\" not found: the widget keeps its defaults", key, id.c_str());
     return found;
+}
+
+} // namespace
+
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const char* key)
+{
+    return FindTemplateById(templates, key, group.GetValue(key));
+}
+
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const core::CSettingsKey& key)
+{
+    return FindTemplateById(templates, key.c_str(), group.GetValue(key));
 }
 
 const core::CSettingsGroup& FindPartGroup(const core::CSettingsGroup& group, const char* name)

@@ -3,6 +3,7 @@
 // makes a widget of that type, filled once at start-up, and the template look-up every widget's Load uses.
 
 #include "core/String.h"
+#include "core/misc/InternedString.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -12,7 +13,8 @@
 
 namespace kx::core {
 class CSettingsGroup;
-}
+class CSettingsKey;
+} // namespace kx::core
 
 namespace kx::gui {
 
@@ -32,6 +34,9 @@ public:
     bool IsRegistered(const TypeName& name) const;
     // Null, with a log line, for a name that is not registered.
     boost::intrusive_ptr<CWidget> Create(const TypeName& name) const;
+    // The creator of a registered name, or null: the handles of the names compare, no text (screens name every
+    // widget).
+    const Creator* FindCreator(const misc::InternedString& name) const;
     // Registered names in their sorted order.
     std::vector<TypeName> GetTypeNames() const;
 
@@ -39,7 +44,8 @@ private:
     using Entry = std::pair<TypeName, Creator>;
     std::vector<Entry>::const_iterator Find(const TypeName& name) const;
 
-    std::vector<Entry> m_creators; // sorted by name
+    std::vector<Entry> m_creators;                // sorted by name
+    std::vector<misc::InternedString> m_interned; // the same names, in the same order
 };
 
 // Registers the toolkit's own widget types; called once before the first screen is built.
@@ -49,6 +55,8 @@ void RegisterStandardWidgets();
 // With no such value, or no such template (logged), the shared empty group, in which every key is absent.
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const char* key);
+const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                               const core::CSettingsKey& key);
 
 // A part's own group inside a widget or template group: the child registered under that name, else the first
 // child element of that name; the shared empty group when there is neither.

@@ -20,6 +20,10 @@ std::basic_string_view<CharT> UpToZero(std::basic_string_view<CharT> s)
 std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConvertedLength)
 {
     in = UpToZero(in);
+    // Plain ASCII (most names and labels) widens as it is.
+    if (in.size() <= cap &&
+        std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(in.begin(), in.end());
     std::u16string out;
     out.reserve(in.size());
     size_t i = 0;

@@ -2,9 +2,11 @@
 
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
+#include "gui/SettingKeys.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace {
 
 using Box = CBaseWidget::CLayoutBox;
 using FloatVector = CBaseWidget::FloatVector;
+// The children a pass visits, held while it runs (a child's resize may change the list); rows of a screen fit
+// without a heap block.
+using Children = boost::container::small_vector<Box::Ptr, 16>;
 
 // Looks like a widget type, but no creator is registered for it (a type not part of this build, or a typo
 // such as a wrong letter case). Other elements (templates' own sub-groups, notes) pass silently.
@@ -102,37 +107,38 @@ void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
 void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
 {
     float width = 0, height = 0;
-    ReadGuiLength(group, "width", width);
-    ReadGuiLength(group, "height", height);
+    ReadGuiLength(group, keys::Width, width);
+    ReadGuiLength(group, keys::Height, height);
     SetMinSize(width, height);
     // A widget given its place ("x" or "y") stays there rather than being laid out in the run, unless "abs_pos"
     // says otherwise.
-    if (group.IsValue("abs_pos"))
-        m_absPos = group.GetBoolValue("abs_pos");
-    else if (group.IsValue("x") || group.IsValue("y"))
+    if (group.IsValue(keys::AbsPos))
+        m_absPos = group.GetBoolValue(keys::AbsPos);
+    else if (group.IsValue(keys::X) || group.IsValue(keys::Y))
         m_absPos = true;
-    const std::string& orient = group.GetValue("orient");
+    const std::string& orient = group.GetValue(keys::Orient);
     if (orient == "horizontal")
         m_horizontal = true;
     else if (orient == "vertical")
         m_horizontal = false;
-    group.ReadValue("flex", m_flex);
+    group.ReadValue(keys::Flex, m_flex);
     static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
     static constexpr std::string_view packs[] = {"start", "center", "end"};
-    const std::string& align = group.GetValue("align");
+    const std::string& align = group.GetValue(keys::Align);
     for (int i = 0; i < 4; ++i)
         if (align == aligns[i])
             m_align = i;
-    const std::string& pack = group.GetValue("pack");
+    const std::string& pack = group.GetValue(keys::Pack);
     for (int i = 0; i < 3; ++i)
         if (pack == packs[i])
             m_pack = i;
-    if (const core::CSettingsGroup* insets = group.GetChildRef("insets")) {
+    const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
+    if (insets) {
         Insets<float> in;
-        ReadGuiLength(*insets, "left", in.Left);
-        ReadGuiLength(*insets, "right", in.Right);
-        ReadGuiLength(*insets, "top", in.Top);
-        ReadGuiLength(*insets, "bottom", in.Bottom);
+        ReadGuiLength(*insets, keys::Left, in.Left);
+        ReadGuiLength(*insets, keys::Right, in.Right);
+        ReadGuiLength(*insets, keys::Top, in.Top);
+        ReadGuiLength(*insets, keys::Bottom, in.Bottom);
         SetInsets(in);
     }
 }
@@ -151,18 +157,19 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
             auto box = boost::make_shared<CLayoutBox>(nullptr);
             box->m_horizontal = name == "hbox";
             box->Parse(*child, templates, owner);
-            m_boxes.push_back(box);
+            m_boxes.push_back(std::move(box));
             continue;
         }
-        const CWidgetFactory::TypeName type(name);
-        if (!factory.IsRegistered(type)) {
+        const CWidgetFactory::Creator* creator = factory.FindCreator(child->GetId());
+        if (!creator) {
             if (IsWidgetLikeName(name))
-                KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped", type.c_str());
+                KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped",
+                       CWidgetFactory::TypeName(name).c_str());
             continue;
         }
         if (!budget.Allows(1))
             return;
-        const boost::intrusive_ptr<CWidget> widget = factory.Create(type);
+        const boost::intrusive_ptr<CWidget> widget((*creator)());
         if (!widget)
             continue;
         budget.CountWidget();
@@ -172,7 +179,7 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
         Ptr box = widget->GetLayoutBox();
         if (!box) // a widget whose Load built no layout still takes its place in ours
             box = boost::make_shared<CLayoutBox>(widget.get());
-        m_boxes.push_back(box);
+        m_boxes.push_back(std::move(box));
     }
 }
 
@@ -200,7 +207,9 @@ void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
 
 void CBaseWidget::CLayoutBox::LayoutChildren()
 {
-    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
+    if (m_boxes.empty()) // a leaf: every widget of a screen has a box
+        return;
+    const Children children(m_boxes.begin(), m_boxes.end());
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
@@ -242,6 +251,8 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
         m_widget->SetOffset(x, y);
         x = y = 0;
     }
+    if (m_boxes.empty())
+        return;
     float sum = 0;
     for (const auto& child : m_boxes)
         if (!child->m_absPos)
@@ -253,7 +264,7 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
     static constexpr float alignShare[] = {0.0f, 0.0f, 0.5f, 1.0f};
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
-    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
+    const Children children(m_boxes.begin(), m_boxes.end());
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
@@ -287,7 +298,7 @@ FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& cou
 
 void CBaseWidget::CLayoutBox::FitToContent()
 {
-    const std::vector<Ptr> children(m_boxes.begin(), m_boxes.end());
+    const Children children(m_boxes.begin(), m_boxes.end());
     for (const auto& child : children)
         child->FitToContent();
     std::vector<Counted> counted;

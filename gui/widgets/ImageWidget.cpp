@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/SettingKeys.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ void CImageWidget::Load(const core::CSettingsGroup& group, const core::CSettings
 {
     CWidget::Load(group, templates);
     Id texture;
-    group.GetStringValue("image", texture);
+    group.GetStringValue(keys::Image, texture);
     SetTextureByName(texture);
     // A widget declared without a width or height takes the image's.
     const misc::Rect<float>& rect = m_image.GetRect();

@@ -7,6 +7,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/text/TextRender.h"
+#include "gui/SettingKeys.h"
 #include "gui/WidgetFactory.h"
 
 #include <algorithm>
@@ -121,16 +122,16 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
 
 void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
-    const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, "label_template");
-    const std::string& fontName = look.GetValue("font");
+    const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, keys::LabelTemplate);
+    const std::string& fontName = look.GetValue(keys::Font);
     m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
     if (!fontName.empty() && !m_font)
         KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
-    look.ReadValue("label_underline", m_underline);
-    SetText(misc::Utf8ToWide(group.GetValue("text")));
-    group.ReadValue("multi_string_flag", m_wordBreak);
+    look.ReadValue(keys::LabelUnderline, m_underline);
+    SetText(misc::Utf8ToWide(group.GetValue(keys::Text)));
+    group.ReadValue(keys::MultiStringFlag, m_wordBreak);
 
-    const std::string& justification = group.GetValue("justification");
+    const std::string& justification = group.GetValue(keys::Justification);
     const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
     m_justification = 0;
     m_justification += has("left")     ? Text::FlagLeft
@@ -146,7 +147,7 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
 
     for (const core::CSettingsGroup* source : {&look, &group}) {
         float scale = 0;
-        if (source->ReadValue("label_font_scale", scale) && scale > IgnoredFontScale)
+        if (source->ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
             SetFontScale(scale);
     }
     ResizeToFitText(false);

@@ -162,6 +162,51 @@ TEST(SettingsTest, ValuesAreSortedAndTyped)
     EXPECT_TRUE(fixed.empty());
 }
 
+TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)
+{
+    CSettings settings;
+    const std::string doc = kDecl + R"(<e n="12" zeros="0012" nine="123456789" ten="4294967296" neg="-3" sp=" 7 " )"
+                                    R"(real="2.5" big="1e39" empty="" word="true" bad="12px" dup="1" dup="2"/>)";
+    ASSERT_TRUE(settings.LoadXmlBuffer(doc.data(), doc.size()));
+    CSettingsGroup copy;
+    settings.GetChild("e").CopyTo(copy);
+    copy.ReplaceValue(kx::misc::InternedString("word"), "false");
+    copy.ReplaceValue(kx::misc::InternedString("added"), "5");
+
+    kx::test::CLogCapture log;
+    for (const CSettingsGroup* group : {&settings.GetChild("e"), static_cast<const CSettingsGroup*>(&copy)}) {
+        for (const char* name : {"n", "zeros", "nine", "ten", "neg", "sp", "real", "big", "empty", "word", "bad", "dup",
+                                 "added", "missing"}) {
+            SCOPED_TRACE(name);
+            const kx::core::CSettingsKey key(name);
+            EXPECT_EQ(group->IsValue(key), group->IsValue(name));
+            EXPECT_EQ(&group->GetValue(key), &group->GetValue(name));
+            EXPECT_EQ(group->GetBoolValue(key), group->GetBoolValue(name));
+            int i1 = -9, i2 = -9;
+            unsigned u1 = 9, u2 = 9;
+            float f1 = -9, f2 = -9;
+            bool b1 = false, b2 = false;
+            EXPECT_EQ(group->ReadValue(key, i1), group->ReadValue(name, i2));
+            EXPECT_EQ(group->ReadValue(key, u1), group->ReadValue(name, u2));
+            EXPECT_EQ(group->ReadValue(key, f1), group->ReadValue(name, f2));
+            EXPECT_EQ(group->ReadValue(key, b1), group->ReadValue(name, b2));
+            EXPECT_EQ(i1, i2);
+            EXPECT_EQ(u1, u2);
+            EXPECT_EQ(f1, f2);
+            EXPECT_EQ(b1, b2);
+        }
+    }
+    // The figures the readers give, and the warning a key read leaves as a name read does.
+    const CSettingsGroup& e = settings.GetChild("e");
+    int n = 0;
+    EXPECT_TRUE(e.ReadValue(kx::core::CSettingsKey("zeros"), n));
+    EXPECT_EQ(n, 12);
+    EXPECT_FALSE(e.ReadValue(kx::core::CSettingsKey("ten"), n)) << "beyond an int";
+    EXPECT_EQ(e.GetValue(kx::core::CSettingsKey("dup")), "1");
+    EXPECT_EQ(copy.GetValue(kx::core::CSettingsKey("word")), "false");
+    EXPECT_TRUE(log.Contains("CSettingsGroup: value '12px' of 'bad' in 'e' is not a number"));
+}
+
 TEST(SettingsTest, CopyToDuplicatesNamesValuesAndRegistrations)
 {
     ContentFiles files({{"gui.xml", kGui}});

@@ -132,6 +132,37 @@ TEST(WidgetTree, RemovalIsDeferredToTheParentsUpdate)
     EXPECT_EQ(b->GetParentWidget(), nullptr);
 }
 
+TEST(WidgetTree, AChildIsListedOnceHoweverItIsAddedAgain)
+{
+    EventLog log;
+    CWidget first("first", 0, 0);
+    CWidget second("second", 0, 0);
+    auto w = AddProbe(first, log, "w", {});
+    AddProbe(first, log, "x", {});
+
+    // Taken by a second parent without leaving the first: both list it, and adding it to either again adds nothing.
+    second.AddWidget(w);
+    EXPECT_EQ(w->GetParentWidget(), &second);
+    first.AddWidget(w);
+    second.AddWidget(w);
+    EXPECT_EQ(Order(first), (Ids{"x", "w"}));
+    EXPECT_EQ(Order(second), (Ids{"w"}));
+
+    second.RemoveAllWidgets();
+    first.AddWidget(w);
+    EXPECT_EQ(Order(first), (Ids{"x", "w"}));
+
+    // Once purged from its only list it is a new child again.
+    auto x = first.GetWidget("x");
+    first.RemoveWidget(x);
+    first.Update();
+    EXPECT_EQ(Order(first), (Ids{"w"}));
+    first.AddWidget(x);
+    first.AddWidget(x);
+    EXPECT_EQ(Order(first), (Ids{"x", "w"}));
+    EXPECT_EQ(x->GetParentWidget(), &first);
+}
+
 TEST(WidgetTree, GetWidgetSearchesChildrenFirstThenDescendants)
 {
     EventLog log;
