@@ -191,7 +191,7 @@ void CBaseWidget::RemoveAllWidgets()
     // children that just left.
     if (m_layoutBox)
         m_layoutBox->ClearBoxes();
-    m_layoutBox.reset();
+    CLayoutBox::Release(m_layoutBox);
 }
 
 void CBaseWidget::NotifySubtreeRemoved(CWidget& child)
@@ -273,9 +273,9 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     if (group.IsValue(keys::Color))
         m_color = ParseColorText(group.GetValue(keys::Color));
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
+    CLayoutBox::Release(m_layoutBox);
     m_layoutBox = boost::make_shared<CLayoutBox>(this);
-    const boost::shared_ptr<CLayoutBox> box = m_layoutBox;
-    box->Parse(group, templates, this);
+    m_layoutBox->Parse(group, templates, this);
     const std::string& toolTip = group.GetValue(keys::ToolTipText);
     if (!toolTip.empty())
         AddToolTip(misc::ToWide(toolTip));

@@ -20,9 +20,8 @@ namespace {
 
 using Box = CBaseWidget::CLayoutBox;
 using FloatVector = CBaseWidget::FloatVector;
-// The children a pass visits, held while it runs (a child's resize may change the list); rows of a screen fit
-// without a heap block.
-using Children = boost::container::small_vector<Box::Ptr, 16>;
+// The children a pass visits; rows of a screen fit without a heap block.
+using Children = boost::container::small_vector<Box*, 16>;
 
 // Looks like a widget type, but no creator is registered for it (a type not part of this build, or a typo
 // such as a wrong letter case). Other elements (templates' own sub-groups, notes) pass silently.
@@ -86,6 +85,62 @@ thread_local bool CLoadBudget::s_reported = false;
 
 CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
 
+// While a pass lives, the box's children stay alive however its callbacks (a widget's resize may reload a widget or
+// clear its children) change the list: what is taken out waits in m_retired. The box itself is held by the pass's
+// caller (a widget's SetSize, UpdateLayout) or by the list of a parent that is in a pass too.
+class CBaseWidget::CLayoutBox::CPass {
+public:
+    explicit CPass(CLayoutBox& box) : m_box(box) { ++m_box.m_passes; }
+    ~CPass()
+    {
+        // The box may be among what waits (its widget let go of it): it goes last, with nothing touched after.
+        if (--m_box.m_passes == 0)
+            std::vector<Ptr>().swap(m_box.m_retired);
+    }
+    CPass(const CPass&) = delete;
+    CPass& operator=(const CPass&) = delete;
+
+    // The children as the pass begins.
+    Children Snapshot() const
+    {
+        Children children;
+        for (const Ptr& child : m_box.m_boxes)
+            children.push_back(child.get());
+        return children;
+    }
+
+private:
+    CLayoutBox& m_box;
+};
+
+template <class Which>
+void CBaseWidget::CLayoutBox::DropBoxes(Which which)
+{
+    for (auto it = m_boxes.begin(); it != m_boxes.end();) {
+        if (!which(it->get())) {
+            ++it;
+            continue;
+        }
+        if (m_passes > 0)
+            m_retired.push_back(std::move(*it));
+        it = m_boxes.erase(it);
+    }
+}
+
+void CBaseWidget::CLayoutBox::Release(Ptr& box)
+{
+    if (box && box->m_passes > 0) {
+        CLayoutBox& held = *box;
+        held.m_retired.push_back(std::move(box));
+    }
+    box.reset();
+}
+
+void CBaseWidget::CLayoutBox::ClearBoxes()
+{
+    DropBoxes([](const CLayoutBox*) { return true; });
+}
+
 FloatVector CBaseWidget::CLayoutBox::FromAxes(float main, float cross) const
 {
     return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
@@ -146,6 +201,7 @@ void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
 void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                     CBaseWidget* owner)
 {
+    const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
     const CLoadBudget budget;
     if (!budget.Allows(0))
@@ -209,7 +265,8 @@ void CBaseWidget::CLayoutBox::LayoutChildren()
 {
     if (m_boxes.empty()) // a leaf: every widget of a screen has a box
         return;
-    const Children children(m_boxes.begin(), m_boxes.end());
+    const CPass pass(*this);
+    const Children children = pass.Snapshot();
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
@@ -264,7 +321,8 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
     static constexpr float alignShare[] = {0.0f, 0.0f, 0.5f, 1.0f};
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
-    const Children children(m_boxes.begin(), m_boxes.end());
+    const CPass pass(*this);
+    const Children children = pass.Snapshot();
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
@@ -298,13 +356,14 @@ FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& cou
 
 void CBaseWidget::CLayoutBox::FitToContent()
 {
-    const Children children(m_boxes.begin(), m_boxes.end());
+    const CPass pass(*this);
+    const Children children = pass.Snapshot();
     for (const auto& child : children)
         child->FitToContent();
     std::vector<Counted> counted;
     for (const auto& child : children)
         if (!child->m_absPos)
-            counted.push_back({child.get(), child->GetSize()});
+            counted.push_back({child, child->GetSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
@@ -340,14 +399,16 @@ void CBaseWidget::CLayoutBox::DetachWidget()
     if (m_widget)
         m_size = m_widget->GetSize();
     m_widget = nullptr;
-    m_boxes.clear();
+    ClearBoxes();
 }
 
-void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box)
+void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box) { RemoveFromTree(box.get()); }
+
+void CBaseWidget::CLayoutBox::RemoveFromTree(const CLayoutBox* gone)
 {
-    m_boxes.remove(box);
+    DropBoxes([gone](const CLayoutBox* b) { return b == gone; });
     for (const auto& child : m_boxes)
-        child->RemoveBox(box);
+        child->RemoveFromTree(gone);
 }
 
 } // namespace kx::gui

@@ -39,9 +39,11 @@ public:
     // Takes box out of the whole tree below this box.
     void RemoveBox(const Ptr& box);
     // The widget's children left it: the boxes below go. The box itself may still be in a parent's tree.
-    void ClearBoxes() { m_boxes.clear(); }
+    void ClearBoxes();
     // The widget is gone: a parent's tree or a script may still hold the box, which then sizes nothing.
     void DetachWidget();
+    // A widget lets go of its box (box is null after): one in the middle of a pass lives until the pass ends.
+    static void Release(Ptr& box);
 
     FloatVector GetSize() const;
     const FloatVector& GetMinSize() const { return m_minSize; }
@@ -68,6 +70,11 @@ private:
     // Size of the content of the counted children, insets included.
     FloatVector ContentSize(const std::vector<Counted>& counted) const;
     void ParseKeys(const core::CSettingsGroup& group);
+    class CPass;
+    // Takes the child boxes out; during a pass they are kept until it ends.
+    template <class Which>
+    void DropBoxes(Which which);
+    void RemoveFromTree(const CLayoutBox* gone);
 
     CBaseWidget* m_widget;
     std::list<Ptr> m_boxes;
@@ -79,6 +86,10 @@ private:
     int m_align = AlignStretch;
     unsigned m_flex = 0;
     Insets<float> m_insets;
+    // A pass (sizing, placing, fitting) visits the children by plain pointer: what its callbacks take out of the
+    // list waits in m_retired until the last pass over this box ends.
+    int m_passes = 0;
+    std::vector<Ptr> m_retired;
 };
 
 } // namespace kx::gui

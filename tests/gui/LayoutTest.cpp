@@ -255,6 +255,47 @@ TEST(Layout, BoxesOfWidgetsThatAreGoneAreNeverReachedAgain)
     EXPECT_TRUE(kept->GetBoxes().empty());
 }
 
+namespace {
+
+// Clears its parent's children from inside its own resize, once armed: the pass that sizes it is still running.
+class CClearingWidget : public gui::CWidget {
+public:
+    CClearingWidget() : CWidget("", 0, 0) {}
+    void SetSize(float width, float height) override
+    {
+        CWidget::SetSize(width, height);
+        if (s_armed && GetParentWidget()) {
+            s_armed = false;
+            GetParentWidget()->RemoveAllWidgets();
+        }
+    }
+    static inline bool s_armed = false;
+};
+
+} // namespace
+
+TEST(Layout, APassOutlivesTheChildrenItsCallbacksTakeAway)
+{
+    gui::CWidgetFactory::Instance().Register("clearing_widget",
+                                             [] { return static_cast<gui::CWidget*>(new CClearingWidget); });
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(
+        <window><hbox width="100" height="10">
+          <clearing_widget id="c" flex="1"/><test_widget id="a" width="20"/>
+          <vbox><test_widget id="b" height="5"/></vbox>
+        </hbox></window>)");
+    const auto clearing = window->GetWidget("c"); // the only other reference: "a" and "b" go with the list
+    CClearingWidget::s_armed = true;
+    // Sizing the hbox resizes "c" first, which drops the window's boxes and widgets while the hbox and the
+    // window's root box are still being laid out and placed.
+    window->SetSize(200, 20);
+    EXPECT_FALSE(CClearingWidget::s_armed);
+    EXPECT_TRUE(window->GetWidgets().empty());
+    EXPECT_FALSE(window->GetLayoutBox());
+    EXPECT_EQ(clearing->GetSize(), Vector<float>(80, 20)) << "sized before it cleared the window";
+    window->SetSize(50, 50);
+}
+
 TEST(Layout, ATemplateThatHoldsItsOwnWidgetStopsWithOneLogLine)
 {
     // The table's look is its template, and its scroll bar loads from that look: a table inside the
