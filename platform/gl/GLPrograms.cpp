@@ -125,11 +125,14 @@ std::string TypeOf(uint32_t components) { return components == 1 ? "float" : "ve
 
 GLProgram BuildCombinerProgram(const CombinerStage stages[2])
 {
-    std::string vertex = std::string(kVertexHeader) + "out vec4 kx_Color;\nout vec2 kx_Uv;\nvoid main() {" +
+    // Vertices come pre-transformed with w = 1, where interpolation with and without perspective gives the same
+    // values: without it a software rasteriser has no division per pixel to make.
+    std::string vertex = std::string(kVertexHeader) +
+                         "noperspective out vec4 kx_Color;\nnoperspective out vec2 kx_Uv;\nvoid main() {" +
                          kVertexPlacement + "    kx_Color = kx_Diffuse;\n    kx_Uv = kx_TexCoord;\n}\n";
-    std::string fragment = "#version 330 core\nin vec4 kx_Color;\nin vec2 kx_Uv;\nuniform sampler2D kx_Texture0;\n"
-                           "uniform sampler2D kx_Texture1;\nlayout(location = 0) out vec4 kx_Out;\nvoid main() {\n"
-                           "    vec4 current = kx_Color;\n";
+    std::string fragment = "#version 330 core\nnoperspective in vec4 kx_Color;\nnoperspective in vec2 kx_Uv;\n"
+                           "uniform sampler2D kx_Texture0;\nuniform sampler2D kx_Texture1;\n"
+                           "layout(location = 0) out vec4 kx_Out;\nvoid main() {\n    vec4 current = kx_Color;\n";
     for (int i = 0; i < 2; ++i) {
         const CombinerStage& s = stages[i];
         if (s.colorOp == TextureOp::Disable)
@@ -143,7 +146,11 @@ GLProgram BuildCombinerProgram(const CombinerStage stages[2])
         const std::string alpha = s.alphaOp == TextureOp::Disable
                                       ? std::string("current")
                                       : Operation(s.alphaOp, Argument(s.alphaArg1, i), Argument(s.alphaArg2, i));
-        fragment += "    current = vec4((" + rgb + ").rgb, (" + alpha + ").a);\n";
+        // The common stage (texture times colour for both) is one product of the whole vector.
+        if (rgb == alpha)
+            fragment += "    current = " + rgb + ";\n";
+        else
+            fragment += "    current = vec4((" + rgb + ").rgb, (" + alpha + ").a);\n";
     }
     fragment += "    kx_Out = current;\n}\n";
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -214,6 +215,63 @@ TEST_F(GLDevicePixelTest, EveryTextureFormatUploadsAndDraws)
         EXPECT_TRUE(Near(Pixel(int(x) + 4, 4), c.want, 4));
         x += 8;
     }
+}
+
+// The generated stage program is specialised (one product for texture times colour, interpolation without
+// perspective); every pixel must come out as the general form draws it: perspective interpolation and the colour
+// and alpha of the stage taken apart, here as a pixel shader of the same inputs.
+TEST_F(GLDevicePixelTest, TheSpecialisedStageProgramDrawsWhatTheGeneralFormDraws)
+{
+    std::vector<uint32_t> texels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[size_t(y * 16 + x)] =
+                uint32_t(x * 17) << 24 | uint32_t(255 - y * 13) << 16 | uint32_t(x * y) << 8 | uint32_t(y * 16 + x);
+    IDeviceTexture* texture = Texture(16, 16, texels.data());
+
+    ShaderCode general;
+    general.glsl = "#version 330 core\nin vec4 colour;\nin vec2 uv;\nuniform sampler2D image;\n"
+                   "layout(location = 0) out vec4 result;\nvoid main() {\n    vec4 c = colour;\n"
+                   "    vec4 t = texture(image, uv);\n    result = vec4((t * c).rgb, (t * c).a);\n}\n";
+    general.inputs = {{"colour", "COLOR", 0, 4}, {"uv", "TEXCOORD", 0, 2}};
+    general.samplers = {{"image", 0}};
+    IDevicePixelShader* shader = nullptr;
+    ASSERT_FALSE(Failed(window->Device()->CreatePixelShader(general, &shader)));
+
+    // Turned triangles with a colour and alpha gradient, over a background, blended, filtered and stretched.
+    auto scene = [&](IDevicePixelShader* program) {
+        batcher->SetPixelShader(nullptr);
+        batcher->SetBlendMode(BlendNone);
+        batcher->SetStageTexture(0, nullptr);
+        Quad(0, 0, kSize, kSize, 0xFF204060);
+        batcher->SetBlendMode(BlendNormal);
+        batcher->SetStageTexture(0, texture);
+        batcher->SetPixelShader(program);
+        const ScreenVertex v[6] = {
+            {3.2f, 5.7f, 0, 1, 0xFFFF8040, 0, -0.1f, 0.05f},    {60.4f, 12.1f, 0, 1, 0x8040C0FF, 0, 1.2f, 0.0f},
+            {20.9f, 61.3f, 0, 1, 0xC0FFFFFF, 0, 0.3f, 1.1f},    {40.5f, 2.25f, 0, 1, 0x60FF00FF, 0, 0.9f, 0.1f},
+            {62.75f, 40.5f, 0, 1, 0xFF00FF80, 0, 0.75f, 0.95f}, {10.1f, 33.3f, 0, 1, 0xF0F0F0F0, 0, 0.0f, 0.5f}};
+        batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 6);
+        batcher->Flush();
+        batcher->SetPixelShader(nullptr);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(window->BackBufferPixel(x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    const std::vector<uint32_t> specialised = scene(nullptr);
+    const std::vector<uint32_t> reference = scene(shader);
+    shader->Release();
+
+    size_t differing = 0, first = specialised.size();
+    for (size_t i = 0; i < specialised.size(); ++i)
+        if (specialised[i] != reference[i]) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    EXPECT_EQ(differing, 0u) << "first at (" << first % kSize << ", " << first / kSize << ")";
+    EXPECT_NE(specialised[size_t(20 * kSize + 30)], 0x204060u) << "the triangles were drawn";
 }
 
 // Sets KX_GL_LEGACY_STREAM for the life of the object, as it was before afterwards.
