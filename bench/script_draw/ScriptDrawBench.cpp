@@ -4,7 +4,7 @@
 #include "bench/common/BenchWindow.h"
 #include "bench/common/ScratchGame.h"
 #include "bindings/Bindings.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/imagelib/Image.h"
 #include "graphics/texture/Texture.h"
 #include "script/CallLua.h"

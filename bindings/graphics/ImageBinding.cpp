@@ -3,7 +3,7 @@
 // renderer draws nothing.
 
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "graphics/Renderer.h"
 #include "graphics/imagelib/Image.h"
 #include "graphics/texture/Texture.h"

@@ -1,6 +1,6 @@
 #include "graphics/imagelib/Image.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"

@@ -1,6 +1,6 @@
 #include "graphics/text/TextRender.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/ColorOps.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"

@@ -1,6 +1,6 @@
 #include "platform/AudioSystemMessages.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <dlfcn.h>
 

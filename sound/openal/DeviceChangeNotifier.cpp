@@ -1,6 +1,6 @@
 #include "sound/openal/DeviceChangeNotifier.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "platform/DefaultAudioDevice.h"
 
 namespace kx::sound {

@@ -2,7 +2,7 @@
 
 #include "tests/support/TextureFixtures.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/Image.h"
