@@ -5,7 +5,7 @@
 #include "bench/common/ScratchGame.h"
 #include "bindings/Bindings.h"
 #include "core/time/TimeManager.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"

@@ -2,7 +2,7 @@
 
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/widgets/CheckboxWidget.h"
 
 #include <algorithm>

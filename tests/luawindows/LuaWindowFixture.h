@@ -3,7 +3,7 @@
 // textures of a given size without pixels, for the window and widget tests.
 
 #include "core/time/TimeManager.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "gui/WidgetManager.h"

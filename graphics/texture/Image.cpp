@@ -1,4 +1,4 @@
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 
 #include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
