@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "graphics/ColorOps.h"
+#include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"
 #include "graphics/text/WalkModuleHitTester.h"
