@@ -1,7 +1,7 @@
 #include "sound/openal/DeviceChangeNotifier.h"
 
 #include "core/diag/Logger.h"
-#include "platform/DefaultAudioDevice.h"
+#include "sound/openal/DefaultAudioDeviceWatcher.h"
 
 namespace kx::sound {
 

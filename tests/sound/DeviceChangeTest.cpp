@@ -1,5 +1,5 @@
 // The default-device notifier's de-duplication and the polling watcher behind it.
-#include "platform/DefaultAudioDevice.h"
+#include "sound/openal/DefaultAudioDeviceWatcher.h"
 #include "sound/openal/DeviceChangeNotifier.h"
 
 #include <gtest/gtest.h>

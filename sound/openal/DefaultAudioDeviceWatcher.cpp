@@ -1,7 +1,7 @@
 // The default-device watcher on OpenAL Soft: its enumeration extension names the current default output
 // device; polling it is the portable way to notice a change (the push notification needs a newer library).
 
-#include "platform/DefaultAudioDevice.h"
+#include "sound/openal/DefaultAudioDeviceWatcher.h"
 
 #include <AL/alc.h>
 #include <AL/alext.h>
