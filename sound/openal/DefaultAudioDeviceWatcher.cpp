@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-namespace kx::platform {
+namespace kx::sound {
 
 std::string CDefaultAudioDeviceWatcher::QueryDefaultDevice()
 {
@@ -58,4 +58,4 @@ void CDefaultAudioDeviceWatcher::Run()
     }
 }
 
-} // namespace kx::platform
+} // namespace kx::sound

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace kx::platform {
+namespace kx::sound {
 
 class CDefaultAudioDeviceWatcher {
 public:
@@ -49,4 +49,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace kx::platform
+} // namespace kx::sound

@@ -46,7 +46,7 @@ TEST(DefaultAudioDeviceWatcher, ReportsChangesButNotTheStartingDevice)
     std::mutex mutex;
     std::vector<std::string> reported;
     {
-        kx::platform::CDefaultAudioDeviceWatcher watcher(
+        kx::sound::CDefaultAudioDeviceWatcher watcher(
             [&](const std::string& id) {
                 std::lock_guard<std::mutex> lock(mutex);
                 reported.push_back(id);
