@@ -1,6 +1,6 @@
 #include "gui/Widget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 
 namespace kx::gui {
 

@@ -1,9 +1,9 @@
 #include "gui/Window.h"
 
 #include "core/Application.h"
-#include "core/SettingsGroup.h"
 #include "core/misc/ClampValue.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "gui/EffectFactory.h"
 #include "gui/LuaHandlerCalls.h"

@@ -2,12 +2,12 @@
 
 #include "core/Singleton.h"
 
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/SafeFile.h"
-#include "core/SettingReaders.h"
-#include "core/Settings.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/SafeFile.h"
+#include "core/settings/SettingReaders.h"
+#include "core/settings/Settings.h"
+#include "core/text/TextConversion.h"
 #include "quest/Level.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/ClipObject.h"

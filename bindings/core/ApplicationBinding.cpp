@@ -5,7 +5,7 @@
 #include "bindings/core/CoreBinder.h"
 #include "bindings/core/CoreDeclarers.h"
 #include "core/Application.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/BaseWindow.h"

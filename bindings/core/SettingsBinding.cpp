@@ -2,7 +2,7 @@
 
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/core/SettingsArgs.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

@@ -5,7 +5,7 @@
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/core/SettingsArgs.h"
 #include "bindings/std/StdArgs.h"
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "script/Bind.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

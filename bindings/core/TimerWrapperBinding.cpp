@@ -3,7 +3,7 @@
 
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/core/TimeArgs.h"
-#include "core/TimerWrapper.h"
+#include "core/time/TimerWrapper.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

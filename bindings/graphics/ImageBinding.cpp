@@ -3,9 +3,9 @@
 // renderer draws nothing.
 
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "graphics/Renderer.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
 #include "script/Bind.h"
 

@@ -4,8 +4,8 @@
 
 #include "anim/particles/ParticleSystem.h"
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/TimeManager.h"
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
 

@@ -1,7 +1,7 @@
 // kx.graphics.CVideoPlayer: a video played through the video kit, drawn by the script each frame.
 
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "graphics/Renderer.h"
 #include "graphics/video/VideoPlayer.h"
 #include "script/Bind.h"

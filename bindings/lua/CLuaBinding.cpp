@@ -3,7 +3,7 @@
 // files are read through the virtual file system, from names that stay inside the game's folders.
 
 #include "bindings/lua/LuaBinder.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
 #include "script/TextArgs.h"

@@ -2,8 +2,8 @@
 // that cannot be opened). The changed files reach scripts as a table of path strings.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/FileWatcher.h"
-#include "core/misc/TextConversion.h"
+#include "core/files/FileWatcher.h"
+#include "core/text/TextConversion.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 

@@ -3,8 +3,8 @@
 
 #include "bindings/misc/MiscDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/Logger.h"
-#include "core/String.h"
+#include "core/diag/Logger.h"
+#include "core/text/String.h"
 
 namespace kxbind::i {
 

@@ -2,8 +2,8 @@
 // against the values actually given, so no format can read past them) and the width changers _T and T_.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/misc/TextConversion.h"
-#include "core/misc/TextFormat.h"
+#include "core/text/TextConversion.h"
+#include "core/text/TextFormat.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 

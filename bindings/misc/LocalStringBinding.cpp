@@ -1,7 +1,7 @@
 // kx.misc.CLocalString: a key resolved through the engine's string table when it is made.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/LocalString.h"
+#include "core/text/LocalString.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

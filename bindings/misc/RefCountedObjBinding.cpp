@@ -2,7 +2,7 @@
 // it convert to it.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {

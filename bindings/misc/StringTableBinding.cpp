@@ -2,7 +2,7 @@
 // the not-found text); the engine's loaded table is reached through g_StringTable.Instance().
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 

@@ -2,9 +2,9 @@
 // keeps the document well formed; an element whose writer is gone writes nothing.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 

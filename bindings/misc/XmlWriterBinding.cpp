@@ -3,7 +3,7 @@
 
 #include "bindings/misc/MiscDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/XmlWriter.h"
+#include "core/xml/XmlWriter.h"
 
 #include <algorithm>
 

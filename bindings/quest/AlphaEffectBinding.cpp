@@ -1,6 +1,6 @@
 // qe.CAlphaEffect: fades a scene object in or out over a time on a group timer.
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "quest/effects/AlphaEffect.h"
 #include "script/Bind.h"
 

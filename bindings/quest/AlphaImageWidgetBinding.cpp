@@ -1,6 +1,6 @@
 // qe.CAlphaImageWidget: the toolkit's image widget, enabled from the start; built as the image widget is.
 #include "bindings/quest/QuestDeclarers.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "quest/widgets/AlphaImageWidget.h"
 #include "script/Bind.h"
 

@@ -2,8 +2,8 @@
 // dispatch on the object, so a base-typed value of an image answers with the image's own position.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/SceneObjectRows.h"
-#include "core/Settings.h"
-#include "core/XmlElement.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
 #include "graphics/Renderer.h"
 #include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"

@@ -1,8 +1,8 @@
 // qe.CLevel: one level of the quest, its scenes and its two scripts. Clone gives the script a copy it owns.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
-#include "core/Settings.h"
-#include "core/XmlElement.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
 #include "quest/Level.h"
 #include "script/Bind.h"
 

@@ -1,6 +1,6 @@
 // qe.CLuaThreadManager and its singleton table g_LuaThreadManager: the Lua threads that object scripts run in.
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/Bind.h"
 #include "script/Lua.h"

@@ -3,7 +3,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/Window.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"

@@ -3,7 +3,7 @@
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
 #include "bindings/quest/SceneObjectRows.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 

@@ -1,7 +1,7 @@
 // qe.CSceneWidget: shows a scene and turns clicks into script calls. Scripts also reach it from a window's
 // widgets with __cast.
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/Scene.h"
 #include "quest/widgets/SceneWidget.h"

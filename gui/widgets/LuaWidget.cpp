@@ -1,6 +1,6 @@
 #include "gui/widgets/LuaWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/LuaHandlerCalls.h"
 

@@ -1,7 +1,7 @@
 #include "quest/widgets/MiniGameWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 

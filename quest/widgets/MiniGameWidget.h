@@ -3,7 +3,7 @@
 // and the event's handler name, lets Lua answer its preferred size and per-frame update, and reports the end of
 // the game ("end_game") to its parent with a result value.
 
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
 #include "gui/Widget.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "sound/vorbis/OggPageReader.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <algorithm>
 #include <cstring>
