@@ -66,7 +66,7 @@ constexpr kxbind::i::IntConstant kFlags[] = {
 };
 } // namespace
 
-kxbind::i::GenericClass* DeclareImage()
+void DeclareImage(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CImage> image("CImage");
     image.Constants(kFlags)
@@ -102,7 +102,7 @@ kxbind::i::GenericClass* DeclareImage()
         .Function("SetFrame", &SetFrame)
         .Function("SetTime", &SetTime)
         .Function("GetTime", &GetTime);
-    return image;
+    scope.AddClass(image);
 }
 
 } // namespace kx::bindings

@@ -27,7 +27,7 @@ void DrawIn(const CVideoPlayer& v, CRenderer* r, float x, float y, float w, floa
 }
 } // namespace
 
-kxbind::i::GenericClass* DeclareVideoPlayer()
+void DeclareVideoPlayer(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CVideoPlayer> player("CVideoPlayer");
     // The player runs on a timer of its own in the given group (nil or none: the root group); it does not own the
@@ -45,7 +45,7 @@ kxbind::i::GenericClass* DeclareVideoPlayer()
         .Method("GetTime", &CVideoPlayer::GetTime)
         .Method("GetDuration", &CVideoPlayer::GetDuration)
         .Method("IsTransparent", &CVideoPlayer::IsTransparent);
-    return player;
+    scope.AddClass(player);
 }
 
 } // namespace kx::bindings

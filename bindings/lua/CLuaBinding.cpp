@@ -33,7 +33,7 @@ bool RunNarrow(lua::CLua& lua, const std::string& code) { return lua.Run(code); 
 
 } // namespace
 
-kxbind::i::GenericClass* DeclareLuaHost()
+void DeclareLuaHost(kxbind::i::NamespaceDeclaration& scope)
 {
     using lua::CLua;
     kxbind::i::ClassDeclaration<CLua> cls("CLua");
@@ -44,7 +44,7 @@ kxbind::i::GenericClass* DeclareLuaHost()
         .Function("Run", &RunNarrow)
         .Method("CheckFileChanges", &CLua::CheckFileChanges)
         .Method("GetId", &CLua::GetId);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kx::bindings

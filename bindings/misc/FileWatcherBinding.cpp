@@ -44,16 +44,16 @@ PathList ChangedFiles(const CFileWatcher& watcher) { return {watcher.GetChangedF
 
 } // namespace
 
-GenericClass* DeclareFileWatcher(const char* name)
+void DeclareFileWatcher(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CFileWatcher> cls(name);
+    ClassDeclaration<CFileWatcher> cls("CFileWatcher");
     cls.Ctor<bool, unsigned>()
         .Function("WatchFile", &WatchFile)
         .Method("ClearWatches", &CFileWatcher::ClearWatches)
         .Method("IsFilesChanged", &CFileWatcher::IsFilesChanged)
         .Function("GetChangedFiles", &ChangedFiles)
         .Method("ResetChanges", &CFileWatcher::ResetChanges);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

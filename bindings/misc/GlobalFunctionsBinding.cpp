@@ -42,10 +42,9 @@ std::string NarrowFromWide(const WString& s) { return kx::misc::ToAnsi(s); }
 
 } // namespace
 
-NamespaceDeclaration* DeclareGlobalFunctions()
+void DeclareGlobalFunctions(NamespaceDeclaration& scope)
 {
-    NamespaceDeclaration* globals = kxbind::CHost::CreateNamespaceDeclaration("");
-    globals->AddFunction(DeclareFunction("FormatString", &FormatS))
+    scope.AddFunction(DeclareFunction("FormatString", &FormatS))
         .AddFunction(DeclareFunction("FormatString", &FormatI))
         .AddFunction(DeclareFunction("FormatString", &FormatSS))
         .AddFunction(DeclareFunction("FormatString", &FormatII))
@@ -56,7 +55,6 @@ NamespaceDeclaration* DeclareGlobalFunctions()
         .AddFunction(DeclareFunction("_T", &WideFromText))
         .AddFunction(DeclareFunction("T_", &NarrowFromNarrow))
         .AddFunction(DeclareFunction("T_", &NarrowFromWide));
-    return globals;
 }
 
 } // namespace kxbind::i

@@ -6,15 +6,15 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareLocalString(const char* name)
+void DeclareLocalString(NamespaceDeclaration& scope)
 {
     using kx::misc::CLocalString;
-    ClassDeclaration<CLocalString> cls(name);
+    ClassDeclaration<CLocalString> cls("CLocalString");
     cls.Ctor<>()
         .Ctor<const std::u16string&>()
         .Ctor<const CLocalString&>(nullptr, true)
         .Method("c_str", &CLocalString::c_str);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

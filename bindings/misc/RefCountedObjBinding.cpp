@@ -7,6 +7,9 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareRefCountedObj(const char* name) { return ClassDeclaration<kx::misc::CRefCountedObj>(name); }
+void DeclareRefCountedObj(NamespaceDeclaration& scope)
+{
+    scope.AddClass(ClassDeclaration<kx::misc::CRefCountedObj>("CRefCountedObj"));
+}
 
 } // namespace kxbind::i

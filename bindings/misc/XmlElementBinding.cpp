@@ -21,14 +21,14 @@ void Attr(CXmlElement& element, Text<char> name, Text<char> value)
 
 } // namespace
 
-GenericClass* DeclareXmlElement(const char* name)
+void DeclareXmlElement(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CXmlElement> cls(name);
+    ClassDeclaration<CXmlElement> cls("CXmlElement");
     cls.Ctor<CXmlElement&, const char*>()
         .Ctor<kx::misc::CXmlWriter&, const char*>()
         .Method("Flush", &CXmlElement::Flush)
         .Function("Attr", &Attr);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -6,11 +6,11 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareAlphaEffect(const char* name)
+void DeclareAlphaEffect(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<qe::CAlphaEffect> cls(name);
+    ClassDeclaration<qe::CAlphaEffect> cls("CAlphaEffect");
     cls.Base<qe::CBaseEffect>().Ctor<qe::CBaseSceneObjectPtrT, bool, bool, float, kx::core::CGroupTimer*>();
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

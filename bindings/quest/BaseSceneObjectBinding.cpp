@@ -50,10 +50,10 @@ constexpr IntConstant kConstants[] = {
 
 } // namespace
 
-GenericClass* DeclareBaseSceneObject(const char* name)
+void DeclareBaseSceneObject(NamespaceDeclaration& scope)
 {
     namespace rows = kx::bindings;
-    ClassDeclaration<CBaseSceneObject> cls(name);
+    ClassDeclaration<CBaseSceneObject> cls("CBaseSceneObject");
     cls.Base<qe::CTreeNode>()
         .Method("SetUserData", &CBaseSceneObject::SetUserData)
         .Method("GetUserData", &CBaseSceneObject::GetUserData)
@@ -101,7 +101,7 @@ GenericClass* DeclareBaseSceneObject(const char* name)
         .Method("GetTransparency", &CBaseSceneObject::GetTransparency)
         .Method("SetTransparency", &CBaseSceneObject::SetTransparency)
         .Constants(kConstants);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

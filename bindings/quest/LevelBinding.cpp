@@ -23,11 +23,11 @@ constexpr IntConstant kConstants[] = {
 
 } // namespace
 
-GenericClass* DeclareLevel(const char* name)
+void DeclareLevel(NamespaceDeclaration& scope)
 {
     namespace walks = kx::bindings;
     using List = CLevel::SceneList;
-    ClassDeclaration<CLevel> cls(name);
+    ClassDeclaration<CLevel> cls("CLevel");
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyLevel>(nullptr, true)
@@ -56,7 +56,7 @@ GenericClass* DeclareLevel(const char* name)
         .Method("Save", &CLevel::Save)
         .Method("ClearObjectsList", &CLevel::ClearObjectsList)
         .Constants(kConstants);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

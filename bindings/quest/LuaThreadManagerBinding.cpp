@@ -7,23 +7,23 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareLuaThreadManager(const char* name)
+void DeclareLuaThreadManager(NamespaceDeclaration& scope)
 {
     using qe::CLuaThreadManager;
-    ClassDeclaration<CLuaThreadManager> cls(name);
+    ClassDeclaration<CLuaThreadManager> cls("CLuaThreadManager");
     cls.Method("Clear", &CLuaThreadManager::Clear)
         .Method("SetLua", &CLuaThreadManager::SetLua)
         .Method("SetTimer", &CLuaThreadManager::SetTimer)
         .Method("Error", &CLuaThreadManager::Error)
         .Method("GetElapsedTime", &CLuaThreadManager::GetElapsedTime);
-    return cls;
+    scope.AddClass(cls);
 }
 
-NamespaceDeclaration* DeclareLuaThreadManagerInstance()
+void DeclareLuaThreadManagerInstance(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration("g_LuaThreadManager");
     ns->AddFunction(DeclareFunction("Instance", &qe::CLuaThreadManager::Instance));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace kxbind::i

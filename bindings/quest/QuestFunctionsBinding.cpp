@@ -55,7 +55,7 @@ void DeclareQuestFunctions(NamespaceDeclaration& qe)
         .AddFunction(DeclareFunction("PlayLevel", &PlayLevel));
 }
 
-NamespaceDeclaration* DeclareClipHelpers()
+void DeclareClipHelpers(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* misc = CHost::CreateNamespaceDeclaration("misc");
     misc->AddFunction(DeclareFunction("FindChildClipById", &qe::FindChildClipById))
@@ -63,7 +63,7 @@ NamespaceDeclaration* DeclareClipHelpers()
         .AddFunction(DeclareFunction("ReplaceImageInClip", &qe::ReplaceImageInClip))
         .AddFunction(DeclareFunction("InitObjectEffectS14", &qe::InitObjectEffectS14))
         .AddFunction(DeclareFunction("InitLeaveAreaEffectS15", &qe::InitLeaveAreaEffectS15));
-    return misc;
+    scope.AddNamespace(misc);
 }
 
 } // namespace kxbind::i

@@ -9,10 +9,10 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareSceneWidget(const char* name)
+void DeclareSceneWidget(NamespaceDeclaration& scope)
 {
     using qe::CSceneWidget;
-    ClassDeclaration<CSceneWidget> cls(name);
+    ClassDeclaration<CSceneWidget> cls("CSceneWidget");
     cls.Base<kx::gui::CWidget>()
         .Ctor<>()
         .Ctor<const std::string&, bool, const kx::core::CSettingsGroup*>()
@@ -35,7 +35,7 @@ GenericClass* DeclareSceneWidget(const char* name)
         .Method("GetTransformationMatrix", &CSceneWidget::GetTransformationMatrix)
         .Method("GetCloseButton", &CSceneWidget::GetCloseButton)
         .Method("UpdateFocusedObject", &CSceneWidget::UpdateFocusedObject);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i
