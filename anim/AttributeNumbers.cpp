@@ -1,6 +1,6 @@
 #include "anim/AttributeNumbers.h"
 
-#include "core/ResourceDeclarations.h"
+#include "core/settings/ResourceDeclarations.h"
 
 #include <charconv>
 

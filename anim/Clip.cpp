@@ -5,7 +5,7 @@
 #include "anim/ImageObject.h"
 #include "anim/TextObject.h"
 #include "anim/particles/ParticleObject.h"
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/Renderer.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "anim/ClipImage.h"
 #include "anim/ClipObject.h"
 #include "anim/PathObject.h"
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "core/misc/Rect.h"
 
 #include <deque>

@@ -2,10 +2,10 @@
 // The clip image: every declared clip as little-endian records in one block, read in place by the clips and their
 // objects. Layouts are those of "properties/clips.bindump" byte for byte, so field order and widths must not change.
 
-#include "core/String.h"
 #include "core/misc/Color.h"
 #include "core/misc/Poly.h"
 #include "core/misc/Vector.h"
+#include "core/text/String.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "anim/AttributeNumbers.h"
 #include "anim/ClipImage.h"
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/misc/XmlReader.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/xml/XmlReader.h"
 #include "graphics/texture/NameImage.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "anim/ClipSounds.h"
 #include "anim/PathObject.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>

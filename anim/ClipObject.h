@@ -4,7 +4,7 @@
 // flip and custom flags, sounds) with linear interpolation in between. The kinds store and draw the state.
 
 #include "anim/ClipImage.h"
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "core/misc/Location.h"
 
 #include <cstdint>

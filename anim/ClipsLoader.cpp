@@ -1,12 +1,12 @@
 #include "anim/ClipsLoader.h"
 
-#include "core/FileUtils.h"
-#include "core/Logger.h"
-#include "core/MappedFiles.h"
-#include "core/MessageBox.h"
-#include "core/SafeFile.h"
-#include "core/UserFolders.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/FileUtils.h"
+#include "core/files/MappedFiles.h"
+#include "core/files/SafeFile.h"
+#include "core/files/UserFolders.h"
+#include "core/text/TextConversion.h"
 #include "graphics/texture/NameImage.h"
 
 #include <cstring>

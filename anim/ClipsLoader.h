@@ -4,7 +4,7 @@
 
 #include "anim/ClipImage.h"
 #include "anim/ClipImageBuilder.h"
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 
 #include <cstddef>
 #include <cstdint>

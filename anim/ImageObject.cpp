@@ -1,6 +1,6 @@
 #include "anim/ImageObject.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"

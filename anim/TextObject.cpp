@@ -1,7 +1,7 @@
 #include "anim/TextObject.h"
 
-#include "core/StringTable.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontManager.h"

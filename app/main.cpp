@@ -1,7 +1,7 @@
 // The game executable's entry point: the version request, or the game from the executable's own folder.
 
 #include "app/GameWiring.h"
-#include "core/FileWatcher.h"
+#include "core/files/FileWatcher.h"
 #include "game/App.h"
 #include "game/Version.h"
 #include "game/render/RendererAdapter.h"

@@ -1,6 +1,6 @@
 # kx_add_area(<name> [DEPS targets...])
 #   One static library kx_<name> from every .cpp below the calling folder.
-#   Sources include each other from the repository root: #include "core/Logger.h".
+#   Sources include each other from the repository root: #include "core/diag/Logger.h".
 function(kx_add_area name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

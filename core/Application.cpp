@@ -1,11 +1,11 @@
 #include "core/Application.h"
 
-#include "core/FrameTiming.h"
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/PackFileSystem.h"
-#include "core/UserFolders.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/PackFileSystem.h"
+#include "core/files/UserFolders.h"
+#include "core/text/TextConversion.h"
+#include "core/time/FrameTiming.h"
 #include "platform/VirtualKeys.h"
 
 #include <chrono>

@@ -4,8 +4,8 @@
 
 #include "core/ApplicationServices.h"
 #include "core/RendererPort.h"
-#include "core/ResourceDeclarations.h"
-#include "core/Settings.h"
+#include "core/settings/ResourceDeclarations.h"
+#include "core/settings/Settings.h"
 #include "platform/SystemIntegration.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "core/ApplicationServices.h"
 
-#include "core/FrameLimiter.h"
-#include "core/StringTable.h"
-#include "core/TimeManager.h"
+#include "core/text/StringTable.h"
+#include "core/time/FrameLimiter.h"
+#include "core/time/TimeManager.h"
 
 namespace kx::core {
 

@@ -1,6 +1,6 @@
 #include "core/Thread.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <chrono>
 #include <memory>

@@ -2,7 +2,7 @@
 // The game's constants: the group "Constants" that "properties/constants.xml" adds to the application's
 // settings tree.
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/Version.h"
 
-#include "core/SafeFile.h"
-#include "core/misc/TextConversion.h"
+#include "core/files/SafeFile.h"
+#include "core/text/TextConversion.h"
 #include "quest/objects/BaseSceneObject.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/text/TextRender.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/ColorOps.h"
 #include "graphics/Letterbox.h"
 #include "graphics/device/DeviceBatcher.h"

@@ -7,7 +7,11 @@
 #include "core/misc/Poly.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
+#include "graphics/DeviceResourceOwner.h"
+#include "graphics/FrameObserver.h"
+#include "graphics/RendererHost.h"
 #include "graphics/Resolution.h"
+#include "graphics/TextRenderInterface.h"
 #include "graphics/device/BlendModes.h"
 #include "graphics/texture/UVRect.h"
 #include "platform/DeviceTypes.h"
@@ -32,56 +36,6 @@ class CSurface;
 class CTexture;
 class CTextRender;
 class CRenderer;
-
-// What the renderer needs of the application around it: the platform window, the widget manager's view of the
-// screen, and the application's screen-mode change.
-class IRendererHost {
-public:
-    virtual void* GetWindowHandle() = 0;
-    // False when there is no window yet.
-    virtual bool GetClientSize(uint32_t& width, uint32_t& height) = 0;
-    virtual void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) = 0;
-    virtual void GetScreenMode(uint32_t& width, uint32_t& height) = 0;
-    virtual void ChangeScreenMode(bool fullscreen, bool is32Bit, uint32_t width, uint32_t height) = 0;
-
-protected:
-    ~IRendererHost() = default;
-};
-
-// Holders of device objects (the texture manager's surfaces) released when the device goes; pixel shaders are
-// released and re-created by the renderer itself.
-class IDeviceResourceOwner {
-public:
-    // forReset: only what a device reset invalidates (render targets); else everything.
-    virtual void ReleaseDeviceResources(bool forReset) = 0;
-    // The device was created or reset, its fixed states are set and the pixel shaders exist again.
-    virtual void DeviceRestored() {}
-
-protected:
-    ~IDeviceResourceOwner() = default;
-};
-
-// Called at the start and end of every drawn frame (the particle fill-rate statistics).
-class IFrameObserver {
-public:
-    virtual void FrameBegin() = 0;
-    virtual void FrameEnd() = 0;
-
-protected:
-    ~IFrameObserver() = default;
-};
-
-// The text layout engine's entry point, as the renderer calls it (false: the text or its flags were refused).
-class ITextRender {
-public:
-    virtual bool RenderText(CRenderer& renderer, CRenderStateStack& states, const CFont& font,
-                            const std::u16string_view& text, misc::Rect<int>& rect, uint32_t flags, int length,
-                            const Color& textColor, const Color& lineBackground, const Color& selectedText,
-                            const Color& selection, int selectionStart, int selectionEnd) = 0;
-
-protected:
-    ~ITextRender() = default;
-};
 
 // One drawing call as it reached the device batcher, in screen vertices: what a measurement replays to see the
 // cost of drawing a frame without anything that decided what to draw. The device objects are borrowed: a

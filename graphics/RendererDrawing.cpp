@@ -1,7 +1,7 @@
 // The drawing operations of CRenderer: vertices built in source coordinates, transformed and clipped by the
 // state stacks, then handed to the device batcher.
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/ColorOps.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/DeviceBatcher.h"

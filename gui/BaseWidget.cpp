@@ -1,11 +1,11 @@
 #include "gui/BaseWidget.h"
 
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "gui/widgets/ToolTipHelperWidget.h"
 
-#include "core/Logger.h"
-#include "core/SettingReaders.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingReaders.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/Effect.h"
 #include "gui/Platform.h"

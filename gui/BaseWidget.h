@@ -2,12 +2,12 @@
 // Root of every widget and window: the child tree (front-most first), geometry, colour, flags and effects,
 // and the three passes each frame: draw, update and input routing.
 
-#include "core/String.h"
+#include "core/lifetime/RefCountedObj.h"
 #include "core/misc/Color.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Poly.h"
-#include "core/misc/RefCountedObj.h"
 #include "core/misc/Vector.h"
+#include "core/text/String.h"
 #include "gui/Insets.h"
 
 #include <boost/intrusive_ptr.hpp>

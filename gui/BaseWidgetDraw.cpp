@@ -1,6 +1,6 @@
 #include "gui/BaseWidget.h"
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "graphics/Renderer.h"
 #include "gui/Effect.h"
 #include "gui/Widget.h"

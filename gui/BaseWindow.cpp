@@ -1,6 +1,6 @@
 #include "gui/BaseWindow.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/Renderer.h"
 #include "gui/Platform.h"
 #include "gui/Widget.h"

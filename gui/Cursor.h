@@ -4,7 +4,7 @@
 // engine draws centred on the mouse after the frame's content.
 
 #include "core/misc/Vector.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // Base of everything attached to a widget with AddEffect: initialised when attached, advanced once per frame,
 // given a chance to draw around the widget, and dropped by the widget once it reports dead.
 
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 
 namespace kx::graphics {
 class CRenderer;

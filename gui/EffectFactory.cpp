@@ -1,7 +1,7 @@
 #include "gui/EffectFactory.h"
 
-#include "core/Logger.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/text/TextConversion.h"
 
 namespace kx::gui {
 

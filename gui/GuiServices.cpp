@@ -1,6 +1,6 @@
 #include "gui/GuiServices.h"
 
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"

@@ -3,7 +3,7 @@
 // name, and per event kind whether the table has that handler, looked up once and kept until the table or
 // the host changes. A missing handler then costs one byte test.
 
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
 
 #include <cstdint>
 #include <string>

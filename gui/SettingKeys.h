@@ -2,7 +2,7 @@
 // The setting names every widget load reads, interned once: each of a screen's widgets asks its group for
 // them, and a look-up by key compares handles instead of building and comparing text.
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 
 namespace kx::gui::keys {
 

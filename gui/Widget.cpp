@@ -1,7 +1,8 @@
 #include "gui/Widget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/SettingKeys.h"
+
 namespace kx::gui {
 
 CWidget::CWidget(const Id& id, int layer, unsigned broadcastMask)

@@ -1,7 +1,7 @@
 #include "gui/WidgetFactory.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/Widget.h"
 #include "gui/editor/TableWidget.h"
 #include "gui/editor/TimeLineWidget.h"

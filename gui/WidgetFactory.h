@@ -2,8 +2,8 @@
 // Widgets by XML type name: the process-wide map from a type name ("image_widget", ...) to the function that
 // makes a widget of that type, filled once at start-up, and the template look-up every widget's Load uses.
 
-#include "core/String.h"
 #include "core/misc/InternedString.h"
+#include "core/text/String.h"
 
 #include <boost/intrusive_ptr.hpp>
 

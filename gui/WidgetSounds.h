@@ -2,7 +2,7 @@
 // The clicks and open/close sounds of the toolkit: a declared sound played by name with its own settings
 // (every optional setting at -2) through the audio manager. Tests put a recorder in the manager's place.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "gui/Window.h"
 
 #include "core/Application.h"
-#include "core/SettingsGroup.h"
 #include "core/misc/ClampValue.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "gui/EffectFactory.h"
 #include "gui/LuaHandlerCalls.h"
@@ -54,9 +54,9 @@ misc::Rect<float> BoundingRect(const misc::Poly<4>& poly)
 
 } // namespace
 
-CWindow::CWindow() : CBaseWindow(Id()) {}
+CWindow::CWindow() : Forwarding(Id()) {}
 
-CWindow::CWindow(const graphics::CImage& background, const Id& id) : CBaseWindow(id)
+CWindow::CWindow(const graphics::CImage& background, const Id& id) : Forwarding(id)
 {
     m_background = new CImageWidget(graphics::CImage(background), Id(), 0, 0);
     const FloatVector size = m_background->GetSize();
@@ -89,36 +89,10 @@ CBaseWidget::FloatVector CWindow::GetPreferredSize() const
 void CWindow::OnChildAction(const char* action, CWidget* sender)
 {
     CBaseWidget::OnChildAction(action, sender);
-    lua::CLua* host = m_handlers.GetHost();
-    if (!host)
-        return;
-    if (!m_handlers.GetTable().empty()) {
-        if (const char* name = m_handlers.Find(CLuaHandlers::EventChildAction))
-            luacall::CallVoid(*host, name, this, action, sender);
-    } else if (!m_onActionScript.empty()) {
+    if (!m_handlers.GetTable().empty())
+        Tell(CLuaHandlers::EventChildAction, action, sender);
+    else if (lua::CLua* host = m_handlers.GetHost(); host && !m_onActionScript.empty())
         luacall::CallVoid(*host, m_onActionScript.c_str(), this, action, sender);
-    }
-}
-
-bool CWindow::OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventChar))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, character, keyboardState, keyData, broadcast);
-    return CBaseWindow::OnChar(character, keyboardState, keyData, broadcast);
-}
-
-bool CWindow::OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventKeyDown))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, key, keyboardState, keyData, broadcast);
-    return CBaseWindow::OnKeyDown(key, keyboardState, keyData, broadcast);
-}
-
-bool CWindow::OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventKeyUp))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, key, keyboardState, keyData, broadcast);
-    return CBaseWindow::OnKeyUp(key, keyboardState, keyData, broadcast);
 }
 
 bool CWindow::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
@@ -127,19 +101,13 @@ bool CWindow::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcas
         DragTo(pos);
         return true;
     }
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventMouseMove))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, pos, keyboardState, broadcast);
-    return CBaseWindow::OnMouseMove(pos, keyboardState, broadcast);
+    return Forwarding::OnMouseMove(pos, keyboardState, broadcast);
 }
 
 bool CWindow::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
 {
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventMouseDown)) {
-        if (luacall::CallBool(*m_handlers.GetHost(), name, this, pos, int(button), keyboardState, broadcast))
-            return true;
-    } else if (CBaseWindow::OnMouseDown(pos, button, keyboardState, broadcast)) {
+    if (Forwarding::OnMouseDown(pos, button, keyboardState, broadcast))
         return true;
-    }
     if (broadcast)
         return false;
     m_dragging = m_canDrag && pos.X >= 0 && pos.Y >= 0 && float(pos.X) < m_size.X && float(pos.Y) < m_size.Y;
@@ -150,23 +118,7 @@ bool CWindow::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboar
 bool CWindow::OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
 {
     m_dragging = false;
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventMouseUp))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, pos, int(button), keyboardState, broadcast);
-    return CBaseWindow::OnMouseUp(pos, button, keyboardState, broadcast);
-}
-
-bool CWindow::OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast)
-{
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventDoubleClick))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, pos, keyboardState, broadcast);
-    return CBaseWindow::OnDoubleClick(pos, keyboardState, broadcast);
-}
-
-bool CWindow::OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast)
-{
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventMouseWheel))
-        return luacall::CallBool(*m_handlers.GetHost(), name, this, pos, steps, keyboardState, broadcast);
-    return CBaseWindow::OnMouseWheel(pos, steps, keyboardState, broadcast);
+    return Forwarding::OnMouseUp(pos, button, keyboardState, broadcast);
 }
 
 bool CWindow::SuperOnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast)
@@ -276,9 +228,7 @@ void CWindow::HideToolTip()
 
 void CWindow::DoDraw(graphics::CRenderer* renderer) const
 {
-    auto* self = const_cast<CWindow*>(this);
-    if (const char* name = self->m_handlers.Find(CLuaHandlers::EventDraw))
-        luacall::CallVoid(*m_handlers.GetHost(), name, self, renderer);
+    TellConst(CLuaHandlers::EventDraw, renderer);
     CBaseWindow::DoDraw(renderer);
     if (m_toolTipLabel && !m_toolTipLabel->HasAnyFlag(FlagHidden)) {
         if (m_toolTipBackground)
@@ -289,8 +239,7 @@ void CWindow::DoDraw(graphics::CRenderer* renderer) const
 
 void CWindow::DoUpdate()
 {
-    if (const char* name = m_handlers.Find(CLuaHandlers::EventUpdate))
-        luacall::CallVoid(*m_handlers.GetHost(), name, this);
+    Tell(CLuaHandlers::EventUpdate);
     if (m_toolTipBackground && m_toolTipLabel) {
         const misc::Rect<float> box = BoundingRect(m_toolTipLabel->GetPoly());
         const Insets<int>& in = m_toolTipInsets;

@@ -4,7 +4,7 @@
 // screen; open and close sounds, show and hide effects; and the tool tip its widgets ask for.
 
 #include "gui/BaseWindow.h"
-#include "gui/LuaHandlers.h"
+#include "gui/LuaForwarding.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ namespace kx::gui {
 class CImageWidget;
 class CLabelWidget;
 
-class CWindow : public CBaseWindow {
+class CWindow : public TLuaForwarding<CBaseWindow, CWindow> {
 public:
     using SoundName = kx::String<char, 88>;
 
@@ -28,14 +28,10 @@ public:
     void SetSize(float width, float height) override;
     FloatVector GetPreferredSize() const override;
     void OnChildAction(const char* action, CWidget* sender) override;
-    bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
+    // Dragging around the forwarding: a refused press starts it, moves follow it, a release ends it.
     bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
     bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
     bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
-    bool OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast) override;
-    bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast) override;
     void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
     void DoDraw(graphics::CRenderer* renderer) const override;
     void DoUpdate() override;
@@ -80,6 +76,11 @@ public:
     static IntVector GetDesignResolution();
 
 private:
+    friend class TLuaForwarding<CBaseWindow, CWindow>;
+    static constexpr LuaAnswer Answer = LuaAnswer::Replaces;
+    const char* FindLuaHandler(CLuaHandlers::Event event) { return m_handlers.Find(event); }
+    lua::CLua* GetLuaHost() const { return m_handlers.GetHost(); }
+
     void SetBackground(const boost::intrusive_ptr<CImageWidget>& background);
     void LoadToolTip(const core::CSettingsGroup& windowTemplate, const core::CSettingsGroup& templates);
     void DragTo(const IntVector& pos);

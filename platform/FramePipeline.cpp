@@ -1,6 +1,6 @@
 #include "platform/FramePipeline.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <malloc.h>
 

@@ -1,8 +1,8 @@
 #include "quest/Cursor.h"
 
-#include "core/StringTable.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/ScopedRenderState.h"
+#include "core/text/StringTable.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontManager.h"

@@ -3,7 +3,7 @@
 // over an optional pre-object image, and shows the hint of what the pointer rests on, kept inside the work area.
 // The scripts draw it.
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "quest/objects/BaseSceneObject.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "quest/Quest.h"
 
-#include "core/Logger.h"
-#include "core/Settings.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/diag/Logger.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 
 namespace qe {
 

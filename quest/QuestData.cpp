@@ -2,12 +2,12 @@
 
 #include "core/Singleton.h"
 
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/SafeFile.h"
-#include "core/SettingReaders.h"
-#include "core/Settings.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/SafeFile.h"
+#include "core/settings/SettingReaders.h"
+#include "core/settings/Settings.h"
+#include "core/text/TextConversion.h"
 #include "quest/Level.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/ClipObject.h"
@@ -21,16 +21,73 @@ namespace qe {
 
 namespace {
 
-constexpr size_t IdBlockSize = 96;
+// The records of the image, little-endian, each field's byte offset from the start of its record. Levels, scenes
+// and object entries begin with an id block; a record's texts follow its fixed part, each in a slot of a multiple
+// of 4 bytes.
 constexpr size_t IdCapacity = 88;
-constexpr size_t LevelRecordSize = 108;
-constexpr size_t SceneRecordSize = 128;
-constexpr size_t BaseRecordSize = 112;
-constexpr size_t ImageRecordSize = 124;
-constexpr size_t ClipRecordSize = 128;
-constexpr size_t GroupRecordSize = 8;
-constexpr size_t AreaRecordSize = 24;
+struct IdBlock {
+    static constexpr size_t Length = 0;   // u16, below the capacity
+    static constexpr size_t Capacity = 2; // u16, always IdCapacity
+    static constexpr size_t Hash = 4;     // u16, then u16 0
+    static constexpr size_t Text = 8;     // IdCapacity bytes, zero-padded
+    static constexpr size_t Size = Text + IdCapacity;
+};
+struct LevelRecord {
+    static constexpr size_t ScriptSlot = IdBlock::Size; // u16, the level script's slot
+    static constexpr size_t StartSlot = 98;             // u16, the start script's slot
+    static constexpr size_t SceneCount = 100;           // u32
+    static constexpr size_t Length = 104;               // u32, the whole level with its scenes
+    static constexpr size_t Size = 108;                 // then the two scripts, then the scenes
+};
+struct SceneRecord {
+    static constexpr size_t Flags = IdBlock::Size; // u32
+    static constexpr size_t SceneSize = 100;       // two f32
+    static constexpr size_t Offset = 108;          // two f32
+    static constexpr size_t ScriptSlot = 116;      // u32
+    static constexpr size_t Length = 120;          // u32, the whole scene with its entries
+    static constexpr size_t ObjectCount = 124;     // u16, top-level objects and groups
+    static constexpr size_t AreaCount = 126;       // u16
+    static constexpr size_t Size = 128;            // then the script, the objects, the areas
+};
+// The start of every object, group and area entry; the kind's own record follows its texts.
+struct BaseRecord {
+    static constexpr size_t Flags = IdBlock::Size; // u32
+    static constexpr size_t ScriptSlots = 100;     // four u16
+    static constexpr size_t HintSlot = 108;        // u16
+    static constexpr size_t Kind = 110;            // u16
+    static constexpr size_t Size = 112;            // then the hint and the four scripts
+};
+// An image or clip object: the id of its texture or clip, then its look.
+struct PictureRecord {
+    static constexpr size_t Red = IdBlock::Size; // four u16: red, green, blue, alpha
+    static constexpr size_t Green = 98;
+    static constexpr size_t Blue = 100;
+    static constexpr size_t Alpha = 102;
+    static constexpr size_t Pos = 104;         // two f32
+    static constexpr size_t PictureSize = 112; // two f32
+    static constexpr size_t Angle = 120;       // f32
+    static constexpr size_t ImageSize = 124;   // an image ends here
+    static constexpr size_t UseAlpha = 124;    // a clip's: u8, then three bytes 0
+    static constexpr size_t ClipSize = 128;
+};
+struct GroupRecord {
+    static constexpr size_t Length = 0; // u32, the whole group with its children
+    static constexpr size_t Count = 4;  // u32, the child entries that follow
+    static constexpr size_t Size = 8;
+};
+struct AreaRecord {
+    static constexpr size_t Pos = 0;         // two f32
+    static constexpr size_t AreaSize = 8;    // two f32
+    static constexpr size_t Angle = 16;      // f32
+    static constexpr size_t PointCount = 20; // u32, the points (two f32 each) that follow
+    static constexpr size_t Size = 24;
+};
 constexpr size_t PointRecordSize = 8;
+static_assert(LevelRecord::Length + 4 == LevelRecord::Size && SceneRecord::AreaCount + 2 == SceneRecord::Size &&
+                  BaseRecord::ScriptSlots + 4 * 2 == BaseRecord::HintSlot && BaseRecord::Kind + 2 == BaseRecord::Size &&
+                  PictureRecord::Angle + 4 == PictureRecord::ImageSize &&
+                  AreaRecord::PointCount + 4 == AreaRecord::Size && GroupRecord::Count + 4 == GroupRecord::Size,
+              "each record's last field ends it");
 // One record with its texts never grows beyond what the format's builders stage at once.
 constexpr size_t MaxRecordBytes = 0x20000;
 constexpr size_t MaxShortText = 65531;
@@ -280,7 +337,7 @@ void WriteScene(CImageWriter& w, const Group& s)
         for (const auto& c : areas->GetChildren())
             if (Known(*c, "area", "areas"))
                 WriteEntry(w, *c, KindArea);
-    w.PatchU32(start + 120, uint32_t(w.out.size() - start));
+    w.PatchU32(start + SceneRecord::Length, uint32_t(w.out.size() - start));
 }
 
 void WriteLevel(CImageWriter& w, const Group& l)
@@ -300,7 +357,7 @@ void WriteLevel(CImageWriter& w, const Group& l)
     for (const auto& c : l.GetChildren())
         if (Known(*c, "scene", "a level"))
             WriteScene(w, *c);
-    w.PatchU32(start + 104, uint32_t(w.out.size() - start));
+    w.PatchU32(start + LevelRecord::Length, uint32_t(w.out.size() - start));
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -331,18 +388,19 @@ public:
     // An id block: length within capacity, capacity 88, its text terminated.
     ObjectId Id(size_t at, size_t end)
     {
-        if (!Need(at, IdBlockSize, end))
+        if (!Need(at, IdBlock::Size, end))
             return {};
-        const size_t length = U16(at);
-        if (length >= IdCapacity || U16(at + 2) != IdCapacity || m_bytes[at + 8 + length] != 0) {
+        const size_t length = U16(at + IdBlock::Length);
+        if (length >= IdCapacity || U16(at + IdBlock::Capacity) != IdCapacity ||
+            m_bytes[at + IdBlock::Text + length] != 0) {
             ok = false;
             return {};
         }
-        return ObjectId(std::string_view(reinterpret_cast<const char*>(m_bytes + at + 8), length));
+        return ObjectId(std::string_view(reinterpret_cast<const char*>(m_bytes + at + IdBlock::Text), length));
     }
     std::string_view IdView(size_t at) const
     {
-        return {reinterpret_cast<const char*>(m_bytes + at + 8), size_t(U16(at))};
+        return {reinterpret_cast<const char*>(m_bytes + at + IdBlock::Text), size_t(U16(at + IdBlock::Length))};
     }
     // A string area of slot bytes: a multiple of 4 holding a terminated text.
     std::string Text(size_t at, size_t slot, size_t end)
@@ -389,16 +447,16 @@ struct BaseValues {
 // The base record and its texts at pos; returns the position after them, or 0 after a violation.
 size_t ReadBase(CImageReader& r, size_t pos, size_t end, BaseValues& v)
 {
-    if (!r.Need(pos, BaseRecordSize, end))
+    if (!r.Need(pos, BaseRecord::Size, end))
         return 0;
     v.id = r.Id(pos, end);
-    v.flags = r.U32(pos + 96);
+    v.flags = r.U32(pos + BaseRecord::Flags);
     uint16_t slots[4];
     for (int i = 0; i < 4; ++i)
-        slots[i] = r.U16(pos + 100 + size_t(i) * 2);
-    const uint16_t hintSlot = r.U16(pos + 108);
-    v.kind = r.U16(pos + 110);
-    size_t at = pos + BaseRecordSize;
+        slots[i] = r.U16(pos + BaseRecord::ScriptSlots + size_t(i) * 2);
+    const uint16_t hintSlot = r.U16(pos + BaseRecord::HintSlot);
+    v.kind = r.U16(pos + BaseRecord::Kind);
+    size_t at = pos + BaseRecord::Size;
     v.hint = r.Text(at, hintSlot, end);
     at += hintSlot;
     for (int i = 0; i < 4; ++i) {
@@ -420,7 +478,7 @@ void ApplyBase(CBaseSceneObject& o, const BaseValues& v)
 // An image or clip object's kind record at pos; build null only checks it.
 size_t ReadPicture(CImageReader& r, size_t pos, size_t end, const BaseValues& v, CBaseSceneObjectPtrT* build)
 {
-    const size_t size = v.kind == KindImage ? ImageRecordSize : ClipRecordSize;
+    const size_t size = v.kind == KindImage ? PictureRecord::ImageSize : PictureRecord::ClipSize;
     if (!r.Need(pos, size, end))
         return 0;
     const ObjectId source = r.Id(pos, end);
@@ -428,8 +486,9 @@ size_t ReadPicture(CImageReader& r, size_t pos, size_t end, const BaseValues& v,
         return 0;
     if (build) {
         // Stored red, green, blue, alpha; the colour takes alpha first.
-        const kx::graphics::Color c(int16_t(r.U16(pos + 102)), int16_t(r.U16(pos + 96)), int16_t(r.U16(pos + 98)),
-                                    int16_t(r.U16(pos + 100)));
+        const kx::graphics::Color c(
+            int16_t(r.U16(pos + PictureRecord::Alpha)), int16_t(r.U16(pos + PictureRecord::Red)),
+            int16_t(r.U16(pos + PictureRecord::Green)), int16_t(r.U16(pos + PictureRecord::Blue)));
         CBaseSceneObject* o;
         if (v.kind == KindImage) {
             auto* image = new CImageObject();
@@ -440,14 +499,14 @@ size_t ReadPicture(CImageReader& r, size_t pos, size_t end, const BaseValues& v,
             auto* clip = new CClipObject();
             ApplyBase(*clip, v);
             clip->SetClipId(source);
-            clip->UseAlpha(r.U16(pos + 124) & 0xFF);
+            clip->UseAlpha(r.U16(pos + PictureRecord::UseAlpha) & 0xFF);
             o = clip;
         }
         *build = o;
         o->SetColor(c);
-        o->SetPos(r.Vec(pos + 104));
-        o->SetSize(r.Vec(pos + 112));
-        o->SetAngle(r.F32(pos + 120));
+        o->SetPos(r.Vec(pos + PictureRecord::Pos));
+        o->SetSize(r.Vec(pos + PictureRecord::PictureSize));
+        o->SetAngle(r.F32(pos + PictureRecord::Angle));
     }
     return pos + size;
 }
@@ -471,10 +530,10 @@ size_t ReadObjectEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, C
         return next;
     }
     case KindGroup: {
-        if (!r.Need(at, GroupRecordSize, end))
+        if (!r.Need(at, GroupRecord::Size, end))
             return 0;
-        const uint32_t count = r.U32(at + 4);
-        const size_t groupEnd = RecordEnd(r, at, GroupRecordSize, r.U32(at), end);
+        const uint32_t count = r.U32(at + GroupRecord::Count);
+        const size_t groupEnd = RecordEnd(r, at, GroupRecord::Size, r.U32(at + GroupRecord::Length), end);
         if (!groupEnd)
             return 0;
         CSceneGroupPtrT group;
@@ -482,7 +541,7 @@ size_t ReadObjectEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, C
             group = new CSceneGroup();
             ApplyBase(*group, v);
         }
-        size_t child = at + GroupRecordSize;
+        size_t child = at + GroupRecord::Size;
         CBaseSceneObject* previous = nullptr;
         for (uint32_t i = 0; i < count && child < groupEnd; ++i) {
             BaseValues cv;
@@ -520,12 +579,12 @@ size_t ReadAreaEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, CBa
 {
     BaseValues v;
     const size_t at = ReadBase(r, pos, end, v);
-    if (!at || v.kind != KindArea || !r.Need(at, AreaRecordSize, end)) {
+    if (!at || v.kind != KindArea || !r.Need(at, AreaRecord::Size, end)) {
         r.ok = false;
         return 0;
     }
-    const uint32_t count = r.U32(at + 20);
-    const size_t points = at + AreaRecordSize;
+    const uint32_t count = r.U32(at + AreaRecord::PointCount);
+    const size_t points = at + AreaRecord::Size;
     if (count > (end - points) / PointRecordSize) {
         r.ok = false;
         return 0;
@@ -533,9 +592,9 @@ size_t ReadAreaEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, CBa
     if (scene) {
         CAreaPtrT area(new CArea());
         ApplyBase(*area, v);
-        area->SetPos(r.Vec(at));
-        area->SetSize(r.Vec(at + 8));
-        area->SetAngle(r.F32(at + 16));
+        area->SetPos(r.Vec(at + AreaRecord::Pos));
+        area->SetSize(r.Vec(at + AreaRecord::AreaSize));
+        area->SetAngle(r.F32(at + AreaRecord::Angle));
         CAreaPoint* previous = nullptr;
         for (uint32_t i = 0; i < count; ++i) {
             CAreaPointPtrT p(new CAreaPoint(r.Vec(points + size_t(i) * PointRecordSize)));
@@ -551,27 +610,27 @@ size_t ReadAreaEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, CBa
 // The scene record at pos inside a level ending at end; returns the scene's end (0 after a violation).
 size_t ReadScene(CImageReader& r, size_t pos, size_t end, CLevel* level)
 {
-    if (!r.Need(pos, SceneRecordSize, end))
+    if (!r.Need(pos, SceneRecord::Size, end))
         return 0;
     const ObjectId id = r.Id(pos, end);
-    const size_t scriptSlot = r.U32(pos + 116);
-    const uint16_t objects = r.U16(pos + 124);
-    const uint16_t areas = r.U16(pos + 126);
-    const size_t sceneEnd = RecordEnd(r, pos, SceneRecordSize, r.U32(pos + 120), end);
+    const size_t scriptSlot = r.U32(pos + SceneRecord::ScriptSlot);
+    const uint16_t objects = r.U16(pos + SceneRecord::ObjectCount);
+    const uint16_t areas = r.U16(pos + SceneRecord::AreaCount);
+    const size_t sceneEnd = RecordEnd(r, pos, SceneRecord::Size, r.U32(pos + SceneRecord::Length), end);
     if (!sceneEnd)
         return 0;
-    const std::string script = r.Text(pos + SceneRecordSize, scriptSlot, sceneEnd);
+    const std::string script = r.Text(pos + SceneRecord::Size, scriptSlot, sceneEnd);
     if (!r.ok)
         return 0;
     CScenePtrT scene;
     if (level) {
         scene = new CScene(id);
-        scene->SetFlags(int(r.U32(pos + 96)));
-        scene->SetSize(r.Vec(pos + 100));
-        scene->SetOffset(r.Vec(pos + 108));
+        scene->SetFlags(int(r.U32(pos + SceneRecord::Flags)));
+        scene->SetSize(r.Vec(pos + SceneRecord::SceneSize));
+        scene->SetOffset(r.Vec(pos + SceneRecord::Offset));
         scene->SetScript(script);
     }
-    size_t at = pos + SceneRecordSize + scriptSlot;
+    size_t at = pos + SceneRecord::Size + scriptSlot;
     CBaseSceneObject* last = nullptr;
     for (unsigned i = 0; i < objects; ++i)
         if (!(at = ReadObjectEntry(r, at, sceneEnd, scene.get(), last)))
@@ -589,17 +648,17 @@ size_t ReadScene(CImageReader& r, size_t pos, size_t end, CLevel* level)
 // The level record at pos; returns the next level's position (0 after a violation).
 size_t ReadLevel(CImageReader& r, size_t pos, size_t end, CLevel* level)
 {
-    if (!r.Need(pos, LevelRecordSize, end))
+    if (!r.Need(pos, LevelRecord::Size, end))
         return 0;
     const ObjectId id = r.Id(pos, end);
-    const uint16_t s1 = r.U16(pos + 96);
-    const uint16_t s2 = r.U16(pos + 98);
-    const uint32_t scenes = r.U32(pos + 100);
-    const size_t levelEnd = RecordEnd(r, pos, LevelRecordSize, r.U32(pos + 104), end);
+    const uint16_t s1 = r.U16(pos + LevelRecord::ScriptSlot);
+    const uint16_t s2 = r.U16(pos + LevelRecord::StartSlot);
+    const uint32_t scenes = r.U32(pos + LevelRecord::SceneCount);
+    const size_t levelEnd = RecordEnd(r, pos, LevelRecord::Size, r.U32(pos + LevelRecord::Length), end);
     if (!levelEnd)
         return 0;
-    const std::string script = r.Text(pos + LevelRecordSize, s1, levelEnd);
-    const std::string start = r.Text(pos + LevelRecordSize + s1, s2, levelEnd);
+    const std::string script = r.Text(pos + LevelRecord::Size, s1, levelEnd);
+    const std::string start = r.Text(pos + LevelRecord::Size + s1, s2, levelEnd);
     if (!r.ok)
         return 0;
     if (level) {
@@ -607,7 +666,7 @@ size_t ReadLevel(CImageReader& r, size_t pos, size_t end, CLevel* level)
         level->SetLuaScript(script, CLevel::ScriptLevel);
         level->SetLuaScript(start, CLevel::ScriptStart);
     }
-    size_t at = pos + LevelRecordSize + s1 + s2;
+    size_t at = pos + LevelRecord::Size + s1 + s2;
     for (uint32_t i = 0; i < scenes; ++i)
         if (!(at = ReadScene(r, at, levelEnd, level)))
             return 0;
@@ -706,15 +765,15 @@ CLevelPtrT CQuestData::CreateLevel(const char* id) const
         return nullptr;
     const std::string_view wanted(id);
     CImageReader r(m_image, m_size);
-    for (size_t pos = 4; pos + LevelRecordSize <= m_size;) {
-        const size_t length = r.U32(pos + 104);
+    for (size_t pos = 4; pos + LevelRecord::Size <= m_size;) {
+        const size_t length = r.U32(pos + LevelRecord::Length);
         if (r.IdView(pos) == wanted) {
             CLevelPtrT level(new CLevel());
             if (!ReadLevel(r, pos, m_size, level.get()))
                 return nullptr;
             return level;
         }
-        if (length < LevelRecordSize)
+        if (length < LevelRecord::Size)
             break;
         pos += length;
     }

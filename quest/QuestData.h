@@ -3,7 +3,7 @@
 // file exists, from which the game builds the one level it plays. The image is checked in full before use: a
 // damaged one is dropped (the XML is used instead) and never read out of bounds.
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 #include "quest/Level.h"
 
 #include <cstddef>

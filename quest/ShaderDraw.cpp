@@ -1,6 +1,6 @@
 #include "quest/ShaderDraw.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"

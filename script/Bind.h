@@ -3,7 +3,7 @@
 // per result kind (push), one variadic adapter per family, and the declaration builder that
 // registration files use. Class logic lives in the non-template core (ClassArgs, GenericClass).
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "script/ClassArgs.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"

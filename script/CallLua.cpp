@@ -1,5 +1,5 @@
 #include "script/CallLua.h"
-#include "core/FrameTiming.h"
+#include "core/time/FrameTiming.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "script/ClassArgs.h"
 
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"
 #include "script/Host.h"

@@ -1,6 +1,6 @@
 #include "script/FrameworkBinder.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "script/Lua.h"
 
 namespace kx::lua {

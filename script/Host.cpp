@@ -1,6 +1,6 @@
 #include "script/Host.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"
 #include "script/LuaPool.h"

@@ -1,10 +1,10 @@
 #include "script/Lua.h"
 
-#include "core/FileWatcher.h"
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/TimeManager.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/FileWatcher.h"
+#include "core/text/TextConversion.h"
+#include "core/time/TimeManager.h"
 #include "script/ScriptFiles.h"
 
 #include <lfs.h>

@@ -2,7 +2,7 @@
 // The framework's Lua interpreter: a binding host owning one Lua state with the standard libraries and
 // LuaFileSystem, found again by its id. Script errors are shown ("Lua Error") and logged, never raised.
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "script/Host.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "script/ScriptFiles.h"
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 
 namespace kx::lua {
 

@@ -1,8 +1,8 @@
 #include "script/ScriptPaths.h"
 
 #include "core/Application.h"
-#include "core/FileFunctions.h"
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
+#include "core/files/FileFunctions.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "script/TextArgs.h"
 
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 
 namespace kxbind::i {
 

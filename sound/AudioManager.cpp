@@ -1,9 +1,9 @@
 #include "sound/AudioManager.h"
 
 #include "core/Application.h"
-#include "core/GroupTimer.h"
-#include "core/SafeFile.h"
-#include "core/TimeManager.h"
+#include "core/files/SafeFile.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/TimeManager.h"
 #include "sound/SoundDeclarations.h"
 #include "sound/openal/OpenALPool.h"
 

@@ -2,7 +2,7 @@
 // The engine's one entry point for sound: declared sound types by name, playing sounds by id (the first is
 // 1, 0 names none), global, group and priority volumes, and the per-frame update.
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "sound/Sound.h"
 #include "sound/SoundType.h"
 

@@ -2,7 +2,7 @@
 // The playback parameters that a declared sound and a playing sound share (volume, balance, priority,
 // repeats, group) with their timed changes.
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "sound/SoundFade.h"
 
 #include <list>

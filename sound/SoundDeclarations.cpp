@@ -1,9 +1,9 @@
 #include "sound/SoundDeclarations.h"
 
-#include "core/Logger.h"
-#include "core/SafeFile.h"
-#include "core/misc/NumberText.h"
-#include "core/misc/XmlReader.h"
+#include "core/diag/Logger.h"
+#include "core/files/SafeFile.h"
+#include "core/text/NumberText.h"
+#include "core/xml/XmlReader.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,8 +2,8 @@
 // The sound declarations: one 352-byte record per declared sound, read from "properties/sounds.bindump"
 // or compiled from "properties/sounds.xml". The audio manager builds its sound types from them.
 
-#include "core/ContentFile.h"
-#include "core/String.h"
+#include "core/files/ContentFile.h"
+#include "core/text/String.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "sound/SoundFade.h"
 
-#include "core/GroupTimer.h"
-#include "core/Timer.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/Timer.h"
 
 #include <algorithm>
 #include <utility>

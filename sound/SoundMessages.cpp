@@ -1,7 +1,7 @@
 #include "sound/SoundMessages.h"
 
-#include "core/Logger.h"
-#include "core/MessageBox.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,8 +1,8 @@
 #include "sound/SoundType.h"
 
-#include "core/ContentFile.h"
-#include "core/GroupTimer.h"
-#include "core/Timer.h"
+#include "core/files/ContentFile.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/Timer.h"
 #include "sound/openal/OpenALPool.h"
 
 namespace kx::sound {

@@ -2,9 +2,9 @@
 // One particle effect as declared: the 384-byte record of the particle image, which is also its layout in
 // "properties/particles.bindump", so field order and widths must not change.
 
-#include "core/String.h"
 #include "core/misc/Color.h"
 #include "core/misc/Vector.h"
+#include "core/text/String.h"
 
 #include <cstddef>
 #include <cstdint>

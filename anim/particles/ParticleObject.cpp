@@ -1,6 +1,6 @@
 #include "anim/particles/ParticleObject.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "core/Singleton.h"
 
 #include "core/Application.h"
-#include "core/Logger.h"
-#include "core/SafeFile.h"
-#include "core/UserFolders.h"
+#include "core/diag/Logger.h"
+#include "core/files/SafeFile.h"
+#include "core/files/UserFolders.h"
 
 #include <algorithm>
 #include <cstdio>

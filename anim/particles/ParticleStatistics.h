@@ -4,7 +4,7 @@
 // the effects by their average, cheapest first.
 
 #include "anim/particles/ParticleDeclaration.h"
-#include "graphics/Renderer.h"
+#include "graphics/FrameObserver.h"
 
 #include <array>
 #include <filesystem>

@@ -4,7 +4,7 @@
 // and draws its particles as tinted, turned, textured quads straight into the device batcher.
 
 #include "anim/particles/ParticleDeclaration.h"
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
 
 #include <cstdint>
 #include <vector>

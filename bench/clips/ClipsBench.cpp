@@ -7,7 +7,7 @@
 #include "anim/ClipsLoader.h"
 #include "bench/common/BenchWindow.h"
 #include "bench/common/ScratchGame.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

@@ -2,7 +2,7 @@
 // factory and lays it out; as the baseline, builds the same tree by hand with the sizes and places the layout
 // gives. Prints milliseconds per window for each (the XML parse counted apart) and the ratio.
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
 #include "gui/widgets/ImageWidget.h"

@@ -4,7 +4,7 @@
 // output and prints the refill thread's processor time per second of audio.
 // Usage: bench_ogg [rounds] [streaming seconds]
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "sound/openal/OpenALPool.h"
 #include "sound/vorbis/OggStream.h"
 #include "tests/sound/OggFixtures.h"

@@ -1,5 +1,5 @@
 // Reading many small files: slices of the mapped archive against one mapping per disk file.
-#include "core/PackFileSystem.h"
+#include "core/files/PackFileSystem.h"
 
 #include "tests/core/PackWriter.h"
 

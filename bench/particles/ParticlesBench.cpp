@@ -10,8 +10,8 @@
 
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
-#include "core/TimeManager.h"
 #include "core/misc/Location.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

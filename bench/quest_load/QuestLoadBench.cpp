@@ -4,8 +4,8 @@
 // and the ratio xml/image.
 // Usage: bench_quest_load [levels] [rounds]
 
-#include "core/Logger.h"
-#include "core/MessageBox.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
 #include "quest/QuestData.h"
 
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // scroll positions. The baseline does the same work the obvious way: a plain tree whose nodes hold vectors of
 // children, walked by recursion, measuring every row it passes. Prints milliseconds of each step and ratios.
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontCompiler.h"

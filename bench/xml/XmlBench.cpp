@@ -2,8 +2,8 @@
 // element, attribute and text, and prints both throughputs and their ratio (ours / expat's).
 // Usage: bench_xml [megabytes] [repetitions]
 
-#include "core/Settings.h"
-#include "core/misc/XmlReader.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlReader.h"
 
 #include <expat.h>
 

@@ -5,7 +5,7 @@
 #include "bindings/core/CoreBinder.h"
 #include "bindings/core/CoreDeclarers.h"
 #include "core/Application.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/BaseWindow.h"
@@ -41,13 +41,13 @@ CApplication& Mutable(const CApplication& app) { return const_cast<CApplication&
 
 } // namespace
 
-GenericClass* DeclareApplication(const char* name)
+void DeclareApplication(NamespaceDeclaration& scope)
 {
     using kx::core::CResourceDeclarations;
     using kx::core::CSettings;
     using kx::graphics::CRenderer;
     using kx::gui::CWidgetManager;
-    ClassDeclaration<CApplication> cls(name);
+    ClassDeclaration<CApplication> cls("CApplication");
     cls.Constants(kDebugLevels)
         .Method("Load", &CApplication::Load)
         .Function(
@@ -92,7 +92,7 @@ GenericClass* DeclareApplication(const char* name)
         .Method("GetDebugLevel", &CApplication::GetDebugLevel)
         .Method("SetDebugLevel", &CApplication::SetDebugLevel)
         .Method("LimitFPS", &CApplication::LimitFPS);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

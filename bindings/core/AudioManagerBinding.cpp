@@ -22,10 +22,10 @@ constexpr Signature CAudioManager::*Row(Signature CAudioManager::*member)
 
 } // namespace
 
-GenericClass* DeclareAudioManager(const char* name)
+void DeclareAudioManager(NamespaceDeclaration& scope)
 {
     using A = CAudioManager;
-    ClassDeclaration<A> cls(name);
+    ClassDeclaration<A> cls("CAudioManager");
     cls.Method("IsAudioAvailable", &A::IsAudioAvailable)
         .Method("PauseAll", &A::PauseAll)
         .Method("Pause", &A::Pause)
@@ -53,7 +53,7 @@ GenericClass* DeclareAudioManager(const char* name)
         .Method("GetGroupVolume", &A::GetGroupVolume)
         .Method("StopGroup", &A::StopGroup)
         .Method("UnloadAllOnDemandSounds", &A::UnloadAllOnDemandSounds);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

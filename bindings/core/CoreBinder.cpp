@@ -28,20 +28,19 @@ void BindCore(CLua& lua)
 
     NamespaceDeclaration* core = kxbind::CHost::CreateNamespaceDeclaration("core");
     AddConstants(*core, kPlatforms);
-    core->AddClass(DeclareApplication("CApplication"))
-        .AddClass(DeclareTextureManager("CTextureManager"))
-        .AddClass(DeclareFontManager("CFontManager"))
-        .AddClass(DeclareAudioManager("CAudioManager"))
-        .AddClass(DeclareSettingsGroup("CSettingsGroup"))
-        .AddClass(DeclareSettingsGroupPtr("SettingsGroupPtrT"))
-        .AddClass(DeclareSettings("CSettings"))
-        .AddClass(DeclareTimer("CTimer"))
-        .AddClass(DeclareGroupTimer("CGroupTimer"))
-        .AddClass(DeclareTimerWrapper("CTimerWrapper"))
-        .AddClass(DeclareGroupTimerWrapper("CGroupTimerWrapper"))
-        .AddClass(DeclareTimeManager("CTimeManager"))
-        .AddConstant(application)
-        .AddConstant(platform);
+    DeclareApplication(*core);
+    DeclareTextureManager(*core);
+    DeclareFontManager(*core);
+    DeclareAudioManager(*core);
+    DeclareSettingsGroup(*core);
+    DeclareSettingsGroupPtr(*core);
+    DeclareSettings(*core);
+    DeclareTimer(*core);
+    DeclareGroupTimer(*core);
+    DeclareTimerWrapper(*core);
+    DeclareGroupTimerWrapper(*core);
+    DeclareTimeManager(*core);
+    core->AddConstant(application).AddConstant(platform);
 
     NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kx->AddNamespace(core);

@@ -1,22 +1,22 @@
 #pragma once
-// The declarers of the core classes, one translation unit each; BindCore files them under "kx.core" in
-// the order scripts list them.
+// The declarers of the core classes, one translation unit each; each adds its class to the namespace given, and
+// BindCore calls them for "kx.core" in the order scripts list them.
 
 namespace kxbind::i {
 
-class GenericClass;
+class NamespaceDeclaration;
 
-GenericClass* DeclareApplication(const char* name);
-GenericClass* DeclareTextureManager(const char* name);
-GenericClass* DeclareFontManager(const char* name);
-GenericClass* DeclareAudioManager(const char* name);
-GenericClass* DeclareSettingsGroup(const char* name);
-GenericClass* DeclareSettingsGroupPtr(const char* name);
-GenericClass* DeclareSettings(const char* name);
-GenericClass* DeclareTimer(const char* name);
-GenericClass* DeclareGroupTimer(const char* name);
-GenericClass* DeclareTimerWrapper(const char* name);
-GenericClass* DeclareGroupTimerWrapper(const char* name);
-GenericClass* DeclareTimeManager(const char* name);
+void DeclareApplication(NamespaceDeclaration& scope);
+void DeclareTextureManager(NamespaceDeclaration& scope);
+void DeclareFontManager(NamespaceDeclaration& scope);
+void DeclareAudioManager(NamespaceDeclaration& scope);
+void DeclareSettingsGroup(NamespaceDeclaration& scope);
+void DeclareSettingsGroupPtr(NamespaceDeclaration& scope);
+void DeclareSettings(NamespaceDeclaration& scope);
+void DeclareTimer(NamespaceDeclaration& scope);
+void DeclareGroupTimer(NamespaceDeclaration& scope);
+void DeclareTimerWrapper(NamespaceDeclaration& scope);
+void DeclareGroupTimerWrapper(NamespaceDeclaration& scope);
+void DeclareTimeManager(NamespaceDeclaration& scope);
 
 } // namespace kxbind::i

@@ -7,11 +7,11 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareFontManager(const char* name)
+void DeclareFontManager(NamespaceDeclaration& scope)
 {
     using kx::core::CFontManager;
     using kx::graphics::CFont;
-    ClassDeclaration<CFontManager> cls(name);
+    ClassDeclaration<CFontManager> cls("CFontManager");
     cls.Function(
            "GetItem", +[](const CFontManager& m, const char* n) { return m.GetItem(n); })
         .Function(
@@ -20,7 +20,7 @@ GenericClass* DeclareFontManager(const char* name)
             "GetItemId", +[](const CFontManager& m, const CFont& f) { return m.GetItemId(&f); })
         .Function(
             "GetItemId", +[](CFontManager& m, const CFont& f) { return m.GetItemId(&f); });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

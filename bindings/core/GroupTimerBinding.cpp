@@ -7,18 +7,18 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareGroupTimer(const char* name)
+void DeclareGroupTimer(NamespaceDeclaration& scope)
 {
     using kx::core::CGroupTimer;
     using kx::core::TimerId;
-    ClassDeclaration<CGroupTimer> cls(name);
+    ClassDeclaration<CGroupTimer> cls("CGroupTimer");
     cls.Function(
            "GetId", +[](const CGroupTimer& g) { return g.GetId(); })
         .Method("AttachTimer", &CGroupTimer::AttachTimer)
         .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
         .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);
     DeclareClockRows(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -2,7 +2,7 @@
 
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/core/SettingsArgs.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
@@ -15,15 +15,15 @@ CSettings* CreateSettingsFromScript() { return new CSettings(); }
 
 } // namespace
 
-GenericClass* DeclareSettings(const char* name)
+void DeclareSettings(NamespaceDeclaration& scope)
 {
     using G = kx::core::CSettingsGroup;
-    ClassDeclaration<CSettings> cls(name);
+    ClassDeclaration<CSettings> cls("CSettings");
     cls.UpCast<G>(+[](void* p) -> void* { return static_cast<G*>(static_cast<CSettings*>(p)); })
         .Factory<&CreateSettingsFromScript>()
         .Method("LoadXml", &CSettings::LoadXml)
         .Method("LoadXmlDirect", &CSettings::LoadXmlDirect);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

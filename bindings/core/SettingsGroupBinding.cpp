@@ -5,7 +5,7 @@
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/core/SettingsArgs.h"
 #include "bindings/std/StdArgs.h"
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "script/Bind.h"
 
 #include <string>
@@ -35,10 +35,10 @@ Name GetAttribute(const G& group, unsigned index)
 
 } // namespace
 
-GenericClass* DeclareSettingsGroup(const char* name)
+void DeclareSettingsGroup(NamespaceDeclaration& scope)
 {
     using Text = const std::string&;
-    ClassDeclaration<G> cls(name);
+    ClassDeclaration<G> cls("CSettingsGroup");
     cls.Factory<&MakeGroup>()
         .Function(
             "GetId", +[](const G& g) { return Name(g.GetId().view()); })
@@ -87,7 +87,7 @@ GenericClass* DeclareSettingsGroup(const char* name)
         .Function("GetAttribute", &GetAttribute)
         .Function(
             "CopyTo", +[](const G& g, G& target) { g.CopyTo(target); });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -4,7 +4,7 @@
 
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
@@ -37,14 +37,14 @@ void* AdoptGroup(CHost&, lua_State* L, int index)
 
 } // namespace
 
-GenericClass* DeclareSettingsGroupPtr(const char* name)
+void DeclareSettingsGroupPtr(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<Ptr> cls(name);
+    ClassDeclaration<Ptr> cls("SettingsGroupPtrT");
     cls.Get()->AddConstructor(CHost::Make<ConstructorRecord>(
         ClassKey<Ptr>(), &MatchArguments<G*>, &GetArgumentsSignature<G*>, &AdoptGroup, nullptr, false, 1));
     cls.Function(
         "get", +[](const Ptr& p) { return p.get(); });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

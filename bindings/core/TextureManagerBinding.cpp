@@ -28,9 +28,9 @@ const char* GetItemId(const CTextureManager& manager, const CTexture& texture)
 
 } // namespace
 
-GenericClass* DeclareTextureManager(const char* name)
+void DeclareTextureManager(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CTextureManager> cls(name);
+    ClassDeclaration<CTextureManager> cls("CTextureManager");
     cls.Function(
            "GetItem", +[](const CTextureManager& m, const char* n) { return n ? m.GetItem(n) : nullptr; })
         .Function(
@@ -41,7 +41,7 @@ GenericClass* DeclareTextureManager(const char* name)
             +[](CTextureManager& m, kxbind::i::Text<char> p) { m.PreloadSurfacesByPrefix(p.data); })
         .Method("StopSurfacesPreloading", &CTextureManager::StopSurfacesPreloading)
         .Method("UnloadAllOnDemandSurfaces", &CTextureManager::UnloadAllOnDemandSurfaces);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the timer classes: the 32-bit times as scripts read them and the rows both declare.
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "script/Bind.h"
 
 #include <cstdint>

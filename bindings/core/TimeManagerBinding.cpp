@@ -7,12 +7,12 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareTimeManager(const char* name)
+void DeclareTimeManager(NamespaceDeclaration& scope)
 {
     using kx::core::CGroupTimer;
     using kx::core::CTimeManager;
     using kx::core::TimerId;
-    ClassDeclaration<CTimeManager> cls(name);
+    ClassDeclaration<CTimeManager> cls("CTimeManager");
     cls.Method("Pause", &CTimeManager::Pause)
         .Method("GetTime", &CTimeManager::GetTime)
         .Function(
@@ -23,7 +23,7 @@ GenericClass* DeclareTimeManager(const char* name)
             "GetTimer", +[](CTimeManager& m, const TimerId& id) { return id.empty() ? nullptr : m.GetTimer(id); })
         .Method("RemoveTimer", &CTimeManager::RemoveTimer)
         .Method("RemoveGroupTimer", &CTimeManager::RemoveGroupTimer);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -6,12 +6,12 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareTimer(const char* name)
+void DeclareTimer(NamespaceDeclaration& scope)
 {
     using kx::core::CTimer;
-    ClassDeclaration<CTimer> cls(name);
+    ClassDeclaration<CTimer> cls("CTimer");
     DeclareClockRows(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

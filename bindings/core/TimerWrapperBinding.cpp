@@ -3,7 +3,7 @@
 
 #include "bindings/core/CoreDeclarers.h"
 #include "bindings/core/TimeArgs.h"
-#include "core/TimerWrapper.h"
+#include "core/time/TimerWrapper.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
@@ -21,18 +21,18 @@ void DeclareRows(ClassDeclaration<W>& cls)
 
 } // namespace
 
-GenericClass* DeclareTimerWrapper(const char* name)
+void DeclareTimerWrapper(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<kx::core::CTimerWrapper> cls(name);
+    ClassDeclaration<kx::core::CTimerWrapper> cls("CTimerWrapper");
     DeclareRows<kx::core::CTimerWrapper, kx::core::CTimer>(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
-GenericClass* DeclareGroupTimerWrapper(const char* name)
+void DeclareGroupTimerWrapper(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<kx::core::CGroupTimerWrapper> cls(name);
+    ClassDeclaration<kx::core::CGroupTimerWrapper> cls("CGroupTimerWrapper");
     DeclareRows<kx::core::CGroupTimerWrapper, kx::core::CGroupTimer>(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

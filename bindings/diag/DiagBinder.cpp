@@ -1,7 +1,7 @@
 #include "bindings/diag/DiagBinder.h"
 
-#include "core/MessageBox.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/MessageBox.h"
+#include "core/text/TextConversion.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
 #include "script/TextArgs.h"

@@ -1,7 +1,7 @@
 #pragma once
 // kx.diag: the log and the message boxes as scripts reach them.
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 namespace kx::lua {
 class CLua;

@@ -13,15 +13,13 @@ using kxbind::CHost;
 void BindGameCommonToLua(lua::CLua& lua)
 {
     NamespaceDeclaration* game = CHost::CreateNamespaceDeclaration("game");
-    NamespaceDeclaration* misc = CHost::CreateNamespaceDeclaration("misc");
     DeclareTrackManager(*game);
     DeclareApp(*game);
     DeclareGameQuest(*game);
     DeclareProfileAchievementsStats(*game);
     DeclareProfile(*game);
     DeclareProfileManager(*game);
-    DeclareCommonFunctions(*game, *misc);
-    game->AddNamespace(misc);
+    DeclareCommonFunctions(*game);
     lua.RegisterNamespace(game);
 }
 
@@ -32,11 +30,9 @@ void QEBindGame(lua::CLua& lua)
     lua.BeginDeclaration();
     BindGameCommonToLua(lua);
     NamespaceDeclaration* game = CHost::CreateNamespaceDeclaration("game");
-    NamespaceDeclaration* misc = CHost::CreateNamespaceDeclaration("misc");
-    DeclareStateFunctions(*game, *misc);
+    DeclareStateFunctions(*game);
     DeclareDificultyConstants(*game);
     DeclareBackgroundSounds(*game);
-    game->AddNamespace(misc);
     lua.RegisterNamespace(game);
     lua.EndDeclaration();
 }
@@ -47,9 +43,7 @@ void BindGameToLua(lua::CLua& lua)
     lua.RegisterGenericFunction(kxbind::i::DeclareFunction("__QEBindGame", &QEBindGame));
     BindGameCommonToLua(lua);
     NamespaceDeclaration* game = CHost::CreateNamespaceDeclaration("game");
-    NamespaceDeclaration* misc = CHost::CreateNamespaceDeclaration("misc");
-    DeclareMainFunctions(*game, *misc);
-    game->AddNamespace(misc);
+    DeclareMainFunctions(*game);
     DeclareGameOptions(*game);
     DeclareRecordTable(*game);
     lua.RegisterNamespace(game);

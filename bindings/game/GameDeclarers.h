@@ -8,6 +8,8 @@ namespace kx::bindings {
 
 using kxbind::i::NamespaceDeclaration;
 
+// Each adds what it declares to the table given (the functions' text and clip helpers to its "misc").
+
 // On every state that has the game API.
 void DeclareTrackManager(NamespaceDeclaration& game);
 void DeclareApp(NamespaceDeclaration& game);
@@ -15,17 +17,17 @@ void DeclareGameQuest(NamespaceDeclaration& game);
 void DeclareProfileAchievementsStats(NamespaceDeclaration& game);
 void DeclareProfile(NamespaceDeclaration& game);
 void DeclareProfileManager(NamespaceDeclaration& game);
-void DeclareCommonFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc);
+void DeclareCommonFunctions(NamespaceDeclaration& game);
 
 // On the main state only.
 void DeclareGameOptions(NamespaceDeclaration& game);
 void DeclareRecordTable(NamespaceDeclaration& game);
-void DeclareMainFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc);
+void DeclareMainFunctions(NamespaceDeclaration& game);
 
 // On the states that __QEBindGame serves.
 void DeclareDificultyConstants(NamespaceDeclaration& game);
 void DeclareBackgroundSounds(NamespaceDeclaration& game);
-void DeclareStateFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc);
+void DeclareStateFunctions(NamespaceDeclaration& game);
 
 template <class T>
 T& SingletonOf()

@@ -3,8 +3,8 @@
 #include "anim/Clip.h"
 #include "bindings/game/GameDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/misc/TextConversion.h"
-#include "core/misc/TextFormat.h"
+#include "core/text/TextConversion.h"
+#include "core/text/TextFormat.h"
 #include "game/player/profiles/ProfileNames.h"
 #include "game/script/GameFunctions.h"
 #include "graphics/Renderer.h"
@@ -24,22 +24,27 @@ std::u16string CreateGUIDString() { return misc::ToWide(misc::CreateGuidString()
 
 } // namespace
 
-void DeclareCommonFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc)
+void DeclareCommonFunctions(NamespaceDeclaration& game)
 {
-    misc.AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
+    NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
+    misc->AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
     game.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
     game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
+    game.AddNamespace(misc);
 }
 
-void DeclareMainFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc)
+void DeclareMainFunctions(NamespaceDeclaration& game)
 {
+    NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
     game.AddFunction(DeclareFunction("CharToInt", &CharToInt));
-    misc.AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
-    misc.AddFunction(DeclareFunction("CreateGUIDString", &CreateGUIDString));
+    misc->AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
+    misc->AddFunction(DeclareFunction("CreateGUIDString", &CreateGUIDString));
+    game.AddNamespace(misc);
 }
 
-void DeclareStateFunctions(NamespaceDeclaration& game, NamespaceDeclaration& misc)
+void DeclareStateFunctions(NamespaceDeclaration& game)
 {
+    NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
     game.AddFunction(DeclareFunction("MyStringFormatW", &game::MyStringFormatW));
     game.AddFunction(DeclareFunction("GetDificultyLevel", &game::GetDificultyLevel));
     game.AddFunction(DeclareFunction("SetDificultyLevel", &game::SetDificultyLevel));
@@ -47,7 +52,8 @@ void DeclareStateFunctions(NamespaceDeclaration& game, NamespaceDeclaration& mis
     game.AddFunction(DeclareFunction("GetMusicVolume", &game::GetMusicVolume));
     game.AddFunction(DeclareFunction("AddEffectToWidget", &game::AddEffectToWidget));
     game.AddFunction(DeclareFunction("AddRemoveEffectToWidget", &game::AddRemoveEffectToWidget));
-    misc.AddFunction(DeclareFunction("RenderBorderedClip", &game::RenderBorderedClip));
+    misc->AddFunction(DeclareFunction("RenderBorderedClip", &game::RenderBorderedClip));
+    game.AddNamespace(misc);
 }
 
 } // namespace kx::bindings

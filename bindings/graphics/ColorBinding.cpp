@@ -64,7 +64,7 @@ Color* FromChannels(int red, int green, int blue) { return new Color(255, red, g
 void Clamp(Color& c) { c.Clamp(); }
 } // namespace
 
-kxbind::i::GenericClass* DeclareColor()
+void DeclareColor(kxbind::i::NamespaceDeclaration& scope)
 {
     using namespace kxbind::i;
     ClassDeclaration<Color> color("Color");
@@ -83,7 +83,7 @@ kxbind::i::GenericClass* DeclareColor()
         .Member("Alpha", &Color::a)
         .Function("Clamp", &Clamp)
         .Operator(OpEq, &SamePacked);
-    return color;
+    scope.AddClass(color);
 }
 
 } // namespace kx::bindings

@@ -17,14 +17,14 @@ void SetVariable(CFlash& f, kxbind::i::Text<char16_t> name, kxbind::i::Text<char
 std::u16string GetVariable(CFlash& f, kxbind::i::Text<char16_t> name) { return f.GetVariable(name.data); }
 } // namespace
 
-kxbind::i::GenericClass* DeclareFlash()
+void DeclareFlash(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CFlash> flash("CFlash");
     flash.Method("Play", &CFlash::Play)
         .Method("Stop", &CFlash::Stop)
         .Function("SetVariable", &SetVariable)
         .Function("GetVariable", &GetVariable);
-    return flash;
+    scope.AddClass(flash);
 }
 
 } // namespace kx::bindings

@@ -15,7 +15,7 @@ using graphics::CFont;
 unsigned GetStringWidth(const CFont& font, const std::u16string& text) { return font.GetStringWidth(text); }
 } // namespace
 
-kxbind::i::GenericClass* DeclareFont()
+void DeclareFont(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CFont> font("CFont");
     font.Function("GetStringWidth", &GetStringWidth)
@@ -24,7 +24,7 @@ kxbind::i::GenericClass* DeclareFont()
         .Member("LineSpacing", &CFont::LineSpacing)
         // Read-only for scripts: the font manager shares the glyph texture between fonts.
         .Member<const graphics::CTexture* const>("Texture", &CFont::Texture);
-    return font;
+    scope.AddClass(font);
 }
 
 } // namespace kx::bindings

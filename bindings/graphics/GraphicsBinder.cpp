@@ -15,21 +15,21 @@ void BindGraphics(CLua& lua)
     kxbind::i::NamespaceDeclaration* graphics = kxbind::CHost::CreateNamespaceDeclaration("graphics");
     // The renderer's class comes before the namespace of the same name, whose classes then land in its table.
     graphics->AddConstant(DeclareConstant("BlendNormal", kx::graphics::BlendNormal))
-        .AddConstant(DeclareConstant("BlendAdditive", kx::graphics::BlendAdditive))
-        .AddClass(DeclareColor())
-        .AddClass(DeclareFont())
-        .AddClass(DeclareRenderer())
-        .AddNamespace(DeclareResolutionList())
-        .AddClass(DeclareResolution())
-        .AddClass(DeclareSurface())
-        .AddClass(DeclareUVRect())
-        .AddClass(DeclareTexture())
-        .AddClass(DeclareParticleSystem())
-        .AddClass(DeclareFlash())
-        .AddClass(DeclareImage())
-        .AddClass(DeclareVideoPlayer())
-        .AddClass(DeclareOpaqueVideo())
-        .AddClass(DeclareTranslucentVideo());
+        .AddConstant(DeclareConstant("BlendAdditive", kx::graphics::BlendAdditive));
+    DeclareColor(*graphics);
+    DeclareFont(*graphics);
+    DeclareRenderer(*graphics);
+    DeclareResolutionList(*graphics);
+    DeclareResolution(*graphics);
+    DeclareSurface(*graphics);
+    DeclareUVRect(*graphics);
+    DeclareTexture(*graphics);
+    DeclareParticleSystem(*graphics);
+    DeclareFlash(*graphics);
+    DeclareImage(*graphics);
+    DeclareVideoPlayer(*graphics);
+    DeclareOpaqueVideo(*graphics);
+    DeclareTranslucentVideo(*graphics);
     kx->AddNamespace(graphics);
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

@@ -3,7 +3,6 @@
 // translation unit each).
 
 namespace kxbind::i {
-class GenericClass;
 class NamespaceDeclaration;
 } // namespace kxbind::i
 
@@ -15,20 +14,20 @@ void BindGraphics(CLua& lua);
 
 namespace kx::bindings {
 
-kxbind::i::GenericClass* DeclareColor();
-kxbind::i::GenericClass* DeclareFont();
-kxbind::i::GenericClass* DeclareRenderer();
+void DeclareColor(kxbind::i::NamespaceDeclaration& scope);
+void DeclareFont(kxbind::i::NamespaceDeclaration& scope);
+void DeclareRenderer(kxbind::i::NamespaceDeclaration& scope);
 // The namespace "CRenderer" that lands inside the renderer's class table: the resolution list and its iterators.
-kxbind::i::NamespaceDeclaration* DeclareResolutionList();
-kxbind::i::GenericClass* DeclareResolution();
-kxbind::i::GenericClass* DeclareSurface();
-kxbind::i::GenericClass* DeclareUVRect();
-kxbind::i::GenericClass* DeclareTexture();
-kxbind::i::GenericClass* DeclareParticleSystem();
-kxbind::i::GenericClass* DeclareFlash();
-kxbind::i::GenericClass* DeclareImage();
-kxbind::i::GenericClass* DeclareVideoPlayer();
-kxbind::i::GenericClass* DeclareOpaqueVideo();
-kxbind::i::GenericClass* DeclareTranslucentVideo();
+void DeclareResolutionList(kxbind::i::NamespaceDeclaration& scope);
+void DeclareResolution(kxbind::i::NamespaceDeclaration& scope);
+void DeclareSurface(kxbind::i::NamespaceDeclaration& scope);
+void DeclareUVRect(kxbind::i::NamespaceDeclaration& scope);
+void DeclareTexture(kxbind::i::NamespaceDeclaration& scope);
+void DeclareParticleSystem(kxbind::i::NamespaceDeclaration& scope);
+void DeclareFlash(kxbind::i::NamespaceDeclaration& scope);
+void DeclareImage(kxbind::i::NamespaceDeclaration& scope);
+void DeclareVideoPlayer(kxbind::i::NamespaceDeclaration& scope);
+void DeclareOpaqueVideo(kxbind::i::NamespaceDeclaration& scope);
+void DeclareTranslucentVideo(kxbind::i::NamespaceDeclaration& scope);
 
 } // namespace kx::bindings

@@ -3,9 +3,9 @@
 // renderer draws nothing.
 
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "graphics/Renderer.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
 #include "script/Bind.h"
 
@@ -66,7 +66,7 @@ constexpr kxbind::i::IntConstant kFlags[] = {
 };
 } // namespace
 
-kxbind::i::GenericClass* DeclareImage()
+void DeclareImage(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CImage> image("CImage");
     image.Constants(kFlags)
@@ -102,7 +102,7 @@ kxbind::i::GenericClass* DeclareImage()
         .Function("SetFrame", &SetFrame)
         .Function("SetTime", &SetTime)
         .Function("GetTime", &GetTime);
-    return image;
+    scope.AddClass(image);
 }
 
 } // namespace kx::bindings

@@ -8,12 +8,12 @@ namespace {
 bool LoadFromFile(graphics::COpaqueVideo& v, const char* path) { return v.LoadFromFile(path); }
 } // namespace
 
-kxbind::i::GenericClass* DeclareOpaqueVideo()
+void DeclareOpaqueVideo(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<graphics::COpaqueVideo> video("COpaqueVideo");
     video.Ctor<>().Function("LoadFromFile", &LoadFromFile);
     theora::AddSharedMethods(video);
-    return video;
+    scope.AddClass(video);
 }
 
 } // namespace kx::bindings

@@ -4,8 +4,8 @@
 
 #include "anim/particles/ParticleSystem.h"
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/TimeManager.h"
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
 
@@ -72,7 +72,7 @@ constexpr kxbind::i::IntConstant kFlags[] = {
 };
 } // namespace
 
-kxbind::i::GenericClass* DeclareParticleSystem()
+void DeclareParticleSystem(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CParticleSystem> system("CParticleSystem");
     // Neither constructor converts: a temporary system would take the timer over and remove it after the call.
@@ -94,7 +94,7 @@ kxbind::i::GenericClass* DeclareParticleSystem()
         .Function("SetTimer", &SetTimer)
         .Function("SetEmiterSize", &SetEmiterSize)
         .Function("SetLocation", &SetLocation);
-    return system;
+    scope.AddClass(system);
 }
 
 } // namespace kx::bindings

@@ -57,7 +57,7 @@ void GetAvailableResolutions(const CRenderer& r, ResolutionsT& list)
 FV GetScale(const CRenderer& r) { return r.GetScale(); }
 } // namespace
 
-kxbind::i::GenericClass* DeclareRenderer()
+void DeclareRenderer(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CRenderer> renderer("CRenderer");
     renderer.Method("InitWindow", &CRenderer::InitWindow)
@@ -94,7 +94,7 @@ kxbind::i::GenericClass* DeclareRenderer()
         .Method("GetActiveRect", &CRenderer::GetActiveRect)
         .Function("GetScale", &GetScale)
         .Function("GetAvailableResolutions", &GetAvailableResolutions);
-    return renderer;
+    scope.AddClass(renderer);
 }
 
 } // namespace kx::bindings

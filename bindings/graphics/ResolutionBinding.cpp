@@ -28,14 +28,14 @@ void Set(Resolution& r, V v)
 }
 } // namespace
 
-kxbind::i::GenericClass* DeclareResolution()
+void DeclareResolution(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<Resolution> resolution("Resolution");
     resolution.Liveness(&ListedResolution::Serial)
         .Property("Width", &Get<&Resolution::Width>, &Set<&Resolution::Width, unsigned>)
         .Property("Height", &Get<&Resolution::Height>, &Set<&Resolution::Height, unsigned>)
         .Property("Bpp32", &Get<&Resolution::Bpp32>, &Set<&Resolution::Bpp32, bool>);
-    return resolution;
+    scope.AddClass(resolution);
 }
 
 } // namespace kx::bindings

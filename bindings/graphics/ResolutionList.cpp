@@ -1,6 +1,6 @@
 #include "bindings/graphics/ResolutionList.h"
 
-#include "core/misc/LiveRegistry.h"
+#include "core/lifetime/LiveRegistry.h"
 #include "script/Bind.h"
 
 #include <algorithm>

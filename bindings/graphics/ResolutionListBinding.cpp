@@ -201,7 +201,7 @@ kxbind::i::GenericClass* DeclareIterator(const char* name)
 }
 } // namespace
 
-kxbind::i::NamespaceDeclaration* DeclareResolutionList()
+void DeclareResolutionList(kxbind::i::NamespaceDeclaration& scope)
 {
     using kxbind::CHost;
     kxbind::i::ClassDeclaration<ResolutionsT> list("ResolutionsT");
@@ -252,7 +252,7 @@ kxbind::i::NamespaceDeclaration* DeclareResolutionList()
         .AddClass(DeclareIterator<CRIt>("const_reverse_iterator"));
     kxbind::i::NamespaceDeclaration* renderer = CHost::CreateNamespaceDeclaration("CRenderer");
     renderer->AddClass(list).AddNamespace(iterators);
-    return renderer;
+    scope.AddNamespace(renderer);
 }
 
 } // namespace kx::bindings

@@ -12,11 +12,11 @@ int GetWidth(const CSurface& s) { return s.GetWidth(); }
 int GetHeight(const CSurface& s) { return s.GetHeight(); }
 } // namespace
 
-kxbind::i::GenericClass* DeclareSurface()
+void DeclareSurface(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CSurface> surface("CSurface");
     surface.Method("IsValid", &CSurface::IsValid).Function("GetWidth", &GetWidth).Function("GetHeight", &GetHeight);
-    return surface;
+    scope.AddClass(surface);
 }
 
 } // namespace kx::bindings

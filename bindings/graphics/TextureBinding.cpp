@@ -23,7 +23,7 @@ using ConstSurface = const graphics::CSurface* (CTexture::*)() const;
 using Surface = graphics::CSurface* (CTexture::*)();
 } // namespace
 
-kxbind::i::GenericClass* DeclareTexture()
+void DeclareTexture(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CTexture> texture("CTexture");
     texture.Ctor<>()
@@ -44,7 +44,7 @@ kxbind::i::GenericClass* DeclareTexture()
         .Method("GetWidth", &CTexture::GetWidth)
         .Method("GetHeight", &CTexture::GetHeight)
         .Method("GetAnimTime", &CTexture::GetAnimTime);
-    return texture;
+    scope.AddClass(texture);
 }
 
 } // namespace kx::bindings

@@ -11,12 +11,12 @@ bool LoadFromFile(graphics::CTranslucentVideo& v, const char* colour, const char
 }
 } // namespace
 
-kxbind::i::GenericClass* DeclareTranslucentVideo()
+void DeclareTranslucentVideo(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<graphics::CTranslucentVideo> video("CTranslucentVideo");
     video.Ctor<>().Function("LoadFromFile", &LoadFromFile);
     theora::AddSharedMethods(video);
-    return video;
+    scope.AddClass(video);
 }
 
 } // namespace kx::bindings

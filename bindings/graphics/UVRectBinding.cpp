@@ -6,12 +6,12 @@
 
 namespace kx::bindings {
 
-kxbind::i::GenericClass* DeclareUVRect()
+void DeclareUVRect(kxbind::i::NamespaceDeclaration& scope)
 {
     using graphics::UVRect;
     kxbind::i::ClassDeclaration<UVRect> rect("UVRect");
     rect.Member("u1", &UVRect::u1).Member("v1", &UVRect::v1).Member("u2", &UVRect::u2).Member("v2", &UVRect::v2);
-    return rect;
+    scope.AddClass(rect);
 }
 
 } // namespace kx::bindings

@@ -1,7 +1,7 @@
 // kx.graphics.CVideoPlayer: a video played through the video kit, drawn by the script each frame.
 
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "graphics/Renderer.h"
 #include "graphics/video/VideoPlayer.h"
 #include "script/Bind.h"
@@ -27,7 +27,7 @@ void DrawIn(const CVideoPlayer& v, CRenderer* r, float x, float y, float w, floa
 }
 } // namespace
 
-kxbind::i::GenericClass* DeclareVideoPlayer()
+void DeclareVideoPlayer(kxbind::i::NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CVideoPlayer> player("CVideoPlayer");
     // The player runs on a timer of its own in the given group (nil or none: the root group); it does not own the
@@ -45,7 +45,7 @@ kxbind::i::GenericClass* DeclareVideoPlayer()
         .Method("GetTime", &CVideoPlayer::GetTime)
         .Method("GetDuration", &CVideoPlayer::GetDuration)
         .Method("IsTransparent", &CVideoPlayer::IsTransparent);
-    return player;
+    scope.AddClass(player);
 }
 
 } // namespace kx::bindings

@@ -3,7 +3,7 @@
 // it is handed to the toolkit (AddWidget, a counted pointer): from then on its parent's reference keeps it.
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Effect.h"
 #include "gui/Widget.h"

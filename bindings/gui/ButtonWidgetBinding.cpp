@@ -2,7 +2,7 @@
 // "CButtonWidgetPtrT".
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/WidgetArgs.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"

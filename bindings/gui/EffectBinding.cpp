@@ -2,7 +2,7 @@
 // with its counted pointer. An effect made by a script becomes the widget's once it is given to AddEffect.
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "gui/BaseWidget.h"
 #include "gui/effects/ColorChangeEffect.h"
 #include "gui/effects/PositionChangeEffect.h"

@@ -1,7 +1,7 @@
 // "CTableWidget" in kx.gui: cells, row selection and rows loaded by scripts, and its counted pointer.
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/WidgetArgs.h"
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/editor/TableWidget.h"
 #include "script/Bind.h"
 

@@ -2,7 +2,7 @@
 // What the widget classes' bindings share: the widget id type that constructors take, and the picking of
 // one member of an overloaded engine method (by its parameters, const or not) for a declaration line.
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/BaseWidget.h"
 
 namespace kx::bindings {

@@ -2,7 +2,7 @@
 // The Super methods are the way back from a Lua handler to the
 // window's inherited handling, without calling the handler again.
 #include "bindings/gui/GuiBinder.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
 #include "script/Bind.h"

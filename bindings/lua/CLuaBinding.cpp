@@ -3,7 +3,7 @@
 // files are read through the virtual file system, from names that stay inside the game's folders.
 
 #include "bindings/lua/LuaBinder.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
 #include "script/TextArgs.h"
@@ -33,7 +33,7 @@ bool RunNarrow(lua::CLua& lua, const std::string& code) { return lua.Run(code); 
 
 } // namespace
 
-kxbind::i::GenericClass* DeclareLuaHost()
+void DeclareLuaHost(kxbind::i::NamespaceDeclaration& scope)
 {
     using lua::CLua;
     kxbind::i::ClassDeclaration<CLua> cls("CLua");
@@ -44,7 +44,7 @@ kxbind::i::GenericClass* DeclareLuaHost()
         .Function("Run", &RunNarrow)
         .Method("CheckFileChanges", &CLua::CheckFileChanges)
         .Method("GetId", &CLua::GetId);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kx::bindings

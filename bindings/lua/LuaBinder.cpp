@@ -12,10 +12,9 @@ void BindLua(CLua& lua)
     lua.BeginDeclaration();
     NamespaceDeclaration* scoped = kxbind::CHost::CreateNamespaceDeclaration("CLua");
     scoped->AddFunction(DeclareFunction("GetLua", &CLua::GetLua));
-    GenericClass* host = bindings::DeclareLuaHost();
     NamespaceDeclaration* luaNs = kxbind::CHost::CreateNamespaceDeclaration("lua");
     luaNs->AddFunction(DeclareFunction("BindKX", &BindKX));
-    luaNs->AddClass(host);
+    bindings::DeclareLuaHost(*luaNs);
     luaNs->AddNamespace(scoped);
     NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kx->AddNamespace(luaNs);

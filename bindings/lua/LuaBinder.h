@@ -2,7 +2,7 @@
 // kx.lua: further Lua hosts made and driven by scripts, and the framework binder itself.
 
 namespace kxbind::i {
-class GenericClass;
+class NamespaceDeclaration;
 }
 
 namespace kx::lua {
@@ -12,5 +12,5 @@ void BindLua(CLua& lua);
 } // namespace kx::lua
 
 namespace kx::bindings {
-kxbind::i::GenericClass* DeclareLuaHost();
+void DeclareLuaHost(kxbind::i::NamespaceDeclaration& scope);
 } // namespace kx::bindings

@@ -5,6 +5,9 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareBoolFloatPair(const char* name) { return DeclarePairClass<bool, float>(name); }
+void DeclareBoolFloatPair(NamespaceDeclaration& scope)
+{
+    scope.AddClass(DeclarePairClass<bool, float>("BoolFloatPair"));
+}
 
 } // namespace kxbind::i

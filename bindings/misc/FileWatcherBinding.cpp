@@ -2,8 +2,8 @@
 // that cannot be opened). The changed files reach scripts as a table of path strings.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/FileWatcher.h"
-#include "core/misc/TextConversion.h"
+#include "core/files/FileWatcher.h"
+#include "core/text/TextConversion.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
@@ -44,16 +44,16 @@ PathList ChangedFiles(const CFileWatcher& watcher) { return {watcher.GetChangedF
 
 } // namespace
 
-GenericClass* DeclareFileWatcher(const char* name)
+void DeclareFileWatcher(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CFileWatcher> cls(name);
+    ClassDeclaration<CFileWatcher> cls("CFileWatcher");
     cls.Ctor<bool, unsigned>()
         .Function("WatchFile", &WatchFile)
         .Method("ClearWatches", &CFileWatcher::ClearWatches)
         .Method("IsFilesChanged", &CFileWatcher::IsFilesChanged)
         .Function("GetChangedFiles", &ChangedFiles)
         .Method("ResetChanges", &CFileWatcher::ResetChanges);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -3,8 +3,8 @@
 
 #include "bindings/misc/MiscDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/Logger.h"
-#include "core/String.h"
+#include "core/diag/Logger.h"
+#include "core/text/String.h"
 
 namespace kxbind::i {
 
@@ -66,17 +66,17 @@ struct FixedStringRows {
 
 } // namespace
 
-void DeclareFixedStrings(GenericClass* (&classes)[9])
+void DeclareFixedStrings(NamespaceDeclaration& scope)
 {
-    GenericClass* const declared[9] = {
+    GenericClass* const declared[] = {
         FixedStringRows<char, 24>::Declare("StringA24"),       FixedStringRows<char, 32>::Declare("StringA32"),
         FixedStringRows<char, 40>::Declare("StringA40"),       FixedStringRows<char, 56>::Declare("StringA56"),
         FixedStringRows<char, 88>::Declare("StringA88"),       FixedStringRows<char, 120>::Declare("StringA120"),
         FixedStringRows<char16_t, 28>::Declare("StringW28"),   FixedStringRows<char16_t, 60>::Declare("StringW60"),
         FixedStringRows<char16_t, 124>::Declare("StringW124"),
     };
-    for (int i = 0; i < 9; ++i)
-        classes[i] = declared[i];
+    for (GenericClass* cls : declared)
+        scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -22,9 +22,9 @@ float Elem(const FloatMatrix& m, unsigned row, unsigned column)
 
 } // namespace
 
-GenericClass* DeclareFloatMatrix(const char* name)
+void DeclareFloatMatrix(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<FloatMatrix> cls(name);
+    ClassDeclaration<FloatMatrix> cls("FloatMatrix");
     cls.Ctor<>()
         .Ctor<float, float, float, float, float, float, float, float, float>()
         .Ctor<const FloatMatrix&>(nullptr, true)
@@ -41,7 +41,7 @@ GenericClass* DeclareFloatMatrix(const char* name)
             OpMul, +[](const FloatMatrix& a, float k) { return a * k; })
         .Operator(
             OpDiv, +[](const FloatMatrix& a, float k) { return a / k; });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -2,8 +2,8 @@
 // against the values actually given, so no format can read past them) and the width changers _T and T_.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/misc/TextConversion.h"
-#include "core/misc/TextFormat.h"
+#include "core/text/TextConversion.h"
+#include "core/text/TextFormat.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
@@ -42,10 +42,9 @@ std::string NarrowFromWide(const WString& s) { return kx::misc::ToAnsi(s); }
 
 } // namespace
 
-NamespaceDeclaration* DeclareGlobalFunctions()
+void DeclareGlobalFunctions(NamespaceDeclaration& scope)
 {
-    NamespaceDeclaration* globals = kxbind::CHost::CreateNamespaceDeclaration("");
-    globals->AddFunction(DeclareFunction("FormatString", &FormatS))
+    scope.AddFunction(DeclareFunction("FormatString", &FormatS))
         .AddFunction(DeclareFunction("FormatString", &FormatI))
         .AddFunction(DeclareFunction("FormatString", &FormatSS))
         .AddFunction(DeclareFunction("FormatString", &FormatII))
@@ -56,7 +55,6 @@ NamespaceDeclaration* DeclareGlobalFunctions()
         .AddFunction(DeclareFunction("_T", &WideFromText))
         .AddFunction(DeclareFunction("T_", &NarrowFromNarrow))
         .AddFunction(DeclareFunction("T_", &NarrowFromWide));
-    return globals;
 }
 
 } // namespace kxbind::i

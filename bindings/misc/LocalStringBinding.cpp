@@ -1,20 +1,20 @@
 // kx.misc.CLocalString: a key resolved through the engine's string table when it is made.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/LocalString.h"
+#include "core/text/LocalString.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
 
-GenericClass* DeclareLocalString(const char* name)
+void DeclareLocalString(NamespaceDeclaration& scope)
 {
     using kx::misc::CLocalString;
-    ClassDeclaration<CLocalString> cls(name);
+    ClassDeclaration<CLocalString> cls("CLocalString");
     cls.Ctor<>()
         .Ctor<const std::u16string&>()
         .Ctor<const CLocalString&>(nullptr, true)
         .Method("c_str", &CLocalString::c_str);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

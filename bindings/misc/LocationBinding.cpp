@@ -28,9 +28,9 @@ void Scale(Location& l, float sx, float sy) { ScalePoly(l.Contour, sx, sy); }
 
 } // namespace
 
-GenericClass* DeclareLocation(const char* name)
+void DeclareLocation(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<Location> cls(name);
+    ClassDeclaration<Location> cls("Location");
     cls.Ctor<>()
         .Ctor<const FV&, const Poly4&, float>()
         .Ctor<const Location&>(nullptr, true)
@@ -43,7 +43,7 @@ GenericClass* DeclareLocation(const char* name)
         .Member("Pos", &Location::Pos)
         .Member("Contour", &Location::Contour)
         .Member("Angle", &Location::Angle);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

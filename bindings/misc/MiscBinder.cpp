@@ -13,39 +13,38 @@ void BindMisc(CLua& lua)
     using namespace kxbind::i;
     lua.BeginDeclaration();
     BindStd(lua);
-    lua.RegisterNamespace(DeclareGlobalFunctions());
+    NamespaceDeclaration* globals = kxbind::CHost::CreateNamespaceDeclaration("");
+    DeclareGlobalFunctions(*globals);
+    lua.RegisterNamespace(globals);
 
     NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
-    GenericClass* strings[9] = {};
-    DeclareFixedStrings(strings);
-    for (GenericClass* cls : strings)
-        kx->AddClass(cls);
+    DeclareFixedStrings(*kx);
 
     NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
-    misc->AddNamespace(DeclareAnimation());
+    DeclareAnimation(*misc);
     DeclareTextAndFileFunctions(*misc);
     DeclarePolygonFunctions(*misc);
-    misc->AddClass(DeclareFloatVector("FloatVector"))
-        .AddClass(DeclareIntVector("IntVector"))
-        .AddClass(DeclareFloatRect("FloatRect"))
-        .AddClass(DeclareIntRect("IntRect"))
-        .AddClass(DeclareShortRect("ShortRect"));
+    DeclareFloatVector(*misc);
+    DeclareIntVector(*misc);
+    DeclareFloatRect(*misc);
+    DeclareIntRect(*misc);
+    DeclareShortRect(*misc);
     DeclareVectorFunctions(*misc);
-    misc->AddClass(DeclarePoly4("Poly4"));
+    DeclarePoly4(*misc);
     DeclarePoly4Functions(*misc);
-    misc->AddClass(DeclareFloatMatrix("FloatMatrix"));
+    DeclareFloatMatrix(*misc);
     DeclareMatrixFunctions(*misc);
-    misc->AddClass(DeclareLocation("Location"))
-        .AddClass(DeclareFileWatcher("CFileWatcher"))
-        .AddClass(DeclareStringTable("CStringTable"))
-        .AddNamespace(DeclareStringTableInstance())
-        .AddClass(DeclareLocalString("CLocalString"))
-        .AddClass(DeclareRefCountedObj("CRefCountedObj"))
-        .AddClass(DeclareXmlWriter("CXmlWriter"))
-        .AddClass(DeclareXmlElement("CXmlElement"));
+    DeclareLocation(*misc);
+    DeclareFileWatcher(*misc);
+    DeclareStringTable(*misc);
+    DeclareStringTableInstance(*misc);
+    DeclareLocalString(*misc);
+    DeclareRefCountedObj(*misc);
+    DeclareXmlWriter(*misc);
+    DeclareXmlElement(*misc);
     DeclareMessageBoxFunctions(*misc);
     DeclareLineFunctions(*misc);
-    misc->AddClass(DeclareBoolFloatPair("BoolFloatPair"));
+    DeclareBoolFloatPair(*misc);
     DeclareAngleFunction(*misc);
     kx->AddNamespace(misc);
     lua.RegisterNamespace(kx);

@@ -1,6 +1,6 @@
 #pragma once
-// The declarers of the utilities area; each returns the finished class (or adds its functions to the
-// namespace given), which BindMisc files under its namespace.
+// The declarers of the utilities area; each adds its class (or its functions) to the namespace given, and BindMisc
+// calls them for its namespaces.
 
 namespace kx::misc {
 template <int N>
@@ -9,31 +9,30 @@ struct Poly;
 
 namespace kxbind::i {
 
-class GenericClass;
 class NamespaceDeclaration;
 
 // The nine fixed-capacity string classes, StringA24 .. StringW124, in the order scripts list them.
-void DeclareFixedStrings(GenericClass* (&classes)[9]);
-GenericClass* DeclareFloatVector(const char* name);
-GenericClass* DeclareIntVector(const char* name);
-GenericClass* DeclareFloatRect(const char* name);
-GenericClass* DeclareIntRect(const char* name);
-GenericClass* DeclareShortRect(const char* name);
-GenericClass* DeclareFloatMatrix(const char* name);
-GenericClass* DeclareBoolFloatPair(const char* name);
-GenericClass* DeclarePoly4(const char* name);
-GenericClass* DeclareLocation(const char* name);
+void DeclareFixedStrings(NamespaceDeclaration& scope);
+void DeclareFloatVector(NamespaceDeclaration& scope);
+void DeclareIntVector(NamespaceDeclaration& scope);
+void DeclareFloatRect(NamespaceDeclaration& scope);
+void DeclareIntRect(NamespaceDeclaration& scope);
+void DeclareShortRect(NamespaceDeclaration& scope);
+void DeclareFloatMatrix(NamespaceDeclaration& scope);
+void DeclareBoolFloatPair(NamespaceDeclaration& scope);
+void DeclarePoly4(NamespaceDeclaration& scope);
+void DeclareLocation(NamespaceDeclaration& scope);
 
-GenericClass* DeclareFileWatcher(const char* name);
-GenericClass* DeclareStringTable(const char* name);
-NamespaceDeclaration* DeclareStringTableInstance();
-GenericClass* DeclareLocalString(const char* name);
-GenericClass* DeclareRefCountedObj(const char* name);
-GenericClass* DeclareXmlWriter(const char* name);
-GenericClass* DeclareXmlElement(const char* name);
+void DeclareFileWatcher(NamespaceDeclaration& scope);
+void DeclareStringTable(NamespaceDeclaration& scope);
+void DeclareStringTableInstance(NamespaceDeclaration& scope);
+void DeclareLocalString(NamespaceDeclaration& scope);
+void DeclareRefCountedObj(NamespaceDeclaration& scope);
+void DeclareXmlWriter(NamespaceDeclaration& scope);
+void DeclareXmlElement(NamespaceDeclaration& scope);
 
-// The unnamed namespace of the globals FormatString, _T and T_.
-NamespaceDeclaration* DeclareGlobalFunctions();
+// The globals FormatString, _T and T_, into the unnamed namespace given.
+void DeclareGlobalFunctions(NamespaceDeclaration& scope);
 void DeclareTextAndFileFunctions(NamespaceDeclaration& misc);
 void DeclareMessageBoxFunctions(NamespaceDeclaration& misc);
 void DeclarePolygonFunctions(NamespaceDeclaration& misc);

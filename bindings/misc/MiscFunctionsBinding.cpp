@@ -2,8 +2,8 @@
 // must lie inside the game's folders (ScriptPaths); a refused path answers like a missing file.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/FileUtils.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/FileUtils.h"
 #include "platform/Clipboard.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"

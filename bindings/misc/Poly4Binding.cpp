@@ -97,9 +97,9 @@ void ScalePoly(Poly4& p, float sx, float sy)
     }
 }
 
-GenericClass* DeclarePoly4(const char* name)
+void DeclarePoly4(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<Poly4> cls(name);
+    ClassDeclaration<Poly4> cls("Poly4");
     cls.Ctor<>()
         .Ctor<const Poly4&>(nullptr, true)
         .Function("IsContains", &Contains)
@@ -123,7 +123,7 @@ GenericClass* DeclarePoly4(const char* name)
         .Operator(
             OpMul, +[](Poly4& p, float k) { return Each(p, [&](FV v) { return FV(v.X * k, v.Y * k); }); })
         .Operator(OpEq, &NearlyEqual);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

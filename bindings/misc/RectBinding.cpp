@@ -61,38 +61,38 @@ struct RectRows {
 
 } // namespace
 
-GenericClass* DeclareFloatRect(const char* name)
+void DeclareFloatRect(NamespaceDeclaration& scope)
 {
     using Rows = RectRows<float>;
-    ClassDeclaration<FR> cls(name);
+    ClassDeclaration<FR> cls("FloatRect");
     cls.Ctor<float, float, float, float>()
         .Ctor<const FR&>(nullptr, true)
         .Factory<&Rows::From<int>>()
         .Factory<&Rows::FromCorners<FV>>();
     Rows::DeclareCommon(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
-GenericClass* DeclareIntRect(const char* name)
+void DeclareIntRect(NamespaceDeclaration& scope)
 {
     using Rows = RectRows<int>;
-    ClassDeclaration<IR> cls(name);
+    ClassDeclaration<IR> cls("IntRect");
     cls.Ctor<int, int, int, int>()
         .Factory<&Rows::From<float>>()
         .Ctor<const IR&>(nullptr, true)
         .Factory<&Rows::FromCorners<IV>>();
     Rows::DeclareCommon(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
 // No corner constructor: its 16-bit vector has no script class, so no call could ever reach it.
-GenericClass* DeclareShortRect(const char* name)
+void DeclareShortRect(NamespaceDeclaration& scope)
 {
     using Rows = RectRows<short>;
-    ClassDeclaration<SR> cls(name);
+    ClassDeclaration<SR> cls("ShortRect");
     cls.Ctor<short, short, short, short>().Factory<&Rows::From<float>>().Factory<&Rows::From<int>>();
     Rows::DeclareCommon(cls);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -2,11 +2,14 @@
 // it convert to it.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
 
-GenericClass* DeclareRefCountedObj(const char* name) { return ClassDeclaration<kx::misc::CRefCountedObj>(name); }
+void DeclareRefCountedObj(NamespaceDeclaration& scope)
+{
+    scope.AddClass(ClassDeclaration<kx::misc::CRefCountedObj>("CRefCountedObj"));
+}
 
 } // namespace kxbind::i

@@ -2,7 +2,7 @@
 // the not-found text); the engine's loaded table is reached through g_StringTable.Instance().
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
@@ -25,22 +25,22 @@ CStringTable& Instance() { return CStringTable::Instance(); }
 
 } // namespace
 
-GenericClass* DeclareStringTable(const char* name)
+void DeclareStringTable(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CStringTable> cls(name);
+    ClassDeclaration<CStringTable> cls("CStringTable");
     cls.Ctor<>()
         .Method("GetString", &CStringTable::GetString)
         .Function("FormatByStringsID", &FormatWide)
         .Function("FormatByStringsID", &FormatNarrow)
         .Function("FormatByStringsID", &FormatText);
-    return cls;
+    scope.AddClass(cls);
 }
 
-NamespaceDeclaration* DeclareStringTableInstance()
+void DeclareStringTableInstance(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("g_StringTable");
     ns->AddFunction(DeclareFunction("Instance", &Instance));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace kxbind::i

@@ -28,9 +28,9 @@ IV* IntFromFloat(const FV& v) { return new IV(TruncateToInt(v.X), TruncateToInt(
 
 } // namespace
 
-GenericClass* DeclareFloatVector(const char* name)
+void DeclareFloatVector(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<FV> cls(name);
+    ClassDeclaration<FV> cls("FloatVector");
     cls.Ctor<float, float>()
         .Ctor<const FV&>(nullptr, true)
         .Factory<&FloatFromInt>()
@@ -62,12 +62,12 @@ GenericClass* DeclareFloatVector(const char* name)
             "Dot", +[](const FV& a, const IV& b) { return a.X * float(b.X) + a.Y * float(b.Y); })
         .Function(
             "Dot", +[](const FV& a, const FV& b) { return a.X * b.X + a.Y * b.Y; });
-    return cls;
+    scope.AddClass(cls);
 }
 
-GenericClass* DeclareIntVector(const char* name)
+void DeclareIntVector(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<IV> cls(name);
+    ClassDeclaration<IV> cls("IntVector");
     cls.Ctor<int, int>()
         .Factory<&IntFromFloat>()
         .Ctor<const IV&>(nullptr, true)
@@ -116,7 +116,7 @@ GenericClass* DeclareIntVector(const char* name)
             "Dot", +[](const IV& a, const IV& b) { return LowInt(Bits(a.X) * Bits(b.X) + Bits(a.Y) * Bits(b.Y)); })
         .Function(
             "Dot", +[](const IV& a, const FV& b) { return TruncateToInt(double(a.X) * b.X + double(a.Y) * b.Y); });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

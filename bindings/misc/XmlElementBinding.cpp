@@ -2,9 +2,9 @@
 // keeps the document well formed; an element whose writer is gone writes nothing.
 
 #include "bindings/misc/MiscDeclarers.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
@@ -21,14 +21,14 @@ void Attr(CXmlElement& element, Text<char> name, Text<char> value)
 
 } // namespace
 
-GenericClass* DeclareXmlElement(const char* name)
+void DeclareXmlElement(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CXmlElement> cls(name);
+    ClassDeclaration<CXmlElement> cls("CXmlElement");
     cls.Ctor<CXmlElement&, const char*>()
         .Ctor<kx::misc::CXmlWriter&, const char*>()
         .Method("Flush", &CXmlElement::Flush)
         .Function("Attr", &Attr);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

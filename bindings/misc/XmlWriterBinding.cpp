@@ -3,7 +3,7 @@
 
 #include "bindings/misc/MiscDeclarers.h"
 #include "bindings/std/StdArgs.h"
-#include "core/XmlWriter.h"
+#include "core/xml/XmlWriter.h"
 
 #include <algorithm>
 
@@ -37,16 +37,16 @@ void WriteWide(CXmlWriter& writer, const char16_t* text)
 
 } // namespace
 
-GenericClass* DeclareXmlWriter(const char* name)
+void DeclareXmlWriter(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CXmlWriter> cls(name);
+    ClassDeclaration<CXmlWriter> cls("CXmlWriter");
     cls.Factory<&WithDeclaration>()
         .Factory<&WithHeader>(nullptr, true)
         .Factory<&WithHeaderAndFlag>()
         .Function("SaveToFile", &SaveToFile)
         .Function("Write", &WriteBytes)
         .Function("Write", &WriteWide);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

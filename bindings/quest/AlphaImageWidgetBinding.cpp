@@ -1,16 +1,16 @@
 // qe.CAlphaImageWidget: the toolkit's image widget, enabled from the start; built as the image widget is.
 #include "bindings/quest/QuestDeclarers.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "quest/widgets/AlphaImageWidget.h"
 #include "script/Bind.h"
 
 namespace kxbind::i {
 
-GenericClass* DeclareAlphaImageWidget(const char* name)
+void DeclareAlphaImageWidget(NamespaceDeclaration& scope)
 {
     using qe::CAlphaImageWidget;
     using Id = CAlphaImageWidget::Id;
-    ClassDeclaration<CAlphaImageWidget> cls(name);
+    ClassDeclaration<CAlphaImageWidget> cls("CAlphaImageWidget");
     // Its declared base is the image widget; in a state where that has no script face yet, the widget it builds on.
     CHost* host = CHost::GetDeclarationHost();
     if (host && host->FindGenericClass(ClassKey<kx::gui::CImageWidget>()))
@@ -18,7 +18,7 @@ GenericClass* DeclareAlphaImageWidget(const char* name)
     else
         cls.Base<kx::gui::CWidget>();
     cls.Ctor<const Id&, const Id&, int, unsigned>().Ctor<const kx::graphics::CImage&, const Id&, int, unsigned>();
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -24,11 +24,11 @@ void InsertPoint(CArea& area, qe::CAreaPointPtrT point, CAreaPoint* after)
 
 } // namespace
 
-GenericClass* DeclareArea(const char* name)
+void DeclareArea(NamespaceDeclaration& scope)
 {
     namespace rows = kx::bindings;
     using List = CArea::Points;
-    ClassDeclaration<CArea> cls(name);
+    ClassDeclaration<CArea> cls("CArea");
     cls.Base<qe::CSceneObject>()
         .Ctor<>()
         .Function(
@@ -47,7 +47,7 @@ GenericClass* DeclareArea(const char* name)
         .Method("EnumPoints", &CArea::EnumPoints)
         .Function("GetPoints", &rows::Walk<CArea, List, &CArea::GetPoints>)
         .Function("GetPoints", &rows::ConstWalk<CArea, List, &CArea::GetPoints>);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -5,15 +5,15 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareAreaPoint(const char* name)
+void DeclareAreaPoint(NamespaceDeclaration& scope)
 {
     using qe::CAreaPoint;
-    ClassDeclaration<CAreaPoint> cls(name);
+    ClassDeclaration<CAreaPoint> cls("CAreaPoint");
     cls.Ctor<const kx::misc::Vector<float>&>()
         .Function(
             "GetPos", +[](const CAreaPoint& p) { return p.GetPos(); })
         .Method("SetPos", &CAreaPoint::SetPos);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

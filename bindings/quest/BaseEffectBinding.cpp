@@ -5,11 +5,11 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareBaseEffect(const char* name)
+void DeclareBaseEffect(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<qe::CBaseEffect> cls(name);
+    ClassDeclaration<qe::CBaseEffect> cls("CBaseEffect");
     cls.Ctor<>();
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -2,8 +2,8 @@
 // dispatch on the object, so a base-typed value of an image answers with the image's own position.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/SceneObjectRows.h"
-#include "core/Settings.h"
-#include "core/XmlElement.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
 #include "graphics/Renderer.h"
 #include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
@@ -50,10 +50,10 @@ constexpr IntConstant kConstants[] = {
 
 } // namespace
 
-GenericClass* DeclareBaseSceneObject(const char* name)
+void DeclareBaseSceneObject(NamespaceDeclaration& scope)
 {
     namespace rows = kx::bindings;
-    ClassDeclaration<CBaseSceneObject> cls(name);
+    ClassDeclaration<CBaseSceneObject> cls("CBaseSceneObject");
     cls.Base<qe::CTreeNode>()
         .Method("SetUserData", &CBaseSceneObject::SetUserData)
         .Method("GetUserData", &CBaseSceneObject::GetUserData)
@@ -101,7 +101,7 @@ GenericClass* DeclareBaseSceneObject(const char* name)
         .Method("GetTransparency", &CBaseSceneObject::GetTransparency)
         .Method("SetTransparency", &CBaseSceneObject::SetTransparency)
         .Constants(kConstants);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -6,10 +6,10 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareQuestClipObject(const char* name)
+void DeclareQuestClipObject(NamespaceDeclaration& scope)
 {
     using qe::CClipObject;
-    ClassDeclaration<CClipObject> cls(name);
+    ClassDeclaration<CClipObject> cls("CClipObject");
     cls.Base<qe::CObject>()
         .Ctor<>()
         .Method("GetClip", &CClipObject::GetClip)
@@ -21,7 +21,7 @@ GenericClass* DeclareQuestClipObject(const char* name)
         .Method("DisableSounds", &CClipObject::DisableSounds)
         .Method("UseAlpha", &CClipObject::UseAlpha)
         .Method("IsUsingAlpha", &CClipObject::IsUsingAlpha);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

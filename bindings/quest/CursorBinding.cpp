@@ -15,9 +15,9 @@ void SetHintFont(CCursor& cursor, const qe::ObjectId& name) { cursor.SetHintFont
 
 } // namespace
 
-GenericClass* DeclareCursor(const char* name)
+void DeclareCursor(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CCursor> cls(name);
+    ClassDeclaration<CCursor> cls("CCursor");
     cls.Ctor<>()
         .Method("Draw", &CCursor::Draw)
         .Method("ClearCursor", &CCursor::ClearCursor)
@@ -42,15 +42,15 @@ GenericClass* DeclareCursor(const char* name)
         .Method("SetDisableHints", &CCursor::SetDisableHints)
         .Method("GetDisableHints", &CCursor::GetDisableHints)
         .Method("ShowCursorObjectHint", &CCursor::ShowCursorObjectHint);
-    return cls;
+    scope.AddClass(cls);
 }
 
-NamespaceDeclaration* DeclareCursorInstance()
+void DeclareCursorInstance(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration("g_Cursor");
     ns->AddFunction(DeclareFunction(
         "Instance", +[]() -> qe::CCursor& { return *qe::CCursor::Instance(); }));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace kxbind::i

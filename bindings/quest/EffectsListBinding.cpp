@@ -5,22 +5,22 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareEffectsList(const char* name)
+void DeclareEffectsList(NamespaceDeclaration& scope)
 {
     using qe::CEffectsList;
-    ClassDeclaration<CEffectsList> cls(name);
+    ClassDeclaration<CEffectsList> cls("CEffectsList");
     cls.Ctor<>()
         .Method("Update", &CEffectsList::Update)
         .Method("AddEffect", &CEffectsList::AddEffect)
         .Method("Clear", &CEffectsList::Clear);
-    return cls;
+    scope.AddClass(cls);
 }
 
-NamespaceDeclaration* DeclareEffectsListInstance()
+void DeclareEffectsListInstance(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration("g_EffectsList");
     ns->AddFunction(DeclareFunction("Instance", &qe::CEffectsList::Instance));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace kxbind::i

@@ -6,10 +6,10 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareQuestImageObject(const char* name)
+void DeclareQuestImageObject(NamespaceDeclaration& scope)
 {
     using qe::CImageObject;
-    ClassDeclaration<CImageObject> cls(name);
+    ClassDeclaration<CImageObject> cls("CImageObject");
     cls.Base<qe::CObject>()
         .Ctor<>()
         .Method("SetTextureId", &CImageObject::SetTextureId)
@@ -17,7 +17,7 @@ GenericClass* DeclareQuestImageObject(const char* name)
         .Method("PlayFromStart", &CImageObject::PlayFromStart)
         .Function(
             "GetTotalTime", +[](CImageObject& o) { return o.GetTotalTime(); });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -1,8 +1,8 @@
 // qe.CLevel: one level of the quest, its scenes and its two scripts. Clone gives the script a copy it owns.
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
-#include "core/Settings.h"
-#include "core/XmlElement.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
 #include "quest/Level.h"
 #include "script/Bind.h"
 
@@ -23,11 +23,11 @@ constexpr IntConstant kConstants[] = {
 
 } // namespace
 
-GenericClass* DeclareLevel(const char* name)
+void DeclareLevel(NamespaceDeclaration& scope)
 {
     namespace walks = kx::bindings;
     using List = CLevel::SceneList;
-    ClassDeclaration<CLevel> cls(name);
+    ClassDeclaration<CLevel> cls("CLevel");
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyLevel>(nullptr, true)
@@ -56,7 +56,7 @@ GenericClass* DeclareLevel(const char* name)
         .Method("Save", &CLevel::Save)
         .Method("ClearObjectsList", &CLevel::ClearObjectsList)
         .Constants(kConstants);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -1,29 +1,29 @@
 // qe.CLuaThreadManager and its singleton table g_LuaThreadManager: the Lua threads that object scripts run in.
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
 
 namespace kxbind::i {
 
-GenericClass* DeclareLuaThreadManager(const char* name)
+void DeclareLuaThreadManager(NamespaceDeclaration& scope)
 {
     using qe::CLuaThreadManager;
-    ClassDeclaration<CLuaThreadManager> cls(name);
+    ClassDeclaration<CLuaThreadManager> cls("CLuaThreadManager");
     cls.Method("Clear", &CLuaThreadManager::Clear)
         .Method("SetLua", &CLuaThreadManager::SetLua)
         .Method("SetTimer", &CLuaThreadManager::SetTimer)
         .Method("Error", &CLuaThreadManager::Error)
         .Method("GetElapsedTime", &CLuaThreadManager::GetElapsedTime);
-    return cls;
+    scope.AddClass(cls);
 }
 
-NamespaceDeclaration* DeclareLuaThreadManagerInstance()
+void DeclareLuaThreadManagerInstance(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration("g_LuaThreadManager");
     ns->AddFunction(DeclareFunction("Instance", &qe::CLuaThreadManager::Instance));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace kxbind::i

@@ -48,11 +48,11 @@ CMiniGameWidget::FloatVector GetPreferredSize(const CMiniGameWidget& w) { return
 
 namespace kxbind::i {
 
-GenericClass* DeclareMiniGameWidget(const char* name)
+void DeclareMiniGameWidget(NamespaceDeclaration& scope)
 {
     using namespace kx::bindings;
     using W = CMiniGameWidget;
-    ClassDeclaration<W> game(name);
+    ClassDeclaration<W> game("CMiniGameWidget");
     game.Base<kx::gui::CWidget>()
         .Ctor<>()
         .Ctor<const std::u16string&>()
@@ -88,12 +88,12 @@ GenericClass* DeclareMiniGameWidget(const char* name)
         .Function("SetGameResult", &SetGameResult)
         .Function("OnMouseMove", &OnMouseMove)
         .Function("GetPreferredSize", &GetPreferredSize);
-    return game;
+    scope.AddClass(game);
 }
 
-GenericClass* DeclareMiniGameWidgetPointer(const char* name)
+void DeclareMiniGameWidgetPointer(NamespaceDeclaration& scope)
 {
-    return DeclarePointerClass<boost::intrusive_ptr<kminigames::CMiniGameWidget>>(name);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<kminigames::CMiniGameWidget>>("CMiniGameWidgetPtrT"));
 }
 
 } // namespace kxbind::i

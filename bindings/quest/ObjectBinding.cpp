@@ -16,16 +16,16 @@ void SetPos(CObject& o, Vector pos) { o.SetPos(pos); }
 
 } // namespace
 
-GenericClass* DeclareObject(const char* name)
+void DeclareObject(NamespaceDeclaration& scope)
 {
     using qe::CBaseSceneObject;
-    ClassDeclaration<CObject> cls(name);
+    ClassDeclaration<CObject> cls("CObject");
     cls.Base<qe::CSceneObject>()
         .Function("GetSourceSize", &GetSourceSize)
         .Function("SetPos", &SetPos)
         .Method("GetSize", &CBaseSceneObject::GetSize)
         .Method("SetSize", &CBaseSceneObject::SetSize);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

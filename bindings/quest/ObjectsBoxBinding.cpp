@@ -16,11 +16,11 @@ BoxItem* MakeBoxItem(CBaseSceneObject* item, qe::CSceneObject* state) { return n
 
 } // namespace
 
-GenericClass* DeclareObjectsBox(const char* name)
+void DeclareObjectsBox(NamespaceDeclaration& scope)
 {
     namespace walks = kx::bindings;
     using List = CObjectsBox::ObjectsList;
-    ClassDeclaration<CObjectsBox> cls(name);
+    ClassDeclaration<CObjectsBox> cls("CObjectsBox");
     cls.Ctor<>()
         .Method("RemoveObject", &CObjectsBox::RemoveObject)
         .Method("InsertObject", &CObjectsBox::InsertObject)
@@ -32,18 +32,18 @@ GenericClass* DeclareObjectsBox(const char* name)
         .Method("GetObject", &CObjectsBox::GetObject)
         .Function("GetObjects", &walks::Walk<CObjectsBox, List, &CObjectsBox::GetObjects>)
         .Function("GetObjects", &walks::ConstWalk<CObjectsBox, List, &CObjectsBox::GetObjects>);
-    return cls;
+    scope.AddClass(cls);
 }
 
 // The entry takes counted references to both objects. A script that still owns one gives it up, as it does to a
 // smart pointer: its userdata would otherwise destroy the object under the entry when collected.
-GenericClass* DeclareBoxItem(const char* name)
+void DeclareBoxItem(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<BoxItem> cls(name);
+    ClassDeclaration<BoxItem> cls("BoxItem");
     cls.Factory<&MakeBoxItem>(Policies({Adopt(1), Adopt(2)}))
         .Member("Item", &BoxItem::Item)
         .Member("InventState", &BoxItem::InventState);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

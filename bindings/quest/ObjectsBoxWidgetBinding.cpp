@@ -6,10 +6,10 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareObjectsBoxWidget(const char* name)
+void DeclareObjectsBoxWidget(NamespaceDeclaration& scope)
 {
     using qe::CObjectsBoxWidget;
-    ClassDeclaration<CObjectsBoxWidget> cls(name);
+    ClassDeclaration<CObjectsBoxWidget> cls("CObjectsBoxWidget");
     cls.Base<kx::gui::CWidget>()
         .Ctor<>()
         .Function(
@@ -17,7 +17,7 @@ GenericClass* DeclareObjectsBoxWidget(const char* name)
         .Method("GetObjectsBox", &CObjectsBoxWidget::GetObjectsBox)
         .Method("GetOverObject", &CObjectsBoxWidget::GetOverObject)
         .Method("GetSelectedObject", &CObjectsBoxWidget::GetSelectedObject);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

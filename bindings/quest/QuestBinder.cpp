@@ -17,57 +17,55 @@ void DeclareClasses(NamespaceDeclaration& qe)
 {
     using P = QuestPointer;
     using W = QuestWalk;
-    qe.AddClass(DeclareQuestData("CQuestData"))
-        .AddNamespace(DeclareQuestDataInstance())
-        .AddClass(DeclareLuaThreadManager("CLuaThreadManager"))
-        .AddNamespace(DeclareLuaThreadManagerInstance())
-        .AddClass(DeclareSceneWidget("CSceneWidget"))
-        .AddClass(DeclareQuestPointer(P::SceneWidget, "CSceneWidgetPtrT"))
-        .AddClass(DeclareObjectsBoxWidget("CObjectsBoxWidget"))
-        .AddClass(DeclareQuestPointer(P::ObjectsBoxWidget, "CObjectsBoxWidgetPtrT"))
-        .AddClass(DeclareTreeNode("CTreeNode"))
-        .AddClass(DeclareBaseSceneObject("CBaseSceneObject"))
-        .AddClass(DeclareQuestPointer(P::BaseSceneObject, "CBaseSceneObjectPtrT"))
-        .AddClass(DeclareSceneGroup("CSceneGroup"))
-        .AddNamespace(
-            DeclareQuestWalks(W::GroupChildren, "CSceneGroup", "GroupChildIteratorT", "ConstGroupChildIteratorT"))
-        .AddClass(DeclareQuestPointer(P::SceneGroup, "CSceneGroupPtrT"))
-        .AddClass(DeclareSceneObject("CSceneObject"))
-        .AddClass(DeclareQuestPointer(P::SceneObject, "CSceneObjectPtrT"))
-        .AddClass(DeclareObject("CObject"))
-        .AddClass(DeclareAreaPoint("CAreaPoint"))
-        .AddClass(DeclareQuestPointer(P::AreaPoint, "CAreaPointPtrT"))
-        .AddClass(DeclareQuestImageObject("CImageObject"))
-        .AddClass(DeclareQuestClipObject("CClipObject"))
-        .AddClass(DeclareArea("CArea"))
-        .AddNamespace(DeclareQuestWalks(W::AreaPoints, "CArea", "PointIteratorT", "ConstPointIteratorT"))
-        .AddClass(DeclareQuest("CQuest"))
-        .AddNamespace(DeclareQuestWalks(W::QuestLevels, "CQuest", "LevelIteratorT", "ConstLevelIteratorT"))
-        .AddClass(DeclareLevel("CLevel"))
-        .AddClass(DeclareQuestPointer(P::Level, "CLevelPtrT"))
-        .AddNamespace(DeclareQuestWalks(W::LevelScenes, "CLevel", "SceneIteratorT", "ConstSceneIteratorT"))
-        .AddClass(DeclareScene("CScene"))
-        .AddClass(DeclareBoolAreaPointPair("BoolAreaPointPair"))
-        .AddClass(DeclareBoolStringPair("BoolStringPair"))
-        .AddNamespace(DeclareQuestWalks(W::SceneObjects, "CScene", "ObjectIteratorT", "ConstObjectIteratorT"))
-        .AddClass(DeclareQuestPointer(P::Scene, "CScenePtrT"))
-        .AddClass(DeclareObjectsBox("CObjectsBox"))
-        .AddNamespace(
-            DeclareQuestWalks(W::BoxItems, "CObjectsBox", "ObjectsListIteratorT", "ConstObjectsListIteratorT"))
-        .AddClass(DeclareQuestPointer(P::ObjectsBox, "CObjectsBoxPtrT"))
-        .AddClass(DeclareBoxItem("BoxItem"))
-        .AddClass(DeclareEffectsList("CEffectsList"))
-        .AddNamespace(DeclareEffectsListInstance())
-        .AddClass(DeclareBaseEffect("CBaseEffect"))
-        .AddClass(DeclareQuestPointer(P::BaseEffect, "CBaseEffectPtrT"))
-        .AddClass(DeclareAlphaEffect("CAlphaEffect"))
-        .AddClass(DeclareQuestPointer(P::AlphaEffect, "CAlphaEffectPtrT"))
-        .AddClass(DeclareCursor("CCursor"))
-        .AddClass(DeclareQuestPointer(P::Cursor, "CCursorPtrT"))
-        .AddNamespace(DeclareCursorInstance())
-        .AddClass(DeclareAlphaImageWidget("CAlphaImageWidget"))
-        .AddClass(DeclareQuestPointer(P::AlphaImageWidget, "CAlphaImageWidgetPtrT"))
-        .AddClass(DeclareShaderDraw("CShaderDraw"));
+    DeclareQuestData(qe);
+    DeclareQuestDataInstance(qe);
+    DeclareLuaThreadManager(qe);
+    DeclareLuaThreadManagerInstance(qe);
+    DeclareSceneWidget(qe);
+    DeclareQuestPointer(qe, P::SceneWidget, "CSceneWidgetPtrT");
+    DeclareObjectsBoxWidget(qe);
+    DeclareQuestPointer(qe, P::ObjectsBoxWidget, "CObjectsBoxWidgetPtrT");
+    DeclareTreeNode(qe);
+    DeclareBaseSceneObject(qe);
+    DeclareQuestPointer(qe, P::BaseSceneObject, "CBaseSceneObjectPtrT");
+    DeclareSceneGroup(qe);
+    DeclareQuestWalks(qe, W::GroupChildren, "CSceneGroup", "GroupChildIteratorT", "ConstGroupChildIteratorT");
+    DeclareQuestPointer(qe, P::SceneGroup, "CSceneGroupPtrT");
+    DeclareSceneObject(qe);
+    DeclareQuestPointer(qe, P::SceneObject, "CSceneObjectPtrT");
+    DeclareObject(qe);
+    DeclareAreaPoint(qe);
+    DeclareQuestPointer(qe, P::AreaPoint, "CAreaPointPtrT");
+    DeclareQuestImageObject(qe);
+    DeclareQuestClipObject(qe);
+    DeclareArea(qe);
+    DeclareQuestWalks(qe, W::AreaPoints, "CArea", "PointIteratorT", "ConstPointIteratorT");
+    DeclareQuest(qe);
+    DeclareQuestWalks(qe, W::QuestLevels, "CQuest", "LevelIteratorT", "ConstLevelIteratorT");
+    DeclareLevel(qe);
+    DeclareQuestPointer(qe, P::Level, "CLevelPtrT");
+    DeclareQuestWalks(qe, W::LevelScenes, "CLevel", "SceneIteratorT", "ConstSceneIteratorT");
+    DeclareScene(qe);
+    DeclareBoolAreaPointPair(qe);
+    DeclareBoolStringPair(qe);
+    DeclareQuestWalks(qe, W::SceneObjects, "CScene", "ObjectIteratorT", "ConstObjectIteratorT");
+    DeclareQuestPointer(qe, P::Scene, "CScenePtrT");
+    DeclareObjectsBox(qe);
+    DeclareQuestWalks(qe, W::BoxItems, "CObjectsBox", "ObjectsListIteratorT", "ConstObjectsListIteratorT");
+    DeclareQuestPointer(qe, P::ObjectsBox, "CObjectsBoxPtrT");
+    DeclareBoxItem(qe);
+    DeclareEffectsList(qe);
+    DeclareEffectsListInstance(qe);
+    DeclareBaseEffect(qe);
+    DeclareQuestPointer(qe, P::BaseEffect, "CBaseEffectPtrT");
+    DeclareAlphaEffect(qe);
+    DeclareQuestPointer(qe, P::AlphaEffect, "CAlphaEffectPtrT");
+    DeclareCursor(qe);
+    DeclareQuestPointer(qe, P::Cursor, "CCursorPtrT");
+    DeclareCursorInstance(qe);
+    DeclareAlphaImageWidget(qe);
+    DeclareQuestPointer(qe, P::AlphaImageWidget, "CAlphaImageWidgetPtrT");
+    DeclareShaderDraw(qe);
 }
 
 } // namespace
@@ -78,7 +76,7 @@ void BindQuestEngineToLua(lua::CLua* lua)
         return;
     lua->BeginDeclaration();
     NamespaceDeclaration* qe = kxbind::CHost::CreateNamespaceDeclaration("qe");
-    qe->AddNamespace(DeclareClipHelpers());
+    DeclareClipHelpers(*qe);
     DeclareQuestFunctions(*qe);
     DeclareClasses(*qe);
     lua->RegisterNamespace(qe);
@@ -92,9 +90,9 @@ void BindMiniGamesToLua(lua::CLua* lua)
     lua->BeginDeclaration();
     NamespaceDeclaration* games = kxbind::CHost::CreateNamespaceDeclaration("kminigames");
     // The level's own state as it is now: later changes of the registry leave the value as it was.
-    games->AddConstant(kxbind::i::DeclareConstant("g_MainLua", lua::CLua::GetLua(qe::LevelLuaName)))
-        .AddClass(DeclareMiniGameWidget("CMiniGameWidget"))
-        .AddClass(DeclareMiniGameWidgetPointer("CMiniGameWidgetPtrT"));
+    games->AddConstant(kxbind::i::DeclareConstant("g_MainLua", lua::CLua::GetLua(qe::LevelLuaName)));
+    DeclareMiniGameWidget(*games);
+    DeclareMiniGameWidgetPointer(*games);
     lua->RegisterNamespace(games);
     lua->EndDeclaration();
 }

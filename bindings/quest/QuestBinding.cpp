@@ -28,11 +28,11 @@ void Save(const CQuest& quest, const std::u16string& path) { quest.Save(path); }
 
 } // namespace
 
-GenericClass* DeclareQuest(const char* name)
+void DeclareQuest(NamespaceDeclaration& scope)
 {
     namespace walks = kx::bindings;
     using List = CQuest::LevelList;
-    ClassDeclaration<CQuest> cls(name);
+    ClassDeclaration<CQuest> cls("CQuest");
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyQuest>(nullptr, true)
@@ -44,7 +44,7 @@ GenericClass* DeclareQuest(const char* name)
         .Method("GetLevelById", &CQuest::GetLevelById)
         .Function("GetLevels", &walks::Walk<CQuest, List, &CQuest::GetLevels>)
         .Function("GetLevels", &walks::ConstWalk<CQuest, List, &CQuest::GetLevels>);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

@@ -20,18 +20,18 @@ qe::CLevelPtrT* CreateLevel(const CQuestData& data, const char* id)
 
 } // namespace
 
-GenericClass* DeclareQuestData(const char* name)
+void DeclareQuestData(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CQuestData> cls(name);
+    ClassDeclaration<CQuestData> cls("CQuestData");
     cls.Function("Load", &Load).Function("CreateLevel", &CreateLevel, Adopt(-1));
-    return cls;
+    scope.AddClass(cls);
 }
 
-NamespaceDeclaration* DeclareQuestDataInstance()
+void DeclareQuestDataInstance(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration("g_QuestData");
     ns->AddFunction(DeclareFunction("Instance", &qe::CQuestData::Instance));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace kxbind::i

@@ -1,39 +1,38 @@
 #pragma once
-// The declarers of the quest engine's script API, one translation unit per class; BindQuestEngineToLua files
-// their results under qe in the published order.
+// The declarers of the quest engine's script API, one translation unit per class; each adds what it declares to
+// the namespace given, and BindQuestEngineToLua calls them for qe in the published order.
 
 namespace kxbind::i {
 
-class GenericClass;
 class NamespaceDeclaration;
 
 // Scene objects.
-GenericClass* DeclareTreeNode(const char* name);
-GenericClass* DeclareBaseSceneObject(const char* name);
-GenericClass* DeclareSceneGroup(const char* name);
-GenericClass* DeclareSceneObject(const char* name);
-GenericClass* DeclareObject(const char* name);
-GenericClass* DeclareAreaPoint(const char* name);
-GenericClass* DeclareQuestImageObject(const char* name);
-GenericClass* DeclareQuestClipObject(const char* name);
-GenericClass* DeclareArea(const char* name);
+void DeclareTreeNode(NamespaceDeclaration& scope);
+void DeclareBaseSceneObject(NamespaceDeclaration& scope);
+void DeclareSceneGroup(NamespaceDeclaration& scope);
+void DeclareSceneObject(NamespaceDeclaration& scope);
+void DeclareObject(NamespaceDeclaration& scope);
+void DeclareAreaPoint(NamespaceDeclaration& scope);
+void DeclareQuestImageObject(NamespaceDeclaration& scope);
+void DeclareQuestClipObject(NamespaceDeclaration& scope);
+void DeclareArea(NamespaceDeclaration& scope);
 
 // The quest tree, inventory, effects, cursor and widgets.
-GenericClass* DeclareQuestData(const char* name);
-GenericClass* DeclareLuaThreadManager(const char* name);
-GenericClass* DeclareSceneWidget(const char* name);
-GenericClass* DeclareObjectsBoxWidget(const char* name);
-GenericClass* DeclareQuest(const char* name);
-GenericClass* DeclareLevel(const char* name);
-GenericClass* DeclareScene(const char* name);
-GenericClass* DeclareObjectsBox(const char* name);
-GenericClass* DeclareBoxItem(const char* name);
-GenericClass* DeclareEffectsList(const char* name);
-GenericClass* DeclareBaseEffect(const char* name);
-GenericClass* DeclareAlphaEffect(const char* name);
-GenericClass* DeclareCursor(const char* name);
-GenericClass* DeclareAlphaImageWidget(const char* name);
-GenericClass* DeclareShaderDraw(const char* name);
+void DeclareQuestData(NamespaceDeclaration& scope);
+void DeclareLuaThreadManager(NamespaceDeclaration& scope);
+void DeclareSceneWidget(NamespaceDeclaration& scope);
+void DeclareObjectsBoxWidget(NamespaceDeclaration& scope);
+void DeclareQuest(NamespaceDeclaration& scope);
+void DeclareLevel(NamespaceDeclaration& scope);
+void DeclareScene(NamespaceDeclaration& scope);
+void DeclareObjectsBox(NamespaceDeclaration& scope);
+void DeclareBoxItem(NamespaceDeclaration& scope);
+void DeclareEffectsList(NamespaceDeclaration& scope);
+void DeclareBaseEffect(NamespaceDeclaration& scope);
+void DeclareAlphaEffect(NamespaceDeclaration& scope);
+void DeclareCursor(NamespaceDeclaration& scope);
+void DeclareAlphaImageWidget(NamespaceDeclaration& scope);
+void DeclareShaderDraw(NamespaceDeclaration& scope);
 
 // Helper classes: the smart pointer of each shared class, the walks of each owner's lists (nested under the
 // owner, non-const then const), and the two pairs.
@@ -52,23 +51,24 @@ enum class QuestPointer {
     Cursor,
     AlphaImageWidget
 };
-GenericClass* DeclareQuestPointer(QuestPointer which, const char* name);
+void DeclareQuestPointer(NamespaceDeclaration& scope, QuestPointer which, const char* name);
 enum class QuestWalk { GroupChildren, AreaPoints, QuestLevels, LevelScenes, SceneObjects, BoxItems };
 // The walk and the const walk of one owner list, in a namespace named after the owner.
-NamespaceDeclaration* DeclareQuestWalks(QuestWalk which, const char* owner, const char* name, const char* constName);
-GenericClass* DeclareBoolAreaPointPair(const char* name);
-GenericClass* DeclareBoolStringPair(const char* name);
+void DeclareQuestWalks(NamespaceDeclaration& scope, QuestWalk which, const char* owner, const char* name,
+                       const char* constName);
+void DeclareBoolAreaPointPair(NamespaceDeclaration& scope);
+void DeclareBoolStringPair(NamespaceDeclaration& scope);
 
 // The free functions of qe and its singleton and clip-helper tables.
 void DeclareQuestFunctions(NamespaceDeclaration& qe);
-NamespaceDeclaration* DeclareQuestDataInstance();
-NamespaceDeclaration* DeclareLuaThreadManagerInstance();
-NamespaceDeclaration* DeclareEffectsListInstance();
-NamespaceDeclaration* DeclareCursorInstance();
-NamespaceDeclaration* DeclareClipHelpers();
+void DeclareQuestDataInstance(NamespaceDeclaration& scope);
+void DeclareLuaThreadManagerInstance(NamespaceDeclaration& scope);
+void DeclareEffectsListInstance(NamespaceDeclaration& scope);
+void DeclareCursorInstance(NamespaceDeclaration& scope);
+void DeclareClipHelpers(NamespaceDeclaration& scope);
 
 // kminigames.
-GenericClass* DeclareMiniGameWidget(const char* name);
-GenericClass* DeclareMiniGameWidgetPointer(const char* name);
+void DeclareMiniGameWidget(NamespaceDeclaration& scope);
+void DeclareMiniGameWidgetPointer(NamespaceDeclaration& scope);
 
 } // namespace kxbind::i

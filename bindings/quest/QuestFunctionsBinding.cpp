@@ -3,7 +3,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/Window.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"
@@ -55,7 +55,7 @@ void DeclareQuestFunctions(NamespaceDeclaration& qe)
         .AddFunction(DeclareFunction("PlayLevel", &PlayLevel));
 }
 
-NamespaceDeclaration* DeclareClipHelpers()
+void DeclareClipHelpers(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* misc = CHost::CreateNamespaceDeclaration("misc");
     misc->AddFunction(DeclareFunction("FindChildClipById", &qe::FindChildClipById))
@@ -63,7 +63,7 @@ NamespaceDeclaration* DeclareClipHelpers()
         .AddFunction(DeclareFunction("ReplaceImageInClip", &qe::ReplaceImageInClip))
         .AddFunction(DeclareFunction("InitObjectEffectS14", &qe::InitObjectEffectS14))
         .AddFunction(DeclareFunction("InitLeaveAreaEffectS15", &qe::InitLeaveAreaEffectS15));
-    return misc;
+    scope.AddNamespace(misc);
 }
 
 } // namespace kxbind::i

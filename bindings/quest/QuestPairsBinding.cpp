@@ -36,14 +36,17 @@ public:
 
 } // namespace
 
-GenericClass* DeclareBoolAreaPointPair(const char* name)
+void DeclareBoolAreaPointPair(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<AreaPointPair> cls(name);
+    ClassDeclaration<AreaPointPair> cls("BoolAreaPointPair");
     cls.Ctor<>().Member("first", &AreaPointPair::first);
     cls.Get()->AddMember("second", CHost::Make<AreaPointMember>());
-    return cls;
+    scope.AddClass(cls);
 }
 
-GenericClass* DeclareBoolStringPair(const char* name) { return DeclarePairClass<bool, std::string>(name); }
+void DeclareBoolStringPair(NamespaceDeclaration& scope)
+{
+    scope.AddClass(DeclarePairClass<bool, std::string>("BoolStringPair"));
+}
 
 } // namespace kxbind::i

@@ -17,44 +17,43 @@ namespace kxbind::i {
 namespace {
 
 template <class T>
-GenericClass* Pointer(const char* name)
+void Pointer(NamespaceDeclaration& scope, const char* name)
 {
-    return DeclarePointerClass<boost::intrusive_ptr<T>>(name);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<T>>(name));
 }
 
 } // namespace
 
-GenericClass* DeclareQuestPointer(QuestPointer which, const char* name)
+void DeclareQuestPointer(NamespaceDeclaration& scope, QuestPointer which, const char* name)
 {
     switch (which) {
     case QuestPointer::SceneWidget:
-        return Pointer<qe::CSceneWidget>(name);
+        return Pointer<qe::CSceneWidget>(scope, name);
     case QuestPointer::ObjectsBoxWidget:
-        return Pointer<qe::CObjectsBoxWidget>(name);
+        return Pointer<qe::CObjectsBoxWidget>(scope, name);
     case QuestPointer::BaseSceneObject:
-        return Pointer<qe::CBaseSceneObject>(name);
+        return Pointer<qe::CBaseSceneObject>(scope, name);
     case QuestPointer::SceneGroup:
-        return Pointer<qe::CSceneGroup>(name);
+        return Pointer<qe::CSceneGroup>(scope, name);
     case QuestPointer::SceneObject:
-        return Pointer<qe::CSceneObject>(name);
+        return Pointer<qe::CSceneObject>(scope, name);
     case QuestPointer::AreaPoint:
-        return Pointer<qe::CAreaPoint>(name);
+        return Pointer<qe::CAreaPoint>(scope, name);
     case QuestPointer::Level:
-        return Pointer<qe::CLevel>(name);
+        return Pointer<qe::CLevel>(scope, name);
     case QuestPointer::Scene:
-        return Pointer<qe::CScene>(name);
+        return Pointer<qe::CScene>(scope, name);
     case QuestPointer::ObjectsBox:
-        return Pointer<qe::CObjectsBox>(name);
+        return Pointer<qe::CObjectsBox>(scope, name);
     case QuestPointer::BaseEffect:
-        return Pointer<qe::CBaseEffect>(name);
+        return Pointer<qe::CBaseEffect>(scope, name);
     case QuestPointer::AlphaEffect:
-        return Pointer<qe::CAlphaEffect>(name);
+        return Pointer<qe::CAlphaEffect>(scope, name);
     case QuestPointer::Cursor:
-        return Pointer<qe::CCursor>(name);
+        return Pointer<qe::CCursor>(scope, name);
     case QuestPointer::AlphaImageWidget:
-        return Pointer<qe::CAlphaImageWidget>(name);
+        return Pointer<qe::CAlphaImageWidget>(scope, name);
     }
-    return nullptr;
 }
 
 } // namespace kxbind::i

@@ -12,33 +12,33 @@ namespace kxbind::i {
 namespace {
 
 template <class List>
-NamespaceDeclaration* Walks(const char* owner, const char* name, const char* constName)
+void Walks(NamespaceDeclaration& scope, const char* owner, const char* name, const char* constName)
 {
     NamespaceDeclaration* ns = CHost::CreateNamespaceDeclaration(owner);
     ns->AddClass(DeclareIteratorClass(kx::bindings::CWalk<List>(), name));
     ns->AddClass(DeclareConstIteratorClass(kx::bindings::CConstWalk<List>(), constName));
-    return ns;
+    scope.AddNamespace(ns);
 }
 
 } // namespace
 
-NamespaceDeclaration* DeclareQuestWalks(QuestWalk which, const char* owner, const char* name, const char* constName)
+void DeclareQuestWalks(NamespaceDeclaration& scope, QuestWalk which, const char* owner, const char* name,
+                       const char* constName)
 {
     switch (which) {
     case QuestWalk::GroupChildren:
-        return Walks<qe::CSceneGroup::Children>(owner, name, constName);
+        return Walks<qe::CSceneGroup::Children>(scope, owner, name, constName);
     case QuestWalk::AreaPoints:
-        return Walks<qe::CArea::Points>(owner, name, constName);
+        return Walks<qe::CArea::Points>(scope, owner, name, constName);
     case QuestWalk::QuestLevels:
-        return Walks<qe::CQuest::LevelList>(owner, name, constName);
+        return Walks<qe::CQuest::LevelList>(scope, owner, name, constName);
     case QuestWalk::LevelScenes:
-        return Walks<qe::CLevel::SceneList>(owner, name, constName);
+        return Walks<qe::CLevel::SceneList>(scope, owner, name, constName);
     case QuestWalk::SceneObjects:
-        return Walks<qe::CScene::ObjectList>(owner, name, constName);
+        return Walks<qe::CScene::ObjectList>(scope, owner, name, constName);
     case QuestWalk::BoxItems:
-        return Walks<qe::CObjectsBox::ObjectsList>(owner, name, constName);
+        return Walks<qe::CObjectsBox::ObjectsList>(scope, owner, name, constName);
     }
-    return nullptr;
 }
 
 } // namespace kxbind::i

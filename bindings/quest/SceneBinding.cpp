@@ -25,11 +25,11 @@ bool ReadFlag(const CScene& scene, CScene::Flags flag) { return scene.ReadFlag(f
 
 } // namespace
 
-GenericClass* DeclareScene(const char* name)
+void DeclareScene(NamespaceDeclaration& scope)
 {
     namespace walks = kx::bindings;
     using List = CScene::ObjectList;
-    ClassDeclaration<CScene> cls(name);
+    ClassDeclaration<CScene> cls("CScene");
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Method("RunSceneScript", &CScene::RunSceneScript)
@@ -73,7 +73,7 @@ GenericClass* DeclareScene(const char* name)
         .Method("IsContentObject", &CScene::IsContentObject)
         .Method("IsContentArea", &CScene::IsContentArea)
         .Constants(kConstants);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

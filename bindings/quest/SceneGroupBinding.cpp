@@ -3,7 +3,7 @@
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
 #include "bindings/quest/SceneObjectRows.h"
-#include "core/GroupTimer.h"
+#include "core/time/GroupTimer.h"
 #include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 
@@ -39,11 +39,11 @@ void InsertChild(CSceneGroup& group, qe::CBaseSceneObjectPtrT child, CBaseSceneO
 
 } // namespace
 
-GenericClass* DeclareSceneGroup(const char* name)
+void DeclareSceneGroup(NamespaceDeclaration& scope)
 {
     namespace rows = kx::bindings;
     using List = CSceneGroup::Children;
-    ClassDeclaration<CSceneGroup> cls(name);
+    ClassDeclaration<CSceneGroup> cls("CSceneGroup");
     cls.Base<CBaseSceneObject>()
         .Ctor<>()
         .Method("RemoveChild", &CSceneGroup::RemoveChild)
@@ -66,7 +66,7 @@ GenericClass* DeclareSceneGroup(const char* name)
             "FindState", +[](CSceneGroup& g, const qe::ObjectId& id) { return g.FindState(id); })
         .Function(
             "GetStateById", +[](CSceneGroup& g, const qe::ObjectId& id) { return g.GetStateById(id); });
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

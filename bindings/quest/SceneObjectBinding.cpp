@@ -7,12 +7,12 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareSceneObject(const char* name)
+void DeclareSceneObject(NamespaceDeclaration& scope)
 {
     namespace rows = kx::bindings;
     using qe::CBaseSceneObject;
     using qe::CSceneObject;
-    ClassDeclaration<CSceneObject> cls(name);
+    ClassDeclaration<CSceneObject> cls("CSceneObject");
     cls.Base<CBaseSceneObject>()
         .Method("GetSourceId", &CBaseSceneObject::GetSourceId)
         .Method("GetPos", &CBaseSceneObject::GetPos)
@@ -25,7 +25,7 @@ GenericClass* DeclareSceneObject(const char* name)
         .Function("SetColor", &rows::SetColor)
         .Method("GetSound", &CSceneObject::GetSound)
         .Method("SetSound", &CSceneObject::SetSound);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

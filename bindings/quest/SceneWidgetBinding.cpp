@@ -1,7 +1,7 @@
 // qe.CSceneWidget: shows a scene and turns clicks into script calls. Scripts also reach it from a window's
 // widgets with __cast.
 #include "bindings/quest/QuestDeclarers.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/Scene.h"
 #include "quest/widgets/SceneWidget.h"
@@ -9,10 +9,10 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareSceneWidget(const char* name)
+void DeclareSceneWidget(NamespaceDeclaration& scope)
 {
     using qe::CSceneWidget;
-    ClassDeclaration<CSceneWidget> cls(name);
+    ClassDeclaration<CSceneWidget> cls("CSceneWidget");
     cls.Base<kx::gui::CWidget>()
         .Ctor<>()
         .Ctor<const std::string&, bool, const kx::core::CSettingsGroup*>()
@@ -35,7 +35,7 @@ GenericClass* DeclareSceneWidget(const char* name)
         .Method("GetTransformationMatrix", &CSceneWidget::GetTransformationMatrix)
         .Method("GetCloseButton", &CSceneWidget::GetCloseButton)
         .Method("UpdateFocusedObject", &CSceneWidget::UpdateFocusedObject);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kxbind::i

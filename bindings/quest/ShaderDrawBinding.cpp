@@ -16,9 +16,9 @@ void Init(CShaderDraw& pass) { pass.Init(qe::GetScriptRenderer()); }
 
 } // namespace
 
-GenericClass* DeclareShaderDraw(const char* name)
+void DeclareShaderDraw(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CShaderDraw> pass(name);
+    ClassDeclaration<CShaderDraw> pass("CShaderDraw");
     pass.Ctor<>()
         .Function("Init", &Init)
         .Method("LoadShader", &CShaderDraw::LoadShader)
@@ -27,7 +27,7 @@ GenericClass* DeclareShaderDraw(const char* name)
         .Method("FlushSurface", &CShaderDraw::FlushSurface)
         .Method("SetTargetShaderSurface", &CShaderDraw::SetTargetShaderSurface)
         .Method("IsShadersEnabled", &CShaderDraw::IsShadersEnabled);
-    return pass;
+    scope.AddClass(pass);
 }
 
 } // namespace kxbind::i

@@ -6,6 +6,6 @@
 
 namespace kxbind::i {
 
-GenericClass* DeclareTreeNode(const char* name) { return ClassDeclaration<qe::CTreeNode>(name); }
+void DeclareTreeNode(NamespaceDeclaration& scope) { scope.AddClass(ClassDeclaration<qe::CTreeNode>("CTreeNode")); }
 
 } // namespace kxbind::i

@@ -17,7 +17,7 @@ bool LoadEvents(replay::CPlayback& playback, kxbind::i::ScriptPath<const char16_
 
 } // namespace
 
-kxbind::i::GenericClass* DeclarePlayback()
+void DeclarePlayback(kxbind::i::NamespaceDeclaration& scope)
 {
     using replay::CPlayback;
     kxbind::i::ClassDeclaration<CPlayback> cls("CPlayback");
@@ -25,7 +25,7 @@ kxbind::i::GenericClass* DeclarePlayback()
         .Method("IsPlaying", &CPlayback::IsPlaying)
         .Method("Stop", &CPlayback::Stop)
         .Function("LoadEvents", &LoadEvents);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kx::bindings

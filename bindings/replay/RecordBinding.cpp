@@ -17,7 +17,7 @@ bool SaveEvents(const replay::CRecord& record, kxbind::i::ScriptPath<const char1
 
 } // namespace
 
-kxbind::i::GenericClass* DeclareRecord()
+void DeclareRecord(kxbind::i::NamespaceDeclaration& scope)
 {
     using replay::CRecord;
     kxbind::i::ClassDeclaration<CRecord> cls("CRecord");
@@ -25,7 +25,7 @@ kxbind::i::GenericClass* DeclareRecord()
         .Method("IsRecording", &CRecord::IsRecording)
         .Method("Stop", &CRecord::Stop)
         .Function("SaveEvents", &SaveEvents);
-    return cls;
+    scope.AddClass(cls);
 }
 
 } // namespace kx::bindings

@@ -24,9 +24,9 @@ void BindReplay(CLua& lua)
     NamespaceDeclaration* playback = kxbind::CHost::CreateNamespaceDeclaration("g_Playback");
     playback->AddFunction(DeclareFunction("Instance", &PlaybackInstance));
     NamespaceDeclaration* replayNs = kxbind::CHost::CreateNamespaceDeclaration("replay");
-    replayNs->AddClass(bindings::DeclareRecord());
+    bindings::DeclareRecord(*replayNs);
     replayNs->AddNamespace(record);
-    replayNs->AddClass(bindings::DeclarePlayback());
+    bindings::DeclarePlayback(*replayNs);
     replayNs->AddNamespace(playback);
     NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kx->AddNamespace(replayNs);

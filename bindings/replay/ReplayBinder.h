@@ -2,7 +2,7 @@
 // kx.replay: the input recorder and player (engine singletons, reached through g_Record and g_Playback).
 
 namespace kxbind::i {
-class GenericClass;
+class NamespaceDeclaration;
 }
 
 namespace kx::lua {
@@ -12,6 +12,6 @@ void BindReplay(CLua& lua);
 } // namespace kx::lua
 
 namespace kx::bindings {
-kxbind::i::GenericClass* DeclareRecord();
-kxbind::i::GenericClass* DeclarePlayback();
+void DeclareRecord(kxbind::i::NamespaceDeclaration& scope);
+void DeclarePlayback(kxbind::i::NamespaceDeclaration& scope);
 } // namespace kx::bindings

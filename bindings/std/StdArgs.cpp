@@ -1,6 +1,6 @@
 #include "bindings/std/StdArgs.h"
 
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 
 #include <cstring>
 

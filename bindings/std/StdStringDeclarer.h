@@ -4,7 +4,7 @@
 
 #include "bindings/std/StdBindings.h"
 #include "bindings/std/StringIterator.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 
 #include <algorithm>
 

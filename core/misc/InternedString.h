@@ -2,7 +2,7 @@
 // Handle to a shared, never-freed copy of a narrow text. Equal texts share one copy, so names of settings
 // groups, values and declarations cost one pointer each. Main thread only: the table takes no lock.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <string_view>
 

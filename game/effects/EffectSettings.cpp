@@ -1,8 +1,8 @@
 #include "game/effects/EffectSettings.h"
 
 #include "core/Application.h"
-#include "core/SettingReaders.h"
-#include "core/TimeManager.h"
+#include "core/settings/SettingReaders.h"
+#include "core/time/TimeManager.h"
 
 namespace game {
 

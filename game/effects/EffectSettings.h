@@ -2,7 +2,7 @@
 // What the game's effects read: their clock (the frame time of the time manager, in milliseconds as a
 // float), the effect groups of "properties/effects.xml" and the shared up-and-down constants.
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/effects/WindowShadowEffect.h"
 
-#include "core/SettingReaders.h"
 #include "core/misc/Poly.h"
+#include "core/settings/SettingReaders.h"
 #include "game/effects/EffectSettings.h"
 #include "graphics/Renderer.h"
 

@@ -1,7 +1,7 @@
 #include "game/effects/WindowShowHideBaseEffect.h"
 
-#include "core/SettingReaders.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingReaders.h"
+#include "core/text/TextConversion.h"
 #include "game/effects/EffectSettings.h"
 #include "gui/BaseWidget.h"
 

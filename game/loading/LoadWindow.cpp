@@ -3,7 +3,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
 #include "core/Application.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "game/widgets/Branch.h"
 #include "gui/widgets/ClipWidget.h"

@@ -1,7 +1,7 @@
 #include "game/loading/LoadingScreen.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 #include "game/widgets/Branch.h"
 #include "gui/WidgetManager.h"
 

@@ -1,7 +1,7 @@
 #include "game/player/PlayerData.h"
 
-#include "core/FileFunctions.h"
-#include "core/UserFolders.h"
+#include "core/files/FileFunctions.h"
+#include "core/files/UserFolders.h"
 #include "game/player/options/GameOptions.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "game/player/profiles/SavesFile.h"

@@ -1,7 +1,7 @@
 #include "game/quest/GameQuest.h"
 
-#include "core/Logger.h"
-#include "core/Settings.h"
+#include "core/diag/Logger.h"
+#include "core/settings/Settings.h"
 #include "quest/Level.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // Lazy access to the levels of "properties/quest.xml" for scripts: the file is read once into a settings tree,
 // one slot is kept per "level" element, and a level is built from its element only when it is first asked for.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #include "game/quest/QuestFrame.h"
 
-#include "core/Logger.h"
-#include "core/Settings.h"
+#include "core/diag/Logger.h"
+#include "core/settings/Settings.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"

@@ -1,8 +1,8 @@
 #include "game/render/FrameCounter.h"
 
-#include "core/SettingsGroup.h"
-#include "core/TimeManager.h"
-#include "core/Timer.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/time/TimeManager.h"
+#include "core/time/Timer.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/FontManager.h"
 

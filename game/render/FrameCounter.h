@@ -2,7 +2,7 @@
 // The frames-per-second counter that a game with "show_fps" draws in the top-left corner while its debug
 // level is not 0: the frames drawn in the last full second of the time manager's clock.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "game/screens/BackdropClips.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/screens/StartScreen.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"

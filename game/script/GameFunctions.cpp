@@ -4,7 +4,7 @@
 #include "anim/TextObject.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Poly.h"
-#include "core/misc/TextFormat.h"
+#include "core/text/TextFormat.h"
 #include "game/effects/RemoveWidgetEffect.h"
 #include "game/effects/SimpleSceneEffect.h"
 #include "game/player/options/GameOptions.h"

@@ -2,10 +2,10 @@
 // The game layer's free functions for scripts (the tables "game" and "game.misc"): shortcuts to the game
 // options, scene effects attached to widgets, the one-argument wide formatter and the bordered clip drawing.
 
-#include "core/String.h"
 #include "core/misc/Color.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
+#include "core/text/String.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "game/sound/BackgroundSounds.h"
 
-#include "core/Logger.h"
-#include "core/TimeManager.h"
+#include "core/diag/Logger.h"
 #include "core/misc/Random.h"
+#include "core/time/TimeManager.h"
 #include "game/sound/AudioManagerAudio.h"
 
 #include <algorithm>

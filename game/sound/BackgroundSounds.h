@@ -3,7 +3,7 @@
 // factor per scene, and repeated after random pauses. Scripts drive it: they fill it, tell it the current
 // scene and update it once per frame.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The calls the game's music and ambient sounds make on the audio manager, behind one seam so that their
 // timing can be checked against a recording double. CAudioManagerAudio is the real one.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <cstdint>
 

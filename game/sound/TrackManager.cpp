@@ -2,10 +2,10 @@
 
 #include "core/Singleton.h"
 
-#include "core/Logger.h"
-#include "core/SettingReaders.h"
-#include "core/SettingsGroup.h"
-#include "core/TimeManager.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingReaders.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/time/TimeManager.h"
 #include "game/Constants.h"
 #include "game/sound/AudioManagerAudio.h"
 

@@ -4,7 +4,7 @@
 // bridging pre-track before a track whose type differs from the previous one). Switching the active group
 // cross-fades the audio groups' volumes; the music volume scales every group.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <cstdint>
 #include <deque>

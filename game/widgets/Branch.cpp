@@ -1,7 +1,7 @@
 #include "game/widgets/Branch.h"
 
 #include "core/Application.h"
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "game/Constants.h"
 #include "game/effects/EffectSettings.h"
 #include "graphics/Renderer.h"

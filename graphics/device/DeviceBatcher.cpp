@@ -1,6 +1,6 @@
 #include "graphics/device/DeviceBatcher.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/RenderTrace.h"
 #include "platform/DeviceRef.h"

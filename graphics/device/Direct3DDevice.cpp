@@ -1,6 +1,6 @@
 #include "graphics/device/Direct3DDevice.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/device/PixelShader.h"
 
 namespace kx::graphics {

@@ -1,7 +1,7 @@
 #include "graphics/device/PixelShader.h"
 
-#include "core/ContentFile.h"
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
+#include "core/files/ContentFile.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "platform/DeviceRef.h"
 #include "platform/ShaderCompiler.h"

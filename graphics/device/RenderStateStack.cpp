@@ -1,6 +1,6 @@
 #include "graphics/device/RenderStateStack.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/device/ConvexClip.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "graphics/imagelib/ImageDecoder.h"
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "graphics/imagelib/JPEGDecoder.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <cstdio>
 // libjpeg's header needs FILE and size_t declared first.

@@ -1,6 +1,6 @@
 #include "graphics/imagelib/PvrImageContainer.h"
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 #include "graphics/imagelib/ImageDecoder.h"
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/texture/Surface.h"

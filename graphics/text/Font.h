@@ -2,9 +2,9 @@
 // A bitmap font as the text renderer and widgets use it: a view of a font image shared by every font of the
 // same description file, plus the declaration's name, colour and texture.
 
-#include "core/String.h"
+#include "core/lifetime/LiveObject.h"
 #include "core/misc/Color.h"
-#include "core/misc/LiveObject.h"
+#include "core/text/String.h"
 #include "graphics/text/FontImage.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "graphics/text/FontCompiler.h"
 
-#include "core/Logger.h"
-#include "core/ResourceDeclarations.h"
-#include "core/misc/TextConversion.h"
-#include "core/misc/XmlReader.h"
+#include "core/diag/Logger.h"
+#include "core/settings/ResourceDeclarations.h"
+#include "core/text/TextConversion.h"
+#include "core/xml/XmlReader.h"
 #include "graphics/text/FontImage.h"
 
 #include <algorithm>

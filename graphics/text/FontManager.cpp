@@ -1,9 +1,9 @@
 #include "graphics/text/FontManager.h"
 
-#include "core/ContentFile.h"
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/SafeFile.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/ContentFile.h"
+#include "core/files/SafeFile.h"
 #include "graphics/text/FontCompiler.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"

@@ -2,7 +2,7 @@
 // The fonts of "properties/fonts.xml" by id. Each description file becomes one font image, read from the
 // file's ".bindump" when that is present and sound, else compiled from the XML; fonts of one file share it.
 
-#include "core/ResourceManager.h"
+#include "core/settings/ResourceManager.h"
 #include "graphics/text/Font.h"
 
 #include <map>

@@ -1,7 +1,8 @@
 #include "graphics/text/TextRender.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/ColorOps.h"
+#include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"
 #include "graphics/text/WalkModuleHitTester.h"

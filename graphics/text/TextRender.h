@@ -6,7 +6,7 @@
 #include "core/misc/Color.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
-#include "graphics/Renderer.h"
+#include "graphics/TextRenderInterface.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "core/misc/Poly.h"
 #include "graphics/ColorOps.h"
+#include "graphics/Renderer.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/RenderStateStack.h"
 #include "graphics/text/Font.h"

@@ -13,6 +13,8 @@ class IDeviceTexture;
 
 namespace kx::graphics {
 
+class CDeviceBatcher;
+
 class WalkModuleNormalRender final : public CTextRender::WalkModule {
 public:
     void Set(CDeviceBatcher* batcher, CRenderStateStack* states, CRenderer* renderer);

@@ -1,6 +1,7 @@
 #include "graphics/text/WalkModuleSelectionRender.h"
 
 #include "core/misc/Poly.h"
+#include "graphics/Renderer.h"
 #include "graphics/text/FontImage.h"
 
 namespace kx::graphics {

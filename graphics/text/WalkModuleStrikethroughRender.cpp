@@ -1,5 +1,6 @@
 #include "graphics/text/WalkModuleStrikethroughRender.h"
 
+#include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 
 namespace kx::graphics {

@@ -1,6 +1,6 @@
 #include "graphics/texture/NameImage.h"
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 namespace kx::graphics {
 

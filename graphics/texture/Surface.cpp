@@ -1,6 +1,6 @@
 #include "graphics/texture/Surface.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/PixelFormats.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // One rectangle of pixels that becomes one device texture, with an optional copy of its pixels in main memory.
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "graphics/texture/TextureImage.h"
 #include "platform/DeviceRef.h"
 #include "platform/DeviceResources.h"

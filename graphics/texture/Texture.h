@@ -1,7 +1,7 @@
 #pragma once
 // What everything draws: a counted reference to a surface plus the image record that cuts it into frames.
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "graphics/texture/TextureImage.h"
 #include "graphics/texture/UVRect.h"
 

@@ -1,8 +1,8 @@
 #include "graphics/texture/TextureDeclarations.h"
 
-#include "core/Logger.h"
-#include "core/SafeFile.h"
-#include "core/misc/XmlReader.h"
+#include "core/diag/Logger.h"
+#include "core/files/SafeFile.h"
+#include "core/xml/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // or compiled from "properties/resources.xml", which the texture manager builds its surfaces and
 // textures from.
 
-#include "core/ContentFile.h"
-#include "core/String.h"
+#include "core/files/ContentFile.h"
+#include "core/text/String.h"
 #include "graphics/texture/TextureImage.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "graphics/texture/TextureImageCompiler.h"
 
-#include "core/Logger.h"
-#include "core/misc/NumberText.h"
+#include "core/diag/Logger.h"
+#include "core/text/NumberText.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/imagelib/PvrImageContainer.h"

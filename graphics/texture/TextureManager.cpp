@@ -1,8 +1,8 @@
 #include "graphics/texture/TextureManager.h"
 
-#include "core/ContentFile.h"
-#include "core/Logger.h"
-#include "core/TimeManager.h"
+#include "core/diag/Logger.h"
+#include "core/files/ContentFile.h"
+#include "core/time/TimeManager.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PixelFormats.h"

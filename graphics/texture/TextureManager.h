@@ -4,7 +4,7 @@
 // between two limits by unloading the least recently used ones, preloads surfaces in slices of about
 // 10 ms per frame and lets device textures go when the device does.
 
-#include "graphics/Renderer.h"
+#include "graphics/DeviceResourceOwner.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 

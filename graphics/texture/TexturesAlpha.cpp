@@ -1,6 +1,6 @@
 #include "graphics/texture/TexturesAlpha.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/texture/NameImage.h"
 #include "graphics/texture/Texture.h"
 

@@ -2,7 +2,7 @@
 // One-bit opacity masks of textures, run-length coded, from "properties/texturesalpha.bindump".
 // Hit tests ask it whether a pixel is opaque; the file is produced outside the game.
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 
 #include <cstdint>
 #include <string_view>

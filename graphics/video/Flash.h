@@ -3,7 +3,7 @@
 // control from the platform; where there is none, the object stays inert: it loads nothing, has no texture,
 // its variables are empty and every call is harmless.
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "core/misc/Vector.h"
 #include "graphics/texture/Texture.h"
 

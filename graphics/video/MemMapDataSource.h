@@ -1,7 +1,7 @@
 #pragma once
 // A video file's bytes fetched whole through the file system and read from memory.
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 #include "platform/VideoKit.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // declared sound that follows the picture. One decoder plays an opaque video; two decoders play a colour
 // video with the second video's brightness as its alpha.
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/video/MemMapDataSource.h"
 

@@ -1,7 +1,7 @@
 #include "graphics/video/VideoPlayer.h"
 
-#include "core/Logger.h"
-#include "core/TimeManager.h"
+#include "core/diag/Logger.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/TextureManager.h"

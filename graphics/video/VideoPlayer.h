@@ -3,7 +3,7 @@
 // queue and uploaded on the main thread. Transparency comes from a second video's red channel or from the
 // lower half of the same video. The most recently made player is the one paused with the window.
 
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
 #include "graphics/texture/Texture.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "gui/editor/ScaleBarWidget.h"
 
-#include "core/SettingsGroup.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/editor/ScaleDrawerWidget.h"
 #include "gui/editor/ThumbWidget.h"
 

@@ -1,7 +1,7 @@
 #include "gui/editor/TableWidget.h"
 
-#include "core/SettingsGroup.h"
 #include "core/misc/Poly.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/WidgetFactory.h"
 #include "gui/layout/LayoutBox.h"

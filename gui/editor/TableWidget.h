@@ -3,7 +3,7 @@
 // among flexible columns, grid lines from one strip image, an optional fixed title row over rows that scroll
 // by pages, and row selection reported to the parent as "row_selected" and "table_double_click".
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "gui/editor/TimeLineWidget.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/text/FontManager.h"
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/AnimationWidget.h"

@@ -1,8 +1,8 @@
 #include "gui/editor/TransformationWidget.h"
 
-#include "core/SettingsGroup.h"
 #include "core/misc/Geometry.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetFactory.h"

@@ -5,7 +5,7 @@
 // and "transform_ended".
 
 #include "core/misc/Location.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 #include <list>

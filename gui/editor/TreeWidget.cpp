@@ -1,6 +1,6 @@
 #include "gui/editor/TreeWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/Texture.h"

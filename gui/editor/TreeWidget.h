@@ -2,7 +2,7 @@
 // The editor's tree: indented rows of nodes (expander box, icon, text) under two scroll widgets, with
 // selection, expansion and drag-and-drop re-parenting, asking an event handler before and after changes.
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The tree's Lua event handler, in its own translation unit: the call into Lua instantiates the binding
 // templates for the tree and its nodes.
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "gui/LuaHandlerCalls.h"
 #include "gui/editor/TreeWidget.h"
 

@@ -1,6 +1,6 @@
 #include "gui/effects/EffectTimer.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 
 #include <limits>
 

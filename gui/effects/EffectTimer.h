@@ -3,8 +3,8 @@
 // when none), removed from the time manager with the handle. Pausing or slowing the group does the same to
 // every effect timed on it; removing the group removes the timer and ends the effects timed on it.
 
-#include "core/Timer.h"
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
+#include "core/time/Timer.h"
 
 #include <cstdint>
 

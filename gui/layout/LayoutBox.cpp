@@ -1,7 +1,7 @@
 #include "gui/layout/LayoutBox.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/SettingKeys.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"

@@ -1,9 +1,9 @@
 #include "gui/replay/Playback.h"
 
-#include "core/Logger.h"
-#include "core/MessageBox.h"
-#include "core/TimeManager.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/text/TextConversion.h"
+#include "core/time/TimeManager.h"
 #include "gui/WidgetManager.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "gui/replay/Record.h"
 
-#include "core/Logger.h"
-#include "core/SafeFile.h"
-#include "core/TimeManager.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/files/SafeFile.h"
+#include "core/text/TextConversion.h"
+#include "core/time/TimeManager.h"
 
 #include <cerrno>
 #include <cstdio>

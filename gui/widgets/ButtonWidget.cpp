@@ -1,8 +1,8 @@
 #include "gui/widgets/ButtonWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/TimeManager.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
+#include "core/time/TimeManager.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TexturesAlpha.h"

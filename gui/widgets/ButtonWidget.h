@@ -4,7 +4,7 @@
 // sounds, an optional hit test on the image's alpha, and "overed", "lost_over" and "pressed" for the parent.
 
 #include "core/misc/Color.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/widgets/LabelWidget.h"
 
 namespace kx::core {

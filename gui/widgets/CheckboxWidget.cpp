@@ -1,9 +1,9 @@
 #include "gui/widgets/CheckboxWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/TimeManager.h"
-#include "core/Timer.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
+#include "core/time/TimeManager.h"
+#include "core/time/Timer.h"
 #include "graphics/text/FontManager.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"

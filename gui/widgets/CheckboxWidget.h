@@ -3,7 +3,7 @@
 // out over a check time; a third, unspecified state shows gray variants of box and mark. Tells the parent
 // "check_changed", "overed" and "lost_over".
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "gui/widgets/ClipWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 
 namespace kx::gui {

@@ -1,7 +1,7 @@
 #include "gui/widgets/ComboBoxWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"

@@ -1,8 +1,8 @@
 #include "gui/widgets/EditWidget.h"
 
 #include "core/KeyCodes.h"
-#include "core/SettingsGroup.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/text/TextRender.h"

@@ -5,7 +5,7 @@
 
 #include "core/misc/Color.h"
 #include "core/misc/Rect.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 #include "gui/widgets/LabelWidget.h"
 

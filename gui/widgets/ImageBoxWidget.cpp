@@ -1,6 +1,6 @@
 #include "gui/widgets/ImageBoxWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/WidgetFactory.h"
 

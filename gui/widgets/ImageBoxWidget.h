@@ -3,7 +3,7 @@
 // children, whose drawing is clipped to the insets. It swallows pointer moves and wheel turns, and reports a
 // press to its parent as "on_mouse_down".
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {

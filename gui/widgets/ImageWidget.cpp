@@ -1,7 +1,7 @@
 #include "gui/widgets/ImageWidget.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/SettingKeys.h"
 

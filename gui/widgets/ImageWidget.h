@@ -2,7 +2,7 @@
 // One image fitted into the widget's rectangle by a stretch mode. Created disabled: it takes no input and its
 // own update does not run until FlagDisabled is cleared.
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {

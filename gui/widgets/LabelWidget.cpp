@@ -1,9 +1,9 @@
 #include "gui/widgets/LabelWidget.h"
 
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
+#include "core/diag/Logger.h"
 #include "core/misc/FloatMatrix.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/text/TextRender.h"

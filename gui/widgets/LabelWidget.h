@@ -2,8 +2,8 @@
 // A localised text drawn with a bitmap font inside the widget's rectangle (less its insets): justification,
 // word wrap, underline and a font scale that scales the whole label from its origin.
 
-#include "core/LocalString.h"
 #include "core/misc/Color.h"
+#include "core/text/LocalString.h"
 #include "gui/Widget.h"
 
 #include <string>

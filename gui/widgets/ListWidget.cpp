@@ -1,7 +1,7 @@
 #include "gui/widgets/ListWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/FontManager.h"
 #include "gui/WidgetFactory.h"

@@ -4,7 +4,7 @@
 // line selects it, plays the select sound and tells the parent "line_selected".
 
 #include "core/misc/Color.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 #include "gui/widgets/LabelWidget.h"
 

@@ -1,6 +1,6 @@
 #include "gui/widgets/LuaWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/LuaHandlerCalls.h"
 
@@ -8,7 +8,7 @@ namespace kx::gui {
 
 CLuaWidget::CLuaWidget() : CLuaWidget(Id(), 0, 0) {}
 
-CLuaWidget::CLuaWidget(const Id& id, int layer, unsigned broadcastMask) : CWidget(id, layer, broadcastMask) {}
+CLuaWidget::CLuaWidget(const Id& id, int layer, unsigned broadcastMask) : Forwarding(id, layer, broadcastMask) {}
 
 CLuaWidget::~CLuaWidget() = default;
 
@@ -28,89 +28,21 @@ void CLuaWidget::SetOverloadTable(const std::string& name)
 
 void CLuaWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    const char* name = m_handlers.Find(CLuaHandlers::EventChildAction);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, action, sender))
+    if (Ask(CLuaHandlers::EventChildAction, action, sender).value_or(false))
         return;
     CWidget::OnChildAction(action, sender);
 }
 
-bool CLuaWidget::OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventChar);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, character, keyboardState, keyData, broadcast))
-        return true;
-    return CWidget::OnChar(character, keyboardState, keyData, broadcast);
-}
-
-bool CLuaWidget::OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventKeyDown);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, key, keyboardState, keyData, broadcast))
-        return true;
-    return CWidget::OnKeyDown(key, keyboardState, keyData, broadcast);
-}
-
-bool CLuaWidget::OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventKeyUp);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, key, keyboardState, keyData, broadcast))
-        return true;
-    return CWidget::OnKeyUp(key, keyboardState, keyData, broadcast);
-}
-
-bool CLuaWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventMouseMove);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, pos, keyboardState, broadcast))
-        return true;
-    return CWidget::OnMouseMove(pos, keyboardState, broadcast);
-}
-
-bool CLuaWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventMouseDown);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, pos, int(button), keyboardState, broadcast))
-        return true;
-    return CWidget::OnMouseDown(pos, button, keyboardState, broadcast);
-}
-
-bool CLuaWidget::OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventMouseUp);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, pos, int(button), keyboardState, broadcast))
-        return true;
-    return CWidget::OnMouseUp(pos, button, keyboardState, broadcast);
-}
-
-bool CLuaWidget::OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventDoubleClick);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, pos, keyboardState, broadcast))
-        return true;
-    return CWidget::OnDoubleClick(pos, keyboardState, broadcast);
-}
-
-bool CLuaWidget::OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast)
-{
-    const char* name = m_handlers.Find(CLuaHandlers::EventMouseWheel);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, pos, steps, keyboardState, broadcast))
-        return true;
-    return CWidget::OnMouseWheel(pos, steps, keyboardState, broadcast);
-}
-
 void CLuaWidget::DoDraw(graphics::CRenderer* renderer) const
 {
-    // The handler receives the widget read-only: drawing does not change it.
-    const char* name = const_cast<CLuaHandlers&>(m_handlers).Find(CLuaHandlers::EventDraw);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this, renderer))
+    if (AskConst(CLuaHandlers::EventDraw, renderer).value_or(false))
         return;
     CWidget::DoDraw(renderer);
 }
 
 void CLuaWidget::DoUpdate()
 {
-    const char* name = m_handlers.Find(CLuaHandlers::EventUpdate);
-    if (name && luacall::CallBool(*m_handlers.GetHost(), name, this))
+    if (Ask(CLuaHandlers::EventUpdate).value_or(false))
         return;
     CWidget::DoUpdate();
 }

@@ -3,28 +3,20 @@
 // widget's own behaviour runs when the handler is absent or returns false. Each widget asks its class table
 // for an instance table of its own ("__CreateInstance").
 
-#include "gui/LuaHandlers.h"
+#include "gui/LuaForwarding.h"
 #include "gui/Widget.h"
 
 #include <string>
 
 namespace kx::gui {
 
-class CLuaWidget : public CWidget {
+class CLuaWidget : public TLuaForwarding<CWidget, CLuaWidget> {
 public:
     CLuaWidget();
     CLuaWidget(const Id& id, int layer, unsigned broadcastMask);
     ~CLuaWidget() override;
 
     void OnChildAction(const char* action, CWidget* sender) override;
-    bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
-    bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
-    bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
-    bool OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast) override;
-    bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast) override;
     void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
     void DoDraw(graphics::CRenderer* renderer) const override;
     void DoUpdate() override;
@@ -40,6 +32,11 @@ public:
     void BaseDoUpdate() { CWidget::DoUpdate(); }
 
 private:
+    friend class TLuaForwarding<CWidget, CLuaWidget>;
+    static constexpr LuaAnswer Answer = LuaAnswer::TrueTakes;
+    const char* FindLuaHandler(CLuaHandlers::Event event) { return m_handlers.Find(event); }
+    lua::CLua* GetLuaHost() const { return m_handlers.GetHost(); }
+
     CLuaHandlers m_handlers;
 };
 

@@ -1,6 +1,6 @@
 #include "gui/widgets/ProgressBarWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/widgets/ImageWidget.h"
 
 #include <algorithm>

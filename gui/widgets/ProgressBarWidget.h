@@ -2,7 +2,7 @@
 // A value between 0 and 1 shown as a frame image with a progress image over it, revealed from the left: the
 // progress image keeps the bar's full size and is cut off by its own rectangle, bar width times the value.
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {

@@ -1,8 +1,8 @@
 #include "gui/widgets/RadioButtonGroupWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/misc/TextConversion.h"
-#include "graphics/imagelib/Image.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
+#include "graphics/texture/Image.h"
 #include "gui/widgets/CheckboxWidget.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The scroll bar: a track (the "back"), a draggable thumb and two step buttons holding a value between 0 and
 // the max value less the page size. Every change of the value is reported to the parent as "value_changed".
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {

@@ -1,6 +1,6 @@
 #include "gui/widgets/SliderWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ImageWidget.h"

@@ -3,7 +3,7 @@
 // a press on the track jumps it to the pointer; every change made by the user reaches the parent as
 // "value_changed", and one sound plays on take, release and jump.
 
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {

@@ -1,6 +1,6 @@
 #include "gui/widgets/ToolTipHelperWidget.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"

@@ -3,7 +3,7 @@
 // for more than half a second, asks the topmost window to show the text below the pointer, and asks it to
 // hide the tip when the pointer leaves.
 
-#include "core/LocalString.h"
+#include "core/text/LocalString.h"
 #include "gui/Widget.h"
 
 namespace kx::gui {

@@ -1,6 +1,6 @@
 #include "gui/widgets/ToolbarWidget.h"
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/widgets/ImageWidget.h"
 
 namespace kx::gui {

@@ -1,6 +1,6 @@
 #include "platform/gl/GLDevice.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "platform/FramePipeline.h"
 #include "platform/gl/GLTexture.h"
 

@@ -1,6 +1,6 @@
 #include "platform/gl/GLGraphicsApi.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "platform/gl/GLDevice.h"
 #include "platform/gl/GLFunctions.h"
 

@@ -1,7 +1,7 @@
 // Flash movies cannot be played on this platform: no control is ever made, and the engine's movie host
 // stays inert.
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "platform/FlashControl.h"
 
 namespace kx::platform {

@@ -1,7 +1,7 @@
 #include "platform/posix/SingleInstance.h"
 
-#include "core/Logger.h"
-#include "core/UserFolders.h"
+#include "core/diag/Logger.h"
+#include "core/files/UserFolders.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlMessageBox.h"
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include <SDL.h>
 

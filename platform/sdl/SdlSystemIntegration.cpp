@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlSystemIntegration.h"
 
-#include "core/Logger.h"
-#include "core/UserFolders.h"
+#include "core/diag/Logger.h"
+#include "core/files/UserFolders.h"
 #include "platform/FramePipeline.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlMessageBox.h"

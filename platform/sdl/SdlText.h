@@ -3,7 +3,7 @@
 // converters without their length cap. Invalid input is replaced by U+FFFD rather than dropped, so a bad byte
 // cannot swallow the rest of a text.
 
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 
 namespace kx::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/sdl/X11DisplayWatch.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <X11/Xlib.h>
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -31,7 +30,6 @@ std::unique_ptr<IVideoPictureStream> CreatePictureStream(IVideoDataSource& sourc
 
 CTheoraStream::CTheoraStream(IVideoDataSource& source) : m_source(source)
 {
-    ogg_sync_init(&m_sync);
     th_info_init(&m_info);
     th_comment_init(&m_comment);
 }
@@ -45,19 +43,12 @@ CTheoraStream::~CTheoraStream()
         ogg_stream_clear(&m_stream);
     th_comment_clear(&m_comment);
     th_info_clear(&m_info);
-    ogg_sync_clear(&m_sync);
 }
 
-bool CTheoraStream::ReadChunk()
+bool CTheoraStream::ReadPage(ogg_page& page)
 {
-    char* buffer = ogg_sync_buffer(&m_sync, long(m_chunk));
-    if (!buffer)
-        return false;
-    const uint32_t got = m_source.Read(buffer, m_chunk);
-    if (got == 0)
-        return false;
-    ogg_sync_wrote(&m_sync, long(got));
-    return true;
+    return m_pages.Next(page, m_chunk,
+                        [this](char* buffer, uint32_t capacity) { return m_source.Read(buffer, capacity); });
 }
 
 void CTheoraStream::TakePage(ogg_page& page)
@@ -71,16 +62,10 @@ void CTheoraStream::TakePage(ogg_page& page)
 bool CTheoraStream::PumpPage()
 {
     ogg_page page;
-    for (;;) {
-        const int got = ogg_sync_pageout(&m_sync, &page);
-        if (got > 0) {
-            TakePage(page);
-            return true;
-        }
-        // got < 0: bytes skipped to find the next page; got == 0: more data needed.
-        if (got == 0 && !ReadChunk())
-            return false;
-    }
+    if (!ReadPage(page))
+        return false;
+    TakePage(page);
+    return true;
 }
 
 bool CTheoraStream::Open(std::string& error)
@@ -89,38 +74,29 @@ bool CTheoraStream::Open(std::string& error)
     ogg_packet packet;
     int headers = 0;
     // Stream-beginning pages come first; the first page that begins none ends the search.
-    bool searching = true;
-    while (searching) {
-        if (!ReadChunk()) {
+    for (;;) {
+        if (!ReadPage(page)) {
             error = m_haveStream ? "the file ends inside the Theora headers" : "no Theora stream in the file";
             return false;
         }
-        int got;
-        while ((got = ogg_sync_pageout(&m_sync, &page)) != 0) {
-            if (got < 0)
-                continue;
-            if (!ogg_page_bos(&page)) {
-                if (m_observer)
-                    m_observer(page);
-                if (m_haveStream)
-                    ogg_stream_pagein(&m_stream, &page);
-                searching = false;
-                break;
-            }
-            if (m_observer)
-                m_observer(page);
+        if (m_observer)
+            m_observer(page);
+        if (!ogg_page_bos(&page)) {
             if (m_haveStream)
-                continue;
-            ogg_stream_state trial;
-            ogg_stream_init(&trial, ogg_page_serialno(&page));
-            if (ogg_stream_pagein(&trial, &page) == 0 && ogg_stream_packetout(&trial, &packet) == 1 &&
-                th_decode_headerin(&m_info, &m_comment, &m_setup, &packet) > 0) {
-                m_stream = trial;
-                m_haveStream = true;
-                headers = 1;
-            } else {
-                ogg_stream_clear(&trial);
-            }
+                ogg_stream_pagein(&m_stream, &page);
+            break;
+        }
+        if (m_haveStream)
+            continue;
+        ogg_stream_state trial;
+        ogg_stream_init(&trial, ogg_page_serialno(&page));
+        if (ogg_stream_pagein(&trial, &page) == 0 && ogg_stream_packetout(&trial, &packet) == 1 &&
+            th_decode_headerin(&m_info, &m_comment, &m_setup, &packet) > 0) {
+            m_stream = trial;
+            m_haveStream = true;
+            headers = 1;
+        } else {
+            ogg_stream_clear(&trial);
         }
     }
     if (!m_haveStream) {
@@ -244,7 +220,7 @@ bool CTheoraStream::Restart()
         return false;
     th_decode_free(m_decoder);
     m_decoder = th_decode_alloc(&m_info, m_setup);
-    ogg_sync_reset(&m_sync);
+    m_pages.Reset();
     ogg_stream_reset(&m_stream);
     m_source.Seek(0);
     if (m_rewound)
@@ -270,20 +246,13 @@ uint32_t CTheoraStream::ScanLastPage(int64_t& frameIndex)
                 break;
             have += got;
         }
-        ogg_sync_state sync;
-        ogg_sync_init(&sync);
-        char* buffer = ogg_sync_buffer(&sync, long(have));
-        if (buffer && have) {
-            std::memcpy(buffer, window.data(), have);
-            ogg_sync_wrote(&sync, long(have));
-        }
+        COggPages pages;
+        pages.Feed(window.data(), size_t(have));
         ogg_page page;
-        int got;
-        while ((got = ogg_sync_pageout(&sync, &page)) != 0) {
-            if (got > 0 && ogg_page_serialno(&page) == serial && ogg_page_granulepos(&page) >= 0)
+        while (pages.Next(page)) {
+            if (ogg_page_serialno(&page) == serial && ogg_page_granulepos(&page) >= 0)
                 frameIndex = th_granule_frame(m_decoder, ogg_page_granulepos(&page));
         }
-        ogg_sync_clear(&sync);
         if (length == size)
             break;
     }

@@ -3,6 +3,7 @@
 // frame, a rewind to the first frame, and the time of the stream's last page near the end of the file.
 // Streams of other kinds in the same file are skipped, or handed page by page to an observer.
 
+#include "platform/OggPages.h"
 #include "platform/VideoKit.h"
 
 #include <ogg/ogg.h>
@@ -59,7 +60,8 @@ public:
     int Height() const override { return int(m_info.pic_height); }
 
 private:
-    bool ReadChunk();
+    // The next page of the file, whatever its stream; false at the end of the data.
+    bool ReadPage(ogg_page& page);
     // Takes the next complete page into the stream; false at the end of the data.
     bool PumpPage();
     void TakePage(ogg_page& page);
@@ -69,7 +71,7 @@ private:
     uint32_t m_chunk = kMaxChunk;
     std::function<void(ogg_page&)> m_observer;
     std::function<void()> m_rewound;
-    ogg_sync_state m_sync;
+    COggPages m_pages;
     ogg_stream_state m_stream;
     bool m_haveStream = false;
     th_info m_info;

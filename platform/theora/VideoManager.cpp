@@ -1,6 +1,6 @@
 #include "platform/theora/VideoManager.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "platform/theora/VideoClip.h"
 
 #include <algorithm>

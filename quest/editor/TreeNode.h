@@ -1,7 +1,7 @@
 #pragma once
 // Something the quest editor shows in its tree: it can be selected there.
 
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 
 namespace qe {
 

@@ -1,8 +1,8 @@
 #include "quest/effects/AlphaEffect.h"
 
-#include "core/GroupTimer.h"
-#include "core/TimeManager.h"
-#include "core/Timer.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/TimeManager.h"
+#include "core/time/Timer.h"
 
 namespace qe {
 

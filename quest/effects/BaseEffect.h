@@ -1,7 +1,7 @@
 #pragma once
 // A running scene effect: updated once per frame until it reports that it has finished.
 
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,12 +1,12 @@
 #include "quest/objects/Area.h"
 
-#include "core/SettingReaders.h"
-#include "core/SettingsGroup.h"
-#include "core/XmlElement.h"
 #include "core/misc/Geometry.h"
 #include "core/misc/ScopedRenderState.h"
-#include "core/misc/TextFormat.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/SettingReaders.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextFormat.h"
+#include "core/xml/XmlElement.h"
 #include "graphics/Renderer.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // One corner of an area's outline, shared with the editor that drags it.
 
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 #include "core/misc/Vector.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -3,10 +3,10 @@
 // links to its group and scene, the fade factor, the rotated rectangle its hit test uses, the drawing protocol of
 // the game and editor views, and the full and state-only XML forms.
 
-#include "core/String.h"
 #include "core/misc/Color.h"
 #include "core/misc/Poly.h"
 #include "core/misc/Vector.h"
+#include "core/text/String.h"
 #include "quest/editor/TreeNode.h"
 
 #include <boost/intrusive_ptr.hpp>

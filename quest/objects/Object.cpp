@@ -1,9 +1,9 @@
 #include "quest/objects/Object.h"
 
-#include "core/SettingReaders.h"
-#include "core/XmlAttributeWriters.h"
-#include "core/XmlElement.h"
-#include "core/misc/TextFormat.h"
+#include "core/settings/SettingReaders.h"
+#include "core/text/TextFormat.h"
+#include "core/xml/XmlAttributeWriters.h"
+#include "core/xml/XmlElement.h"
 
 #include <cstdio>
 

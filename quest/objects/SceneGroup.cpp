@@ -1,8 +1,8 @@
 #include "quest/objects/SceneGroup.h"
 
-#include "core/SettingsGroup.h"
-#include "core/XmlElement.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/xml/XmlElement.h"
 #include "quest/effects/AlphaEffect.h"
 #include "quest/effects/EffectsList.h"
 #include "quest/objects/SceneObjectFactory.h"

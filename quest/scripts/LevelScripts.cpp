@@ -1,7 +1,7 @@
 #include "quest/scripts/LevelScripts.h"
 
-#include "core/Logger.h"
-#include "core/Settings.h"
+#include "core/diag/Logger.h"
+#include "core/settings/Settings.h"
 #include "gui/Window.h"
 #include "quest/Cursor.h"
 #include "quest/Level.h"

@@ -2,9 +2,9 @@
 
 #include "core/Singleton.h"
 
-#include "core/GroupTimer.h"
-#include "core/Logger.h"
-#include "core/MessageBox.h"
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/time/GroupTimer.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 

@@ -9,7 +9,7 @@ namespace kx::lua {
 class CLua;
 }
 
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "anim/ImageObject.h"
 #include "anim/TextObject.h"
 #include "core/Application.h"
-#include "core/misc/TextFormat.h"
+#include "core/text/TextFormat.h"
 #include "graphics/Renderer.h"
 #include "gui/Platform.h"
 #include "platform/SystemIntegration.h"

@@ -1,7 +1,7 @@
 #include "quest/widgets/MiniGameWidget.h"
 
-#include "core/SettingsGroup.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 
@@ -16,17 +16,19 @@ constexpr unsigned KeyBroadcasts =
     kx::gui::CWidget::BroadcastOnChar | kx::gui::CWidget::BroadcastOnKeyDown | kx::gui::CWidget::BroadcastOnKeyUp;
 } // namespace
 
-CMiniGameWidget::CMiniGameWidget() : CWidget(Id(), 0, KeyBroadcasts) {}
+CMiniGameWidget::CMiniGameWidget() : Forwarding(Id(), 0, KeyBroadcasts) {}
 
 CMiniGameWidget::CMiniGameWidget(const std::u16string& id)
-    : CWidget(Id(std::string_view(kx::misc::ToAnsi(id))), 0, KeyBroadcasts)
+    : Forwarding(Id(std::string_view(kx::misc::ToAnsi(id))), 0, KeyBroadcasts)
 {
 }
 
 void CMiniGameWidget::SetHandlerName(Handler handler, const std::string& name)
 {
-    if (handler >= 0 && handler < HandlerCount)
-        m_handlers[handler] = name;
+    if (handler < 0 || handler >= HandlerCount)
+        return;
+    m_handlers[handler] = name;
+    m_functions[handler] = m_group + name;
 }
 
 const std::string& CMiniGameWidget::GetHandlerName(Handler handler) const
@@ -35,19 +37,36 @@ const std::string& CMiniGameWidget::GetHandlerName(Handler handler) const
     return handler >= 0 && handler < HandlerCount ? m_handlers[handler] : empty;
 }
 
-bool CMiniGameWidget::HasHandler(Handler handler) const
+void CMiniGameWidget::SetGroupScriptName(const std::string& group)
 {
-    // The state may have gone with its level while the widget stayed: the serial tells, not the state itself.
-    return m_lua && !m_handlers[handler].empty();
+    m_group = group;
+    ComposeNames();
 }
 
-template <typename... A>
-bool CMiniGameWidget::CallBool(Handler handler, const A&... arguments)
+void CMiniGameWidget::ComposeNames()
 {
-    if (!HasHandler(handler))
-        return false;
-    const boost::intrusive_ptr<CMiniGameWidget> keep(this);
-    return kxbind::CallLuaFunction<bool>(*m_lua.Get(), FunctionName(handler).c_str(), this, arguments...);
+    for (int handler = 0; handler < HandlerCount; ++handler)
+        m_functions[handler] = m_group + m_handlers[handler];
+}
+
+const char* CMiniGameWidget::FindLuaHandler(Handler handler) const
+{
+    // The state may have gone with its level while the widget stayed: the serial tells, not the state itself.
+    return m_lua && !m_handlers[handler].empty() ? m_functions[handler].c_str() : nullptr;
+}
+
+const char* CMiniGameWidget::FindLuaHandler(kx::gui::CLuaHandlers::Event event) const
+{
+    using Events = kx::gui::CLuaHandlers;
+    static_assert(int(Events::EventChar) == OnCharHandler && int(Events::EventMouseWheel) == OnMouseWheelHandler,
+                  "the input events share their order");
+    if (event <= Events::EventMouseWheel)
+        return FindLuaHandler(Handler(event));
+    if (event == Events::EventChildAction)
+        return FindLuaHandler(OnChildActionHandler);
+    if (event == Events::EventUpdate)
+        return FindLuaHandler(OnUpdateHandler);
+    return nullptr; // no drawing handler
 }
 
 void CMiniGameWidget::SetOnLoadScriptName(const std::string& function, const std::string& luaId)
@@ -75,81 +94,27 @@ void CMiniGameWidget::OnEndGame()
 kx::gui::CBaseWidget::FloatVector CMiniGameWidget::GetPreferredSize() const
 {
     FloatVector base = CWidget::GetPreferredSize();
-    if (!HasHandler(OnPreferredSizeHandler))
+    const char* name = FindLuaHandler(OnPreferredSizeHandler);
+    if (!name)
         return base;
     auto* self = const_cast<CMiniGameWidget*>(this);
-    const FloatVector v =
-        kxbind::CallLuaFunction<FloatVector>(*m_lua.Get(), FunctionName(OnPreferredSizeHandler).c_str(), self);
+    const FloatVector v = kxbind::CallLuaFunction<FloatVector>(*m_lua.Get(), name, self);
     return {std::max(base.X, v.X), std::max(base.Y, v.Y)};
 }
 
 void CMiniGameWidget::OnChildAction(const char* action, kx::gui::CWidget* sender)
 {
-    if (HasHandler(OnChildActionHandler))
-        kxbind::CallLuaFunction<void>(*m_lua.Get(), FunctionName(OnChildActionHandler).c_str(), this, action, sender);
+    Tell(kx::gui::CLuaHandlers::EventChildAction, action, sender);
     CWidget::OnChildAction(action, sender);
 }
 
-bool CMiniGameWidget::OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    return CallBool(OnCharHandler, int(character), keyboardState, keyData, broadcast) ||
-           CWidget::OnChar(character, keyboardState, keyData, broadcast);
-}
-
-bool CMiniGameWidget::OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    return CallBool(OnKeyDownHandler, key, keyboardState, keyData, broadcast) ||
-           CWidget::OnKeyDown(key, keyboardState, keyData, broadcast);
-}
-
-bool CMiniGameWidget::OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast)
-{
-    return CallBool(OnKeyUpHandler, key, keyboardState, keyData, broadcast) ||
-           CWidget::OnKeyUp(key, keyboardState, keyData, broadcast);
-}
-
-bool CMiniGameWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
-{
-    return CallBool(OnMouseMoveHandler, pos, keyboardState, broadcast) ||
-           CWidget::OnMouseMove(pos, keyboardState, broadcast);
-}
-
-bool CMiniGameWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
-{
-    return CallBool(OnMouseDownHandler, pos, int(button), keyboardState, broadcast) ||
-           CWidget::OnMouseDown(pos, button, keyboardState, broadcast);
-}
-
-bool CMiniGameWidget::OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)
-{
-    return CallBool(OnMouseUpHandler, pos, int(button), keyboardState, broadcast) ||
-           CWidget::OnMouseUp(pos, button, keyboardState, broadcast);
-}
-
-bool CMiniGameWidget::OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast)
-{
-    return CallBool(OnDoubleClickHandler, pos, keyboardState, broadcast) ||
-           CWidget::OnDoubleClick(pos, keyboardState, broadcast);
-}
-
-bool CMiniGameWidget::OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast)
-{
-    return CallBool(OnMouseWheelHandler, pos, steps, keyboardState, broadcast) ||
-           CWidget::OnMouseWheel(pos, steps, keyboardState, broadcast);
-}
-
-void CMiniGameWidget::DoUpdate()
-{
-    if (!HasHandler(OnUpdateHandler))
-        return;
-    const boost::intrusive_ptr<CMiniGameWidget> keep(this);
-    kxbind::CallLuaFunction<void>(*m_lua.Get(), FunctionName(OnUpdateHandler).c_str(), this);
-}
+void CMiniGameWidget::DoUpdate() { Tell(kx::gui::CLuaHandlers::EventUpdate); }
 
 void CMiniGameWidget::Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)
 {
     CWidget::Load(group, templates);
-    group.ReadValue("script_name_group", m_group);
+    if (group.ReadValue("script_name_group", m_group))
+        ComposeNames();
     SetOnLoadScriptName(group.GetValue("on_load_script"), group.GetValue("lua"));
 }
 

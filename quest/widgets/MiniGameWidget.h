@@ -3,7 +3,8 @@
 // and the event's handler name, lets Lua answer its preferred size and per-frame update, and reports the end of
 // the game ("end_game") to its parent with a result value.
 
-#include "core/misc/LivePtr.h"
+#include "core/lifetime/LivePtr.h"
+#include "gui/LuaForwarding.h"
 #include "gui/Widget.h"
 
 #include <string>
@@ -14,7 +15,7 @@ class CLua;
 
 namespace kminigames {
 
-class CMiniGameWidget : public kx::gui::CWidget {
+class CMiniGameWidget : public kx::gui::TLuaForwarding<kx::gui::CWidget, CMiniGameWidget> {
 public:
     static constexpr const char* TypeName = "minigame_widget";
     enum Handler : int {
@@ -37,21 +38,13 @@ public:
 
     FloatVector GetPreferredSize() const override;
     void OnChildAction(const char* action, kx::gui::CWidget* sender) override;
-    bool OnChar(uint16_t character, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnKeyUp(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
-    bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
-    bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
-    bool OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
-    bool OnDoubleClick(const IntVector& pos, int keyboardState, bool broadcast) override;
-    bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast) override;
     void Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates) override;
     void DoUpdate() override;
     virtual void SetGameResult(float result) { m_result = result; }
 
     void SetHandlerName(Handler handler, const std::string& name);
     const std::string& GetHandlerName(Handler handler) const;
-    void SetGroupScriptName(const std::string& group) { m_group = group; }
+    void SetGroupScriptName(const std::string& group);
     const std::string& GetGroupScriptName() const { return m_group; }
     // Takes the state registered under luaId unless the one set already has that id, then calls function (when not
     // empty) with this widget.
@@ -65,13 +58,17 @@ public:
     kx::lua::CLua* GetLua() const;
 
 private:
-    // Whether a handler exists to be called: a state and a name.
-    bool HasHandler(Handler handler) const;
-    std::string FunctionName(Handler handler) const { return m_group + m_handlers[handler]; }
-    template <typename... A>
-    bool CallBool(Handler handler, const A&... arguments);
+    friend class kx::gui::TLuaForwarding<kx::gui::CWidget, CMiniGameWidget>;
+    static constexpr kx::gui::LuaAnswer Answer = kx::gui::LuaAnswer::TrueTakes;
+    // The function to call for an event: a state and a handler name make one.
+    const char* FindLuaHandler(kx::gui::CLuaHandlers::Event event) const;
+    const char* FindLuaHandler(Handler handler) const;
+    kx::lua::CLua* GetLuaHost() const { return GetLua(); }
+    // The function names: the script group followed directly by each handler's name.
+    void ComposeNames();
 
     std::string m_handlers[HandlerCount];
+    std::string m_functions[HandlerCount];
     std::string m_group;
     float m_result = 0.0f;
     std::string m_onLoad;

@@ -1,7 +1,7 @@
 #include "quest/widgets/ObjectsBoxWidget.h"
 
-#include "core/SettingsGroup.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 
 #include <algorithm>

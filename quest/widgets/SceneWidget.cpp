@@ -1,7 +1,7 @@
 #include "quest/widgets/SceneWidget.h"
 
-#include "core/SettingsGroup.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
 #include "gui/widgets/ButtonWidget.h"

@@ -1,7 +1,7 @@
 #include "sound/openal/DeviceChangeNotifier.h"
 
-#include "core/Logger.h"
-#include "platform/DefaultAudioDevice.h"
+#include "core/diag/Logger.h"
+#include "sound/openal/DefaultAudioDeviceWatcher.h"
 
 namespace kx::sound {
 
@@ -27,9 +27,9 @@ void DeviceChangeNotifier::Watch(bool watch)
     }
     if (m_watcher)
         return;
-    m_watcher = std::make_unique<platform::CDefaultAudioDeviceWatcher>(
-        [this](const std::string& id) { OnDefaultDeviceChanged(id); }, 1000,
-        platform::CDefaultAudioDeviceWatcher::IdSource(), [this] { OnPoll(); });
+    m_watcher = std::make_unique<CDefaultAudioDeviceWatcher>(
+        [this](const std::string& id) { OnDefaultDeviceChanged(id); }, 1000, CDefaultAudioDeviceWatcher::IdSource(),
+        [this] { OnPoll(); });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lastDefaultId = m_watcher->GetInitialId();
 }

@@ -6,11 +6,9 @@
 #include <mutex>
 #include <string>
 
-namespace kx::platform {
-class CDefaultAudioDeviceWatcher;
-}
-
 namespace kx::sound {
+
+class CDefaultAudioDeviceWatcher;
 
 class DeviceChangeNotifier {
 public:
@@ -44,7 +42,7 @@ private:
     std::atomic<bool> m_deviceMissing{false};
     std::string m_lastDefaultId;
     std::mutex m_mutex;
-    std::unique_ptr<platform::CDefaultAudioDeviceWatcher> m_watcher;
+    std::unique_ptr<CDefaultAudioDeviceWatcher> m_watcher;
 };
 
 } // namespace kx::sound

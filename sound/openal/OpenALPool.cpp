@@ -1,6 +1,6 @@
 #include "sound/openal/OpenALPool.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "sound/SoundMessages.h"
 #include "sound/openal/ALCheck.h"
 #include "sound/openal/DeviceChangeNotifier.h"

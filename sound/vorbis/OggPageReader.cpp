@@ -1,6 +1,6 @@
 #include "sound/vorbis/OggPageReader.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,21 +10,16 @@ namespace kx::sound {
 COggPageReader::COggPageReader(uint32_t feedSize) : m_feedSize(feedSize ? feedSize : 1)
 {
     ogg_stream_init(&m_stream, 0);
-    ogg_sync_init(&m_sync);
 }
 
-COggPageReader::~COggPageReader()
-{
-    ogg_sync_clear(&m_sync);
-    ogg_stream_clear(&m_stream);
-}
+COggPageReader::~COggPageReader() { ogg_stream_clear(&m_stream); }
 
 void COggPageReader::Attach(const uint8_t* data, uint32_t size, int serial)
 {
     Detach();
     ogg_stream_clear(&m_stream);
     ogg_stream_init(&m_stream, serial);
-    ogg_sync_reset(&m_sync);
+    m_pages.Reset();
     m_page = {};
     m_serialUnknown = serial == -1;
     m_data = data;
@@ -37,7 +32,7 @@ void COggPageReader::Detach()
 {
     if (!m_data)
         return;
-    ogg_sync_reset(&m_sync);
+    m_pages.Reset();
     ogg_stream_reset(&m_stream);
     m_data = nullptr;
     m_size = 0;
@@ -50,7 +45,7 @@ bool COggPageReader::SetPosition(uint32_t offset)
     if (!m_data || offset > m_size)
         return false;
     m_position = offset;
-    ogg_sync_reset(&m_sync);
+    m_pages.Reset();
     m_allFed = false;
     return true;
 }
@@ -61,24 +56,15 @@ bool COggPageReader::NextPage()
 {
     if (!m_data)
         return false;
-    for (;;) {
-        const int result = ogg_sync_pageout(&m_sync, &m_page);
-        if (result == 1)
-            return true;
-        if (result < 0)
-            continue; // bytes skipped to regain sync
-        if (m_position >= m_size)
-            break;
-        const uint32_t count = std::min(m_feedSize, m_size - m_position);
-        char* buffer = ogg_sync_buffer(&m_sync, long(count));
-        if (!buffer)
-            break;
+    const bool got = m_pages.Next(m_page, m_feedSize, [this](char* buffer, uint32_t capacity) {
+        const uint32_t count = std::min(capacity, m_size - m_position);
         std::memcpy(buffer, m_data + m_position, count);
-        ogg_sync_wrote(&m_sync, long(count));
         m_position += count;
-    }
-    m_allFed = true;
-    return false;
+        return count;
+    });
+    if (!got)
+        m_allFed = true;
+    return got;
 }
 
 bool COggPageReader::NextPacket(ogg_packet& packet)

@@ -2,6 +2,8 @@
 // Ogg pages and packets framed straight out of a memory block that someone else owns, a few kilobytes
 // at a time, for one logical stream.
 
+#include "platform/OggPages.h"
+
 #include <ogg/ogg.h>
 
 #include <cstdint>
@@ -35,7 +37,7 @@ public:
 
 private:
     ogg_stream_state m_stream{};
-    ogg_sync_state m_sync{};
+    platform::COggPages m_pages;
     ogg_page m_page{};
     const uint8_t* m_data = nullptr;
     uint32_t m_size = 0;

@@ -1,6 +1,6 @@
 #include "sound/vorbis/OggStream.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "sound/SoundMessages.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // One Ogg Vorbis sound file of the virtual file system decoded on demand into interleaved signed 16-bit
 // PCM: read, rewind, seek to a time and measure the duration. Mono and stereo only.
 
-#include "core/ContentFile.h"
+#include "core/files/ContentFile.h"
 #include "sound/vorbis/OggPageReader.h"
 
 #include <vorbis/codec.h>

@@ -3,7 +3,7 @@
 
 #include "ClipFixtures.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 
 #include <gtest/gtest.h>
 

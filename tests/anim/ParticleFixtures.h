@@ -4,7 +4,7 @@
 
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "tests/support/TextureFixtures.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "anim/Clip.h"
 #include "anim/particles/ParticleObject.h"
-#include "core/Timer.h"
+#include "core/time/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "ParticleFixtures.h"
 
-#include "core/Timer.h"
 #include "core/misc/Random.h"
+#include "core/time/Timer.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "anim/Clip.h"
 #include "anim/TextObject.h"
 #include "anim/particles/ParticleObject.h"
-#include "core/ResourceDeclarations.h"
+#include "core/settings/ResourceDeclarations.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"

@@ -3,7 +3,7 @@
 
 #include "ParticleFixtures.h"
 
-#include "core/misc/NumberText.h"
+#include "core/text/NumberText.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "anim/Clip.h"
 #include "anim/TextObject.h"
-#include "core/PackFileSystem.h"
-#include "core/StringTable.h"
+#include "core/files/PackFileSystem.h"
+#include "core/text/StringTable.h"
 #include "tests/gui/LabelFont.h"
 
 #include <gtest/gtest.h>

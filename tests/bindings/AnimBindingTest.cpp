@@ -3,7 +3,7 @@
 
 #include "anim/Clip.h"
 #include "bindings/misc/MiscBinder.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "script/Lua.h"
 #include "tests/anim/ClipFixtures.h"
 

@@ -1,7 +1,7 @@
 // kx.diag.message as scripts use it: boxes reach the platform's box unless suppressed.
 
 #include "bindings/diag/DiagBinder.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "script/Lua.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The video classes as scripts see them in kx.graphics: made, loaded, driven and drawn from Lua.
 
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 #include "tests/support/TextureFixtures.h"

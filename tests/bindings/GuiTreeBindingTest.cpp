@@ -2,7 +2,7 @@
 // with the tree and the nodes as scripts see them; a failing handler refuses.
 
 #include "bindings/gui/GuiBinder.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "gui/editor/TreeWidget.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"

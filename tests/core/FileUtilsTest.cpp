@@ -1,5 +1,5 @@
-#include "core/FileUtils.h"
-#include "core/FileFunctions.h"
+#include "core/files/FileUtils.h"
+#include "core/files/FileFunctions.h"
 
 #include "tests/core/FilesTestUtil.h"
 

@@ -2,7 +2,7 @@
 // Helpers for the file, pack and string-table tests: a scratch folder that is also the working directory,
 // and a log captured into a file.
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/FrameTiming.h"
+#include "core/time/FrameTiming.h"
 
 #include <gtest/gtest.h>
 

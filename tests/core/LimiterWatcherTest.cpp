@@ -1,5 +1,5 @@
-#include "core/FileWatcher.h"
-#include "core/FrameLimiter.h"
+#include "core/files/FileWatcher.h"
+#include "core/time/FrameLimiter.h"
 
 #include "tests/core/FilesTestUtil.h"
 

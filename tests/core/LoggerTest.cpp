@@ -1,4 +1,4 @@
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include "tests/support/core/LogCapture.h"
 

@@ -1,6 +1,6 @@
-#include "core/PackFileSystem.h"
-#include "core/FileFunctions.h"
-#include "core/MappedFiles.h"
+#include "core/files/PackFileSystem.h"
+#include "core/files/FileFunctions.h"
+#include "core/files/MappedFiles.h"
 
 #include "tests/core/FilesTestUtil.h"
 #include "tests/core/PackWriter.h"

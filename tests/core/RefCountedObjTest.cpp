@@ -1,4 +1,4 @@
-#include "core/misc/RefCountedObj.h"
+#include "core/lifetime/RefCountedObj.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <gtest/gtest.h>

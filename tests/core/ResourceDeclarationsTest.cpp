@@ -1,8 +1,8 @@
 // Resource declarations: the group tree read from declaration documents, and the resource manager that loads
 // a group's declarations by id.
 
-#include "core/ResourceDeclarations.h"
-#include "core/ResourceManager.h"
+#include "core/settings/ResourceDeclarations.h"
+#include "core/settings/ResourceManager.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Files the engine writes: owner-only, never through a link, and a failed write leaves the old file whole.
-#include "core/SafeFile.h"
-#include "core/Logger.h"
-#include "core/XmlWriter.h"
+#include "core/files/SafeFile.h"
+#include "core/diag/Logger.h"
+#include "core/xml/XmlWriter.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Typed readers of setting values, the attribute writers that write them back, and the matrix inverse.
-#include "core/SettingReaders.h"
-#include "core/Settings.h"
-#include "core/XmlAttributeWriters.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/settings/SettingReaders.h"
 #include "core/misc/ClampValue.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlAttributeWriters.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

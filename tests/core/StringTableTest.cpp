@@ -1,7 +1,7 @@
-#include "core/StringTable.h"
-#include "core/LocalString.h"
-#include "core/MessageBox.h"
-#include "core/PackFileSystem.h"
+#include "core/text/StringTable.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/PackFileSystem.h"
+#include "core/text/LocalString.h"
 
 #include "tests/core/FilesTestUtil.h"
 

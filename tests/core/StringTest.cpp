@@ -1,4 +1,4 @@
-#include "core/String.h"
+#include "core/text/String.h"
 #include "core/misc/InternedString.h"
 
 #include <gtest/gtest.h>

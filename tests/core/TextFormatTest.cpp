@@ -1,4 +1,4 @@
-#include "core/misc/TextFormat.h"
+#include "core/text/TextFormat.h"
 #include "core/misc/Color.h"
 
 #include <gtest/gtest.h>

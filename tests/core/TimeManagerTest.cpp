@@ -1,4 +1,4 @@
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/misc/XmlReader.h"
+#include "core/xml/XmlReader.h"
 
 #include "tests/support/core/LogCapture.h"
 

@@ -1,6 +1,6 @@
-#include "core/XmlWriter.h"
-#include "core/FileUtils.h"
-#include "core/XmlElement.h"
+#include "core/xml/XmlWriter.h"
+#include "core/files/FileUtils.h"
+#include "core/xml/XmlElement.h"
 
 #include "tests/core/FilesTestUtil.h"
 

@@ -1,7 +1,7 @@
 // The "ach_stats" element of a profile.
-#include "core/Settings.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "game/player/profiles/ProfileAchievementsStats.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the game-layer tests: a saves folder in a scratch directory and the checksummed pair in it.
 
-#include "core/FileFunctions.h"
-#include "core/FileUtils.h"
+#include "core/files/FileFunctions.h"
+#include "core/files/FileUtils.h"
 #include "tests/core/FilesTestUtil.h"
 
 #include <cstdio>

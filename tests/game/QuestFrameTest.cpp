@@ -4,9 +4,9 @@
 
 #include "game/quest/QuestFrame.h"
 #include "bindings/Bindings.h"
-#include "core/MessageBox.h"
-#include "core/Settings.h"
-#include "core/misc/LiveObject.h"
+#include "core/diag/MessageBox.h"
+#include "core/lifetime/LiveObject.h"
+#include "core/settings/Settings.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"

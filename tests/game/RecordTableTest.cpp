@@ -1,6 +1,6 @@
 // Placing scores in the record table.
 #include "game/player/records/RecordTable.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "game/player/profiles/Profile.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A recording stand-in for the audio manager and a hand-driven game clock, for the music and ambient tests.
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "game/sound/GameAudio.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // Music tracks against a recording audio manager and a hand-driven clock.
 #include "game/sound/TrackManager.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "tests/game/RecordingAudio.h"
 
 #include <gtest/gtest.h>

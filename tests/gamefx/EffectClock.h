@@ -2,8 +2,8 @@
 // An injected clock for the game's effects: a time manager of the test's own whose updates publish the frame
 // time the effects read, and a settings tree the effects read instead of the application's.
 
-#include "core/Settings.h"
-#include "core/TimeManager.h"
+#include "core/settings/Settings.h"
+#include "core/time/TimeManager.h"
 #include "game/effects/EffectSettings.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "TextFixtures.h"
 #include "tests/support/TextureFixtures.h"
 
-#include "core/MessageBox.h"
-#include "core/ResourceDeclarations.h"
+#include "core/diag/MessageBox.h"
+#include "core/settings/ResourceDeclarations.h"
 #include "graphics/text/FontCompiler.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"

@@ -1,6 +1,6 @@
 #include "graphics/device/PixelShader.h"
-#include "core/ContentFile.h"
-#include "core/PackFileSystem.h"
+#include "core/files/ContentFile.h"
+#include "core/files/PackFileSystem.h"
 #include "graphics/device/DeviceBatcher.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "platform/ShaderCompiler.h"

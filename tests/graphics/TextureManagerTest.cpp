@@ -1,7 +1,7 @@
 #include "tests/support/TextureFixtures.h"
 
-#include "core/ContentFile.h"
-#include "core/PackFileSystem.h"
+#include "core/files/ContentFile.h"
+#include "core/files/PackFileSystem.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

@@ -4,7 +4,7 @@
 #include "GuiProbes.h"
 #include "RenderFixture.h"
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/device/RenderStateStack.h"

@@ -3,7 +3,7 @@
 
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/misc/MiscBinder.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "gui/WidgetFactory.h"
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/KeyPointWidget.h"

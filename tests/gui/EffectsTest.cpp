@@ -3,7 +3,7 @@
 
 #include "GuiXml.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "gui/effects/ColorChangeEffect.h"
 #include "gui/effects/FlagsChangeEffect.h"
 #include "gui/effects/PositionChangeEffect.h"

@@ -3,7 +3,7 @@
 
 #include "FormsFixture.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"

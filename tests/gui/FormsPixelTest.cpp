@@ -5,7 +5,7 @@
 #include "FormsFixture.h"
 
 #include "anim/ClipsLoader.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "gui/BaseWindow.h"
 #include "gui/widgets/ClipWidget.h"
 #include "gui/widgets/ComboBoxWidget.h"

@@ -4,7 +4,7 @@
 
 #include "LabelFont.h"
 
-#include "core/ResourceDeclarations.h"
+#include "core/settings/ResourceDeclarations.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

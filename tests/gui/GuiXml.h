@@ -2,7 +2,7 @@
 // Screens built from XML text for the toolkit tests, and the widget types the tests register beside the
 // toolkit's own: a plain widget, one with a preferred size, and one that refuses widths above 50.
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/BaseWindow.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"

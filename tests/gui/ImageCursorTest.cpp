@@ -2,10 +2,10 @@
 
 #include "tests/support/TextureFixtures.h"
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
-#include "graphics/imagelib/Image.h"
+#include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

@@ -3,8 +3,8 @@
 
 #include "GuiProbes.h"
 
-#include "core/MessageBox.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/MessageBox.h"
+#include "core/text/TextConversion.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"

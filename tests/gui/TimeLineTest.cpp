@@ -1,7 +1,7 @@
 // The time line: its layout, frame and time mappings, scrolling, animation bars with key points and spans
 // (insert, split, merge, drag limits, group moves), the time scale and what reaches the parent.
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 #include "gui/WidgetFactory.h"
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/AnimationWidget.h"

@@ -2,7 +2,7 @@
 
 #include "GuiProbes.h"
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/Effect.h"
 
 #include <gtest/gtest.h>

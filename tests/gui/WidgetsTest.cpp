@@ -7,8 +7,8 @@
 #include "LabelFont.h"
 #include "RenderFixture.h"
 
-#include "core/ResourceDeclarations.h"
-#include "core/TimeManager.h"
+#include "core/settings/ResourceDeclarations.h"
+#include "core/time/TimeManager.h"
 #include "graphics/text/FontManager.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureDeclarations.h"

@@ -3,7 +3,7 @@
 // events through the widget manager, the modifier keys held, and a nested loop for DoModal that runs frames
 // until the modal run ends.
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "gui/BaseWidget.h"
 #include "gui/Platform.h"
 #include "gui/WidgetFactory.h"

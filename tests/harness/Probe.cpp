@@ -4,8 +4,8 @@
 #include "script/Bind.h"
 #include "tests/harness/TestLua.h"
 
+#include "core/lifetime/RefCountedObj.h"
 #include "core/misc/GenericIterator.h"
-#include "core/misc/RefCountedObj.h"
 
 #include <boost/intrusive_ptr.hpp>
 

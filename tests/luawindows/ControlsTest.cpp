@@ -541,4 +541,27 @@ TEST_F(LuaDrawTest, ADrawHandlerReturningTrueReplacesTheBaseDrawingUnlessItCalls
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
+// A window's draw handler runs before the window draws itself, and gets it read-only as a Lua widget's does:
+// drawing does not change it.
+TEST_F(LuaDrawTest, AWindowsDrawHandlerRunsFirstWithTheWindowReadOnly)
+{
+    ASSERT_TRUE(lua.Run("Framed = { calls = 0 } "
+                        "function Framed.DoDraw(w, r) Framed.calls = Framed.calls + 1 "
+                        "  Framed.type = __get_typeex(w) Framed.drag = w.IsCanDrag() w.SetCanDrag(false) end"));
+    boost::intrusive_ptr<gui::CWindow> window(new gui::CWindow());
+    window->SetSize(50, 50);
+    window->SetLua(lua::CLua::GetLua("ui"));
+    window->SetOverloadTable("Framed");
+    boost::intrusive_ptr<CCountingWidget> child(new CCountingWidget);
+    window->AddWidget(child);
+    Frame([&] { window->Draw(renderer.get()); });
+    EXPECT_EQ(lua.Global("Framed.calls"), "1");
+    EXPECT_EQ(child->draws, 1);
+    EXPECT_EQ(lua.Global("Framed.type"), "kx.gui.CWindow const");
+    EXPECT_EQ(lua.Global("Framed.drag"), "true") << "const methods are there";
+    ASSERT_EQ(lua.reports.size(), 1u);
+    EXPECT_NE(lua.reports[0].find("SetCanDrag const"), std::string::npos) << lua.reports[0];
+    EXPECT_TRUE(window->IsCanDrag());
+}
+
 } // namespace

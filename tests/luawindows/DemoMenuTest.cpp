@@ -3,7 +3,7 @@
 
 #include "LuaWindowFixture.h"
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/LabelWidget.h"
 #include "gui/widgets/ProgressBarWidget.h"

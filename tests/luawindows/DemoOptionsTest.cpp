@@ -5,8 +5,8 @@
 #include "tests/gui/GuiAssets.h"
 
 #include "bindings/game/GameBinder.h"
-#include "core/Settings.h"
-#include "core/misc/TextConversion.h"
+#include "core/settings/Settings.h"
+#include "core/text/TextConversion.h"
 #include "game/player/PlayerData.h"
 #include "game/player/options/GameOptions.h"
 #include "game/player/profiles/ProfileManager.h"

@@ -2,8 +2,8 @@
 // A Lua host with the engine's script API ("ui"), the sounds the widgets played, widgets made from XML, and
 // textures of a given size without pixels, for the window and widget tests.
 
-#include "core/TimeManager.h"
-#include "graphics/imagelib/Image.h"
+#include "core/time/TimeManager.h"
+#include "graphics/texture/Image.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "gui/WidgetManager.h"

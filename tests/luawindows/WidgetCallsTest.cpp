@@ -4,7 +4,7 @@
 
 #include "LuaWindowFixture.h"
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"
 #include "gui/widgets/EditWidget.h"

@@ -7,8 +7,8 @@
 #include "tests/support/TextureFixtures.h"
 
 #include "anim/ClipsLoader.h"
-#include "core/GroupTimer.h"
-#include "core/TimeManager.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/TimeManager.h"
 #include "graphics/device/Direct3DDevice.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"

@@ -2,8 +2,8 @@
 // went; the thread manager and a mini-game widget whose Lua state went with its level; widget effects whose
 // timer group went first. Each read freed memory before.
 
-#include "core/MessageBox.h"
-#include "core/TimeManager.h"
+#include "core/diag/MessageBox.h"
+#include "core/time/TimeManager.h"
 #include "gui/Widget.h"
 #include "gui/effects/ColorChangeEffect.h"
 #include "gui/effects/EffectTimer.h"

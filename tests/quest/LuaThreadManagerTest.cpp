@@ -1,8 +1,8 @@
 #include "tests/support/core/LogCapture.h"
 
-#include "core/GroupTimer.h"
-#include "core/MessageBox.h"
-#include "core/TimeManager.h"
+#include "core/diag/MessageBox.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/TimeManager.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"

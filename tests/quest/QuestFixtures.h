@@ -1,9 +1,9 @@
 #pragma once
 // Small builders of scene things for the quest tests.
 
-#include "core/Settings.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/ImageObject.h"
 #include "quest/objects/SceneGroup.h"

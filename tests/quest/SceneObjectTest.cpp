@@ -1,8 +1,8 @@
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/TextureFixtures.h"
 
-#include "core/GroupTimer.h"
-#include "core/TimeManager.h"
+#include "core/time/GroupTimer.h"
+#include "core/time/TimeManager.h"
 #include "quest/Cursor.h"
 #include "quest/ObjectsBox.h"
 #include "quest/Scene.h"

@@ -7,7 +7,7 @@
 #include "tests/questflow/QuestFlowFixtures.h"
 
 #include "bindings/quest/QuestBinder.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "gui/WidgetFactory.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/QuestData.h"

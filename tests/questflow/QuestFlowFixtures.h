@@ -2,7 +2,7 @@
 // The quest fixture of these tests, read from tests/questflow/data, and a working folder that holds the quest
 // files a test writes.
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

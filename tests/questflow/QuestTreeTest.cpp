@@ -1,7 +1,7 @@
 #include "tests/questflow/QuestFlowFixtures.h"
 #include "tests/support/core/LogCapture.h"
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "quest/Quest.h"
 #include "quest/objects/SceneGroup.h"
 

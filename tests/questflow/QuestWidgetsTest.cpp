@@ -107,6 +107,32 @@ TEST(MiniGameWidget, ForwardsEventsToTheTablesHandlersAndEndsTheGame)
     EXPECT_EQ(lua.reports.back(), "CallLuaFunction: error - can't find function Game.Missing.");
 }
 
+// A mini-game that a script made belongs to the script: forwarding an event to its handler must not take it
+// into a count that frees it at the end of the call while the script still holds it.
+TEST(MiniGameWidget, OneMadeByAScriptOutlivesItsHandlersCalls)
+{
+    kx::test::CRecordingLua lua{qe::LevelLuaName};
+    kx::bindings::BindQuest(lua);
+    ASSERT_TRUE(lua.Run(R"(
+        Game = { moves = 0 }
+        function Game.Move(w, pos) Game.moves = Game.moves + 1 return pos.X > 50 end
+        game = kminigames.CMiniGameWidget()
+        game.SetGroupScriptName("Game.")
+        game.SetOnMouseMoveScriptName("Move")
+        game.SetOnLoadScriptName("", "qe_level")
+        taken = game.OnMouseMove(kx.misc.IntVector(60, 5), 0, false)
+        passed = game.OnMouseMove(kx.misc.IntVector(5, 5), 0, false)
+        game.SetGroupScriptName("Other.")
+        table_name = game.GetLuaTableName()
+        game = nil
+        collectgarbage())"));
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+    EXPECT_EQ(lua.Global("Game.moves"), "2");
+    EXPECT_EQ(lua.Global("taken"), "true");
+    EXPECT_EQ(lua.Global("passed"), "false");
+    EXPECT_EQ(lua.Global("table_name"), "Other");
+}
+
 } // namespace
 
 #include "quest/scripts/QuestFunctions.h"

@@ -1,7 +1,7 @@
 // The one liveness rule: engine objects derived from CLiveObject that scripts hold without owning them are
 // checked on every use; a freed one, or a newcomer at its address, gets the report and acts as nil.
 
-#include "core/misc/LiveObject.h"
+#include "core/lifetime/LiveObject.h"
 #include "script/Bind.h"
 #include "tests/support/script/ReportingLua.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/GameWiring.h"
 #include "bindings/core/CoreBinder.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "game/App.h"
 #include "platform/VirtualKeys.h"
 #include "script/CallLua.h"

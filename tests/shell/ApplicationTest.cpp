@@ -1,6 +1,6 @@
 #include "ShellFakes.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>

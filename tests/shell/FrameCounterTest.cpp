@@ -1,7 +1,7 @@
 // The frame counter's settings: which games show it and with which font.
 
 #include "game/render/FrameCounter.h"
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

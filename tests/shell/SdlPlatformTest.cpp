@@ -1,7 +1,7 @@
 // The SDL platform layer under a real display (Xvfb): loops, message records, clipboard, window and pixels.
 
 #include "core/Application.h"
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "game/render/RendererAdapter.h"
 #include "platform/AudioSystemMessages.h"
 #include "platform/Clipboard.h"

@@ -1,5 +1,5 @@
 #include "platform/posix/SingleInstance.h"
-#include "core/UserFolders.h"
+#include "core/files/UserFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // factory, sized to the design resolution and made the next window; a missing one is reported.
 
 #include "game/screens/StartScreen.h"
-#include "core/Settings.h"
-#include "core/TimeManager.h"
+#include "core/settings/Settings.h"
+#include "core/time/TimeManager.h"
 #include "gui/BaseWindow.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"

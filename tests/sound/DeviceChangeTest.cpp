@@ -1,5 +1,5 @@
 // The default-device notifier's de-duplication and the polling watcher behind it.
-#include "platform/DefaultAudioDevice.h"
+#include "sound/openal/DefaultAudioDeviceWatcher.h"
 #include "sound/openal/DeviceChangeNotifier.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST(DefaultAudioDeviceWatcher, ReportsChangesButNotTheStartingDevice)
     std::mutex mutex;
     std::vector<std::string> reported;
     {
-        kx::platform::CDefaultAudioDeviceWatcher watcher(
+        kx::sound::CDefaultAudioDeviceWatcher watcher(
             [&](const std::string& id) {
                 std::lock_guard<std::mutex> lock(mutex);
                 reported.push_back(id);

@@ -3,7 +3,7 @@
 #include "tests/sound/OggFixtures.h"
 #include "tests/support/core/LogCapture.h"
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/sound/SoundTestBase.h"
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "sound/openal/OpenALChannel.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // An audio manager of its own on OpenAL Soft's null output, a hand-driven game clock and a scratch folder
 // of generated sound files.
 
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/sound/OggFixtures.h"

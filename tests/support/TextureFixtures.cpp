@@ -1,6 +1,6 @@
 #include "tests/support/TextureFixtures.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 #include "graphics/texture/NameImage.h"
 
 #include <cstdio>

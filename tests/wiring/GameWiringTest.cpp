@@ -3,7 +3,7 @@
 // clicks a widget added to it, the widget opens a modal child that runs the nested loop, and the custom cursor is
 // drawn at the pointer.
 #include "app/GameWiring.h"
-#include "core/misc/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "game/App.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetManager.h"

@@ -2,7 +2,7 @@
 // then the loading with its progress clip fading out, then the story clip, then the scripts' "Run", called once,
 // and the start screen.
 #include "app/GameWiring.h"
-#include "core/FileWatcher.h"
+#include "core/files/FileWatcher.h"
 #include "game/App.h"
 #include "game/loading/LoadWindow.h"
 #include "game/widgets/Branch.h"

@@ -6,29 +6,29 @@
 
 namespace kxbind::i {
 
-NamespaceDeclaration* DeclareAnimation()
+void DeclareAnimation(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* anim = kxbind::CHost::CreateNamespaceDeclaration("anim");
-    anim->AddClass(DeclareClipObject("CClipObject"));
+    DeclareClipObject(*anim);
     NamespaceDeclaration* clipObject = kxbind::CHost::CreateNamespaceDeclaration("CClipObject");
-    clipObject->AddClass(DeclareLoadPathHelper("LoadPathHelper"));
+    DeclareLoadPathHelper(*clipObject);
     anim->AddNamespace(clipObject);
 
-    anim->AddClass(DeclareImageObject("CImageObject"));
+    DeclareImageObject(*anim);
     NamespaceDeclaration* image = kxbind::CHost::CreateNamespaceDeclaration("CImageObject");
     DeclareImageObjectFunctions(*image);
     anim->AddNamespace(image);
 
-    anim->AddClass(DeclareClipViewObject("CClipViewObject"));
+    DeclareClipViewObject(*anim);
     NamespaceDeclaration* view = kxbind::CHost::CreateNamespaceDeclaration("CClipViewObject");
     DeclareClipViewObjectFunctions(*view);
     anim->AddNamespace(view);
 
-    anim->AddClass(DeclareClip("CClip"));
+    DeclareClip(*anim);
     NamespaceDeclaration* clip = kxbind::CHost::CreateNamespaceDeclaration("CClip");
     DeclareClipFunctions(*clip);
     anim->AddNamespace(clip);
-    return anim;
+    scope.AddNamespace(anim);
 }
 
 } // namespace kxbind::i

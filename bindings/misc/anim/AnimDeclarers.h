@@ -3,20 +3,19 @@
 
 namespace kxbind::i {
 
-class GenericClass;
 class NamespaceDeclaration;
 
-GenericClass* DeclareClipObject(const char* name);
-GenericClass* DeclareLoadPathHelper(const char* name);
-GenericClass* DeclareImageObject(const char* name);
-GenericClass* DeclareClipViewObject(const char* name);
-GenericClass* DeclareClip(const char* name);
+void DeclareClipObject(NamespaceDeclaration& scope);
+void DeclareLoadPathHelper(NamespaceDeclaration& scope);
+void DeclareImageObject(NamespaceDeclaration& scope);
+void DeclareClipViewObject(NamespaceDeclaration& scope);
+void DeclareClip(NamespaceDeclaration& scope);
 // The class-scoped functions: GetClassType of the two object kinds and CClip.ReloadClips.
 void DeclareImageObjectFunctions(NamespaceDeclaration& scope);
 void DeclareClipViewObjectFunctions(NamespaceDeclaration& scope);
 void DeclareClipFunctions(NamespaceDeclaration& scope);
 
 // The namespace "anim", merged first into kx.misc.
-NamespaceDeclaration* DeclareAnimation();
+void DeclareAnimation(NamespaceDeclaration& scope);
 
 } // namespace kxbind::i

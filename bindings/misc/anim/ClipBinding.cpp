@@ -29,9 +29,9 @@ void ReloadClips() {}
 
 } // namespace
 
-GenericClass* DeclareClip(const char* name)
+void DeclareClip(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CClip> cls(name);
+    ClassDeclaration<CClip> cls("CClip");
     cls.Ctor<>()
         .Ctor<const CClip&>(nullptr, true)
         .Constants(kFlips)
@@ -56,7 +56,7 @@ GenericClass* DeclareClip(const char* name)
         .Function("FindObject", &FindObject)
         .Function("Load", &Load)
         .Function("Load", &LoadAndReset);
-    return cls;
+    scope.AddClass(cls);
 }
 
 void DeclareClipFunctions(NamespaceDeclaration& scope)

@@ -34,9 +34,9 @@ void SetAnimationDirection(CClipObject& o, CClipObject::AnimationDirections dire
 
 } // namespace
 
-GenericClass* DeclareClipObject(const char* name)
+void DeclareClipObject(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CClipObject> cls(name);
+    ClassDeclaration<CClipObject> cls("CClipObject");
     cls.Method("Play", &CClipObject::Play)
         .Method("Pause", &CClipObject::Pause)
         .Method("Stop", &CClipObject::Stop)
@@ -89,9 +89,12 @@ GenericClass* DeclareClipObject(const char* name)
         .Method("GetResourceId", &CClipObject::GetResourceId)
         .Method("DisableSounds", &CClipObject::DisableSounds)
         .Method("StopAllSounds", &CClipObject::StopAllSounds);
-    return cls;
+    scope.AddClass(cls);
 }
 
-GenericClass* DeclareLoadPathHelper(const char* name) { return ClassDeclaration<CClipObject::LoadPathHelper>(name); }
+void DeclareLoadPathHelper(NamespaceDeclaration& scope)
+{
+    scope.AddClass(ClassDeclaration<CClipObject::LoadPathHelper>("LoadPathHelper"));
+}
 
 } // namespace kxbind::i

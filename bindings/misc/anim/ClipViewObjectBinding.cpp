@@ -15,15 +15,15 @@ void SetClip(CClipViewObject& o, const ClipId& id) { o.SetClip(id); }
 
 } // namespace
 
-GenericClass* DeclareClipViewObject(const char* name)
+void DeclareClipViewObject(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CClipViewObject> cls(name);
+    ClassDeclaration<CClipViewObject> cls("CClipViewObject");
     cls.Base<kx::misc::anim::CClipObject>()
         .Ctor<>()
         .Ctor<const ClipId&>()
         .Function("SetClip", &SetClip)
         .Method("GetClipId", &CClipViewObject::GetClipId);
-    return cls;
+    scope.AddClass(cls);
 }
 
 void DeclareClipViewObjectFunctions(NamespaceDeclaration& scope)

@@ -15,15 +15,15 @@ void SetImage(CImageObject& o, kxbind::i::Text<char> id) { o.SetImage(id.data); 
 
 } // namespace
 
-GenericClass* DeclareImageObject(const char* name)
+void DeclareImageObject(NamespaceDeclaration& scope)
 {
-    ClassDeclaration<CImageObject> cls(name);
+    ClassDeclaration<CImageObject> cls("CImageObject");
     cls.Base<kx::misc::anim::CClipObject>()
         .Ctor<>()
         .Ctor<const char*>()
         .Function("SetImage", &SetImage)
         .Method("GetImageId", &CImageObject::GetImageId);
-    return cls;
+    scope.AddClass(cls);
 }
 
 void DeclareImageObjectFunctions(NamespaceDeclaration& scope)

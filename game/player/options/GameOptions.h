@@ -3,7 +3,7 @@
 // custom-cursor switch and difficulty, stored in "options.xml" in the saves folder. Each has a default in
 // "default_options" of the game's constants. Scripts reach the singleton as "g_GameOptions".
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 #include <cstdint>
 #include <map>

@@ -1,11 +1,11 @@
 #include "game/player/profiles/Profile.h"
 
-#include "core/FileUtils.h"
-#include "core/Logger.h"
-#include "core/SettingsGroup.h"
-#include "core/XmlElement.h"
-#include "core/misc/TextConversion.h"
-#include "core/misc/TextFormat.h"
+#include "core/diag/Logger.h"
+#include "core/files/FileUtils.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
+#include "core/text/TextFormat.h"
+#include "core/xml/XmlElement.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "game/player/profiles/ProfileNames.h"
 

@@ -1,9 +1,9 @@
 #include "game/player/profiles/ProfileAchievementsStats.h"
 
-#include "core/SettingsGroup.h"
-#include "core/XmlElement.h"
-#include "core/misc/TextConversion.h"
-#include "core/misc/TextFormat.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/text/TextConversion.h"
+#include "core/text/TextFormat.h"
+#include "core/xml/XmlElement.h"
 
 namespace game {
 

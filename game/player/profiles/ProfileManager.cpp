@@ -2,12 +2,12 @@
 
 #include "core/Singleton.h"
 
-#include "core/FileFunctions.h"
-#include "core/FileUtils.h"
-#include "core/Logger.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
-#include "core/misc/TextConversion.h"
+#include "core/diag/Logger.h"
+#include "core/files/FileFunctions.h"
+#include "core/files/FileUtils.h"
+#include "core/text/TextConversion.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "game/player/options/GameOptions.h"
 #include "game/player/profiles/ProfileNames.h"
 #include "game/player/profiles/SavesFile.h"

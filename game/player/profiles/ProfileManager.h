@@ -2,7 +2,7 @@
 // The player profiles: the list, the current one, and their storage in "saves.xml" with its checksum file in
 // the saves folder. Scripts reach the singleton as "g_ProfileManager"; only their Save call writes.
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "game/player/profiles/Profile.h"
 #include "game/player/profiles/SavesFile.h"
 

@@ -1,10 +1,10 @@
 #include "game/player/profiles/SavesFile.h"
 
-#include "core/FileFunctions.h"
-#include "core/FileUtils.h"
-#include "core/Logger.h"
-#include "core/SafeFile.h"
-#include "core/XmlWriter.h"
+#include "core/diag/Logger.h"
+#include "core/files/FileFunctions.h"
+#include "core/files/FileUtils.h"
+#include "core/files/SafeFile.h"
+#include "core/xml/XmlWriter.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,9 +2,9 @@
 
 #include "core/Singleton.h"
 
-#include "core/FileUtils.h"
-#include "core/StringTable.h"
-#include "core/misc/TextConversion.h"
+#include "core/files/FileUtils.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextConversion.h"
 #include "game/Constants.h"
 #include "game/player/profiles/Profile.h"
 

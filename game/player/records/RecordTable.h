@@ -2,7 +2,7 @@
 // The high-score table: ten entries, best first, kept in memory only. Scripts reach the singleton as
 // "g_RecordTable".
 
-#include "core/SettingsGroup.h"
+#include "core/settings/SettingsGroup.h"
 
 #include <cstdint>
 #include <list>

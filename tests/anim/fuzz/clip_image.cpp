@@ -2,7 +2,7 @@
 // accepted one must load, play and copy without reading outside the image.
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipImage.h"
 #include "anim/ClipImageBuilder.h"
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // accepted one must load into a system that emits, moves and fast-forwards without reading outside its memory.
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
-#include "core/TimeManager.h"
+#include "core/time/TimeManager.h"
 #include "tests/support/core/FuzzScratchFolder.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes as "game.pack": the reader must refuse bad archives and never read outside the file.
-#include "core/PackFileSystem.h"
+#include "core/files/PackFileSystem.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Loads arbitrary bytes as a settings file, then walks, looks up and copies whatever tree came out.
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 
 #include <cstdint>
 #include <vector>

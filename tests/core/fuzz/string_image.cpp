@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as the prepared UTF-16 string image: a bad one must fall back, never be read past.
-#include "core/PackFileSystem.h"
-#include "core/StringTable.h"
+#include "core/files/PackFileSystem.h"
+#include "core/text/StringTable.h"
 
 #include <cstdint>
 #include <cstdio>

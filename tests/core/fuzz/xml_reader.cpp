@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the XML reader; every slice it hands out is read in full so that a slice
 // reaching past the input shows up under AddressSanitizer.
-#include "core/misc/XmlReader.h"
+#include "core/xml/XmlReader.h"
 
 #include <cstdint>
 #include <cstring>

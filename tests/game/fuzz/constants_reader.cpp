@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as "tracks_options" of the game's constants, then prepares and plays the groups for
 // a while: levels stay within 0..1 and the queues stay short whatever the file holds. The same bytes go
 // through the colour and vector readers of setting values.
-#include "core/SettingReaders.h"
-#include "core/Settings.h"
+#include "core/settings/SettingReaders.h"
+#include "core/settings/Settings.h"
 #include "game/sound/TrackManager.h"
 #include "tests/game/RecordingAudio.h"
 

@@ -1,9 +1,9 @@
 // Arbitrary bytes as "options.xml", each profile's options selected and applied into a real audio manager on
 // OpenAL Soft's null output while a sound of each group plays: every gain the mixer gives a channel must be a
 // number from 0 to 1, whatever the file holds.
-#include "core/MessageBox.h"
-#include "core/Settings.h"
-#include "core/TimeManager.h"
+#include "core/diag/MessageBox.h"
+#include "core/settings/Settings.h"
+#include "core/time/TimeManager.h"
 #include "game/player/options/GameOptions.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "sound/AudioManager.h"

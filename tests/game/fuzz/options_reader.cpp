@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as "options.xml": every entry must come out with its values or the defaults.
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "game/player/options/GameOptions.h"
 
 #include <cstdint>

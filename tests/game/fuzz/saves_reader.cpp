@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as "saves.xml". Whatever profiles come out must write a document that reads back
 // to the same profiles: a name, id or variable that breaks the file would lose every profile at the next start.
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "game/player/profiles/ProfileManager.h"
 
 #include <cstdint>

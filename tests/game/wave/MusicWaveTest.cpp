@@ -1,7 +1,7 @@
 // What a player hears of a group switch: two track groups, a low and a high tone, cross-faded through the
 // real audio manager into OpenAL Soft's wave-file writer. The captured file must show the low tone rising,
 // then falling while the high one rises.
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "game/sound/AudioManagerAudio.h"
 #include "game/sound/TrackManager.h"
 #include "tests/sound/SoundTestBase.h"

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as the game's effect groups and up-and-down constants, then runs every window and scene
 // effect on a window shown and hidden in a parent for a few seconds of an injected clock: whatever the numbers
 // (negative, huge, not a number), nothing crashes and flags and colours stay in range.
-#include "core/Settings.h"
-#include "core/TimeManager.h"
+#include "core/settings/Settings.h"
+#include "core/time/TimeManager.h"
 #include "game/effects/DropEffect.h"
 #include "game/effects/EffectRegistry.h"
 #include "game/effects/EffectSettings.h"

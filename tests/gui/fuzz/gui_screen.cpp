@@ -3,8 +3,8 @@
 // input is sent over the whole window; its labels are also measured with a small font, whatever their texts, insets,
 // scales and justifications, and its editor tables and trees are clicked, paged and cleared.
 
-#include "core/MessageBox.h"
-#include "core/Settings.h"
+#include "core/diag/MessageBox.h"
+#include "core/settings/Settings.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontCompiler.h"
 #include "gui/BaseWindow.h"

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a replay file: loading either refuses the file or gives events that play without fault.
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"

@@ -3,8 +3,8 @@
 // widgets; it then takes a round of clicks, drags, wheel turns, keys and updates without fault.
 
 #include "bindings/Bindings.h"
-#include "core/MessageBox.h"
-#include "core/Settings.h"
+#include "core/diag/MessageBox.h"
+#include "core/settings/Settings.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"
 #include "gui/Window.h"

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes as a quest document: every "object", "area" and "group" element is loaded in both forms,
 // hit-tested, cloned and saved again without crashing or reading outside what it holds.
-#include "core/MessageBox.h"
-#include "core/Settings.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/diag/MessageBox.h"
+#include "core/settings/Settings.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/SceneGroup.h"
 #include "quest/objects/SceneObjectFactory.h"

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the quest image reader (bytes that start with the magic word) or, as a quest document,
 // to the builder: an image is used only when the check passes, and every level of a used image is built and
 // walked without reading outside it. A built image always passes the check.
-#include "core/MessageBox.h"
-#include "core/Settings.h"
+#include "core/diag/MessageBox.h"
+#include "core/settings/Settings.h"
 #include "quest/QuestData.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // file and always end.
 #include "sound/vorbis/OggStream.h"
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include <ogg/ogg.h>
 

@@ -2,7 +2,7 @@
 // Fuzz targets that feed files: a scratch game folder with a "properties" folder, made the working directory once
 // per process, with message boxes suppressed.
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "tests/support/core/LogCapture.h"
 
-#include "core/Logger.h"
+#include "core/diag/Logger.h"
 
 #include <fstream>
 #include <iterator>

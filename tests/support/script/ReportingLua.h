@@ -1,7 +1,7 @@
 #pragma once
 // A Lua host that keeps its error reports for the checks, instead of showing and logging them.
 
-#include "core/MessageBox.h"
+#include "core/diag/MessageBox.h"
 #include "script/Lua.h"
 
 #include <cstdarg>

@@ -1,0 +1,269 @@
+#include "core/diag/Logger.h"
+
+#include "core/files/SafeFile.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "core/text/TextConversion.h"
+#include "core/text/TextFormat.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstring>
+
+namespace kx::diag {
+
+namespace {
+
+uint32_t SteadyTickMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+// The signals that end the process with lines still in the buffer (the rest reach the normal shut-down: SDL
+// turns SIGINT and SIGTERM into a quit request).
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[std::size(FatalSignals)];
+
+void OnFatalSignal(int signal)
+{
+    CLogger::Instance().WriteBufferedForSignal();
+    // Whoever handled the signal before (a sanitizer, the default action) still gets it.
+    for (size_t i = 0; i < std::size(FatalSignals); ++i)
+        if (FatalSignals[i] == signal)
+            ::sigaction(signal, &g_previous[i], nullptr);
+    ::raise(signal);
+}
+
+void InstallFatalSignalHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (size_t i = 0; i < std::size(FatalSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = OnFatalSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_NODEFER | SA_ONSTACK;
+            ::sigaction(FatalSignals[i], &action, &g_previous[i]);
+        }
+    });
+}
+
+} // namespace
+
+CLogger& CLogger::Instance()
+{
+    // Never destroyed: threads and static destructors may still log during exit.
+    static CLogger* logger = new CLogger();
+    return *logger;
+}
+
+CLogger::CLogger() : m_tick(SteadyTickMs)
+{
+    // A fork taken while another thread holds the buffer must not leave the child's copy locked for good.
+    ::pthread_atfork([] { Instance().m_mutex.lock(); }, [] { Instance().m_mutex.unlock(); },
+                     [] {
+                         CLogger& self = Instance();
+                         self.m_mutex.unlock();
+                         // The writer thread does not exist in the child; its object is left as it is.
+                         self.m_writer = nullptr;
+                     });
+}
+
+CLogger::~CLogger()
+{
+    Log("log", LogInfo, "log destroyed");
+    Close();
+}
+
+void CLogger::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(SteadyTickMs); }
+
+void CLogger::Open(const std::filesystem::path& path)
+{
+    Close();
+    m_startTick = m_tick();
+    // Owner-only, and never through a link placed under the log's name. The process that holds the log's lock
+    // starts it afresh; another copy of the game (one that is about to find the first running) appends to it
+    // instead of cutting away what the running one has written.
+    const int fd = core::OpenOwnerOnly(path.string(), true);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) != 0)
+        ::lseek(fd, 0, SEEK_END);
+    if (fd < 0)
+        return;
+    InstallFatalSignalHandlers();
+    {
+        std::lock_guard lock(m_mutex);
+        m_used.store(0);
+        m_fd.store(fd);
+        m_stopWriter = false;
+    }
+    m_writerPid = int(::getpid());
+    m_writer = new std::thread([this] { WriterLoop(); });
+    Log("log", LogInfo, "log created");
+}
+
+void CLogger::StopWriter()
+{
+    if (!m_writer)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopWriter = true;
+    }
+    m_wake.notify_all();
+    if (m_writerPid == int(::getpid()) && m_writer->get_id() != std::this_thread::get_id()) {
+        m_writer->join();
+        delete m_writer;
+    }
+    m_writer = nullptr;
+}
+
+void CLogger::WriterLoop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopWriter) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(500));
+        FlushLocked();
+    }
+}
+
+void CLogger::Close()
+{
+    StopWriter();
+    std::lock_guard lock(m_mutex);
+    const int fd = m_fd.load();
+    if (fd < 0)
+        return;
+    FlushLocked();
+    m_fd.store(-1);
+    ::close(fd);
+}
+
+std::string CLogger::Prefix(const char* channel, int level)
+{
+    // Elapsed time since Open, not time of day; the hour field is not wrapped at 24.
+    const uint32_t e = m_tick() - m_startTick;
+    char prefix[160];
+    const int n = std::snprintf(prefix, sizeof prefix, "[%02i:%02i:%02i:%03i][%s][%i]: ", int(e / 3600000),
+                                int((e / 60000) % 60), int((e / 1000) % 60), int(e % 1000), channel, level);
+    return std::string(prefix, n < 0 ? 0 : std::min(size_t(n), sizeof prefix - 1));
+}
+
+void CLogger::FlushLocked()
+{
+    // Taken before writing: a fatal-signal handler that runs meanwhile finds nothing left to write twice.
+    const int fd = m_fd.load();
+    const size_t used = m_used.exchange(0);
+    if (fd >= 0 && used > 0 && !m_dying.load())
+        WriteAll(fd, m_buffer.data(), used);
+}
+
+void CLogger::Append(std::string_view line, int level)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fd.load() < 0)
+        return;
+    if (!m_watchedText.empty() && line.find(m_watchedText) != std::string_view::npos)
+        m_watchedSeen.store(true);
+    size_t used = m_used.load();
+    if (used + line.size() > m_buffer.size()) {
+        FlushLocked();
+        used = 0;
+    }
+    if (line.size() > m_buffer.size()) {
+        WriteAll(m_fd.load(), line.data(), line.size());
+    } else {
+        std::memcpy(m_buffer.data() + used, line.data(), line.size());
+        // Published after the bytes: a signal handler that reads the count finds whole lines before it.
+        m_used.store(used + line.size(), std::memory_order_release);
+    }
+    if (level >= LogWarning)
+        FlushLocked();
+}
+
+void CLogger::WatchFor(std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    m_watchedText = std::move(text);
+    m_watchedSeen.store(false);
+}
+
+void CLogger::WriteBufferedForSignal()
+{
+    // The writer thread may still run while the process ends (a sanitizer takes its time over the report).
+    m_dying.store(true);
+    const int fd = m_fd.load();
+    const size_t used = m_used.exchange(0, std::memory_order_acquire);
+    if (fd >= 0 && used > 0 && used <= m_buffer.size())
+        WriteAll(fd, m_buffer.data(), used);
+}
+
+void CLogger::Log(const char* channel, int level, const char* format, ...)
+{
+    if (!IsOpen())
+        return;
+    std::string line = Prefix(channel, level);
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0) {
+        const size_t start = line.size();
+        line.resize(start + size_t(n) + 1);
+        std::vsnprintf(line.data() + start, size_t(n) + 1, format, args);
+        line.resize(start + size_t(n));
+    }
+    va_end(args);
+    line.push_back('\n');
+    Append(line, level);
+}
+
+void CLogger::LogW(const char* channel, int level, std::u16string_view format, std::span<const misc::FormatArg> args)
+{
+    if (!IsOpen())
+        return;
+    const std::u16string text = misc::FormatWideString(format, args);
+    // No length cap here: the log takes whatever the caller formats.
+    std::string line = Prefix(channel, level);
+    line += misc::WideToUtf8Uncapped(text);
+    line.push_back('\n');
+    Append(line, level);
+}
+
+void CLogger::Write(const char* channel, int level, std::string_view text)
+{
+    if (!IsOpen())
+        return;
+    std::string line = Prefix(channel, level);
+    line += text;
+    line.push_back('\n');
+    Append(line, level);
+}
+
+void CLogger::Flush()
+{
+    std::lock_guard lock(m_mutex);
+    FlushLocked();
+}
+
+} // namespace kx::diag

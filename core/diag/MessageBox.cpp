@@ -1,0 +1,68 @@
+#include "core/diag/MessageBox.h"
+
+#include "core/diag/Logger.h"
+#include "core/text/TextConversion.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace kx::diag {
+
+namespace {
+
+std::atomic<bool> g_suppressed{false};
+std::atomic<MessageBoxHook> g_hook{nullptr};
+
+void ShowBox(const char* caption, const char* text)
+{
+    if (g_suppressed.load())
+        return;
+    MessageBoxHook hook = g_hook.load();
+    if (hook && hook(caption, text))
+        return;
+    // No box could appear (no display, or the system lacks what its boxes need): the player who started the game
+    // from a terminal still reads it there, and nothing waits for a box.
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
+
+void ShowA(const char* caption, const char* text)
+{
+    caption = caption ? caption : "";
+    text = text ? text : "";
+    CLogger::Instance().Log("message", LogInfo, "caption: %s\nmessage: %s", caption, text);
+    CLogger::Instance().Flush();
+    ShowBox(caption, text);
+}
+
+void ShowA(const char* text) { ShowA("Message", text); }
+
+void ShowW(std::u16string_view caption, std::u16string_view text)
+{
+    CLogger::Instance().LogW("message", LogInfo, u"caption: %ls\nmessage: %ls", caption, text);
+    CLogger::Instance().Flush();
+    ShowBox(misc::WideToUtf8(caption).c_str(), misc::WideToUtf8(text).c_str());
+}
+
+void ShowW(std::u16string_view text) { ShowW(u"Message", text); }
+
+void ShowFormatA(const char* caption, const char* format, ...)
+{
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    ShowA(caption, buffer);
+}
+
+void Supress(bool suppress) { g_suppressed.store(suppress); }
+
+bool IsSupressed() { return g_suppressed.load(); }
+
+} // namespace kx::diag

@@ -1,0 +1,110 @@
+#include "core/files/ContentFile.h"
+
+#include "core/files/PackFileSystem.h"
+
+#include <cstring>
+#include <string>
+
+namespace kx::core {
+
+namespace {
+
+CPackFileSystem* g_override = nullptr;
+
+CPackFileSystem& FileSystem() { return g_override ? *g_override : CPackFileSystem::Instance(); }
+
+} // namespace
+
+void CContentFile::UseFileSystem(CPackFileSystem* fileSystem) { g_override = fileSystem; }
+
+CContentFile::CContentFile(CContentFile&& other) noexcept
+    : m_data(other.m_data), m_size(other.m_size), m_source(other.m_source), m_copy(std::move(other.m_copy))
+{
+    other.m_data = nullptr;
+    other.m_size = 0;
+    other.m_source = nullptr;
+}
+
+CContentFile& CContentFile::operator=(CContentFile&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_data = other.m_data;
+        m_size = other.m_size;
+        m_source = other.m_source;
+        m_copy = std::move(other.m_copy);
+        other.m_data = nullptr;
+        other.m_size = 0;
+        other.m_source = nullptr;
+    }
+    return *this;
+}
+
+CContentFile::~CContentFile() { Release(); }
+
+void CContentFile::Release()
+{
+    if (m_source && m_data)
+        m_source->ReleaseFile(m_data);
+    m_source = nullptr;
+    m_copy.reset();
+    m_data = nullptr;
+    m_size = 0;
+}
+
+CContentFile CContentFile::Fetch(std::string_view path, bool aligned) { return Fetch(FileSystem(), path, aligned); }
+
+bool CContentFile::ReadText(std::string_view path, std::string& bytes)
+{
+    const CContentFile file = Fetch(path);
+    if (!file)
+        return false;
+    bytes.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
+    return true;
+}
+
+CContentFile CContentFile::Fetch(CPackFileSystem& fs, std::string_view path, bool aligned)
+{
+    CContentFile file;
+    if (path.empty())
+        return file;
+    size_t size = 0;
+    const uint8_t* bytes = fs.GetFile(std::string(path).c_str(), size);
+    if (!bytes)
+        return file;
+    if (size == 0) {
+        fs.ReleaseFile(bytes);
+        return file;
+    }
+    file.m_size = size;
+    if (aligned && reinterpret_cast<uintptr_t>(bytes) % alignof(uint64_t) != 0) {
+        file.m_copy = std::make_unique_for_overwrite<uint64_t[]>((size + 7) / 8);
+        std::memcpy(file.m_copy.get(), bytes, size);
+        fs.ReleaseFile(bytes);
+        file.m_data = reinterpret_cast<const uint8_t*>(file.m_copy.get());
+    } else {
+        file.m_data = bytes;
+        file.m_source = &fs;
+    }
+    return file;
+}
+
+bool CContentFile::Exists(std::string_view path)
+{
+    return !path.empty() && FileSystem().Exists(std::string(path).c_str());
+}
+
+bool CContentFile::IsLanguageFile(std::string_view path)
+{
+    return FileSystem().IsLanguageFile(std::string(path).c_str());
+}
+
+void CContentFile::Enumerate(std::string_view prefix, const std::function<void(std::string_view)>& visit)
+{
+    FileSystem().EnumFiles(
+        std::string(prefix).c_str(),
+        [](void* user, const char* name) { (*static_cast<const std::function<void(std::string_view)>*>(user))(name); },
+        const_cast<std::function<void(std::string_view)>*>(&visit));
+}
+
+} // namespace kx::core

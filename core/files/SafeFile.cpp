@@ -1,0 +1,117 @@
+#include "core/files/SafeFile.h"
+
+#include "core/diag/Logger.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kx::core {
+
+namespace {
+
+// Unique among the writers of this process; O_EXCL makes it unique among other processes too.
+std::string TemporaryNameFor(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+} // namespace
+
+CSafeFileWriter::CSafeFileWriter(std::string target) : m_target(std::move(target)) {}
+
+CSafeFileWriter::~CSafeFileWriter() { Discard(); }
+
+bool CSafeFileWriter::Open()
+{
+    Discard();
+    m_failed = false;
+    if (m_target.empty())
+        return false;
+    m_temporary = TemporaryNameFor(m_target);
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        m_temporary.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CSafeFileWriter::Write(const void* data, size_t size)
+{
+    if (m_fd < 0 || m_failed)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_failed = true;
+            return false;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool CSafeFileWriter::Commit()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = !m_failed && ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    // rename() replaces a link named like the target instead of writing through it.
+    if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
+        m_temporary.clear();
+        return true;
+    }
+    Discard();
+    return false;
+}
+
+void CSafeFileWriter::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel)
+{
+    CSafeFileWriter writer(target);
+    if (writer.Open() && writer.Write(bytes) && writer.Commit())
+        return true;
+    KX_LOG(channel, diag::LogError, "Cannot write file \"%s\" (%s)", target.c_str(), std::strerror(errno));
+    return false;
+}
+
+int OpenOwnerOnly(const std::string& path, bool append)
+{
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    return ::open(path.c_str(), flags, 0600);
+}
+
+bool RedirectStreamOwnerOnly(std::FILE* stream, const std::string& path)
+{
+    const int fd = OpenOwnerOnly(path, false);
+    if (fd < 0)
+        return false;
+    std::fflush(stream);
+    const bool redirected = ::dup2(fd, ::fileno(stream)) >= 0;
+    ::close(fd);
+    return redirected;
+}
+
+} // namespace kx::core

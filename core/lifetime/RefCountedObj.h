@@ -1,0 +1,33 @@
+#pragma once
+// Base of objects whose lifetime is shared through boost::intrusive_ptr (widgets, effects, scene objects).
+// The count is not atomic: every such pointer lives on the main thread. Scripts hold such objects without a
+// count, so they are live objects too.
+
+#include "core/lifetime/LiveObject.h"
+
+#include <cstdint>
+
+namespace kx::misc {
+
+class CRefCountedObj : public CLiveObject {
+public:
+    CRefCountedObj() = default;
+    // A copy is a new, unshared object.
+    CRefCountedObj(const CRefCountedObj& other) : CLiveObject(other), m_refCount(0) {}
+    CRefCountedObj& operator=(const CRefCountedObj&) { return *this; }
+    virtual ~CRefCountedObj() = default;
+
+    uint32_t GetRefCount() const { return m_refCount; }
+
+    friend void intrusive_ptr_add_ref(CRefCountedObj* obj);
+    friend void intrusive_ptr_release(CRefCountedObj* obj);
+
+private:
+    // 32 bits wide: a narrower count would wrap and free an object that is still held.
+    uint32_t m_refCount = 0;
+};
+
+void intrusive_ptr_add_ref(CRefCountedObj* obj);
+void intrusive_ptr_release(CRefCountedObj* obj);
+
+} // namespace kx::misc

@@ -1,0 +1,151 @@
+#include "core/settings/Settings.h"
+
+#include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
+#include "core/files/ContentFile.h"
+#include "core/files/FileFunctions.h"
+#include "core/text/TextConversion.h"
+#include "core/xml/XmlReader.h"
+
+#include <filesystem>
+
+namespace kx::core {
+
+namespace {
+
+bool ReadDiskFile(const std::string& path, std::string& bytes) { return ReadRegularFile(path, bytes); }
+
+// Property files are game content: the language folder and "game.pack" apply to them like to every other file.
+bool ReadContentFile(const std::string& path, std::string& bytes) { return CContentFile::ReadText(path, bytes); }
+
+CSettings::ContentReader& Reader()
+{
+    static CSettings::ContentReader* reader = new CSettings::ContentReader(ReadContentFile);
+    return *reader;
+}
+
+// Per-element state of the loader, indexed like the reader's element stack.
+struct LoadState {
+    CSettingsGroup* root = nullptr;
+    CSettingsGroup* groups[misc::kXmlMaxDepth] = {};
+    bool named[misc::kXmlMaxDepth] = {};
+    misc::InternedString namedAs[misc::kXmlMaxDepth];
+    bool reportedUnsupported = false;
+
+    void Unsupported(const char* what)
+    {
+        if (!reportedUnsupported)
+            KX_LOG("core", diag::LogWarning, "CSettings: %s; the element and its children are skipped", what);
+        reportedUnsupported = true;
+    }
+};
+
+constexpr std::string_view kNamedObject = "named_object";
+
+void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
+{
+    auto& state = *static_cast<LoadState*>(user);
+    const std::string_view name(stack[depth].name.data, stack[depth].name.size);
+    state.groups[depth] = nullptr;
+    state.named[depth] = false;
+    state.namedAs[depth] = misc::InternedString();
+
+    CSettingsGroup* parent = nullptr;
+    misc::InternedString registration;
+    if (depth == 0) {
+        parent = state.root;
+    } else if (state.groups[depth - 1]) {
+        parent = state.groups[depth - 1];
+    } else if (state.named[depth - 1]) {
+        // A named object's children belong to the group that encloses the named object.
+        parent = depth - 1 == 0 ? state.root : state.groups[depth - 2];
+        registration = state.namedAs[depth - 1];
+        if (!parent) {
+            state.Unsupported("a named_object directly inside another");
+            return;
+        }
+    } else {
+        return; // inside a skipped element
+    }
+
+    if (name == kNamedObject) {
+        state.named[depth] = true;
+        return;
+    }
+    CSettingsGroup::Ptr group(new CSettingsGroup(misc::InternedString(name)));
+    parent->AddChild(group, CSettingsGroup::Name(registration.view()));
+    state.groups[depth] = group.get();
+}
+
+void OnAttribute(void* user, misc::XmlStackEntry*, int depth, misc::XmlSlice name, misc::XmlSlice value, bool)
+{
+    auto& state = *static_cast<LoadState*>(user);
+    const std::string_view attribute(name.data, name.size);
+    if (CSettingsGroup* group = state.groups[depth])
+        group->AddValue(misc::InternedString(attribute), std::string_view(value.data, value.size));
+    else if (state.named[depth] && attribute == "name")
+        state.namedAs[depth] = misc::InternedString(std::string_view(value.data, value.size));
+}
+
+} // namespace
+
+void CSettings::SetContentReader(ContentReader reader)
+{
+    Reader() = reader ? std::move(reader) : ContentReader(ReadContentFile);
+}
+
+bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name)
+{
+    // Built aside and moved in only when the document was readable; one cut short keeps the groups read so far.
+    CSettingsGroup scratch;
+    LoadState state;
+    state.root = &scratch;
+    bool endedEarly = false;
+    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly))
+        return false;
+    if (endedEarly)
+        KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early, keeping what it holds",
+               int(name.size()), name.data());
+    const std::vector<Ptr> loaded = scratch.GetChildren();
+    for (const Ptr& child : loaded) {
+        scratch.RemoveChild(child.get());
+        AddChild(child);
+    }
+    return true;
+}
+
+bool CSettings::LoadXml(const std::string& path)
+{
+    KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
+    std::string bytes;
+    const bool read = Reader()(path, bytes);
+    // A property file far beyond any game's (a damaged or hostile one) would hold the start for many seconds
+    // and take gigabytes as settings.
+    if (read && bytes.size() > MaxPropertyFileBytes) {
+        diag::ShowFormatA("Error", "'%s' is %zu bytes, over the %zu MB a property file may have: it is not read.",
+                          path.c_str(), bytes.size(), MaxPropertyFileBytes >> 20);
+        return false;
+    }
+    if (!read || !LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
+        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CSettings::LoadXmlDirect(const std::u16string& path)
+{
+    const std::string narrow = misc::WideToUtf8(path);
+    KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", narrow.c_str());
+    std::filesystem::path full(narrow);
+    if (full.is_relative())
+        full = std::filesystem::current_path() / full;
+    std::string bytes;
+    if (!ReadDiskFile(full.string(), bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), narrow)) {
+        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", narrow.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kx::core

@@ -1,0 +1,33 @@
+#pragma once
+// A settings group that XML files are loaded into: each file's root element becomes one more child.
+// A file that cannot be read or parsed leaves the tree as it was.
+
+#include "core/settings/SettingsGroup.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kx::core {
+
+class CSettings : public CSettingsGroup {
+public:
+    // Supplies the bytes of a content file by its path relative to the game's content; false when missing.
+    using ContentReader = std::function<bool(const std::string& path, std::string& bytes)>;
+
+    // The largest property file LoadXml reads; a larger one is refused with a message box.
+    static constexpr size_t MaxPropertyFileBytes = size_t(64) << 20;
+
+    // Through the content reader: the virtual file system unless a caller installs another.
+    bool LoadXml(const std::string& path);
+    // Straight from disk; a relative path is taken from the current directory.
+    bool LoadXmlDirect(const std::u16string& path);
+    // Parses a document held in memory. A document that cannot be read leaves the tree as it was; one cut short
+    // adds the groups read before the cut, with one warning naming it (name).
+    bool LoadXmlBuffer(const char* data, size_t size, std::string_view name = "(buffer)");
+
+    // Replaces the content reader for every CSettings; null restores the virtual file system.
+    static void SetContentReader(ContentReader reader);
+};
+
+} // namespace kx::core

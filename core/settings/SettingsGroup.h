@@ -1,0 +1,151 @@
+#pragma once
+// One element of a settings tree: a name, the element's attributes as values sorted by name, and the child
+// groups in document order. Children may also be registered under a second name (from "named_object").
+// Lookups never fail: the Ref forms give null, the others a shared empty group.
+
+#include "core/lifetime/LiveObject.h"
+#include "core/misc/InternedString.h"
+#include "core/settings/SettingsConstString.h"
+#include "core/text/String.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kx::core {
+
+// A value name interned once, for readers that ask many groups for the same names (widget loaders): the look-up
+// compares handles instead of building and comparing text. Make keys once (statics), on the main thread.
+class CSettingsKey {
+public:
+    explicit CSettingsKey(std::string_view name) : m_name(name), m_bit(BitOf(m_name)) {}
+    const misc::InternedString& GetName() const { return m_name; }
+    const char* c_str() const { return m_name.c_str(); }
+    // One of 64 bits picked by the name: a group whose names set none of a key's bit has no value of it.
+    uint64_t GetBit() const { return m_bit; }
+    static uint64_t BitOf(const misc::InternedString& name) { return uint64_t(1) << (name.GetHash() & 63); }
+
+private:
+    misc::InternedString m_name;
+    uint64_t m_bit;
+};
+
+// Scripts hold plain pointers to groups that a tree may drop first: groups are live objects.
+class CSettingsGroup : public misc::CLiveObject {
+public:
+    using Ptr = boost::shared_ptr<CSettingsGroup>;
+    using Name = kx::String<char, 88>;
+
+    CSettingsGroup();
+    explicit CSettingsGroup(misc::InternedString name);
+    CSettingsGroup(const CSettingsGroup&) = delete;
+    CSettingsGroup& operator=(const CSettingsGroup&) = delete;
+    ~CSettingsGroup();
+
+    // Whether group is this one or lies anywhere below it.
+    bool Contains(const CSettingsGroup* group) const;
+
+    // The shared empty group returned by lookups that find nothing.
+    static const CSettingsGroup& Empty();
+
+    const misc::InternedString& GetId() const { return m_name; }
+    void SetId(misc::InternedString name) { m_name = name; }
+    CSettingsGroup* GetParent() const { return m_parent; }
+
+    void AddChild(const Ptr& child, const Name& registrationName = Name());
+    void RemoveChild(const CSettingsGroup* child);
+    // Number of children with that name, or of all children for an empty name.
+    int EnumChildren(const Name& name) const;
+    const std::vector<Ptr>& GetChildren() const { return m_children; }
+
+    // Recursive look-ups search a non-matching child's subtree before trying the next child.
+    CSettingsGroup* GetChildRef(const Name& name, bool recursive = false) const;
+    const CSettingsGroup& GetChild(const Name& name, bool recursive = false) const;
+    CSettingsGroup* GetNamedChildRef(const Name& name, bool recursive = false) const;
+    const CSettingsGroup& GetNamedChild(const Name& name, bool recursive = false) const;
+    CSettingsGroup* GetChildByAttributeRef(const Name& name, const Name& attribute, const std::string& value,
+                                           bool recursive = false) const;
+    const CSettingsGroup& GetChildByAttribute(const Name& name, const Name& attribute, const std::string& value,
+                                              bool recursive = false) const;
+    CSettingsGroup* GetFirstChildRef() const;
+    const CSettingsGroup& GetFirstChild() const;
+    CSettingsGroup* GetNextSiblingRef() const;
+    const CSettingsGroup& GetNextSibling() const;
+
+    // Values of one name keep their order of addition; look-ups find the first.
+    void AddValue(const Name& name, const std::string& value);
+    void AddValue(const char* name, const char* value);
+    void AddValue(misc::InternedString name, std::string_view value);
+    // The one value of that name from now on (scripts' "AddValue" adds or replaces).
+    void ReplaceValue(misc::InternedString name, std::string_view value);
+    bool IsValue(const Name& name) const;
+    const std::string& GetValue(const Name& name) const;
+    int EnumAttributes() const { return static_cast<int>(m_values.size()); }
+    // Name of the value at index in sorted order, or the empty name past the end.
+    misc::InternedString GetAttribute(int index) const;
+
+    // Copies name, children (appended after the destination's own) and values into the destination.
+    void CopyTo(CSettingsGroup& destination) const;
+
+    // Typed readers. Integers and floats: empty text is 0; text that is not a number counts as absent
+    // (with a warning) instead of failing the caller.
+    bool GetBoolValue(const Name& name) const;
+    int GetIntValue(const Name& name) const;
+    float GetFloatValue(const Name& name) const;
+    void GetStringValue(const Name& name, Name& out) const;
+    const std::string& GetStringValue(const Name& name) const { return GetValue(name); }
+    // The read-into forms change out only when the value exists (and converts); they return whether it did.
+    bool ReadValue(const Name& name, bool& out) const;
+    bool ReadValue(const Name& name, int& out) const;
+    bool ReadValue(const Name& name, unsigned& out) const;
+    bool ReadValue(const Name& name, float& out) const;
+    bool ReadValue(const Name& name, std::string& out) const;
+    bool TryGetValue(const Name& name, int& out) const { return ReadValue(name, out); }
+
+    // The same readers by interned key.
+    bool IsValue(const CSettingsKey& key) const { return FindValue(key) != nullptr; }
+    const std::string& GetValue(const CSettingsKey& key) const
+    {
+        const Value* v = FindValue(key);
+        return v ? v->second.str() : NoText();
+    }
+    bool GetBoolValue(const CSettingsKey& key) const { return GetValue(key) == "true"; }
+    void GetStringValue(const CSettingsKey& key, Name& out) const;
+    // bool, int, unsigned and float, as the readers by name.
+    template <class T>
+    bool ReadValue(const CSettingsKey& key, T& out) const
+    {
+        const Value* v = FindValue(key);
+        return v && Read(v, out);
+    }
+
+private:
+    using Value = std::pair<misc::InternedString, CSettingsRefCountedConstString>;
+
+    const Value* FindValue(const Name& name) const;
+    // Most keys a reader asks for are absent: those are told apart inline.
+    const Value* FindValue(const CSettingsKey& key) const
+    {
+        return (m_valueBits & key.GetBit()) ? FindKeyedValue(key) : nullptr;
+    }
+    const Value* FindKeyedValue(const CSettingsKey& key) const;
+    static const std::string& NoText();
+    // The typed conversions of a found value (null: absent).
+    bool Read(const Value* v, bool& out) const;
+    bool Read(const Value* v, int& out) const;
+    bool Read(const Value* v, unsigned& out) const;
+    bool Read(const Value* v, float& out) const;
+    bool ParseNumber(const Value& v, long long& out, double* real) const;
+
+    misc::InternedString m_name;
+    CSettingsGroup* m_parent = nullptr;
+    std::vector<Ptr> m_children;
+    std::vector<std::pair<misc::InternedString, Ptr>> m_namedChildren;
+    std::vector<Value> m_values;
+    // The bits of every value name added (removed ones may stay set): most look-ups by key miss at once.
+    uint64_t m_valueBits = 0;
+};
+
+} // namespace kx::core

@@ -1,0 +1,13 @@
+#include "core/text/LocalString.h"
+
+#include "core/text/StringTable.h"
+
+namespace kx::misc {
+
+void CLocalString::SetKey(const std::u16string& key)
+{
+    m_key = key;
+    m_text = CStringTable::Instance().FormatByStringsID(std::u16string_view(m_key));
+}
+
+} // namespace kx::misc

@@ -1,0 +1,58 @@
+#pragma once
+// The localised string table: numbered user-visible texts of the current language. A text refers to one as
+// "$12"; FormatByStringsID replaces such references. Loaded once from a binary image ("S16L" layout: magic,
+// count, sorted (id, offset) index, zero-terminated UTF-16LE texts) or built from "properties/strings.xml".
+
+#include "core/files/ContentFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx::core {
+class CPackFileSystem;
+}
+
+namespace kx::misc {
+
+class CStringTable {
+public:
+    static constexpr uint32_t MagicUtf16 = 0x4C363153; // "S16L"
+    static constexpr uint32_t MagicDump = 0x01363153;  // "S16" and revision 1
+    static constexpr uint32_t MagicUtf32 = 0x4C323353; // "S32L"
+
+    static CStringTable& Instance();
+
+    CStringTable() = default;
+    ~CStringTable();
+    CStringTable(const CStringTable&) = delete;
+    CStringTable& operator=(const CStringTable&) = delete;
+
+    // Reads through the process-wide file system, or through the one given.
+    void Load();
+    void Load(core::CPackFileSystem& fs);
+    // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites.
+    const char16_t* GetString(int id) const;
+    // Every "$<number>" replaced by its string; "$$" gives "$".
+    std::u16string FormatByStringsID(std::u16string_view text) const;
+    std::u16string FormatByStringsID(const std::string& ansi) const;
+    std::u16string FormatByStringsID(const char* ansi) const;
+    // Writes "strings.xml.bin_utf16le" and "strings.xml.bin_utf32le" into the working directory.
+    bool DumpTables() const;
+    void FreeData();
+
+    bool IsLoaded() const { return m_image != nullptr; }
+    size_t Count() const;
+    const uint8_t* Image() const { return m_image; }
+    size_t ImageSize() const { return m_size; }
+
+private:
+    const uint8_t* m_image = nullptr;
+    size_t m_size = 0;
+    std::vector<uint8_t> m_owned; // built from XML
+    core::CContentFile m_file;    // a binary image read as it is
+};
+
+} // namespace kx::misc

@@ -1,0 +1,216 @@
+#include "core/text/TextConversion.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kx::misc {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+template <class CharT>
+std::basic_string_view<CharT> UpToZero(std::basic_string_view<CharT> s)
+{
+    const size_t zero = s.find(CharT(0));
+    return zero == s.npos ? s : s.substr(0, zero);
+}
+
+// Lenient decoder: each invalid or truncated sequence gives one replacement character.
+std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConvertedLength)
+{
+    in = UpToZero(in);
+    // Plain ASCII (most names and labels) widens as it is.
+    if (in.size() <= cap &&
+        std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(in.begin(), in.end());
+    std::u16string out;
+    out.reserve(in.size());
+    size_t i = 0;
+    while (i < in.size()) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+        } else {
+            size_t need = 0;
+            uint32_t cp = 0, min = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                need = 1;
+                cp = c & 0x1F;
+                min = 0x80;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need = 2;
+                cp = c & 0x0F;
+                min = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need = 3;
+                cp = c & 0x07;
+                min = 0x10000;
+            }
+            size_t j = 1;
+            bool ok = need > 0;
+            for (; ok && j <= need; ++j) {
+                if (i + j >= in.size() || (static_cast<unsigned char>(in[i + j]) & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                cp = (cp << 6) | (static_cast<unsigned char>(in[i + j]) & 0x3F);
+            }
+            if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                out.push_back(kReplacement);
+                i += ok ? need + 1 : (j > 1 ? j : 1);
+                continue;
+            }
+            i += need + 1;
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            } else {
+                out.push_back(static_cast<char16_t>(cp));
+            }
+        }
+        if (out.size() > cap)
+            return {};
+    }
+    return out;
+}
+
+// Unpaired surrogates have no encoding; they become the given substitute.
+std::string EncodeUtf8(std::u16string_view in, std::string_view substitute, size_t cap = kMaxConvertedLength)
+{
+    in = UpToZero(in);
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        uint32_t cp = in[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            out += substitute;
+            continue;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+        if (out.size() > cap)
+            return {};
+    }
+    return out;
+}
+
+template <class CharT>
+struct TempBuffers {
+    std::array<std::array<CharT, 512>, 8> buffers{};
+    unsigned next = 0;
+
+    const CharT* Store(std::basic_string_view<CharT> text)
+    {
+        size_t n = text.size() < 511 ? text.size() : 511;
+        // Never leave half a character at the cut.
+        if constexpr (sizeof(CharT) == 1) {
+            if (n < text.size())
+                while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+                    --n;
+        } else {
+            if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
+                --n;
+        }
+        auto& buffer = buffers[next];
+        next = (next + 1) % buffers.size();
+        std::copy_n(text.data(), n, buffer.data());
+        buffer[n] = 0;
+        return buffer.data();
+    }
+};
+
+} // namespace
+
+std::u16string Utf8ToWide(std::string_view utf8) { return DecodeUtf8(utf8); }
+
+std::string WideToUtf8(std::u16string_view wide) { return EncodeUtf8(wide, "\xEF\xBF\xBD"); }
+
+std::string WideToUtf8Uncapped(std::u16string_view wide) { return EncodeUtf8(wide, "\xEF\xBF\xBD", std::string::npos); }
+
+std::u16string Utf8ToWideUncapped(std::string_view utf8) { return DecodeUtf8(utf8, std::u16string::npos); }
+
+std::u16string ToWide(std::string_view ansi) { return DecodeUtf8(ansi); }
+
+std::string ToAnsi(std::u16string_view wide)
+{
+    // The code page's default character stands in for what it cannot express.
+    return EncodeUtf8(wide, "?");
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) { return ToAnsi(Utf8ToWide(utf8)); }
+
+const char16_t* ToWideTemp(std::string_view ansi)
+{
+    thread_local TempBuffers<char16_t> buffers;
+    const std::u16string wide = ToWide(ansi);
+    return buffers.Store(wide);
+}
+
+const char* ToAnsiTemp(std::u16string_view wide)
+{
+    thread_local TempBuffers<char> buffers;
+    const std::string ansi = ToAnsi(wide);
+    return buffers.Store(ansi);
+}
+
+std::string EscapeXml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            if (c < 0x20) {
+                static const char hex[] = "0123456789ABCDEF";
+                out += "&#x";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+                out.push_back(';');
+            } else {
+                out.push_back(ch);
+            }
+        }
+    }
+    return out;
+}
+
+std::string EscapeXmlW(std::u16string_view text) { return EscapeXml(WideToUtf8(text)); }
+
+std::string EscapeXmlA(std::string_view ansi) { return EscapeXmlW(ToWide(ansi)); }
+
+} // namespace kx::misc

@@ -1,0 +1,340 @@
+#include "core/xml/XmlReader.h"
+
+#include "core/diag/Logger.h"
+
+#include <cstring>
+#include <string>
+
+namespace kx::misc {
+
+namespace {
+
+struct NameTable {
+    bool name[256] = {};
+    constexpr NameTable()
+    {
+        for (int c = 'a'; c <= 'z'; ++c)
+            name[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            name[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            name[c] = true;
+        name[int('_')] = true;
+    }
+};
+constexpr NameTable kNames;
+
+inline bool IsName(char c) { return kNames.name[static_cast<unsigned char>(c)]; }
+
+// Length of the UTF-8 sequence that a lead byte announces; invalid leads count as one byte.
+inline size_t SequenceLength(unsigned char c)
+{
+    if (c < 0xC2)
+        return 1;
+    if (c < 0xE0)
+        return 2;
+    if (c < 0xF0)
+        return 3;
+    if (c < 0xF5)
+        return 4;
+    return 1;
+}
+
+inline bool AllAscii(const char* p, const char* end)
+{
+    unsigned char acc = 0;
+    for (; p < end; ++p)
+        acc |= static_cast<unsigned char>(*p);
+    return acc < 0x80;
+}
+
+// First occurrence of c in [p, end); in UTF-8 mode stepping over whole sequences, so a byte that a lead byte
+// claims is never taken for c. Returns end when absent.
+const char* FindByte(const char* p, const char* end, char c, bool utf8)
+{
+    const char* hit = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+    if (!hit)
+        hit = end;
+    if (!utf8 || AllAscii(p, hit))
+        return hit;
+    while (p < end) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b == static_cast<unsigned char>(c))
+            return p;
+        const size_t step = SequenceLength(b);
+        p += step < size_t(end - p) ? step : size_t(end - p);
+    }
+    return end;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool StartsWith(const char* p, const char* end, const char* text, size_t n)
+{
+    return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+class Parser {
+public:
+    Parser(const char* data, size_t size, void* user) : m_begin(data), m_end(data + size), m_user(user) {}
+
+    XmlElementCallback onElementStart = nullptr;
+    XmlAttributeCallback onAttribute = nullptr;
+    XmlElementCallback onStartTagEnd = nullptr;
+    XmlElementCallback onElementEnd = nullptr;
+    XmlTextCallback onText = nullptr;
+
+    bool Run();
+    bool IsEndedEarly() const { return m_endedEarly; }
+
+private:
+    bool Fail(const char* what, const char* at)
+    {
+        KX_LOG("core", diag::LogWarning, "ParseXml: %s at byte %zu", what, size_t(at - m_begin));
+        return false;
+    }
+    // A document cut short keeps what was read before the cut: files that end early still load.
+    bool EndedEarly()
+    {
+        m_endedEarly = true;
+        return true;
+    }
+    XmlSlice Decode(const char* p, const char* end, bool terminate);
+
+    const char* m_begin;
+    const char* m_end;
+    void* m_user;
+    bool m_utf8 = false;
+    bool m_endedEarly = false;
+    std::string m_scratch;
+    XmlStackEntry m_stack[kXmlMaxDepth];
+};
+
+// Entities: the five named ones, then a one- or two-digit hexadecimal reference ("&#x9;", "&#x1F;").
+// Anything else, or a reference cut by the end of the slice, is kept as it is written.
+XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
+{
+    m_scratch.clear();
+    while (p < end) {
+        const char c = *p;
+        if (m_utf8 && static_cast<unsigned char>(c) >= 0xC2) {
+            const size_t n = std::min(SequenceLength(static_cast<unsigned char>(c)), size_t(end - p));
+            m_scratch.append(p, n);
+            p += n;
+            continue;
+        }
+        if (c != '&') {
+            m_scratch.push_back(c);
+            ++p;
+            continue;
+        }
+        static const struct {
+            const char* text;
+            size_t size;
+            char value;
+        } named[] = {
+            {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
+        };
+        bool done = false;
+        for (const auto& e : named) {
+            if (StartsWith(p, end, e.text, e.size)) {
+                m_scratch.push_back(e.value);
+                p += e.size;
+                done = true;
+                break;
+            }
+        }
+        if (done)
+            continue;
+        // "&#x" then digits: the number sign and the x are not checked.
+        const size_t left = size_t(end - p);
+        const int d1 = left >= 5 ? HexDigit(p[3]) : -1;
+        if (d1 >= 0 && p[4] == ';') {
+            m_scratch.push_back(static_cast<char>(d1));
+            p += 5;
+            continue;
+        }
+        const int d2 = left >= 6 ? HexDigit(p[4]) : -1;
+        if (d1 >= 0 && d2 >= 0 && p[5] == ';') {
+            m_scratch.push_back(static_cast<char>(d1 * 16 + d2));
+            p += 6;
+            continue;
+        }
+        m_scratch.push_back('&');
+        ++p;
+    }
+    if (terminate)
+        m_scratch.push_back('\0');
+    return {m_scratch.data(), m_scratch.size()};
+}
+
+bool Parser::Run()
+{
+    const char* p = static_cast<const char*>(std::memchr(m_begin, '>', size_t(m_end - m_begin)));
+    if (!p)
+        return Fail("no declaration", m_end);
+    const std::string_view declaration(m_begin, size_t(p + 1 - m_begin));
+    if (declaration.find("xml") == std::string_view::npos)
+        return Fail("no xml declaration", m_begin);
+    m_utf8 = declaration.find("utf-8") != std::string_view::npos || declaration.find("UTF-8") != std::string_view::npos;
+    ++p;
+
+    int d = 0;
+    XmlStackEntry* const stack = m_stack;
+    for (;;) {
+        p = static_cast<const char*>(std::memchr(p, '<', size_t(m_end - p)));
+        if (!p)
+            return d > 0 ? EndedEarly() : true;
+        const char* lt = p;
+        ++p;
+        if (p >= m_end)
+            return EndedEarly();
+        if (*p != '/') {
+            if (d > 0)
+                stack[d - 1].text.data = nullptr;
+            if (StartsWith(p, m_end, "!--", 3)) {
+                const char* q = p + 3;
+                for (;;) {
+                    q = static_cast<const char*>(std::memchr(q, '-', size_t(m_end - q)));
+                    if (!q || m_end - q < 3)
+                        return EndedEarly();
+                    if (q[1] == '-' && q[2] == '>')
+                        break;
+                    ++q;
+                }
+                p = q + 3;
+                continue;
+            }
+            while (p < m_end && *p == ' ')
+                ++p;
+            while (p < m_end && !IsName(*p))
+                ++p;
+            const char* name = p;
+            while (p < m_end && IsName(*p))
+                ++p;
+            if (p >= m_end)
+                return EndedEarly();
+            if (d >= kXmlMaxDepth)
+                return Fail("elements nest too deep", lt);
+            XmlStackEntry& entry = stack[d];
+            entry.name = {name, size_t(p - name)};
+            entry.user[0] = entry.user[1] = entry.user[2] = nullptr;
+            entry.text = {};
+            if (onElementStart)
+                onElementStart(m_user, stack, d);
+            for (;;) {
+                while (p < m_end && !IsName(*p) && *p != '/' && *p != '>')
+                    ++p;
+                if (p >= m_end)
+                    return EndedEarly();
+                if (*p == '/' || *p == '>')
+                    break;
+                const char* attrName = p;
+                while (p < m_end && IsName(*p))
+                    ++p;
+                const XmlSlice attr{attrName, size_t(p - attrName)};
+                while (p < m_end && *p != '"' && *p != '\'')
+                    ++p;
+                if (p >= m_end)
+                    return EndedEarly();
+                const char quote = *p++;
+                const char* value = p;
+                const char* close = FindByte(p, m_end, quote, m_utf8);
+                if (close >= m_end)
+                    return EndedEarly();
+                p = close + 1;
+                if (onAttribute) {
+                    XmlSlice v{value, size_t(close - value)};
+                    if (FindByte(value, close, '&', m_utf8) != close)
+                        v = Decode(value, close, false);
+                    onAttribute(m_user, stack, d, attr, v, m_utf8);
+                }
+            }
+            if (onStartTagEnd)
+                onStartTagEnd(m_user, stack, d);
+            if (*p == '/') {
+                if (p + 1 >= m_end)
+                    return EndedEarly();
+                // Malformed: reading stops here and what was read stands.
+                if (p[1] != '>') {
+                    Fail("start tag not closed", p);
+                    return true;
+                }
+                p += 2;
+                if (onElementEnd)
+                    onElementEnd(m_user, stack, d);
+                continue;
+            }
+            ++p; // '>'
+            entry.text = {p, 0};
+            ++d;
+            if (d < kXmlMaxDepth)
+                stack[d].text = {};
+            continue;
+        }
+
+        // End tag.
+        if (d == 0)
+            return Fail("end tag without an open element", lt);
+        --d;
+        if (p + 1 < m_end && p[1] == '>') {
+            p += 2;
+            continue;
+        }
+        XmlStackEntry& entry = stack[d];
+        if (entry.text.data) {
+            entry.text.size = size_t(lt - entry.text.data);
+            if (onText) {
+                const XmlSlice raw = entry.text;
+                if (FindByte(raw.data, lt, '&', m_utf8) != lt) {
+                    entry.text = Decode(raw.data, lt, true);
+                    onText(m_user, stack, d, m_utf8);
+                    entry.text = raw;
+                } else {
+                    onText(m_user, stack, d, m_utf8);
+                }
+            }
+        }
+        if (onElementEnd)
+            onElementEnd(m_user, stack, d);
+        p = static_cast<const char*>(std::memchr(p, '>', size_t(m_end - p)));
+        if (!p)
+            return EndedEarly();
+        ++p;
+    }
+}
+
+} // namespace
+
+bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
+              XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
+              XmlTextCallback onText, bool* endedEarly)
+{
+    if (endedEarly)
+        *endedEarly = false;
+    if (!data)
+        size = 0;
+    if (size == 0)
+        return false;
+    Parser parser(data, size, user);
+    parser.onElementStart = onElementStart;
+    parser.onAttribute = onAttribute;
+    parser.onStartTagEnd = onStartTagEnd;
+    parser.onElementEnd = onElementEnd;
+    parser.onText = onText;
+    const bool ok = parser.Run();
+    if (endedEarly)
+        *endedEarly = parser.IsEndedEarly();
+    return ok;
+}
+
+} // namespace kx::misc
