@@ -267,7 +267,7 @@ void CBaseWidget::Update()
 void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     if (const std::string& id = group.GetValue(keys::Id); !id.empty())
-        m_id = Id(std::string_view(id));
+        m_id.Assign(id);
     ReadGuiCoordinate(group, keys::X, m_offset.X);
     ReadGuiCoordinate(group, keys::Y, m_offset.Y);
     if (group.IsValue(keys::Color))

@@ -64,6 +64,12 @@ public:
         detail::StringAssign(m_header, m_chars, N, text, detail::ZeroTerminatedLength(text), sizeof(CharT));
         return *this;
     }
+    // In place, with no temporary to copy (text may hold zeros).
+    String& Assign(std::basic_string_view<CharT> text)
+    {
+        detail::StringAssign(m_header, m_chars, N, text.data(), text.size(), sizeof(CharT));
+        return *this;
+    }
 
     void Clear()
     {

@@ -61,10 +61,19 @@ TEST(StringTest, EqualityComparesLengthHashAndCharactersAndFillsMissingHashes)
     EXPECT_FALSE(a == Name88("texture_2"));
     EXPECT_FALSE(a == Name88("Texture_1"));
     EXPECT_FALSE(a == Name88("texture_10"));
-    // Changing the text resets the cached hash.
+    // Changing the text resets the cached hash, in either form; Assign keeps zeros inside the text.
     a = "other";
     EXPECT_EQ(a.CachedHash(), 0);
     EXPECT_TRUE(a == Name32("other"));
+    a.UpdateHash();
+    a.Assign(std::string_view("ot\0her", 6));
+    EXPECT_EQ(a.CachedHash(), 0);
+    EXPECT_EQ(a.length(), 6u);
+    EXPECT_TRUE(a == Name32(std::string_view("ot\0her", 6)));
+    EXPECT_FALSE(a == Name32("other"));
+    String<char, 8> cut("x");
+    cut.Assign("abcdefghij");
+    EXPECT_STREQ(cut.c_str(), "abcdefg");
 }
 
 TEST(StringTest, TextBeyondCapacityIsCutNotOverflowed)
