@@ -3,9 +3,9 @@
 #include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
-#include "tests/shell/ShellFakes.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScopedEnvironment.h"
+#include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

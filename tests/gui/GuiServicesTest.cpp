@@ -8,7 +8,7 @@
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "platform/VirtualKeys.h"
-#include "tests/shell/ShellFakes.h"
+#include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

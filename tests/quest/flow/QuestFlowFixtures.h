@@ -1,5 +1,5 @@
 #pragma once
-// The quest fixture of these tests, read from tests/questflow/data, and a working folder that holds the quest
+// The quest fixture of these tests, read from tests/quest/flow/data, and a working folder that holds the quest
 // files a test writes.
 
 #include "core/Settings.h"
@@ -18,7 +18,7 @@ namespace kx::test {
 inline std::filesystem::path QuestDataFolder()
 {
     const char* root = std::getenv("KX_SOURCE_DIR");
-    return std::filesystem::path(root ? root : ".") / "tests/questflow/data";
+    return std::filesystem::path(root ? root : ".") / "tests/quest/flow/data";
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path)

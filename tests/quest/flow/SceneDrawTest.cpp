@@ -1,7 +1,7 @@
 // A scene drawn through the scene widget's matrix and origin, read back from a real OpenGL window: what is hidden
 // or taken stays off screen, and the frame clips the scene to its own rectangle.
 
-#include "tests/luawindows/LuaWindowFixture.h"
+#include "tests/gui/lua/LuaWindowFixture.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"

@@ -1,5 +1,5 @@
-#include "tests/luawindows/LuaWindowFixture.h"
-#include "tests/questflow/QuestFlowFixtures.h"
+#include "tests/gui/lua/LuaWindowFixture.h"
+#include "tests/quest/flow/QuestFlowFixtures.h"
 
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"

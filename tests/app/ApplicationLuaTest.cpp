@@ -1,5 +1,3 @@
-#include "ShellFakes.h"
-
 #include "app/GameWiring.h"
 #include "bindings/core/CoreBinder.h"
 #include "core/Settings.h"
@@ -8,6 +6,7 @@
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
+#include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/questflow/QuestFlowFixtures.h"
+#include "tests/quest/flow/QuestFlowFixtures.h"
 #include "tests/support/core/LogCapture.h"
 
 #include "core/MessageBox.h"

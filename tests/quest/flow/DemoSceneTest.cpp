@@ -3,8 +3,8 @@
 // scripts/game_engine/quest.lua must name the same things, or the game breaks half-way; and the showcase menu's
 // "Play scene" asks for the level.
 
-#include "tests/luawindows/LuaWindowFixture.h"
-#include "tests/questflow/QuestFlowFixtures.h"
+#include "tests/gui/lua/LuaWindowFixture.h"
+#include "tests/quest/flow/QuestFlowFixtures.h"
 
 #include "bindings/quest/QuestBinder.h"
 #include "core/misc/TextConversion.h"

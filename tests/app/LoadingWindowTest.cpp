@@ -10,9 +10,9 @@
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
+#include "tests/app/WatchedGame.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
-#include "tests/wiring/WatchedGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

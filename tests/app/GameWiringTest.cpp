@@ -10,10 +10,10 @@
 #include "gui/replay/Record.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "script/Lua.h"
+#include "tests/app/WatchedGame.h"
 #include "tests/gui/GuiProbes.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
-#include "tests/wiring/WatchedGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The alpha image widget's opaque-only hits and the mini-game widget's Lua handlers.
-#include "tests/luawindows/LuaWindowFixture.h"
+#include "tests/gui/lua/LuaWindowFixture.h"
 
 #include "bindings/quest/QuestBinder.h"
 #include "graphics/texture/Surface.h"

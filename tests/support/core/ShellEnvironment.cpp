@@ -1,4 +1,4 @@
-// Every test of this folder keeps its per-user files in a private temporary home.
+// Every test of a program built with this file keeps its per-user files in a private temporary home.
 
 #include <gtest/gtest.h>
 

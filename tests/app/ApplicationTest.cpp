@@ -1,7 +1,6 @@
-#include "ShellFakes.h"
-
 #include "core/Logger.h"
 #include "platform/VirtualKeys.h"
+#include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and move the cursor to a design point; each also through its qe binding.
 #include "tests/anim/ClipFixtures.h"
 #include "tests/gui/GuiProbes.h"
-#include "tests/luawindows/LuaWindowFixture.h"
+#include "tests/gui/lua/LuaWindowFixture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
 
