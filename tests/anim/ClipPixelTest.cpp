@@ -8,6 +8,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/PixelTestRenderer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -66,7 +67,7 @@ protected:
         clip.Draw(renderer);
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CPixelTestRenderer> rig;
     kx::graphics::CRenderer* renderer = nullptr;

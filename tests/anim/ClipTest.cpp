@@ -6,6 +6,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipViewObject.h"
 #include "anim/ImageObject.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
         CClipsLoader::Instance().Release();
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
 };
 

@@ -4,6 +4,7 @@
 #include "ClipFixtures.h"
 
 #include "anim/ClipImageBuilder.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
     }
     Bytes Image() const { return Bytes(loader.GetImage(), loader.GetImage() + loader.GetSize()); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
     CClipsLoader& loader = CClipsLoader::Instance();
 };

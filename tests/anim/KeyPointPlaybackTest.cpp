@@ -4,6 +4,7 @@
 #include "ClipFixtures.h"
 
 #include "core/TimeManager.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
         o.MoveTime(to, true);
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
 };
 

@@ -7,6 +7,7 @@
 #include "anim/Clip.h"
 #include "anim/particles/ParticleObject.h"
 #include "core/Timer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         CClipsLoader::Instance().Release();
         CParticlesLoader::Instance().Release();
     }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
 };
 
 TEST_F(ParticleObjectTest, NewObjectWithoutEffectHasNoResourceAndEmitsNothing)

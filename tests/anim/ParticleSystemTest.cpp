@@ -7,6 +7,7 @@
 #include "core/Timer.h"
 #include "core/misc/Random.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using Particle = CParticleSystem::Particle;
 class ParticleSystemTest : public ::testing::Test {
 protected:
     void TearDown() override { kx::misc::anim::CParticlesLoader::Instance().Release(); }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
 };
 
 TEST_F(ParticleSystemTest, LimitFollowsLifeEmissionAndDeclaredMaximum)

@@ -15,6 +15,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "tests/gui/LabelFont.h"
 #include "tests/support/PixelTestRenderer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -91,7 +92,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return screen.Pixel(x, y); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     kx::test::CPixelTestRenderer screen{Size};
     kx::graphics::CRenderer* renderer = &screen.Renderer();

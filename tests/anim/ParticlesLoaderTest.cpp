@@ -5,6 +5,7 @@
 
 #include "core/misc/NumberText.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class ParticlesLoaderTest : public ::testing::Test {
 protected:
     void TearDown() override { CParticlesLoader::Instance().Release(); }
     CParticlesLoader& store = CParticlesLoader::Instance();
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
 };
 
 std::string ReadAll(const std::string& path)

@@ -8,6 +8,7 @@
 #include "core/PackFileSystem.h"
 #include "core/StringTable.h"
 #include "tests/gui/LabelFont.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         EXPECT_NE(text, nullptr);
         return text;
     }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::test::CLabelFont font;
     CClip clip;
 };

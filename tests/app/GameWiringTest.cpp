@@ -14,6 +14,7 @@
 #include "tests/gui/GuiProbes.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
 {
     if (!HaveDisplay())
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
-    kxtest::ScopedWorkDir game;
+    kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     WriteClickReplay("click.rec");
 

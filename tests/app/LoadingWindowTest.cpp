@@ -13,6 +13,7 @@
 #include "tests/app/WatchedGame.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
-    kxtest::ScopedWorkDir game;
+    kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
 
     std::vector<std::string> stages;
@@ -178,7 +179,7 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
     if (!display || !*display)
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
     ASSERT_FALSE(misc::CFileWatcher::IsFileWatchingDisabled());
-    kxtest::ScopedWorkDir game;
+    kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     bool reloaded = false;
     const int savedOut = ::dup(1), savedErr = ::dup(2);

@@ -10,6 +10,7 @@
 #include "tests/app/WatchedGame.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
-    kxtest::ScopedWorkDir game;
+    kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     std::vector<int> red, green, text, blue, sparks, gap, beforeText, textEnd;
     std::string state, queries;

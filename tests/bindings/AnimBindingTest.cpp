@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "script/Lua.h"
 #include "tests/anim/ClipFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         EXPECT_FALSE(log.Contains("[lua][3]")) << code << ": " << log.Text();
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
     kx::lua::CLua lua{"anim", false};
 };

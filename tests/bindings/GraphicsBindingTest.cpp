@@ -7,6 +7,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
         return text;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     std::unique_ptr<kxtest::VideoEnvironment> env;
     std::unique_ptr<kx::lua::CLua> lua;
 };

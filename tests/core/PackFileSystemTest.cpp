@@ -15,9 +15,9 @@
 namespace {
 
 using kx::core::CPackFileSystem;
+using kx::test::CScratchFolder;
 using kx::testing::LogCapture;
 using kx::testing::PackWriter;
-using kx::testing::ScratchDir;
 using kx::testing::WriteFileBytes;
 
 std::string Read(CPackFileSystem& fs, const char* name)
@@ -62,7 +62,7 @@ protected:
         WriteFileBytes("scripts/deeper/e.lua", "E");
     }
 
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
 };
 
 TEST_F(PackTest, LookupPrefersLanguageInPackThenPackThenLanguageOnDiskThenDisk)
@@ -150,7 +150,7 @@ TEST_F(PackTest, RegionalLanguageFallsBackToItsLanguageFolder)
 // Every way of lying about sizes and offsets is refused before any entry is read.
 TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("x.txt", "disk x");
     PackWriter w;
     w.Add("x.txt", "pack x");
@@ -213,7 +213,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
 
 TEST(MappedFiles, TheTableHoldsAtMost256ViewsAndEmptyFilesCountAsMissing)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("f", "x");
     WriteFileBytes("empty", "");
     size_t size = 0;
@@ -237,7 +237,7 @@ TEST(MappedFiles, TheTableHoldsAtMost256ViewsAndEmptyFilesCountAsMissing)
 
 TEST(MappedFiles, CopiedAndMappedDiskFilesShareTheTableAndReadTheSame)
 {
-    ScratchDir dir; // no archive: every name comes from the disk
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"}; // no archive: every name comes from the disk
     const size_t limit = kx::core::MaxReadIntoMemorySize;
     struct Case {
         const char* name;

@@ -13,9 +13,9 @@ namespace {
 
 using kx::core::CPackFileSystem;
 using kx::misc::CStringTable;
+using kx::test::CScratchFolder;
 using kx::testing::LogCapture;
 using kx::testing::ReadFileBytes;
-using kx::testing::ScratchDir;
 using kx::testing::WriteFileBytes;
 
 const char* const StringsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -66,7 +66,7 @@ struct BoxRecorder {
 
 class StringTableTest : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     void SetUp() override { WriteFileBytes("properties/strings.xml", StringsXml); }
     CPackFileSystem& Fs()
     {

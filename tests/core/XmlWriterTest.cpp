@@ -12,13 +12,13 @@ namespace {
 
 using kx::misc::CXmlElement;
 using kx::misc::CXmlWriter;
+using kx::test::CScratchFolder;
 using kx::testing::LogCapture;
 using kx::testing::ReadFileBytes;
-using kx::testing::ScratchDir;
 
 TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     CXmlWriter w(true);
     {
         CXmlElement root(w, "Profiles");
@@ -55,7 +55,7 @@ TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
 
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     kx::testing::WriteFileBytes("options.xml", "old content");
     CXmlWriter w(false);
     EXPECT_EQ(w.GetSize(), 0u);
@@ -80,7 +80,7 @@ TEST(XmlWriter, TextFillsBlocksExactlyBeforeStartingANewOne)
 
 TEST(XmlWriter, UnwritablePathIsLoggedAndTheTextKept)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     LogCapture log(dir.Path());
     CXmlWriter w(true);
     EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));

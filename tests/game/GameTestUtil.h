@@ -19,21 +19,12 @@ namespace kx::testing {
 // times); what they check does not depend on the disk.
 class SavesDir {
 public:
-    explicit SavesDir(const std::string& base = "/tmp")
+    explicit SavesDir(const std::string& base = "")
+        : m_folder(test::CScratchFolder::Stay, "kx_saves", std::filesystem::is_directory(base) ? base : "")
     {
-        std::string pattern = (std::filesystem::is_directory(base) ? base : "/tmp") + "/kx_saves_XXXXXX";
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~SavesDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    SavesDir(const SavesDir&) = delete;
-    SavesDir& operator=(const SavesDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_folder.Path(); }
     std::filesystem::path Folder() const { return Path() / "saves"; }
     std::u16string WideFolder() const { return core::WidePath(Folder().string()); }
     std::filesystem::path File(const std::string& name) const { return Folder() / name; }
@@ -54,7 +45,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_path;
+    test::CScratchFolder m_folder;
 };
 
 inline std::string SourceFile(const std::string& relative)

@@ -92,7 +92,7 @@ TEST(SavesFiles, WrittenFilesAreOwnerOnlyInAnOwnerOnlyFolder)
 
 TEST(SavesFiles, WithoutAFolderTheFilesLieInTheWorkingDirectory)
 {
-    kx::testing::ScratchDir cwd;
+    kx::test::CScratchFolder cwd{kx::test::CScratchFolder::Enter};
     CProfileManager manager;
     manager.CreateProfile(u"Ann", true);
     ASSERT_TRUE(manager.Save());

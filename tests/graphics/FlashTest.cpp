@@ -6,6 +6,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
         CFlash::SetControlFactory(nullptr);
         g_log = nullptr;
     }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
     ControlLog control;
     kxtest::RecordingVideoSound sound;

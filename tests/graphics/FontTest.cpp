@@ -11,6 +11,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -242,7 +243,7 @@ protected:
         return counter;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations textures;
 };
 

@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/JPEGDecoder.h"
@@ -231,7 +232,7 @@ TEST(ImageDecoders, DamagedFilesAreRefused)
 
 TEST(ImageLib, DecoderIsChosenByExtension)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::PngSpec spec{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
     const Bytes png = kxtest::WritePng(spec);
     const Bytes jpeg = RedJpeg(5, 4);
@@ -388,7 +389,7 @@ TEST(PvrLzo, AbsurdLengthsAndBrokenStreamsAreRefused)
 
 TEST(PvrFiles, ReadInfoAndLoadDataGoThroughTheFileAndItsPacking)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     Bytes pixels(16 * 8 * 2);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i);

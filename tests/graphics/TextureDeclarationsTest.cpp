@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -68,7 +69,7 @@ protected:
         return decl.BuildFromXml("properties/resources.xml");
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
     CTextureDeclarations decl;
 };

@@ -6,6 +6,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -85,7 +86,7 @@ protected:
         return words;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
     kx::test::CRecordingGraphicsApi* api = nullptr;
     CTextureDeclarations declarations;

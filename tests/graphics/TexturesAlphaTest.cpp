@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/texture/NameImage.h"
 #include "graphics/texture/Texture.h"
@@ -24,7 +25,7 @@ protected:
         return CTexturesAlpha::Instance();
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
 };
 

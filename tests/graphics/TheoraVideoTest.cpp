@@ -8,6 +8,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ class TheoraVideoTest : public ::testing::Test {
 protected:
     void SetUp() override { IVideoSound::Set(&sound); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
     kxtest::RecordingVideoSound sound;
 };

@@ -6,6 +6,7 @@
 #include "graphics/video/TranslucentVideo.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ uint32_t Rgb(double y, double cb, double cr)
 
 TEST(VideoPixelTest, DecodedFramesReachTheBackBuffer)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     test::CGLTestWindow window(kSize, kSize);
     ASSERT_TRUE(window.Ready()) << window.Error();
     WindowHost host(window.Window());

@@ -9,6 +9,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ std::vector<uint8_t> PackedAlphaVideo()
 
 class VideoPlayerTest : public ::testing::Test {
 protected:
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
 };
 
@@ -245,7 +246,7 @@ TEST(KitAudioInterface, StreamGetsTheVideoVolumeInterleavedSamplesAndDrivesTheCl
 {
     kxtest::RecordingVideoSound sound;
     kx::graphics::IVideoSound::Set(&sound);
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoSpec spec;
     spec.frames = 10;
     VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(spec, [](int) { return uint8_t(100); }));

@@ -8,6 +8,7 @@
 #include "gui/Widget.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -72,7 +73,7 @@ public:
     CEditorTextures& operator=(const CEditorTextures&) = delete;
 
 private:
-    kxtest::ScopedWorkDir m_dir;
+    kx::test::CScratchFolder m_dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations m_declarations;
 };
 

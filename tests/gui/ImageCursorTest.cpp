@@ -14,6 +14,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/FakeSystemIntegration.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -91,7 +92,7 @@ protected:
         kx::graphics::CDirect3DDevice::Instance().Release(false);
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     CTextureDeclarations declarations;
     FakePlatform platform;
     bool active = true;
@@ -245,7 +246,7 @@ protected:
         return pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CGLTestWindow> window;
     std::unique_ptr<WindowHost> host;

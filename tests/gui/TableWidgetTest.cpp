@@ -8,6 +8,7 @@
 #include "gui/editor/TableWidget.h"
 #include "gui/widgets/ScrollWidget.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -172,7 +173,7 @@ TEST_F(TableFixture, ScriptRowsAppendAndFitAndRemovedRowsTakeTheSelectionAlong)
 
 // A 2 x 2 table of 40 x 20 cells over a 150 x 10 line strip: 15 pieces of 10, each cut 8 wide from one pixel in.
 struct TableDraw : DrawFixture {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations declarations;
     CXmlDocs docs;
     boost::intrusive_ptr<CTableWidget> table{new CTableWidget};

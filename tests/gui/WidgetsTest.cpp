@@ -37,6 +37,7 @@
 #include "gui/widgets/ToolbarWidget.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <boost/core/demangle.hpp>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ std::string ReadText(const std::string& path)
 }
 
 struct ScreenFixture : DrawFixture {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations declarations;
     CXmlDocs docs;
 

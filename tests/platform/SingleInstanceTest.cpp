@@ -1,5 +1,6 @@
 #include "platform/posix/SingleInstance.h"
 #include "core/UserFolders.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,13 @@
 namespace {
 
 using kx::platform::CSingleInstance;
+using kx::test::CScratchFolder;
 namespace fs = std::filesystem;
-
-fs::path PrivateFolder(const char* name)
-{
-    const fs::path folder = fs::temp_directory_path() / (std::string("kx_si_") + name + "_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    mkdir(folder.c_str(), 0700);
-    return folder;
-}
 
 TEST(SingleInstance, SecondHolderIsRefusedAndAsksTheFirstToComeForward)
 {
-    const fs::path folder = PrivateFolder("two");
+    const CScratchFolder scratch{CScratchFolder::Stay, "kx_si_two"};
+    const fs::path& folder = scratch.Path();
     CSingleInstance first, second;
     ASSERT_TRUE(first.Acquire("Demo", folder));
     EXPECT_FALSE(first.PollRaiseRequest());
@@ -43,12 +38,12 @@ TEST(SingleInstance, SecondHolderIsRefusedAndAsksTheFirstToComeForward)
     EXPECT_EQ(st.st_mode & 0077, 0u);
     first.Release();
     EXPECT_TRUE(second.Acquire("Demo", folder));
-    fs::remove_all(folder);
 }
 
 TEST(SingleInstance, OnlyTheRaiseRequestIsHeard)
 {
-    const fs::path folder = PrivateFolder("junk");
+    const CScratchFolder scratch{CScratchFolder::Stay, "kx_si_junk"};
+    const fs::path& folder = scratch.Path();
     CSingleInstance first;
     ASSERT_TRUE(first.Acquire("Demo", folder));
     const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
@@ -59,22 +54,22 @@ TEST(SingleInstance, OnlyTheRaiseRequestIsHeard)
         sendto(fd, junk, std::strlen(junk), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     close(fd);
     EXPECT_FALSE(first.PollRaiseRequest());
-    fs::remove_all(folder);
 }
 
 TEST(SingleInstance, ProductNamesCannotLeaveTheRuntimeFolder)
 {
-    const fs::path folder = PrivateFolder("path");
+    const CScratchFolder scratch{CScratchFolder::Stay, "kx_si_path"};
+    const fs::path& folder = scratch.Path();
     CSingleInstance first;
     ASSERT_TRUE(first.Acquire("../x", folder));
     EXPECT_TRUE(fs::exists(folder / ".._xMutexKX"));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "xMutexKX"));
-    fs::remove_all(folder);
 }
 
 TEST(UserFolders, RuntimeFolderMustBePrivate)
 {
-    const fs::path open = PrivateFolder("open");
+    const CScratchFolder scratch{CScratchFolder::Stay, "kx_si_open"};
+    const fs::path& open = scratch.Path();
     chmod(open.c_str(), 0755);
     EXPECT_FALSE(kx::core::IsPrivateFolder(open));
     chmod(open.c_str(), 0700);
@@ -83,7 +78,6 @@ TEST(UserFolders, RuntimeFolderMustBePrivate)
     fs::create_directory_symlink(open, link);
     EXPECT_FALSE(kx::core::IsPrivateFolder(link));
     fs::remove(link);
-    fs::remove_all(open);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/PixelTestRenderer.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -73,7 +74,7 @@ protected:
         return o;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CPixelTestRenderer> rig;
     kx::graphics::CRenderer* renderer = nullptr;

@@ -5,6 +5,7 @@
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "anim/ClipsLoader.h"
 #include "core/GroupTimer.h"
@@ -96,7 +97,7 @@ protected:
         return image;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::ScopedLog log;
     kx::core::CTextureDeclarations declarations;
     qe::CImageObject image;

@@ -6,6 +6,7 @@
 #include "script/LuaPool.h"
 #include "script/ScriptFiles.h"
 #include "tests/core/PackWriter.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +42,11 @@ class LuaHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = fs::temp_directory_path() / ("kx_luahost_" + name + "_" + std::to_string(::getpid()));
         fs::create_directories(root / "scripts" / "sub");
-        previous = fs::current_path();
-        fs::current_path(root);
         kx::diag::CLogger::Instance().Open(root / "log.kxlog");
         kx::diag::Supress(true);
     }
-    void TearDown() override
-    {
-        kx::diag::CLogger::Instance().Close();
-        fs::current_path(previous);
-        fs::remove_all(root);
-    }
+    void TearDown() override { kx::diag::CLogger::Instance().Close(); }
     void Write(const std::string& path, const std::string& text)
     {
         std::ofstream(root / path, std::ios::binary) << text;
@@ -72,7 +64,7 @@ protected:
         return value;
     }
 
-    fs::path root, previous;
+    kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_luahost"};
 };
 
 TEST_F(LuaHostTest, ScriptsRunInThePool)

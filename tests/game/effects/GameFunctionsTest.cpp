@@ -11,6 +11,7 @@
 #include "tests/anim/ClipFixtures.h"
 #include "tests/gui/LabelFont.h"
 #include "tests/gui/RenderFixture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 using namespace kx;
 using misc::Vector;
@@ -133,7 +134,7 @@ const char* const StoryClips = R"(<Clip id="story" x="0" y="0" w="300" h="200">
 </Clip>)";
 
 struct StoryClip : ::testing::Test {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     misc::anim::CClip clip;
     StoryClip()
     {

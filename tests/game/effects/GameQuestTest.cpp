@@ -4,12 +4,13 @@
 #include "game/quest/GameQuest.h"
 #include "quest/Level.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 TEST(GameQuest, BuildsEachLevelOnceOnRequest)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kxtest::WriteFile("properties/quest.xml", std::string_view(R"xml(<?xml version="1.0"?>
 <Quest>
   <level id="garden" s1="print('garden')"><scene id="lawn" size="640 400"/><scene id="pond" size="640 400"/></level>

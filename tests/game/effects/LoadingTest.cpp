@@ -12,6 +12,7 @@
 #include "gui/widgets/ClipWidget.h"
 #include "tests/gui/RenderFixture.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <jpeglib.h>
 
@@ -28,7 +29,7 @@ kxtest::Bytes SolidJpeg(uint32_t w, uint32_t h)
 }
 
 struct LogoSequence : test::DrawFixture {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     double clock = 0;
     core::CTimeManager manager{[this] { return clock; }};
     boost::intrusive_ptr<gui::CBaseWindow> window{new gui::CBaseWindow("loading")};
@@ -123,7 +124,7 @@ gui::CClipWidget* ClipChild(const char* id, const char* clipId)
 }
 
 struct LoadingWindow : test::EffectClockFixture {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     int loads = 0, handOvers = 0;
     bool loaded = false, profiles = false;
     float ratio = 0;

@@ -3,6 +3,7 @@
 
 #include "LuaWindowFixture.h"
 #include "tests/gui/GuiAssets.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "bindings/game/GameBinder.h"
 #include "core/Settings.h"
@@ -12,8 +13,6 @@
 #include "game/player/profiles/ProfileManager.h"
 #include "gui/widgets/ComboBoxWidget.h"
 #include "gui/widgets/SliderWidget.h"
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,17 +24,17 @@ using namespace kx::test;
 namespace {
 
 struct DemoOptionsTest : ::testing::Test {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations textures;
     CRecordingLua lua{"main"};
     core::CSettings gui, templates;
     boost::intrusive_ptr<gui::CWindow> window;
-    const std::filesystem::path saves =
-        std::filesystem::temp_directory_path() / ("kx_demo_options_" + std::to_string(getpid()));
+    // The saves folder lies outside the game folder, made by the player's data as the game makes it.
+    kx::test::CScratchFolder home{kx::test::CScratchFolder::Stay, "kx_demo_options"};
+    const std::filesystem::path saves = home / "saves";
 
     void SetUp() override
     {
-        std::filesystem::remove_all(saves);
         // The lists show their lines only in a font: the demo's is the test's label font here.
         BuildTexturesAndFont(textures, {});
         const std::string fonts =
@@ -64,7 +63,6 @@ struct DemoOptionsTest : ::testing::Test {
         core::CTextureManager::Instance().Reset();
         gui::CWidgetSounds::SetPlayer({});
         game::CProfileManager::Instance().Clear();
-        std::filesystem::remove_all(saves);
     }
     template <class T>
     T& Get(const char* id)

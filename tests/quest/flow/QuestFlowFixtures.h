@@ -3,6 +3,7 @@
 // files a test writes.
 
 #include "core/Settings.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,37 +36,15 @@ inline void LoadQuestFixture(core::CSettings& settings)
     ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size(), "quest.xml"));
 }
 
-// Runs the test inside a fresh folder with a "properties" subfolder (the game's layout), back out afterwards.
-class CQuestFolder {
+// Runs the test inside a scratch folder with a "properties" subfolder (the game's layout), back out afterwards.
+class CQuestFolder : public CScratchFolder {
 public:
-    CQuestFolder()
-    {
-        m_previous = std::filesystem::current_path();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("kx_questflow_" + std::to_string(::getpid()) + "_" + std::to_string(++Counter()));
-        std::filesystem::create_directories(m_folder / "properties");
-        std::filesystem::current_path(m_folder);
-    }
-    ~CQuestFolder()
-    {
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    CQuestFolder() : CScratchFolder(Enter, "kx_questflow") { std::filesystem::create_directories("properties"); }
     void Write(const std::string& name, const std::string& bytes) const
     {
-        std::filesystem::create_directories((m_folder / name).parent_path());
-        std::ofstream(m_folder / name, std::ios::binary) << bytes;
+        std::filesystem::create_directories((Path() / name).parent_path());
+        std::ofstream(Path() / name, std::ios::binary) << bytes;
     }
-
-private:
-    static int& Counter()
-    {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path m_previous;
-    std::filesystem::path m_folder;
 };
 
 } // namespace kx::test

@@ -5,6 +5,7 @@
 #include "tests/gui/lua/LuaWindowFixture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "anim/Clip.h"
 #include "anim/ImageObject.h"
@@ -78,7 +79,7 @@ protected:
     }
     std::string TextOf(size_t i) const { return static_cast<const CTextObject&>(*clip.GetObjects()[i]).GetText(); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     CClip clip;
 };

@@ -5,6 +5,7 @@
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override { kx::core::CTextureManager::Instance().Reset(); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::test::CGLTestWindow window{Size, Size};
     kx::test::CGLRendererHost host{window.Window()};
     kx::graphics::CRenderer renderer;
