@@ -43,39 +43,41 @@ bool HaveDisplay()
     return display && *display;
 }
 
-using kxtest::SolidPng;
+using kx::test::SolidPng;
 
 // A 1024 x 768 design in a 1024 x 768 window, texture cursors with a green
 // 16 x 16 pointer.
 void WriteFixtureGame()
 {
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "game.xml",
         std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><game><settings debug=\"0\" company=\"KxTests\" "
                          "product=\"Wiring\" "
                          "window_title=\"kx wiring\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
-    kxtest::WriteFile("properties/gui.xml",
-                      std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><GUI><window id=\"main\">"
-                                       "<image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
-    kxtest::WriteFile(
+    kx::test::WriteFile(
+        "properties/gui.xml",
+        std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><GUI><window id=\"main\">"
+                         "<image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
+    kx::test::WriteFile(
         "properties/constants.xml",
         std::string_view("<?xml version=\"1.0\" encoding=\"utf-8\"?><Constants><default_options>"
                          "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" value=\"768\"/>"
                          "<option id=\"custom_cursors\" value=\"true\"/></default_options></Constants>"));
     // The start script notes what the script API held when it ran: the game's tables, the quest engine's qe (the
     // mini-games only come with a level's own state).
-    kxtest::WriteFile("scripts/init.lua",
-                      std::string_view("init_saw = tostring(game ~= nil) .. ' ' .. tostring(qe ~= nil and "
-                                       "qe.CSceneGroup ~= nil and qe.misc.ReplaceTextInClip ~= nil) .. ' ' .. "
-                                       "tostring(kminigames ~= nil)\nfunction ShoudDisableSaves() return false end\n"));
-    kxtest::WriteFile("gfx/pointer.png", SolidPng(16, 0x00FF00));
-    kxtest::WriteFile(
+    kx::test::WriteFile(
+        "scripts/init.lua",
+        std::string_view("init_saw = tostring(game ~= nil) .. ' ' .. tostring(qe ~= nil and "
+                         "qe.CSceneGroup ~= nil and qe.misc.ReplaceTextInClip ~= nil) .. ' ' .. "
+                         "tostring(kminigames ~= nil)\nfunction ShoudDisableSaves() return false end\n"));
+    kx::test::WriteFile("gfx/pointer.png", SolidPng(16, 0x00FF00));
+    kx::test::WriteFile(
         "properties/resources.xml",
         std::string_view(
             "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/pointer.png\"/></surfaces>"
             "<group id=\"gui\"><image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/></group></resources>"));
     // A game has its main script; this one's windows need nothing of it.
-    kxtest::WriteFile("scripts/main.lua", std::string_view("function Init() end\n"));
+    kx::test::WriteFile("scripts/main.lua", std::string_view("function Init() end\n"));
 }
 
 // Move onto the widget, press and release there (design coordinates, 100 ms apart).

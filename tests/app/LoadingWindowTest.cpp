@@ -32,49 +32,50 @@ using namespace kx;
 
 void WriteFixtureGame()
 {
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "game.xml",
         std::string_view("<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" product=\"Loading\" "
                          "window_title=\"kx loading\" all_on_demand=\"true\" start_screen=\"main\"/></game>"));
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "properties/constants.xml",
         std::string_view(
             "<?xml version=\"1.0\"?><Constants><default_options><option id=\"screen_width\" value=\"1024\"/>"
             "<option id=\"screen_height\" value=\"768\"/><option id=\"logos_save_proportions\" value=\"false\"/>"
             "</default_options></Constants>"));
-    kxtest::WriteFile("gfx/square.png",
-                      kxtest::WritePng({8, 8, 2 /* RGB */, 8, false, kxtest::Bytes(8 * 8 * 3, 255), {}, {}}));
-    kxtest::WriteFile(
+    kx::test::WriteFile("gfx/square.png",
+                        kx::test::WritePng({8, 8, 2 /* RGB */, 8, false, kx::test::Bytes(8 * 8 * 3, 255), {}, {}}));
+    kx::test::WriteFile(
         "properties/resources.xml",
         std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/square.png\"/></surfaces>"
                          "<group id=\"gui\"><image id=\"square\" path=\"gfx/square.png\"/></group></resources>"));
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "clips/bar.xml",
         std::string_view(
             R"(<?xml version="1.0"?><Clip id="bar" w="200" h="20"><image id="m" i_id="square" vis="true" at="0" p="10 10">
         <kp t="0" p="10 10" c="-1"/><kp t="1000" p="190 10" c="-1"/></image></Clip>)"));
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "clips/story.xml",
         std::string_view(
             R"(<?xml version="1.0"?><Clip id="story" w="40" h="40"><image id="s" i_id="square" vis="true" at="0" p="20 20">
         <kp t="0" p="20 20" c="-1"/><kp t="1600" p="20 20" c="-1"/></image></Clip>)"));
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "properties/gui.xml",
         std::string_view(
             "<?xml version=\"1.0\"?><GUI><window id=\"loading\">"
             "<clip_widget id=\"loading_progress\" clip=\"bar\" x=\"400\" y=\"600\"/>"
             "<clip_widget id=\"loading_story\" clip=\"story\" x=\"500\" y=\"300\"/></window>"
             "<window id=\"main\"><image_widget id=\"backdrop\" width=\"1024\" height=\"768\"/></window></GUI>"));
-    kxtest::WriteFile("scripts/main.lua", std::string_view("runs = 0\nfunction Init() end\nfunction Run() runs = runs "
-                                                           "+ 1 end\nfunction RunCount() return runs end\n"));
+    kx::test::WriteFile("scripts/main.lua",
+                        std::string_view("runs = 0\nfunction Init() end\nfunction Run() runs = runs "
+                                         "+ 1 end\nfunction RunCount() return runs end\n"));
     // An orange logo, 200 x 100.
-    kxtest::Bytes orange;
+    kx::test::Bytes orange;
     for (int i = 0; i < 200 * 100; ++i)
         orange.insert(orange.end(), {240, 120, 40});
-    kxtest::WriteFile("branch/logo1.jpg", kxtest::WriteJpeg(200, 100, 3, orange));
+    kx::test::WriteFile("branch/logo1.jpg", kx::test::WriteJpeg(200, 100, 3, orange));
 }
 
-using kxtest::CWatchedGame;
+using kx::test::CWatchedGame;
 
 TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
 {
@@ -194,7 +195,7 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
             if (++frames == 1) {
                 // The watcher compares modification times: make sure the new one differs from the first.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                kxtest::WriteFile("scripts/main.lua", std::string_view("function Init() end\nreloaded = true\n"));
+                kx::test::WriteFile("scripts/main.lua", std::string_view("function Init() end\nreloaded = true\n"));
             }
             reloaded = app.GetMainLua()->IsLuaValueDefined("reloaded");
             if (reloaded || std::chrono::steady_clock::now() - start > std::chrono::seconds(5))

@@ -27,8 +27,8 @@ namespace {
 
 using namespace kx;
 
-using kxtest::CWatchedGame;
-using kxtest::SolidPng;
+using kx::test::CWatchedGame;
+using kx::test::SolidPng;
 
 const char kScript[] = R"lua(
 local G = kx.graphics
@@ -100,42 +100,45 @@ end
 void WriteFixtureGame()
 {
     const std::filesystem::path demo = std::filesystem::path(KX_SOURCE_DIR) / "samples/demo";
-    kxtest::WriteFile("game.xml",
-                      std::string_view("<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" "
-                                       "product=\"ScriptDraw\" window_title=\"kx script draw\" all_on_demand=\"true\" "
-                                       "start_screen=\"main\"/></game>"));
-    kxtest::WriteFile("properties/gui.xml",
-                      std::string_view("<?xml version=\"1.0\"?><GUI><window id=\"main\"><image_widget id=\"backdrop\" "
-                                       "width=\"1024\" height=\"768\"/></window></GUI>"));
-    kxtest::WriteFile("properties/constants.xml",
-                      std::string_view("<?xml version=\"1.0\"?><Constants><default_options>"
-                                       "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" "
-                                       "value=\"768\"/></default_options></Constants>"));
-    kxtest::WriteFile("gfx/red.png", SolidPng(16, 0xFF0000));
-    kxtest::WriteFile("gfx/white.png", SolidPng(16, 0xFFFFFF));
+    kx::test::WriteFile(
+        "game.xml", std::string_view("<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" "
+                                     "product=\"ScriptDraw\" window_title=\"kx script draw\" all_on_demand=\"true\" "
+                                     "start_screen=\"main\"/></game>"));
+    kx::test::WriteFile(
+        "properties/gui.xml",
+        std::string_view("<?xml version=\"1.0\"?><GUI><window id=\"main\"><image_widget id=\"backdrop\" "
+                         "width=\"1024\" height=\"768\"/></window></GUI>"));
+    kx::test::WriteFile("properties/constants.xml",
+                        std::string_view("<?xml version=\"1.0\"?><Constants><default_options>"
+                                         "<option id=\"screen_width\" value=\"1024\"/><option id=\"screen_height\" "
+                                         "value=\"768\"/></default_options></Constants>"));
+    kx::test::WriteFile("gfx/red.png", SolidPng(16, 0xFF0000));
+    kx::test::WriteFile("gfx/white.png", SolidPng(16, 0xFFFFFF));
     std::filesystem::create_directories("fonts");
     std::filesystem::copy_file(demo / "fonts/title.png", "fonts/title.png");
     std::filesystem::copy_file(demo / "fonts/title.xml", "fonts/title.xml");
-    kxtest::WriteFile(
+    kx::test::WriteFile(
         "properties/resources.xml",
         std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
                          "<surface path=\"gfx/white.png\"/><surface path=\"fonts/title.png\"/></surfaces>"
                          "<group id=\"fonts\"><image id=\"font_title\" path=\"fonts/title.png\" cols=\"1\" rows=\"1\"/>"
                          "</group><group id=\"gfx\"><image id=\"red\" path=\"gfx/red.png\"/>"
                          "<image id=\"white\" path=\"gfx/white.png\"/></group></resources>"));
-    kxtest::WriteFile("properties/fonts.xml",
-                      std::string_view("<?xml version=\"1.0\"?><fonts><group id=\"main\"><font id=\"title\" "
-                                       "image=\"font_title\" file=\"fonts/title.xml\" color=\"-1\"/></group></fonts>"));
+    kx::test::WriteFile(
+        "properties/fonts.xml",
+        std::string_view("<?xml version=\"1.0\"?><fonts><group id=\"main\"><font id=\"title\" "
+                         "image=\"font_title\" file=\"fonts/title.xml\" color=\"-1\"/></group></fonts>"));
     // A white square of 64 x 64 at the clip's position.
-    kxtest::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="square" w="64" h="64">
+    kx::test::WriteFile("properties/clips.xml",
+                        std::string_view(R"(<?xml version="1.0"?><Clip id="square" w="64" h="64">
         <image id="s" i_id="white" vis="true" at="1" p="32 32" py="-32 -32 32 -32 32 32 -32 32">
         <kp t="0" p="32 32" py="-32 -32 32 -32 32 32 -32 32" c="-1"/></image></Clip>)"));
     // Continuous white particles from a 64 x 64 area, living long and hardly moving.
-    kxtest::WriteFile("properties/particles/rain.xml", std::string_view(R"(<?xml version="1.0"?><particles>
+    kx::test::WriteFile("properties/particles/rain.xml", std::string_view(R"(<?xml version="1.0"?><particles>
         <particle id="white_rain" tex_id="white" flags="2048" emiter_type="1" emiter_size="64 64" direction="0"
           spread="0" start_speed_min="0" start_speed_max="0" life_time_min="5000" life_time_max="5000" emission="200"
           max_life_particles="300" size="1 1 0 0 0" start_color="-1" mid_color="-1" end_color="-1"/></particles>)"));
-    kxtest::WriteFile("scripts/main.lua", std::string_view(kScript));
+    kx::test::WriteFile("scripts/main.lua", std::string_view(kScript));
 }
 
 // Each channel within the tolerance of the wanted colour over the whole square (darkest and brightest).

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace kxtest {
+namespace kx::test {
 
 // The game application with a look at every frame, after the game's own frame work.
 class CWatchedGame : public game::CApp {
@@ -33,4 +33,4 @@ inline Bytes SolidPng(uint32_t size, uint32_t rgb)
     return WritePng({size, size, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
-} // namespace kxtest
+} // namespace kx::test

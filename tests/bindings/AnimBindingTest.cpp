@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         kx::diag::Supress(true);
-        kxtest::LoadClipsXml(R"(<Clip id="scene" w="200" h="100">
+        kx::test::LoadClipsXml(R"(<Clip id="scene" w="200" h="100">
   <image id="rider" vis="true"><kp t="0" k="0" c="-1"/><kp t="1000" k="1" c="-1"/></image>
   <image id="still" vis="true"><kp t="0" c="-1"/></image>
 </Clip>)");
@@ -38,7 +38,7 @@ protected:
     }
 
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
-    kxtest::ScopedLog log;
+    kx::test::CLogCapture log;
     kx::lua::CLua lua{"anim", false};
 };
 

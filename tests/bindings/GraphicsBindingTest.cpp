@@ -22,9 +22,9 @@ protected:
         kx::videogen::VideoSpec spec;
         spec.width = 32;
         spec.frames = 5;
-        kxtest::VideoEnvironment::Write("clip.ogv",
-                                        kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
-        env = std::make_unique<kxtest::VideoEnvironment>();
+        kx::test::VideoEnvironment::Write("clip.ogv",
+                                          kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
+        env = std::make_unique<kx::test::VideoEnvironment>();
         lua = std::make_unique<kx::lua::CLua>("bindings", false);
         kx::lua::BindGraphics(*lua);
     }
@@ -46,7 +46,7 @@ protected:
     }
 
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
-    std::unique_ptr<kxtest::VideoEnvironment> env;
+    std::unique_ptr<kx::test::VideoEnvironment> env;
     std::unique_ptr<kx::lua::CLua> lua;
 };
 

@@ -12,8 +12,8 @@ namespace {
 
 using namespace kx::misc;
 using kx::test::CScratchFolder;
-using kx::testing::ReadFileBytes;
-using kx::testing::WriteFileBytes;
+using kx::test::ReadFileBytes;
+using kx::test::WriteFileBytes;
 
 TEST(Crc, CheckValuesOfThisVariant)
 {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace kx::testing {
+namespace kx::test {
 
 inline std::string ReadFileBytes(const std::filesystem::path& path)
 {
@@ -30,6 +30,4 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-using LogCapture = kx::test::CLogCapture;
-
-} // namespace kx::testing
+} // namespace kx::test

@@ -13,7 +13,7 @@ namespace {
 using kx::core::CFrameLimiter;
 using kx::misc::CFileWatcher;
 using kx::test::CScratchFolder;
-using kx::testing::WriteFileBytes;
+using kx::test::WriteFileBytes;
 using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start)

@@ -15,10 +15,10 @@
 namespace {
 
 using kx::core::CPackFileSystem;
+using kx::test::CLogCapture;
 using kx::test::CScratchFolder;
-using kx::testing::LogCapture;
-using kx::testing::PackWriter;
-using kx::testing::WriteFileBytes;
+using kx::test::PackWriter;
+using kx::test::WriteFileBytes;
 
 std::string Read(CPackFileSystem& fs, const char* name)
 {
@@ -193,7 +193,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         PackWriter::WriteBytes("game.pack", bytes);
-        LogCapture log(dir.Path());
+        CLogCapture log(dir.Path());
         CPackFileSystem fs("game.pack", std::string());
         EXPECT_FALSE(fs.HasArchive()) << c.what;
         EXPECT_TRUE(fs.WasRefused()) << c.what;
@@ -203,7 +203,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
     }
 
     PackWriter::WriteBytes("game.pack", good);
-    LogCapture log(dir.Path());
+    CLogCapture log(dir.Path());
     CPackFileSystem fs("game.pack", std::string());
     EXPECT_TRUE(fs.HasArchive());
     EXPECT_FALSE(fs.WasRefused());

@@ -13,10 +13,10 @@ namespace {
 
 using kx::core::CPackFileSystem;
 using kx::misc::CStringTable;
+using kx::test::CLogCapture;
 using kx::test::CScratchFolder;
-using kx::testing::LogCapture;
-using kx::testing::ReadFileBytes;
-using kx::testing::WriteFileBytes;
+using kx::test::ReadFileBytes;
+using kx::test::WriteFileBytes;
 
 const char* const StringsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <strings>
@@ -209,7 +209,7 @@ TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
 TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
 {
     std::filesystem::remove("properties/strings.xml");
-    LogCapture log(dir.Path());
+    CLogCapture log(dir.Path());
     CStringTable table;
     table.Load(Fs());
     EXPECT_TRUE(log.Contains("[StringTable][3]: Failed to load StringTable data"));

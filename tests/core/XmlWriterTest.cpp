@@ -12,9 +12,9 @@ namespace {
 
 using kx::misc::CXmlElement;
 using kx::misc::CXmlWriter;
+using kx::test::CLogCapture;
 using kx::test::CScratchFolder;
-using kx::testing::LogCapture;
-using kx::testing::ReadFileBytes;
+using kx::test::ReadFileBytes;
 
 TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
 {
@@ -56,7 +56,7 @@ TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)
 {
     CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
-    kx::testing::WriteFileBytes("options.xml", "old content");
+    kx::test::WriteFileBytes("options.xml", "old content");
     CXmlWriter w(false);
     EXPECT_EQ(w.GetSize(), 0u);
     ASSERT_TRUE(w.SaveToFile(u"options.xml"));
@@ -81,7 +81,7 @@ TEST(XmlWriter, TextFillsBlocksExactlyBeforeStartingANewOne)
 TEST(XmlWriter, UnwritablePathIsLoggedAndTheTextKept)
 {
     CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
-    LogCapture log(dir.Path());
+    CLogCapture log(dir.Path());
     CXmlWriter w(true);
     EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));
     EXPECT_TRUE(log.Contains("[xmlwriter][3]: Cannot open file to save (\"no/such/folder/x.xml\")"));

@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace kx::testing {
+namespace kx::test {
 
 // A scratch directory with an (absent) saves folder inside it, removed with everything in it at the end.
 // The base may be a memory file system where flushing to disk costs nothing (tests that save thousands of
@@ -20,7 +20,7 @@ namespace kx::testing {
 class SavesDir {
 public:
     explicit SavesDir(const std::string& base = "")
-        : m_folder(test::CScratchFolder::Stay, "kx_saves", std::filesystem::is_directory(base) ? base : "")
+        : m_folder(CScratchFolder::Stay, "kx_saves", std::filesystem::is_directory(base) ? base : "")
     {
     }
 
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    test::CScratchFolder m_folder;
+    CScratchFolder m_folder;
 };
 
 inline std::string SourceFile(const std::string& relative)
@@ -59,4 +59,4 @@ inline unsigned Mode(const std::filesystem::path& path)
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
 }
 
-} // namespace kx::testing
+} // namespace kx::test

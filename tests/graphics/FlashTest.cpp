@@ -15,7 +15,7 @@
 namespace {
 
 using kx::graphics::CFlash;
-using kxtest::VideoEnvironment;
+using kx::test::VideoEnvironment;
 
 struct ControlLog {
     std::vector<std::string> calls;
@@ -84,7 +84,7 @@ protected:
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
     ControlLog control;
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
 };
 
 TEST_F(FlashControlTest, NestedPausesAndThePauseCountVariable)

@@ -21,8 +21,8 @@
 namespace {
 
 using kx::graphics::CVideoPlayer;
+using kx::test::VideoEnvironment;
 using kx::videogen::VideoSpec;
-using kxtest::VideoEnvironment;
 
 // Advances the player in small steps until a frame has reached its surface (the worker may lag).
 bool WaitForFrame(CVideoPlayer& player, const std::function<bool()>& arrived)
@@ -110,7 +110,7 @@ TEST_F(VideoPlayerTest, PackedAlphaGivesHalfTheHeightWithTransparency)
     EXPECT_FALSE(player.IsTransparent(256, 10)); // outside
     const uint32_t opaque = VideoEnvironment::Uploaded(*player.GetTexture())[10 * 256 + 200];
     EXPECT_EQ(opaque >> 24, 255u);
-    EXPECT_NEAR(double(opaque & 0xFF), kxtest::GreyOf(150), 3);
+    EXPECT_NEAR(double(opaque & 0xFF), kx::test::GreyOf(150), 3);
 
     env.Device().ClearRecords();
     player.Draw(env.Renderer(), 10, 20);
@@ -166,10 +166,10 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
 
     player.Advance(0); // frame 0 is due at once
     const auto grey = [&] { return int(VideoEnvironment::Uploaded(*player.GetTexture())[0] & 0xFF); };
-    EXPECT_NEAR(grey(), kxtest::GreyOf(20), 3);
+    EXPECT_NEAR(grey(), kx::test::GreyOf(20), 3);
     // 130 ms on: frames 1 and 2 are overtaken and dropped, frame 3 (120 ms) goes up.
     ASSERT_TRUE(
-        WaitForFrame(player, [&] { return player.GetTime() >= 130 && std::abs(grey() - kxtest::GreyOf(50)) <= 3; }));
+        WaitForFrame(player, [&] { return player.GetTime() >= 130 && std::abs(grey() - kx::test::GreyOf(50)) <= 3; }));
     EXPECT_LT(player.GetTime(), 170.0f);
 }
 
@@ -209,7 +209,7 @@ TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheC
     spec.audioChannels = 2;
     spec.audioRate = 8000;
     VideoEnvironment::Write("talk.ogv", kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(20 + 10 * f); }));
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
     sound.giveStream = true;
     kx::graphics::IVideoSound::Set(&sound);
     {
@@ -244,7 +244,7 @@ TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheC
 
 TEST(KitAudioInterface, StreamGetsTheVideoVolumeInterleavedSamplesAndDrivesTheClock)
 {
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
     kx::graphics::IVideoSound::Set(&sound);
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoSpec spec;

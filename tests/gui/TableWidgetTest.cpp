@@ -181,9 +181,9 @@ struct TableDraw : DrawFixture {
     void SetUp() override
     {
         DrawFixture::SetUp();
-        kxtest::Bytes rows(150 * 10 * 3, 0xFF);
-        kxtest::WriteFile("gfx/lines.png", kxtest::WritePng({150, 10, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
-        kxtest::WriteFile(
+        kx::test::Bytes rows(150 * 10 * 3, 0xFF);
+        kx::test::WriteFile("gfx/lines.png", kx::test::WritePng({150, 10, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
+        kx::test::WriteFile(
             "properties/resources.xml",
             std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/lines.png\"/>"
                              "</surfaces><group id=\"gui\"><image id=\"lines\" path=\"gfx/lines.png\"/>"

@@ -252,7 +252,7 @@ TEST_F(ImageScreen, AScreenFromXmlDrawsTheGoldenFrame)
     const std::string drawn = DescribeDraws(*api->Device());
     const std::string golden = std::string(KX_SOURCE_DIR) + "/tests/gui/data/image_screen.golden";
     if (std::getenv("KX_UPDATE_GOLDEN"))
-        kxtest::WriteFile(golden, std::string_view(drawn));
+        kx::test::WriteFile(golden, std::string_view(drawn));
     EXPECT_EQ(drawn, ReadText(golden));
 }
 

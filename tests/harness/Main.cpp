@@ -28,7 +28,7 @@
 
 namespace {
 
-kxtest::CTestLua* g_lua = nullptr;
+kx::test::CTestLua* g_lua = nullptr;
 
 // The suites' test API, written once.
 const char kTestApi[] = R"lua(
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         game::OpenPlayerData(std::filesystem::path(saves), 1024, 768);
     }
 
-    kxtest::CTestLua lua;
+    kx::test::CTestLua lua;
     g_lua = &lua;
     lua_State* L = lua.GetLuaState();
     // The script API the game publishes (the framework's areas, then the game's), then the probe classes of the
@@ -195,10 +195,10 @@ int main(int argc, char** argv)
     kx::bindings::InstallAreaBinders();
     kx::lua::BindKX(lua);
     kx::bindings::BindGameTables(lua);
-    kxtest::BindProbe(lua);
+    kx::test::BindProbe(lua);
     lifetimes::Bind(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
-    kxtest::BindGuiDriver(lua);
+    kx::test::BindGuiDriver(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
     const kx::test::CScratchFolder scratch{kx::test::CScratchFolder::Stay,
                                            "kxtest_" + suite.stem().string() + "_files"};

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace kxtest {
+namespace kx::test {
 
 namespace {
 
@@ -183,4 +183,4 @@ Bytes ReadFile(const std::filesystem::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-} // namespace kxtest
+} // namespace kx::test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kxtest {
+namespace kx::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -53,6 +53,4 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 void WriteFile(const std::filesystem::path& path, std::string_view text);
 Bytes ReadFile(const std::filesystem::path& path);
 
-using ScopedLog = kx::test::CLogCapture;
-
-} // namespace kxtest
+} // namespace kx::test

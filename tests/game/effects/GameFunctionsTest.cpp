@@ -138,7 +138,7 @@ struct StoryClip : ::testing::Test {
     misc::anim::CClip clip;
     StoryClip()
     {
-        kxtest::LoadClipsXml(StoryClips);
+        kx::test::LoadClipsXml(StoryClips);
         EXPECT_TRUE(clip.Load("story"));
     }
     ~StoryClip() override { misc::anim::CClipsLoader::Instance().Release(); }

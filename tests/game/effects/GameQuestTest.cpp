@@ -11,7 +11,7 @@
 TEST(GameQuest, BuildsEachLevelOnceOnRequest)
 {
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
-    kxtest::WriteFile("properties/quest.xml", std::string_view(R"xml(<?xml version="1.0"?>
+    kx::test::WriteFile("properties/quest.xml", std::string_view(R"xml(<?xml version="1.0"?>
 <Quest>
   <level id="garden" s1="print('garden')"><scene id="lawn" size="640 400"/><scene id="pond" size="640 400"/></level>
   <group><level id="hidden"/></group>
@@ -38,7 +38,7 @@ TEST(GameQuest, BuildsEachLevelOnceOnRequest)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->EnumScenes(), 2u);
 
-    kxtest::WriteFile("properties/quest.xml", std::string_view("<?xml version=\"1.0\"?><Quest/>"));
+    kx::test::WriteFile("properties/quest.xml", std::string_view("<?xml version=\"1.0\"?><Quest/>"));
     quest.Load();
     EXPECT_EQ(quest.GetSlotCount(), 0u);
     EXPECT_FALSE(quest.GetLevelById("garden"));

@@ -23,9 +23,9 @@ using misc::Vector;
 
 namespace {
 
-kxtest::Bytes SolidJpeg(uint32_t w, uint32_t h)
+kx::test::Bytes SolidJpeg(uint32_t w, uint32_t h)
 {
-    return kxtest::WriteJpeg(w, h, 3, kxtest::Bytes(size_t(w) * h * 3, 200));
+    return kx::test::WriteJpeg(w, h, 3, kx::test::Bytes(size_t(w) * h * 3, 200));
 }
 
 struct LogoSequence : test::DrawFixture {
@@ -38,10 +38,10 @@ struct LogoSequence : test::DrawFixture {
     {
         test::DrawFixture::SetUp();
         Step(20);
-        kxtest::WriteFile("branch/logo1.jpg", SolidJpeg(40, 20));
-        kxtest::WriteFile("branch/logo3.jpg", SolidJpeg(2, 20)); // too narrow: skipped
-        kxtest::WriteFile("branch/logo4.jpg", SolidJpeg(30, 10));
-        kxtest::WriteFile("branch/logo5.jpg", std::string_view("not a picture"));
+        kx::test::WriteFile("branch/logo1.jpg", SolidJpeg(40, 20));
+        kx::test::WriteFile("branch/logo3.jpg", SolidJpeg(2, 20)); // too narrow: skipped
+        kx::test::WriteFile("branch/logo4.jpg", SolidJpeg(30, 10));
+        kx::test::WriteFile("branch/logo5.jpg", std::string_view("not a picture"));
         window->SetSize(1024, 768);
     }
     void Step(double ms)
@@ -133,12 +133,12 @@ struct LoadingWindow : test::EffectClockFixture {
 
     LoadingWindow()
     {
-        kxtest::WriteFile("clips/bar.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="bar" w="100" h="10">
+        kx::test::WriteFile("clips/bar.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="bar" w="100" h="10">
   <image id="fill" vis="true" at="0"><kp t="0" c="-1"/><kp t="1000" c="-1"/></image></Clip>)"));
-        kxtest::WriteFile("clips/story.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="story" w="100" h="10">
+        kx::test::WriteFile("clips/story.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="story" w="100" h="10">
   <image id="text" vis="true" at="0"><kp t="0" c="-1"/><kp t="3000" c="-1"/></image>
   <image id="stars" vis="true" at="1"><kp t="0" c="-1"/><kp t="9000" c="-1"/></image></Clip>)"));
-        kxtest::WriteFile("clips/loop.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="loop" w="100" h="10">
+        kx::test::WriteFile("clips/loop.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="loop" w="100" h="10">
   <image id="spin" vis="true" at="1"><kp t="0" c="-1"/><kp t="500" c="-1"/></image></Clip>)"));
         misc::anim::CClipsLoader::Instance().Load();
     }

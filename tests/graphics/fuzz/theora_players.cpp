@@ -19,8 +19,8 @@ namespace {
 // lies in a folder of its own, named by its full path. The environment is never destroyed; the folder goes at exit.
 struct Environment {
     std::string file;
-    kxtest::VideoEnvironment video;
-    kxtest::RecordingVideoSound sound;
+    kx::test::VideoEnvironment video;
+    kx::test::RecordingVideoSound sound;
     Environment()
     {
         static const kx::test::CScratchFolder folder{kx::test::CScratchFolder::Stay, "kx_theora_players"};
@@ -53,7 +53,7 @@ void Play(kx::graphics::CTheoraVideo& video, kx::graphics::CRenderer& renderer, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Environment* environment = new Environment;
-    kxtest::VideoEnvironment::Write(environment->file, std::vector<uint8_t>(data, data + size));
+    kx::test::VideoEnvironment::Write(environment->file, std::vector<uint8_t>(data, data + size));
     kx::graphics::CRenderer& renderer = environment->video.Renderer();
     environment->sound.calls.clear();
     {

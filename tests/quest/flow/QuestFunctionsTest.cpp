@@ -46,17 +46,17 @@ class ClipFunctions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const kxtest::Bytes rows(4 * 4 * 3, 0x80);
-        kxtest::WriteFile("gfx/a.png", kxtest::WritePng({4, 4, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
-        kxtest::WriteFile("properties/resources.xml",
-                          std::string_view("<?xml version=\"1.0\"?><r><surfaces><surface path=\"gfx/a.png\"/>"
-                                           "</surfaces><image id=\"old\" path=\"gfx/a.png\"/>"
-                                           "<image id=\"new\" path=\"gfx/a.png\"/></r>"));
+        const kx::test::Bytes rows(4 * 4 * 3, 0x80);
+        kx::test::WriteFile("gfx/a.png", kx::test::WritePng({4, 4, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
+        kx::test::WriteFile("properties/resources.xml",
+                            std::string_view("<?xml version=\"1.0\"?><r><surfaces><surface path=\"gfx/a.png\"/>"
+                                             "</surfaces><image id=\"old\" path=\"gfx/a.png\"/>"
+                                             "<image id=\"new\" path=\"gfx/a.png\"/></r>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
         // Two images share an id; a text, an image and a nested clip share another.
-        kxtest::LoadClipsXml(R"(<Clip id="fx" x="0" y="0" w="100" h="100">
+        kx::test::LoadClipsXml(R"(<Clip id="fx" x="0" y="0" w="100" h="100">
           <image id="spark" i_id="old" vis="true"><kp t="0" py="-1 -1 1 -1 1 1 -1 1" c="-1"/>
             <kp t="500" py="-2 -2 2 -2 2 2 -2 2" c="-1"/></image>
           <image id="spark" i_id="old" vis="true"/>

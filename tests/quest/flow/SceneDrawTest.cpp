@@ -32,12 +32,12 @@ using kx::misc::Vector;
 constexpr int Size = 128;
 constexpr uint32_t Black = 0, Red = 0xFF0000, Blue = 0x0000FF;
 
-kxtest::Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
+kx::test::Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
 {
-    kxtest::Bytes rows;
+    kx::test::Bytes rows;
     for (int i = 0; i < 8 * 8; ++i)
         rows.insert(rows.end(), {r, g, b});
-    return kxtest::WritePng({8, 8, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({8, 8, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 qe::CBaseSceneObjectPtrT Picture(const char* texture, Vector<float> pos, Vector<float> size, uint32_t flags = 0)
@@ -71,12 +71,13 @@ protected:
 
 TEST_F(GLScene, TheWidgetDrawsItsSceneThroughTheMatrixAndOrigin)
 {
-    kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
-    kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
-    kxtest::WriteFile("properties/resources.xml",
-                      std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
-                                       "<surface path=\"gfx/blue.png\"/></surfaces><image id=\"red\" "
-                                       "path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/></resources>"));
+    kx::test::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
+    kx::test::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
+    kx::test::WriteFile(
+        "properties/resources.xml",
+        std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
+                         "<surface path=\"gfx/blue.png\"/></surfaces><image id=\"red\" "
+                         "path=\"gfx/red.png\"/><image id=\"blue\" path=\"gfx/blue.png\"/></resources>"));
     kx::core::CTextureDeclarations declarations;
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     kx::core::CTextureManager::Instance().Reset();
