@@ -4,6 +4,7 @@
 #include "ClipFixtures.h"
 
 #include "core/time/TimeManager.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 using namespace kx::misc::anim;
-using kxtest::ProbeObject;
+using kx::test::ProbeObject;
 
 class NoPaths final : public CClipObject::LoadPathHelper {
 public:
@@ -28,7 +29,7 @@ protected:
     // One object declared with the given attributes and children, loaded into a probe.
     std::unique_ptr<ProbeObject> Object(const std::string& attributes, const std::string& children)
     {
-        kxtest::LoadClipsXml("<Clip id=\"c\"><image id=\"o\" " + attributes + ">" + children + "</image></Clip>");
+        kx::test::LoadClipsXml("<Clip id=\"c\"><image id=\"o\" " + attributes + ">" + children + "</image></Clip>");
         auto object = std::make_unique<ProbeObject>();
         const ClipBase* clip = CClipsLoader::Instance().FindClip("c");
         EXPECT_NE(clip, nullptr);
@@ -44,8 +45,8 @@ protected:
         o.MoveTime(to, true);
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
 };
 
 const std::string ThreeKeys = "<kp t=\"0\" p=\"0 0\" itpl=\"true\"/><kp t=\"100\" p=\"10 0\" itpl=\"true\"/>"
@@ -167,7 +168,7 @@ TEST_F(KeyPointPlaybackTest, CustomFlagsPulseOnceAtEachKeyPoint)
 
 TEST_F(KeyPointPlaybackTest, StoppedObjectShowsTheStateAtItsTimeWithoutSound)
 {
-    kxtest::RecordingSounds sounds;
+    kx::test::RecordingSounds sounds;
     sounds.declared["step"] = {1000, 1};
     auto o = Object("", ThreeKeys + "<sd k=\"0\" id=\"step\"/><sd k=\"100\" id=\"step\"/>");
     o->Stop();
@@ -180,7 +181,7 @@ TEST_F(KeyPointPlaybackTest, StoppedObjectShowsTheStateAtItsTimeWithoutSound)
 
 TEST_F(KeyPointPlaybackTest, MoveTimeStartsSoundsAtTheirOffsetsAndSetTimeOnlyAtTheExactTime)
 {
-    kxtest::RecordingSounds sounds;
+    kx::test::RecordingSounds sounds;
     sounds.declared["step"] = {1000, 1};
     sounds.declared["long"] = {10000, 1};
     const std::string keys = "<kp t=\"0\"/><kp t=\"1000\"/><kp t=\"4700\"/><kp t=\"5000\"/>"
