@@ -235,22 +235,25 @@ struct Ret {
     }
 };
 
+// Results that need no host also push without one.
 template <>
 struct Ret<bool> {
-    static int Push(lua_State* L, CHost&, bool v)
+    static int Push(lua_State* L, bool v)
     {
         lua_pushboolean(L, v);
         return 1;
     }
+    static int Push(lua_State* L, CHost&, bool v) { return Push(L, v); }
 };
 
 template <typename N>
 struct Ret<N, std::enable_if_t<std::is_arithmetic_v<N> || std::is_enum_v<N>>> {
-    static int Push(lua_State* L, CHost&, N v)
+    static int Push(lua_State* L, N v)
     {
         lua_pushnumber(L, static_cast<lua_Number>(v));
         return 1;
     }
+    static int Push(lua_State* L, CHost&, N v) { return Push(L, v); }
 };
 
 template <>
@@ -364,8 +367,8 @@ private:
         const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
         const ObjectHeader* real = binding->header;
         // The arguments first: their look-ups overlap the loads of the header.
-        if (!NumbersExactly<sizeof...(A)>(L) || !real->cls->IsAlive(*real) || (!ConstMethod && real->isConst))
-            [[unlikely]]
+        if (!NumbersExactly<sizeof...(A)>(L) || !GenericClass::IsAliveWith(binding->alive, *real) ||
+            (!ConstMethod && real->isConst)) [[unlikely]]
             return LuaMethodCallProxieFunction(L);
         C* self = static_cast<C*>(binding->object);
         const Fn fn = static_cast<const MC*>(binding->run[0])->m_fn;
@@ -374,6 +377,8 @@ private:
             if constexpr (std::is_void_v<R>) {
                 (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...);
                 return 0;
+            } else if constexpr (requires(R r) { Ret<R>::Push(L, r); }) {
+                return Ret<R>::Push(L, (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...));
             } else {
                 return Ret<R>::Push(L, CHost::ForState(L),
                                     (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...));

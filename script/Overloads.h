@@ -152,6 +152,8 @@ struct MethodBinding {
     size_t count;
     // The userdata of the object the closure was made for (also its first upvalue, which keeps it alive).
     ObjectHeader* header;
+    // Its class's liveness check (a class's check never changes).
+    uint32_t (*alive)(const void*);
 };
 
 // Lua function bodies (wrapped in guards where they are pushed). A method closure's upvalues are its object's
