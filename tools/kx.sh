@@ -10,10 +10,17 @@ jobs=$(nproc)
 
 tools/install-deps.sh
 
+# Each phase prints how long it took, so a slow run shows where its time went.
+timed() { # label, command...
+  local label=$1 start=$SECONDS; shift
+  "$@"
+  echo "== $label: $((SECONDS - start)) s"
+}
+
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$jobs"
+  timed "build $dir" cmake --build "$dir" --parallel "$jobs"
 }
 
 # Tests that open windows share one virtual display; GL is Mesa's software renderer. The tests already
@@ -26,7 +33,7 @@ with_display() {
 run_tests() { # dir, label
   local dir=$1 label=$2
   echo "== tests: $label"
-  with_display ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
+  timed "tests: $label" with_display ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
 }
 
 case "${1:-}" in
