@@ -58,6 +58,8 @@ case "${1:-}" in
     # Keep Mesa's software driver loaded to the end, so leaks inside it stay attributable to it (and
     # suppressed) instead of showing as frames of an unloaded, unknown module.
     mesa_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+    # Unoptimised (Debug, -O0) on purpose: at -O1, the level the sanitizers' makers suggest, the tests ran 55 s faster
+    # on two processors but the build took 150 s longer (most of the test time is the game played in real time).
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
