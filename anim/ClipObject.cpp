@@ -50,15 +50,6 @@ void SetClipSounds(IClipSounds* sounds) { g_sounds = sounds; }
 
 IClipSounds* GetClipSounds() { return g_sounds; }
 
-struct CClipObject::Cursor {
-    int index;
-    int first;
-    int last;
-    int step;
-    int64_t base;
-    AnimationTypes type;
-};
-
 const ClipId& CClipObject::EmptyId()
 {
     static const ClipId* empty = new ClipId();
@@ -67,7 +58,6 @@ const ClipId& CClipObject::EmptyId()
 
 CClipObject::CClipObject(core::CGroupTimer* group)
 {
-    std::memset(static_cast<void*>(&m_state), 0, sizeof m_state);
     core::CTimeManager& time = core::CTimeManager::Instance();
     if (group)
         m_timer = time.AttachTimer(group);
@@ -79,8 +69,7 @@ CClipObject::CClipObject(const CClipObject& other)
     : CLiveObject(other), m_path(other.m_path), m_declaration(other.m_declaration), m_userFlags(other.m_userFlags),
       m_soundsDisabled(other.m_soundsDisabled), m_visible(other.m_visible), m_animationState(other.m_animationState),
       m_animationType(other.m_animationType), m_animationDirection(other.m_animationDirection),
-      m_lastAppliedTime(other.m_lastAppliedTime), m_keyPoints(other.m_keyPoints), m_state(other.m_state),
-      m_startTime(other.m_startTime)
+      m_lastAppliedTime(other.m_lastAppliedTime), m_keyPoints(other.m_keyPoints), m_startTime(other.m_startTime)
 {
     if (other.m_ownsKeyPoints) {
         m_keyPoints = nullptr;
@@ -112,8 +101,9 @@ void CClipObject::ReleaseKeyPoints()
     if (m_ownsKeyPoints)
         delete[] m_keyPoints;
     m_ownsKeyPoints = false;
+    m_keyPointsChangeable = false;
     m_keyPoints = nullptr;
-    m_from = m_to = nullptr;
+    m_resume = {};
 }
 
 void CClipObject::MakeKeyPointsPrivate()
@@ -125,7 +115,7 @@ void CClipObject::MakeKeyPointsPrivate()
     std::memcpy(static_cast<void*>(copy), m_keyPoints, sizeof(KeyPoint) * size_t(count));
     m_keyPoints = copy;
     m_ownsKeyPoints = true;
-    m_from = m_to = nullptr;
+    m_resume = {};
 }
 
 void CClipObject::Load(const ClipObjectBase* declaration, const LoadPathHelper& paths)
@@ -265,6 +255,7 @@ KeyPoint* CClipObject::FindKeyPoint(int time)
     if (!std::as_const(*this).FindKeyPoint(time))
         return nullptr;
     MakeKeyPointsPrivate();
+    m_keyPointsChangeable = true;
     return const_cast<KeyPoint*>(std::as_const(*this).FindKeyPoint(time));
 }
 
@@ -347,17 +338,19 @@ void CClipObject::SetClock(int time)
 
 void CClipObject::UpdateIfTimeChanged()
 {
-    if (GetLocalTime() != m_lastAppliedTime)
-        ApplyTime();
+    const int now = GetLocalTime();
+    if (now != m_lastAppliedTime)
+        ApplyTimeAt(now);
 }
 
 // Key-point pass ----------------------------------------------------------------------------------------------
 
-void CClipObject::ApplyTime()
+void CClipObject::ApplyTime() { ApplyTimeAt(GetLocalTime()); }
+
+void CClipObject::ApplyTimeAt(int now)
 {
     if (GetKeyPointCount() == 0)
         return;
-    const int now = GetLocalTime();
     if (m_animationState == AnimationStateStopped)
         ApplyStopped(now);
     else
@@ -371,16 +364,14 @@ void CClipObject::ApplyStopped(int now)
     if (count == 1) {
         ApplyState(kp[0]);
     } else if (now > kp[count - 1].t) {
-        Interpolate(0.5f, kp[count - 1], kp[count - 1]);
-        ApplyState(m_state);
+        ApplyState(Interpolate(0.5f, kp[count - 1], kp[count - 1]));
     } else {
         for (int i = 0; i + 1 < count; ++i) {
             if (kp[i].t <= now && now <= kp[i + 1].t) {
                 const int64_t d = int64_t(kp[i + 1].t) - kp[i].t;
                 // Two key points at one time: the first one's values, without dividing by the zero span.
                 const float f = kp[i].interpolate && d > 0 ? float(double(int64_t(now) - kp[i].t) / double(d)) : 0.0f;
-                Interpolate(f, kp[i], kp[i + 1]);
-                ApplyState(m_state);
+                ApplyState(Interpolate(f, kp[i], kp[i + 1]));
                 break;
             }
         }
@@ -431,21 +422,42 @@ void CClipObject::ApplyPlaying(int now)
     // never end: such a clip plays its key points once.
     if (int64_t(m_keyPoints[count - 1].t) - m_keyPoints[0].t <= 0)
         c.type = AnimationTypeOnce;
+    const bool sameWalk = IsSameWalk();
     if (m_lastAppliedTime != -1 && c.type != AnimationTypeOnce) {
         const int64_t p = GetPeriodTime();
-        c.base = p > 0 ? (m_lastAppliedTime / p) * p : 0;
+        // Within the period the kept walk began in, that is where a walk begins: no division on every frame.
+        const int64_t kept = m_resume.start;
+        if (sameWalk && p > 0 && m_lastAppliedTime >= 0 && kept <= m_lastAppliedTime && m_lastAppliedTime - kept < p)
+            c.base = kept;
+        else
+            c.base = p > 0 ? (m_lastAppliedTime / p) * p : 0;
     }
+    const int64_t walkStart = c.base;
     c.index = c.first;
-    while (c.base <= m_lastAppliedTime)
-        if (!StepCursor(c))
+    // The walk up to the last applied time is the one the previous pass ended with, unless a period was crossed
+    // since, the time was set or the key points changed: a frame's update is then a step or two, not a walk over
+    // every key point.
+    if (sameWalk && m_resume.start == walkStart && m_resume.past == m_lastAppliedTime) {
+        if (m_resume.ended)
             return;
+        c = m_resume.cursor;
+    } else {
+        while (c.base <= m_lastAppliedTime)
+            if (!StepCursor(c)) {
+                KeepWalk(c, walkStart, m_lastAppliedTime, true);
+                return;
+            }
+    }
+    const int32_t past = std::max(now, m_lastAppliedTime);
     while (c.base <= now) {
         ApplyKeyPoint(m_keyPoints[c.index], m_keyPoints[c.index].t, int(c.base));
         if (!StepCursor(c)) {
             m_lastAppliedTime = now;
+            KeepWalk(c, walkStart, past, true);
             return;
         }
     }
+    KeepWalk(c, walkStart, past, false);
     const int prevIndex = c.step < 0 ? c.index + 1 : c.index - 1;
     if (prevIndex >= 0 && prevIndex < count) {
         const KeyPoint& prev = m_keyPoints[prevIndex];
@@ -453,21 +465,31 @@ void CClipObject::ApplyPlaying(int now)
         const int64_t d = std::llabs(int64_t(cur.t) - prev.t);
         const int64_t start = c.base - d;
         if (now != start && prev.interpolate && d > 0) {
-            Interpolate(float(double(now - start) / double(d)), prev, cur);
-            ApplyState(m_state);
+            ApplyState(Interpolate(float(double(now - start) / double(d)), prev, cur));
         }
     }
     m_lastAppliedTime = now;
 }
 
-void CClipObject::Interpolate(float f, const KeyPoint& from, const KeyPoint& to)
+bool CClipObject::IsSameWalk() const
 {
-    m_from = &from;
-    m_to = &to;
-    m_state.pos = {Lerp(from.pos.X, to.pos.X, f), Lerp(from.pos.Y, to.pos.Y, f)};
+    const Resume& r = m_resume;
+    return r.kept && !m_keyPointsChangeable && r.type == m_animationType && r.direction == m_animationDirection;
+}
+
+void CClipObject::KeepWalk(const Cursor& c, int64_t start, int32_t past, bool ended)
+{
+    m_resume = {true, ended, m_animationType, m_animationDirection, past, start, c};
+}
+
+KeyPoint CClipObject::Interpolate(float f, const KeyPoint& from, const KeyPoint& to) const
+{
+    KeyPoint state;
+    std::memset(static_cast<void*>(&state), 0, sizeof state);
+    state.pos = {Lerp(from.pos.X, to.pos.X, f), Lerp(from.pos.Y, to.pos.Y, f)};
     for (int i = 0; i < 4; ++i)
-        m_state.poly.Points[i] = {Lerp(from.poly.Points[i].X, to.poly.Points[i].X, f),
-                                  Lerp(from.poly.Points[i].Y, to.poly.Points[i].Y, f)};
+        state.poly.Points[i] = {Lerp(from.poly.Points[i].X, to.poly.Points[i].X, f),
+                                Lerp(from.poly.Points[i].Y, to.poly.Points[i].Y, f)};
     if (m_path) {
         const float a = NormalizeK(from.k);
         const float b = NormalizeK(to.k);
@@ -480,21 +502,22 @@ void CClipObject::Interpolate(float f, const KeyPoint& from, const KeyPoint& to)
             const float bwd = b >= 0 && a >= b ? a - b : 1 - b + a;
             k = NormalizeK(bwd <= fwd ? a - bwd * f : a + fwd * f);
         }
-        m_state.k = k;
+        state.k = k;
     }
-    m_state.angle = Lerp(from.angle, to.angle, f);
+    state.angle = Lerp(from.angle, to.angle, f);
     if (f > 0.999f) {
-        m_state.flipFlags = to.flipFlags;
-        m_state.customFlags = to.customFlags;
+        state.flipFlags = to.flipFlags;
+        state.customFlags = to.customFlags;
     } else {
-        m_state.flipFlags = from.flipFlags;
-        m_state.customFlags = f < 0.001f ? from.customFlags : 0;
+        state.flipFlags = from.flipFlags;
+        state.customFlags = f < 0.001f ? from.customFlags : 0;
     }
     const auto channel = [f](int16_t a, int16_t b) { return int16_t(float(a) + float(b - a) * f); };
-    m_state.color.r = channel(from.color.r, to.color.r);
-    m_state.color.g = channel(from.color.g, to.color.g);
-    m_state.color.b = channel(from.color.b, to.color.b);
-    m_state.color.a = channel(from.color.a, to.color.a);
+    state.color.r = channel(from.color.r, to.color.r);
+    state.color.g = channel(from.color.g, to.color.g);
+    state.color.b = channel(from.color.b, to.color.b);
+    state.color.a = channel(from.color.a, to.color.a);
+    return state;
 }
 
 void CClipObject::ApplyState(const KeyPoint& kp)

@@ -111,6 +111,7 @@ public:
     KeyPoint* GetPrivateKeyPoints()
     {
         MakeKeyPointsPrivate();
+        m_keyPointsChangeable = true;
         return m_keyPoints;
     }
     void UpdateIfTimeChanged();
@@ -124,17 +125,41 @@ protected:
     static const ClipId& EmptyId();
 
 private:
-    struct Cursor;
+    // A walk over the key points in playing order: the key point reached next and the local time it is reached at.
+    struct Cursor {
+        int index;
+        int first;
+        int last;
+        int step;
+        int64_t base;
+        AnimationTypes type;
+    };
+    // Where the last playing pass left its walk: the first key point after the time past, on a walk that began at
+    // start in this order. A pass that would begin the same walk over the same stretch continues from here instead
+    // of walking again from the first key point. Whatever replaces the key points drops it.
+    struct Resume {
+        bool kept = false;
+        bool ended = false; // the walk reached the end of a clip that plays once
+        AnimationTypes type = AnimationTypeOnce;
+        AnimationDirections direction = AnimationDirectionForward;
+        int32_t past = 0;
+        int64_t start = 0;
+        Cursor cursor{};
+    };
     void ReleaseKeyPoints();
     void MakeKeyPointsPrivate();
     void EnsureTimer();
     void SetClock(int time);
     void StopOwnSounds();
     void DropFinishedSounds();
+    void ApplyTimeAt(int now);
     void ApplyStopped(int now);
     void ApplyPlaying(int now);
     bool StepCursor(Cursor& c) const;
-    void Interpolate(float f, const KeyPoint& from, const KeyPoint& to);
+    // Whether the kept walk is over the key points in this order.
+    bool IsSameWalk() const;
+    void KeepWalk(const Cursor& c, int64_t start, int32_t past, bool ended);
+    KeyPoint Interpolate(float f, const KeyPoint& from, const KeyPoint& to) const;
     void ApplyState(const KeyPoint& kp);
     void ApplyKeyPoint(const KeyPoint& kp, int keyTime, int keyStart);
     void StartSound(int keyTime, int keyStart);
@@ -145,14 +170,14 @@ private:
     bool m_soundsDisabled = false;
     bool m_visible = true;
     bool m_ownsKeyPoints = false;
+    // Key points were handed out to be changed: their times may change under a kept walk, so none is kept.
+    bool m_keyPointsChangeable = false;
     AnimationStates m_animationState = AnimationStateStopped;
     AnimationTypes m_animationType = AnimationTypeOnce;
     AnimationDirections m_animationDirection = AnimationDirectionForward;
     int32_t m_lastAppliedTime = -1;
     KeyPoint* m_keyPoints = nullptr;
-    const KeyPoint* m_from = nullptr;
-    const KeyPoint* m_to = nullptr;
-    KeyPoint m_state;
+    Resume m_resume;
     core::CTimer* m_timer = nullptr;
     int32_t m_startTime = 0;
 };

@@ -48,15 +48,16 @@ public:
 
 private:
     graphics::CTexture* m_texture = nullptr;
-    ClipId m_imageId;
     Location m_location;
     graphics::Color m_color;
     uint32_t m_animationTime = 0;
-    // The absolute corners last drawn, worked out again only after the location or the flip flags changed.
-    mutable Poly<4> m_drawnPoly;
     uint8_t m_flipFlags = 0;
     bool m_additiveBlend = false;
     mutable bool m_polyChanged = false;
+    // The absolute corners last drawn, worked out again only after the location or the flip flags changed.
+    mutable Poly<4> m_drawnPoly;
+    // Read by look-ups only: behind what every frame's update touches.
+    ClipId m_imageId;
 };
 
 } // namespace kx::misc::anim

@@ -133,6 +133,8 @@ set(KX_UNITY_ALONE
     quest/scripts/QuestFunctions.cpp
     script/GenericClass.cpp
     tests/anim/ParticleTextPixelTest.cpp
+    tests/app/LoadingWindowTest.cpp
+    tests/app/ScriptDrawTest.cpp
     tests/game/SavesTest.cpp
     tests/graphics/FramePipelineTest.cpp
     tests/graphics/TextPixelTest.cpp

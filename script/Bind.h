@@ -74,13 +74,14 @@ struct Arg; // a class type by value (the primary case is below, after the speci
 template <typename N>
 struct NumberArg {
     static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
-    static N Extract(lua_State* L, int i)
+    static N Extract(lua_State* L, int i) { return FromNumber(ExtractNumber(L, i)); }
+    static N FromNumber(lua_Number n)
     {
         if constexpr (std::is_floating_point_v<N>)
-            return static_cast<N>(ExtractNumber(L, i));
+            return static_cast<N>(n);
         else
             // Integers go through 64 bits and keep the low bits: -1 reads 4294967295 for unsigned.
-            return static_cast<N>(static_cast<uint64_t>(ExtractInteger(L, i)));
+            return static_cast<N>(static_cast<uint64_t>(NumberToInteger(n)));
     }
 };
 
@@ -234,22 +235,25 @@ struct Ret {
     }
 };
 
+// Results that need no host also push without one.
 template <>
 struct Ret<bool> {
-    static int Push(lua_State* L, CHost&, bool v)
+    static int Push(lua_State* L, bool v)
     {
         lua_pushboolean(L, v);
         return 1;
     }
+    static int Push(lua_State* L, CHost&, bool v) { return Push(L, v); }
 };
 
 template <typename N>
 struct Ret<N, std::enable_if_t<std::is_arithmetic_v<N> || std::is_enum_v<N>>> {
-    static int Push(lua_State* L, CHost&, N v)
+    static int Push(lua_State* L, N v)
     {
         lua_pushnumber(L, static_cast<lua_Number>(v));
         return 1;
     }
+    static int Push(lua_State* L, CHost&, N v) { return Push(L, v); }
 };
 
 template <>
@@ -343,7 +347,8 @@ public:
           m_fn(fn)
     {
         SetReturnsReference(kRefersInto<R>);
-        SetDirect(kNumbersOnly<A...> && !kRefersInto<R>);
+        if constexpr (kNumbersOnly<A...> && !kRefersInto<R>)
+            SetDirectBody(&Trampoline<&MC::DirectBody>);
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
@@ -352,19 +357,36 @@ public:
             host, L, 1, [&](auto&&... a) -> R { return (self->*m_fn)(std::forward<decltype(a)>(a)...); },
             std::index_sequence_for<A...>{});
     }
-    bool CallDirect(CHost& host, lua_State* L, ObjectHeader* h, int& results) override
-    {
-        if constexpr (kNumbersOnly<A...>) {
-            if (!NumbersExactly<sizeof...(A)>(L))
-                return false;
-            results = MC::PerformCall(host, L, h);
-            return true;
-        } else {
-            return false;
-        }
-    }
 
 private:
+    // What the general body would do after scoring this lone overload 1, without the look-ups on the way: the
+    // object's liveness and constness read from its header, the numbers converted in place. Number arguments
+    // make no temporaries.
+    static int DirectBody(lua_State* L)
+    {
+        const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+        const ObjectHeader* real = binding->header;
+        // The arguments first: their look-ups overlap the loads of the header.
+        if (!NumbersExactly<sizeof...(A)>(L) || !GenericClass::IsAliveWith(binding->alive, *real) ||
+            (!ConstMethod && real->isConst)) [[unlikely]]
+            return LuaMethodCallProxieFunction(L);
+        C* self = static_cast<C*>(binding->object);
+        const Fn fn = static_cast<const MC*>(binding->run[0])->m_fn;
+        return [&]<size_t... I>(std::index_sequence<I...>)->int
+        {
+            if constexpr (std::is_void_v<R>) {
+                (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...);
+                return 0;
+            } else if constexpr (requires(R r) { Ret<R>::Push(L, r); }) {
+                return Ret<R>::Push(L, (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...));
+            } else {
+                return Ret<R>::Push(L, CHost::ForState(L),
+                                    (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...));
+            }
+        }
+        (std::index_sequence_for<A...>{});
+    }
+
     Fn m_fn;
 };
 

@@ -59,15 +59,15 @@ inline lua_Number ExtractNumber(lua_State* L, int index)
 }
 
 // Truncated toward zero; out-of-range numbers saturate instead of being undefined.
-inline int64_t ExtractInteger(lua_State* L, int index)
+inline int64_t NumberToInteger(lua_Number n)
 {
-    const lua_Number n = ExtractNumber(L, index);
     if (n > -9.2e18 && n < 9.2e18)
         return static_cast<int64_t>(n);
     if (n >= 9.2e18)
         return INT64_MAX;
     return n <= -9.2e18 ? INT64_MIN : 0;
 }
+inline int64_t ExtractInteger(lua_State* L, int index) { return NumberToInteger(ExtractNumber(L, index)); }
 bool ExtractBool(lua_State* L, int index);
 const char* ExtractNarrowText(lua_State* L, int index);
 const char16_t* ExtractWideText(lua_State* L, int index);

@@ -449,8 +449,10 @@ bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader&
         lua_pushvalue(L, objectIndex);
         auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, -1));
         auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
-        *binding = MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo, header};
-        lua_pushcclosure(L, &Trampoline<&LuaMethodCallProxieFunction>, 2);
+        *binding =
+            MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo, header, header->cls->Liveness()};
+        lua_CFunction body = hi - lo == 1 ? m_methodRecords[lo]->DirectBody() : nullptr;
+        lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
         return true;
     }
     CHost& host = CHost::ForState(L);

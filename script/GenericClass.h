@@ -95,12 +95,15 @@ public:
     bool IsHolder() const { return m_holder; }
     // Whether the object a value was made for still exists: the same serial lives at its address. Objects that
     // Lua owns live as long as their value.
-    bool IsAlive(const ObjectHeader& h) const
+    bool IsAlive(const ObjectHeader& h) const { return IsAliveWith(m_alive, h); }
+    // The same for a header of a class whose check is alive (kept where the class need not be read again).
+    static bool IsAliveWith(LivenessFn alive, const ObjectHeader& h)
     {
         if (h.ownerCls && h.ownerCls->m_alive(h.ownerObject) != h.ownerSerial)
             return false;
-        return !m_alive || !h.object || h.owned || (h.serial != 0 && m_alive(h.object) == h.serial);
+        return !alive || !h.object || h.owned || (h.serial != 0 && alive(h.object) == h.serial);
     }
+    LivenessFn Liveness() const { return m_alive; }
     // A value handed out by reference from the object of from lives only as long as that object: it takes the
     // owner's check (or the owner's own owner's) unless its class has a check of its own.
     void InheritOwner(ObjectHeader& result, const ObjectHeader& from) const

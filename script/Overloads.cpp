@@ -120,8 +120,6 @@ uint32_t GenericMethod::Score(lua_State* L, const ObjectHeader* h) const
     return s >= kNoMatch ? kNoMatch : s * factor;
 }
 
-bool GenericMethod::CallDirect(CHost&, lua_State*, ObjectHeader*, int&) { return false; }
-
 int GenericMethod::Call(CHost& host, lua_State* L, ObjectHeader* h)
 {
     if (m_selfFirst)
@@ -328,14 +326,6 @@ int LuaMethodCallProxieFunction(lua_State* L)
     // object was checked above: the view needs no serial of its own.
     ObjectHeader view{binding->object, binding->cls, 0, real->isConst, real->serial};
     ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
-    // The single overload would be scored and called alone: a call that fits it exactly goes straight in.
-    if (GenericMethod* only = binding->run[0];
-        binding->count == 1 && only->IsDirect() && (!h->isConst || only->IsConst())) {
-        TemporariesScope scope(host);
-        int results = 0;
-        if (only->CallDirect(host, L, h, results))
-            return results;
-    }
     const int results =
         MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);
     // A reference handed out by an engine object may point into it: it is good as long as that object lives.

@@ -68,22 +68,22 @@ public:
     bool IsConst() const { return m_const; }
     // The result may refer into the object: the method closure then links it to its object.
     bool ReturnsReference() const { return m_returnsReference; }
-    // A method whose parameters are all numbers, with no policy and no result that refers into the object: when
-    // it is a name's only overload, a call whose arguments are exactly that many numbers may skip the scoring.
-    bool IsDirect() const { return m_direct; }
-    // Calls with exactly fitting number arguments; false (nothing done) for anything else.
-    virtual bool CallDirect(CHost& host, lua_State* L, ObjectHeader* h, int& results);
+    // The body of a method closure for a method whose parameters are all numbers, with no policy and no result
+    // that refers into the object, when it is its name's only overload: a call with exactly that many numbers on
+    // a live object goes straight in, anything else takes the general body and its reports. Null for any other
+    // method.
+    lua_CFunction DirectBody() const { return m_directBody; }
 
 protected:
     void SetReturnsReference(bool value) { m_returnsReference = value; }
-    void SetDirect(bool value) { m_direct = value && !m_policy && !m_selfFirst; }
+    void SetDirectBody(lua_CFunction body) { m_directBody = !m_policy && !m_selfFirst ? body : nullptr; }
 
 private:
     bool m_const;
     bool m_returnsReference = false;
-    bool m_direct = false;
     bool m_selfFirst = false;
     const char* m_name;
+    lua_CFunction m_directBody = nullptr;
     MatcherFn m_matcher;
     SignatureFn m_signature;
     GenericMethodPolicy* m_policy;
@@ -152,9 +152,12 @@ struct MethodBinding {
     size_t count;
     // The userdata of the object the closure was made for (also its first upvalue, which keeps it alive).
     ObjectHeader* header;
+    // Its class's liveness check (a class's check never changes).
+    uint32_t (*alive)(const void*);
 };
 
-// Lua function bodies (wrapped in guards where they are pushed).
+// Lua function bodies (wrapped in guards where they are pushed). A method closure's upvalues are its object's
+// userdata and its MethodBinding.
 int LuaMethodCallProxieFunction(lua_State* L);
 int LuaGlobalFunctionDispatcher(lua_State* L);
 int ConstructorCallDispatcher(lua_State* L);

@@ -10,10 +10,17 @@ jobs=$(nproc)
 
 tools/install-deps.sh
 
+# Each phase prints how long it took, so a slow run shows where its time went.
+timed() { # label, command...
+  local label=$1 start=$SECONDS; shift
+  "$@"
+  echo "== $label: $((SECONDS - start)) s"
+}
+
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$jobs"
+  timed "build $dir" cmake --build "$dir" --parallel "$jobs"
 }
 
 # Tests that open windows share one virtual display; GL is Mesa's software renderer. The tests already
@@ -26,7 +33,7 @@ with_display() {
 run_tests() { # dir, label
   local dir=$1 label=$2
   echo "== tests: $label"
-  with_display ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
+  timed "tests: $label" with_display ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
 }
 
 case "${1:-}" in
@@ -51,6 +58,8 @@ case "${1:-}" in
     # Keep Mesa's software driver loaded to the end, so leaks inside it stay attributable to it (and
     # suppressed) instead of showing as frames of an unloaded, unknown module.
     mesa_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+    # Unoptimised (Debug, -O0) on purpose: at -O1, the level the sanitizers' makers suggest, the tests ran 55 s faster
+    # on two processors but the build took 150 s longer (most of the test time is the game played in real time).
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"

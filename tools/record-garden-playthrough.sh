@@ -9,7 +9,7 @@
 #   tools/record-garden-playthrough.sh <path to kxgame>   (under a display: xvfb-run -a -s "-screen 0 1280x1024x24")
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$(cd "$(dirname "$0")/../tests/shell" && pwd)
+here=$(cd "$(dirname "$0")/../tests/app" && pwd)
 data=$here/data
 fail() { echo "FAIL: $*" >&2; [ -n "${log:-}" ] && tail -n 20 "$log" >&2; exit 1; }
 . "$here/garden_play.sh"

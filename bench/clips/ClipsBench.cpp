@@ -1,6 +1,7 @@
 // 500 clips of one image object with 20 key points each, updated and drawn every frame in a 1024 x 768 window, against
 // the same animation worked out by a plain loop (find the two key points, interpolate, draw the quad) in the same run.
-// Prints microseconds per clip update and frames per second of both, and their ratios.
+// Prints microseconds per clip update and frames per second of both, the best of five interleaved turns of each, and
+// their ratios.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/clips/bench_clips [clips] [seconds]
 
 #include "anim/Clip.h"
@@ -14,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +84,16 @@ struct Result {
     double updateUs = 0; // per clip
 };
 
+constexpr int Turns = 5;
+
+// The best turn so far: the highest frame rate and the shortest update time.
+void Keep(Result& best, const Result& turn)
+{
+    best.fps = std::max(best.fps, turn.fps);
+    if (turn.fps > 0 && (best.updateUs == 0 || turn.updateUs < best.updateUs))
+        best.updateUs = turn.updateUs;
+}
+
 // Runs frames for the given time: update(i) for every clip, then draw(i) for every clip, each frame.
 template <class Update, class Draw>
 Result Run(graphics::CRenderer& renderer, int clips, double seconds, Update update, Draw draw)
@@ -137,9 +149,8 @@ int main(int argc, char** argv)
                 engine[size_t(i)].SetPos(Place(i));
                 engine[size_t(i)].SetTime(i * 37 % (KeyPoints * StepMs));
             }
-            const Result ours = Run(
-                renderer, clips, seconds, [&](int i) { engine[size_t(i)].Update(); },
-                [&](int i) { engine[size_t(i)].Draw(&renderer); });
+            const auto engineUpdate = [&](int i) { engine[size_t(i)].Update(); };
+            const auto engineDraw = [&](int i) { engine[size_t(i)].Draw(&renderer); };
 
             // The plain loop: the same key points, looked up and interpolated by hand, the quad drawn directly.
             const graphics::CTexture* texture = core::CTextureManager::Instance().GetItem("sprite");
@@ -149,31 +160,36 @@ int main(int argc, char** argv)
             };
             std::vector<State> states(static_cast<size_t>(clips));
             const int period = (KeyPoints - 1) * StepMs;
-            const Result plain = Run(
-                renderer, clips, seconds,
-                [&](int i) {
-                    const int t = (core::CTimeManager::Instance().GetTime() + i * 37) % period;
-                    int k = 0;
-                    while (k + 2 < KeyPoints && keys[size_t(k + 1)].t <= float(t))
-                        ++k;
-                    const Key& a = keys[size_t(k)];
-                    const Key& b = keys[size_t(k + 1)];
-                    const float f = (float(t) - a.t) / (b.t - a.t);
-                    const float x = a.x + (b.x - a.x) * f, y = a.y + (b.y - a.y) * f;
-                    const float angle = a.angle + (b.angle - a.angle) * f, s = a.size + (b.size - a.size) * f;
-                    misc::Location location({x, y}, misc::Poly4FromRect({-s, -s, 2 * s, 2 * s}), angle);
-                    State& state = states[size_t(i)];
-                    state.poly = location.GetPoly();
-                    state.color = graphics::Color(a.color.a, a.color.r + int((b.color.r - a.color.r) * f),
-                                                  a.color.g + int((b.color.g - a.color.g) * f), a.color.b);
-                },
-                [&](int i) {
-                    const misc::Vector<float> p = Place(i);
-                    renderer.PushMatrix();
-                    renderer.ApplyMatrix(misc::MatrixTranslation(p.X - 40, p.Y - 40));
-                    renderer.RenderTexture(texture, states[size_t(i)].poly, 0u, states[size_t(i)].color);
-                    renderer.PopMatrix();
-                });
+            const auto plainUpdate = [&](int i) {
+                const int t = (core::CTimeManager::Instance().GetTime() + i * 37) % period;
+                int k = 0;
+                while (k + 2 < KeyPoints && keys[size_t(k + 1)].t <= float(t))
+                    ++k;
+                const Key& a = keys[size_t(k)];
+                const Key& b = keys[size_t(k + 1)];
+                const float f = (float(t) - a.t) / (b.t - a.t);
+                const float x = a.x + (b.x - a.x) * f, y = a.y + (b.y - a.y) * f;
+                const float angle = a.angle + (b.angle - a.angle) * f, s = a.size + (b.size - a.size) * f;
+                misc::Location location({x, y}, misc::Poly4FromRect({-s, -s, 2 * s, 2 * s}), angle);
+                State& state = states[size_t(i)];
+                state.poly = location.GetPoly();
+                state.color = graphics::Color(a.color.a, a.color.r + int((b.color.r - a.color.r) * f),
+                                              a.color.g + int((b.color.g - a.color.g) * f), a.color.b);
+            };
+            const auto plainDraw = [&](int i) {
+                const misc::Vector<float> p = Place(i);
+                renderer.PushMatrix();
+                renderer.ApplyMatrix(misc::MatrixTranslation(p.X - 40, p.Y - 40));
+                renderer.RenderTexture(texture, states[size_t(i)].poly, 0u, states[size_t(i)].color);
+                renderer.PopMatrix();
+            };
+
+            // Five interleaved turns of each, the best of each side kept, so a busy machine disturbs the ratio less.
+            Result ours, plain;
+            for (int turn = 0; turn < Turns; ++turn) {
+                Keep(ours, Run(renderer, clips, seconds / Turns, engineUpdate, engineDraw));
+                Keep(plain, Run(renderer, clips, seconds / Turns, plainUpdate, plainDraw));
+            }
 
             std::printf("%d clips, one image object with %d key points each, %dx%d window\n", clips, KeyPoints, Width,
                         Height);

@@ -51,10 +51,10 @@ bool PrepareContent(kx::core::CTextureDeclarations& declarations)
     std::filesystem::create_directories("gfx");
     std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/clip_ball.png", "gfx/disc.png");
     std::string xml = "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/disc.png\"/></surfaces>";
-    std::vector<kxtest::AlphaMaskSpec> masks;
+    std::vector<kx::test::AlphaMaskSpec> masks;
     for (int t = 0; t < Textures; ++t) {
         xml += "<image id=\"" + TextureName(t) + "\" path=\"gfx/disc.png\"/>";
-        kxtest::AlphaMaskSpec mask{TextureName(t), TexSize, TexSize, false, false, 1, {}};
+        kx::test::AlphaMaskSpec mask{TextureName(t), TexSize, TexSize, false, false, 1, {}};
         for (int y = 0; y < TexSize; ++y)
             for (int x = 0; x < TexSize; ++x) {
                 const uint16_t bit = DiscOpaque(t, x, y) ? 0x8000 : 0;
@@ -65,8 +65,8 @@ bool PrepareContent(kx::core::CTextureDeclarations& declarations)
             }
         masks.push_back(mask);
     }
-    kxtest::WriteFile("properties/resources.xml", xml + "</resources>");
-    kxtest::WriteFile("properties/texturesalpha.bindump", kxtest::WriteAlphaMasks(masks));
+    kx::test::WriteFile("properties/resources.xml", xml + "</resources>");
+    kx::test::WriteFile("properties/texturesalpha.bindump", kx::test::WriteAlphaMasks(masks));
     if (!declarations.BuildFromXml("properties/resources.xml"))
         return false;
     kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);

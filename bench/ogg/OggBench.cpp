@@ -8,6 +8,7 @@
 #include "sound/openal/OpenALPool.h"
 #include "sound/vorbis/OggStream.h"
 #include "tests/sound/OggFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double streamSeconds = argc > 2 ? std::max(0.5, std::atof(argv[2])) : 3.0;
     kx::diag::Supress(true);
-    kx::test::CScratchFolder folder("bench-ogg");
+    kx::test::CScratchFolder folder(kx::test::CScratchFolder::Enter, "kx_bench_ogg");
 
     // Music-like stereo files and effect-like mono files: 64 s of audio in all.
     std::vector<std::string> files;

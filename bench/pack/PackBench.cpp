@@ -53,7 +53,7 @@ int main()
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(root);
 
-    kx::testing::PackWriter writer;
+    kx::test::PackWriter writer;
     std::vector<std::string> names;
     for (int i = 0; i < FileCount; ++i) {
         const std::string name = "data/d" + std::to_string(i % 100) + "/file" + std::to_string(i) + ".xml";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kxtest {
+namespace kx::test {
 
 // Writes properties/clips.xml with the body inside a root element and loads the clip store from it.
 inline void LoadClipsXml(std::string_view body)
@@ -112,4 +112,4 @@ public:
     void DoSetPos(const kx::misc::Vector<float>& p) override { pos = p; }
 };
 
-} // namespace kxtest
+} // namespace kx::test

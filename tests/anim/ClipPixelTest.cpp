@@ -8,6 +8,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/PixelTestRenderer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -22,15 +23,15 @@ constexpr int Size = 128;
 constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0;
 
 // 32 x 32 in four quadrants: red, green on top, blue, white below.
-kxtest::Bytes QuadrantsPng()
+kx::test::Bytes QuadrantsPng()
 {
-    kxtest::Bytes rows;
+    kx::test::Bytes rows;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const uint32_t c = y < 16 ? (x < 16 ? Red : Green) : (x < 16 ? Blue : White);
             rows.insert(rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
         }
-    return kxtest::WritePng({32, 32, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({32, 32, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 class ClipPixelTest : public ::testing::Test {
@@ -40,11 +41,12 @@ protected:
         rig = std::make_unique<kx::test::CPixelTestRenderer>(Size);
         ASSERT_TRUE(rig->Ready()) << rig->Error();
         renderer = &rig->Renderer();
-        kxtest::WriteFile("gfx/quadrants.png", QuadrantsPng());
-        kxtest::WriteFile("properties/resources.xml",
-                          std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface "
-                                           "path=\"gfx/quadrants.png\"/></surfaces><group id=\"g\">"
-                                           "<image id=\"quadrants\" path=\"gfx/quadrants.png\"/></group></resources>"));
+        kx::test::WriteFile("gfx/quadrants.png", QuadrantsPng());
+        kx::test::WriteFile(
+            "properties/resources.xml",
+            std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface "
+                             "path=\"gfx/quadrants.png\"/></surfaces><group id=\"g\">"
+                             "<image id=\"quadrants\" path=\"gfx/quadrants.png\"/></group></resources>"));
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
@@ -66,7 +68,7 @@ protected:
         clip.Draw(renderer);
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CPixelTestRenderer> rig;
     kx::graphics::CRenderer* renderer = nullptr;
@@ -76,7 +78,7 @@ TEST_F(ClipPixelTest, FlippedRotatedClipIsClippedToItsRectangleAtTwoTimes)
 {
     // The image (96 x 96, centred in the 64 x 64 clip) reaches 16 pixels past every side of the clip's rectangle and
     // turns a quarter within 1000 ms.
-    kxtest::LoadClipsXml(R"(<Clip id="shown" x="0" y="0" w="64" h="64">
+    kx::test::LoadClipsXml(R"(<Clip id="shown" x="0" y="0" w="64" h="64">
       <image id="quad" i_id="quadrants" vis="true" p="32 32">
         <kp t="0" p="32 32" py="-48 -48 48 -48 48 48 -48 48" a="0" c="-1" itpl="true"/>
         <kp t="1000" p="32 32" py="-48 -48 48 -48 48 48 -48 48" a="1.5707964" c="-1"/>
@@ -107,7 +109,7 @@ TEST_F(ClipPixelTest, FlippedRotatedClipIsClippedToItsRectangleAtTwoTimes)
     EXPECT_EQ(Pixel(20, 48), Black);
 
     // A reference rectangle of no width draws nothing rather than dividing by it.
-    kxtest::LoadClipsXml(R"(<Clip id="flat" w="0" h="64"><image id="q" i_id="quadrants" vis="true">
+    kx::test::LoadClipsXml(R"(<Clip id="flat" w="0" h="64"><image id="q" i_id="quadrants" vis="true">
       <kp t="0" py="-48 -48 48 -48 48 48 -48 48" c="-1"/></image></Clip>)");
     CClip flat;
     ASSERT_TRUE(flat.Load("flat"));

@@ -6,6 +6,7 @@
 #include "anim/Clip.h"
 #include "anim/ClipViewObject.h"
 #include "anim/ImageObject.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ class ClipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kxtest::WriteFile("clips/scene.xml",
-                          std::string_view(R"(<?xml version="1.0"?><Clip id="scene" x="0" y="0" w="200" h="100">
+        kx::test::WriteFile("clips/scene.xml",
+                            std::string_view(R"(<?xml version="1.0"?><Clip id="scene" x="0" y="0" w="200" h="100">
   <path id="track" py="0 0 100 0 100 100 0 100" closed="0" vis="true">
     <p p1="0.3333333 0" p2="0 0" a="0 0"/><p p1="1 0" p2="0.6666667 0" a="1 0"/>
   </path>
@@ -32,13 +33,14 @@ protected:
   <image id="shy" path="hidden_track" snap="true"><kp t="0" k="0.5" c="-1"/></image>
   <clip id="nest" clip_id="leaf" vis="true"/>
 </Clip>)"));
-        kxtest::WriteFile("clips/leaf.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="leaf" w="40" h="20">
+        kx::test::WriteFile("clips/leaf.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="leaf" w="40" h="20">
   <image id="l" vis="true"><kp t="0" cf="3"/><kp t="100"/></image></Clip>)"));
-        kxtest::WriteFile(
+        kx::test::WriteFile(
             "clips/loop_a.xml",
             std::string_view(
                 R"(<?xml version="1.0"?><Clip id="loop_a" w="10" h="10"><clip id="b" clip_id="loop_b" vis="true"/></Clip>)"));
-        kxtest::WriteFile("clips/loop_b.xml", std::string_view(R"(<?xml version="1.0"?><Clip id="loop_b" w="10" h="10">
+        kx::test::WriteFile("clips/loop_b.xml",
+                            std::string_view(R"(<?xml version="1.0"?><Clip id="loop_b" w="10" h="10">
   <clip id="a" clip_id="loop_a" vis="true"/><clip id="a2" clip_id="loop_a" vis="true"/></Clip>)"));
         CClipsLoader::Instance().Load();
     }
@@ -48,8 +50,8 @@ protected:
         CClipsLoader::Instance().Release();
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
 };
 
 TEST_F(ClipTest, LoadCreatesPlayingObjectsAndResetsTheClip)
@@ -166,10 +168,10 @@ TEST_F(ClipTest, ClipThatContainsItselfStopsWithALogLine)
 TEST_F(ClipTest, DeepNestingOfDistinctClipsStopsAtAFixedDepth)
 {
     for (int i = 0; i < CClip::MaxNestingDepth + 4; ++i)
-        kxtest::WriteFile("clips/deep" + std::to_string(i) + ".xml",
-                          "<?xml version=\"1.0\"?><Clip id=\"deep" + std::to_string(i) +
-                              "\" w=\"1\" h=\"1\"><clip id=\"n\" clip_id=\"deep" + std::to_string(i + 1) +
-                              "\" vis=\"true\"/></Clip>");
+        kx::test::WriteFile("clips/deep" + std::to_string(i) + ".xml",
+                            "<?xml version=\"1.0\"?><Clip id=\"deep" + std::to_string(i) +
+                                "\" w=\"1\" h=\"1\"><clip id=\"n\" clip_id=\"deep" + std::to_string(i + 1) +
+                                "\" vis=\"true\"/></Clip>");
     CClipsLoader::Instance().Load();
     CClip clip;
     ASSERT_TRUE(clip.Load("deep0"));

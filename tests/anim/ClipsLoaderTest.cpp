@@ -4,6 +4,7 @@
 #include "ClipFixtures.h"
 
 #include "anim/ClipImageBuilder.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace {
 
 using namespace kx::misc::anim;
-using kxtest::Bytes;
+using kx::test::Bytes;
 
 const std::filesystem::path FixtureClips = std::filesystem::path(KX_SOURCE_DIR) / "tests/anim/data/clips";
 
@@ -43,8 +44,8 @@ protected:
     }
     Bytes Image() const { return Bytes(loader.GetImage(), loader.GetImage() + loader.GetSize()); }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
     CClipsLoader& loader = CClipsLoader::Instance();
 };
 
@@ -119,7 +120,7 @@ TEST_F(ClipsLoaderTest, SavedImageLoadsBackUnchangedAndIsNotWrittenAgain)
     LoadFixtureFolder();
     const Bytes compiled = Image();
     ASSERT_TRUE(loader.SaveBindump());
-    EXPECT_EQ(kxtest::ReadFile(CClipsLoader::BindumpPath), compiled);
+    EXPECT_EQ(kx::test::ReadFile(CClipsLoader::BindumpPath), compiled);
     EXPECT_EQ(std::filesystem::status(CClipsLoader::BindumpPath).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -133,8 +134,8 @@ TEST_F(ClipsLoaderTest, SavedImageLoadsBackUnchangedAndIsNotWrittenAgain)
 
 TEST_F(ClipsLoaderTest, FindClipBisectsTheIndex)
 {
-    kxtest::LoadClipsXml("<Clip id=\"b\"/><Clip id=\"d\"/><Clip id=\"a\"/><Clip id=\"e\"/><Clip id=\"c\"/>"
-                         "<Clip id=\"\xC3\xA9t\xC3\xA9\"/>");
+    kx::test::LoadClipsXml("<Clip id=\"b\"/><Clip id=\"d\"/><Clip id=\"a\"/><Clip id=\"e\"/><Clip id=\"c\"/>"
+                           "<Clip id=\"\xC3\xA9t\xC3\xA9\"/>");
     for (std::string_view id : {"a", "b", "c", "d", "e", "\xC3\xA9t\xC3\xA9"})
         EXPECT_EQ(Clip(id).id.view(), id);
     const std::string tooLong(120, 'a');
@@ -142,10 +143,10 @@ TEST_F(ClipsLoaderTest, FindClipBisectsTheIndex)
                                 std::string_view("f"), std::string_view("A"), std::string_view(tooLong)})
         EXPECT_EQ(loader.FindClip(id), nullptr) << id;
 
-    kxtest::LoadClipsXml("<Clip id=\"only\"/>");
+    kx::test::LoadClipsXml("<Clip id=\"only\"/>");
     EXPECT_NE(loader.FindClip("only"), nullptr);
     EXPECT_EQ(loader.FindClip("other"), nullptr);
-    kxtest::LoadClipsXml("");
+    kx::test::LoadClipsXml("");
     EXPECT_EQ(loader.GetClipCount(), 0u);
     EXPECT_EQ(loader.FindClip("only"), nullptr);
     loader.Release();
@@ -161,9 +162,9 @@ TEST_F(ClipsLoaderTest, PointLimitsRefuseThe256thAndGoOn)
                  "\"/>";
         return s;
     };
-    kxtest::LoadClipsXml("<Clip id=\"full\"><image id=\"i\">" + points("kp", 255) + points("sd", 255) +
-                         "</image></Clip><Clip id=\"over\"><image id=\"i\">" + points("kp", 256) + points("sd", 257) +
-                         "</image></Clip><Clip id=\"after\"/>");
+    kx::test::LoadClipsXml("<Clip id=\"full\"><image id=\"i\">" + points("kp", 255) + points("sd", 255) +
+                           "</image></Clip><Clip id=\"over\"><image id=\"i\">" + points("kp", 256) + points("sd", 257) +
+                           "</image></Clip><Clip id=\"after\"/>");
     const ClipObjectBase* full = Clip("full").FirstObject();
     const ClipObjectBase* over = Clip("over").FirstObject();
     ASSERT_TRUE(full && over);
@@ -179,7 +180,7 @@ TEST_F(ClipsLoaderTest, PointLimitsRefuseThe256thAndGoOn)
     for (int i = 0; i < 256; ++i)
         path += "<p a=\"0.5 0.5\"/>";
     std::filesystem::remove("properties/clips.xml");
-    kxtest::WriteFile("clips/long.xml", path + "</path></Clip>");
+    kx::test::WriteFile("clips/long.xml", path + "</path></Clip>");
     loader.Load();
     EXPECT_EQ(Clip("p").FirstObject()->ExtensionAs<PathExtension>().count, 255);
     EXPECT_EQ(log.Count("ClipsLoader - path can't have more than 255 points, aborting"), 1);
@@ -207,15 +208,15 @@ TEST_F(ClipsLoaderTest, MisplacedRecordsAreRejectedWithALogLine)
         {"<Clip id=\"c\"><Clip id=\"d\"><image id=\"j\"/></Clip></Clip>", "<Clip> inside another clip", emptyClip},
     };
     for (const Case& c : cases) {
-        kxtest::ScopedLog caseLog;
-        kxtest::LoadClipsXml(c.xml);
+        kx::test::CLogCapture caseLog;
+        kx::test::LoadClipsXml(c.xml);
         EXPECT_EQ(caseLog.Count(c.logLine), 1) << c.xml;
         EXPECT_EQ(Clip("c").size, c.recordSize) << c.xml;
         EXPECT_EQ(loader.FindClip("d"), nullptr) << c.xml;
     }
     // A refused object takes its points with it: they do not land on the next object.
-    kxtest::LoadClipsXml("<Clip id=\"c\"><image id=\"i\"><image id=\"j\"><kp t=\"1\" p=\"9 9\"/></image><kp t=\"2\"/>"
-                         "</image></Clip>");
+    kx::test::LoadClipsXml("<Clip id=\"c\"><image id=\"i\"><image id=\"j\"><kp t=\"1\" p=\"9 9\"/></image><kp t=\"2\"/>"
+                           "</image></Clip>");
     const ClipObjectBase* i = Clip("c").FirstObject();
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->keyPointCount, 1);
@@ -223,7 +224,7 @@ TEST_F(ClipsLoaderTest, MisplacedRecordsAreRejectedWithALogLine)
     EXPECT_EQ(i->pos, kx::misc::Vector<float>(0, 0));
     // An end tag without a name closes its element without a word: the clip's end then closes the object too,
     // and the clip keeps it and its point.
-    kxtest::LoadClipsXml("<Clip id=\"c\"><image id=\"i\"><kp t=\"3\"/></></Clip><Clip id=\"d\"/>");
+    kx::test::LoadClipsXml("<Clip id=\"c\"><image id=\"i\"><kp t=\"3\"/></></Clip><Clip id=\"d\"/>");
     EXPECT_EQ(Clip("c").size, emptyClip + image + 72);
     ASSERT_NE(Clip("c").FirstObject(), nullptr);
     EXPECT_EQ(Clip("c").FirstObject()->KeyPoints()[0].t, 3);
@@ -239,7 +240,7 @@ TEST_F(ClipsLoaderTest, ClipLargerThanTheBuildBufferKeepsWhatFits)
             objects += "<kp t=\"" + std::to_string(k) + "\"/>";
         objects += "</image>";
     }
-    kxtest::LoadClipsXml("<Clip id=\"big\">" + objects + "</Clip><Clip id=\"next\"/>");
+    kx::test::LoadClipsXml("<Clip id=\"big\">" + objects + "</Clip><Clip id=\"next\"/>");
     const ClipBase& big = Clip("big");
     EXPECT_LE(big.size, CClipImageBuilder::BufferSize);
     EXPECT_GE(log.Count("does not fit into the clip's 131072 bytes"), 1);
@@ -254,8 +255,8 @@ TEST_F(ClipsLoaderTest, ClipLargerThanTheBuildBufferKeepsWhatFits)
 TEST_F(ClipsLoaderTest, LongValuesAreCutToTheirFields)
 {
     const std::string longId(200, 'x');
-    kxtest::LoadClipsXml("<Clip id=\"c\"><text id=\"" + longId + "\" tx=\"" + std::string(53, 'a') +
-                         "\xC3\xA9\xC3\xA9\" tx_fl=\"99999999999\" bnd=\"1 2\" ins=\"1 2 3 4 5\"/></Clip>");
+    kx::test::LoadClipsXml("<Clip id=\"c\"><text id=\"" + longId + "\" tx=\"" + std::string(53, 'a') +
+                           "\xC3\xA9\xC3\xA9\" tx_fl=\"99999999999\" bnd=\"1 2\" ins=\"1 2 3 4 5\"/></Clip>");
     const ClipObjectBase* text = Clip("c").FirstObject();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->id.view(), std::string(87, 'x'));
@@ -270,8 +271,8 @@ TEST_F(ClipsLoaderTest, LongValuesAreCutToTheirFields)
 
 TEST_F(ClipsLoaderTest, OtherRevisionIsRefusedAndLeavesNoClips)
 {
-    kxtest::WriteFile("properties/clips.xml", std::string_view("<?xml version=\"1.0\"?><Clip id=\"from_xml\"/>"));
-    kxtest::WriteFile(CClipsLoader::BindumpPath, Bytes{'C', 'L', 'P', 2, 0, 0, 0, 0});
+    kx::test::WriteFile("properties/clips.xml", std::string_view("<?xml version=\"1.0\"?><Clip id=\"from_xml\"/>"));
+    kx::test::WriteFile(CClipsLoader::BindumpPath, Bytes{'C', 'L', 'P', 2, 0, 0, 0, 0});
     loader.Load();
     EXPECT_EQ(log.Count("'properties/clips.bindump' has wrong format version or is corrupted.\nSupported format: 1, "
                         "format in bindump: 2"),
@@ -286,7 +287,7 @@ TEST_F(ClipsLoaderTest, DamagedImagesAreRefusedAndTheXmlIsUsed)
     LoadFixtureFolder();
     const Bytes good = Image();
     std::filesystem::remove_all("clips");
-    kxtest::WriteFile("properties/clips.xml", std::string_view("<?xml version=\"1.0\"?><Clip id=\"from_xml\"/>"));
+    kx::test::WriteFile("properties/clips.xml", std::string_view("<?xml version=\"1.0\"?><Clip id=\"from_xml\"/>"));
     const auto put32 = [](Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
     const uint32_t firstClip = 8 + 2 * 100;
     const uint32_t firstObject = firstClip + 116;
@@ -304,8 +305,8 @@ TEST_F(ClipsLoaderTest, DamagedImagesAreRefusedAndTheXmlIsUsed)
     for (const auto& [what, damage] : damages) {
         Bytes bad = good;
         damage(bad);
-        kxtest::WriteFile(CClipsLoader::BindumpPath, bad);
-        kxtest::ScopedLog caseLog;
+        kx::test::WriteFile(CClipsLoader::BindumpPath, bad);
+        kx::test::CLogCapture caseLog;
         loader.Load();
         EXPECT_EQ(caseLog.Count("has wrong format version or is corrupted"), 1) << what;
         EXPECT_NE(loader.FindClip("from_xml"), nullptr) << what;
@@ -315,12 +316,12 @@ TEST_F(ClipsLoaderTest, DamagedImagesAreRefusedAndTheXmlIsUsed)
 
 TEST_F(ClipsLoaderTest, ImageWithMissingOrWrongHashesIsReadThroughACopy)
 {
-    kxtest::LoadClipsXml("<Clip id=\"a\"/><Clip id=\"b\"><image id=\"i\"/></Clip>");
+    kx::test::LoadClipsXml("<Clip id=\"a\"/><Clip id=\"b\"><image id=\"i\"/></Clip>");
     Bytes image = Image();
     // One index hash "not computed", as another writer may leave it, and one wrong.
     image[8 + 4] = image[8 + 5] = 0;
     image[108 + 4] ^= 0x5A;
-    kxtest::WriteFile(CClipsLoader::BindumpPath, image);
+    kx::test::WriteFile(CClipsLoader::BindumpPath, image);
     loader.Load();
     EXPECT_NE(loader.FindClip("a"), nullptr);
     ASSERT_NE(loader.FindClip("b"), nullptr);

@@ -4,17 +4,21 @@
 #include "ClipFixtures.h"
 
 #include "core/time/TimeManager.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <thread>
+#include <tuple>
 
 namespace {
 
 using namespace kx::misc::anim;
-using kxtest::ProbeObject;
+using kx::test::ProbeObject;
 
 class NoPaths final : public CClipObject::LoadPathHelper {
 public:
@@ -28,7 +32,7 @@ protected:
     // One object declared with the given attributes and children, loaded into a probe.
     std::unique_ptr<ProbeObject> Object(const std::string& attributes, const std::string& children)
     {
-        kxtest::LoadClipsXml("<Clip id=\"c\"><image id=\"o\" " + attributes + ">" + children + "</image></Clip>");
+        kx::test::LoadClipsXml("<Clip id=\"c\"><image id=\"o\" " + attributes + ">" + children + "</image></Clip>");
         auto object = std::make_unique<ProbeObject>();
         const ClipBase* clip = CClipsLoader::Instance().FindClip("c");
         EXPECT_NE(clip, nullptr);
@@ -44,8 +48,8 @@ protected:
         o.MoveTime(to, true);
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
 };
 
 const std::string ThreeKeys = "<kp t=\"0\" p=\"0 0\" itpl=\"true\"/><kp t=\"100\" p=\"10 0\" itpl=\"true\"/>"
@@ -94,6 +98,61 @@ TEST_F(KeyPointPlaybackTest, TypesAndDirectionsAtChosenTimes)
         jump->MoveTime(c.time, true);
         EXPECT_NEAR(jump->pos.X, c.x, 0.01f) << "jump " << c.type << "/" << c.direction << " at " << c.time;
     }
+}
+
+// Each frame continues the walk over the key points where the last one ended; a copy taken just before the frame has
+// no such walk and goes from the first key point. Both must end in the same state, having pulsed the same flags,
+// whatever the steps: small, across a period, backward, or after the time was set or a key point changed.
+TEST_F(KeyPointPlaybackTest, FramesThatContinueTheLastWalkMatchAWalkFromTheFirstKeyPoint)
+{
+    const std::string keySets[] = {
+        "<kp t=\"0\" p=\"0 0\" cf=\"1\" itpl=\"true\"/><kp t=\"100\" p=\"10 5\" a=\"1\" cf=\"2\" itpl=\"true\"/>"
+        "<kp t=\"130\" p=\"20 0\" c=\"-1\" cf=\"4\"/><kp t=\"300\" p=\"40 9\" cf=\"8\" itpl=\"true\"/>",
+        // The first key point after 0, two at one time, and one out of order.
+        "<kp t=\"40\" p=\"3 0\" cf=\"1\" itpl=\"true\"/><kp t=\"90\" p=\"6 1\" cf=\"2\" itpl=\"true\"/>"
+        "<kp t=\"90\" p=\"8 2\" cf=\"4\" itpl=\"true\"/><kp t=\"70\" p=\"1 1\" cf=\"8\" itpl=\"true\"/>"
+        "<kp t=\"250\" p=\"9 9\" cf=\"16\" itpl=\"true\"/>",
+    };
+    // Mostly a frame's worth, now and then a jump.
+    const int steps[] = {0, 1, 7, 13, 16, 16, 17, 20, 33, 50, 99, 130, 301, 620, -30, -200};
+    for (const std::string& keys : keySets)
+        for (int type = 0; type < 3; ++type)
+            for (int direction = 0; direction < 2; ++direction) {
+                const std::string attributes =
+                    "at=\"" + std::to_string(type) + "\" ad=\"" + std::to_string(direction) + "\"";
+                auto o = Object(attributes, keys);
+                o->Play();
+                int t = 0;
+                uint32_t seed = 12345;
+                KeyPoint* changeable = nullptr;
+                for (int frame = 0; frame < 400; ++frame) {
+                    seed = seed * 1103515245u + 12345u;
+                    t = std::max(0, t + steps[(seed >> 16) % std::size(steps)]);
+                    if (frame == 150)
+                        o->SetTime(t, true);
+                    if (frame == 250)
+                        o->SetAnimationType((type + 1) % 3);
+                    // Key points handed out to be changed may change any frame later.
+                    if (frame == 300)
+                        changeable = o->GetPrivateKeyPoints();
+                    if (frame == 320)
+                        for (int i = 0; i < o->GetKeyPointCount(); ++i)
+                            changeable[i].t = changeable[i].t * 3 / 2;
+                    std::unique_ptr<ProbeObject> fresh(static_cast<ProbeObject*>(o->Clone()));
+                    o->MoveTime(t, true);
+                    fresh->MoveTime(t, true);
+                    const std::string where = attributes + " frame " + std::to_string(frame) + " at " +
+                                              std::to_string(t) + " keys " + keys.substr(0, 20);
+                    ASSERT_EQ(o->pos, fresh->pos) << where;
+                    ASSERT_EQ(o->poly.Points[0], fresh->poly.Points[0]) << where;
+                    ASSERT_EQ(o->angle, fresh->angle) << where;
+                    ASSERT_EQ(std::make_tuple(o->color.r, o->color.g, o->color.b, o->color.a),
+                              std::make_tuple(fresh->color.r, fresh->color.g, fresh->color.b, fresh->color.a))
+                        << where;
+                    ASSERT_EQ(o->custom, fresh->custom) << where;
+                    ASSERT_EQ(o->pulses, fresh->pulses) << where;
+                }
+            }
 }
 
 TEST_F(KeyPointPlaybackTest, PeriodAndAnimationTime)
@@ -167,7 +226,7 @@ TEST_F(KeyPointPlaybackTest, CustomFlagsPulseOnceAtEachKeyPoint)
 
 TEST_F(KeyPointPlaybackTest, StoppedObjectShowsTheStateAtItsTimeWithoutSound)
 {
-    kxtest::RecordingSounds sounds;
+    kx::test::RecordingSounds sounds;
     sounds.declared["step"] = {1000, 1};
     auto o = Object("", ThreeKeys + "<sd k=\"0\" id=\"step\"/><sd k=\"100\" id=\"step\"/>");
     o->Stop();
@@ -180,7 +239,7 @@ TEST_F(KeyPointPlaybackTest, StoppedObjectShowsTheStateAtItsTimeWithoutSound)
 
 TEST_F(KeyPointPlaybackTest, MoveTimeStartsSoundsAtTheirOffsetsAndSetTimeOnlyAtTheExactTime)
 {
-    kxtest::RecordingSounds sounds;
+    kx::test::RecordingSounds sounds;
     sounds.declared["step"] = {1000, 1};
     sounds.declared["long"] = {10000, 1};
     const std::string keys = "<kp t=\"0\"/><kp t=\"1000\"/><kp t=\"4700\"/><kp t=\"5000\"/>"

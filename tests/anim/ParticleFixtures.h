@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace kxtest {
+namespace kx::test {
 
 // Writes properties/particle.xml with the body inside a root element and loads the store from it.
 inline void LoadParticlesXml(std::string_view body)
@@ -28,4 +28,4 @@ inline kx::graphics::CParticleSystem MakeSystem(const std::string& attributes)
     return system;
 }
 
-} // namespace kxtest
+} // namespace kx::test

@@ -7,6 +7,7 @@
 #include "anim/Clip.h"
 #include "anim/particles/ParticleObject.h"
 #include "core/time/Timer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class ParticleObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kxtest::LoadParticlesXml(R"(<particle id="fx" flags="2048" emission="10" emiter_size="20 100" pos="5 6"
+        kx::test::LoadParticlesXml(R"(<particle id="fx" flags="2048" emission="10" emiter_size="20 100" pos="5 6"
             life_time_min="5000" life_time_max="5000" max_life_particles="500"/>)");
     }
     void TearDown() override
@@ -30,7 +31,7 @@ protected:
         CClipsLoader::Instance().Release();
         CParticlesLoader::Instance().Release();
     }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
 };
 
 TEST_F(ParticleObjectTest, NewObjectWithoutEffectHasNoResourceAndEmitsNothing)
@@ -141,9 +142,9 @@ TEST_F(ParticleObjectTest, NegativeDeclaredAdvanceTimeCountsAsNone)
     };
     const Case cases[] = {{"500", 500, 5}, {"0", 0, 0}, {"-1", 0, 0}, {"-2147483648", 0, 0}};
     for (const Case& c : cases) {
-        kxtest::LoadClipsXml(std::string(R"(<Clip id="c" w="100" h="100"><particle id="p" p_id="fx" vis="true")") +
-                             R"( py="-25 -50 25 -50 25 50 -25 50" adv_time=")" + c.declared +
-                             R"("><kp t="0" cf="1"/></particle></Clip>)");
+        kx::test::LoadClipsXml(std::string(R"(<Clip id="c" w="100" h="100"><particle id="p" p_id="fx" vis="true")") +
+                               R"( py="-25 -50 25 -50 25 50 -25 50" adv_time=")" + c.declared +
+                               R"("><kp t="0" cf="1"/></particle></Clip>)");
         CClip clip;
         ASSERT_TRUE(clip.Load("c")) << c.declared;
         auto* object = dynamic_cast<CParticleObject*>(clip.FindObject("p"));

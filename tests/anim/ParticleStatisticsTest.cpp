@@ -5,6 +5,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScopedEnvironment.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(ParticleStatisticsTest, AveragesOverThirtyTwoFramesSortedAscending)
 
 TEST_F(ParticleStatisticsTest, ReportIsWrittenOwnerOnlyIntoTheRuntimeFolder)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     const std::filesystem::path runtime = std::filesystem::current_path() / "run";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);

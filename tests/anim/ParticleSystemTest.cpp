@@ -7,6 +7,7 @@
 #include "core/misc/Random.h"
 #include "core/time/Timer.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using Particle = CParticleSystem::Particle;
 class ParticleSystemTest : public ::testing::Test {
 protected:
     void TearDown() override { kx::misc::anim::CParticlesLoader::Instance().Release(); }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
 };
 
 TEST_F(ParticleSystemTest, LimitFollowsLifeEmissionAndDeclaredMaximum)
@@ -42,7 +43,7 @@ TEST_F(ParticleSystemTest, LimitFollowsLifeEmissionAndDeclaredMaximum)
         {R"(life_time_max="1000" system_life_time="3000" emission="-10" max_life_particles="100")", 512, 0, 512},
     };
     for (const Case& c : cases) {
-        CParticleSystem system = kxtest::MakeSystem(c.attributes);
+        CParticleSystem system = kx::test::MakeSystem(c.attributes);
         EXPECT_EQ(system.GetLimit(), c.limit) << c.attributes;
         system.SetEmission(c.raisedEmission);
         EXPECT_EQ(system.GetLimit(), c.raisedLimit) << c.attributes;
@@ -53,7 +54,7 @@ TEST_F(ParticleSystemTest, LimitFollowsLifeEmissionAndDeclaredMaximum)
 
 TEST_F(ParticleSystemTest, LoadByIdFailuresAreLoggedAndChangeNothing)
 {
-    CParticleSystem system = kxtest::MakeSystem(R"(emission="5" tex_id="missing")");
+    CParticleSystem system = kx::test::MakeSystem(R"(emission="5" tex_id="missing")");
     kx::test::CLogCapture log;
     EXPECT_FALSE(system.LoadById("nothing"));
     EXPECT_TRUE(log.Contains("cannot load particle: nothing"));
@@ -70,7 +71,7 @@ TEST_F(ParticleSystemTest, FastForwardRunsWholeStepsThenTheRestAndSetsTheTimer)
         uint32_t total, step, elapsed;
     };
     for (const Case c : {Case{40, 20, 40}, Case{50, 20, 50}, Case{0, 20, 0}, Case{30, 0, 30}}) {
-        CParticleSystem system = kxtest::MakeSystem(R"(flags="2048" emission="100" life_time_max="1000")");
+        CParticleSystem system = kx::test::MakeSystem(R"(flags="2048" emission="100" life_time_max="1000")");
         system.GetTimer()->SetTime(1000);
         system.FastForward(c.total, c.step);
         EXPECT_EQ(system.GetElapsed(), c.elapsed) << c.total << "/" << c.step;
@@ -78,7 +79,7 @@ TEST_F(ParticleSystemTest, FastForwardRunsWholeStepsThenTheRestAndSetsTheTimer)
     }
     // Steps of 20, 20 and 10: with emission 50 per second one particle at 20 ms, one at 40 ms, none at 50 ms.
     CParticleSystem system =
-        kxtest::MakeSystem(R"(flags="2048" emission="50" life_time_max="1000" max_life_particles="10")");
+        kx::test::MakeSystem(R"(flags="2048" emission="50" life_time_max="1000" max_life_particles="10")");
     system.FastForward(50, 20);
     EXPECT_EQ(system.GetLifeParticlesCount(), 2u);
     EXPECT_FLOAT_EQ(system.GetAccumulator(), 10);
@@ -92,7 +93,7 @@ TEST_F(ParticleSystemTest, FastForwardRunsWholeStepsThenTheRestAndSetsTheTimer)
 TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
 {
     CParticleSystem steady =
-        kxtest::MakeSystem(R"(flags="2048" emission="10" life_time_max="5000" max_life_particles="100")");
+        kx::test::MakeSystem(R"(flags="2048" emission="10" life_time_max="5000" max_life_particles="100")");
     int frames = 0;
     while (steady.GetLifeParticlesCount() == 0 && frames < 20) {
         steady.Step(16);
@@ -102,14 +103,14 @@ TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
     EXPECT_NEAR(steady.GetAccumulator(), 12, 1e-4);
 
     CParticleSystem stopped =
-        kxtest::MakeSystem(R"(flags="34816" emission="10" life_time_max="5000" max_life_particles="100")");
+        kx::test::MakeSystem(R"(flags="34816" emission="10" life_time_max="5000" max_life_particles="100")");
     for (int i = 0; i < 20; ++i)
         stopped.Step(16);
     EXPECT_EQ(stopped.GetLifeParticlesCount(), 0u);
     EXPECT_EQ(stopped.GetAccumulator(), 0);
 
     // A burst ignores IsStopEmit and the frame time; it emits again only after a reset.
-    CParticleSystem burst = kxtest::MakeSystem(
+    CParticleSystem burst = kx::test::MakeSystem(
         R"(flags="36864" emission="20.7" life_time_max="5000" life_time_min="5000" max_life_particles="100")");
     burst.Step(1);
     EXPECT_EQ(burst.GetLifeParticlesCount(), 20u);
@@ -123,7 +124,7 @@ TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
     EXPECT_EQ(burst.GetLifeParticlesCount(), 20u);
 
     // A finite emitter emits until its elapsed time reaches its life time, and is dead once its particles are gone.
-    CParticleSystem finite = kxtest::MakeSystem(
+    CParticleSystem finite = kx::test::MakeSystem(
         R"(emission="100" system_life_time="100" life_time_min="50" life_time_max="50" max_life_particles="100")");
     finite.Step(50);
     EXPECT_EQ(finite.GetLifeParticlesCount(), 5u);
@@ -137,7 +138,7 @@ TEST_F(ParticleSystemTest, EmissionAccumulatesFrameTimeAndBurstsRoundDown)
 
 TEST_F(ParticleSystemTest, ParticlesOfOneFrameAreSpreadOverItsTimeAndTheEmitterPath)
 {
-    CParticleSystem system = kxtest::MakeSystem(
+    CParticleSystem system = kx::test::MakeSystem(
         R"(flags="2048" emission="40" life_time_min="1000" life_time_max="1000" max_life_particles="100" emiter_type="2")");
     system.SetLocation(0, 0);
     system.SetLocation(100, 0);
@@ -153,14 +154,14 @@ TEST_F(ParticleSystemTest, ParticlesOfOneFrameAreSpreadOverItsTimeAndTheEmitterP
     }
 
     // Only offsets within the longest life are born: t = 0, 10 and 20 of 10 particles in 100 ms.
-    CParticleSystem shortLived = kxtest::MakeSystem(
+    CParticleSystem shortLived = kx::test::MakeSystem(
         R"(flags="2048" emission="100" life_time_min="20" life_time_max="20" max_life_particles="100")");
     shortLived.SetLimit(100);
     shortLived.Step(100);
     EXPECT_EQ(shortLived.GetLifeParticlesCount(), 3u);
 
     // The limit reached in the middle of a frame: the rest of that frame is dropped, not carried over.
-    CParticleSystem limited = kxtest::MakeSystem(
+    CParticleSystem limited = kx::test::MakeSystem(
         R"(flags="2048" emission="100" life_time_min="5000" life_time_max="5000" max_life_particles="3")");
     limited.Step(100);
     EXPECT_EQ(limited.GetLifeParticlesCount(), 3u);
@@ -180,7 +181,7 @@ TEST_F(ParticleSystemTest, EmitterShapesPlaceParticlesInsideOrOnTheOutline)
                           {"rectangle outline", 0, 0x1000800},
                           {"ellipse outline", 1, 0x1000800}};
     for (const Case& c : cases) {
-        CParticleSystem system = kxtest::MakeSystem(
+        CParticleSystem system = kx::test::MakeSystem(
             "flags=\"" + std::to_string(c.flags) + "\" emiter_type=\"" + std::to_string(c.type) +
             R"(" emiter_size="40 20" pos="100 50" emission="1000" life_time_min="9000" life_time_max="9000" max_life_particles="400")");
         system.Step(200);
@@ -206,7 +207,7 @@ TEST_F(ParticleSystemTest, EmitterShapesPlaceParticlesInsideOrOnTheOutline)
 
 TEST_F(ParticleSystemTest, FirstParticleTakesItsValuesFromTheRandomSequenceInOrder)
 {
-    CParticleSystem system = kxtest::MakeSystem(
+    CParticleSystem system = kx::test::MakeSystem(
         R"(flags="2048" emiter_type="0" emiter_size="40 20" pos="100 50" direction="0.3" spread="1" start_speed_min="10" start_speed_max="30" rad_acc_min="1" rad_acc_max="3" tang_acc_min="4" tang_acc_max="8" grav_min="-5" grav_max="5" life_time_min="800" life_time_max="1200" emission="1000" max_life_particles="10" start_color="-16777216" mid_color="-1" end_color="2130706432" var_color="-1" base_var_color="1073741824" size="1 2 3 0.5 0.25" spin="0.1 0.5 0.9 1 0.2")");
     kx::misc::SetBackgroundSoundsSeed(12345);
     std::vector<float> r;
@@ -255,7 +256,7 @@ TEST_F(ParticleSystemTest, FirstParticleTakesItsValuesFromTheRandomSequenceInOrd
 
 TEST_F(ParticleSystemTest, MovingTheEmitterShiftsOriginsByWholePixelsCarriesAndTurns)
 {
-    CParticleSystem system = kxtest::MakeSystem(
+    CParticleSystem system = kx::test::MakeSystem(
         R"(flags="2048" emission="1000" emiter_type="2" life_time_min="9000" life_time_max="9000" max_life_particles="10")");
     system.SetLocation(10, 10);
     system.Step(3);
@@ -286,7 +287,7 @@ TEST_F(ParticleSystemTest, MovingTheEmitterShiftsOriginsByWholePixelsCarriesAndT
 
 TEST_F(ParticleSystemTest, MotionAgesParticlesSwitchesRatesAtHalfLifeAndRemovesTheDead)
 {
-    CParticleSystem system = kxtest::MakeSystem(
+    CParticleSystem system = kx::test::MakeSystem(
         R"(flags="2048" emission="1000" emiter_type="2" life_time_min="1000" life_time_max="1000" max_life_particles="10" size="0 1 0 0 0" grav_min="1000" grav_max="1000")");
     system.Step(1);
     ASSERT_EQ(system.GetLifeParticlesCount(), 1u);

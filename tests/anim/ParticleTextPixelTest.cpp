@@ -15,6 +15,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "tests/gui/LabelFont.h"
 #include "tests/support/PixelTestRenderer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -29,15 +30,15 @@ using kx::graphics::CParticleSystem;
 constexpr int Size = 128;
 
 // w x h pixels; columns below split are the first colour, the others the second.
-kxtest::Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t split, uint32_t first, uint32_t second)
+kx::test::Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t split, uint32_t first, uint32_t second)
 {
-    kxtest::Bytes rows;
+    kx::test::Bytes rows;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t c = x < split ? first : second;
             rows.insert(rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
         }
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 // Within 2 of each channel: blending rounds.
@@ -58,11 +59,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(screen.Ready()) << screen.Error();
-        kxtest::WriteFile("gfx/white.png", TwoColourPng(8, 8, 8, 0xFFFFFF, 0));
-        kxtest::WriteFile("gfx/blue.png", TwoColourPng(8, 8, 8, 0x0000FF, 0));
+        kx::test::WriteFile("gfx/white.png", TwoColourPng(8, 8, 8, 0xFFFFFF, 0));
+        kx::test::WriteFile("gfx/blue.png", TwoColourPng(8, 8, 8, 0x0000FF, 0));
         // The label font's glyphs: "A" cut from the red columns, "B" from the green ones.
-        kxtest::WriteFile("gfx/font.png", TwoColourPng(32, 32, 10, 0xFF0000, 0x00FF00));
-        kxtest::WriteFile(
+        kx::test::WriteFile("gfx/font.png", TwoColourPng(32, 32, 10, 0xFF0000, 0x00FF00));
+        kx::test::WriteFile(
             "properties/resources.xml",
             std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/white.png\"/>"
                              "<surface path=\"gfx/blue.png\"/><surface path=\"gfx/font.png\"/></surfaces>"
@@ -72,7 +73,7 @@ protected:
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
-        kxtest::WriteFile("fonts/label.xml", std::string_view(kx::test::LabelFontXml()));
+        kx::test::WriteFile("fonts/label.xml", std::string_view(kx::test::LabelFontXml()));
         const std::string fonts =
             R"(<?xml version="1.0"?><fonts><font id="labelfont" image="font_sheet" file="fonts/label.xml"/></fonts>)";
         kx::core::CResourceDeclarations fontDeclarations;
@@ -91,7 +92,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return screen.Pixel(x, y); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     kx::test::CPixelTestRenderer screen{Size};
     kx::graphics::CRenderer* renderer = &screen.Renderer();
@@ -104,7 +105,7 @@ constexpr const char* StillPair = R"(emission="2" emiter_type="2" pos="32 32" li
 
 TEST_F(ParticleTextPixelTest, AdditiveParticlesAddUpOverTheBackgroundWhileNormalOnesCoverIt)
 {
-    CParticleSystem additive = kxtest::MakeSystem(std::string("flags=\"4608\" ") + StillPair);
+    CParticleSystem additive = kx::test::MakeSystem(std::string("flags=\"4608\" ") + StillPair);
     additive.Step(1);
     ASSERT_EQ(additive.GetLifeParticlesCount(), 2u);
     additive.Render(*renderer);
@@ -112,7 +113,7 @@ TEST_F(ParticleTextPixelTest, AdditiveParticlesAddUpOverTheBackgroundWhileNormal
     EXPECT_TRUE(Near(Pixel(29, 29), 0xC80040)) << "the quad covers 8 x 8 pixels about the particle";
     EXPECT_TRUE(Near(Pixel(40, 32), 0x000040));
 
-    CParticleSystem normal = kxtest::MakeSystem(std::string("flags=\"4096\" ") + StillPair);
+    CParticleSystem normal = kx::test::MakeSystem(std::string("flags=\"4096\" ") + StillPair);
     normal.SetLocation(80, 32);
     normal.Step(1);
     normal.Render(*renderer);
@@ -120,7 +121,7 @@ TEST_F(ParticleTextPixelTest, AdditiveParticlesAddUpOverTheBackgroundWhileNormal
 
     // The renderer's colour tints every particle; alpha 0 hides them all.
     renderer->SetColor(kx::graphics::Color(0, 255, 255, 255));
-    CParticleSystem hidden = kxtest::MakeSystem(std::string("flags=\"4608\" ") + StillPair);
+    CParticleSystem hidden = kx::test::MakeSystem(std::string("flags=\"4608\" ") + StillPair);
     hidden.SetLocation(32, 96);
     hidden.Step(1);
     hidden.Render(*renderer);
@@ -144,8 +145,8 @@ TEST_F(ParticleTextPixelTest, ParticlesTooShortLivedToHaveHalvesShowTheirEndColo
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const std::string life = std::to_string(c.life);
-        CParticleSystem system = kxtest::MakeSystem(std::string(ThreeColours) + " life_time_min=\"" + life +
-                                                    "\" life_time_max=\"" + life + "\"");
+        CParticleSystem system = kx::test::MakeSystem(std::string(ThreeColours) + " life_time_min=\"" + life +
+                                                      "\" life_time_max=\"" + life + "\"");
         const int x = 12 + 24 * int(i);
         system.SetLocation(float(x), 32);
         for (int step = 0; step <= c.age; ++step)
@@ -158,8 +159,8 @@ TEST_F(ParticleTextPixelTest, ParticlesTooShortLivedToHaveHalvesShowTheirEndColo
 
 TEST_F(ParticleTextPixelTest, FollowingObjectsMoveTheEmitterAndAttachedOnesMoveTheDrawing)
 {
-    kxtest::LoadParticlesXml(std::string("<particle id=\"still\" flags=\"4608\" ") + StillPair + "/>");
-    kxtest::LoadClipsXml(R"(<Clip id="fx" x="0" y="0" w="128" h="128">
+    kx::test::LoadParticlesXml(std::string("<particle id=\"still\" flags=\"4608\" ") + StillPair + "/>");
+    kx::test::LoadClipsXml(R"(<Clip id="fx" x="0" y="0" w="128" h="128">
       <particle id="following" p_id="still" fix_emit="true" add_b="true" vis="true" c="-1" p="20 100" py="-25 -25 25 -25 25 25 -25 25"/>
       <particle id="attached" p_id="still" fix_emit="false" add_b="true" vis="true" c="-1" p="100 20" py="-25 -25 25 -25 25 25 -25 25"/></Clip>)");
     CClip clip;

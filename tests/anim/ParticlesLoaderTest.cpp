@@ -5,6 +5,7 @@
 
 #include "core/text/NumberText.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class ParticlesLoaderTest : public ::testing::Test {
 protected:
     void TearDown() override { CParticlesLoader::Instance().Release(); }
     CParticlesLoader& store = CParticlesLoader::Instance();
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
 };
 
 std::string ReadAll(const std::string& path)
@@ -50,7 +51,7 @@ std::string ReadAll(const std::string& path)
 
 TEST_F(ParticlesLoaderTest, XmlCompilesToSortedRecordsWithTheDeclaredValues)
 {
-    kxtest::LoadParticlesXml(FixtureXml);
+    kx::test::LoadParticlesXml(FixtureXml);
     ASSERT_EQ(store.GetCount(), 3u);
     EXPECT_EQ(store.GetSize(), 8u + 3 * 384);
     uint32_t magic = 0;
@@ -110,16 +111,16 @@ TEST_F(ParticlesLoaderTest, XmlCompilesToSortedRecordsWithTheDeclaredValues)
 
 TEST_F(ParticlesLoaderTest, SingleFileHidesTheFolderAndTheFolderIsReadInNameOrder)
 {
-    kxtest::WriteFile("properties/particles/b.xml",
-                      std::string_view(R"(<?xml version="1.0"?><p><particle id="b"/></p>)"));
-    kxtest::WriteFile("properties/particles/a.xml",
-                      std::string_view(R"(<?xml version="1.0"?><p><particle id="a"/></p>)"));
+    kx::test::WriteFile("properties/particles/b.xml",
+                        std::string_view(R"(<?xml version="1.0"?><p><particle id="b"/></p>)"));
+    kx::test::WriteFile("properties/particles/a.xml",
+                        std::string_view(R"(<?xml version="1.0"?><p><particle id="a"/></p>)"));
     store.Load();
     EXPECT_EQ(store.GetCount(), 2u);
     EXPECT_NE(store.Find("a"), nullptr);
     EXPECT_NE(store.Find("b"), nullptr);
 
-    kxtest::WriteFile("properties/particle.xml", std::string_view(R"(<?xml version="1.0"?><none/>)"));
+    kx::test::WriteFile("properties/particle.xml", std::string_view(R"(<?xml version="1.0"?><none/>)"));
     store.Load();
     EXPECT_EQ(store.GetCount(), 0u) << "the folder is not read when the single file exists, even without effects";
     EXPECT_EQ(store.Find("a"), nullptr);
@@ -127,7 +128,7 @@ TEST_F(ParticlesLoaderTest, SingleFileHidesTheFolderAndTheFolderIsReadInNameOrde
 
 TEST_F(ParticlesLoaderTest, ImageIsWrittenOwnerOnlyAndReadBackInPlaceOfTheXml)
 {
-    kxtest::LoadParticlesXml(FixtureXml);
+    kx::test::LoadParticlesXml(FixtureXml);
     const std::string compiled(reinterpret_cast<const char*>(store.GetImage()), store.GetSize());
     ASSERT_TRUE(store.SaveBindump());
     const std::string written = ReadAll("properties/particles.bindump");
@@ -151,7 +152,7 @@ TEST_F(ParticlesLoaderTest, ImageIsWrittenOwnerOnlyAndReadBackInPlaceOfTheXml)
 
 TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingBytesAreTolerated)
 {
-    kxtest::LoadParticlesXml("<particle id=\"one\"/><particle id=\"two\"/>");
+    kx::test::LoadParticlesXml("<particle id=\"one\"/><particle id=\"two\"/>");
     std::string image(reinterpret_cast<const char*>(store.GetImage()), store.GetSize());
 
     struct Case {
@@ -180,7 +181,7 @@ TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingB
     };
     std::filesystem::remove("properties/particle.xml");
     for (const Case& c : cases) {
-        kxtest::WriteFile("properties/particles.bindump", std::string_view(c.bytes));
+        kx::test::WriteFile("properties/particles.bindump", std::string_view(c.bytes));
         kx::test::CLogCapture log;
         store.Load();
         EXPECT_EQ(store.Find("one") != nullptr, c.accepted) << c.name;
@@ -194,7 +195,7 @@ TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingB
 
 TEST_F(ParticlesLoaderTest, DamagedImageOfThisRevisionIsRebuiltFromTheXmlBesideIt)
 {
-    kxtest::LoadParticlesXml("<particle id=\"one\"/><particle id=\"two\"/>");
+    kx::test::LoadParticlesXml("<particle id=\"one\"/><particle id=\"two\"/>");
     const std::string image(reinterpret_cast<const char*>(store.GetImage()), store.GetSize());
     std::string wrongMagic = image;
     wrongMagic[3] = 2;
@@ -206,7 +207,7 @@ TEST_F(ParticlesLoaderTest, DamagedImageOfThisRevisionIsRebuiltFromTheXmlBesideI
                  {"shorter than the header", image.substr(0, 6), true},
                  {"revision 2", wrongMagic, false}};
     for (const auto& c : cases) {
-        kxtest::WriteFile("properties/particles.bindump", std::string_view(c.bytes));
+        kx::test::WriteFile("properties/particles.bindump", std::string_view(c.bytes));
         kx::test::CLogCapture log;
         store.Load();
         EXPECT_TRUE(log.Contains("'properties/particles.bindump' has wrong format version or is corrupted.")) << c.name;

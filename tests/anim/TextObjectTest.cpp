@@ -8,6 +8,7 @@
 #include "core/files/PackFileSystem.h"
 #include "core/text/StringTable.h"
 #include "tests/gui/LabelFont.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,13 @@ protected:
     void TearDown() override { CClipsLoader::Instance().Release(); }
     CTextObject* Load(uint32_t flags)
     {
-        kxtest::LoadClipsXml(TextClip(flags));
+        kx::test::LoadClipsXml(TextClip(flags));
         EXPECT_TRUE(clip.Load("t"));
         auto* text = dynamic_cast<CTextObject*>(clip.FindObject("label"));
         EXPECT_NE(text, nullptr);
         return text;
     }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::test::CLabelFont font;
     CClip clip;
 };
@@ -110,12 +111,12 @@ TEST_F(TextObjectTest, WrappedTextGrowsDownwardsAtTheBoundsWidth)
 
 TEST_F(TextObjectTest, DeclaredTextTakesItsStringsFromTheTable)
 {
-    kxtest::WriteFile("properties/strings.xml",
-                      std::string_view(R"(<?xml version="1.0" encoding="UTF-8"?><strings><string id="7">AB</string>)"
-                                       R"(<string id="8">A</string></strings>)"));
+    kx::test::WriteFile("properties/strings.xml",
+                        std::string_view(R"(<?xml version="1.0" encoding="UTF-8"?><strings><string id="7">AB</string>)"
+                                         R"(<string id="8">A</string></strings>)"));
     kx::core::CPackFileSystem fs("game.pack", std::string());
     kx::misc::CStringTable::Instance().Load(fs);
-    kxtest::LoadClipsXml(R"(<Clip id="s" x="0" y="0" w="100" h="100"><text id="label" tx="$7 $8" tx_fl="1170"
+    kx::test::LoadClipsXml(R"(<Clip id="s" x="0" y="0" w="100" h="100"><text id="label" tx="$7 $8" tx_fl="1170"
         bnd="0 0 10 40" vis="true" c="-1" py="-5 -20 5 -20 5 20 -5 20"/></Clip>)");
     ASSERT_TRUE(clip.Load("s"));
     auto* text = dynamic_cast<CTextObject*>(clip.FindObject("label"));

@@ -6,6 +6,7 @@
 #include "core/diag/MessageBox.h"
 #include "script/Lua.h"
 #include "tests/anim/ClipFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         kx::diag::Supress(true);
-        kxtest::LoadClipsXml(R"(<Clip id="scene" w="200" h="100">
+        kx::test::LoadClipsXml(R"(<Clip id="scene" w="200" h="100">
   <image id="rider" vis="true"><kp t="0" k="0" c="-1"/><kp t="1000" k="1" c="-1"/></image>
   <image id="still" vis="true"><kp t="0" c="-1"/></image>
 </Clip>)");
@@ -36,8 +37,8 @@ protected:
         EXPECT_FALSE(log.Contains("[lua][3]")) << code << ": " << log.Text();
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
     kx::lua::CLua lua{"anim", false};
 };
 

@@ -7,6 +7,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ protected:
         kx::videogen::VideoSpec spec;
         spec.width = 32;
         spec.frames = 5;
-        kxtest::VideoEnvironment::Write("clip.ogv",
-                                        kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
-        env = std::make_unique<kxtest::VideoEnvironment>();
+        kx::test::VideoEnvironment::Write("clip.ogv",
+                                          kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
+        env = std::make_unique<kx::test::VideoEnvironment>();
         lua = std::make_unique<kx::lua::CLua>("bindings", false);
         kx::lua::BindGraphics(*lua);
     }
@@ -44,8 +45,8 @@ protected:
         return text;
     }
 
-    kxtest::ScopedWorkDir dir;
-    std::unique_ptr<kxtest::VideoEnvironment> env;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    std::unique_ptr<kx::test::VideoEnvironment> env;
     std::unique_ptr<kx::lua::CLua> lua;
 };
 

@@ -11,9 +11,9 @@
 namespace {
 
 using namespace kx::misc;
-using kx::testing::ReadFileBytes;
-using kx::testing::ScratchDir;
-using kx::testing::WriteFileBytes;
+using kx::test::CScratchFolder;
+using kx::test::ReadFileBytes;
+using kx::test::WriteFileBytes;
 
 TEST(Crc, CheckValuesOfThisVariant)
 {
@@ -25,7 +25,7 @@ TEST(Crc, CheckValuesOfThisVariant)
     for (const Case& c : cases)
         EXPECT_EQ(CalcCRC(c.bytes.data(), c.bytes.size()), c.crc) << c.bytes;
 
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("abc.bin", "abc");
     WriteFileBytes("empty.bin", "");
     EXPECT_EQ(CalcFileCRC(u"abc.bin"), 0xCA6598D0u);
@@ -35,7 +35,7 @@ TEST(Crc, CheckValuesOfThisVariant)
 
 TEST(Gzip, CompressedFilesAreRealGzipAndComeBackIntact)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     std::string original;
     for (int i = 0; i < 100000; ++i)
         original += char('a' + (i * 7919) % 26);
@@ -114,7 +114,7 @@ TEST(Paths, RemoveLastPathPart)
 
 TEST(Paths, DirectoryTreesAreCreatedOwnerOnly)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     EXPECT_TRUE(CreateDirectoryTree(u"company/product/saves"));
     EXPECT_TRUE(FileExists(u"company/product/saves"));
     EXPECT_FALSE(CreateDirectoryTree(u"company/product/saves")); // already there
@@ -144,7 +144,7 @@ TEST(Paths, DirectoryTreesAreCreatedOwnerOnly)
 
 TEST(Enumeration, FolderFilesAndDirectoryMasks)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("scripts/b.lua", "");
     WriteFileBytes("scripts/a.lua", "");
     WriteFileBytes("scripts/readme", "");
@@ -171,7 +171,7 @@ TEST(Enumeration, FolderFilesAndDirectoryMasks)
 
 TEST(FileFunctions, FilesCreatedForWritingAreOwnerOnly)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     std::FILE* f = kx::core::OpenFileW(u"options.xml", "wt");
     ASSERT_NE(f, nullptr);
     std::fputs("x\n", f);

@@ -12,8 +12,8 @@ namespace {
 
 using kx::core::CFrameLimiter;
 using kx::misc::CFileWatcher;
-using kx::testing::ScratchDir;
-using kx::testing::WriteFileBytes;
+using kx::test::CScratchFolder;
+using kx::test::WriteFileBytes;
 using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start)
@@ -75,7 +75,7 @@ void Rewrite(const std::filesystem::path& path, const std::string& text)
 
 TEST(FileWatcher, PolledModeReportsARewriteAndForgetsItOnReset)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("a.lua", "one");
     CFileWatcher watcher(false, 0);
     ASSERT_TRUE(watcher.WatchFile(u"a.lua"));
@@ -102,7 +102,7 @@ TEST(FileWatcher, PolledModeReportsARewriteAndForgetsItOnReset)
 
 TEST(FileWatcher, ThreadedModeReportsARewriteWithinAboutASecond)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("a.lua", "one");
     CFileWatcher watcher(true, 1000);
     ASSERT_TRUE(watcher.WatchFile(u"a.lua"));
@@ -130,7 +130,7 @@ TEST(FileWatcher, ThreadedModeReportsARewriteWithinAboutASecond)
 
 TEST(FileWatcher, DisabledWatchingRefusesEveryFile)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("a.lua", "one");
     CFileWatcher::DisableFileWatching(true);
     CFileWatcher watcher(true, 1000);

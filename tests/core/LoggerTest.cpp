@@ -1,4 +1,5 @@
 #include "core/diag/Logger.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,17 @@ class LoggerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = std::filesystem::temp_directory_path() /
-               ("kx_logger_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kxlog");
         CLogger::Instance().SetTickSource([this] { return now; });
     }
     void TearDown() override
     {
         CLogger::Instance().Close();
         CLogger::Instance().SetTickSource(nullptr);
-        std::filesystem::remove(path);
     }
 
     uint32_t now = 1000;
-    std::filesystem::path path;
+    kx::test::CScratchFolder folder{kx::test::CScratchFolder::Stay, "kx_logger"};
+    std::filesystem::path path = folder / "test.kxlog";
 };
 
 TEST_F(LoggerTest, CallsBeforeOpenAreDropped)

@@ -15,10 +15,10 @@
 namespace {
 
 using kx::core::CPackFileSystem;
-using kx::testing::LogCapture;
-using kx::testing::PackWriter;
-using kx::testing::ScratchDir;
-using kx::testing::WriteFileBytes;
+using kx::test::CLogCapture;
+using kx::test::CScratchFolder;
+using kx::test::PackWriter;
+using kx::test::WriteFileBytes;
 
 std::string Read(CPackFileSystem& fs, const char* name)
 {
@@ -62,7 +62,7 @@ protected:
         WriteFileBytes("scripts/deeper/e.lua", "E");
     }
 
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
 };
 
 TEST_F(PackTest, LookupPrefersLanguageInPackThenPackThenLanguageOnDiskThenDisk)
@@ -150,7 +150,7 @@ TEST_F(PackTest, RegionalLanguageFallsBackToItsLanguageFolder)
 // Every way of lying about sizes and offsets is refused before any entry is read.
 TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("x.txt", "disk x");
     PackWriter w;
     w.Add("x.txt", "pack x");
@@ -193,7 +193,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         PackWriter::WriteBytes("game.pack", bytes);
-        LogCapture log(dir.Path());
+        CLogCapture log(dir.Path());
         CPackFileSystem fs("game.pack", std::string());
         EXPECT_FALSE(fs.HasArchive()) << c.what;
         EXPECT_TRUE(fs.WasRefused()) << c.what;
@@ -203,7 +203,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
     }
 
     PackWriter::WriteBytes("game.pack", good);
-    LogCapture log(dir.Path());
+    CLogCapture log(dir.Path());
     CPackFileSystem fs("game.pack", std::string());
     EXPECT_TRUE(fs.HasArchive());
     EXPECT_FALSE(fs.WasRefused());
@@ -213,7 +213,7 @@ TEST(PackValidation, DamagedArchivesAreRefusedAndFilesComeFromDisk)
 
 TEST(MappedFiles, TheTableHoldsAtMost256ViewsAndEmptyFilesCountAsMissing)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     WriteFileBytes("f", "x");
     WriteFileBytes("empty", "");
     size_t size = 0;
@@ -237,7 +237,7 @@ TEST(MappedFiles, TheTableHoldsAtMost256ViewsAndEmptyFilesCountAsMissing)
 
 TEST(MappedFiles, CopiedAndMappedDiskFilesShareTheTableAndReadTheSame)
 {
-    ScratchDir dir; // no archive: every name comes from the disk
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"}; // no archive: every name comes from the disk
     const size_t limit = kx::core::MaxReadIntoMemorySize;
     struct Case {
         const char* name;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kx::testing {
+namespace kx::test {
 
 class PackWriter {
 public:
@@ -74,4 +74,4 @@ private:
     std::map<std::string, std::string> m_files;
 };
 
-} // namespace kx::testing
+} // namespace kx::test

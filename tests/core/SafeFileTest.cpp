@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/xml/XmlWriter.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ namespace fs = std::filesystem;
 
 class SafeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kx-safefile-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static std::string Read(const fs::path& p)
     {
         std::ifstream in(p, std::ios::binary);
@@ -36,9 +29,12 @@ protected:
         struct stat st {};
         return ::lstat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0;
     }
-    size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+    size_t Entries() const
+    {
+        return size_t(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+    }
 
-    fs::path dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Stay, "kx_safefile"};
 };
 
 TEST_F(SafeFileTest, WritesOwnerOnlyAndReplacesTheOldFileWhole)

@@ -1,6 +1,7 @@
 #include "core/settings/Settings.h"
 
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,8 @@ TEST(SettingsTest, AFileCutShortKeepsTheGroupsReadBeforeTheCut)
 
 TEST(SettingsTest, LoadXmlDirectReadsFromDisk)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("kx_settings_" + std::to_string(::getpid()) + ".xml");
+    const kx::test::CScratchFolder folder{kx::test::CScratchFolder::Stay, "kx_settings"};
+    const auto path = folder / "options.xml";
     std::ofstream(path, std::ios::binary) << kDecl << "<options music=\"0.5\"/>";
     CSettings settings;
     EXPECT_TRUE(settings.LoadXmlDirect(path.u16string()));

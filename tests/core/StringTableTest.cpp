@@ -13,10 +13,10 @@ namespace {
 
 using kx::core::CPackFileSystem;
 using kx::misc::CStringTable;
-using kx::testing::LogCapture;
-using kx::testing::ReadFileBytes;
-using kx::testing::ScratchDir;
-using kx::testing::WriteFileBytes;
+using kx::test::CLogCapture;
+using kx::test::CScratchFolder;
+using kx::test::ReadFileBytes;
+using kx::test::WriteFileBytes;
 
 const char* const StringsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <strings>
@@ -66,7 +66,7 @@ struct BoxRecorder {
 
 class StringTableTest : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     void SetUp() override { WriteFileBytes("properties/strings.xml", StringsXml); }
     CPackFileSystem& Fs()
     {
@@ -209,7 +209,7 @@ TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
 TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
 {
     std::filesystem::remove("properties/strings.xml");
-    LogCapture log(dir.Path());
+    CLogCapture log(dir.Path());
     CStringTable table;
     table.Load(Fs());
     EXPECT_TRUE(log.Contains("[StringTable][3]: Failed to load StringTable data"));

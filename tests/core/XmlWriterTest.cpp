@@ -12,13 +12,13 @@ namespace {
 
 using kx::misc::CXmlElement;
 using kx::misc::CXmlWriter;
-using kx::testing::LogCapture;
-using kx::testing::ReadFileBytes;
-using kx::testing::ScratchDir;
+using kx::test::CLogCapture;
+using kx::test::CScratchFolder;
+using kx::test::ReadFileBytes;
 
 TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
 {
-    ScratchDir dir;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
     CXmlWriter w(true);
     {
         CXmlElement root(w, "Profiles");
@@ -55,8 +55,8 @@ TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
 
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)
 {
-    ScratchDir dir;
-    kx::testing::WriteFileBytes("options.xml", "old content");
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
+    kx::test::WriteFileBytes("options.xml", "old content");
     CXmlWriter w(false);
     EXPECT_EQ(w.GetSize(), 0u);
     ASSERT_TRUE(w.SaveToFile(u"options.xml"));
@@ -80,8 +80,8 @@ TEST(XmlWriter, TextFillsBlocksExactlyBeforeStartingANewOne)
 
 TEST(XmlWriter, UnwritablePathIsLoggedAndTheTextKept)
 {
-    ScratchDir dir;
-    LogCapture log(dir.Path());
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
+    CLogCapture log(dir.Path());
     CXmlWriter w(true);
     EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));
     EXPECT_TRUE(log.Contains("[xmlwriter][3]: Cannot open file to save (\"no/such/folder/x.xml\")"));

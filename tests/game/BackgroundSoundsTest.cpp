@@ -11,8 +11,8 @@
 namespace {
 
 using game::CBackgroundSounds;
-using kx::testing::CManualTime;
-using kx::testing::CRecordingAudio;
+using kx::test::CManualTime;
+using kx::test::CRecordingAudio;
 
 class BackgroundSounds : public ::testing::Test {
 protected:

@@ -3,9 +3,9 @@
 #include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
-#include "tests/shell/ShellFakes.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScopedEnvironment.h"
+#include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 using game::CGameOptions;
-using kx::testing::SavesDir;
+using kx::test::SavesDir;
 
 // A "Constants" group with the given "default_options" elements.
 struct Constants {
@@ -40,8 +40,8 @@ TEST(GameOptions, GoldenFileLoadsAndSavesByteForByte)
 {
     SavesDir dir;
     std::filesystem::create_directories(dir.Folder());
-    const std::string golden = kx::testing::SourceFile("tests/game/data/golden/options.xml");
-    kx::testing::WriteFileBytes(dir.File("options.xml"), golden);
+    const std::string golden = kx::test::SourceFile("tests/game/data/golden/options.xml");
+    kx::test::WriteFileBytes(dir.File("options.xml"), golden);
 
     Constants constants("");
     CGameOptions options(constants.Group());
@@ -56,7 +56,7 @@ TEST(GameOptions, GoldenFileLoadsAndSavesByteForByte)
     std::filesystem::remove(dir.File("options.xml"));
     ASSERT_TRUE(options.Save());
     EXPECT_EQ(dir.Read("options.xml"), golden);
-    EXPECT_EQ(kx::testing::Mode(dir.File("options.xml")), 0600u);
+    EXPECT_EQ(kx::test::Mode(dir.File("options.xml")), 0600u);
 }
 
 TEST(GameOptions, DefaultsComeFromTheConstantsAndMissingKeysKeepTheBuiltInOnes)

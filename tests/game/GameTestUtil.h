@@ -12,28 +12,19 @@
 
 #include <sys/stat.h>
 
-namespace kx::testing {
+namespace kx::test {
 
 // A scratch directory with an (absent) saves folder inside it, removed with everything in it at the end.
 // The base may be a memory file system where flushing to disk costs nothing (tests that save thousands of
 // times); what they check does not depend on the disk.
 class SavesDir {
 public:
-    explicit SavesDir(const std::string& base = "/tmp")
+    explicit SavesDir(const std::string& base = "")
+        : m_folder(CScratchFolder::Stay, "kx_saves", std::filesystem::is_directory(base) ? base : "")
     {
-        std::string pattern = (std::filesystem::is_directory(base) ? base : "/tmp") + "/kx_saves_XXXXXX";
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~SavesDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    SavesDir(const SavesDir&) = delete;
-    SavesDir& operator=(const SavesDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_folder.Path(); }
     std::filesystem::path Folder() const { return Path() / "saves"; }
     std::u16string WideFolder() const { return core::WidePath(Folder().string()); }
     std::filesystem::path File(const std::string& name) const { return Folder() / name; }
@@ -54,7 +45,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_path;
+    CScratchFolder m_folder;
 };
 
 inline std::string SourceFile(const std::string& relative)
@@ -68,4 +59,4 @@ inline unsigned Mode(const std::filesystem::path& path)
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
 }
 
-} // namespace kx::testing
+} // namespace kx::test

@@ -9,7 +9,7 @@ namespace {
 
 using game::CProfile;
 using game::CProfileManager;
-using kx::testing::SavesDir;
+using kx::test::SavesDir;
 
 CProfileManager& Loaded(CProfileManager& manager, const SavesDir& dir)
 {
@@ -158,7 +158,7 @@ TEST(Profiles, SaveFilesAreNamedChecksummedAndDeletedPerType)
     EXPECT_EQ(p->GetSaveFileName(), dir.WideFolder() + u"/" + guid + u".sav");
     EXPECT_TRUE(p->CheckSaveFileCRC()) << "a missing file and a new record both give -1";
 
-    kx::testing::WriteFileBytes(dir.Folder() / (kx::core::NarrowPath(guid) + ".sav"), "abc");
+    kx::test::WriteFileBytes(dir.Folder() / (kx::core::NarrowPath(guid) + ".sav"), "abc");
     EXPECT_FALSE(p->CheckSaveFileCRC());
     p->UpdateSaveFileCRC();
     EXPECT_TRUE(p->CheckSaveFileCRC());
@@ -171,7 +171,7 @@ TEST(Profiles, SaveFilesAreNamedChecksummedAndDeletedPerType)
     p->SetSaveGameType(CProfile::SaveGameTypeBonus);
     EXPECT_TRUE(p->GetRecord(CProfile::SaveGameTypeBonus).used);
     EXPECT_EQ(p->GetSaveFileName(), dir.WideFolder() + u"/" + guid + u"_bonus.sav");
-    kx::testing::WriteFileBytes(dir.Folder() / (kx::core::NarrowPath(guid) + "_bonus.sav"), "x");
+    kx::test::WriteFileBytes(dir.Folder() / (kx::core::NarrowPath(guid) + "_bonus.sav"), "x");
 
     manager.DeleteProfile(u"ann");
     EXPECT_FALSE(std::filesystem::exists(dir.Folder() / (kx::core::NarrowPath(guid) + "_bonus.sav")));
@@ -191,7 +191,7 @@ TEST(Profiles, CraftedGuidsNeverBecomePaths)
     xml += "<profile name=\"fine\" guid=\"Ab-0_9\" />\n</Profiles>\n";
     dir.WritePair(xml);
     // What "../x" would name if it were taken as it is.
-    kx::testing::WriteFileBytes(dir.Path() / "x.sav", "keep me");
+    kx::test::WriteFileBytes(dir.Path() / "x.sav", "keep me");
 
     CProfileManager& manager = CProfileManager::Instance();
     manager.Clear();
@@ -208,7 +208,7 @@ TEST(Profiles, CraftedGuidsNeverBecomePaths)
     EXPECT_EQ(manager.GetProfile(u"fine")->GetGUID(), u"Ab-0_9");
     for (size_t i = 0; i < std::size(crafted); ++i)
         manager.DeleteProfile(u"p" + kx::core::WidePath(std::to_string(i)));
-    EXPECT_EQ(kx::testing::ReadFileBytes(dir.Path() / "x.sav"), "keep me");
+    EXPECT_EQ(kx::test::ReadFileBytes(dir.Path() / "x.sav"), "keep me");
     manager.Clear();
 }
 

@@ -15,6 +15,7 @@
 #include "script/CallLua.h"
 #include "script/Lua.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,7 @@ protected:
     void SetUp() override
     {
         kx::diag::Supress(true);
-        m_previous = fs::current_path();
-        m_folder = fs::temp_directory_path() / ("kx_questframe_" + std::to_string(::getpid()));
         fs::create_directories(m_folder / "scripts/game_engine");
-        fs::current_path(m_folder);
         std::ofstream(m_folder / qe::QuestScriptPath, std::ios::binary) << kQuestScript;
         kx::bindings::InstallAreaBinders();
         kx::gui::RegisterStandardWidgets();
@@ -85,8 +83,6 @@ protected:
     {
         game::StopQuestFrame();
         kx::gui::CWidgetManager::Instance().SetMainWindow(nullptr);
-        fs::current_path(m_previous);
-        fs::remove_all(m_folder);
     }
     static kx::lua::CLua* OpenGarden()
     {
@@ -102,7 +98,7 @@ protected:
 
     kx::test::CLogCapture m_log;
     kx::core::CSettings m_settings;
-    fs::path m_folder, m_previous;
+    kx::test::CScratchFolder m_folder{kx::test::CScratchFolder::Enter, "kx_questframe"};
 };
 
 TEST_F(QuestFrameTest, TheWindowRunsItsHandlersInTheStateOfTheLevelItShows)

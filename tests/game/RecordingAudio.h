@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kx::testing {
+namespace kx::test {
 
 class CRecordingAudio : public game::IGameAudio {
 public:
@@ -109,4 +109,4 @@ public:
     core::CTimeManager time;
 };
 
-} // namespace kx::testing
+} // namespace kx::test

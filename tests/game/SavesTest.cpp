@@ -21,8 +21,8 @@ namespace {
 using game::CProfile;
 using game::CProfileManager;
 using game::CSavesFile;
-using kx::testing::SavesDir;
-using kx::testing::SourceFile;
+using kx::test::SavesDir;
+using kx::test::SourceFile;
 
 constexpr const char* Golden = "tests/game/data/golden/";
 
@@ -50,7 +50,7 @@ TEST(SavesChecksum, StoredTextIsReadAsPrintfWroteIt)
         int32_t expected;
     } cases[] = {{"-899311408", -899311408}, {"  42", 42}, {"17\r\n", 17}, {"", -1}, {"x1", -1}, {"99999999999", -1}};
     for (const auto& c : cases) {
-        kx::testing::WriteFileBytes(dir.Path() / "c.crc", c.text);
+        kx::test::WriteFileBytes(dir.Path() / "c.crc", c.text);
         EXPECT_EQ(CSavesFile::ReadChecksum((dir.Path() / "c.crc").string()), c.expected) << '"' << c.text << '"';
     }
     EXPECT_EQ(CSavesFile::ReadChecksum((dir.Path() / "missing.crc").string()), -1);
@@ -61,7 +61,7 @@ TEST(SavesGolden, LoadThenSaveGivesTheSameBytesForDocumentAndChecksum)
     SavesDir dir;
     std::filesystem::create_directories(dir.Folder());
     for (const char* name : {"saves.xml", "saves.xml.crc"})
-        kx::testing::WriteFileBytes(dir.File(name), SourceFile(std::string(Golden) + name));
+        kx::test::WriteFileBytes(dir.File(name), SourceFile(std::string(Golden) + name));
 
     CProfileManager manager;
     Loaded(manager, dir);
@@ -85,14 +85,14 @@ TEST(SavesFiles, WrittenFilesAreOwnerOnlyInAnOwnerOnlyFolder)
     manager.CreateProfile(u"Ann", true);
     ASSERT_TRUE(manager.Save());
     ASSERT_TRUE(manager.Save()); // the second save keeps the first as the backup
-    EXPECT_EQ(kx::testing::Mode(dir.Folder()), 0700u);
+    EXPECT_EQ(kx::test::Mode(dir.Folder()), 0700u);
     for (const char* name : {"saves.xml", "saves.xml.crc", "saves.xml.bak", "saves.xml.bak.crc"})
-        EXPECT_EQ(kx::testing::Mode(dir.File(name)), 0600u) << name;
+        EXPECT_EQ(kx::test::Mode(dir.File(name)), 0600u) << name;
 }
 
 TEST(SavesFiles, WithoutAFolderTheFilesLieInTheWorkingDirectory)
 {
-    kx::testing::ScratchDir cwd;
+    kx::test::CScratchFolder cwd{kx::test::CScratchFolder::Enter};
     CProfileManager manager;
     manager.CreateProfile(u"Ann", true);
     ASSERT_TRUE(manager.Save());
@@ -114,7 +114,7 @@ TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
     }
     std::string bad = dir.Read("saves.xml");
     bad[bad.size() / 2] ^= 0x20;
-    kx::testing::WriteFileBytes(dir.File("saves.xml"), bad);
+    kx::test::WriteFileBytes(dir.File("saves.xml"), bad);
     const std::string badChecksum = dir.Read("saves.xml.crc");
 
     CProfileManager manager;
@@ -131,7 +131,7 @@ TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
     ASSERT_EQ(aside.size(), 2u);
     for (const std::string& name : aside) {
         EXPECT_EQ(dir.Read(name), name.rfind("saves.xml.crc", 0) == 0 ? badChecksum : bad) << name;
-        EXPECT_EQ(kx::testing::Mode(dir.File(name)), 0600u) << name;
+        EXPECT_EQ(kx::test::Mode(dir.File(name)), 0600u) << name;
     }
 
     // The good pair took the bad one's place: the next start loads it without a new copy aside.
@@ -155,7 +155,7 @@ TEST(SavesCorrupt, WithoutAGoodBackupTheCorruptFlagIsSetAndTheFileSurvivesTheNex
         dir.WritePair("<Profiles current_profile_name=\"A\" ><profile name=\"A\" guid=\"aa\" /></Profiles>\n");
         const std::string document = dir.Read("saves.xml");
         if (c.writeChecksum)
-            kx::testing::WriteFileBytes(dir.File("saves.xml.crc"), c.checksum);
+            kx::test::WriteFileBytes(dir.File("saves.xml.crc"), c.checksum);
         else
             std::filesystem::remove(dir.File("saves.xml.crc"));
 
@@ -169,7 +169,7 @@ TEST(SavesCorrupt, WithoutAGoodBackupTheCorruptFlagIsSetAndTheFileSurvivesTheNex
         int kept = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
             if (entry.path().filename().string().rfind("saves.xml.corrupt-", 0) == 0)
-                kept += kx::testing::ReadFileBytes(entry.path()) == document;
+                kept += kx::test::ReadFileBytes(entry.path()) == document;
         EXPECT_EQ(kept, 1);
     }
 }
@@ -180,7 +180,7 @@ std::map<std::string, std::string> KeptAside(const SavesDir& dir)
     std::map<std::string, std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
         if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
-            kept[entry.path().filename().string()] = kx::testing::ReadFileBytes(entry.path());
+            kept[entry.path().filename().string()] = kx::test::ReadFileBytes(entry.path());
     return kept;
 }
 
@@ -239,14 +239,14 @@ TEST(SavesLeftovers, TemporariesOfKilledSavesAndOldDamagedPairsAreRemovedAtStart
     const std::string own = ".tmp." + std::to_string(::getpid()) + ".0";
     for (const std::string& name :
          std::vector<std::string>{"saves.xml.tmp.99999.0", "options.xml.tmp.4242.7", "saves.xml" + own, "notes.txt"}) {
-        kx::testing::WriteFileBytes(dir.File(name), "x");
+        kx::test::WriteFileBytes(dir.File(name), "x");
         fs::last_write_time(dir.File(name), hourAgo);
     }
     // Five damaged pairs, a minute apart, the newest last.
     for (int i = 0; i < 5; ++i) {
         const std::string stamp = ".corrupt-2026010" + std::to_string(i + 1) + "-120000";
         for (const std::string& name : {"saves.xml" + stamp, "saves.xml.crc" + stamp}) {
-            kx::testing::WriteFileBytes(dir.File(name), "bad");
+            kx::test::WriteFileBytes(dir.File(name), "bad");
             fs::last_write_time(dir.File(name), hourAgo + std::chrono::minutes(i));
         }
     }

@@ -11,8 +11,8 @@
 namespace {
 
 using game::CTrackManager;
-using kx::testing::CManualTime;
-using kx::testing::CRecordingAudio;
+using kx::test::CManualTime;
+using kx::test::CRecordingAudio;
 using Strings = std::vector<std::string>;
 
 // The picks "left to chance" come from this list, in order (then 0).

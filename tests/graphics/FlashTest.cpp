@@ -6,6 +6,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 using kx::graphics::CFlash;
-using kxtest::VideoEnvironment;
+using kx::test::VideoEnvironment;
 
 struct ControlLog {
     std::vector<std::string> calls;
@@ -80,10 +81,10 @@ protected:
         CFlash::SetControlFactory(nullptr);
         g_log = nullptr;
     }
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
     ControlLog control;
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
 };
 
 TEST_F(FlashControlTest, NestedPausesAndThePauseCountVariable)

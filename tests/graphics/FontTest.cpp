@@ -11,6 +11,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -24,7 +25,7 @@ using kx::core::CFontManager;
 using kx::graphics::CFont;
 using kx::graphics::FontGlyph;
 using kx::graphics::FontImageHeader;
-using kxtest::Bytes;
+using kx::test::Bytes;
 
 void Put32(Bytes& b, uint32_t v)
 {
@@ -109,7 +110,7 @@ TEST(FontImage, FontAttributesApplyInDocumentOrder)
     };
     for (const Case& c : cases) {
         const std::string xml = std::string("<?xml version=\"1.0\"?><f><Font ") + c.font + "/></f>";
-        const auto font = kxtest::CompileFont(xml);
+        const auto font = kx::test::CompileFont(xml);
         EXPECT_EQ(font.font.PixHeight, c.pixHeight) << c.font;
         EXPECT_EQ(font.font.Baseline, c.baseline) << c.font;
         EXPECT_EQ(font.font.PaddingTop, c.paddingTop) << c.font;
@@ -119,7 +120,7 @@ TEST(FontImage, FontAttributesApplyInDocumentOrder)
 
 TEST(FontImage, GlyphLookupsAndStringWidths)
 {
-    const auto compiled = kxtest::CompileFont(kxtest::TestFontXml());
+    const auto compiled = kx::test::CompileFont(kx::test::TestFontXml());
     const CFont& font = compiled.font;
     ASSERT_NE(font.FindGlyph(u'A'), nullptr);
     EXPECT_EQ(font.FindGlyph(u'A')->advance, 10);
@@ -146,7 +147,7 @@ TEST(FontImage, GlyphLookupsAndStringWidths)
 
     // A "Char" of the space code loses to the synthetic space; a "Char" without a code replaces the glyph
     // of the code before it.
-    const auto other = kxtest::CompileFont(
+    const auto other = kx::test::CompileFont(
         "<?xml version=\"1.0\"?><f><Font Space=\"4\"/><Char Code=\" \" Width=\"99\" Rect=\"1 1 5 5\"/>"
         "<Char Code=\"x\" Width=\"3\"/><Char Width=\"6\"/></f>");
     EXPECT_EQ(other.font.FindGlyph(u' ')->advance, 4);
@@ -156,7 +157,7 @@ TEST(FontImage, GlyphLookupsAndStringWidths)
 
 TEST(FontImage, DamagedImagesAreRefused)
 {
-    const auto compiled = kxtest::CompileFont(kxtest::TestFontXml());
+    const auto compiled = kx::test::CompileFont(kx::test::TestFontXml());
     const Bytes good = ImageBytes(compiled.image);
     // The glyph 'o' is the last record and carries the kerning entry (T, -1).
     const size_t glyphs = sizeof(FontImageHeader);
@@ -195,7 +196,7 @@ TEST(FontImage, DamagedImagesAreRefused)
 
 Bytes WhitePng(uint32_t w, uint32_t h)
 {
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, Bytes(size_t(w) * h * 3, 0xFF), {}, {}});
+    return kx::test::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, Bytes(size_t(w) * h * 3, 0xFF), {}, {}});
 }
 
 class FontManagerTest : public ::testing::Test {
@@ -203,9 +204,9 @@ protected:
     void SetUp() override
     {
         kx::diag::Supress(true);
-        kxtest::WriteFile("fonts/one.png", WhitePng(128, 32));
-        kxtest::WriteFile("fonts/two.png", WhitePng(64, 64));
-        kxtest::WriteFile(
+        kx::test::WriteFile("fonts/one.png", WhitePng(128, 32));
+        kx::test::WriteFile("fonts/two.png", WhitePng(64, 64));
+        kx::test::WriteFile(
             "properties/resources.xml",
             std::string_view(
                 "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"fonts/one.png\"/>"
@@ -215,8 +216,8 @@ protected:
         ASSERT_TRUE(textures.BuildFromXml("properties/resources.xml"));
         kx::core::CTextureManager::Instance().Reset();
         kx::core::CTextureManager::Instance().BuildTextureInfo(textures);
-        kxtest::WriteFile("fonts/test.xml", kxtest::TestFontXml());
-        kxtest::WriteFile(
+        kx::test::WriteFile("fonts/test.xml", kx::test::TestFontXml());
+        kx::test::WriteFile(
             "properties/fonts.xml",
             std::string_view("<?xml version=\"1.0\"?><fonts><group id=\"main\">"
                              "<font id=\"basefont\" image=\"font_one\" file=\"fonts/test.xml\"/>"
@@ -242,7 +243,7 @@ protected:
         return counter;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations textures;
 };
 
@@ -281,7 +282,7 @@ TEST_F(FontManagerTest, WrittenDumpLoadsTheSameFontWithoutTheDescription)
     EXPECT_TRUE(compiled);
     const Bytes bytes(image, image + kx::graphics::fontimage::Header(image).size);
     EXPECT_TRUE(CFontManager::Instance().WriteDumps());
-    EXPECT_EQ(kxtest::ReadFile("fonts/test.xml.bindump"), bytes);
+    EXPECT_EQ(kx::test::ReadFile("fonts/test.xml.bindump"), bytes);
     EXPECT_EQ(std::filesystem::status("fonts/test.xml.bindump").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -305,7 +306,7 @@ TEST_F(FontManagerTest, DamagedDumpFallsBackToTheDescriptionWithAReport)
 {
     LoadAll();
     CFontManager::Instance().WriteDumps();
-    Bytes dump = kxtest::ReadFile("fonts/test.xml.bindump");
+    Bytes dump = kx::test::ReadFile("fonts/test.xml.bindump");
     const struct {
         const char* what;
         Bytes bytes;
@@ -323,7 +324,7 @@ TEST_F(FontManagerTest, DamagedDumpFallsBackToTheDescriptionWithAReport)
     };
     for (const auto& c : cases) {
         CFontManager::Instance().Reset();
-        kxtest::WriteFile("fonts/test.xml.bindump", c.bytes);
+        kx::test::WriteFile("fonts/test.xml.bindump", c.bytes);
         kx::test::CLogCapture log;
         LoadAll();
         EXPECT_EQ(log.Count("'fonts/test.xml.bindump' has wrong format version or is corrupted."), c.reports) << c.what;

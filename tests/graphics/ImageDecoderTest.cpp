@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/JPEGDecoder.h"
@@ -18,7 +19,7 @@
 namespace {
 
 using namespace kx::misc::imagelib;
-using kxtest::Bytes;
+using kx::test::Bytes;
 
 std::vector<uint32_t> Words(const DecodedImage& image)
 {
@@ -37,7 +38,7 @@ TEST(PngDecoder, GivesArgbWordsForEveryColourKind)
 {
     struct Case {
         const char* what;
-        kxtest::PngSpec spec;
+        kx::test::PngSpec spec;
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
@@ -60,25 +61,25 @@ TEST(PngDecoder, GivesArgbWordsForEveryColourKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodePng(kxtest::WritePng(c.spec)), c.expected);
+        EXPECT_EQ(DecodePng(kx::test::WritePng(c.spec)), c.expected);
     }
 }
 
 TEST(PngDecoder, DeinterlacesAdam7Files)
 {
-    kxtest::PngSpec spec{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
+    kx::test::PngSpec spec{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < 81; ++i) {
         spec.rows.insert(spec.rows.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(255 - i)});
         expected.push_back(0xFF000000u | i << 16 | (i * 2) << 8 | (255 - i));
     }
-    EXPECT_EQ(DecodePng(kxtest::WritePng(spec)), expected);
+    EXPECT_EQ(DecodePng(kx::test::WritePng(spec)), expected);
 }
 
 TEST(PngDecoder, SizeQueryReadsOnlyTheHeader)
 {
-    kxtest::PngSpec spec{3, 5, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(15, 7), {}, {}};
-    Bytes file = kxtest::WritePng(spec);
+    kx::test::PngSpec spec{3, 5, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(15, 7), {}, {}};
+    Bytes file = kx::test::WritePng(spec);
     file.resize(45); // header chunk complete, image data gone
     uint32_t w = 0, h = 0;
     CPNGDecoder decoder;
@@ -95,7 +96,7 @@ Bytes NoisyJpeg(uint32_t w, uint32_t h)
         seed = seed * 1103515245u + 12345u;
         rgb.push_back(uint8_t(seed >> 16));
     }
-    return kxtest::WriteJpeg(w, h, 3, rgb);
+    return kx::test::WriteJpeg(w, h, 3, rgb);
 }
 
 Bytes RedJpeg(uint32_t w, uint32_t h)
@@ -103,7 +104,7 @@ Bytes RedJpeg(uint32_t w, uint32_t h)
     Bytes rgb;
     for (uint32_t i = 0; i < w * h; ++i)
         rgb.insert(rgb.end(), {255, 0, 0});
-    return kxtest::WriteJpeg(w, h, 3, rgb);
+    return kx::test::WriteJpeg(w, h, 3, rgb);
 }
 
 void ExpectNear(uint32_t word, uint32_t expected)
@@ -124,7 +125,7 @@ TEST(JpegDecoder, ColourAndGreyFilesGiveOpaqueWords)
     for (uint32_t word : Words(image))
         ExpectNear(word, 0xFFFF0000u);
 
-    const Bytes grey = kxtest::WriteJpeg(8, 8, 1, Bytes(64, 0x80));
+    const Bytes grey = kx::test::WriteJpeg(8, 8, 1, Bytes(64, 0x80));
     ASSERT_TRUE(decoder.DecodeFromMemory(grey.data(), grey.size(), image));
     for (uint32_t word : Words(image))
         ExpectNear(word, 0xFF808080u);
@@ -163,7 +164,7 @@ std::pair<long, long> VirtualMemory()
 TEST(PngDecoder, ASizeTheDataCannotHoldIsRefusedBeforeThePixelsAreAllocated)
 {
     // A 1 x 1 file whose header says 16384 x 16384 RGBA, checksum redone: 1 GiB of pixels from 69 bytes.
-    Bytes file = kxtest::WritePng({1, 1, PNG_COLOR_TYPE_RGB, 8, false, Bytes(3, 7), {}, {}});
+    Bytes file = kx::test::WritePng({1, 1, PNG_COLOR_TYPE_RGB, 8, false, Bytes(3, 7), {}, {}});
     for (int at : {16, 20}) {
         file[size_t(at)] = 0, file[size_t(at) + 1] = 0, file[size_t(at) + 2] = 0x40, file[size_t(at) + 3] = 0;
     }
@@ -180,7 +181,8 @@ TEST(PngDecoder, ASizeTheDataCannotHoldIsRefusedBeforeThePixelsAreAllocated)
     EXPECT_LT(VirtualMemory().second, size + (512 << 10)) << "the pixels were allocated";
 
     // A flat picture compresses about as far as deflate goes, and still loads.
-    const Bytes flat = kxtest::WritePng({2048, 2048, PNG_COLOR_TYPE_RGBA, 8, false, Bytes(2048 * 2048 * 4, 0), {}, {}});
+    const Bytes flat =
+        kx::test::WritePng({2048, 2048, PNG_COLOR_TYPE_RGBA, 8, false, Bytes(2048 * 2048 * 4, 0), {}, {}});
     DecodedImage flatImage;
     EXPECT_TRUE(decoder.DecodeFromMemory(flat.data(), flat.size(), flatImage)) << flat.size() << " bytes";
     EXPECT_EQ(flatImage.width, 2048u);
@@ -188,8 +190,8 @@ TEST(PngDecoder, ASizeTheDataCannotHoldIsRefusedBeforeThePixelsAreAllocated)
 
 TEST(ImageDecoders, DamagedFilesAreRefused)
 {
-    kxtest::PngSpec spec{4, 4, PNG_COLOR_TYPE_RGB, 8, false, Bytes(48, 9), {}, {}};
-    const Bytes png = kxtest::WritePng(spec);
+    kx::test::PngSpec spec{4, 4, PNG_COLOR_TYPE_RGB, 8, false, Bytes(48, 9), {}, {}};
+    const Bytes png = kx::test::WritePng(spec);
     Bytes badCrc = png;
     badCrc[30] ^= 0xFF; // inside the header chunk, so its CRC fails
     Bytes badData = png;
@@ -231,15 +233,15 @@ TEST(ImageDecoders, DamagedFilesAreRefused)
 
 TEST(ImageLib, DecoderIsChosenByExtension)
 {
-    kxtest::ScopedWorkDir dir;
-    kxtest::PngSpec spec{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
-    const Bytes png = kxtest::WritePng(spec);
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::PngSpec spec{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
+    const Bytes png = kx::test::WritePng(spec);
     const Bytes jpeg = RedJpeg(5, 4);
-    kxtest::WriteFile("a.PNG", png);
-    kxtest::WriteFile("b.JPG", jpeg);
-    kxtest::WriteFile("c.jpeg", jpeg);
-    kxtest::WriteFile("noext", png);
-    kxtest::WriteFile("d.jpg", png); // the extension decides, so this one fails
+    kx::test::WriteFile("a.PNG", png);
+    kx::test::WriteFile("b.JPG", jpeg);
+    kx::test::WriteFile("c.jpeg", jpeg);
+    kx::test::WriteFile("noext", png);
+    kx::test::WriteFile("d.jpg", png); // the extension decides, so this one fails
 
     struct Case {
         const char* path;
@@ -280,7 +282,7 @@ TEST(Pvr, HeaderGivesSizeAndFormat)
                           {0x24, 15}, {0x36, 10}, {0x105, 1}, {0x07, 0}, {0x23, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixelType);
-        const Bytes file = kxtest::WritePvr(8, 4, c.pixelType, Bytes(8 * 4 * 4, 0));
+        const Bytes file = kx::test::WritePvr(8, 4, c.pixelType, Bytes(8 * 4 * 4, 0));
         PvrImage image;
         EXPECT_EQ(Parse(file.data(), file.size(), image), c.format != 0);
         if (c.format) {
@@ -309,7 +311,7 @@ TEST(Pvr, UploadCountFollowsThePixelType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes file = kxtest::WritePvr(c.w, c.h, c.pixelType, Bytes(c.count, 0xAB), c.dataLength);
+        const Bytes file = kx::test::WritePvr(c.w, c.h, c.pixelType, Bytes(c.count, 0xAB), c.dataLength);
         PvrImage image;
         ASSERT_TRUE(Parse(file.data(), file.size(), image));
         EXPECT_EQ(image.count, c.count);
@@ -318,7 +320,7 @@ TEST(Pvr, UploadCountFollowsThePixelType)
 
 TEST(Pvr, ShortOrDamagedFilesAreRefusedBeforeReading)
 {
-    const Bytes good = kxtest::WritePvr(4, 4, 0x05, Bytes(64, 1));
+    const Bytes good = kx::test::WritePvr(4, 4, 0x05, Bytes(64, 1));
     Bytes badTag = good;
     badTag[47] = '?';
     struct Case {
@@ -329,9 +331,9 @@ TEST(Pvr, ShortOrDamagedFilesAreRefusedBeforeReading)
         {"shorter than the header", Bytes(good.begin(), good.begin() + 51)},
         {"wrong tag", badTag},
         {"data shorter than announced", Bytes(good.begin(), good.end() - 1)},
-        {"announced length fits but the pixels do not", kxtest::WritePvr(4, 4, 0x05, Bytes(16, 1), 16)},
-        {"PVRTC data under the block minimum", kxtest::WritePvr(4, 4, 0x19, Bytes(31, 0), 31)},
-        {"side beyond any texture", kxtest::WritePvr(1u << 20, 1, 0x05, Bytes(16, 1), 16)},
+        {"announced length fits but the pixels do not", kx::test::WritePvr(4, 4, 0x05, Bytes(16, 1), 16)},
+        {"PVRTC data under the block minimum", kx::test::WritePvr(4, 4, 0x19, Bytes(31, 0), 31)},
+        {"side beyond any texture", kx::test::WritePvr(1u << 20, 1, 0x05, Bytes(16, 1), 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,7 +349,7 @@ TEST(PvrLzo, UnpacksIntoTheSharedBufferUpToItsSize)
         Bytes plain(length);
         for (size_t i = 0; i < length; ++i)
             plain[i] = uint8_t(i * 7 + i / 251);
-        const Bytes packed = kxtest::PackLzo(plain);
+        const Bytes packed = kx::test::PackLzo(plain);
         Unpacked out;
         ASSERT_TRUE(Unpack(packed.data(), packed.size(), out));
         EXPECT_EQ(out.owned != nullptr, length > SharedBufferSize);
@@ -358,7 +360,7 @@ TEST(PvrLzo, UnpacksIntoTheSharedBufferUpToItsSize)
 
 TEST(PvrLzo, AbsurdLengthsAndBrokenStreamsAreRefused)
 {
-    const Bytes plain = kxtest::WritePvr(4, 4, 0x05, Bytes(64, 3));
+    const Bytes plain = kx::test::WritePvr(4, 4, 0x05, Bytes(64, 3));
     // LZO streams carry no checksum: only damage that breaks the stream's structure is detectable.
     Bytes broken(40, 0xFF);
     broken.insert(broken.end(), {0, 0, 0, 0, uint8_t(plain.size()), 0, 0, 0});
@@ -368,12 +370,12 @@ TEST(PvrLzo, AbsurdLengthsAndBrokenStreamsAreRefused)
     };
     const Case cases[] = {
         {"shorter than the trailer", Bytes(7, 0)},
-        {"stated length 0", kxtest::PackLzo(plain, 0)},
-        {"stated length beyond the cap", kxtest::PackLzo(plain, 0xFFFFFFF0u)},
-        {"stated length too small for the stream", kxtest::PackLzo(plain, 10)},
+        {"stated length 0", kx::test::PackLzo(plain, 0)},
+        {"stated length beyond the cap", kx::test::PackLzo(plain, 0xFFFFFFF0u)},
+        {"stated length too small for the stream", kx::test::PackLzo(plain, 10)},
         {"stream cut short",
          [&] {
-             Bytes b = kxtest::PackLzo(plain);
+             Bytes b = kx::test::PackLzo(plain);
              b.erase(b.begin() + 10, b.begin() + 20);
              return b;
          }()},
@@ -388,14 +390,14 @@ TEST(PvrLzo, AbsurdLengthsAndBrokenStreamsAreRefused)
 
 TEST(PvrFiles, ReadInfoAndLoadDataGoThroughTheFileAndItsPacking)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     Bytes pixels(16 * 8 * 2);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i);
-    const Bytes pvr = kxtest::WritePvr(16, 8, 0x02, pixels);
-    kxtest::WriteFile("t/a.pvr", pvr);
-    kxtest::WriteFile("t/b.pvrlzo", kxtest::PackLzo(pvr));
-    kxtest::WriteFile("t/bad.pvrlzo", pvr);
+    const Bytes pvr = kx::test::WritePvr(16, 8, 0x02, pixels);
+    kx::test::WriteFile("t/a.pvr", pvr);
+    kx::test::WriteFile("t/b.pvrlzo", kx::test::PackLzo(pvr));
+    kx::test::WriteFile("t/bad.pvrlzo", pvr);
 
     for (const char* path : {"t/a.pvr", "t/b.pvrlzo"}) {
         SCOPED_TRACE(path);

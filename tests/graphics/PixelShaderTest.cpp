@@ -7,6 +7,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -159,21 +160,18 @@ TEST_F(PixelShaderTest, ANewDeviceGetsTheShadersBackWithoutReloading)
 
 TEST_F(PixelShaderTest, SourcesComeThroughTheFileSystemWithLanguageVersionsFirst)
 {
-    const auto previous = std::filesystem::current_path();
-    const auto root = std::filesystem::temp_directory_path() / ("kx-shader-vfs-" + std::to_string(::getpid()));
+    const kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_shader_vfs"};
     std::filesystem::create_directories(root / "shaders");
     std::filesystem::create_directories(root / "!langs/ru/shaders");
     std::ofstream(root / "shaders/s.hlsl") << "float Base = 1;\nfloat4 ps_main() : COLOR0 { return Base; }\n";
     std::ofstream(root / "!langs/ru/shaders/s.hlsl")
         << "float Local = 2;\nfloat4 ps_main() : COLOR0 { return Local; }\n";
-    std::filesystem::current_path(root);
     {
         core::CPackFileSystem files("game.pack", std::string("ru"));
         core::CContentFile::UseFileSystem(&files);
         CPixelShader shader;
         const bool loaded = shader.LoadShader("shaders/s.hlsl", "ps_main", "ps_2_0");
         core::CContentFile::UseFileSystem(nullptr);
-        std::filesystem::current_path(previous);
         ASSERT_TRUE(loaded);
         auto* created = dynamic_cast<test::CRecordingPixelShader*>(shader.GetDeviceShader());
         ASSERT_NE(created, nullptr);
@@ -181,7 +179,6 @@ TEST_F(PixelShaderTest, SourcesComeThroughTheFileSystemWithLanguageVersionsFirst
         EXPECT_EQ(created->code.constants[0].name, "Local");
         EXPECT_EQ(created->code.constants[0].defaults, (std::vector<float>{2.0f}));
     }
-    std::filesystem::remove_all(root);
 }
 
 TEST(ShaderDefaults, InitialisersOfGlobalsAreRead)

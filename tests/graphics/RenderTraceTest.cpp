@@ -3,6 +3,7 @@
 #include "graphics/device/Direct3DDevice.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,7 @@ protected:
         ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 800, 600, false));
         batcher = std::make_unique<CDeviceBatcher>();
         ASSERT_TRUE(batcher->InitDeviceStates());
-        folder = std::filesystem::temp_directory_path() /
-                 ("kx-trace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        CRenderTrace::SetReportFolder(folder);
+        CRenderTrace::SetReportFolder(folder.Path());
         for (const char* name : {"tex/a.png", "tex/b.png"}) {
             IDeviceTexture* texture = nullptr;
             api->Device()->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &texture);
@@ -51,7 +47,6 @@ protected:
         for (auto& [name, texture] : textures)
             texture->Release();
         CDirect3DDevice::Instance().Release(false);
-        std::filesystem::remove_all(folder);
     }
 
     void Quad(IDeviceTexture* texture, float x)
@@ -67,7 +62,7 @@ protected:
     std::vector<std::filesystem::path> Reports() const
     {
         std::vector<std::filesystem::path> out;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             out.push_back(entry.path());
         return out;
     }
@@ -80,7 +75,7 @@ protected:
 
     test::CRecordingGraphicsApi* api = nullptr;
     std::unique_ptr<CDeviceBatcher> batcher;
-    std::filesystem::path folder;
+    test::CScratchFolder folder{test::CScratchFolder::Stay, "kx_trace"};
     std::map<std::string, IDeviceTexture*> textures;
 };
 

@@ -2,7 +2,7 @@
 
 #include "graphics/text/FontCompiler.h"
 
-namespace kxtest {
+namespace kx::test {
 
 std::string TestFontXml()
 {
@@ -28,4 +28,4 @@ CompiledFont CompileFont(const std::string& xml, uint32_t surfaceWidth, uint32_t
     return out;
 }
 
-} // namespace kxtest
+} // namespace kx::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kxtest {
+namespace kx::test {
 
 // Glyph advances a = b = A = V = 10, T = 9, o = 8, W = 20, all 20 pixels high with no padding; symbol gap 1,
 // space 5, line gap 4 (lines 24 apart), baseline value 5 (so the font's baseline is 15); kerning A V -2,
@@ -22,4 +22,4 @@ struct CompiledFont {
 // surfaceWidth/Height: the texture the coordinates divide by.
 CompiledFont CompileFont(const std::string& xml, uint32_t surfaceWidth = 128, uint32_t surfaceHeight = 32);
 
-} // namespace kxtest
+} // namespace kx::test

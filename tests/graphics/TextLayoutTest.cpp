@@ -27,7 +27,7 @@ protected:
         return Rect<int>(out.X - 5, out.Y - 7, out.Width, out.Height);
     }
 
-    kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml());
+    kx::test::CompiledFont font = kx::test::CompileFont(kx::test::TestFontXml());
     CTextRender layout;
 };
 

@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<CRenderer> renderer;
     std::unique_ptr<CSurface> surface;
     std::unique_ptr<CTexture> texture;
-    kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml(), kTexWidth, kTexHeight);
+    kx::test::CompiledFont font = kx::test::CompileFont(kx::test::TestFontXml(), kTexWidth, kTexHeight);
 };
 
 TEST_F(TextPixelTest, WrappedCentredTextLandsWhereTheLayoutSays)

@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -12,24 +13,24 @@ namespace {
 
 using kx::core::CTextureDeclarations;
 using namespace kx::core::teximage;
-using kxtest::Bytes;
+using kx::test::Bytes;
 
 const std::filesystem::path FixtureXml =
     std::filesystem::path(KX_SOURCE_DIR) / "tests/graphics/data/textures/properties/resources.xml";
 
 Bytes GreyPng(uint32_t w, uint32_t h)
 {
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(size_t(w) * h, 0x7F), {}, {}});
+    return kx::test::WritePng({w, h, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(size_t(w) * h, 0x7F), {}, {}});
 }
 
 // The image files the fixture's surfaces name.
 void WriteFixtureImages()
 {
-    kxtest::WriteFile("gfx/zeta.png", GreyPng(10, 6));
-    kxtest::WriteFile("gfx/grid.png", GreyPng(64, 32));
-    kxtest::WriteFile("gfx/atlas.png", GreyPng(4, 4)); // its parts use the declared 64 x 32
-    kxtest::WriteFile("gfx/tiles!nearest.png", GreyPng(8, 8));
-    kxtest::WriteFile("gfx/packed.pvrlzo", kxtest::PackLzo(kxtest::WritePvr(16, 8, 0x02, Bytes(256, 1))));
+    kx::test::WriteFile("gfx/zeta.png", GreyPng(10, 6));
+    kx::test::WriteFile("gfx/grid.png", GreyPng(64, 32));
+    kx::test::WriteFile("gfx/atlas.png", GreyPng(4, 4)); // its parts use the declared 64 x 32
+    kx::test::WriteFile("gfx/tiles!nearest.png", GreyPng(8, 8));
+    kx::test::WriteFile("gfx/packed.pvrlzo", kx::test::PackLzo(kx::test::WritePvr(16, 8, 0x02, Bytes(256, 1))));
 }
 
 class TextureDeclarationsTest : public ::testing::Test {
@@ -63,13 +64,13 @@ protected:
     }
     bool BuildXml(std::string_view body)
     {
-        kxtest::WriteFile("properties/resources.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>\n" +
-                                                          std::string(body) + "\n</resources>\n");
+        kx::test::WriteFile("properties/resources.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>\n" +
+                                                            std::string(body) + "\n</resources>\n");
         return decl.BuildFromXml("properties/resources.xml");
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
     CTextureDeclarations decl;
 };
 
@@ -202,7 +203,7 @@ TEST_F(TextureDeclarationsTest, AnimTypeMatchesTheBeginningOfATypeName)
     for (size_t i = 0; i < std::size(cases); ++i)
         body += "<image id=\"i" + std::to_string(i) + "\" path=\"g.png\" cols=\"2\" rows=\"1\" anim_type=\"" +
                 cases[i].value + "\"/>\n";
-    kxtest::WriteFile("g.png", GreyPng(4, 2));
+    kx::test::WriteFile("g.png", GreyPng(4, 2));
     ASSERT_TRUE(BuildXml(body));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].value);
@@ -214,7 +215,7 @@ TEST_F(TextureDeclarationsTest, AnimTypeMatchesTheBeginningOfATypeName)
 
 TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
 {
-    kxtest::WriteFile("g.png", GreyPng(64, 64));
+    kx::test::WriteFile("g.png", GreyPng(64, 64));
     std::string delays, parts;
     for (int i = 0; i < 40; ++i)
         delays += std::to_string(i + 1) + ",";
@@ -262,10 +263,10 @@ TEST_F(TextureDeclarationsTest, SavedImageLoadsBackUnchanged)
     ASSERT_TRUE(BuildFixture());
     const Bytes built(decl.GetImage(), decl.GetImage() + decl.GetSize());
     ASSERT_TRUE(decl.SaveBindump());
-    EXPECT_EQ(kxtest::ReadFile(CTextureDeclarations::BindumpPath), built);
+    EXPECT_EQ(kx::test::ReadFile(CTextureDeclarations::BindumpPath), built);
 
     // The file wins over the XML, even when the XML would now compile differently.
-    kxtest::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><resources/>"));
+    kx::test::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><resources/>"));
     CTextureDeclarations loaded;
     ASSERT_TRUE(loaded.LoadBindump());
     EXPECT_FALSE(loaded.IsOwned());
@@ -324,7 +325,7 @@ TEST_F(TextureDeclarationsTest, DamagedImagesAreReportedAndRebuiltFromTheXmlAnot
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kxtest::WriteFile(CTextureDeclarations::BindumpPath, c.bytes);
+        kx::test::WriteFile(CTextureDeclarations::BindumpPath, c.bytes);
         CTextureDeclarations loaded;
         if (c.bytes[3] == 1) {
             // Ours but damaged: the declarations come from the XML beside it.
@@ -345,7 +346,7 @@ TEST_F(TextureDeclarationsTest, DamagedImagesAreReportedAndRebuiltFromTheXmlAnot
 
 TEST_F(TextureDeclarationsTest, FindImageBisectsTheIndex)
 {
-    kxtest::WriteFile("g.png", GreyPng(2, 2));
+    kx::test::WriteFile("g.png", GreyPng(2, 2));
     ASSERT_TRUE(BuildXml("<surfaces><surface path=\"g.png\"/></surfaces><image id=\"only\" path=\"g.png\"/>"));
     EXPECT_NE(CTextureDeclarations::FindImage(decl.GetImage(), "only"), nullptr);
     EXPECT_NE(CTextureDeclarations::FindImage(decl.GetImage(), kx::String<char, 88>("only")), nullptr);

@@ -6,6 +6,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "tests/support/RecordingGraphicsApi.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -19,7 +20,7 @@ using kx::core::CTextureManager;
 using kx::graphics::CDirect3DDevice;
 using kx::graphics::CSurface;
 using kx::graphics::CTexture;
-using kxtest::Bytes;
+using kx::test::Bytes;
 
 constexpr uint32_t MiB = 1u << 20;
 
@@ -28,7 +29,7 @@ Bytes RgbPng(uint32_t w, uint32_t h, uint8_t seed)
     Bytes rows;
     for (uint32_t i = 0; i < w * h; ++i)
         rows.insert(rows.end(), {uint8_t(i + seed), uint8_t(i * 3), uint8_t(255 - i)});
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 std::vector<uint32_t> PngWords(uint32_t w, uint32_t h, uint8_t seed)
@@ -66,8 +67,8 @@ protected:
 
     void Build(std::string_view body)
     {
-        kxtest::WriteFile("properties/resources.xml",
-                          "<?xml version=\"1.0\"?>\n<resources>\n" + std::string(body) + "\n</resources>\n");
+        kx::test::WriteFile("properties/resources.xml",
+                            "<?xml version=\"1.0\"?>\n<resources>\n" + std::string(body) + "\n</resources>\n");
         ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
         manager.BuildTextureInfo(declarations);
     }
@@ -85,8 +86,8 @@ protected:
         return words;
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
     kx::test::CRecordingGraphicsApi* api = nullptr;
     CTextureDeclarations declarations;
     CTextureManager& manager = CTextureManager::Instance();
@@ -97,10 +98,10 @@ protected:
 
 TEST_F(TextureManagerTest, LooksUpTexturesByNameOnceBuilt)
 {
-    kxtest::WriteFile("gfx/a.png", RgbPng(8, 4, 0));
-    kxtest::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><r><surfaces>"
-                                                                   "<surface path=\"gfx/a.png\"/></surfaces>"
-                                                                   "<image id=\"a\" path=\"gfx/a.png\"/></r>"));
+    kx::test::WriteFile("gfx/a.png", RgbPng(8, 4, 0));
+    kx::test::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><r><surfaces>"
+                                                                     "<surface path=\"gfx/a.png\"/></surfaces>"
+                                                                     "<image id=\"a\" path=\"gfx/a.png\"/></r>"));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     EXPECT_EQ(manager.GetItem("a"), nullptr); // not built yet
     manager.BuildTextureInfo(declarations);
@@ -119,12 +120,12 @@ TEST_F(TextureManagerTest, LooksUpTexturesByNameOnceBuilt)
 
 TEST_F(TextureManagerTest, SurfacesLoadOnFirstUseFromTheirFiles)
 {
-    kxtest::WriteFile("gfx/a.png", RgbPng(8, 4, 7));
+    kx::test::WriteFile("gfx/a.png", RgbPng(8, 4, 7));
     Bytes pvrPixels(16 * 8 * 2);
     for (size_t i = 0; i < pvrPixels.size(); ++i)
         pvrPixels[i] = uint8_t(i * 5);
-    kxtest::WriteFile("gfx/b.pvrlzo", kxtest::PackLzo(kxtest::WritePvr(16, 8, 0x02, pvrPixels)));
-    kxtest::WriteFile("gfx/c.pvr", kxtest::WritePvr(8, 8, 0x19, Bytes(32, 1)));
+    kx::test::WriteFile("gfx/b.pvrlzo", kx::test::PackLzo(kx::test::WritePvr(16, 8, 0x02, pvrPixels)));
+    kx::test::WriteFile("gfx/c.pvr", kx::test::WritePvr(8, 8, 0x19, Bytes(32, 1)));
     Build("<surfaces><surface path=\"gfx/a.png\"/><surface path=\"gfx/b.pvrlzo\"/><surface "
           "path=\"gfx/c.pvr\"/></surfaces>"
           "<image id=\"a\" path=\"gfx/a.png\"/><image id=\"b\" path=\"gfx/b.pvrlzo\"/><image id=\"c\" "
@@ -156,12 +157,12 @@ TEST_F(TextureManagerTest, SurfacesLoadOnFirstUseFromTheirFiles)
 
 TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeaveTheTextureEmpty)
 {
-    kxtest::WriteFile("gfx/gone.png", RgbPng(4, 4, 0));
-    kxtest::WriteFile("gfx/gone.pvr", kxtest::WritePvr(4, 4, 0x05, Bytes(64, 1)));
+    kx::test::WriteFile("gfx/gone.png", RgbPng(4, 4, 0));
+    kx::test::WriteFile("gfx/gone.pvr", kx::test::WritePvr(4, 4, 0x05, Bytes(64, 1)));
     Build("<surfaces><surface path=\"gfx/gone.png\"/><surface path=\"gfx/gone.pvr\"/></surfaces>"
           "<image id=\"png\" path=\"gfx/gone.png\"/><image id=\"pvr\" path=\"gfx/gone.pvr\"/>");
     std::filesystem::remove("gfx/gone.png");
-    kxtest::WriteFile("gfx/gone.pvr", Bytes(20, 0));
+    kx::test::WriteFile("gfx/gone.pvr", Bytes(20, 0));
     EXPECT_NE(Touch(manager.GetItem("png")->GetSurface()), nullptr);
     EXPECT_NE(Touch(manager.GetItem("pvr")->GetSurface()), nullptr);
     EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with imagelib: \"gfx/gone.png\""));
@@ -174,7 +175,7 @@ TEST_F(TextureManagerTest, ASurfaceWithoutAUsableSizeFailsOnceAndIsNotTriedEvery
     const Bytes png = RgbPng(4, 4, 0);
     Bytes sizeless(png.begin(), png.begin() + 8);
     sizeless.resize(40, 0xEE);
-    kxtest::WriteFile("gfx/sizeless.png", sizeless);
+    kx::test::WriteFile("gfx/sizeless.png", sizeless);
     Build("<surfaces><surface path=\"gfx/sizeless.png\"/></surfaces><image id=\"s\" path=\"gfx/sizeless.png\"/>");
     CSurface* surface = manager.GetItem("s")->GetSurface();
     const uint32_t before = Device().createTextureCount;
@@ -227,7 +228,7 @@ TEST_F(TextureManagerTest, LeastRecentlyUsedOnDemandSurfacesAreUnloadedDownToThe
 TEST_F(TextureManagerTest, PreloadingByPrefixStaysWithinItsSlice)
 {
     for (const char* path : {"pre/a.png", "pre/b.png", "pre/c.png", "other/d.png"})
-        kxtest::WriteFile(path, RgbPng(2, 2, 0));
+        kx::test::WriteFile(path, RgbPng(2, 2, 0));
     Build("<surfaces><surface path=\"pre/a.png\"/><surface path=\"pre/b.png\"/><surface path=\"pre/c.png\"/>"
           "<surface path=\"other/d.png\"/></surfaces><image id=\"a\" path=\"pre/a.png\"/>"
           "<image id=\"b\" path=\"pre/b.png\"/><image id=\"c\" path=\"pre/c.png\"/><image id=\"d\" "
@@ -255,10 +256,10 @@ TEST_F(TextureManagerTest, LanguageVersionReplacesTheDeclaredCut)
 {
     auto* fs = new kx::core::CPackFileSystem("no.pack", std::string("ru"));
     kx::core::CContentFile::UseFileSystem(fs);
-    kxtest::WriteFile("gfx/hud_2!.png", RgbPng(64, 64, 0));
-    kxtest::WriteFile("gfx/plain.png", RgbPng(64, 64, 0));
-    kxtest::WriteFile("!langs/ru/gfx/hud_2!.png", RgbPng(512, 256, 9));
-    kxtest::WriteFile("!langs/ru/gfx/plain.png", RgbPng(30, 20, 9));
+    kx::test::WriteFile("gfx/hud_2!.png", RgbPng(64, 64, 0));
+    kx::test::WriteFile("gfx/plain.png", RgbPng(64, 64, 0));
+    kx::test::WriteFile("!langs/ru/gfx/hud_2!.png", RgbPng(512, 256, 9));
+    kx::test::WriteFile("!langs/ru/gfx/plain.png", RgbPng(30, 20, 9));
     Build("<surfaces><surface path=\"gfx/hud_2!.png\"/><surface path=\"gfx/plain.png\"/></surfaces>"
           "<image id=\"hud\" path=\"gfx/hud_2!.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\"/>"
           "<image id=\"plain\" path=\"gfx/plain.png\"/>");
@@ -280,7 +281,7 @@ TEST_F(TextureManagerTest, LanguageVersionReplacesTheDeclaredCut)
 
 TEST_F(TextureManagerTest, DeviceLossReleasesTexturesAndTheyReloadOnUse)
 {
-    kxtest::WriteFile("gfx/a.png", RgbPng(4, 4, 3));
+    kx::test::WriteFile("gfx/a.png", RgbPng(4, 4, 3));
     Build("<surfaces><surface path=\"gfx/a.png\"/></surfaces><image id=\"a\" path=\"gfx/a.png\"/>");
     CSurface* a = manager.GetItem("a")->GetSurface();
     ASSERT_NE(Touch(a), nullptr);

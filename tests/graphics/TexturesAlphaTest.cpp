@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/texture/NameImage.h"
 #include "graphics/texture/Texture.h"
@@ -11,21 +12,21 @@
 namespace {
 
 using kx::graphics::CTexturesAlpha;
-using kxtest::AlphaMaskSpec;
+using kx::test::AlphaMaskSpec;
 
 constexpr uint16_t Opaque = 0x8000;
 
 class TexturesAlphaTest : public ::testing::Test {
 protected:
-    CTexturesAlpha& LoadTable(const kxtest::Bytes& file)
+    CTexturesAlpha& LoadTable(const kx::test::Bytes& file)
     {
-        kxtest::WriteFile("properties/texturesalpha.bindump", file);
+        kx::test::WriteFile("properties/texturesalpha.bindump", file);
         CTexturesAlpha::Instance().Load();
         return CTexturesAlpha::Instance();
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
 };
 
 TEST(NameHash, MatchesTheFixedCapacityStringHash)
@@ -45,7 +46,7 @@ TEST_F(TexturesAlphaTest, AbsentFileLeavesTheTableUnloadedWithoutALogLine)
 
 TEST_F(TexturesAlphaTest, RunsAnswerInScanOrder)
 {
-    auto& table = LoadTable(kxtest::WriteAlphaMasks({{"strip", 10, 1, false, false, 1, {5, Opaque | 3}}}));
+    auto& table = LoadTable(kx::test::WriteAlphaMasks({{"strip", 10, 1, false, false, 1, {5, Opaque | 3}}}));
     ASSERT_TRUE(table.IsLoaded());
     const bool expected[] = {false, false, false, false, false, true, true, true, false, false};
     for (int x = 0; x < 10; ++x)
@@ -57,7 +58,7 @@ TEST_F(TexturesAlphaTest, ColumnOrderAnswersForTheTransposedPosition)
 {
     // 3 x 2 mask:  row 0 = 1 1 0, row 1 = 0 1 1
     const bool mask[2][3] = {{true, true, false}, {false, true, true}};
-    auto& table = LoadTable(kxtest::WriteAlphaMasks({
+    auto& table = LoadTable(kx::test::WriteAlphaMasks({
         {"rows", 3, 2, false, false, 1, {Opaque | 2, 2, Opaque | 2}},
         {"cols", 3, 2, false, false, 0, {Opaque | 1, 1, Opaque | 2, 1, Opaque | 1}},
     }));
@@ -70,7 +71,7 @@ TEST_F(TexturesAlphaTest, ColumnOrderAnswersForTheTransposedPosition)
 
 TEST_F(TexturesAlphaTest, UniformEntriesAnswerEverywhere)
 {
-    auto& table = LoadTable(kxtest::WriteAlphaMasks({
+    auto& table = LoadTable(kx::test::WriteAlphaMasks({
         {"solid", 4, 4, true, true, 1, {}},
         {"clear", 4, 4, true, false, 1, {}},
     }));
@@ -90,32 +91,32 @@ TEST_F(TexturesAlphaTest, EveryNameOfASortedTableIsFoundAndOthersAreNot)
     std::vector<AlphaMaskSpec> masks;
     for (const char* name : {"a", "b_button", "gui_x", "gui_y", "m", "z9", "zz"})
         masks.push_back({name, 1, 1, true, true, 1, {}});
-    auto& table = LoadTable(kxtest::WriteAlphaMasks(masks));
+    auto& table = LoadTable(kx::test::WriteAlphaMasks(masks));
     for (const auto& m : masks)
         EXPECT_TRUE(table.IsPixelOpaque(m.name, 0, 0)) << m.name;
     for (const char* name : {"", "0", "gui_", "gui_z", "zzz"})
         EXPECT_FALSE(table.IsPixelOpaque(name, 0, 0)) << name;
 
-    auto& single = LoadTable(kxtest::WriteAlphaMasks({{"only", 1, 1, true, true, 1, {}}}));
+    auto& single = LoadTable(kx::test::WriteAlphaMasks({{"only", 1, 1, true, true, 1, {}}}));
     EXPECT_TRUE(single.IsPixelOpaque("only", 0, 0));
     EXPECT_FALSE(single.IsPixelOpaque("other", 0, 0));
 }
 
 TEST_F(TexturesAlphaTest, DamagedFilesAreRefusedWithTheRevisionLine)
 {
-    const kxtest::Bytes good = kxtest::WriteAlphaMasks({{"m", 2, 1, false, false, 1, {Opaque | 2}}});
-    kxtest::Bytes revision2 = good;
+    const kx::test::Bytes good = kx::test::WriteAlphaMasks({{"m", 2, 1, false, false, 1, {Opaque | 2}}});
+    kx::test::Bytes revision2 = good;
     revision2[3] = 2;
-    kxtest::Bytes runsOutside = good;
+    kx::test::Bytes runsOutside = good;
     runsOutside[8 + 100] = 0xF0; // run offset far beyond the end
-    kxtest::Bytes countTooLarge = good;
+    kx::test::Bytes countTooLarge = good;
     countTooLarge[4] = 3;
-    kxtest::Bytes nameUnterminated = good;
+    kx::test::Bytes nameUnterminated = good;
     nameUnterminated[8] = 90; // length beyond the field
 
     struct Case {
         const char* what;
-        kxtest::Bytes bytes;
+        kx::test::Bytes bytes;
         const char* revision;
     };
     const Case cases[] = {
@@ -123,7 +124,7 @@ TEST_F(TexturesAlphaTest, DamagedFilesAreRefusedWithTheRevisionLine)
         {"runs outside the file", runsOutside, "bindump's revision1"},
         {"more entries than the file holds", countTooLarge, "bindump's revision1"},
         {"name longer than its field", nameUnterminated, "bindump's revision1"},
-        {"shorter than the header", kxtest::Bytes(good.begin(), good.begin() + 6), "bindump's revision1"},
+        {"shorter than the header", kx::test::Bytes(good.begin(), good.begin() + 6), "bindump's revision1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ namespace {
 using kx::graphics::COpaqueVideo;
 using kx::graphics::CTranslucentVideo;
 using kx::graphics::IVideoSound;
+using kx::test::GreyOf;
+using kx::test::VideoEnvironment;
 using kx::videogen::EncodeFlat;
 using kx::videogen::VideoSpec;
-using kxtest::GreyOf;
-using kxtest::VideoEnvironment;
 
 // Frame k is a flat grey of luma 20 + 20 k: the frame on screen can be told from its colour.
 constexpr int LumaOfFrame(int frame) { return 20 + 20 * frame; }
@@ -57,9 +58,9 @@ class TheoraVideoTest : public ::testing::Test {
 protected:
     void SetUp() override { IVideoSound::Set(&sound); }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
 };
 
 TEST_F(TheoraVideoTest, DurationIsTheLastPageTimePlusOneFrame)

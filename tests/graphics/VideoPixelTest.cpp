@@ -6,6 +6,7 @@
 #include "graphics/video/TranslucentVideo.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ uint32_t Rgb(double y, double cb, double cr)
 
 TEST(VideoPixelTest, DecodedFramesReachTheBackBuffer)
 {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     test::CGLTestWindow window(kSize, kSize);
     ASSERT_TRUE(window.Ready()) << window.Error();
     WindowHost host(window.Window());
@@ -72,22 +73,22 @@ TEST(VideoPixelTest, DecodedFramesReachTheBackBuffer)
         videogen::VideoSpec spec;
         spec.width = spec.height = 32;
         spec.frames = 2;
-        kxtest::WriteFile("colour.ogv", videogen::EncodeTheora(spec, [](int, const videogen::Planes& p) {
-                              for (int y = 0; y < 32; ++y)
-                                  for (int x = 0; x < 32; ++x)
-                                      p.y[y * p.yStride + x] = uint8_t(x < 16 ? 150 : 60);
-                              for (int y = 0; y < 16; ++y)
-                                  for (int x = 0; x < 16; ++x) {
-                                      p.cb[y * p.cStride + x] = uint8_t(x < 8 ? 70 : 200);
-                                      p.cr[y * p.cStride + x] = uint8_t(x < 8 ? 200 : 110);
-                                  }
-                          }));
+        kx::test::WriteFile("colour.ogv", videogen::EncodeTheora(spec, [](int, const videogen::Planes& p) {
+                                for (int y = 0; y < 32; ++y)
+                                    for (int x = 0; x < 32; ++x)
+                                        p.y[y * p.yStride + x] = uint8_t(x < 16 ? 150 : 60);
+                                for (int y = 0; y < 16; ++y)
+                                    for (int x = 0; x < 16; ++x) {
+                                        p.cb[y * p.cStride + x] = uint8_t(x < 8 ? 70 : 200);
+                                        p.cr[y * p.cStride + x] = uint8_t(x < 8 ? 200 : 110);
+                                    }
+                            }));
         // An alpha video: opaque on the top half, transparent below.
-        kxtest::WriteFile("alpha.ogv", videogen::EncodeTheora(spec, [](int, const videogen::Planes& p) {
-                              for (int y = 0; y < 32; ++y)
-                                  for (int x = 0; x < 32; ++x)
-                                      p.y[y * p.yStride + x] = uint8_t(y < 16 ? 245 : 10);
-                          }));
+        kx::test::WriteFile("alpha.ogv", videogen::EncodeTheora(spec, [](int, const videogen::Planes& p) {
+                                for (int y = 0; y < 32; ++y)
+                                    for (int x = 0; x < 32; ++x)
+                                        p.y[y * p.yStride + x] = uint8_t(y < 16 ? 245 : 10);
+                            }));
 
         COpaqueVideo opaque;
         ASSERT_TRUE(opaque.LoadFromFile("colour.ogv"));

@@ -9,6 +9,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 #include "tools/videogen/TheoraWriter.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@
 namespace {
 
 using kx::graphics::CVideoPlayer;
+using kx::test::VideoEnvironment;
 using kx::videogen::VideoSpec;
-using kxtest::VideoEnvironment;
 
 // Advances the player in small steps until a frame has reached its surface (the worker may lag).
 bool WaitForFrame(CVideoPlayer& player, const std::function<bool()>& arrived)
@@ -61,7 +62,7 @@ std::vector<uint8_t> PackedAlphaVideo()
 
 class VideoPlayerTest : public ::testing::Test {
 protected:
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoEnvironment env;
 };
 
@@ -109,7 +110,7 @@ TEST_F(VideoPlayerTest, PackedAlphaGivesHalfTheHeightWithTransparency)
     EXPECT_FALSE(player.IsTransparent(256, 10)); // outside
     const uint32_t opaque = VideoEnvironment::Uploaded(*player.GetTexture())[10 * 256 + 200];
     EXPECT_EQ(opaque >> 24, 255u);
-    EXPECT_NEAR(double(opaque & 0xFF), kxtest::GreyOf(150), 3);
+    EXPECT_NEAR(double(opaque & 0xFF), kx::test::GreyOf(150), 3);
 
     env.Device().ClearRecords();
     player.Draw(env.Renderer(), 10, 20);
@@ -165,10 +166,10 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
 
     player.Advance(0); // frame 0 is due at once
     const auto grey = [&] { return int(VideoEnvironment::Uploaded(*player.GetTexture())[0] & 0xFF); };
-    EXPECT_NEAR(grey(), kxtest::GreyOf(20), 3);
+    EXPECT_NEAR(grey(), kx::test::GreyOf(20), 3);
     // 130 ms on: frames 1 and 2 are overtaken and dropped, frame 3 (120 ms) goes up.
     ASSERT_TRUE(
-        WaitForFrame(player, [&] { return player.GetTime() >= 130 && std::abs(grey() - kxtest::GreyOf(50)) <= 3; }));
+        WaitForFrame(player, [&] { return player.GetTime() >= 130 && std::abs(grey() - kx::test::GreyOf(50)) <= 3; }));
     EXPECT_LT(player.GetTime(), 170.0f);
 }
 
@@ -208,7 +209,7 @@ TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheC
     spec.audioChannels = 2;
     spec.audioRate = 8000;
     VideoEnvironment::Write("talk.ogv", kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(20 + 10 * f); }));
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
     sound.giveStream = true;
     kx::graphics::IVideoSound::Set(&sound);
     {
@@ -243,9 +244,9 @@ TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheC
 
 TEST(KitAudioInterface, StreamGetsTheVideoVolumeInterleavedSamplesAndDrivesTheClock)
 {
-    kxtest::RecordingVideoSound sound;
+    kx::test::RecordingVideoSound sound;
     kx::graphics::IVideoSound::Set(&sound);
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     VideoSpec spec;
     spec.frames = 10;
     VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(spec, [](int) { return uint8_t(100); }));

@@ -8,6 +8,7 @@
 #include "gui/Widget.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -54,15 +55,15 @@ public:
         std::string images;
         for (const auto& [name, size] : textures) {
             const std::string path = std::string("gfx/") + name + ".png";
-            kxtest::Bytes rows(size_t(size.first * size.second * 3), 0x80);
-            kxtest::WriteFile(
-                path, kxtest::WritePng(
+            kx::test::Bytes rows(size_t(size.first * size.second * 3), 0x80);
+            kx::test::WriteFile(
+                path, kx::test::WritePng(
                           {uint32_t(size.first), uint32_t(size.second), PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
             xml += "<surface path=\"" + path + "\"/>";
             images += std::string("<image id=\"") + name + "\" path=\"" + path + "\"/>";
         }
         xml += "</surfaces><group id=\"editor\">" + images + "</group></resources>";
-        kxtest::WriteFile("properties/resources.xml", std::string_view(xml));
+        kx::test::WriteFile("properties/resources.xml", std::string_view(xml));
         EXPECT_TRUE(m_declarations.BuildFromXml("properties/resources.xml"));
         core::CTextureManager::Instance().Reset();
         core::CTextureManager::Instance().BuildTextureInfo(m_declarations);
@@ -72,7 +73,7 @@ public:
     CEditorTextures& operator=(const CEditorTextures&) = delete;
 
 private:
-    kxtest::ScopedWorkDir m_dir;
+    kx::test::CScratchFolder m_dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations m_declarations;
 };
 

@@ -7,6 +7,7 @@
 
 #include "gui/WidgetSounds.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ inline const char* FormTemplates()
 }
 
 struct FormsFixture : ::testing::Test {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations declarations;
     CXmlDocs docs;
     const core::CSettingsGroup* templates = nullptr;

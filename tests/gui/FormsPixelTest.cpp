@@ -115,7 +115,7 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
     screen->Update();
     // A clip whose picture slides from the left to the right end of its 60 x 20 view in a second, already at its
     // end when it joins the window: joining restarts it. Beside it a Flash widget, which shows nothing.
-    kxtest::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clips>
+    kx::test::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clips>
       <Clip id="slide" x="0" y="0" w="60" h="20"><image id="fill" i_id="clip_fill" vis="true" p="10 10">
         <kp t="0" p="10 10" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1" itpl="true"/>
         <kp t="1000" p="50 10" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1"/></image></Clip></Clips>)"));
@@ -227,7 +227,7 @@ TEST_F(FormsPixelTest, AWindowDrawsClipWidgetsWhereTheirXAndYPlaceThem)
 {
     // Two clips of their own size, each a 20 x 20 picture in its middle, placed by "x" and "y" alone in a window
     // loaded from its element, as a loading window holds them.
-    kxtest::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clips>
+    kx::test::WriteFile("properties/clips.xml", std::string_view(R"(<?xml version="1.0"?><Clips>
       <Clip id="ring" x="0" y="0" w="40" h="40"><image id="fill" i_id="clip_fill" vis="true" p="20 20">
         <kp t="0" p="20 20" py="-10 -10 10 -10 10 10 -10 10" a="0" c="-1"/></image></Clip>
       <Clip id="bar" x="0" y="0" w="80" h="20"><image id="fill" i_id="clip_fill" vis="true" p="40 10">

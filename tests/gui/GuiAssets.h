@@ -25,12 +25,12 @@ struct SolidImage {
     uint32_t rgb;
 };
 
-inline kxtest::Bytes SolidPng(uint32_t w, uint32_t h, uint32_t rgb)
+inline kx::test::Bytes SolidPng(uint32_t w, uint32_t h, uint32_t rgb)
 {
-    kxtest::Bytes rows;
+    kx::test::Bytes rows;
     for (uint32_t i = 0; i < w * h; ++i)
         rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 // Declares every image (each its own file under gfx/) and the label font's white sheet, builds the texture
@@ -40,20 +40,20 @@ inline void BuildTexturesAndFont(core::CTextureDeclarations& declarations, const
     std::string surfaces, entries;
     for (const SolidImage& image : images) {
         const std::string path = "gfx/" + image.id + ".png";
-        kxtest::WriteFile(path, SolidPng(image.width, image.height, image.rgb));
+        kx::test::WriteFile(path, SolidPng(image.width, image.height, image.rgb));
         surfaces += "<surface path=\"" + path + "\"/>";
         entries += "<image id=\"" + image.id + "\" path=\"" + path + "\"/>";
     }
-    kxtest::WriteFile("gfx/font.png", SolidPng(32, 32, 0xFFFFFF));
+    kx::test::WriteFile("gfx/font.png", SolidPng(32, 32, 0xFFFFFF));
     const std::string resources = "<?xml version=\"1.0\"?><resources><surfaces>" + surfaces +
                                   "<surface path=\"gfx/font.png\"/></surfaces><group id=\"gui\">" + entries +
                                   "<image id=\"font_sheet\" path=\"gfx/font.png\"/></group></resources>";
-    kxtest::WriteFile("properties/resources.xml", std::string_view(resources));
+    kx::test::WriteFile("properties/resources.xml", std::string_view(resources));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     core::CTextureManager::Instance().Reset();
     core::CTextureManager::Instance().BuildTextureInfo(declarations);
 
-    kxtest::WriteFile("fonts/label.xml", std::string_view(LabelFontXml()));
+    kx::test::WriteFile("fonts/label.xml", std::string_view(LabelFontXml()));
     const std::string fonts =
         R"(<?xml version="1.0"?><fonts><font id="labelfont" image="font_sheet" file="fonts/label.xml"/></fonts>)";
     core::CResourceDeclarations fontDeclarations;

@@ -8,7 +8,8 @@
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "platform/VirtualKeys.h"
-#include "tests/shell/ShellFakes.h"
+#include "tests/support/core/ScratchFolder.h"
+#include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,15 @@ using namespace kx::test;
 namespace {
 
 struct GuiServices : ::testing::Test {
-    std::filesystem::path dir, oldCwd;
+    CScratchFolder dir{CScratchFolder::Enter, "kx_gui"};
     CFakeSystemIntegration system;
     std::unique_ptr<core::CApplication> app;
     gui::CGuiServices* services = nullptr;
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/kx_gui_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
+        setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
         auto s = std::make_unique<gui::CGuiServices>();
         services = s.get();
         app = std::make_unique<core::CApplication>(std::make_unique<CRecordingRenderer>(), std::move(s));
@@ -47,8 +43,6 @@ struct GuiServices : ::testing::Test {
         replay::CPlayback::Instance().Stop();
         gui::CWidgetManager::Instance().Shutdown();
         app.reset();
-        std::filesystem::current_path(oldCwd);
-        std::filesystem::remove_all(dir);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/FakeSystemIntegration.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -26,7 +27,7 @@ using kx::core::CTextureDeclarations;
 using kx::core::CTextureManager;
 using kx::graphics::CImage;
 using kx::gui::CCursor;
-using kxtest::Bytes;
+using kx::test::Bytes;
 
 // A w x h RGB image whose left half is one colour and right half another.
 Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t left, uint32_t right)
@@ -37,18 +38,18 @@ Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t left, uint32_t right)
             const uint32_t c = x < w / 2 ? left : right;
             rows.insert(rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
         }
-    return kxtest::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 // The texture set of these tests: a two-frame animation (red, then green, 100 ms each), a 64 x 32 still
 // image, an 8 x 8 blue pointer cursor and a 4 x 4 white image for a custom cursor. No hand cursor.
 void BuildTextures(CTextureDeclarations& declarations)
 {
-    kxtest::WriteFile("gfx/blink.png", TwoColourPng(4, 2, 0xFF0000, 0x00FF00));
-    kxtest::WriteFile("gfx/still.png", TwoColourPng(64, 32, 0x808080, 0x808080));
-    kxtest::WriteFile("gfx/pointer.png", TwoColourPng(8, 8, 0x0000FF, 0x0000FF));
-    kxtest::WriteFile("gfx/white.png", TwoColourPng(4, 4, 0xFFFFFF, 0xFFFFFF));
-    kxtest::WriteFile(
+    kx::test::WriteFile("gfx/blink.png", TwoColourPng(4, 2, 0xFF0000, 0x00FF00));
+    kx::test::WriteFile("gfx/still.png", TwoColourPng(64, 32, 0x808080, 0x808080));
+    kx::test::WriteFile("gfx/pointer.png", TwoColourPng(8, 8, 0x0000FF, 0x0000FF));
+    kx::test::WriteFile("gfx/white.png", TwoColourPng(4, 4, 0xFFFFFF, 0xFFFFFF));
+    kx::test::WriteFile(
         "properties/resources.xml",
         std::string_view(
             "<?xml version=\"1.0\"?><resources><surfaces>"
@@ -91,7 +92,7 @@ protected:
         kx::graphics::CDirect3DDevice::Instance().Release(false);
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     CTextureDeclarations declarations;
     FakePlatform platform;
     bool active = true;
@@ -245,7 +246,7 @@ protected:
         return pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CGLTestWindow> window;
     std::unique_ptr<WindowHost> host;

@@ -11,6 +11,7 @@
 #include "platform/WindowMessage.h"
 
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,10 @@ struct ReplayFixture : ::testing::Test {
     replay::CPlayback playback{[this] { return now; }};
     gui::CWidgetManager manager;
     boost::intrusive_ptr<CProbeWindow> window{new CProbeWindow(log, "win")};
-    std::filesystem::path dir;
+    CScratchFolder dir{CScratchFolder::Stay, "kx_replay"};
 
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("kx_replay_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         g_boxes.clear();
         diag::SetMessageBoxHook(&RecordBox);
         manager.SetReplay(&record, &playback);
@@ -57,11 +56,7 @@ struct ReplayFixture : ::testing::Test {
         window->callBase = false;
         log.clear();
     }
-    void TearDown() override
-    {
-        diag::SetMessageBoxHook(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { diag::SetMessageBoxHook(nullptr); }
 
     std::u16string Path(const char* name) const { return misc::Utf8ToWide((dir / name).string()); }
     std::string Bytes(const char* name) const

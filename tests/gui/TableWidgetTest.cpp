@@ -8,6 +8,7 @@
 #include "gui/editor/TableWidget.h"
 #include "gui/widgets/ScrollWidget.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -172,7 +173,7 @@ TEST_F(TableFixture, ScriptRowsAppendAndFitAndRemovedRowsTakeTheSelectionAlong)
 
 // A 2 x 2 table of 40 x 20 cells over a 150 x 10 line strip: 15 pieces of 10, each cut 8 wide from one pixel in.
 struct TableDraw : DrawFixture {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations declarations;
     CXmlDocs docs;
     boost::intrusive_ptr<CTableWidget> table{new CTableWidget};
@@ -180,9 +181,9 @@ struct TableDraw : DrawFixture {
     void SetUp() override
     {
         DrawFixture::SetUp();
-        kxtest::Bytes rows(150 * 10 * 3, 0xFF);
-        kxtest::WriteFile("gfx/lines.png", kxtest::WritePng({150, 10, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
-        kxtest::WriteFile(
+        kx::test::Bytes rows(150 * 10 * 3, 0xFF);
+        kx::test::WriteFile("gfx/lines.png", kx::test::WritePng({150, 10, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}}));
+        kx::test::WriteFile(
             "properties/resources.xml",
             std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/lines.png\"/>"
                              "</surfaces><group id=\"gui\"><image id=\"lines\" path=\"gfx/lines.png\"/>"

@@ -37,6 +37,7 @@
 #include "gui/widgets/ToolbarWidget.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <boost/core/demangle.hpp>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ std::string ReadText(const std::string& path)
 }
 
 struct ScreenFixture : DrawFixture {
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     core::CTextureDeclarations declarations;
     CXmlDocs docs;
 
@@ -251,7 +252,7 @@ TEST_F(ImageScreen, AScreenFromXmlDrawsTheGoldenFrame)
     const std::string drawn = DescribeDraws(*api->Device());
     const std::string golden = std::string(KX_SOURCE_DIR) + "/tests/gui/data/image_screen.golden";
     if (std::getenv("KX_UPDATE_GOLDEN"))
-        kxtest::WriteFile(golden, std::string_view(drawn));
+        kx::test::WriteFile(golden, std::string_view(drawn));
     EXPECT_EQ(drawn, ReadText(golden));
 }
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace kxtest {
+namespace kx::test {
 
 namespace {
 
@@ -119,4 +119,4 @@ void BindGuiDriver(CTestLua& lua)
     lua_register(L, "__kxtest_modifiers", &LuaModifiers);
 }
 
-} // namespace kxtest
+} // namespace kx::test

@@ -19,6 +19,7 @@
 #include "tests/harness/TestLua.h"
 #include "tests/support/core/FakeSystemIntegration.h"
 #include "tests/support/core/RecordingRenderer.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@
 
 namespace {
 
-kxtest::CTestLua* g_lua = nullptr;
+kx::test::CTestLua* g_lua = nullptr;
 
 // The suites' test API, written once.
 const char kTestApi[] = R"lua(
@@ -147,8 +148,8 @@ int main(int argc, char** argv)
     kx::diag::Supress(true);
     // The framework application the game runs (scripts reach it as kx.core.g_Application), without a
     // window; its per-user folder goes to a scratch place of this suite.
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string());
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const kx::test::CScratchFolder data{kx::test::CScratchFolder::Stay, "kxtest_" + suite.stem().string()};
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
     // Outlives the application, which may reach it while it goes.
     kx::test::CFakeSystemIntegration system;
     // A suite without a game folder still names its game, for an application without both names has no folder.
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
         game::OpenPlayerData(std::filesystem::path(saves), 1024, 768);
     }
 
-    kxtest::CTestLua lua;
+    kx::test::CTestLua lua;
     g_lua = &lua;
     lua_State* L = lua.GetLuaState();
     // The script API the game publishes (the framework's areas, then the game's), then the probe classes of the
@@ -194,18 +195,15 @@ int main(int argc, char** argv)
     kx::bindings::InstallAreaBinders();
     kx::lua::BindKX(lua);
     kx::bindings::BindGameTables(lua);
-    kxtest::BindProbe(lua);
+    kx::test::BindProbe(lua);
     lifetimes::Bind(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
-    kxtest::BindGuiDriver(lua);
+    kx::test::BindGuiDriver(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + "_files");
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
-    std::filesystem::create_directories(scratch, ec);
-    kxbind::AddScriptFileRoot(scratch);
-    lua_pushstring(L, scratch.string().c_str());
+    const kx::test::CScratchFolder scratch{kx::test::CScratchFolder::Stay,
+                                           "kxtest_" + suite.stem().string() + "_files"};
+    kxbind::AddScriptFileRoot(scratch.Path());
+    lua_pushstring(L, scratch.Path().c_str());
     lua_setglobal(L, "__kxtest_scratch");
     lua_pushstring(L, log.string().c_str());
     lua_setglobal(L, "__kxtest_log");

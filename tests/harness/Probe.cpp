@@ -237,7 +237,7 @@ int Sum3(int a, int b, int c) { return a + b + c; }
 
 } // namespace probe
 
-namespace kxtest {
+namespace kx::test {
 
 void BindProbe(kxbind::CHost& host)
 {
@@ -407,4 +407,4 @@ void BindProbe(kxbind::CHost& host)
     host.EndDeclaration();
 }
 
-} // namespace kxtest
+} // namespace kx::test

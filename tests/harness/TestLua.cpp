@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace kxtest {
+namespace kx::test {
 
 void CTestLua::Error(const char* format, ...)
 {
@@ -16,4 +16,4 @@ void CTestLua::Error(const char* format, ...)
     CLua::Error("%s", text);
 }
 
-} // namespace kxtest
+} // namespace kx::test

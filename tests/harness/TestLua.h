@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kxtest {
+namespace kx::test {
 
 class CTestLua : public kx::lua::CLua {
 public:
@@ -21,7 +21,7 @@ void BindProbe(kxbind::CHost& host);
 // Frames on an injected clock, input through the widget manager and a platform for modal runs.
 void BindGuiDriver(CTestLua& lua);
 
-} // namespace kxtest
+} // namespace kx::test
 
 namespace lifetimes {
 // Engine-owned levels, boxes and windows for the lifetime suites (lifetimes.*), and their release.

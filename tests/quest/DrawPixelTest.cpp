@@ -5,6 +5,7 @@
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/PixelTestRenderer.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -22,12 +23,12 @@ using kx::misc::Vector;
 constexpr int Size = 128;
 constexpr uint32_t Black = 0;
 
-kxtest::Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
+kx::test::Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
 {
-    kxtest::Bytes rows;
+    kx::test::Bytes rows;
     for (int i = 0; i < 8 * 8; ++i)
         rows.insert(rows.end(), {r, g, b});
-    return kxtest::WritePng({8, 8, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
+    return kx::test::WritePng({8, 8, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
 }
 
 class DrawPixelTest : public ::testing::Test {
@@ -37,10 +38,10 @@ protected:
         rig = std::make_unique<kx::test::CPixelTestRenderer>(Size);
         ASSERT_TRUE(rig->Ready()) << rig->Error();
         renderer = &rig->Renderer();
-        kxtest::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
-        kxtest::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
-        kxtest::WriteFile("gfx/white.png", SolidPng(255, 255, 255));
-        kxtest::WriteFile(
+        kx::test::WriteFile("gfx/red.png", SolidPng(255, 0, 0));
+        kx::test::WriteFile("gfx/blue.png", SolidPng(0, 0, 255));
+        kx::test::WriteFile("gfx/white.png", SolidPng(255, 255, 255));
+        kx::test::WriteFile(
             "properties/resources.xml",
             std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/red.png\"/>"
                              "<surface path=\"gfx/blue.png\"/><surface path=\"gfx/white.png\"/></surfaces>"
@@ -73,7 +74,7 @@ protected:
         return o;
     }
 
-    kxtest::ScopedWorkDir dir;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::core::CTextureDeclarations declarations;
     std::unique_ptr<kx::test::CPixelTestRenderer> rig;
     kx::graphics::CRenderer* renderer = nullptr;
@@ -103,7 +104,7 @@ TEST_F(DrawPixelTest, GroupDrawsItsShownStatesFirstOnTop)
     auto hiddenFading = Picture("blue", {40, 90}, {16, 16}, true);
     auto hidden = Picture("red", {90, 90}, {16, 16}, true);
     hiddenFading->SetTransparency(1.0f);
-    auto g = kxtest::MakeGroup({red, blue, hiddenFading, hidden});
+    auto g = kx::test::MakeGroup({red, blue, hiddenFading, hidden});
     g->DrawGame(renderer);
     EXPECT_EQ(Pixel(48, 40), 0xFF0000u); // the overlap shows the first state
     EXPECT_EQ(Pixel(66, 40), 0x0000FFu);
@@ -140,7 +141,7 @@ TEST_F(DrawPixelTest, EditorViewShowsInvisibleThingsOnlyWhileSelected)
     EXPECT_EQ(Pixel(15, 32), 0x646464u);
 
     // An area's outline: yellow edges and white corner squares.
-    auto area = kxtest::MakeArea({{70, 70}, {120, 70}, {120, 120}});
+    auto area = kx::test::MakeArea({{70, 70}, {120, 70}, {120, 120}});
     area->SetSelected(true);
     area->DoDrawForEditor(renderer);
     EXPECT_EQ(Pixel(95, 70), 0xFFFF00u);
@@ -168,7 +169,7 @@ TEST_F(DrawPixelTest, CursorHintEndsAtTheWorkAreasRightEdge)
 {
     RecordingText text;
     renderer->SetTextRender(&text);
-    const kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml());
+    const kx::test::CompiledFont font = kx::test::CompileFont(kx::test::TestFontXml());
     qe::CCursor cursor;
     cursor.SetPointerSource([] { return Vector<int>(90, 40); });
     cursor.SetWorkAreaSize({100, 100});
@@ -197,7 +198,7 @@ TEST_F(DrawPixelTest, AreasOfALevelInPlayDrawNoOutline)
     qe::CScenePtrT scene(new qe::CScene("garden"));
     level->InsertScene(scene, nullptr);
     scene->SetParentLevel(level.get());
-    scene->InsertArea(kxtest::MakeArea({{30, 30}, {90, 30}, {90, 100}, {30, 100}}), nullptr);
+    scene->InsertArea(kx::test::MakeArea({{30, 30}, {90, 30}, {90, 100}, {30, 100}}), nullptr);
 
     level->SetShowChildSceneAreas(false);
     scene->DrawGame(renderer);
@@ -214,7 +215,7 @@ TEST_F(DrawPixelTest, AreasOfALevelInPlayDrawNoOutline)
 // object, its hint at the pointer plus the hint offset after.
 TEST_F(DrawPixelTest, HoverHintShowsUnderTheGameCursor)
 {
-    kxtest::CompiledFont font = kxtest::CompileFont(kxtest::TestFontXml());
+    kx::test::CompiledFont font = kx::test::CompileFont(kx::test::TestFontXml());
     font.font.Texture = kx::core::CTextureManager::Instance().GetItem("white");
     ASSERT_NE(font.font.Texture, nullptr);
     qe::CCursor& cursor = *qe::CCursor::Instance();

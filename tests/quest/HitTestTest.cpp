@@ -5,6 +5,7 @@
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "anim/ClipsLoader.h"
 #include "core/time/GroupTimer.h"
@@ -34,23 +35,23 @@ constexpr int W = 32, H = 8;
 // Opaque texels: the left half and the single column 21.
 bool Opaque(int x) { return x < 16 || x == 21; }
 
-kxtest::Bytes StripPng()
+kx::test::Bytes StripPng()
 {
-    kxtest::Bytes rows;
+    kx::test::Bytes rows;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             rows.insert(rows.end(), {200, 40, 40, uint8_t(Opaque(x) ? 255 : 0)});
-    return kxtest::WritePng({W, H, PNG_COLOR_TYPE_RGBA, 8, false, rows, {}, {}});
+    return kx::test::WritePng({W, H, PNG_COLOR_TYPE_RGBA, 8, false, rows, {}, {}});
 }
 
 // The mask of the strip without column 21, so a test can tell which source answered.
-kxtest::Bytes StripMask()
+kx::test::Bytes StripMask()
 {
     constexpr uint16_t Op = 0x8000;
     std::vector<uint16_t> runs;
     for (int y = 0; y < H; ++y)
         runs.insert(runs.end(), {uint16_t(Op | 16), uint16_t(16)});
-    return kxtest::WriteAlphaMasks({{"strip", W, H, false, false, 1, runs}});
+    return kx::test::WriteAlphaMasks({{"strip", W, H, false, false, 1, runs}});
 }
 
 class HitTest : public ::testing::Test {
@@ -59,8 +60,8 @@ protected:
     {
         CDirect3DDevice::SetApiFactory([](uint32_t) { return new kx::test::CRecordingGraphicsApi; });
         ASSERT_TRUE(CDirect3DDevice::Instance().CreateOrResetDevice(nullptr, 64, 64, false));
-        kxtest::WriteFile("gfx/strip.png", StripPng());
-        kxtest::WriteFile(
+        kx::test::WriteFile("gfx/strip.png", StripPng());
+        kx::test::WriteFile(
             "properties/resources.xml",
             std::string_view("<?xml version=\"1.0\"?><r><surfaces><surface path=\"gfx/strip.png\"/>"
                              "</surfaces><image id=\"strip\" path=\"gfx/strip.png\"/><image id=\"frames\" "
@@ -82,7 +83,7 @@ protected:
     }
     void LoadMasks()
     {
-        kxtest::WriteFile("properties/texturesalpha.bindump", StripMask());
+        kx::test::WriteFile("properties/texturesalpha.bindump", StripMask());
         kx::graphics::CTexturesAlpha::Instance().Load();
         ASSERT_TRUE(kx::graphics::CTexturesAlpha::Instance().IsLoaded());
     }
@@ -96,8 +97,8 @@ protected:
         return image;
     }
 
-    kxtest::ScopedWorkDir dir;
-    kxtest::ScopedLog log;
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
     kx::core::CTextureDeclarations declarations;
     qe::CImageObject image;
 };
@@ -180,7 +181,7 @@ protected:
     {
         HitTest::SetUp();
         // The strip at its own size filling a 32 x 8 clip; the outer clip shows it nested, twice as large.
-        kxtest::LoadClipsXml(R"(<Clip id="inner" x="0" y="0" w="32" h="8">
+        kx::test::LoadClipsXml(R"(<Clip id="inner" x="0" y="0" w="32" h="8">
             <image id="s" i_id="strip" vis="true" p="16 4"><kp t="0" p="16 4" py="-16 -4 16 -4 16 4 -16 4" c="-1"/>
             <kp t="400" p="16 4" py="-16 -4 16 -4 16 4 -16 4" c="-1"/></image></Clip>
           <Clip id="outer" x="0" y="0" w="64" h="16">
@@ -233,7 +234,7 @@ TEST_F(ClipHitTest, HiddenObjectOrGroupMutesTheClip)
 {
     auto* c = new qe::CClipObject();
     c->SetClipId("inner");
-    auto g = kxtest::MakeGroup({c});
+    auto g = kx::test::MakeGroup({c});
     c->Update();
     EXPECT_FALSE(c->GetClip().AreSoundsDisabled());
     g->RaiseObjectFlag(qe::CBaseSceneObject::ObjectFlagHidden);

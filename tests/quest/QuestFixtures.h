@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace kxtest {
+namespace kx::test {
 
 inline qe::CAreaPtrT MakeArea(std::initializer_list<kx::misc::Vector<float>> corners)
 {
@@ -68,4 +68,4 @@ inline const kx::core::CSettingsGroup* FirstElement(kx::core::CSettings& setting
     return root ? root->GetFirstChildRef() : nullptr;
 }
 
-} // namespace kxtest
+} // namespace kx::test

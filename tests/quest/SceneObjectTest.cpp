@@ -71,10 +71,10 @@ TEST(SceneObjectBase, RectangleOfAPlacedObjectAndTheQuadTest)
 
 TEST(Areas, TwoSidedRayTestOnConvexAndConcaveOutlines)
 {
-    const auto square = kxtest::MakeArea({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const auto square = kx::test::MakeArea({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     // A notch from the top down to a valley at (10, 5); the peak (10, 25) pokes above.
-    const auto notched = kxtest::MakeArea({{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}});
-    const auto peaked = kxtest::MakeArea({{0, 0}, {20, 0}, {20, 20}, {10, 25}, {0, 20}});
+    const auto notched = kx::test::MakeArea({{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}});
+    const auto peaked = kx::test::MakeArea({{0, 0}, {20, 0}, {20, 20}, {10, 25}, {0, 20}});
     struct Case {
         const qe::CArea* area;
         Vector<float> p;
@@ -89,14 +89,14 @@ TEST(Areas, TwoSidedRayTestOnConvexAndConcaveOutlines)
     for (const Case& c : cases)
         EXPECT_EQ(c.area->IsContains(c.p), c.inside) << c.p.X << "," << c.p.Y;
 
-    const auto line = kxtest::MakeArea({{0, 0}, {10, 10}});
+    const auto line = kx::test::MakeArea({{0, 0}, {10, 10}});
     EXPECT_FALSE(line->IsContains({5, 5}));
     EXPECT_EQ(square->GetPos(), Vector<float>(5, 5));
 }
 
 TEST(Areas, EditorQueries)
 {
-    const auto square = kxtest::MakeArea({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const auto square = kx::test::MakeArea({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     const auto& pts = square->GetPoints();
     EXPECT_EQ(square->GetNearestPoint({104, 0}), std::make_pair(false, pts[1].get()));
     EXPECT_EQ(square->GetNearestPoint({50, 4}), std::make_pair(true, pts[0].get()));
@@ -139,8 +139,8 @@ protected:
 
 TEST_F(GroupFades, SetCurrentCrossFadesTheOldAndNewStates)
 {
-    auto a = kxtest::MakeState("a", false), b = kxtest::MakeState("b", true);
-    auto g = kxtest::MakeGroup({a, b});
+    auto a = kx::test::MakeState("a", false), b = kx::test::MakeState("b", true);
+    auto g = kx::test::MakeGroup({a, b});
     g->SetCurrent("b", true, 0, nullptr); // no time: at once, no effect
     EXPECT_EQ(qe::CEffectsList::Instance().Count(), 0u);
     EXPECT_TRUE(g->IsCurrent("b"));
@@ -164,7 +164,7 @@ TEST_F(GroupFades, SetCurrentCrossFadesTheOldAndNewStates)
 
 TEST_F(GroupFades, FadeOutTimelineAndListOrder)
 {
-    auto o = kxtest::MakeState("o", false);
+    auto o = kx::test::MakeState("o", false);
     qe::CEffectsList::Instance().AddEffect(new qe::CAlphaEffect(o, false, false, 1000, group));
     At(250);
     EXPECT_FLOAT_EQ(o->GetTransparency(), 0.75f);
@@ -206,8 +206,8 @@ TEST_F(GroupFades, NewestEffectsAreUpdatedFirst)
 
 TEST(SceneGroups, NumbersPositionsAndDrawnStates)
 {
-    auto g = kxtest::MakeGroup({kxtest::MakeState("a", true, {0, 0}), kxtest::MakeState("b", true, {10, 0}),
-                                kxtest::MakeState("c", true, {20, 30})});
+    auto g = kx::test::MakeGroup({kx::test::MakeState("a", true, {0, 0}), kx::test::MakeState("b", true, {10, 0}),
+                                  kx::test::MakeState("c", true, {20, 30})});
     EXPECT_EQ(g->GetPos(), Vector<float>(10, 10)); // all hidden: the average of all
     g->SetCurrentByNumber(2);
     EXPECT_EQ(g->GetFirstVisibleState(), qe::ObjectId("b"));
@@ -223,8 +223,8 @@ TEST(SceneGroups, NumbersPositionsAndDrawnStates)
 
 TEST(SceneGroups, SharedIdsShowTogetherAndClonesRelinkTheirStates)
 {
-    auto a1 = kxtest::MakeState("a", true), b = kxtest::MakeState("b", false), a2 = kxtest::MakeState("a", true);
-    auto g = kxtest::MakeGroup({a1, b, a2});
+    auto a1 = kx::test::MakeState("a", true), b = kx::test::MakeState("b", false), a2 = kx::test::MakeState("a", true);
+    auto g = kx::test::MakeGroup({a1, b, a2});
     g->SetCurrent("a", false, 0, nullptr);
     EXPECT_FALSE(a1->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden));
     EXPECT_FALSE(a2->ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden));
@@ -238,7 +238,7 @@ TEST(SceneGroups, SharedIdsShowTogetherAndClonesRelinkTheirStates)
         EXPECT_EQ(child->GetParentGroup(), copy.get());
         EXPECT_NE(child, a1);
     }
-    auto area = kxtest::MakeArea({{0, 0}, {10, 0}, {10, 10}});
+    auto area = kx::test::MakeArea({{0, 0}, {10, 0}, {10, 10}});
     qe::CAreaPtrT areaCopy(static_cast<qe::CArea*>(area->Clone()));
     areaCopy->GetPoints()[0]->SetPos({-5, -5});
     EXPECT_EQ(area->GetPoints()[0]->GetPos(), Vector<float>(0, 0));
@@ -246,18 +246,18 @@ TEST(SceneGroups, SharedIdsShowTogetherAndClonesRelinkTheirStates)
 
 TEST(InventoryAndCursor, StateChoiceOfEachKeeper)
 {
-    auto first = kxtest::MakeState("closed", true), cur = kxtest::MakeState("__cur", true),
-         inv = kxtest::MakeState("__inv", true), shown = kxtest::MakeState("open", false);
+    auto first = kx::test::MakeState("closed", true), cur = kx::test::MakeState("__cur", true),
+         inv = kx::test::MakeState("__inv", true), shown = kx::test::MakeState("open", false);
     struct Case {
         qe::CSceneGroupPtrT group;
         CBaseSceneObject* inventory;
         CBaseSceneObject* cursor;
     } cases[] = {
-        {kxtest::MakeGroup({first, cur, inv}), inv.get(), cur.get()},
-        {kxtest::MakeGroup({first, cur}), cur.get(), cur.get()},
-        {kxtest::MakeGroup({first, inv}), inv.get(), inv.get()},
-        {kxtest::MakeGroup({first, shown}), shown.get(), shown.get()},
-        {kxtest::MakeGroup({first}), first.get(), first.get()},
+        {kx::test::MakeGroup({first, cur, inv}), inv.get(), cur.get()},
+        {kx::test::MakeGroup({first, cur}), cur.get(), cur.get()},
+        {kx::test::MakeGroup({first, inv}), inv.get(), inv.get()},
+        {kx::test::MakeGroup({first, shown}), shown.get(), shown.get()},
+        {kx::test::MakeGroup({first}), first.get(), first.get()},
     };
     qe::CCursor cursor;
     for (const Case& c : cases) {
@@ -278,8 +278,8 @@ TEST(InventoryAndCursor, BoxOrderAndStates)
 {
     qe::CScene scene("room");
     auto make = [&](const char* id) {
-        auto g = kxtest::MakeGroup(
-            {kxtest::MakeState("one", false), kxtest::MakeState("two", true), kxtest::MakeState("three", true)});
+        auto g = kx::test::MakeGroup(
+            {kx::test::MakeState("one", false), kx::test::MakeState("two", true), kx::test::MakeState("three", true)});
         g->SetId(id);
         g->SetParentScene(&scene);
         return g;
@@ -322,7 +322,7 @@ TEST(InventoryAndCursor, HintTextAndItsPlace)
     EXPECT_FLOAT_EQ(cursor.HintX(850, 100), 800);
 
     cursor.SetHintText(u"door");
-    auto item = kxtest::MakeState("key", false);
+    auto item = kx::test::MakeState("key", false);
     cursor.SetCursorObject(item.get());
     cursor.ShowCursorObjectHint(true);
     cursor.SetHintText(u"window");
@@ -336,19 +336,19 @@ TEST(InventoryAndCursor, HintTextAndItsPlace)
 template <class T>
 void ExpectRoundTrip(T& original, bool stateOnly, const std::string& mustHave)
 {
-    const std::string first = kxtest::SaveText(original, stateOnly);
+    const std::string first = kx::test::SaveText(original, stateOnly);
     EXPECT_NE(first.find(mustHave), std::string::npos) << first;
     kx::core::CSettings settings;
-    const auto* element = kxtest::FirstElement(settings, first);
+    const auto* element = kx::test::FirstElement(settings, first);
     ASSERT_NE(element, nullptr) << first;
     T copy;
     copy.Load(element, stateOnly);
-    EXPECT_EQ(kxtest::SaveText(copy, stateOnly), first);
+    EXPECT_EQ(kx::test::SaveText(copy, stateOnly), first);
 }
 
 TEST(XmlForms, EveryKindRoundTripsInBothForms)
 {
-    kxtest::ScopedLog log;
+    kx::test::CLogCapture log;
     qe::CImageObject image;
     image.SetId("lamp");
     image.SetHint(u"A lamp & \"shade\"");
@@ -365,7 +365,7 @@ TEST(XmlForms, EveryKindRoundTripsInBothForms)
 
     qe::CImageObject plain;
     plain.SetId("p");
-    EXPECT_NE(kxtest::SaveText(plain, true).find("<scene >\n<object id=\"p\" type=\"image\" />\n</scene>"),
+    EXPECT_NE(kx::test::SaveText(plain, true).find("<scene >\n<object id=\"p\" type=\"image\" />\n</scene>"),
               std::string::npos);
 
     qe::CClipObject clip;
@@ -373,14 +373,14 @@ TEST(XmlForms, EveryKindRoundTripsInBothForms)
     clip.UseAlpha(true);
     clip.SetSize({5, 6});
     ExpectRoundTrip(clip, false, "use_alpha=\"true\"");
-    EXPECT_EQ(kxtest::SaveText(clip, true).find("use_alpha"), std::string::npos);
+    EXPECT_EQ(kx::test::SaveText(clip, true).find("use_alpha"), std::string::npos);
 
-    auto area = kxtest::MakeArea({{0, 0}, {10.5f, 0}, {10, 10}});
+    auto area = kx::test::MakeArea({{0, 0}, {10.5f, 0}, {10, 10}});
     area->SetId("door");
     ExpectRoundTrip(*area, false, "<point offset=\"10.500 0\"");
     ExpectRoundTrip(*area, true, "<area id=\"door\"");
 
-    auto group = kxtest::MakeGroup({kxtest::MakeState("open", false, {1, 2}), kxtest::MakeState("shut", true)});
+    auto group = kx::test::MakeGroup({kx::test::MakeState("open", false, {1, 2}), kx::test::MakeState("shut", true)});
     group->SetId("drawer");
     ExpectRoundTrip(*group, false, "<group ");
     ExpectRoundTrip(*group, true, "object_flags=\"2\"");
@@ -393,7 +393,7 @@ TEST(XmlForms, LoadDefaults)
     o.SetObjectFlags(CBaseSceneObject::ObjectFlagDisable);
     kx::core::CSettings settings;
     const std::string text = "<?xml version=\"1.0\"?><s><object id=\"o\" editor_flags=\"5\" type=\"image\"/></s>";
-    o.Load(kxtest::FirstElement(settings, text), false);
+    o.Load(kx::test::FirstElement(settings, text), false);
     EXPECT_EQ(o.GetObjectFlags(), 0);
     EXPECT_EQ(o.GetUserData(), "kept");
     EXPECT_EQ(o.GetFlags(), int(CBaseSceneObject::FlagInvisible));

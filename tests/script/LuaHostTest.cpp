@@ -1,4 +1,3 @@
-#include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/FileWatcher.h"
 #include "script/Bind.h"
@@ -6,13 +5,14 @@
 #include "script/LuaPool.h"
 #include "script/ScriptFiles.h"
 #include "tests/core/PackWriter.h"
+#include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -20,50 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using kx::lua::CLua;
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-int CountOf(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
-
 // A game folder in a temporary directory, made the working directory for the test.
 class LuaHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = fs::temp_directory_path() / ("kx_luahost_" + name + "_" + std::to_string(::getpid()));
         fs::create_directories(root / "scripts" / "sub");
-        previous = fs::current_path();
-        fs::current_path(root);
-        kx::diag::CLogger::Instance().Open(root / "log.kxlog");
         kx::diag::Supress(true);
-    }
-    void TearDown() override
-    {
-        kx::diag::CLogger::Instance().Close();
-        fs::current_path(previous);
-        fs::remove_all(root);
     }
     void Write(const std::string& path, const std::string& text)
     {
         std::ofstream(root / path, std::ios::binary) << text;
     }
-    std::string Log()
-    {
-        kx::diag::CLogger::Instance().Flush();
-        return ReadAll(root / "log.kxlog");
-    }
+    std::string Log() const { return capture.Text(); }
     static int Global(CLua& lua, const char* name)
     {
         lua_getglobal(lua.GetLuaState(), name);
@@ -72,7 +41,8 @@ protected:
         return value;
     }
 
-    fs::path root, previous;
+    kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_luahost"};
+    kx::test::CLogCapture capture;
 };
 
 TEST_F(LuaHostTest, ScriptsRunInThePool)
@@ -95,8 +65,8 @@ TEST_F(LuaHostTest, RunReportsAndReturnsFalseOnErrors)
     EXPECT_FALSE(lua.Run("x = ("));
     EXPECT_FALSE(lua.Run(std::string("error('100% wrong')")));
     EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(capture.Count("caption: Lua Error\nmessage: "), 2);
     const std::string log = Log();
-    EXPECT_EQ(CountOf(log, "caption: Lua Error\nmessage: "), 2);
     EXPECT_NE(log.find("[lua][3]: [string \"error('100% wrong')\"]:1: 100% wrong"), std::string::npos) << log;
 }
 
@@ -119,7 +89,7 @@ TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsSyntaxErrorsTwice)
     EXPECT_LT(load, message);
     EXPECT_EQ(log.find("missing"), std::string::npos);
     lua.LoadScript("scripts/fails.lua");
-    EXPECT_EQ(CountOf(Log(), "[lua][3]"), 2);
+    EXPECT_EQ(capture.Count("[lua][3]"), 2);
 }
 
 TEST_F(LuaHostTest, LoadScriptReadsThroughTheVirtualFileSystem)
@@ -128,7 +98,7 @@ TEST_F(LuaHostTest, LoadScriptReadsThroughTheVirtualFileSystem)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            kx::testing::PackWriter pack;
+            kx::test::PackWriter pack;
             pack.Add("scripts/where.lua", "where = 1");
             pack.Write((root / "game.pack").string());
             Write("scripts/where.lua", "where = 2");

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kx::test {
 
@@ -180,22 +179,6 @@ std::vector<int16_t> ReferenceSamples(const std::vector<uint8_t>& ogg, int* chan
     }
     ov_clear(&vf);
     return samples;
-}
-
-CScratchFolder::CScratchFolder(const std::string& name)
-{
-    m_previous = std::filesystem::current_path();
-    m_path = std::filesystem::temp_directory_path() / ("kx-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-    std::filesystem::current_path(m_path);
-}
-
-CScratchFolder::~CScratchFolder()
-{
-    std::error_code ec;
-    std::filesystem::current_path(m_previous, ec);
-    std::filesystem::remove_all(m_path, ec);
 }
 
 } // namespace kx::test

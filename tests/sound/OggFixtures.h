@@ -24,17 +24,4 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 // Interleaved samples as the reference decoder's float output converted like the engine does (truncated).
 std::vector<int16_t> ReferenceSamples(const std::vector<uint8_t>& ogg, int* channels = nullptr, long* rate = nullptr);
 
-// A fresh folder under the temporary directory, made the working directory for the object's life, so that
-// files written into it are content files of the process-wide file system.
-class CScratchFolder {
-public:
-    explicit CScratchFolder(const std::string& name);
-    ~CScratchFolder();
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-    std::filesystem::path m_previous;
-};
-
 } // namespace kx::test

@@ -24,7 +24,7 @@ core::SoundDeclaration MakeDeclaration(const SoundDecl& d)
     return r;
 }
 
-CSoundTest::CSoundTest() : m_folder("sound"), m_time([this] { return m_clock; })
+CSoundTest::CSoundTest() : m_folder(CScratchFolder::Enter, "kx_sound"), m_time([this] { return m_clock; })
 {
     // The null output plays in real time without a sound card; a test that wants another sets its own.
     setenv("ALSOFT_DRIVERS", "null", 0);

@@ -6,6 +6,7 @@
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/sound/OggFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,26 +6,16 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
-
 namespace kx::test {
 
-CWaveCapture::CWaveCapture(const std::string& name, const std::string& subfolder)
+CWaveCapture::CWaveCapture(const std::string& name, const std::string& subfolder) : m_folder(CScratchFolder::Stay, name)
 {
-    m_folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
-    const auto& folder = m_folder;
-    std::filesystem::create_directories(folder);
+    const auto& folder = m_folder.Path();
     m_file = subfolder.empty() ? folder / "out.wav" : folder / subfolder / "out.wav";
     const auto conf = folder / "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << m_file.string() << "\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
-}
-
-CWaveCapture::~CWaveCapture()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
 }
 
 std::vector<std::vector<double>> CWaveCapture::Frames(unsigned* rateOut) const

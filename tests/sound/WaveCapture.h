@@ -2,6 +2,8 @@
 // OpenAL Soft's wave-file writer as the output of a test process, and the samples it wrote. OpenAL Soft reads
 // its output choice once per process, so a suite that captures runs in an executable of its own.
 
+#include "tests/support/core/ScratchFolder.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +15,6 @@ public:
     // Points the library at a fresh "out.wav" in a folder of its own; call before any device opens. With a
     // subfolder the file lies in it, and it is not made: the writer cannot open until a test makes it.
     explicit CWaveCapture(const std::string& name, const std::string& subfolder = "");
-    ~CWaveCapture();
     CWaveCapture(const CWaveCapture&) = delete;
     CWaveCapture& operator=(const CWaveCapture&) = delete;
 
@@ -24,7 +25,7 @@ public:
     std::vector<std::vector<double>> Frames(unsigned* rate = nullptr) const;
 
 private:
-    std::filesystem::path m_folder;
+    CScratchFolder m_folder;
     std::filesystem::path m_file;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -130,6 +131,13 @@ struct BalanceCase {
     // Set on the playing sound rather than given to Play.
     bool setWhilePlaying;
 };
+
+// Printed into the test's name, which must not change from run to run (the struct's padding would).
+void PrintTo(const BalanceCase& c, std::ostream* out)
+{
+    *out << (c.channels == 1 ? "mono" : "stereo") << " at " << c.balance
+         << (c.setWhilePlaying ? " set while playing" : "");
+}
 
 // Root mean square of the left and of the right channel over the whole file.
 std::pair<double, double> ChannelLevels(const kx::test::CWaveCapture& capture)

@@ -9,13 +9,11 @@
 #include <png.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
-namespace kxtest {
+namespace kx::test {
 
 namespace {
 
@@ -29,13 +27,6 @@ void PutLE32(Bytes& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = uint8_t(v >> (8 * i));
-}
-
-std::filesystem::path UniquePath(std::string_view stem)
-{
-    static std::atomic<int> counter{0};
-    return std::filesystem::temp_directory_path() /
-           (std::string(stem) + std::to_string(::getpid()) + "_" + std::to_string(counter++));
 }
 
 } // namespace
@@ -192,20 +183,4 @@ Bytes ReadFile(const std::filesystem::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-ScopedWorkDir::ScopedWorkDir() : m_previous(std::filesystem::current_path()), m_path(UniquePath("kx_tex_dir_"))
-{
-    // A process of an earlier run with the same number may have left its folder behind: start empty.
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-    std::filesystem::create_directories(m_path);
-    std::filesystem::current_path(m_path);
-}
-
-ScopedWorkDir::~ScopedWorkDir()
-{
-    std::filesystem::current_path(m_previous);
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-} // namespace kxtest
+} // namespace kx::test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kxtest {
+namespace kx::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -53,18 +53,4 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 void WriteFile(const std::filesystem::path& path, std::string_view text);
 Bytes ReadFile(const std::filesystem::path& path);
 
-// Makes a fresh folder the working directory for the scope's life.
-class ScopedWorkDir {
-public:
-    ScopedWorkDir();
-    ~ScopedWorkDir();
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_path;
-};
-
-using ScopedLog = kx::test::CLogCapture;
-
-} // namespace kxtest
+} // namespace kx::test

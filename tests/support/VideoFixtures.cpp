@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kxtest {
+namespace kx::test {
 
 using kx::graphics::CDirect3DDevice;
 
@@ -148,4 +148,4 @@ std::vector<uint32_t> VideoEnvironment::Uploaded(const kx::graphics::CTexture& t
 
 int GreyOf(int y) { return std::clamp(int((1.164 * 8192 + 0.5) * (y - 16)) >> 13, 0, 255); }
 
-} // namespace kxtest
+} // namespace kx::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kxtest {
+namespace kx::test {
 
 // Samples arrive from the kit's worker thread: every record is taken under one lock.
 class RecordingVideoSound final : public kx::graphics::IVideoSound {
@@ -66,4 +66,4 @@ private:
 // The grey that luma y gives with neutral chroma (each colour byte).
 int GreyOf(int y);
 
-} // namespace kxtest
+} // namespace kx::test

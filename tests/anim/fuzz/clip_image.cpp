@@ -2,7 +2,7 @@
 // accepted one must load, play and copy without reading outside the image.
 #include "anim/Clip.h"
 #include "anim/ClipsLoader.h"
-#include "core/diag/MessageBox.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,29 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-// A scratch game folder made the working directory once.
-void EnterScratchFolder()
-{
-    static const bool entered = [] {
-        char tmpl[] = "/tmp/kx_fuzz_clips_XXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        if (!dir || ::chdir(dir) != 0)
-            std::abort();
-        std::filesystem::create_directories("properties");
-        kx::diag::Supress(true);
-        return true;
-    }();
-    (void)entered;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace kx::misc::anim;
-    EnterScratchFolder();
+    kx::test::EnterFuzzScratchFolder("kx_fuzz_clips");
     std::FILE* f = std::fopen(kx::misc::anim::CClipsLoader::BindumpPath, "wb");
     if (!f)
         return 0;

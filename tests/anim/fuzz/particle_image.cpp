@@ -3,7 +3,7 @@
 #include "anim/particles/ParticleSystem.h"
 #include "anim/particles/ParticlesLoader.h"
 #include "core/time/TimeManager.h"
-#include "tests/support/core/FuzzScratchFolder.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as "game.pack": the reader must refuse bad archives and never read outside the file.
 #include "core/files/PackFileSystem.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,25 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-std::string ScratchPack()
-{
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/kx_fuzz_pack_XXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        if (!dir)
-            std::abort();
-        return std::string(dir) + "/game.pack";
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = ScratchPack();
+    // The working directory stays as libFuzzer found it (it writes its finds there).
+    static const kx::test::CScratchFolder folder{kx::test::CScratchFolder::Stay, "kx_fuzz_pack"};
+    const std::string path = folder / "game.pack";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as the prepared UTF-16 string image: a bad one must fall back, never be read past.
 #include "core/files/PackFileSystem.h"
 #include "core/text/StringTable.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,15 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        char tmpl[] = "/tmp/kx_fuzz_strings_XXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        if (!dir || ::chdir(dir) != 0)
-            std::abort();
-        std::filesystem::create_directories("properties");
-        return true;
-    }();
-    (void)ready;
+    kx::test::EnterFuzzScratchFolder("kx_fuzz_strings");
     std::FILE* f = std::fopen("properties/strings.xml.bin_utf16le", "wb");
     if (!f)
         return 0;

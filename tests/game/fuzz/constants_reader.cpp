@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     kx::core::CSettings settings;
     settings.LoadXmlBuffer(text.data(), text.size());
-    kx::testing::CManualTime clock;
-    kx::testing::CRecordingAudio audio;
+    kx::test::CManualTime clock;
+    kx::test::CRecordingAudio audio;
     game::CTrackManager tracks(clock.time, audio);
     tracks.Load(settings.GetChild("tracks_options"));
     tracks.InitTracks();

@@ -11,6 +11,7 @@
 #include "sound/SoundDeclarations.h"
 #include "sound/openal/OpenALChannel.h"
 #include "tests/sound/OggFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* Groups[] = {"music", "sound", "voice"};
 
 struct Mixer final : game::IOptionsSoundOutput {
-    kx::test::CScratchFolder folder{"options_mixer"};
+    kx::test::CScratchFolder folder{kx::test::CScratchFolder::Enter, "kx_options_mixer"};
     double clock = 1000;
     kx::core::CTimeManager time{[this] { return clock; }};
     std::unique_ptr<kx::core::CAudioManager> audio;

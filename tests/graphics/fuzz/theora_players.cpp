@@ -5,6 +5,7 @@
 #include "graphics/video/OpaqueVideo.h"
 #include "graphics/video/TranslucentVideo.h"
 #include "tests/support/VideoFixtures.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,19 +16,15 @@
 namespace {
 
 // The working directory stays as libFuzzer found it (it writes its finds by relative paths): the video file
-// lies in a folder of its own, named by its full path.
-std::string folder;
-
+// lies in a folder of its own, named by its full path. The environment is never destroyed; the folder goes at exit.
 struct Environment {
     std::string file;
-    kxtest::VideoEnvironment video;
-    kxtest::RecordingVideoSound sound;
+    kx::test::VideoEnvironment video;
+    kx::test::RecordingVideoSound sound;
     Environment()
     {
-        char pattern[] = "/tmp/kx_theora_players_XXXXXX";
-        folder = ::mkdtemp(pattern);
-        file = folder + "/fuzz.ogv";
-        std::atexit([] { std::filesystem::remove_all(folder); });
+        static const kx::test::CScratchFolder folder{kx::test::CScratchFolder::Stay, "kx_theora_players"};
+        file = folder / "fuzz.ogv";
         kx::graphics::IVideoSound::Set(&sound);
     }
 };
@@ -56,7 +53,7 @@ void Play(kx::graphics::CTheoraVideo& video, kx::graphics::CRenderer& renderer, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Environment* environment = new Environment;
-    kxtest::VideoEnvironment::Write(environment->file, std::vector<uint8_t>(data, data + size));
+    kx::test::VideoEnvironment::Write(environment->file, std::vector<uint8_t>(data, data + size));
     kx::graphics::CRenderer& renderer = environment->video.Renderer();
     environment->sound.calls.clear();
     {

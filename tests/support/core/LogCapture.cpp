@@ -4,22 +4,14 @@
 
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace kx::test {
 
-namespace {
-
-std::filesystem::path UniqueLogPath()
+CLogCapture::CLogCapture()
+    : m_folder(std::in_place, CScratchFolder::Stay, "kx_log"), m_path(*m_folder / "capture.kxlog")
 {
-    static int serial = 0;
-    return std::filesystem::temp_directory_path() /
-           ("kx-log-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".kxlog");
+    diag::CLogger::Instance().Open(m_path);
 }
-
-} // namespace
-
-CLogCapture::CLogCapture() : m_path(UniqueLogPath()) { diag::CLogger::Instance().Open(m_path); }
 
 CLogCapture::CLogCapture(const std::filesystem::path& folder) : m_path(folder / "capture.kxlog")
 {

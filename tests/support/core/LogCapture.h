@@ -2,14 +2,17 @@
 // Sends the process log to a file for the life of the object, so tests can read what was logged. The one log
 // capture of every test folder.
 
+#include "tests/support/core/ScratchFolder.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kx::test {
 
 class CLogCapture {
 public:
-    // A unique temporary file, removed afterwards.
+    // A file in a scratch folder of its own.
     CLogCapture();
     // "capture.kxlog" in a folder the test owns.
     explicit CLogCapture(const std::filesystem::path& folder);
@@ -24,6 +27,7 @@ public:
     int Count(const std::string& text) const;
 
 private:
+    std::optional<CScratchFolder> m_folder;
     std::filesystem::path m_path;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+// The quest fixture of these tests, read from tests/quest/flow/data, and a working folder that holds the quest
+// files a test writes.
+
+#include "core/settings/Settings.h"
+#include "tests/support/core/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+inline std::filesystem::path QuestDataFolder()
+{
+    const char* root = std::getenv("KX_SOURCE_DIR");
+    return std::filesystem::path(root ? root : ".") / "tests/quest/flow/data";
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The fixture document: its root element is the settings' first child.
+inline void LoadQuestFixture(core::CSettings& settings)
+{
+    const std::string xml = ReadBytes(QuestDataFolder() / "quest.xml");
+    ASSERT_FALSE(xml.empty());
+    ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size(), "quest.xml"));
+}
+
+// Runs the test inside a scratch folder with a "properties" subfolder (the game's layout), back out afterwards.
+class CQuestFolder : public CScratchFolder {
+public:
+    CQuestFolder() : CScratchFolder(Enter, "kx_questflow") { std::filesystem::create_directories("properties"); }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::filesystem::create_directories((Path() / name).parent_path());
+        std::ofstream(Path() / name, std::ios::binary) << bytes;
+    }
+};
+
+} // namespace kx::test

@@ -1,0 +1,227 @@
+#include "tests/gui/lua/LuaWindowFixture.h"
+#include "tests/quest/flow/QuestFlowFixtures.h"
+
+#include "graphics/texture/Surface.h"
+#include "graphics/texture/Texture.h"
+#include "gui/widgets/ButtonWidget.h"
+#include "quest/QuestData.h"
+#include "quest/editor/TreeNodeHandles.h"
+#include "quest/objects/ImageObject.h"
+#include "quest/scripts/LevelScripts.h"
+#include "quest/scripts/LuaThreadManager.h"
+#include "quest/widgets/ObjectsBoxWidget.h"
+#include "quest/widgets/SceneWidget.h"
+#include "script/CallLua.h"
+
+#include <set>
+
+namespace {
+
+using kx::test::CQuestFolder;
+
+// A level of the fixture started in the "qe_level" state with the recording quest.lua, its scene A in a scene
+// widget at (100, 50), and the inventory strip over the scripts' box.
+class QuestFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.Write("scripts/game_engine/quest.lua",
+                     kx::test::ReadBytes(kx::test::QuestDataFolder() / "scripts/game_engine/quest.lua"));
+        kx::core::CSettings settings;
+        kx::test::LoadQuestFixture(settings);
+        ASSERT_TRUE(data.SetImage(qe::CQuestData::Build(*settings.GetFirstChildRef())));
+        level = data.CreateLevel("garden");
+        ASSERT_NE(level, nullptr);
+        // Every picture of the scene opaque all over: the hit test then comes down to the rectangles.
+        surface.CreateBuffer();
+        std::fill(surface.GetPixels(), surface.GetPixels() + 4, 0xFFFFFFFFu);
+        for (const auto& c : level->GetSceneById("A")->GetChilds())
+            if (auto* image = dynamic_cast<qe::CImageObject*>(c.get()))
+                image->SetTexture(&opaque);
+        qe::CLuaThreadManager::Instance().SetLua(lua);
+        ASSERT_EQ(qe::StartLevel(&lua, nullptr, level.get(), "garden", nullptr, "inited = true", u"one", u"two", true),
+                  7);
+        kxbind::CallLuaFunction<void>(lua, "SetInventory", box.get());
+        strip->SetObjectsBox(box.get());
+        widget->SetScene(level->GetSceneById("A"));
+        widget->SetOffset(100, 50);
+        Calls();
+    }
+    void TearDown() override { qe::CLuaThreadManager::Instance().Clear(); }
+
+    std::string Calls() { return kxbind::CallLuaFunction<const char*>(lua, "Calls"); }
+    void Click(int x, int y) { widget->OnMouseDown({x, y}, kx::gui::CBaseWidget::LeftButton, 0, false); }
+    void Move(int x, int y) { widget->OnMouseMove({x, y}, 0, false); }
+
+    CQuestFolder folder;
+    kx::graphics::CSurface surface{2, 2, 0};
+    kx::graphics::CTexture opaque{&surface, 2, 2};
+    kx::test::CRecordingLua lua{qe::LevelLuaName};
+    qe::CQuestData data;
+    qe::CLevelPtrT level;
+    qe::CObjectsBoxPtrT box{new qe::CObjectsBox()};
+    boost::intrusive_ptr<qe::CObjectsBoxWidget> strip{new qe::CObjectsBoxWidget()};
+    qe::CSceneWidgetPtrT widget{new qe::CSceneWidget()};
+};
+
+TEST_F(QuestFlow, StartLevelDefinesTheInitScriptAndHandsTheLevelToTheScripts)
+{
+    EXPECT_EQ(lua.Global("type(__g_InitScript)"), "function");
+    EXPECT_EQ(lua.Global("inited"), "nil") << "the init script is defined, not run";
+    EXPECT_TRUE(lua.IsLuaValueDefined("qe.CBaseSceneObject"));
+    // Calls() was emptied by the fixture: start again to see the call itself.
+    EXPECT_EQ(qe::StartLevel(&lua, nullptr, level.get(), "garden", nullptr, "", u"", u"", false), 7);
+    EXPECT_EQ(Calls(), "StartLevel garden garden false");
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+TEST_F(QuestFlow, AClickOnAnObjectTakesTheClickRoadAndTheObjectGoesIntoTheInventory)
+{
+    Click(50, 60); // the key
+    EXPECT_EQ(Calls(), "IsClikThread\n"
+                       "SetModifyFlag false\n"
+                       "SetClickPos 150 110\n"
+                       "SetScriptObject A/key\n"
+                       "CreateScript __object_script A/key\n"
+                       "pre_click_event\n"
+                       "Take A/key\n"
+                       "SetModifyFlag true\n"
+                       "post_click_event\n"
+                       "GetModifyFlag\n"
+                       "right_click 150 110\n"
+                       "clear_cursor");
+    ASSERT_EQ(box->EnumObjects(), 1u);
+    EXPECT_EQ(box->GetObjects().front().Item->GetFullId(), "A/key");
+    strip->SetSize(100, 40);
+    strip->OnMouseMove({10, 10}, 0, false);
+    EXPECT_EQ(strip->GetOverObject(), box->GetObjects().front().Item.get());
+
+    // Taken and hidden: the same place is empty space now, the miss road.
+    Click(50, 60);
+    EXPECT_EQ(Calls(), "IsClikThread\nAllowChangeCursor\nwrong_click 150 110\nclear_cursor");
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+TEST_F(QuestFlow, GroupStatesAndAreasRunTheirOwnersScriptsAndAClickThreadBlocksEverything)
+{
+    Click(10, 10); // the group's shown state "__cur" (its "__inv" is hidden) has no click script: the group's runs
+    EXPECT_EQ(Calls(), "IsClikThread\nSetModifyFlag false\nSetClickPos 110 60\nSetScriptObject A/box\n"
+                       "CreateScript __object_script A/box\npre_click_event\npost_click_event\nGetModifyFlag\n"
+                       "wrong_click 110 60\nclear_cursor");
+    EXPECT_EQ(lua.Global("box_click"), "1");
+    Click(350, 150); // the door area
+    EXPECT_EQ(lua.Global("door_click"), "1");
+    Calls();
+
+    ASSERT_TRUE(lua.Run("click_thread = true"));
+    Click(50, 60);
+    Click(390, 290);
+    EXPECT_EQ(Calls(), "IsClikThread\nIsClikThread");
+    EXPECT_EQ(box->EnumObjects(), 0u);
+}
+
+TEST_F(QuestFlow, HoverFollowsThePointerWithTheGameCursorCalls)
+{
+    Move(10, 10);
+    EXPECT_EQ(level->GetFocusedObject()->GetId().view(), "__cur");
+    Move(11, 11);   // the same object: nothing again
+    Move(200, 250); // empty space
+    EXPECT_EQ(level->GetFocusedObject(), nullptr);
+    Move(500, 500); // beyond the widget: the focus stays
+    EXPECT_EQ(Calls(), "IsClikThread\nSetGameCursor A/box\nIsClikThread\nDropGameCursor");
+}
+
+TEST_F(QuestFlow, TheTransformationAndOriginMapThePointerIntoTheScene)
+{
+    kx::gui::Insets<float> insets;
+    insets.Left = 10;
+    insets.Top = 20;
+    widget->SetInsets(insets);
+    widget->SetScene(level->GetSceneById("A"));
+    // Scaled by 2: the key (50, 60) in the scene lies at (110, 140) in the widget.
+    widget->SetTransformationMatrix(kx::misc::MatrixScale(2, 2));
+    Click(111, 141);
+    EXPECT_NE(Calls().find("Take A/key"), std::string::npos);
+
+    // A scene that opens in a window of its own moves the widget to its offset less the origin.
+    qe::CSceneWidgetPtrT own(new qe::CSceneWidget());
+    insets.Left = 12;
+    insets.Top = 8;
+    own->SetInsets(insets);
+    own->SetScene(level->GetSceneById("C"));
+    EXPECT_EQ(own->GetOffset().X, 288);
+    EXPECT_EQ(own->GetOffset().Y, 192);
+}
+
+TEST_F(QuestFlow, ClosingSceneWidgetsTellsTheScriptsWhichAndWhyAndTheyRemoveThem)
+{
+    const auto child = [&](const char* scene, bool border = false) {
+        qe::CSceneWidgetPtrT w(border ? new qe::CSceneWidget("", true, nullptr) : new qe::CSceneWidget());
+        w->SetScene(level->GetSceneById(scene));
+        widget->AddWidget(w);
+        return w;
+    };
+    const qe::CSceneWidgetPtrT b1 = child("B"), c = child("C"), b2 = child("B"), a = child("A", true);
+    const boost::intrusive_ptr<kx::gui::CWidget> plain(new kx::gui::CWidget("plain", 0, 0));
+    widget->AddWidget(plain);
+    using Children = std::set<kx::gui::CBaseWidget::WidgetPtr>;
+    const auto children = [&] { return Children(widget->GetWidgets().begin(), widget->GetWidgets().end()); };
+
+    widget->CloseChildSceneById("X", true); // no child shows it
+    EXPECT_EQ(Calls(), "");
+    widget->CloseChildSceneById("B", true);
+    EXPECT_EQ(Calls(), "_OnCloseScene B true dead true\nOnCloseScene B true\nOnLevelChanged\n"
+                       "_OnCloseScene B true dead true\nOnCloseScene B true\nOnLevelChanged");
+    EXPECT_TRUE(b1->IsDead() && b2->IsDead());
+    EXPECT_FALSE(c->IsDead() || a->IsDead());
+    widget->Update();
+    EXPECT_EQ(children(), (Children{c, a, plain}));
+
+    // A scene widget's own close button closes it with false.
+    a->OnChildAction("pressed", a->GetCloseButton());
+    EXPECT_EQ(Calls(), "_OnCloseScene A false dead true\nOnCloseScene A false\nOnLevelChanged");
+    widget->Update();
+    EXPECT_EQ(children(), (Children{c, plain}));
+
+    widget->CloseChildScenes();
+    EXPECT_EQ(Calls(), "_OnCloseScene C false dead true\nOnCloseScene C false\nOnLevelChanged");
+    widget->Update();
+    EXPECT_EQ(children(), (Children{plain})) << "only scene widgets close";
+    EXPECT_FALSE(widget->IsDead());
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+TEST_F(QuestFlow, LevelAndSceneScriptsBecomeNamedFunctions)
+{
+    level->RunLevelScript();
+    EXPECT_EQ(lua.Global("level_ran"), "1");
+    EXPECT_EQ(lua.Global("type(quest.runlevelscript)"), "function");
+    level->RunStartLevelScript(); // empty: nothing defined, nothing called
+    EXPECT_EQ(lua.Global("quest.on_box_take"), "nil");
+    level->GetSceneById("A")->RunSceneScript();
+    EXPECT_EQ(lua.Global("shown.GetId().c_str()"), "A");
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+
+    EXPECT_FALSE(qe::OnClose(&lua)); // the stub has no quest.OnClose: reported, and the game goes on
+    ASSERT_EQ(lua.reports.size(), 1u);
+    EXPECT_EQ(lua.reports[0], "CallLuaFunction: error - can't find function quest.OnClose.");
+}
+
+TEST_F(QuestFlow, NodeNumbersNameOnlyLiveNodes)
+{
+    const int n = qe::TreeNodeToInt(level.get());
+    EXPECT_EQ(qe::TreeNodeToInt(level.get()), n);
+    EXPECT_EQ(qe::IntToIntTreeNode(n), level.get());
+    qe::CTreeNode* scene = level->GetSceneById("B");
+    const int s = qe::TreeNodeToInt(scene);
+    EXPECT_NE(s, n);
+    EXPECT_EQ(qe::IntToIntTreeNode(s), scene);
+    level->RemoveScene(*level->GetSceneById("B")); // the scene goes with its last holder
+    EXPECT_EQ(qe::IntToIntTreeNode(s), nullptr);
+    for (int forged : {0, -1, n + 1000, 0x7FFFFFFF})
+        EXPECT_EQ(qe::IntToIntTreeNode(forged), nullptr) << forged;
+    ASSERT_TRUE(lua.Run("forged = qe.IntToIntTreeNode(123456789)"));
+    EXPECT_EQ(lua.Global("forged"), "nil");
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The one scratch folder of the tests: a fresh folder of their own, made by mkdtemp (owner only, never shared with
+// another process or an earlier run), removed with everything in it when the object goes.
+
+#include "core/diag/MessageBox.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+
+namespace kx::test {
+
+// A new empty folder "<base>/<name>_XXXXXX"; base is the temporary directory unless given (a memory file system for
+// tests that write thousands of times). The name says whose a folder left behind by a crash was.
+inline std::filesystem::path MakeScratchFolder(std::string_view name, const std::filesystem::path& base = {})
+{
+    const std::filesystem::path under = base.empty() ? std::filesystem::temp_directory_path() : base;
+    std::string pattern = (under / (std::string(name) + "_XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "no scratch folder under " + under.string());
+    return pattern;
+}
+
+class CScratchFolder {
+public:
+    // Enter: the folder is the working directory for the object's life, so that files written into it are content
+    // files of the process-wide file system; the previous working directory comes back at the end.
+    enum EWorkingDirectory { Stay, Enter };
+
+    explicit CScratchFolder(EWorkingDirectory where = Stay, std::string_view name = "kx_test",
+                            const std::filesystem::path& base = {})
+        : m_path(MakeScratchFolder(name, base))
+    {
+        if (where == Enter) {
+            m_previous = std::filesystem::current_path();
+            std::filesystem::current_path(m_path);
+        }
+    }
+    ~CScratchFolder()
+    {
+        std::error_code ignored;
+        if (!m_previous.empty())
+            std::filesystem::current_path(m_previous, ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return m_path / relative; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_previous;
+};
+
+// Fuzz targets that feed content files: one scratch folder for the whole process with a "properties" folder, made
+// the working directory on the first call, with message boxes suppressed. It stays behind at the end: libFuzzer
+// writes what it finds into the working directory.
+inline void EnterFuzzScratchFolder(std::string_view name)
+{
+    static const bool entered = [name] {
+        if (::chdir(MakeScratchFolder(name).c_str()) != 0)
+            std::abort();
+        std::filesystem::create_directories("properties");
+        diag::Supress(true);
+        return true;
+    }();
+    (void)entered;
+}
+
+} // namespace kx::test
