@@ -1,6 +1,7 @@
 // Builds a window of N widgets (rows of image and label widgets in boxes) from an XML screen through the widget
 // factory and lays it out; as the baseline, builds the same tree by hand with the sizes and places the layout
-// gives. Prints milliseconds per window for each (the XML parse counted apart) and the ratio.
+// gives. Prints milliseconds per window for each (the XML parse counted apart; freeing the trees counted in neither)
+// and the ratio.
 
 #include "core/settings/Settings.h"
 #include "gui/BaseWindow.h"
@@ -93,9 +94,11 @@ int main(int argc, char** argv)
         build += Milliseconds(start);
         built = window->GetWidgets().size();
 
+        // Both trees are freed outside the timed spans, so each side measures building only.
         start = std::chrono::steady_clock::now();
-        byHand = BuildByHand(count)->GetWidgets().size();
+        auto handWindow = BuildByHand(count);
         hand += Milliseconds(start);
+        byHand = handWindow->GetWidgets().size();
     }
     std::printf("%zu widgets from XML: %.3f ms per window through the factory and layout (+ %.3f ms parsing the "
                 "XML); by hand (%zu widgets): %.3f ms; ratio factory/hand %.2f\n",
