@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow("bench"));
     window->SetSize(1024, 768);
     for (int i = 0; i < count; ++i) {
-        boost::intrusive_ptr<CBenchWidget> w(new CBenchWidget(i % 10 == 0 ? gui::CWidget::BroadcastOnMouseMove : 0));
+        boost::intrusive_ptr<CBenchWidget> w(
+            new CBenchWidget(i % 10 == 0 ? unsigned(gui::CWidget::BroadcastOnMouseMove) : 0u));
         w->SetOffset(float(i * 37 % 1000), float(i * 53 % 740));
         w->SetSize(40, 30);
         for (int k = 0; k < 4; ++k) {

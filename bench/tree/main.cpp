@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         (void)last;
     }
     const double add = Milliseconds(start);
-    PlainTree plain{font};
+    PlainTree plain{font, {}};
     start = std::chrono::steady_clock::now();
     for (int g = 0; g < groups; ++g) {
         // The widget lays out after every add: so does the baseline.

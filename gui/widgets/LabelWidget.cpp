@@ -137,11 +137,11 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     m_justification += has("left")     ? Text::FlagLeft
                        : has("right")  ? Text::FlagRight
                        : has("center") ? Text::FlagCenter
-                                       : 0;
+                                       : Text::Flags(0);
     m_justification += has("top")      ? Text::FlagTop
                        : has("bottom") ? Text::FlagBottom
                        : has("center") ? Text::FlagMiddle
-                                       : 0;
+                                       : Text::Flags(0);
 
     CWidget::Load(group, templates);
 

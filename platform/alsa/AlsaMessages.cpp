@@ -28,7 +28,9 @@ void LogAlsaMessage(const char* file, int line, const char* function, int err, c
     char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    text[0] = 0;
+    if (format)
+        std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::string message =
         std::string(file ? file : "?") + ":" + std::to_string(line) + ":(" + (function ? function : "?") + ") " + text;

@@ -192,14 +192,16 @@ TEST_F(ParticleSystemTest, EmitterShapesPlaceParticlesInsideOrOnTheOutline)
             if (c.type == 0) {
                 EXPECT_LE(std::fabs(x), 20.001f) << c.name;
                 EXPECT_LE(std::fabs(y), 10.001f) << c.name;
-                if (outline)
+                if (outline) {
                     EXPECT_TRUE(std::fabs(std::fabs(x) - 20) < 1e-3f || std::fabs(std::fabs(y) - 10) < 1e-3f)
                         << c.name << " " << x << ", " << y;
+                }
             } else {
                 const float r = x * x / 400 + y * y / 100;
                 EXPECT_LE(r, 1.001f) << c.name;
-                if (outline)
+                if (outline) {
                     EXPECT_NEAR(r, 1, 1e-3f) << c.name;
+                }
             }
         }
     }

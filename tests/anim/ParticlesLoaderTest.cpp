@@ -188,8 +188,9 @@ TEST_F(ParticlesLoaderTest, DamagedImageLeavesNoEffectsAndIsLoggedWhileTrailingB
         EXPECT_EQ(store.Find("two") != nullptr, c.accepted) << c.name;
         EXPECT_EQ(log.Contains("'properties/particles.bindump' has wrong format version or is corrupted."), !c.accepted)
             << c.name;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(store.GetCount(), 0u) << c.name;
+        }
     }
 }
 

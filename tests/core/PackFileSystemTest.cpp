@@ -271,8 +271,9 @@ TEST(MappedFiles, CopiedAndMappedDiskFilesShareTheTableAndReadTheSame)
         fs.ReleaseFile(held[i]);
         held[i] = nullptr;
         for (size_t j = 0; j < held.size(); ++j)
-            if (held[j])
+            if (held[j]) {
                 EXPECT_EQ(held[j][cases[j].size - 1], uint8_t(contents[j].back())) << cases[j].name;
+            }
     }
     EXPECT_EQ(kx::core::MappedFileCount(), before);
 

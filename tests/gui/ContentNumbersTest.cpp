@@ -84,8 +84,9 @@ TEST(TimeLineNumbers, FrameCountsAndFramesPerSecondAreCutWithALogLine)
         line->Load(docs.Load(std::string("<time_line_widget ") + c.attributes + "/>"), docs.Load("<GUITemplates/>"));
         EXPECT_EQ(line->GetTotalFrames(), c.frames) << c.attributes;
         EXPECT_EQ(line->GetFramesPerSecond(), c.framesPerSecond) << c.attributes;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.Contains(c.logged)) << c.attributes << "\n" << log.Text();
+        }
     }
 }
 

@@ -197,7 +197,7 @@ TEST_F(ImageLogicTest, CursorKindFollowsMovesAndReachesThePlatform)
 
 constexpr int Size = 128;
 
-class WindowHost : public kx::graphics::IRendererHost {
+class WindowHost final : public kx::graphics::IRendererHost {
 public:
     explicit WindowHost(SDL_Window* window) : m_window(window) {}
     void* GetWindowHandle() override { return m_window; }

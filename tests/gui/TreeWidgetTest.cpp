@@ -233,8 +233,9 @@ TEST_F(TreeFixture, MoveAsksTheHandlerAndFollowsTheParentRules)
         ASSERT_FALSE(events.empty()) << c.what;
         EXPECT_EQ(events.front().substr(0, 2), "3:") << c.what;
         EXPECT_EQ(events.size(), moved ? 2u : 1u) << c.what;
-        if (moved)
+        if (moved) {
             EXPECT_EQ(events.back().substr(0, 2), "1:") << c.what;
+        }
     }
     answers.clear();
 }
@@ -468,8 +469,9 @@ TEST_F(TreeFixture, DropsMoveTheNodeAndRefuseItsOwnSubtree)
         EXPECT_EQ(Release({20, c.dropY}), moved) << c.what;
         EXPECT_EQ(Children(tree->GetRoot()) + "|" + Children(*g), c.order) << c.what;
         EXPECT_EQ(e->ReadFlag(CTreeWidget::FlagExpanded), c.expandedEmpty) << c.what;
-        if (c.expandedEmpty)
+        if (c.expandedEmpty) {
             EXPECT_EQ(Children(*e), "A");
+        }
         EXPECT_FALSE(tree->IsDragging());
         if (moved) {
             EXPECT_EQ(Selected(), "") << c.what;

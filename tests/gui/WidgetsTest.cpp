@@ -163,7 +163,8 @@ TEST(WidgetFactory, EveryStandardTypeNameMakesExactlyItsOwnClass)
     for (const Case& c : cases) {
         const boost::intrusive_ptr<gui::CWidget> widget = factory.Create(c.name);
         ASSERT_TRUE(widget) << c.name;
-        EXPECT_EQ(boost::core::demangle(typeid(*widget).name()), boost::core::demangle(c.type.name())) << c.name;
+        const gui::CWidget& made = *widget;
+        EXPECT_EQ(boost::core::demangle(typeid(made).name()), boost::core::demangle(c.type.name())) << c.name;
     }
 
     // Near misses of real names are unknown too: names compare whole and case-sensitively.

@@ -200,8 +200,9 @@ TEST_F(PoolTest, RandomTrafficKeepsContentsAndInvariants)
                 l = {q, size, l.fill};
             }
         }
-        if (step % 1000 == 0)
+        if (step % 1000 == 0) {
             ASSERT_TRUE(pool.CheckInvariants()) << "step " << step;
+        }
     }
     for (Live& l : live)
         pool.Free(l.p);

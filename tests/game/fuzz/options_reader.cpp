@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static volatile float sink;
     for (const auto& [guid, entry] : options.GetProfileOptions())
         sink = entry.soundVolume + entry.musicVolume + float(entry.dificultyLevel) + float(guid.size());
+    (void)sink;
     return 0;
 }

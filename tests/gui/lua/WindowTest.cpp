@@ -252,7 +252,7 @@ TEST_F(WindowTest, TileStepsRoundTheInnerAreaUp)
     // A step beyond a float's exact integers: the snapped size is set once (it recursed until the stack ran out).
     window->SetTileStep(16777217, 16777217);
     window->SetSize(100, 100);
-    EXPECT_EQ(window->GetSize(), misc::Vector<float>(16777281, 16777281));
+    EXPECT_EQ(window->GetSize(), misc::Vector<float>(16777280.0f, 16777280.0f)); // 16777281 as a float
 }
 
 TEST_F(WindowTest, OpeningPlaysTheSoundEachTimeAndTheShowEffectOnce)
