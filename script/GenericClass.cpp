@@ -116,7 +116,7 @@ void CacheMethod(lua_State* L)
 }
 } // namespace
 
-// Object environments (method cache, owner link) carry a private mark; a fresh userdata's environment
+// Object environments (the owner link) carry a private mark; a fresh userdata's environment
 // is whatever table the creating function had, which must never be written to.
 bool IsObjectEnvironment(lua_State* L, int index)
 {
@@ -129,11 +129,15 @@ bool IsObjectEnvironment(lua_State* L, int index)
     return marked;
 }
 
-void MarkObjectEnvironment(lua_State* L)
+void AnchorTopToOwner(lua_State* L, int ownerIndex)
 {
+    lua_createtable(L, 1, 0);
     lua_pushlightuserdata(L, &g_environmentMark);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
+    lua_pushvalue(L, ownerIndex);
+    lua_rawseti(L, -2, 1);
+    lua_setfenv(L, -2);
 }
 
 const char* OperatorName(int number) { return number >= 0 && number < OpCount ? kOperatorNames[number] : ""; }
@@ -549,11 +553,7 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
         if (lua_gettop(L) == top + 1)
             if (ObjectHeader* member = ToObjectHeader(L, -1); member && !member->owned) {
                 h->cls->InheritOwner(*member, *h);
-                lua_createtable(L, 1, 0);
-                MarkObjectEnvironment(L);
-                lua_pushvalue(L, 1);
-                lua_rawseti(L, -2, 1);
-                lua_setfenv(L, -2);
+                AnchorTopToOwner(L, 1);
             }
         return lua_gettop(L) - top;
     }

@@ -29,8 +29,10 @@ struct ObjectHeader {
 ObjectHeader* ToObjectHeader(lua_State* L, int index);
 // Marks the table on top of the stack as an object metatable.
 void MarkObjectMetatable(lua_State* L);
-// The private environment table of an object userdata (its method cache and owner link).
+// The private environment table of an object userdata (its owner link).
 bool IsObjectEnvironment(lua_State* L, int index);
-void MarkObjectEnvironment(lua_State* L);
+// Gives the object on top of the stack a private environment that holds the value at ownerIndex (an absolute or
+// pseudo index), so that the owner lives at least as long as the object that refers into it.
+void AnchorTopToOwner(lua_State* L, int ownerIndex);
 
 } // namespace kxbind::i

@@ -337,11 +337,7 @@ int LuaMethodCallProxieFunction(lua_State* L)
     if (results == 1 && real->owned && AnyReturnsReference(binding->run, binding->count) &&
         lua_touserdata(L, -1) != real)
         if (ObjectHeader* result = ToObjectHeader(L, -1); result && !result->owned) {
-            lua_createtable(L, 1, 0);
-            MarkObjectEnvironment(L);
-            lua_pushvalue(L, lua_upvalueindex(1));
-            lua_rawseti(L, -2, 1);
-            lua_setfenv(L, -2);
+            AnchorTopToOwner(L, lua_upvalueindex(1));
         }
     return results;
 }

@@ -22,15 +22,6 @@ size_t MovedPosition(size_t pos, long long delta, size_t size)
     return static_cast<size_t>(moved);
 }
 
-void AnchorTop(lua_State* L, int ownerIndex)
-{
-    lua_createtable(L, 1, 0);
-    MarkObjectEnvironment(L);
-    lua_pushvalue(L, ownerIndex);
-    lua_rawseti(L, -2, 1);
-    lua_setfenv(L, -2);
-}
-
 void AnchorToReceiver(lua_State* L, const ObjectHeader* h, int results)
 {
     if (results != 1 || !ToObjectHeader(L, -1))
@@ -38,7 +29,7 @@ void AnchorToReceiver(lua_State* L, const ObjectHeader* h, int results)
     // Inside a method call the running closure's first upvalue is the object it was read from.
     const ObjectHeader* receiver = ToObjectHeader(L, lua_upvalueindex(1));
     if (receiver && receiver->object == h->object)
-        AnchorTop(L, lua_upvalueindex(1));
+        AnchorTopToOwner(L, lua_upvalueindex(1));
 }
 
 void ShareAnchor(lua_State* L, int from, int results)
@@ -53,7 +44,7 @@ void ShareAnchor(lua_State* L, int from, int results)
         if (!lua_isnil(L, -1)) {
             const int owner = lua_gettop(L);
             lua_pushvalue(L, result);
-            AnchorTop(L, owner);
+            AnchorTopToOwner(L, owner);
         }
     }
     lua_settop(L, result);

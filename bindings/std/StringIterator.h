@@ -30,8 +30,6 @@ void CheckSameString(const IteratorCore& a, const IteratorCore& b);
 // pos moved by delta, failing outside 0..size.
 size_t MovedPosition(size_t pos, long long delta, size_t size);
 
-// Makes the object on top of the stack keep the value at ownerIndex alive.
-void AnchorTop(lua_State* L, int ownerIndex);
 // The result of a method call keeps the method's object alive (the closure's first upvalue).
 void AnchorToReceiver(lua_State* L, const ObjectHeader* h, int results);
 // The result of an operator keeps alive what the object at stack index from keeps alive.
