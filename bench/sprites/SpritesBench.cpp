@@ -63,9 +63,14 @@ std::vector<uint32_t> SpritePixels()
     std::vector<uint32_t> pixels(64 * 64);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
+            // Outside the disc: transparent, as the other engine's side has it.
             const float d = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
-            const uint32_t a = d >= 1 ? 0 : uint32_t((1 - d) * 255);
-            pixels[y * 64 + x] = a << 24 | uint32_t(255 * d) << 16 | 0x80 << 8 | uint32_t(255 * (1 - d));
+            if (d >= 1) {
+                pixels[y * 64 + x] = 0x00FF8000;
+                continue;
+            }
+            const uint32_t rest = uint32_t((1 - d) * 255);
+            pixels[y * 64 + x] = rest << 24 | uint32_t(255 * d) << 16 | 0x80 << 8 | rest;
         }
     }
     return pixels;

@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "platform/FramePipeline.h"
 #include "platform/gl/GLTexture.h"
+#include "platform/gl/TargetClip.h"
 
 #include <SDL.h>
 
@@ -128,6 +129,23 @@ GLenum PrimitiveMode(uint32_t type, uint32_t count, uint32_t* vertices)
         *vertices = 0;
         return GL_NONE;
     }
+}
+
+// Whether the draw's vertices share one diffuse colour, and whether that is opaque white (as it is without one).
+VertexColour ColourOf(const void* vertices, uint32_t count, uint32_t stride, uint32_t fvf)
+{
+    if (!(fvf & VertexFormat::Diffuse))
+        return VertexColour::White;
+    const auto* at = static_cast<const uint8_t*>(vertices) + 16;
+    uint32_t first = 0;
+    std::memcpy(&first, at, 4);
+    for (uint32_t i = 1; i < count; ++i) {
+        uint32_t colour = 0;
+        std::memcpy(&colour, at + size_t(i) * stride, 4);
+        if (colour != first)
+            return VertexColour::Varying;
+    }
+    return first == 0xFFFFFFFFu ? VertexColour::White : VertexColour::Uniform;
 }
 
 } // namespace
@@ -460,7 +478,7 @@ HResult CGLDevice::Clear(uint32_t rectCount, const DeviceRect* rects, uint32_t f
     return result::Ok;
 }
 
-const GLProgram* CGLDevice::CombinerProgram()
+const GLProgram* CGLDevice::CombinerProgram(VertexColour colour)
 {
     CombinerStage stages[Stages];
     uint64_t key = 0;
@@ -479,9 +497,10 @@ const GLProgram* CGLDevice::CombinerProgram()
             key = key << 4 | (v & 0xF);
         key = key << 1 | (stages[i].hasTexture ? 1 : 0);
     }
+    key = key << 2 | uint64_t(colour);
     auto found = m_combiners.find(key);
     if (found == m_combiners.end())
-        found = m_combiners.emplace(key, BuildCombinerProgram(stages)).first;
+        found = m_combiners.emplace(key, BuildCombinerProgram(stages, colour)).first;
     return found->second.program ? &found->second : nullptr;
 }
 
@@ -495,20 +514,34 @@ HResult CGLDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCou
     if (count == 0)
         return result::Ok;
 
+    uint32_t w = 0, h = 0;
+    TargetSize(&w, &h);
+    const ClipLayout layout{
+        stride, uint32_t(m_fvf & VertexFormat::Diffuse ? 1 : 0) + uint32_t(m_fvf & VertexFormat::Specular ? 1 : 0),
+        m_fvf & VertexFormat::Tex1 ? 2u : 0u};
+    if (m_clipToTarget && mode == GL_TRIANGLES && 16 + 4 * layout.colours + 4 * layout.texFloats <= stride) {
+        // Vertex coordinates address pixel centres half a pixel up-left of GL's (see the vertex stage).
+        const ClipBounds target{-0.5f, -0.5f, float(w) - 0.5f, float(h) - 0.5f};
+        if (ClipTrianglesToBounds(static_cast<const uint8_t*>(vertices), count, layout, target, m_clipped)) {
+            vertices = m_clipped.data();
+            count = uint32_t(m_clipped.size() / stride);
+            if (count == 0)
+                return result::Ok;
+        }
+    }
+
     const GLProgram* program = nullptr;
     uint32_t blockSize = 0;
     if (auto* shader = static_cast<CGLPixelShader*>(m_pixelShader.Get())) {
         program = &shader->program;
         blockSize = program->constantBlock != GL_INVALID_INDEX ? shader->blockSize : 0;
     } else {
-        program = CombinerProgram();
+        program = CombinerProgram(ColourOf(vertices, count, stride, m_fvf));
     }
     if (!program)
         return result::Fail;
 
     glUseProgram(program->program);
-    uint32_t w = 0, h = 0;
-    TargetSize(&w, &h);
     glUniform2f(program->viewport, float(std::max(1u, w)), float(std::max(1u, h)));
     glUniform1f(program->flip, static_cast<CGLSurface*>(m_renderTarget.Get())->IsBackBuffer() ? -1.0f : 1.0f);
     if (blockSize) {

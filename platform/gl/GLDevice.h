@@ -54,6 +54,10 @@ public:
                             uint32_t stride) override;
     HResult Present() override;
 
+    // Whether triangles reaching past the target are cut to it here (the default) or left to the GL's own clipping,
+    // which tests compare against.
+    void ClipToTarget(bool on) { m_clipToTarget = on; }
+
     // The vertex stream of the immediate draws; null when the context could not be made.
     const CGLVertexStream* Stream() const { return m_stream.get(); }
 
@@ -64,7 +68,7 @@ private:
     void MakeCurrent();
     void BindTarget();
     void ApplyBlend();
-    const GLProgram* CombinerProgram();
+    const GLProgram* CombinerProgram(VertexColour colour);
     void TargetSize(uint32_t* width, uint32_t* height);
 
     SDL_Window* m_window = nullptr;
@@ -88,6 +92,8 @@ private:
     std::array<GLuint, Stages> m_samplers{};
     std::array<std::array<uint32_t, 8>, Stages> m_samplerStates{};
     std::unordered_map<uint64_t, GLProgram> m_combiners;
+    bool m_clipToTarget = true;
+    std::vector<uint8_t> m_clipped; // the vertices of the last draw that reached past the target, cut to it
 };
 
 } // namespace kx::platform::gl

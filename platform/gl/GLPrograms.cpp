@@ -79,17 +79,19 @@ GLProgram Link(const std::string& vertex, const std::string& fragment, std::stri
     return result;
 }
 
-std::string Argument(uint32_t arg, int stage)
+constexpr const char* kWhite = "vec4(1.0)";
+
+std::string Argument(uint32_t arg, int stage, VertexColour colour)
 {
     switch (arg) {
     case TextureArg::Diffuse:
-        return "kx_Color";
+        return colour == VertexColour::White ? kWhite : "kx_Color";
     case TextureArg::Current:
         return "current";
     case TextureArg::Texture:
         return "t" + std::to_string(stage);
     default:
-        return "vec4(1.0)"; // the texture factor is never set: white
+        return kWhite; // the texture factor is never set: white
     }
 }
 
@@ -101,7 +103,9 @@ std::string Operation(uint32_t op, const std::string& a1, const std::string& a2)
     case TextureOp::SelectArg2:
         return a2;
     default:
-        return a1 + " * " + a2;
+        if (a2 == kWhite)
+            return a1;
+        return a1 == kWhite ? a2 : a1 + " * " + a2;
     }
 }
 
@@ -123,16 +127,20 @@ std::string TypeOf(uint32_t components) { return components == 1 ? "float" : "ve
 
 } // namespace
 
-GLProgram BuildCombinerProgram(const CombinerStage stages[2])
+GLProgram BuildCombinerProgram(const CombinerStage stages[2], VertexColour colour)
 {
     // Vertices come pre-transformed with w = 1, where interpolation with and without perspective gives the same
-    // values: without it a software rasteriser has no division per pixel to make.
-    std::string vertex = std::string(kVertexHeader) +
-                         "noperspective out vec4 kx_Color;\nnoperspective out vec2 kx_Uv;\nvoid main() {" +
-                         kVertexPlacement + "    kx_Color = kx_Diffuse;\n    kx_Uv = kx_TexCoord;\n}\n";
-    std::string fragment = "#version 330 core\nnoperspective in vec4 kx_Color;\nnoperspective in vec2 kx_Uv;\n"
+    // values: without it a software rasteriser has no division per pixel to make. A colour shared by all vertices
+    // is the same value flat.
+    const std::string colourInput = colour == VertexColour::Uniform ? "flat" : "noperspective";
+    std::string vertex = std::string(kVertexHeader) + colourInput +
+                         " out vec4 kx_Color;\nnoperspective out vec2 kx_Uv;\nvoid main() {" + kVertexPlacement +
+                         "    kx_Color = kx_Diffuse;\n    kx_Uv = kx_TexCoord;\n}\n";
+    std::string fragment = "#version 330 core\n" + colourInput +
+                           " in vec4 kx_Color;\nnoperspective in vec2 kx_Uv;\n"
                            "uniform sampler2D kx_Texture0;\nuniform sampler2D kx_Texture1;\n"
-                           "layout(location = 0) out vec4 kx_Out;\nvoid main() {\n    vec4 current = kx_Color;\n";
+                           "layout(location = 0) out vec4 kx_Out;\nvoid main() {\n    vec4 current = " +
+                           Argument(TextureArg::Diffuse, 0, colour) + ";\n";
     for (int i = 0; i < 2; ++i) {
         const CombinerStage& s = stages[i];
         if (s.colorOp == TextureOp::Disable)
@@ -142,10 +150,12 @@ GLProgram BuildCombinerProgram(const CombinerStage stages[2])
         fragment += "    vec4 " + t + " = " +
                     (s.hasTexture ? "texture(kx_Texture" + std::to_string(i) + ", kx_Uv)" : std::string("vec4(1.0)")) +
                     ";\n";
-        const std::string rgb = Operation(s.colorOp, Argument(s.colorArg1, i), Argument(s.colorArg2, i));
-        const std::string alpha = s.alphaOp == TextureOp::Disable
-                                      ? std::string("current")
-                                      : Operation(s.alphaOp, Argument(s.alphaArg1, i), Argument(s.alphaArg2, i));
+        const std::string rgb =
+            Operation(s.colorOp, Argument(s.colorArg1, i, colour), Argument(s.colorArg2, i, colour));
+        const std::string alpha =
+            s.alphaOp == TextureOp::Disable
+                ? std::string("current")
+                : Operation(s.alphaOp, Argument(s.alphaArg1, i, colour), Argument(s.alphaArg2, i, colour));
         // The common stage (texture times colour for both) is one product of the whole vector.
         if (rgb == alpha)
             fragment += "    current = " + rgb + ";\n";

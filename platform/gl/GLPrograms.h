@@ -26,8 +26,13 @@ struct GLProgram {
     GLuint constantBlock = GL_INVALID_INDEX;
 };
 
+// How the diffuse colour varies over one draw. A software rasteriser pays per pixel for every interpolated input
+// and every product: a draw whose vertices share one colour needs no interpolation, and one whose vertices are all
+// opaque white needs no colour at all.
+enum class VertexColour : uint8_t { Varying, Uniform, White };
+
 // A program for the stage states of stages 0 and 1; program 0 when it does not link.
-GLProgram BuildCombinerProgram(const CombinerStage stages[2]);
+GLProgram BuildCombinerProgram(const CombinerStage stages[2], VertexColour colour);
 // A program for a compiled pixel shader; program 0 and the GL's log in error when it fails.
 GLProgram BuildShaderProgram(const ShaderCode& code, std::string* error);
 

@@ -218,8 +218,9 @@ TEST_F(GLDevicePixelTest, EveryTextureFormatUploadsAndDraws)
 }
 
 // The generated stage program is specialised (one product for texture times colour, interpolation without
-// perspective); every pixel must come out as the general form draws it: perspective interpolation and the colour
-// and alpha of the stage taken apart, here as a pixel shader of the same inputs.
+// perspective, a colour shared by a whole draw taken flat, no colour for opaque white); every pixel must come out
+// as the general form draws it: perspective interpolation and the colour and alpha of the stage taken apart, here as
+// a pixel shader of the same inputs.
 TEST_F(GLDevicePixelTest, TheSpecialisedStageProgramDrawsWhatTheGeneralFormDraws)
 {
     std::vector<uint32_t> texels(16 * 16);
@@ -238,8 +239,17 @@ TEST_F(GLDevicePixelTest, TheSpecialisedStageProgramDrawsWhatTheGeneralFormDraws
     IDevicePixelShader* shader = nullptr;
     ASSERT_FALSE(Failed(window->Device()->CreatePixelShader(general, &shader)));
 
-    // Turned triangles with a colour and alpha gradient, over a background, blended, filtered and stretched.
-    auto scene = [&](IDevicePixelShader* program) {
+    struct Case {
+        const char* name;
+        uint32_t colours[6];
+    };
+    const Case cases[] = {
+        {"a colour and alpha gradient", {0xFFFF8040, 0x8040C0FF, 0xC0FFFFFF, 0x60FF00FF, 0xFF00FF80, 0xF0F0F0F0}},
+        {"one colour", {0xC0FF8040, 0xC0FF8040, 0xC0FF8040, 0xC0FF8040, 0xC0FF8040, 0xC0FF8040}},
+        {"opaque white", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+    };
+    // Turned triangles over a background, blended, filtered and stretched.
+    auto scene = [&](const Case& c, IDevicePixelShader* program) {
         batcher->SetPixelShader(nullptr);
         batcher->SetBlendMode(BlendNone);
         batcher->SetStageTexture(0, nullptr);
@@ -248,9 +258,9 @@ TEST_F(GLDevicePixelTest, TheSpecialisedStageProgramDrawsWhatTheGeneralFormDraws
         batcher->SetStageTexture(0, texture);
         batcher->SetPixelShader(program);
         const ScreenVertex v[6] = {
-            {3.2f, 5.7f, 0, 1, 0xFFFF8040, 0, -0.1f, 0.05f},    {60.4f, 12.1f, 0, 1, 0x8040C0FF, 0, 1.2f, 0.0f},
-            {20.9f, 61.3f, 0, 1, 0xC0FFFFFF, 0, 0.3f, 1.1f},    {40.5f, 2.25f, 0, 1, 0x60FF00FF, 0, 0.9f, 0.1f},
-            {62.75f, 40.5f, 0, 1, 0xFF00FF80, 0, 0.75f, 0.95f}, {10.1f, 33.3f, 0, 1, 0xF0F0F0F0, 0, 0.0f, 0.5f}};
+            {3.2f, 5.7f, 0, 1, c.colours[0], 0, -0.1f, 0.05f},    {60.4f, 12.1f, 0, 1, c.colours[1], 0, 1.2f, 0.0f},
+            {20.9f, 61.3f, 0, 1, c.colours[2], 0, 0.3f, 1.1f},    {40.5f, 2.25f, 0, 1, c.colours[3], 0, 0.9f, 0.1f},
+            {62.75f, 40.5f, 0, 1, c.colours[4], 0, 0.75f, 0.95f}, {10.1f, 33.3f, 0, 1, c.colours[5], 0, 0.0f, 0.5f}};
         batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 6);
         batcher->Flush();
         batcher->SetPixelShader(nullptr);
@@ -260,18 +270,79 @@ TEST_F(GLDevicePixelTest, TheSpecialisedStageProgramDrawsWhatTheGeneralFormDraws
                 pixels.push_back(window->BackBufferPixel(x, y) & 0xFFFFFF);
         return pixels;
     };
-    const std::vector<uint32_t> specialised = scene(nullptr);
-    const std::vector<uint32_t> reference = scene(shader);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> specialised = scene(c, nullptr);
+        const std::vector<uint32_t> reference = scene(c, shader);
+        size_t differing = 0, first = specialised.size();
+        for (size_t i = 0; i < specialised.size(); ++i)
+            if (specialised[i] != reference[i]) {
+                first = std::min(first, i);
+                ++differing;
+            }
+        EXPECT_EQ(differing, 0u) << "first at (" << first % kSize << ", " << first / kSize << ")";
+        EXPECT_NE(specialised[size_t(20 * kSize + 30)], 0x204060u) << "the triangles were drawn";
+    }
     shader->Release();
+}
 
-    size_t differing = 0, first = specialised.size();
-    for (size_t i = 0; i < specialised.size(); ++i)
-        if (specialised[i] != reference[i]) {
+// Triangles reaching past the window are cut to it before the GL sees them; every pixel must come out as the GL's
+// own clipping draws it, up to a step of rounding in the colours and texture coordinates of the cut corners.
+TEST_F(GLDevicePixelTest, TrianglesReachingPastTheWindowDrawAsTheGLClipsThem)
+{
+    std::vector<uint32_t> texels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[size_t(y * 16 + x)] = uint32_t(128 + x * 8) << 24 | uint32_t(x * 16) << 16 |
+                                         uint32_t(255 - y * 16) << 8 | uint32_t((x + y) * 8);
+    IDeviceTexture* texture = Texture(16, 16, texels.data());
+    auto* device = static_cast<gl::CGLDevice*>(window->Device());
+
+    // Over each edge and corner, one triangle far past all four, and one wholly outside.
+    const ScreenVertex v[] = {
+        {-20.3f, 10.2f, 0, 1, 0xFFFF0000, 0, 0.0f, 0.0f},
+        {30.1f, -15.7f, 0, 1, 0x8000FF00, 0, 1.0f, 0.1f},
+        {25.6f, 40.4f, 0, 1, 0xFF0000FF, 0, 0.4f, 1.0f},
+        {50.2f, 30.3f, 0, 1, 0xFFFFFFFF, 0, 0.0f, 0.2f},
+        {90.7f, 45.1f, 0, 1, 0x40FFFF00, 0, 1.0f, 0.6f},
+        {40.9f, 80.6f, 0, 1, 0xFF00FFFF, 0, 0.3f, 1.0f},
+        {-200, -150, 0, 1, 0x60808080, 0, 0.5f, 0.5f},
+        {300, -100, 0, 1, 0x60808080, 0, 0.5f, 0.5f},
+        {10, 400, 0, 1, 0x60808080, 0, 0.5f, 0.5f},
+        {-30, -40, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+        {-10, -40, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+        {-20, -5, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+    };
+    auto scene = [&](bool clip) {
+        device->ClipToTarget(clip);
+        batcher->SetBlendMode(BlendNone);
+        batcher->SetStageTexture(0, nullptr);
+        Quad(0, 0, kSize, kSize, 0xFF204060);
+        batcher->SetBlendMode(BlendNormal);
+        batcher->SetStageTexture(0, texture);
+        batcher->PushScreenVertices(PrimitiveType::TriangleList, v, std::size(v));
+        batcher->Flush();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(window->BackBufferPixel(x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    const std::vector<uint32_t> cut = scene(true);
+    const std::vector<uint32_t> reference = scene(false);
+    device->ClipToTarget(true);
+
+    size_t differing = 0, first = cut.size();
+    for (size_t i = 0; i < cut.size(); ++i) {
+        const Rgb want = Channels(reference[i]);
+        if (!Near(cut[i], want, 1)) {
             first = std::min(first, i);
             ++differing;
         }
+    }
     EXPECT_EQ(differing, 0u) << "first at (" << first % kSize << ", " << first / kSize << ")";
-    EXPECT_NE(specialised[size_t(20 * kSize + 30)], 0x204060u) << "the triangles were drawn";
+    EXPECT_NE(cut[0], 0x204060u) << "the triangle over the corner was drawn";
+    EXPECT_NE(cut[size_t(40 * kSize + 60)], 0x204060u) << "the triangle over the right edge was drawn";
 }
 
 // Sets KX_GL_LEGACY_STREAM for the life of the object, as it was before afterwards.
