@@ -14,8 +14,6 @@
 #include "gui/layout/LayoutBox.h"
 #include "platform/SystemIntegration.h"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -274,7 +272,7 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
         m_color = ParseColorText(group.GetValue(keys::Color));
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
     CLayoutBox::Release(m_layoutBox);
-    m_layoutBox = boost::make_shared<CLayoutBox>(this);
+    m_layoutBox = CLayoutBox::Make(this);
     m_layoutBox->Parse(group, templates, this);
     const std::string& toolTip = group.GetValue(keys::ToolTipText);
     if (!toolTip.empty())

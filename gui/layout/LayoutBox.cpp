@@ -8,9 +8,12 @@
 
 #include <boost/container/small_vector.hpp>
 #include <boost/make_shared.hpp>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +37,79 @@ bool IsWidgetLikeName(std::string_view name)
     return std::equal(tail.begin(), tail.end(), suffix.begin(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
+
+// Blocks of one size (a box with its shared count) kept for the next box: a screen makes one box per widget and
+// drops them all together, and the heap is slow to hand out thousands of small blocks just after taking them back.
+// Widgets and their boxes live on the main thread; the list is the thread's all the same. Kept blocks stay
+// poisoned for the address sanitizer, which still sees a box used after it was freed.
+class CFreeBlocks {
+public:
+    void* Pop(std::size_t size)
+    {
+        if (!m_head)
+            return nullptr;
+        Node* node = m_head;
+        m_head = node->next;
+        --m_count;
+        ASAN_UNPOISON_MEMORY_REGION(node, size);
+        return node;
+    }
+    bool Push(void* block, std::size_t size)
+    {
+        if (m_count >= MaxKept)
+            return false;
+        m_head = new (block) Node{m_head};
+        ++m_count;
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(Node), size - sizeof(Node));
+        return true;
+    }
+
+private:
+    // About a megabyte of boxes, what the largest screens hold.
+    static constexpr int MaxKept = 8192;
+    struct Node {
+        Node* next;
+    };
+    Node* m_head = nullptr;
+    int m_count = 0;
+};
+
+template <class T>
+class CBoxAllocator {
+public:
+    using value_type = T;
+    CBoxAllocator() = default;
+    template <class U>
+    CBoxAllocator(const CBoxAllocator<U>&)
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        static_assert(sizeof(T) >= sizeof(void*));
+        if (n == 1)
+            if (void* block = s_free.Pop(sizeof(T)))
+                return static_cast<T*>(block);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n)
+    {
+        if (n != 1 || !s_free.Push(block, sizeof(T)))
+            ::operator delete(block);
+    }
+    template <class U>
+    bool operator==(const CBoxAllocator<U>&) const
+    {
+        return true;
+    }
+
+private:
+    // Nothing to run at exit: a box freed late in the exit still finds the list.
+    static thread_local CFreeBlocks s_free;
+};
+
+template <class T>
+thread_local CFreeBlocks CBoxAllocator<T>::s_free;
 
 FloatVector Max(const FloatVector& a, const FloatVector& b) { return {std::max(a.X, b.X), std::max(a.Y, b.Y)}; }
 
@@ -84,6 +160,11 @@ thread_local bool CLoadBudget::s_reported = false;
 } // namespace
 
 CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
+
+CBaseWidget::CLayoutBox::Ptr CBaseWidget::CLayoutBox::Make(CBaseWidget* widget)
+{
+    return boost::allocate_shared<CLayoutBox>(CBoxAllocator<CLayoutBox>(), widget);
+}
 
 // While a pass lives, the box's children stay alive however its callbacks (a widget's resize may reload a widget or
 // clear its children) change the list: what is taken out waits in m_retired. The box itself is held by the pass's
@@ -207,10 +288,11 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
     if (!budget.Allows(0))
         return;
     const CWidgetFactory& factory = CWidgetFactory::Instance();
+    m_boxes.reserve(m_boxes.size() + group.GetChildren().size());
     for (const auto& child : group.GetChildren()) {
         const std::string_view name = child->GetId().view();
         if (name == "vbox" || name == "hbox" || name == "spacer") {
-            auto box = boost::make_shared<CLayoutBox>(nullptr);
+            auto box = Make(nullptr);
             box->m_horizontal = name == "hbox";
             box->Parse(*child, templates, owner);
             m_boxes.push_back(std::move(box));
@@ -234,7 +316,7 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
             owner->AddWidget(widget);
         Ptr box = widget->GetLayoutBox();
         if (!box) // a widget whose Load built no layout still takes its place in ours
-            box = boost::make_shared<CLayoutBox>(widget.get());
+            box = Make(widget.get());
         m_boxes.push_back(std::move(box));
     }
 }

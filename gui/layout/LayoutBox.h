@@ -8,7 +8,6 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include <list>
 #include <vector>
 
 namespace kx::gui {
@@ -21,6 +20,8 @@ public:
 
     // widget: the widget this box sizes and places; null for boxes of their own.
     explicit CLayoutBox(CBaseWidget* widget);
+    // A shared box whose block comes from the boxes' free list (a screen makes and drops one per widget).
+    static Ptr Make(CBaseWidget* widget);
 
     // Reads the layout keys and builds the child boxes; widgets declared inside become children of owner.
     void Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner);
@@ -56,7 +57,7 @@ public:
     int GetPack() const { return m_pack; }
     int GetAlign() const { return m_align; }
     CBaseWidget* GetWidget() const { return m_widget; }
-    const std::list<Ptr>& GetBoxes() const { return m_boxes; }
+    const std::vector<Ptr>& GetBoxes() const { return m_boxes; }
 
 private:
     float Main(const FloatVector& v) const { return m_horizontal ? v.X : v.Y; }
@@ -77,7 +78,7 @@ private:
     void RemoveFromTree(const CLayoutBox* gone);
 
     CBaseWidget* m_widget;
-    std::list<Ptr> m_boxes;
+    std::vector<Ptr> m_boxes;
     FloatVector m_size;
     FloatVector m_minSize;
     bool m_horizontal = true;
