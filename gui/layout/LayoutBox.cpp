@@ -7,13 +7,10 @@
 #include "gui/WidgetFactory.h"
 
 #include <boost/container/small_vector.hpp>
-#include <boost/make_shared.hpp>
-#include <sanitizer/asan_interface.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cstddef>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +18,7 @@ namespace kx::gui {
 
 namespace {
 
-using Box = CBaseWidget::CLayoutBox;
-using FloatVector = CBaseWidget::FloatVector;
-// The children a pass visits; rows of a screen fit without a heap block.
-using Children = boost::container::small_vector<Box*, 16>;
+using FloatVector = CLayoutBox::FloatVector;
 
 // Looks like a widget type, but no creator is registered for it (a type not part of this build, or a typo
 // such as a wrong letter case). Other elements (templates' own sub-groups, notes) pass silently.
@@ -37,79 +31,6 @@ bool IsWidgetLikeName(std::string_view name)
     return std::equal(tail.begin(), tail.end(), suffix.begin(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
-
-// Blocks of one size (a box with its shared count) kept for the next box: a screen makes one box per widget and
-// drops them all together, and the heap is slow to hand out thousands of small blocks just after taking them back.
-// Widgets and their boxes live on the main thread; the list is the thread's all the same. Kept blocks stay
-// poisoned for the address sanitizer, which still sees a box used after it was freed.
-class CFreeBlocks {
-public:
-    void* Pop(std::size_t size)
-    {
-        if (!m_head)
-            return nullptr;
-        Node* node = m_head;
-        m_head = node->next;
-        --m_count;
-        ASAN_UNPOISON_MEMORY_REGION(node, size);
-        return node;
-    }
-    bool Push(void* block, std::size_t size)
-    {
-        if (m_count >= MaxKept)
-            return false;
-        m_head = new (block) Node{m_head};
-        ++m_count;
-        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(Node), size - sizeof(Node));
-        return true;
-    }
-
-private:
-    // About a megabyte of boxes, what the largest screens hold.
-    static constexpr int MaxKept = 8192;
-    struct Node {
-        Node* next;
-    };
-    Node* m_head = nullptr;
-    int m_count = 0;
-};
-
-template <class T>
-class CBoxAllocator {
-public:
-    using value_type = T;
-    CBoxAllocator() = default;
-    template <class U>
-    CBoxAllocator(const CBoxAllocator<U>&)
-    {
-    }
-
-    T* allocate(std::size_t n)
-    {
-        static_assert(sizeof(T) >= sizeof(void*));
-        if (n == 1)
-            if (void* block = s_free.Pop(sizeof(T)))
-                return static_cast<T*>(block);
-        return static_cast<T*>(::operator new(n * sizeof(T)));
-    }
-    void deallocate(T* block, std::size_t n)
-    {
-        if (n != 1 || !s_free.Push(block, sizeof(T)))
-            ::operator delete(block);
-    }
-    template <class U>
-    bool operator==(const CBoxAllocator<U>&) const
-    {
-        return true;
-    }
-
-private:
-    // Nothing to run at exit: a box freed late in the exit still finds the list.
-    static thread_local CFreeBlocks s_free;
-};
-
-template <class T>
-thread_local CFreeBlocks CBoxAllocator<T>::s_free;
 
 FloatVector Max(const FloatVector& a, const FloatVector& b) { return {std::max(a.X, b.X), std::max(a.Y, b.Y)}; }
 
@@ -159,34 +80,43 @@ thread_local bool CLoadBudget::s_reported = false;
 
 } // namespace
 
-CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
+CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
 
-CBaseWidget::CLayoutBox::Ptr CBaseWidget::CLayoutBox::Make(CBaseWidget* widget)
+CLayoutBox::~CLayoutBox()
 {
-    return boost::allocate_shared<CLayoutBox>(CBoxAllocator<CLayoutBox>(), widget);
+    if (m_parent)
+        m_parent->Unlink(this);
+    ClearBoxes();
 }
 
 // While a pass lives, the box's children stay alive however its callbacks (a widget's resize may reload a widget or
-// clear its children) change the list: what is taken out waits in m_retired. The box itself is held by the pass's
-// caller (a widget's SetSize, UpdateLayout) or by the list of a parent that is in a pass too.
-class CBaseWidget::CLayoutBox::CPass {
+// clear its children) change the run: the pass holds the children's widgets, and the boxes of their own taken out
+// wait in m_retired. The box itself is held by the pass's caller (the widget being sized) or by a parent box that
+// is in a pass too.
+class CLayoutBox::CPass {
 public:
+    struct Child {
+        CLayoutBox* box;
+        boost::intrusive_ptr<CBaseWidget> widget; // null for a box of its own
+        CLayoutBox* operator->() const { return box; }
+    };
+    // The children as the pass begins; rows of a screen fit without a heap block.
+    using Children = boost::container::small_vector<Child, 16>;
+
     explicit CPass(CLayoutBox& box) : m_box(box) { ++m_box.m_passes; }
     ~CPass()
     {
-        // The box may be among what waits (its widget let go of it): it goes last, with nothing touched after.
         if (--m_box.m_passes == 0)
-            std::vector<Ptr>().swap(m_box.m_retired);
+            m_box.m_retired.clear();
     }
     CPass(const CPass&) = delete;
     CPass& operator=(const CPass&) = delete;
 
-    // The children as the pass begins.
     Children Snapshot() const
     {
         Children children;
-        for (const Ptr& child : m_box.m_boxes)
-            children.push_back(child.get());
+        for (CLayoutBox* child : m_box.m_boxes)
+            children.push_back({child, child->m_widget});
         return children;
     }
 
@@ -194,44 +124,64 @@ private:
     CLayoutBox& m_box;
 };
 
+void CLayoutBox::Append(CLayoutBox* child)
+{
+    child->m_parent = this;
+    m_boxes.push_back(child);
+}
+
 template <class Which>
-void CBaseWidget::CLayoutBox::DropBoxes(Which which)
+void CLayoutBox::DropBoxes(Which which)
 {
     for (auto it = m_boxes.begin(); it != m_boxes.end();) {
-        if (!which(it->get())) {
+        CLayoutBox* child = *it;
+        if (!which(child)) {
             ++it;
             continue;
         }
-        if (m_passes > 0)
-            m_retired.push_back(std::move(*it));
         it = m_boxes.erase(it);
+        child->m_parent = nullptr;
+        if (child->m_widget)
+            continue; // the widget's own
+        if (m_passes > 0)
+            m_retired.emplace_back(child);
+        else
+            delete child;
     }
 }
 
-void CBaseWidget::CLayoutBox::Release(Ptr& box)
+void CLayoutBox::Unlink(const CLayoutBox* child)
 {
-    if (box && box->m_passes > 0) {
-        CLayoutBox& held = *box;
-        held.m_retired.push_back(std::move(box));
-    }
-    box.reset();
+    DropBoxes([child](const CLayoutBox* b) { return b == child; });
 }
 
-void CBaseWidget::CLayoutBox::ClearBoxes()
+void CLayoutBox::ClearBoxes()
 {
     DropBoxes([](const CLayoutBox*) { return true; });
 }
 
-FloatVector CBaseWidget::CLayoutBox::FromAxes(float main, float cross) const
+void CLayoutBox::Reset()
+{
+    ClearBoxes();
+    m_size = m_minSize = FloatVector();
+    m_horizontal = true;
+    m_absPos = false;
+    m_pack = PackStart;
+    m_align = AlignStretch;
+    m_flex = 0;
+    m_insets = Insets<float>();
+}
+
+FloatVector CLayoutBox::FromAxes(float main, float cross) const
 {
     return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
 }
 
-FloatVector CBaseWidget::CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
+FloatVector CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
 
-Insets<float> CBaseWidget::CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
+Insets<float> CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
 
-void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
+void CLayoutBox::SetInsets(const Insets<float>& insets)
 {
     m_insets = insets;
     if (m_widget)
@@ -240,7 +190,7 @@ void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
 
 // --- parsing ------------------------------------------------------------------------------------------------
 
-void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
+void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
 {
     float width = 0, height = 0;
     ReadGuiLength(group, keys::Width, width);
@@ -279,8 +229,7 @@ void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     }
 }
 
-void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
-                                    CBaseWidget* owner)
+void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner)
 {
     const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
@@ -292,10 +241,10 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
     for (const auto& child : group.GetChildren()) {
         const std::string_view name = child->GetId().view();
         if (name == "vbox" || name == "hbox" || name == "spacer") {
-            auto box = Make(nullptr);
+            auto box = std::make_unique<CLayoutBox>(nullptr);
             box->m_horizontal = name == "hbox";
             box->Parse(*child, templates, owner);
-            m_boxes.push_back(std::move(box));
+            Append(box.release());
             continue;
         }
         const CWidgetFactory::Creator* creator = factory.FindCreator(child->GetId());
@@ -314,16 +263,18 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
         widget->Load(*child, templates);
         if (owner)
             owner->AddWidget(widget);
-        Ptr box = widget->GetLayoutBox();
-        if (!box) // a widget whose Load built no layout still takes its place in ours
-            box = Make(widget.get());
-        m_boxes.push_back(std::move(box));
+        // A widget whose Load built no layout still takes its place in ours; a box already in a run (the widget
+        // was loaded twice) moves to this one.
+        CLayoutBox& box = widget->m_layoutBox;
+        if (box.m_parent)
+            box.m_parent->Unlink(&box);
+        Append(&box);
     }
 }
 
 // --- sizing -------------------------------------------------------------------------------------------------
 
-void CBaseWidget::CLayoutBox::SetMinSize(float width, float height)
+void CLayoutBox::SetMinSize(float width, float height)
 {
     m_minSize = Max(m_minSize, {width, height});
     const FloatVector size = GetSize();
@@ -332,7 +283,7 @@ void CBaseWidget::CLayoutBox::SetMinSize(float width, float height)
         SetBoxSize(target.X, target.Y);
 }
 
-void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
+void CLayoutBox::SetBoxSize(float width, float height)
 {
     m_size = Max({width, height}, m_minSize);
     if (m_widget) {
@@ -343,12 +294,12 @@ void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
     }
 }
 
-void CBaseWidget::CLayoutBox::LayoutChildren()
+void CLayoutBox::LayoutChildren()
 {
     if (m_boxes.empty()) // a leaf: every widget of a screen has a box
         return;
     const CPass pass(*this);
-    const Children children = pass.Snapshot();
+    const CPass::Children children = pass.Snapshot();
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
@@ -384,7 +335,7 @@ void CBaseWidget::CLayoutBox::LayoutChildren()
     }
 }
 
-void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
+void CLayoutBox::PlaceChildren(float x, float y, bool root)
 {
     if (m_widget && !root) {
         m_widget->SetOffset(x, y);
@@ -404,7 +355,7 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
     const CPass pass(*this);
-    const Children children = pass.Snapshot();
+    const CPass::Children children = pass.Snapshot();
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
@@ -416,7 +367,7 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
     }
 }
 
-FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& counted) const
+FloatVector CLayoutBox::ContentSize(const std::vector<Counted>& counted) const
 {
     double flexSum = 0;
     float fixed = 0, crossMax = 0, flexMain = 0;
@@ -436,16 +387,16 @@ FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& cou
             in.Top + in.Bottom + (m_horizontal ? crossMax : main)};
 }
 
-void CBaseWidget::CLayoutBox::FitToContent()
+void CLayoutBox::FitToContent()
 {
     const CPass pass(*this);
-    const Children children = pass.Snapshot();
+    const CPass::Children children = pass.Snapshot();
     for (const auto& child : children)
         child->FitToContent();
     std::vector<Counted> counted;
     for (const auto& child : children)
         if (!child->m_absPos)
-            counted.push_back({child, child->GetSize()});
+            counted.push_back({child.box, child->GetSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
@@ -459,12 +410,12 @@ void CBaseWidget::CLayoutBox::FitToContent()
     }
 }
 
-FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
+FloatVector CLayoutBox::CalcPreferredSize() const
 {
     std::vector<Counted> counted;
     for (const auto& child : m_boxes)
         if (!child->m_absPos)
-            counted.push_back({child.get(), child->CalcPreferredSize()});
+            counted.push_back({child, child->CalcPreferredSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
@@ -476,21 +427,11 @@ FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
     return {0, 0};
 }
 
-void CBaseWidget::CLayoutBox::DetachWidget()
-{
-    if (m_widget)
-        m_size = m_widget->GetSize();
-    m_widget = nullptr;
-    ClearBoxes();
-}
-
-void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box) { RemoveFromTree(box.get()); }
-
-void CBaseWidget::CLayoutBox::RemoveFromTree(const CLayoutBox* gone)
+void CLayoutBox::RemoveBox(const CLayoutBox* gone)
 {
     DropBoxes([gone](const CLayoutBox* b) { return b == gone; });
-    for (const auto& child : m_boxes)
-        child->RemoveFromTree(gone);
+    for (CLayoutBox* child : m_boxes)
+        child->RemoveBox(gone);
 }
 
 } // namespace kx::gui

@@ -240,19 +240,26 @@ TEST(Layout, BoxesOfWidgetsThatAreGoneAreNeverReachedAgain)
     window->UpdateLayout();
     EXPECT_EQ(Bounds(*window, "panel").Width, 120) << "the panel itself is still placed by the window";
 
-    // A box that outlives its widget sizes nothing.
-    auto box = panel->GetLayoutBox();
-    EXPECT_FALSE(box);
-    boost::shared_ptr<Box> kept;
+    EXPECT_FALSE(panel->GetLayoutBox());
+
+    // A box lives in its widget. A child that outlives the widget whose tree ran its box is in no tree after,
+    // and lays out, reloads and goes without reaching the boxes that went.
+    boost::intrusive_ptr<gui::CWidget> survivor;
     {
         boost::intrusive_ptr<gui::CWidget> temporary(new gui::CWidget("t", 0, 0));
-        temporary->Load(docs.Load(R"(<w width="5" height="5"><vbox/></w>)"), core::CSettingsGroup::Empty());
-        kept = temporary->GetLayoutBox();
+        temporary->Load(docs.Load(R"(<w width="5" height="5"><vbox><test_widget id="s" height="2"/></vbox></w>)"),
+                        core::CSettingsGroup::Empty());
+        survivor = temporary->GetWidget("s");
+        ASSERT_TRUE(survivor && survivor->GetLayoutBox());
+        EXPECT_EQ(survivor->GetLayoutBox()->GetParentBox(), temporary->GetLayoutBox()->GetBoxes().front());
     }
-    kept->SetBoxSize(30, 30);
-    kept->PlaceChildren(1, 1, false);
-    EXPECT_EQ(kept->GetWidget(), nullptr);
-    EXPECT_TRUE(kept->GetBoxes().empty());
+    EXPECT_EQ(survivor->GetLayoutBox()->GetParentBox(), nullptr);
+    survivor->SetSize(30, 30);
+    survivor->Load(docs.Load(R"(<w><hbox><test_widget id="inner" width="4"/></hbox></w>)"),
+                   core::CSettingsGroup::Empty());
+    survivor->UpdateLayout();
+    EXPECT_EQ(Bounds(*survivor, "inner").Width, 4);
+    survivor.reset();
 }
 
 namespace {
