@@ -261,8 +261,10 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
 {
     if (const std::string& id = group.GetValue(keys::Id); !id.empty())
         m_id.Assign(id);
-    ReadGuiCoordinate(group, keys::X, m_offset.X);
-    ReadGuiCoordinate(group, keys::Y, m_offset.Y);
+    if (group.IsValue(keys::X)) // most widgets of a screen are placed by their layout
+        ReadGuiCoordinate(group, keys::X, m_offset.X);
+    if (group.IsValue(keys::Y))
+        ReadGuiCoordinate(group, keys::Y, m_offset.Y);
     if (group.IsValue(keys::Color))
         m_color = ParseColorText(group.GetValue(keys::Color));
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.

@@ -192,9 +192,12 @@ void CLayoutBox::SetInsets(const Insets<float>& insets)
 
 void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
 {
+    // Most widgets of a screen set one or two of these keys: the absent ones are told apart inline.
     float width = 0, height = 0;
-    ReadGuiLength(group, keys::Width, width);
-    ReadGuiLength(group, keys::Height, height);
+    if (group.IsValue(keys::Width))
+        ReadGuiLength(group, keys::Width, width);
+    if (group.IsValue(keys::Height))
+        ReadGuiLength(group, keys::Height, height);
     SetMinSize(width, height);
     // A widget given its place ("x" or "y") stays there rather than being laid out in the run, unless "abs_pos"
     // says otherwise.
@@ -202,22 +205,28 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
         m_absPos = group.GetBoolValue(keys::AbsPos);
     else if (group.IsValue(keys::X) || group.IsValue(keys::Y))
         m_absPos = true;
-    const std::string& orient = group.GetValue(keys::Orient);
-    if (orient == "horizontal")
-        m_horizontal = true;
-    else if (orient == "vertical")
-        m_horizontal = false;
+    if (group.IsValue(keys::Orient)) {
+        const std::string& orient = group.GetValue(keys::Orient);
+        if (orient == "horizontal")
+            m_horizontal = true;
+        else if (orient == "vertical")
+            m_horizontal = false;
+    }
     group.ReadValue(keys::Flex, m_flex);
     static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
     static constexpr std::string_view packs[] = {"start", "center", "end"};
-    const std::string& align = group.GetValue(keys::Align);
-    for (int i = 0; i < 4; ++i)
-        if (align == aligns[i])
-            m_align = i;
-    const std::string& pack = group.GetValue(keys::Pack);
-    for (int i = 0; i < 3; ++i)
-        if (pack == packs[i])
-            m_pack = i;
+    if (group.IsValue(keys::Align)) {
+        const std::string& align = group.GetValue(keys::Align);
+        for (int i = 0; i < 4; ++i)
+            if (align == aligns[i])
+                m_align = i;
+    }
+    if (group.IsValue(keys::Pack)) {
+        const std::string& pack = group.GetValue(keys::Pack);
+        for (int i = 0; i < 3; ++i)
+            if (pack == packs[i])
+                m_pack = i;
+    }
     const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
     if (insets) {
         Insets<float> in;
