@@ -192,6 +192,53 @@ TEST(Layout, ADeadChildLeavesTheBoxTreeAtTheNextUpdate)
     window->SetSize(50, 50); // no layout any more, nothing to place
 }
 
+TEST(Layout, AWidgetReloadedInPlaceLaysOutByItsNewKeys)
+{
+    // The window's run keeps the reloaded widget's place: its new flex and size count at the next sizing.
+    const struct {
+        const char* reload;
+        Rect<float> a, b;
+    } cases[] = {
+        {R"(<w flex="1"/>)", {0, 0, 50, 10}, {50, 0, 50, 10}},
+        {R"(<w width="60"/>)", {0, 0, 60, 10}, {60, 0, 40, 10}},
+        {R"(<w flex="3"><vbox><test_widget id="inner" height="4"/></vbox></w>)", {0, 0, 75, 10}, {75, 0, 25, 10}},
+    };
+    for (const auto& c : cases) {
+        CXmlDocs docs;
+        auto window = LoadWindow(docs, R"(
+            <window><hbox flex="1"><test_widget id="a" width="30"/><test_widget id="b" flex="1"/></hbox></window>)");
+        window->SetSize(100, 10);
+        const auto a = window->GetWidget("a");
+        a->Load(docs.Load(c.reload), core::CSettingsGroup::Empty());
+        window->SetSize(100, 10);
+        EXPECT_EQ(Bounds(*a), c.a) << c.reload;
+        EXPECT_EQ(Bounds(*window, "b"), c.b) << c.reload;
+    }
+}
+
+TEST(Layout, AWidgetThatGoesAfterItsChildrenLeavesItsParentsRun)
+{
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(
+        <window><hbox flex="1">
+          <test_widget id="a" width="20"/>
+          <test_widget id="gone" width="30"><vbox><test_widget id="inner" height="5"/></vbox></test_widget>
+          <test_widget id="b" flex="1"/>
+        </hbox></window>)");
+    window->SetSize(100, 10);
+    ASSERT_EQ(Bounds(*window, "b"), Rect<float>(50, 0, 50, 10));
+    {
+        const auto gone = window->GetWidget("gone");
+        gone->RemoveAllWidgets();
+        window->RemoveWidget(gone.get());
+    }
+    window->Update(); // the window held the last reference
+    ASSERT_FALSE(window->GetWidget("gone"));
+    window->SetSize(100, 10);
+    EXPECT_EQ(Bounds(*window, "a"), Rect<float>(0, 0, 20, 10));
+    EXPECT_EQ(Bounds(*window, "b"), Rect<float>(20, 0, 80, 10)) << "the run closes over the widget that went";
+}
+
 TEST(Layout, UnknownElementsAreSkippedAndWidgetLikeOnesLogged)
 {
     CLogCapture log;
