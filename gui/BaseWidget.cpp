@@ -14,8 +14,6 @@
 #include "gui/layout/LayoutBox.h"
 #include "platform/SystemIntegration.h"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -66,8 +64,6 @@ CBaseWidget::~CBaseWidget()
         --child->m_listings;
         child->ResetParentWidget();
     }
-    if (m_layoutBox)
-        m_layoutBox->DetachWidget();
 }
 
 void CBaseWidget::SetOffset(float x, float y) { m_offset = {x, y}; }
@@ -76,10 +72,9 @@ void CBaseWidget::SetSize(float width, float height)
 {
     const FloatVector old = m_size;
     m_size = {width, height};
-    if (m_layoutBox && !m_layoutBox->GetBoxes().empty()) {
-        const boost::shared_ptr<CLayoutBox> box = m_layoutBox; // a child's resize may reload this widget
-        box->LayoutChildren();
-        box->PlaceChildren(0, 0, true);
+    if (!m_layoutBox.GetBoxes().empty()) {
+        m_layoutBox.LayoutChildren();
+        m_layoutBox.PlaceChildren(0, 0, true);
     }
     if (old.X != width || old.Y != height) {
         for (const auto& child : Snapshot(m_widgets))
@@ -169,8 +164,7 @@ void CBaseWidget::PurgeDeadWidgets()
         }
         const WidgetPtr child = *it; // keeps the child alive until it is fully unlinked
         NotifySubtreeRemoved(*child);
-        if (m_layoutBox && child->m_layoutBox)
-            m_layoutBox->RemoveBox(child->m_layoutBox);
+        m_layoutBox.RemoveBox(&child->m_layoutBox);
         child->ResetParentWidget();
         --child->m_listings;
         it = m_widgets.erase(it);
@@ -187,11 +181,10 @@ void CBaseWidget::RemoveAllWidgets()
     for (const auto& child : m_widgets)
         --child->m_listings;
     m_widgets.clear();
-    // A parent's tree may still hold the old root box: it keeps placing this widget, but must not reach the
-    // children that just left.
-    if (m_layoutBox)
-        m_layoutBox->ClearBoxes();
-    CLayoutBox::Release(m_layoutBox);
+    // A parent's tree still holds the box: it keeps placing this widget, but must not reach the children that
+    // just left.
+    m_layoutBox.ClearBoxes();
+    m_hasLayout = false;
 }
 
 void CBaseWidget::NotifySubtreeRemoved(CWidget& child)
@@ -268,14 +261,16 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
 {
     if (const std::string& id = group.GetValue(keys::Id); !id.empty())
         m_id.Assign(id);
-    ReadGuiCoordinate(group, keys::X, m_offset.X);
-    ReadGuiCoordinate(group, keys::Y, m_offset.Y);
+    if (group.IsValue(keys::X)) // most widgets of a screen are placed by their layout
+        ReadGuiCoordinate(group, keys::X, m_offset.X);
+    if (group.IsValue(keys::Y))
+        ReadGuiCoordinate(group, keys::Y, m_offset.Y);
     if (group.IsValue(keys::Color))
         m_color = ParseColorText(group.GetValue(keys::Color));
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
-    CLayoutBox::Release(m_layoutBox);
-    m_layoutBox = boost::make_shared<CLayoutBox>(this);
-    m_layoutBox->Parse(group, templates, this);
+    m_layoutBox.Reset();
+    m_hasLayout = true;
+    m_layoutBox.Parse(group, templates, this);
     const std::string& toolTip = group.GetValue(keys::ToolTipText);
     if (!toolTip.empty())
         AddToolTip(misc::ToWide(toolTip));
@@ -292,16 +287,16 @@ void CBaseWidget::AddToolTip(const std::u16string& text)
 
 void CBaseWidget::UpdateLayout()
 {
-    if (const boost::shared_ptr<CLayoutBox> box = m_layoutBox) {
-        box->FitToContent();
-        box->PlaceChildren(0, 0, true);
-    }
+    if (!m_hasLayout)
+        return;
+    m_layoutBox.FitToContent();
+    m_layoutBox.PlaceChildren(0, 0, true);
 }
 
 void CBaseWidget::UpdateLayoutOffsets()
 {
-    if (const boost::shared_ptr<CLayoutBox> box = m_layoutBox)
-        box->PlaceChildren(0, 0, true);
+    if (m_hasLayout)
+        m_layoutBox.PlaceChildren(0, 0, true);
 }
 
 // --- input --------------------------------------------------------------------------------------------------

@@ -9,9 +9,9 @@
 #include "core/misc/Vector.h"
 #include "core/text/String.h"
 #include "gui/Insets.h"
+#include "gui/layout/LayoutBox.h"
 
 #include <boost/intrusive_ptr.hpp>
-#include <boost/shared_ptr.hpp>
 
 #include <cstdint>
 #include <list>
@@ -32,7 +32,7 @@ class CEffect;
 
 class CBaseWidget : public misc::CRefCountedObj {
 public:
-    class CLayoutBox;
+    using CLayoutBox = gui::CLayoutBox;
 
     enum Flags : uint32_t {
         FlagHidden = 1,
@@ -93,7 +93,9 @@ public:
     WidgetPtr GetWidget(const Id& id, bool recursive = false) const;
     const WidgetList& GetWidgets() const { return m_widgets; }
     const EffectList& GetEffects() const { return m_effects; }
-    boost::shared_ptr<CLayoutBox> GetLayoutBox() const { return m_layoutBox; }
+    // The widget's own layout; null before a load, and once its children were all removed.
+    CLayoutBox* GetLayoutBox() { return m_hasLayout ? &m_layoutBox : nullptr; }
+    const CLayoutBox* GetLayoutBox() const { return m_hasLayout ? &m_layoutBox : nullptr; }
     void LayChildWidgetInFront(CWidget& child, const CWidget& other);
     // With a layout box: fit the boxes to their content and place them; or place them only.
     void UpdateLayout();
@@ -152,12 +154,15 @@ protected:
     uint32_t m_flags = 0;
     Insets<float> m_insets;
     WidgetList m_widgets;
-    boost::shared_ptr<CLayoutBox> m_layoutBox;
+    // Placed in a parent's run even while the widget has no layout of its own.
+    CLayoutBox m_layoutBox{this};
+    bool m_hasLayout = false;
     bool m_needSort = false;
     EffectList m_effects;
 
 private:
     friend class CBaseWindow; // raises a widget and draws it in place of its ancestors
+    friend CLayoutBox;        // runs a widget's box in its own, with or without a layout of the widget's
 
     // The widget's own placement (rotation, whole-pixel offset) and colour, applied to the renderer's state.
     void ApplyPlacement(graphics::CRenderer* renderer) const;

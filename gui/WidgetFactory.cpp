@@ -83,9 +83,14 @@ boost::intrusive_ptr<CWidget> CWidgetFactory::Create(const TypeName& name) const
 
 const CWidgetFactory::Creator* CWidgetFactory::FindCreator(const misc::InternedString& name) const
 {
+    // A screen names the same few types over and over: the last one found is tried first.
+    if (m_lastFound < m_interned.size() && m_interned[m_lastFound] == name)
+        return &m_creators[m_lastFound].second;
     for (size_t i = 0; i < m_interned.size(); ++i)
-        if (m_interned[i] == name)
+        if (m_interned[i] == name) {
+            m_lastFound = i;
             return &m_creators[i].second;
+        }
     return nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "gui/WidgetFactory.h"
 
 #include <boost/container/small_vector.hpp>
-#include <boost/make_shared.hpp>
+#include <boost/intrusive_ptr.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -18,10 +18,7 @@ namespace kx::gui {
 
 namespace {
 
-using Box = CBaseWidget::CLayoutBox;
-using FloatVector = CBaseWidget::FloatVector;
-// The children a pass visits; rows of a screen fit without a heap block.
-using Children = boost::container::small_vector<Box*, 16>;
+using FloatVector = CLayoutBox::FloatVector;
 
 // Looks like a widget type, but no creator is registered for it (a type not part of this build, or a typo
 // such as a wrong letter case). Other elements (templates' own sub-groups, notes) pass silently.
@@ -83,29 +80,43 @@ thread_local bool CLoadBudget::s_reported = false;
 
 } // namespace
 
-CBaseWidget::CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
+CLayoutBox::CLayoutBox(CBaseWidget* widget) : m_widget(widget) {}
+
+CLayoutBox::~CLayoutBox()
+{
+    if (m_parent)
+        m_parent->Unlink(this);
+    ClearBoxes();
+}
 
 // While a pass lives, the box's children stay alive however its callbacks (a widget's resize may reload a widget or
-// clear its children) change the list: what is taken out waits in m_retired. The box itself is held by the pass's
-// caller (a widget's SetSize, UpdateLayout) or by the list of a parent that is in a pass too.
-class CBaseWidget::CLayoutBox::CPass {
+// clear its children) change the run: the pass holds the children's widgets, and the boxes of their own taken out
+// wait in m_retired. The box itself is held by the pass's caller (the widget being sized) or by a parent box that
+// is in a pass too.
+class CLayoutBox::CPass {
 public:
+    struct Child {
+        CLayoutBox* box;
+        boost::intrusive_ptr<CBaseWidget> widget; // null for a box of its own
+        CLayoutBox* operator->() const { return box; }
+    };
+    // The children as the pass begins; rows of a screen fit without a heap block.
+    using Children = boost::container::small_vector<Child, 16>;
+
     explicit CPass(CLayoutBox& box) : m_box(box) { ++m_box.m_passes; }
     ~CPass()
     {
-        // The box may be among what waits (its widget let go of it): it goes last, with nothing touched after.
         if (--m_box.m_passes == 0)
-            std::vector<Ptr>().swap(m_box.m_retired);
+            m_box.m_retired.clear();
     }
     CPass(const CPass&) = delete;
     CPass& operator=(const CPass&) = delete;
 
-    // The children as the pass begins.
     Children Snapshot() const
     {
         Children children;
-        for (const Ptr& child : m_box.m_boxes)
-            children.push_back(child.get());
+        for (CLayoutBox* child : m_box.m_boxes)
+            children.push_back({child, child->m_widget});
         return children;
     }
 
@@ -113,44 +124,64 @@ private:
     CLayoutBox& m_box;
 };
 
+void CLayoutBox::Append(CLayoutBox* child)
+{
+    child->m_parent = this;
+    m_boxes.push_back(child);
+}
+
 template <class Which>
-void CBaseWidget::CLayoutBox::DropBoxes(Which which)
+void CLayoutBox::DropBoxes(Which which)
 {
     for (auto it = m_boxes.begin(); it != m_boxes.end();) {
-        if (!which(it->get())) {
+        CLayoutBox* child = *it;
+        if (!which(child)) {
             ++it;
             continue;
         }
-        if (m_passes > 0)
-            m_retired.push_back(std::move(*it));
         it = m_boxes.erase(it);
+        child->m_parent = nullptr;
+        if (child->m_widget)
+            continue; // the widget's own
+        if (m_passes > 0)
+            m_retired.emplace_back(child);
+        else
+            delete child;
     }
 }
 
-void CBaseWidget::CLayoutBox::Release(Ptr& box)
+void CLayoutBox::Unlink(const CLayoutBox* child)
 {
-    if (box && box->m_passes > 0) {
-        CLayoutBox& held = *box;
-        held.m_retired.push_back(std::move(box));
-    }
-    box.reset();
+    DropBoxes([child](const CLayoutBox* b) { return b == child; });
 }
 
-void CBaseWidget::CLayoutBox::ClearBoxes()
+void CLayoutBox::ClearBoxes()
 {
     DropBoxes([](const CLayoutBox*) { return true; });
 }
 
-FloatVector CBaseWidget::CLayoutBox::FromAxes(float main, float cross) const
+void CLayoutBox::Reset()
+{
+    ClearBoxes();
+    m_size = m_minSize = FloatVector();
+    m_horizontal = true;
+    m_absPos = false;
+    m_pack = PackStart;
+    m_align = AlignStretch;
+    m_flex = 0;
+    m_insets = Insets<float>();
+}
+
+FloatVector CLayoutBox::FromAxes(float main, float cross) const
 {
     return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
 }
 
-FloatVector CBaseWidget::CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
+FloatVector CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
 
-Insets<float> CBaseWidget::CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
+Insets<float> CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
 
-void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
+void CLayoutBox::SetInsets(const Insets<float>& insets)
 {
     m_insets = insets;
     if (m_widget)
@@ -159,11 +190,14 @@ void CBaseWidget::CLayoutBox::SetInsets(const Insets<float>& insets)
 
 // --- parsing ------------------------------------------------------------------------------------------------
 
-void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
+void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
 {
+    // Most widgets of a screen set one or two of these keys: the absent ones are told apart inline.
     float width = 0, height = 0;
-    ReadGuiLength(group, keys::Width, width);
-    ReadGuiLength(group, keys::Height, height);
+    if (group.IsValue(keys::Width))
+        ReadGuiLength(group, keys::Width, width);
+    if (group.IsValue(keys::Height))
+        ReadGuiLength(group, keys::Height, height);
     SetMinSize(width, height);
     // A widget given its place ("x" or "y") stays there rather than being laid out in the run, unless "abs_pos"
     // says otherwise.
@@ -171,22 +205,28 @@ void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
         m_absPos = group.GetBoolValue(keys::AbsPos);
     else if (group.IsValue(keys::X) || group.IsValue(keys::Y))
         m_absPos = true;
-    const std::string& orient = group.GetValue(keys::Orient);
-    if (orient == "horizontal")
-        m_horizontal = true;
-    else if (orient == "vertical")
-        m_horizontal = false;
+    if (group.IsValue(keys::Orient)) {
+        const std::string& orient = group.GetValue(keys::Orient);
+        if (orient == "horizontal")
+            m_horizontal = true;
+        else if (orient == "vertical")
+            m_horizontal = false;
+    }
     group.ReadValue(keys::Flex, m_flex);
     static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
     static constexpr std::string_view packs[] = {"start", "center", "end"};
-    const std::string& align = group.GetValue(keys::Align);
-    for (int i = 0; i < 4; ++i)
-        if (align == aligns[i])
-            m_align = i;
-    const std::string& pack = group.GetValue(keys::Pack);
-    for (int i = 0; i < 3; ++i)
-        if (pack == packs[i])
-            m_pack = i;
+    if (group.IsValue(keys::Align)) {
+        const std::string& align = group.GetValue(keys::Align);
+        for (int i = 0; i < 4; ++i)
+            if (align == aligns[i])
+                m_align = i;
+    }
+    if (group.IsValue(keys::Pack)) {
+        const std::string& pack = group.GetValue(keys::Pack);
+        for (int i = 0; i < 3; ++i)
+            if (pack == packs[i])
+                m_pack = i;
+    }
     const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
     if (insets) {
         Insets<float> in;
@@ -198,8 +238,7 @@ void CBaseWidget::CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     }
 }
 
-void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
-                                    CBaseWidget* owner)
+void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner)
 {
     const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
@@ -207,13 +246,14 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
     if (!budget.Allows(0))
         return;
     const CWidgetFactory& factory = CWidgetFactory::Instance();
+    m_boxes.reserve(m_boxes.size() + group.GetChildren().size());
     for (const auto& child : group.GetChildren()) {
         const std::string_view name = child->GetId().view();
         if (name == "vbox" || name == "hbox" || name == "spacer") {
-            auto box = boost::make_shared<CLayoutBox>(nullptr);
+            auto box = std::make_unique<CLayoutBox>(nullptr);
             box->m_horizontal = name == "hbox";
             box->Parse(*child, templates, owner);
-            m_boxes.push_back(std::move(box));
+            Append(box.release());
             continue;
         }
         const CWidgetFactory::Creator* creator = factory.FindCreator(child->GetId());
@@ -232,16 +272,18 @@ void CBaseWidget::CLayoutBox::Parse(const core::CSettingsGroup& group, const cor
         widget->Load(*child, templates);
         if (owner)
             owner->AddWidget(widget);
-        Ptr box = widget->GetLayoutBox();
-        if (!box) // a widget whose Load built no layout still takes its place in ours
-            box = boost::make_shared<CLayoutBox>(widget.get());
-        m_boxes.push_back(std::move(box));
+        // A widget whose Load built no layout still takes its place in ours; a box already in a run (the widget
+        // was loaded twice) moves to this one.
+        CLayoutBox& box = widget->m_layoutBox;
+        if (box.m_parent)
+            box.m_parent->Unlink(&box);
+        Append(&box);
     }
 }
 
 // --- sizing -------------------------------------------------------------------------------------------------
 
-void CBaseWidget::CLayoutBox::SetMinSize(float width, float height)
+void CLayoutBox::SetMinSize(float width, float height)
 {
     m_minSize = Max(m_minSize, {width, height});
     const FloatVector size = GetSize();
@@ -250,7 +292,7 @@ void CBaseWidget::CLayoutBox::SetMinSize(float width, float height)
         SetBoxSize(target.X, target.Y);
 }
 
-void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
+void CLayoutBox::SetBoxSize(float width, float height)
 {
     m_size = Max({width, height}, m_minSize);
     if (m_widget) {
@@ -261,12 +303,12 @@ void CBaseWidget::CLayoutBox::SetBoxSize(float width, float height)
     }
 }
 
-void CBaseWidget::CLayoutBox::LayoutChildren()
+void CLayoutBox::LayoutChildren()
 {
     if (m_boxes.empty()) // a leaf: every widget of a screen has a box
         return;
     const CPass pass(*this);
-    const Children children = pass.Snapshot();
+    const CPass::Children children = pass.Snapshot();
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
@@ -302,7 +344,7 @@ void CBaseWidget::CLayoutBox::LayoutChildren()
     }
 }
 
-void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
+void CLayoutBox::PlaceChildren(float x, float y, bool root)
 {
     if (m_widget && !root) {
         m_widget->SetOffset(x, y);
@@ -322,7 +364,7 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
     const CPass pass(*this);
-    const Children children = pass.Snapshot();
+    const CPass::Children children = pass.Snapshot();
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
@@ -334,7 +376,7 @@ void CBaseWidget::CLayoutBox::PlaceChildren(float x, float y, bool root)
     }
 }
 
-FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& counted) const
+FloatVector CLayoutBox::ContentSize(const std::vector<Counted>& counted) const
 {
     double flexSum = 0;
     float fixed = 0, crossMax = 0, flexMain = 0;
@@ -354,16 +396,16 @@ FloatVector CBaseWidget::CLayoutBox::ContentSize(const std::vector<Counted>& cou
             in.Top + in.Bottom + (m_horizontal ? crossMax : main)};
 }
 
-void CBaseWidget::CLayoutBox::FitToContent()
+void CLayoutBox::FitToContent()
 {
     const CPass pass(*this);
-    const Children children = pass.Snapshot();
+    const CPass::Children children = pass.Snapshot();
     for (const auto& child : children)
         child->FitToContent();
     std::vector<Counted> counted;
     for (const auto& child : children)
         if (!child->m_absPos)
-            counted.push_back({child, child->GetSize()});
+            counted.push_back({child.box, child->GetSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
@@ -377,12 +419,12 @@ void CBaseWidget::CLayoutBox::FitToContent()
     }
 }
 
-FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
+FloatVector CLayoutBox::CalcPreferredSize() const
 {
     std::vector<Counted> counted;
     for (const auto& child : m_boxes)
         if (!child->m_absPos)
-            counted.push_back({child.get(), child->CalcPreferredSize()});
+            counted.push_back({child, child->CalcPreferredSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
@@ -394,21 +436,11 @@ FloatVector CBaseWidget::CLayoutBox::CalcPreferredSize() const
     return {0, 0};
 }
 
-void CBaseWidget::CLayoutBox::DetachWidget()
-{
-    if (m_widget)
-        m_size = m_widget->GetSize();
-    m_widget = nullptr;
-    ClearBoxes();
-}
-
-void CBaseWidget::CLayoutBox::RemoveBox(const Ptr& box) { RemoveFromTree(box.get()); }
-
-void CBaseWidget::CLayoutBox::RemoveFromTree(const CLayoutBox* gone)
+void CLayoutBox::RemoveBox(const CLayoutBox* gone)
 {
     DropBoxes([gone](const CLayoutBox* b) { return b == gone; });
-    for (const auto& child : m_boxes)
-        child->RemoveFromTree(gone);
+    for (CLayoutBox* child : m_boxes)
+        child->RemoveBox(gone);
 }
 
 } // namespace kx::gui

@@ -4,26 +4,39 @@
 // across it, and place the run of children with packing and insets; a tree spans a widget and the child widgets
 // declared in its settings.
 
-#include "gui/BaseWidget.h"
+#include "core/misc/Vector.h"
+#include "gui/Insets.h"
 
-#include <boost/shared_ptr.hpp>
-
-#include <list>
+#include <memory>
 #include <vector>
+
+namespace kx::core {
+class CSettingsGroup;
+}
 
 namespace kx::gui {
 
-class CBaseWidget::CLayoutBox {
+class CBaseWidget;
+
+// A widget's own box lives inside the widget and goes with it: the tree that holds it (its parent box) forgets it
+// then, and the boxes below forget their parent. A box of its own ("vbox", "hbox", "spacer") belongs to the box
+// whose run holds it.
+class CLayoutBox {
 public:
-    using Ptr = boost::shared_ptr<CLayoutBox>;
+    using FloatVector = misc::Vector<float>;
     enum Pack { PackStart = 0, PackCenter = 1, PackEnd = 2 };
     enum Align { AlignStretch = 0, AlignStart = 1, AlignCenter = 2, AlignEnd = 3 };
 
-    // widget: the widget this box sizes and places; null for boxes of their own.
+    // widget: the widget this box sizes and places, which holds the box; null for boxes of their own.
     explicit CLayoutBox(CBaseWidget* widget);
+    ~CLayoutBox();
+    CLayoutBox(const CLayoutBox&) = delete;
+    CLayoutBox& operator=(const CLayoutBox&) = delete;
 
     // Reads the layout keys and builds the child boxes; widgets declared inside become children of owner.
     void Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner);
+    // Back to the keys of a new box, with no children; it keeps its place in a parent's run.
+    void Reset();
 
     // The minimum only grows; the box grows with it.
     void SetMinSize(float width, float height);
@@ -37,13 +50,9 @@ public:
     // What FitToContent would give, without changing any box.
     FloatVector CalcPreferredSize() const;
     // Takes box out of the whole tree below this box.
-    void RemoveBox(const Ptr& box);
-    // The widget's children left it: the boxes below go. The box itself may still be in a parent's tree.
+    void RemoveBox(const CLayoutBox* box);
+    // The widget's children left it: the boxes below go.
     void ClearBoxes();
-    // The widget is gone: a parent's tree or a script may still hold the box, which then sizes nothing.
-    void DetachWidget();
-    // A widget lets go of its box (box is null after): one in the middle of a pass lives until the pass ends.
-    static void Release(Ptr& box);
 
     FloatVector GetSize() const;
     const FloatVector& GetMinSize() const { return m_minSize; }
@@ -56,7 +65,9 @@ public:
     int GetPack() const { return m_pack; }
     int GetAlign() const { return m_align; }
     CBaseWidget* GetWidget() const { return m_widget; }
-    const std::list<Ptr>& GetBoxes() const { return m_boxes; }
+    // The box whose run holds this one, or null.
+    const CLayoutBox* GetParentBox() const { return m_parent; }
+    const std::vector<CLayoutBox*>& GetBoxes() const { return m_boxes; }
 
 private:
     float Main(const FloatVector& v) const { return m_horizontal ? v.X : v.Y; }
@@ -70,14 +81,17 @@ private:
     // Size of the content of the counted children, insets included.
     FloatVector ContentSize(const std::vector<Counted>& counted) const;
     void ParseKeys(const core::CSettingsGroup& group);
+    void Append(CLayoutBox* child);
     class CPass;
-    // Takes the child boxes out; during a pass they are kept until it ends.
+    // Takes the child boxes out; during a pass the boxes of their own are kept until it ends.
     template <class Which>
     void DropBoxes(Which which);
-    void RemoveFromTree(const CLayoutBox* gone);
+    void Unlink(const CLayoutBox* child);
 
     CBaseWidget* m_widget;
-    std::list<Ptr> m_boxes;
+    CLayoutBox* m_parent = nullptr;
+    // Boxes of widgets (theirs) and boxes of their own (this box's), in document order.
+    std::vector<CLayoutBox*> m_boxes;
     FloatVector m_size;
     FloatVector m_minSize;
     bool m_horizontal = true;
@@ -86,10 +100,10 @@ private:
     int m_align = AlignStretch;
     unsigned m_flex = 0;
     Insets<float> m_insets;
-    // A pass (sizing, placing, fitting) visits the children by plain pointer: what its callbacks take out of the
-    // list waits in m_retired until the last pass over this box ends.
+    // A pass (sizing, placing, fitting) holds the widgets of the children it visits; the boxes of their own its
+    // callbacks take out of the run wait in m_retired until the last pass over this box ends.
     int m_passes = 0;
-    std::vector<Ptr> m_retired;
+    std::vector<std::unique_ptr<CLayoutBox>> m_retired;
 };
 
 } // namespace kx::gui

@@ -192,6 +192,53 @@ TEST(Layout, ADeadChildLeavesTheBoxTreeAtTheNextUpdate)
     window->SetSize(50, 50); // no layout any more, nothing to place
 }
 
+TEST(Layout, AWidgetReloadedInPlaceLaysOutByItsNewKeys)
+{
+    // The window's run keeps the reloaded widget's place: its new flex and size count at the next sizing.
+    const struct {
+        const char* reload;
+        Rect<float> a, b;
+    } cases[] = {
+        {R"(<w flex="1"/>)", {0, 0, 50, 10}, {50, 0, 50, 10}},
+        {R"(<w width="60"/>)", {0, 0, 60, 10}, {60, 0, 40, 10}},
+        {R"(<w flex="3"><vbox><test_widget id="inner" height="4"/></vbox></w>)", {0, 0, 75, 10}, {75, 0, 25, 10}},
+    };
+    for (const auto& c : cases) {
+        CXmlDocs docs;
+        auto window = LoadWindow(docs, R"(
+            <window><hbox flex="1"><test_widget id="a" width="30"/><test_widget id="b" flex="1"/></hbox></window>)");
+        window->SetSize(100, 10);
+        const auto a = window->GetWidget("a");
+        a->Load(docs.Load(c.reload), core::CSettingsGroup::Empty());
+        window->SetSize(100, 10);
+        EXPECT_EQ(Bounds(*a), c.a) << c.reload;
+        EXPECT_EQ(Bounds(*window, "b"), c.b) << c.reload;
+    }
+}
+
+TEST(Layout, AWidgetThatGoesAfterItsChildrenLeavesItsParentsRun)
+{
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(
+        <window><hbox flex="1">
+          <test_widget id="a" width="20"/>
+          <test_widget id="gone" width="30"><vbox><test_widget id="inner" height="5"/></vbox></test_widget>
+          <test_widget id="b" flex="1"/>
+        </hbox></window>)");
+    window->SetSize(100, 10);
+    ASSERT_EQ(Bounds(*window, "b"), Rect<float>(50, 0, 50, 10));
+    {
+        const auto gone = window->GetWidget("gone");
+        gone->RemoveAllWidgets();
+        window->RemoveWidget(gone.get());
+    }
+    window->Update(); // the window held the last reference
+    ASSERT_FALSE(window->GetWidget("gone"));
+    window->SetSize(100, 10);
+    EXPECT_EQ(Bounds(*window, "a"), Rect<float>(0, 0, 20, 10));
+    EXPECT_EQ(Bounds(*window, "b"), Rect<float>(20, 0, 80, 10)) << "the run closes over the widget that went";
+}
+
 TEST(Layout, UnknownElementsAreSkippedAndWidgetLikeOnesLogged)
 {
     CLogCapture log;
@@ -240,19 +287,26 @@ TEST(Layout, BoxesOfWidgetsThatAreGoneAreNeverReachedAgain)
     window->UpdateLayout();
     EXPECT_EQ(Bounds(*window, "panel").Width, 120) << "the panel itself is still placed by the window";
 
-    // A box that outlives its widget sizes nothing.
-    auto box = panel->GetLayoutBox();
-    EXPECT_FALSE(box);
-    boost::shared_ptr<Box> kept;
+    EXPECT_FALSE(panel->GetLayoutBox());
+
+    // A box lives in its widget. A child that outlives the widget whose tree ran its box is in no tree after,
+    // and lays out, reloads and goes without reaching the boxes that went.
+    boost::intrusive_ptr<gui::CWidget> survivor;
     {
         boost::intrusive_ptr<gui::CWidget> temporary(new gui::CWidget("t", 0, 0));
-        temporary->Load(docs.Load(R"(<w width="5" height="5"><vbox/></w>)"), core::CSettingsGroup::Empty());
-        kept = temporary->GetLayoutBox();
+        temporary->Load(docs.Load(R"(<w width="5" height="5"><vbox><test_widget id="s" height="2"/></vbox></w>)"),
+                        core::CSettingsGroup::Empty());
+        survivor = temporary->GetWidget("s");
+        ASSERT_TRUE(survivor && survivor->GetLayoutBox());
+        EXPECT_EQ(survivor->GetLayoutBox()->GetParentBox(), temporary->GetLayoutBox()->GetBoxes().front());
     }
-    kept->SetBoxSize(30, 30);
-    kept->PlaceChildren(1, 1, false);
-    EXPECT_EQ(kept->GetWidget(), nullptr);
-    EXPECT_TRUE(kept->GetBoxes().empty());
+    EXPECT_EQ(survivor->GetLayoutBox()->GetParentBox(), nullptr);
+    survivor->SetSize(30, 30);
+    survivor->Load(docs.Load(R"(<w><hbox><test_widget id="inner" width="4"/></hbox></w>)"),
+                   core::CSettingsGroup::Empty());
+    survivor->UpdateLayout();
+    EXPECT_EQ(Bounds(*survivor, "inner").Width, 4);
+    survivor.reset();
 }
 
 namespace {
