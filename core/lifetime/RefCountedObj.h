@@ -19,15 +19,17 @@ public:
 
     uint32_t GetRefCount() const { return m_refCount; }
 
-    friend void intrusive_ptr_add_ref(CRefCountedObj* obj);
-    friend void intrusive_ptr_release(CRefCountedObj* obj);
+    // Inline: a layout pass or a widget list takes and drops counts per child.
+    friend void intrusive_ptr_add_ref(CRefCountedObj* obj) { ++obj->m_refCount; }
+    friend void intrusive_ptr_release(CRefCountedObj* obj)
+    {
+        if (--obj->m_refCount == 0)
+            delete obj;
+    }
 
 private:
     // 32 bits wide: a narrower count would wrap and free an object that is still held.
     uint32_t m_refCount = 0;
 };
-
-void intrusive_ptr_add_ref(CRefCountedObj* obj);
-void intrusive_ptr_release(CRefCountedObj* obj);
 
 } // namespace kx::misc
