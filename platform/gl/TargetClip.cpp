@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace kx::platform::gl {
@@ -40,8 +39,9 @@ void Pack(const Corner& c, const ClipLayout& layout, uint8_t* vertex)
     uint8_t* at = vertex + sizeof c.position;
     for (uint32_t i = 0; i < layout.colours; ++i, at += 4) {
         uint32_t packed = 0;
+        // Cut corners lie between two corners' colours, so each channel is already within 0 to 255.
         for (int k = 0; k < 4; ++k)
-            packed |= uint32_t(std::clamp(std::lround(c.colours[i][size_t(k)]), 0L, 255L)) << (8 * k);
+            packed |= std::min(uint32_t(c.colours[i][size_t(k)] + 0.5f), 255u) << (8 * k);
         std::memcpy(at, &packed, 4);
     }
     std::memcpy(at, c.tex.data(), layout.texFloats * sizeof(float));
@@ -90,6 +90,18 @@ bool Inside(const uint8_t* vertex, const ClipBounds& b)
     return xy[0] >= b.left && xy[0] <= b.right && xy[1] >= b.top && xy[1] <= b.bottom;
 }
 
+// All three corners beyond one edge: nothing of the triangle shows.
+bool OutsideOneEdge(const uint8_t* tri, size_t stride, const ClipBounds& b)
+{
+    float x[3], y[3];
+    for (size_t i = 0; i < 3; ++i) {
+        std::memcpy(&x[i], tri + i * stride, sizeof(float));
+        std::memcpy(&y[i], tri + i * stride + sizeof(float), sizeof(float));
+    }
+    return (x[0] < b.left && x[1] < b.left && x[2] < b.left) || (x[0] > b.right && x[1] > b.right && x[2] > b.right) ||
+           (y[0] < b.top && y[1] < b.top && y[2] < b.top) || (y[0] > b.bottom && y[1] > b.bottom && y[2] > b.bottom);
+}
+
 } // namespace
 
 bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLayout& layout, const ClipBounds& bounds,
@@ -105,15 +117,18 @@ bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLa
     const ClipLayout use{layout.stride, std::min(layout.colours, kMaxColours),
                          std::min(layout.texFloats, kMaxTexFloats)};
 
-    // Whole triangles before the first vertex outside are copied as they are.
-    const uint32_t kept = first - first % 3;
-    out.assign(vertices, vertices + kept * stride);
-    for (uint32_t t = kept; t < count; t += 3) {
+    // Runs of whole triangles inside are copied as they are, in one piece each.
+    out.clear();
+    out.reserve(size_t(count) * stride + 64 * stride);
+    uint32_t run = 0;
+    for (uint32_t t = first - first % 3; t < count; t += 3) {
         const uint8_t* tri = vertices + size_t(t) * stride;
-        if (Inside(tri, bounds) && Inside(tri + stride, bounds) && Inside(tri + 2 * stride, bounds)) {
-            out.insert(out.end(), tri, tri + 3 * stride);
+        if (Inside(tri, bounds) && Inside(tri + stride, bounds) && Inside(tri + 2 * stride, bounds))
             continue;
-        }
+        out.insert(out.end(), vertices + size_t(run) * stride, tri);
+        run = t + 3;
+        if (OutsideOneEdge(tri, stride, bounds))
+            continue;
         Polygon a, b;
         int n = 3;
         for (int i = 0; i < 3; ++i)
@@ -131,6 +146,7 @@ bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLa
             }
         }
     }
+    out.insert(out.end(), vertices + size_t(run) * stride, vertices + size_t(count) * stride);
     return true;
 }
 
