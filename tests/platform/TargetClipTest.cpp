@@ -22,7 +22,8 @@ const uint8_t* Bytes(const std::vector<ScreenVertex>& v) { return reinterpret_ca
 std::vector<ScreenVertex> Vertices(const std::vector<uint8_t>& bytes)
 {
     std::vector<ScreenVertex> v(bytes.size() / sizeof(ScreenVertex));
-    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(ScreenVertex));
+    if (!v.empty())
+        std::memcpy(v.data(), bytes.data(), v.size() * sizeof(ScreenVertex));
     return v;
 }
 
