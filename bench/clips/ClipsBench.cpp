@@ -1,5 +1,6 @@
 // 500 clips of one image object with 20 key points each, updated and drawn every frame in a 1024 x 768 window, against
-// the same animation worked out by a plain loop (find the two key points, interpolate, draw the quad) in the same run.
+// the same animation worked out by a plain loop (find the two key points, interpolate, draw the quad cut to the clip's
+// rectangle, so both sides draw the same picture) in the same run.
 // Prints microseconds per clip update and frames per second of both, the best of five interleaved turns of each, and
 // their ratios.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/clips/bench_clips [clips] [seconds]
@@ -176,12 +177,14 @@ int main(int argc, char** argv)
                 state.color = graphics::Color(a.color.a, a.color.r + int((b.color.r - a.color.r) * f),
                                               a.color.g + int((b.color.g - a.color.g) * f), a.color.b);
             };
+            // Cut to the clip's own 80 x 80 rectangle, as the clip is: the same picture.
             const auto plainDraw = [&](int i) {
                 const misc::Vector<float> p = Place(i);
-                renderer.PushMatrix();
+                renderer.PushState();
                 renderer.ApplyMatrix(misc::MatrixTranslation(p.X - 40, p.Y - 40));
+                renderer.SetClipPoly(misc::Poly4FromRect({0, 0, 80, 80}));
                 renderer.RenderTexture(texture, states[size_t(i)].poly, 0u, states[size_t(i)].color);
-                renderer.PopMatrix();
+                renderer.PopState();
             };
 
             // Five interleaved turns of each, the best of each side kept, so a busy machine disturbs the ratio less.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kx::graphics {
 namespace {
@@ -166,6 +167,26 @@ void CRenderStateStack::TransformAndClip(Vertex* vertices, int& count, bool skip
     }
 }
 
+void CRenderStateStack::ClipToRect(Vertex* v, int& n, const platform::ClipBounds& rect) const
+{
+    n -= n % 3;
+    static constexpr platform::ClipLayout layout{sizeof(Vertex), 2, 2};
+    if (!platform::ClipTrianglesToBounds(reinterpret_cast<const uint8_t*>(v), uint32_t(n), layout, rect, m_cut))
+        return;
+    const int cut = int(m_cut.size() / sizeof(Vertex));
+    if (cut > kMaxVertices) {
+        KX_LOG("renderer", diag::LogWarning, "clipped primitive exceeds %d vertices; the rest was dropped",
+               kMaxVertices);
+    }
+    n = std::min(cut, kMaxVertices - kMaxVertices % 3);
+    std::memcpy(v, m_cut.data(), size_t(n) * sizeof(Vertex));
+    // As the general path does: texture coordinates stay inside the texture whatever the rounding.
+    for (int i = 0; i < n; ++i) {
+        v[i].u = Clamp01(v[i].u);
+        v[i].v = Clamp01(v[i].v);
+    }
+}
+
 void CRenderStateStack::ClipPolygon(Vertex* v, int& n) const
 {
     if (m_clips.Empty()) {
@@ -205,6 +226,10 @@ void CRenderStateStack::ClipPolygon(Vertex* v, int& n) const
         }
         if (allLeft || allRight || allAbove || allBelow) {
             n = 0;
+            return;
+        }
+        if (n >= 3) {
+            ClipToRect(v, n, {left, top, right, bottom});
             return;
         }
     }

@@ -9,6 +9,9 @@
 #include "graphics/device/ConvexPoly.h"
 #include "graphics/device/FixedStack.h"
 #include "platform/DeviceTypes.h"
+#include "platform/TriangleClip.h"
+
+#include <vector>
 
 namespace kx::graphics {
 
@@ -58,12 +61,16 @@ public:
     void ClipPolygon(Vertex* vertices, int& count) const;
 
 private:
+    // Triangles cut to an axis-aligned region, each attribute interpolated.
+    void ClipToRect(Vertex* vertices, int& count, const platform::ClipBounds& rect) const;
+
     misc::CFixedStack<misc::FloatMatrix> m_matrices;
     misc::CFixedStack<Color> m_colors;
     misc::CFixedStack<misc::ConvexPoly> m_clips;
     misc::CFixedStack<BlendModes> m_blendModes;
     misc::CFixedStack<CPixelShader*> m_shaders;
     misc::FloatMatrix m_screen = misc::MatrixIdentity();
+    mutable std::vector<uint8_t> m_cut; // the last rectangle cut, kept for its memory
 };
 
 } // namespace kx::graphics

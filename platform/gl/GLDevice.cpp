@@ -2,8 +2,8 @@
 
 #include "core/diag/Logger.h"
 #include "platform/FramePipeline.h"
+#include "platform/TriangleClip.h"
 #include "platform/gl/GLTexture.h"
-#include "platform/gl/TargetClip.h"
 
 #include <SDL.h>
 

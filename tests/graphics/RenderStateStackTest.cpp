@@ -204,6 +204,34 @@ TEST(RenderStateStackTest, QuadCrossingAnEdgeIsCutAndItsTextureFollowsLinearly)
     EXPECT_EQ(n, 0);
 }
 
+// Each triangle cut by a rectangle keeps its own colours, interpolated along the cut: a list of particles or a
+// gradient clipped to a window must not take the first vertex's colour everywhere.
+TEST(RenderStateStackTest, TrianglesCutByARectangleKeepTheirOwnColours)
+{
+    CRenderStateStack s;
+    s.SetClipPoly(Quad(0, 0, 50, 100));
+    Vertex v[CRenderStateStack::kMaxVertices] = {
+        {40, 10, 0, 1, 0xFF0000FFu, 0, 0, 0}, {60, 10, 0, 1, 0xFF0000FFu, 0, 1, 0},
+        {40, 30, 0, 1, 0xFF0000FFu, 0, 0, 1}, {40, 50, 0, 1, 0xFF000000u, 0, 0, 0},
+        {80, 50, 0, 1, 0xFFFF0000u, 0, 1, 0}, {40, 70, 0, 1, 0xFF000000u, 0, 0, 1},
+    };
+    int n = 6;
+    s.ClipPolygon(v, n);
+    ASSERT_GT(n, 3);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(v[i].x, 50.0f);
+        if (v[i].y <= 30) {
+            EXPECT_EQ(v[i].diffuse, 0xFF0000FFu); // the first triangle, one colour
+        } else {
+            // The second: red runs from 0 at x = 40 to 255 at x = 80, about 64 along the cut.
+            const int red = int(v[i].diffuse >> 16 & 0xFF);
+            EXPECT_NEAR(red, (v[i].x - 40) / 40 * 255, 1.0);
+            EXPECT_EQ(v[i].diffuse & 0xFF00FFFFu, 0xFF000000u);
+        }
+    }
+}
+
 TEST(RenderStateStackTest, RotatedRegionClipsToADiamond)
 {
     CRenderStateStack s;

@@ -1,6 +1,6 @@
 // Triangles cut to the render target before the GL sees them.
 
-#include "platform/gl/TargetClip.h"
+#include "platform/TriangleClip.h"
 #include "platform/DeviceTypes.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 using namespace kx::platform;
-using namespace kx::platform::gl;
 
 namespace {
 
@@ -38,7 +37,7 @@ bool InTriangle(float x, float y, const ScreenVertex* t)
 
 } // namespace
 
-TEST(TargetClipTest, LeavesADrawAloneWhenEveryVertexIsInside)
+TEST(TriangleClipTest, LeavesADrawAloneWhenEveryVertexIsInside)
 {
     const std::vector<ScreenVertex> v = {
         {-0.5f, -0.5f, 0, 1, 1, 0, 0, 0}, {63.5f, 0, 0, 1, 2, 0, 1, 0}, {10, 47.5f, 0, 1, 3, 0, 0, 1}};
@@ -49,7 +48,7 @@ TEST(TargetClipTest, LeavesADrawAloneWhenEveryVertexIsInside)
 
 // Each case is cut; what is left covers exactly the part of the triangle inside the target (sampled on a grid
 // finer than a pixel), every corner inside the target, with the attributes the triangle has there.
-TEST(TargetClipTest, KeepsExactlyThePartInsideWithItsAttributes)
+TEST(TriangleClipTest, KeepsExactlyThePartInsideWithItsAttributes)
 {
     struct Case {
         const char* name;
@@ -112,7 +111,7 @@ TEST(TargetClipTest, KeepsExactlyThePartInsideWithItsAttributes)
 
 // Triangles inside before and after one that is cut keep their place in the list; a vertex that is not a number
 // never lands in what is drawn.
-TEST(TargetClipTest, KeepsTheOrderOfTheDrawAndDropsWhatIsNotANumber)
+TEST(TriangleClipTest, KeepsTheOrderOfTheDrawAndDropsWhatIsNotANumber)
 {
     const float nan = std::nanf("");
     const std::vector<ScreenVertex> in = {

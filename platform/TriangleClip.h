@@ -1,13 +1,13 @@
 #pragma once
-// Triangles that reach past the render target are cut to it before the GL sees them. A software rasteriser sends
-// every batch that holds one vertex outside the target down its slow clipping path, a triangle at a time; a sprite
-// half off the screen would cost a whole batch of sprites that. The cut keeps each visible pixel as it was: every
-// attribute is interpolated along the cut edges, and pixel centres never lie on the target's border.
+// Triangles cut to an axis-aligned rectangle, every attribute (colours, texture coordinates) interpolated along the
+// cut, so each visible pixel comes out as it would uncut. The GL device cuts what reaches past the render target: a
+// software rasteriser sends every batch holding one vertex outside it down a slow clipping path, a triangle at a
+// time. The renderer cuts to a rectangular clip region.
 
 #include <cstdint>
 #include <vector>
 
-namespace kx::platform::gl {
+namespace kx::platform {
 
 // Where a vertex keeps what the cut interpolates: four floats of position first, then packed A8R8G8B8 colours,
 // then floats of texture coordinates. Bytes past these are copied from a corner of the triangle.
@@ -17,7 +17,7 @@ struct ClipLayout {
     uint32_t texFloats = 0; // floats after the colours
 };
 
-// The target in vertex coordinates: x in [left, right], y in [top, bottom].
+// The rectangle in vertex coordinates: x in [left, right], y in [top, bottom].
 struct ClipBounds {
     float left, top, right, bottom;
 };
@@ -27,4 +27,4 @@ struct ClipBounds {
 bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLayout& layout, const ClipBounds& bounds,
                            std::vector<uint8_t>& out);
 
-} // namespace kx::platform::gl
+} // namespace kx::platform

@@ -1,10 +1,10 @@
-#include "platform/gl/TargetClip.h"
+#include "platform/TriangleClip.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-namespace kx::platform::gl {
+namespace kx::platform {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLa
     return true;
 }
 
-} // namespace kx::platform::gl
+} // namespace kx::platform
