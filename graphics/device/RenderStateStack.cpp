@@ -272,12 +272,24 @@ void CRenderStateStack::ClipPolygon(Vertex* v, int& n) const
         }
         const Affine fu = AffineThrough(t0, t1, t2, t0.u, t1.u, t2.u);
         const Affine fv = AffineThrough(t0, t1, t2, t0.v, t1.v, t2.v);
+        // A triangle's colours follow across it as its texture does, channel by channel.
+        const bool oneColour = t0.diffuse == t1.diffuse && t0.diffuse == t2.diffuse;
+        Affine channels[4];
+        for (int k = 0; k < 4 && !oneColour; ++k) {
+            const auto channel = [k](const Vertex& c) { return float(c.diffuse >> (8 * k) & 0xFF); };
+            channels[k] = AffineThrough(t0, t1, t2, channel(t0), channel(t1), channel(t2));
+        }
         auto make = [&](const Vector<float>& pt) {
-            Vertex r = v[0];
+            Vertex r = t0;
             r.x = pt.X;
             r.y = pt.Y;
             r.u = Clamp01(fu.At(pt.X, pt.Y));
             r.v = Clamp01(fv.At(pt.X, pt.Y));
+            if (!oneColour) {
+                r.diffuse = 0;
+                for (int k = 0; k < 4; ++k)
+                    r.diffuse |= uint32_t(std::clamp(channels[k].At(pt.X, pt.Y) + 0.5f, 0.0f, 255.0f)) << (8 * k);
+            }
             return r;
         };
         for (int i = 1; i + 1 < p.Count(); ++i) {

@@ -204,12 +204,10 @@ TEST(RenderStateStackTest, QuadCrossingAnEdgeIsCutAndItsTextureFollowsLinearly)
     EXPECT_EQ(n, 0);
 }
 
-// Each triangle cut by a rectangle keeps its own colours, interpolated along the cut: a list of particles or a
+// Each triangle cut by a region keeps its own colours, interpolated along the cut: a list of particles or a
 // gradient clipped to a window must not take the first vertex's colour everywhere.
-TEST(RenderStateStackTest, TrianglesCutByARectangleKeepTheirOwnColours)
+static void ClipColouredTriangles(const CRenderStateStack& s)
 {
-    CRenderStateStack s;
-    s.SetClipPoly(Quad(0, 0, 50, 100));
     Vertex v[CRenderStateStack::kMaxVertices] = {
         {40, 10, 0, 1, 0xFF0000FFu, 0, 0, 0}, {60, 10, 0, 1, 0xFF0000FFu, 0, 1, 0},
         {40, 30, 0, 1, 0xFF0000FFu, 0, 0, 1}, {40, 50, 0, 1, 0xFF000000u, 0, 0, 0},
@@ -220,7 +218,7 @@ TEST(RenderStateStackTest, TrianglesCutByARectangleKeepTheirOwnColours)
     ASSERT_GT(n, 3);
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_LE(v[i].x, 50.0f);
+        EXPECT_LE(v[i].x, 50.05f);
         if (v[i].y <= 30) {
             EXPECT_EQ(v[i].diffuse, 0xFF0000FFu); // the first triangle, one colour
         } else {
@@ -229,6 +227,22 @@ TEST(RenderStateStackTest, TrianglesCutByARectangleKeepTheirOwnColours)
             EXPECT_NEAR(red, (v[i].x - 40) / 40 * 255, 1.0);
             EXPECT_EQ(v[i].diffuse & 0xFF00FFFFu, 0xFF000000u);
         }
+    }
+}
+
+TEST(RenderStateStackTest, TrianglesCutByARegionKeepTheirOwnColours)
+{
+    CRenderStateStack rectangle;
+    rectangle.SetClipPoly(Quad(0, 0, 50, 100));
+    // Nearly the same edge at x = 50, turned a little about (50, 40) so that the region takes the general path.
+    CRenderStateStack turned;
+    turned.ApplyMatrix(kx::misc::MatrixTranslation(50, 40));
+    turned.ApplyMatrix(kx::misc::MatrixRotation(0.001f));
+    turned.ApplyMatrix(kx::misc::MatrixTranslation(-50, -40));
+    turned.SetClipPoly(Quad(-500, -500, 550, 1000));
+    for (const CRenderStateStack* s : {&rectangle, &turned}) {
+        SCOPED_TRACE(s == &rectangle ? "rectangle" : "turned");
+        ClipColouredTriangles(*s);
     }
 }
 
