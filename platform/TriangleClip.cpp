@@ -60,57 +60,76 @@ Corner Lerp(const Corner& a, const Corner& b, float t)
     return r;
 }
 
-// A triangle clipped by four half-planes has at most seven corners.
-using Polygon = std::array<Corner, 8>;
+// A triangle cut by each edge gains at most one corner per edge.
+using Polygon = std::array<Corner, 3 + kMaxClipEdges>;
 
-// Keeps the part of poly where sign * (coordinate axis - limit) <= 0; cut corners lie exactly on the limit.
-int ClipAgainst(const Polygon& in, int count, Polygon& out, size_t axis, float limit, float sign)
+float Side(const ClipEdge& e, float x, float y) { return e.a * x + e.b * y - e.c; }
+
+// Keeps the part of the polygon inside the edge.
+int ClipAgainst(const Polygon& in, int count, Polygon& out, const ClipEdge& e)
 {
     int n = 0;
     for (int i = 0; i < count; ++i) {
         const Corner& a = in[size_t(i)];
         const Corner& b = in[size_t((i + 1) % count)];
-        const float da = sign * (a.position[axis] - limit);
-        const float db = sign * (b.position[axis] - limit);
+        const float da = Side(e, a.position[0], a.position[1]);
+        const float db = Side(e, b.position[0], b.position[1]);
         if (da <= 0)
             out[size_t(n++)] = a;
         if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
             Corner cut = Lerp(a, b, da / (da - db));
-            cut.position[axis] = limit;
+            if (e.b == 0)
+                cut.position[0] = e.c / e.a;
+            else if (e.a == 0)
+                cut.position[1] = e.c / e.b;
             out[size_t(n++)] = cut;
         }
     }
     return n;
 }
 
-bool Inside(const uint8_t* vertex, const ClipBounds& b)
+struct Point {
+    float x, y;
+};
+
+Point At(const uint8_t* vertex)
 {
-    float xy[2];
-    std::memcpy(xy, vertex, sizeof xy);
-    return xy[0] >= b.left && xy[0] <= b.right && xy[1] >= b.top && xy[1] <= b.bottom;
+    Point p;
+    std::memcpy(&p, vertex, sizeof p);
+    return p;
+}
+
+bool Inside(const uint8_t* vertex, const ClipEdge* edges, int edgeCount)
+{
+    const Point p = At(vertex);
+    for (int i = 0; i < edgeCount; ++i)
+        if (!(Side(edges[i], p.x, p.y) <= 0))
+            return false;
+    return true;
 }
 
 // All three corners beyond one edge: nothing of the triangle shows.
-bool OutsideOneEdge(const uint8_t* tri, size_t stride, const ClipBounds& b)
+bool OutsideOneEdge(const uint8_t* tri, size_t stride, const ClipEdge* edges, int edgeCount)
 {
-    float x[3], y[3];
-    for (size_t i = 0; i < 3; ++i) {
-        std::memcpy(&x[i], tri + i * stride, sizeof(float));
-        std::memcpy(&y[i], tri + i * stride + sizeof(float), sizeof(float));
+    const Point p[3] = {At(tri), At(tri + stride), At(tri + 2 * stride)};
+    for (int i = 0; i < edgeCount; ++i) {
+        const ClipEdge& e = edges[i];
+        if (Side(e, p[0].x, p[0].y) > 0 && Side(e, p[1].x, p[1].y) > 0 && Side(e, p[2].x, p[2].y) > 0)
+            return true;
     }
-    return (x[0] < b.left && x[1] < b.left && x[2] < b.left) || (x[0] > b.right && x[1] > b.right && x[2] > b.right) ||
-           (y[0] < b.top && y[1] < b.top && y[2] < b.top) || (y[0] > b.bottom && y[1] > b.bottom && y[2] > b.bottom);
+    return false;
 }
 
 } // namespace
 
-bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLayout& layout, const ClipBounds& bounds,
-                           std::vector<uint8_t>& out)
+bool ClipTriangles(const uint8_t* vertices, uint32_t count, const ClipLayout& layout, const ClipEdge* edges,
+                   int edgeCount, std::vector<uint8_t>& out)
 {
+    edgeCount = std::clamp(edgeCount, 0, kMaxClipEdges);
     count -= count % 3;
     const size_t stride = layout.stride;
     uint32_t first = 0;
-    while (first < count && Inside(vertices + first * stride, bounds))
+    while (first < count && Inside(vertices + first * stride, edges, edgeCount))
         ++first;
     if (first == count)
         return false;
@@ -123,26 +142,29 @@ bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLa
     uint32_t run = 0;
     for (uint32_t t = first - first % 3; t < count; t += 3) {
         const uint8_t* tri = vertices + size_t(t) * stride;
-        if (Inside(tri, bounds) && Inside(tri + stride, bounds) && Inside(tri + 2 * stride, bounds))
+        if (Inside(tri, edges, edgeCount) && Inside(tri + stride, edges, edgeCount) &&
+            Inside(tri + 2 * stride, edges, edgeCount))
             continue;
         out.insert(out.end(), vertices + size_t(run) * stride, tri);
         run = t + 3;
-        if (OutsideOneEdge(tri, stride, bounds))
+        if (OutsideOneEdge(tri, stride, edges, edgeCount))
             continue;
-        Polygon a, b;
+        Polygon polygons[2];
+        Polygon* from = &polygons[0];
+        Polygon* to = &polygons[1];
         int n = 3;
         for (int i = 0; i < 3; ++i)
-            a[size_t(i)] = Unpack(tri + size_t(i) * stride, use);
-        n = ClipAgainst(a, n, b, 0, bounds.left, -1);
-        n = ClipAgainst(b, n, a, 0, bounds.right, 1);
-        n = ClipAgainst(a, n, b, 1, bounds.top, -1);
-        n = ClipAgainst(b, n, a, 1, bounds.bottom, 1);
+            (*from)[size_t(i)] = Unpack(tri + size_t(i) * stride, use);
+        for (int e = 0; e < edgeCount && n > 0; ++e) {
+            n = ClipAgainst(*from, n, *to, edges[e]);
+            std::swap(from, to);
+        }
         // A fan over the visible part; bytes the layout does not name come from the triangle's first corner.
         for (int i = 1; i + 1 < n; ++i) {
             for (const int k : {0, i, i + 1}) {
                 const size_t at = out.size();
                 out.insert(out.end(), tri, tri + stride);
-                Pack(a[size_t(k)], use, out.data() + at);
+                Pack((*from)[size_t(k)], use, out.data() + at);
             }
         }
     }

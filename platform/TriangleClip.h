@@ -4,6 +4,7 @@
 // software rasteriser sends every batch holding one vertex outside it down a slow clipping path, a triangle at a
 // time. The renderer cuts to a rectangular clip region.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,14 +18,35 @@ struct ClipLayout {
     uint32_t texFloats = 0; // floats after the colours
 };
 
+// One edge of a convex region: the region keeps a * x + b * y <= c. Cut corners of an edge with a or b zero lie
+// exactly on it.
+struct ClipEdge {
+    float a, b, c;
+};
+inline constexpr int kMaxClipEdges = 12;
+
+// Cuts a list of count / 3 triangles to the region inside every edge (at most kMaxClipEdges). Returns false, leaving
+// out alone, when every vertex is inside; otherwise out holds the visible parts as a triangle list (empty when
+// nothing is visible).
+bool ClipTriangles(const uint8_t* vertices, uint32_t count, const ClipLayout& layout, const ClipEdge* edges,
+                   int edgeCount, std::vector<uint8_t>& out);
+
 // The rectangle in vertex coordinates: x in [left, right], y in [top, bottom].
 struct ClipBounds {
     float left, top, right, bottom;
 };
 
-// Cuts a list of count / 3 triangles to bounds. Returns false, leaving out alone, when every vertex is inside;
-// otherwise out holds the visible parts as a triangle list (empty when nothing is visible).
-bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLayout& layout, const ClipBounds& bounds,
-                           std::vector<uint8_t>& out);
+// The four edges of the rectangle.
+inline std::array<ClipEdge, 4> EdgesOf(const ClipBounds& b)
+{
+    return {{{-1, 0, -b.left}, {1, 0, b.right}, {0, -1, -b.top}, {0, 1, b.bottom}}};
+}
+
+inline bool ClipTrianglesToBounds(const uint8_t* vertices, uint32_t count, const ClipLayout& layout,
+                                  const ClipBounds& bounds, std::vector<uint8_t>& out)
+{
+    const std::array<ClipEdge, 4> edges = EdgesOf(bounds);
+    return ClipTriangles(vertices, count, layout, edges.data(), int(edges.size()), out);
+}
 
 } // namespace kx::platform

@@ -40,28 +40,33 @@ void PopKeepingBase(misc::CFixedStack<T>& stack, const char* what)
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.5f; }
 
-// Coefficients of the affine function f(x, y) = a*x + b*y + c through three values at three points.
-struct Affine {
-    float a = 0, b = 0, c = 0;
-    float At(float x, float y) const { return a * x + b * y + c; }
-};
-
-Affine AffineThrough(const platform::ScreenVertex& p0, const platform::ScreenVertex& p1,
-                     const platform::ScreenVertex& p2, float f0, float f1, float f2)
+// The edges of a convex region, its inside kept whichever way its corners run (a repeated corner makes no edge). An
+// edge along an axis keeps its coordinate exactly, so that what is cut to it lands exactly on it.
+int RegionEdges(const ConvexPoly& region, platform::ClipEdge* edges)
 {
-    const float dx1 = p1.x - p0.x, dy1 = p1.y - p0.y;
-    const float dx2 = p2.x - p0.x, dy2 = p2.y - p0.y;
-    const float det = dx1 * dy2 - dx2 * dy1;
-    Affine r;
-    if (std::fabs(det) < 1e-12f) {
-        r.c = f0; // a degenerate triangle covers no area; any constant will do
-        return r;
+    const int count = std::min(region.Count(), platform::kMaxClipEdges);
+    float area = 0;
+    for (int i = 0; i < count; ++i) {
+        const Vector<float>& p = region[i];
+        const Vector<float>& q = region[(i + 1) % count];
+        area += p.X * q.Y - q.X * p.Y;
     }
-    const float df1 = f1 - f0, df2 = f2 - f0;
-    r.a = (df1 * dy2 - df2 * dy1) / det;
-    r.b = (df2 * dx1 - df1 * dx2) / det;
-    r.c = f0 - r.a * p0.x - r.b * p0.y;
-    return r;
+    const float side = area >= 0 ? 1.0f : -1.0f;
+    int made = 0;
+    for (int i = 0; i < count; ++i) {
+        const Vector<float>& p = region[i];
+        const Vector<float>& q = region[(i + 1) % count];
+        const float dx = (q.X - p.X) * side, dy = (q.Y - p.Y) * side;
+        if (dx == 0 && dy == 0)
+            continue;
+        if (dx == 0)
+            edges[made++] = {dy > 0 ? 1.0f : -1.0f, 0, dy > 0 ? p.X : -p.X};
+        else if (dy == 0)
+            edges[made++] = {0, dx > 0 ? -1.0f : 1.0f, dx > 0 ? -p.Y : p.Y};
+        else
+            edges[made++] = {dy, -dx, dy * p.X - dx * p.Y};
+    }
+    return made;
 }
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -167,11 +172,11 @@ void CRenderStateStack::TransformAndClip(Vertex* vertices, int& count, bool skip
     }
 }
 
-void CRenderStateStack::ClipToRect(Vertex* v, int& n, const platform::ClipBounds& rect) const
+void CRenderStateStack::ClipToRegion(Vertex* v, int& n, const platform::ClipEdge* edges, int edgeCount) const
 {
     n -= n % 3;
     static constexpr platform::ClipLayout layout{sizeof(Vertex), 2, 2};
-    if (!platform::ClipTrianglesToBounds(reinterpret_cast<const uint8_t*>(v), uint32_t(n), layout, rect, m_cut))
+    if (!platform::ClipTriangles(reinterpret_cast<const uint8_t*>(v), uint32_t(n), layout, edges, edgeCount, m_cut))
         return;
     const int cut = int(m_cut.size() / sizeof(Vertex));
     if (cut > kMaxVertices) {
@@ -180,7 +185,7 @@ void CRenderStateStack::ClipToRect(Vertex* v, int& n, const platform::ClipBounds
     }
     n = std::min(cut, kMaxVertices - kMaxVertices % 3);
     std::memcpy(v, m_cut.data(), size_t(n) * sizeof(Vertex));
-    // As the general path does: texture coordinates stay inside the texture whatever the rounding.
+    // Texture coordinates stay inside the texture whatever the rounding.
     for (int i = 0; i < n; ++i) {
         v[i].u = Clamp01(v[i].u);
         v[i].v = Clamp01(v[i].v);
@@ -229,7 +234,8 @@ void CRenderStateStack::ClipPolygon(Vertex* v, int& n) const
             return;
         }
         if (n >= 3) {
-            ClipToRect(v, n, {left, top, right, bottom});
+            const auto edges = platform::EdgesOf({left, top, right, bottom});
+            ClipToRegion(v, n, edges.data(), int(edges.size()));
             return;
         }
     }
@@ -255,59 +261,8 @@ void CRenderStateStack::ClipPolygon(Vertex* v, int& n) const
         return;
     }
 
-    Vertex out[kMaxVertices];
-    int outCount = 0;
-    bool overflow = false;
-    for (int k = 0; k + 2 < n; k += 3) {
-        const Vertex& t0 = v[k];
-        const Vertex& t1 = v[k + 1];
-        const Vertex& t2 = v[k + 2];
-        ConvexPoly triangle;
-        triangle.Add({t0.x, t0.y});
-        triangle.Add({t1.x, t1.y});
-        triangle.Add({t2.x, t2.y});
-        const ConvexPoly p = IntersectConvex(region, triangle);
-        if (p.Count() < 3) {
-            continue;
-        }
-        const Affine fu = AffineThrough(t0, t1, t2, t0.u, t1.u, t2.u);
-        const Affine fv = AffineThrough(t0, t1, t2, t0.v, t1.v, t2.v);
-        // A triangle's colours follow across it as its texture does, channel by channel.
-        const bool oneColour = t0.diffuse == t1.diffuse && t0.diffuse == t2.diffuse;
-        Affine channels[4];
-        for (int k = 0; k < 4 && !oneColour; ++k) {
-            const auto channel = [k](const Vertex& c) { return float(c.diffuse >> (8 * k) & 0xFF); };
-            channels[k] = AffineThrough(t0, t1, t2, channel(t0), channel(t1), channel(t2));
-        }
-        auto make = [&](const Vector<float>& pt) {
-            Vertex r = t0;
-            r.x = pt.X;
-            r.y = pt.Y;
-            r.u = Clamp01(fu.At(pt.X, pt.Y));
-            r.v = Clamp01(fv.At(pt.X, pt.Y));
-            if (!oneColour) {
-                r.diffuse = 0;
-                for (int k = 0; k < 4; ++k)
-                    r.diffuse |= uint32_t(std::clamp(channels[k].At(pt.X, pt.Y) + 0.5f, 0.0f, 255.0f)) << (8 * k);
-            }
-            return r;
-        };
-        for (int i = 1; i + 1 < p.Count(); ++i) {
-            if (outCount + 3 > kMaxVertices) {
-                overflow = true;
-                break;
-            }
-            out[outCount++] = make(p[0]);
-            out[outCount++] = make(p[i]);
-            out[outCount++] = make(p[i + 1]);
-        }
-    }
-    if (overflow) {
-        KX_LOG("renderer", diag::LogWarning, "clipped primitive exceeds %d vertices; the rest was dropped",
-               kMaxVertices);
-    }
-    std::copy(out, out + outCount, v);
-    n = outCount;
+    platform::ClipEdge edges[platform::kMaxClipEdges];
+    ClipToRegion(v, n, edges, RegionEdges(region, edges));
 }
 
 } // namespace kx::graphics

@@ -61,8 +61,8 @@ public:
     void ClipPolygon(Vertex* vertices, int& count) const;
 
 private:
-    // Triangles cut to an axis-aligned region, each attribute interpolated.
-    void ClipToRect(Vertex* vertices, int& count, const platform::ClipBounds& rect) const;
+    // Triangles cut to the region inside the edges, each attribute interpolated.
+    void ClipToRegion(Vertex* vertices, int& count, const platform::ClipEdge* edges, int edgeCount) const;
 
     misc::CFixedStack<misc::FloatMatrix> m_matrices;
     misc::CFixedStack<Color> m_colors;
@@ -70,7 +70,7 @@ private:
     misc::CFixedStack<BlendModes> m_blendModes;
     misc::CFixedStack<CPixelShader*> m_shaders;
     misc::FloatMatrix m_screen = misc::MatrixIdentity();
-    mutable std::vector<uint8_t> m_cut; // the last rectangle cut, kept for its memory
+    mutable std::vector<uint8_t> m_cut; // the last cut, kept for its memory
 };
 
 } // namespace kx::graphics
