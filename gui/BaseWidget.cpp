@@ -164,7 +164,7 @@ void CBaseWidget::PurgeDeadWidgets()
         }
         const WidgetPtr child = *it; // keeps the child alive until it is fully unlinked
         NotifySubtreeRemoved(*child);
-        m_layoutBox.RemoveBox(&child->m_layoutBox);
+        child->m_layoutBox.LeaveTreeOf(m_layoutBox);
         child->ResetParentWidget();
         --child->m_listings;
         it = m_widgets.erase(it);

@@ -436,11 +436,13 @@ FloatVector CLayoutBox::CalcPreferredSize() const
     return {0, 0};
 }
 
-void CLayoutBox::RemoveBox(const CLayoutBox* gone)
+void CLayoutBox::LeaveTreeOf(const CLayoutBox& root)
 {
-    DropBoxes([gone](const CLayoutBox* b) { return b == gone; });
-    for (CLayoutBox* child : m_boxes)
-        child->RemoveBox(gone);
+    for (const CLayoutBox* above = m_parent; above; above = above->m_parent)
+        if (above == &root) {
+            m_parent->Unlink(this);
+            return;
+        }
 }
 
 } // namespace kx::gui

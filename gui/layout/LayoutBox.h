@@ -49,8 +49,8 @@ public:
     void FitToContent();
     // What FitToContent would give, without changing any box.
     FloatVector CalcPreferredSize() const;
-    // Takes box out of the whole tree below this box.
-    void RemoveBox(const CLayoutBox* box);
+    // Leaves the run that holds this box, when that run lies in root's tree.
+    void LeaveTreeOf(const CLayoutBox& root);
     // The widget's children left it: the boxes below go.
     void ClearBoxes();
 
