@@ -76,7 +76,7 @@ void CBaseWidget::SetSize(float width, float height)
         m_layoutBox.LayoutChildren();
         m_layoutBox.PlaceChildren(0, 0, true);
     }
-    if (old.X != width || old.Y != height) {
+    if ((old.X != width || old.Y != height) && !m_widgets.empty()) {
         for (const auto& child : Snapshot(m_widgets))
             child->OnParentResized(old.X, old.Y);
     }

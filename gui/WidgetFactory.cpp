@@ -153,6 +153,8 @@ const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const core::CSettingsKey& key)
 {
+    if (!group.IsValue(key)) // told apart inline: most widgets of a screen name no template
+        return core::CSettingsGroup::Empty();
     return FindTemplateById(templates, key.c_str(), group.GetValue(key));
 }
 

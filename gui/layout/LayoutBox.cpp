@@ -162,7 +162,8 @@ void CLayoutBox::ClearBoxes()
 
 void CLayoutBox::Reset()
 {
-    ClearBoxes();
+    if (!m_boxes.empty())
+        ClearBoxes();
     m_size = m_minSize = FloatVector();
     m_horizontal = true;
     m_absPos = false;
@@ -240,27 +241,33 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
 
 void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner)
 {
+    const CLoadBudget budget;
+    if (group.GetChildren().empty()) { // most widgets of a screen: nothing below to make
+        ParseKeys(group);
+        budget.Allows(0);
+        return;
+    }
     const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
-    const CLoadBudget budget;
     if (!budget.Allows(0))
         return;
+    static const misc::InternedString vbox("vbox"), hbox("hbox"), spacer("spacer");
     const CWidgetFactory& factory = CWidgetFactory::Instance();
     m_boxes.reserve(m_boxes.size() + group.GetChildren().size());
     for (const auto& child : group.GetChildren()) {
-        const std::string_view name = child->GetId().view();
-        if (name == "vbox" || name == "hbox" || name == "spacer") {
+        const misc::InternedString& name = child->GetId();
+        if (name == vbox || name == hbox || name == spacer) {
             auto box = std::make_unique<CLayoutBox>(nullptr);
-            box->m_horizontal = name == "hbox";
+            box->m_horizontal = name == hbox;
             box->Parse(*child, templates, owner);
             Append(box.release());
             continue;
         }
         const CWidgetFactory::Creator* creator = factory.FindCreator(child->GetId());
         if (!creator) {
-            if (IsWidgetLikeName(name))
+            if (IsWidgetLikeName(name.view()))
                 KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped",
-                       CWidgetFactory::TypeName(name).c_str());
+                       CWidgetFactory::TypeName(name.view()).c_str());
             continue;
         }
         if (!budget.Allows(1))

@@ -134,14 +134,16 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     const std::string& justification = group.GetValue(keys::Justification);
     const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
     m_justification = 0;
-    m_justification += has("left")     ? Text::FlagLeft
-                       : has("right")  ? Text::FlagRight
-                       : has("center") ? Text::FlagCenter
-                                       : Text::Flags(0);
-    m_justification += has("top")      ? Text::FlagTop
-                       : has("bottom") ? Text::FlagBottom
-                       : has("center") ? Text::FlagMiddle
-                                       : Text::Flags(0);
+    if (!justification.empty()) { // most labels of a screen keep the default
+        m_justification += has("left")     ? Text::FlagLeft
+                           : has("right")  ? Text::FlagRight
+                           : has("center") ? Text::FlagCenter
+                                           : Text::Flags(0);
+        m_justification += has("top")      ? Text::FlagTop
+                           : has("bottom") ? Text::FlagBottom
+                           : has("center") ? Text::FlagMiddle
+                                           : Text::Flags(0);
+    }
 
     CWidget::Load(group, templates);
 
