@@ -10,6 +10,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +33,20 @@ public:
 private:
     misc::InternedString m_name;
     uint64_t m_bit;
+};
+
+// Keys a reader asks for together that groups seldom have: one test tells a group with none of them apart.
+class CSettingsKeySet {
+public:
+    CSettingsKeySet(std::initializer_list<std::reference_wrapper<const CSettingsKey>> keys)
+    {
+        for (const CSettingsKey& key : keys)
+            m_bits |= key.GetBit();
+    }
+    uint64_t GetBits() const { return m_bits; }
+
+private:
+    uint64_t m_bits = 0;
 };
 
 // Scripts hold plain pointers to groups that a tree may drop first: groups are live objects.
@@ -103,6 +120,9 @@ public:
     bool ReadValue(const Name& name, float& out) const;
     bool ReadValue(const Name& name, std::string& out) const;
     bool TryGetValue(const Name& name, int& out) const { return ReadValue(name, out); }
+
+    // False when the group has a value of none of the keys (true does not say that it has one).
+    bool MayHaveAny(const CSettingsKeySet& keys) const { return (m_valueBits & keys.GetBits()) != 0; }
 
     // The same readers by interned key.
     bool IsValue(const CSettingsKey& key) const { return FindValue(key) != nullptr; }

@@ -200,6 +200,26 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     if (group.IsValue(keys::Height))
         ReadGuiLength(group, keys::Height, height);
     SetMinSize(width, height);
+    group.ReadValue(keys::Flex, m_flex);
+    // The keys of a place and of how a run is laid out: most widgets of a screen set none of them.
+    static const core::CSettingsKeySet placing{keys::AbsPos, keys::X, keys::Y, keys::Orient, keys::Align, keys::Pack};
+    if (group.MayHaveAny(placing))
+        ParsePlacing(group);
+    const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
+    if (insets) {
+        Insets<float> in;
+        ReadGuiLength(*insets, keys::Left, in.Left);
+        ReadGuiLength(*insets, keys::Right, in.Right);
+        ReadGuiLength(*insets, keys::Top, in.Top);
+        ReadGuiLength(*insets, keys::Bottom, in.Bottom);
+        SetInsets(in);
+    }
+}
+
+void CLayoutBox::ParsePlacing(const core::CSettingsGroup& group)
+{
+    static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
+    static constexpr std::string_view packs[] = {"start", "center", "end"};
     // A widget given its place ("x" or "y") stays there rather than being laid out in the run, unless "abs_pos"
     // says otherwise.
     if (group.IsValue(keys::AbsPos))
@@ -213,9 +233,6 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
         else if (orient == "vertical")
             m_horizontal = false;
     }
-    group.ReadValue(keys::Flex, m_flex);
-    static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
-    static constexpr std::string_view packs[] = {"start", "center", "end"};
     if (group.IsValue(keys::Align)) {
         const std::string& align = group.GetValue(keys::Align);
         for (int i = 0; i < 4; ++i)
@@ -227,15 +244,6 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
         for (int i = 0; i < 3; ++i)
             if (pack == packs[i])
                 m_pack = i;
-    }
-    const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
-    if (insets) {
-        Insets<float> in;
-        ReadGuiLength(*insets, keys::Left, in.Left);
-        ReadGuiLength(*insets, keys::Right, in.Right);
-        ReadGuiLength(*insets, keys::Top, in.Top);
-        ReadGuiLength(*insets, keys::Bottom, in.Bottom);
-        SetInsets(in);
     }
 }
 
@@ -312,8 +320,22 @@ void CLayoutBox::SetBoxSize(float width, float height)
 
 void CLayoutBox::LayoutChildren()
 {
-    if (m_boxes.empty()) // a leaf: every widget of a screen has a box
-        return;
+    if (!m_boxes.empty()) // else a leaf: every widget of a screen has a box
+        SizeRun();
+}
+
+void CLayoutBox::PlaceChildren(float x, float y, bool root)
+{
+    if (m_widget && !root) {
+        m_widget->SetOffset(x, y);
+        x = y = 0;
+    }
+    if (!m_boxes.empty())
+        PlaceRun(x, y);
+}
+
+void CLayoutBox::SizeRun()
+{
     const CPass pass(*this);
     const CPass::Children children = pass.Snapshot();
     double flexSum = 0;
@@ -351,14 +373,8 @@ void CLayoutBox::LayoutChildren()
     }
 }
 
-void CLayoutBox::PlaceChildren(float x, float y, bool root)
+void CLayoutBox::PlaceRun(float x, float y)
 {
-    if (m_widget && !root) {
-        m_widget->SetOffset(x, y);
-        x = y = 0;
-    }
-    if (m_boxes.empty())
-        return;
     float sum = 0;
     for (const auto& child : m_boxes)
         if (!child->m_absPos)

@@ -81,6 +81,11 @@ private:
     // Size of the content of the counted children, insets included.
     FloatVector ContentSize(const std::vector<Counted>& counted) const;
     void ParseKeys(const core::CSettingsGroup& group);
+    // "abs_pos", "x", "y", "orient", "align" and "pack".
+    void ParsePlacing(const core::CSettingsGroup& group);
+    // The two passes over a run that is not empty: the leaves of a screen (most boxes) stop before the call.
+    void SizeRun();
+    void PlaceRun(float x, float y);
     void Append(CLayoutBox* child);
     class CPass;
     // Takes the child boxes out; during a pass the boxes of their own are kept until it ends.

@@ -35,6 +35,8 @@ CLabelWidget::CLabelWidget(graphics::CFont* font, const std::u16string& text, co
 
 void CLabelWidget::SetText(const std::u16string& text) { m_text.SetKey(text); }
 
+void CLabelWidget::SetText(std::u16string&& text) { m_text.SetKey(std::move(text)); }
+
 void CLabelWidget::SetFontScale(float scale)
 {
     // NaN fails the first test and takes the minimum.
