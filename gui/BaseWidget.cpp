@@ -76,10 +76,14 @@ void CBaseWidget::SetSize(float width, float height)
         m_layoutBox.LayoutChildren();
         m_layoutBox.PlaceChildren(0, 0, true);
     }
-    if ((old.X != width || old.Y != height) && !m_widgets.empty()) {
-        for (const auto& child : Snapshot(m_widgets))
-            child->OnParentResized(old.X, old.Y);
-    }
+    if ((old.X != width || old.Y != height) && !m_widgets.empty())
+        NotifyResized(old);
+}
+
+void CBaseWidget::NotifyResized(const FloatVector& old)
+{
+    for (const auto& child : Snapshot(m_widgets))
+        child->OnParentResized(old.X, old.Y);
 }
 
 void CBaseWidget::SetFlags(int flags)

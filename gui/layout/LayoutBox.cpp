@@ -124,7 +124,7 @@ private:
     CLayoutBox& m_box;
 };
 
-void CLayoutBox::Append(CLayoutBox* child)
+inline void CLayoutBox::Append(CLayoutBox* child)
 {
     child->m_parent = this;
     m_boxes.push_back(child);
@@ -173,12 +173,9 @@ void CLayoutBox::Reset()
     m_insets = Insets<float>();
 }
 
-FloatVector CLayoutBox::FromAxes(float main, float cross) const
-{
-    return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
-}
+inline FloatVector CLayoutBox::BoxSize() const { return m_widget ? m_widget->GetSize() : m_size; }
 
-FloatVector CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
+FloatVector CLayoutBox::GetSize() const { return BoxSize(); }
 
 Insets<float> CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
 
@@ -301,7 +298,7 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
 void CLayoutBox::SetMinSize(float width, float height)
 {
     m_minSize = Max(m_minSize, {width, height});
-    const FloatVector size = GetSize();
+    const FloatVector size = BoxSize();
     const FloatVector target = Max(size, m_minSize);
     if (target.X != size.X || target.Y != size.Y)
         SetBoxSize(target.X, target.Y);
@@ -324,13 +321,21 @@ void CLayoutBox::LayoutChildren()
         SizeRun();
 }
 
-void CLayoutBox::PlaceChildren(float x, float y, bool root)
+inline void CLayoutBox::PlaceAt(float x, float y)
 {
-    if (m_widget && !root) {
+    if (m_widget) {
         m_widget->SetOffset(x, y);
         x = y = 0;
     }
     if (!m_boxes.empty())
+        PlaceRun(x, y);
+}
+
+void CLayoutBox::PlaceChildren(float x, float y, bool root)
+{
+    if (!root)
+        PlaceAt(x, y);
+    else if (!m_boxes.empty())
         PlaceRun(x, y);
 }
 
@@ -345,9 +350,9 @@ void CLayoutBox::SizeRun()
             continue;
         flexSum += child->m_flex;
         if (child->m_flex == 0)
-            fixed += Main(child->GetSize());
+            fixed += Main(child->BoxSize());
     }
-    const FloatVector size = GetSize();
+    const FloatVector size = BoxSize();
     const Insets<float> in = GetInsets();
     const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
     // No space, or less than the fixed children take, leaves the flexible ones at 0, never below.
@@ -356,7 +361,7 @@ void CLayoutBox::SizeRun()
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
-        const FloatVector childSize = child->GetSize();
+        const FloatVector childSize = child->BoxSize();
         if (child->m_flex > 0) {
             const float main = float(freeMain * (child->m_flex / flexSum));
             const float cross = m_align == AlignStretch ? crossAvail : Cross(childSize);
@@ -378,8 +383,8 @@ void CLayoutBox::PlaceRun(float x, float y)
     float sum = 0;
     for (const auto& child : m_boxes)
         if (!child->m_absPos)
-            sum += Main(child->GetSize());
-    const FloatVector size = GetSize();
+            sum += Main(child->BoxSize());
+    const FloatVector size = BoxSize();
     const Insets<float> in = GetInsets();
     const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
     static constexpr float packShare[] = {0.0f, 0.5f, 1.0f};
@@ -391,10 +396,10 @@ void CLayoutBox::PlaceRun(float x, float y)
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
-        const FloatVector childSize = child->GetSize();
+        const FloatVector childSize = child->BoxSize();
         const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_align];
         const FloatVector pos = FromAxes(main, cross);
-        child->PlaceChildren(pos.X, pos.Y, false);
+        child->PlaceAt(pos.X, pos.Y);
         main += Main(childSize);
     }
 }
@@ -428,14 +433,14 @@ void CLayoutBox::FitToContent()
     std::vector<Counted> counted;
     for (const auto& child : children)
         if (!child->m_absPos)
-            counted.push_back({child.box, child->GetSize()});
+            counted.push_back({child.box, child->BoxSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
             content = Max(content, m_widget->GetPreferredSize());
         SetBoxSize(content.X, content.Y);
     } else if (m_widget) {
-        const FloatVector size = GetSize();
+        const FloatVector size = BoxSize();
         const FloatVector target = Max(size, m_widget->GetPreferredSize());
         if (target.X != size.X || target.Y != size.Y)
             SetBoxSize(target.X, target.Y);
@@ -455,7 +460,7 @@ FloatVector CLayoutBox::CalcPreferredSize() const
         return Max(content, m_minSize);
     }
     if (m_widget)
-        return Max(Max(GetSize(), m_widget->GetPreferredSize()), m_minSize);
+        return Max(Max(BoxSize(), m_widget->GetPreferredSize()), m_minSize);
     return {0, 0};
 }
 

@@ -72,7 +72,13 @@ public:
 private:
     float Main(const FloatVector& v) const { return m_horizontal ? v.X : v.Y; }
     float Cross(const FloatVector& v) const { return m_horizontal ? v.Y : v.X; }
-    FloatVector FromAxes(float main, float cross) const;
+    FloatVector FromAxes(float main, float cross) const
+    {
+        return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
+    }
+    // GetSize and PlaceChildren of a child, inline in the passes over a run.
+    FloatVector BoxSize() const;
+    void PlaceAt(float x, float y);
     // A child box the parent sizes and places, counted at its own size or at its preferred one.
     struct Counted {
         const CLayoutBox* box;
