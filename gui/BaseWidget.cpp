@@ -72,10 +72,8 @@ void CBaseWidget::SetSize(float width, float height)
 {
     const FloatVector old = m_size;
     m_size = {width, height};
-    if (!m_layoutBox.GetBoxes().empty()) {
-        m_layoutBox.LayoutChildren();
-        m_layoutBox.PlaceChildren(0, 0, true);
-    }
+    if (!m_layoutBox.GetBoxes().empty())
+        m_layoutBox.ArrangeChildren();
     if ((old.X != width || old.Y != height) && !m_widgets.empty())
         NotifyResized(old);
 }

@@ -158,6 +158,8 @@ private:
     bool Read(const Value* v, unsigned& out) const;
     bool Read(const Value* v, float& out) const;
     bool ParseNumber(const Value& v, long long& out, double* real) const;
+    // What is not a plain decimal of up to 9 digits.
+    bool ParseOtherNumber(const Value& v, long long& out, double* real) const;
 
     misc::InternedString m_name;
     CSettingsGroup* m_parent = nullptr;

@@ -339,10 +339,15 @@ void CLayoutBox::PlaceChildren(float x, float y, bool root)
         PlaceRun(x, y);
 }
 
-void CLayoutBox::SizeRun()
+void CLayoutBox::ArrangeChildren()
 {
-    const CPass pass(*this);
-    const CPass::Children children = pass.Snapshot();
+    if (!m_boxes.empty())
+        ArrangeRun(0, 0);
+}
+
+template <class Children>
+void CLayoutBox::SizeEach(const Children& children, bool arranging)
+{
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
@@ -358,6 +363,13 @@ void CLayoutBox::SizeRun()
     // No space, or less than the fixed children take, leaves the flexible ones at 0, never below.
     const float freeMain = std::max(0.0f, Main(avail) - fixed);
     const float crossAvail = std::max(0.0f, Cross(avail));
+    // While arranging, a box of its own takes its size alone: its run is sized where it is placed.
+    const auto resize = [arranging](CLayoutBox& child, const FloatVector& target) {
+        if (arranging && !child.m_widget)
+            child.m_size = Max(target, child.m_minSize);
+        else
+            child.SetBoxSize(target.X, target.Y);
+    };
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
@@ -365,12 +377,10 @@ void CLayoutBox::SizeRun()
         if (child->m_flex > 0) {
             const float main = float(freeMain * (child->m_flex / flexSum));
             const float cross = m_align == AlignStretch ? crossAvail : Cross(childSize);
-            const FloatVector target = FromAxes(main, cross);
-            child->SetBoxSize(target.X, target.Y);
+            resize(*child.box, FromAxes(main, cross));
         } else if (m_align == AlignStretch) {
-            const FloatVector target = FromAxes(Main(childSize), crossAvail);
-            child->SetBoxSize(target.X, target.Y);
-        } else if (!child->m_widget) {
+            resize(*child.box, FromAxes(Main(childSize), crossAvail));
+        } else if (!child->m_widget && !arranging) {
             // Not resized, but its own content still needs arranging: otherwise the flexible children of an
             // aligned "hbox" or "vbox" would never get a size at all.
             child->LayoutChildren();
@@ -378,7 +388,8 @@ void CLayoutBox::SizeRun()
     }
 }
 
-void CLayoutBox::PlaceRun(float x, float y)
+template <class Children>
+void CLayoutBox::PlaceEach(const Children& children, float x, float y, bool arranging)
 {
     float sum = 0;
     for (const auto& child : m_boxes)
@@ -391,17 +402,40 @@ void CLayoutBox::PlaceRun(float x, float y)
     static constexpr float alignShare[] = {0.0f, 0.0f, 0.5f, 1.0f};
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
-    const CPass pass(*this);
-    const CPass::Children children = pass.Snapshot();
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
         const FloatVector childSize = child->BoxSize();
         const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_align];
         const FloatVector pos = FromAxes(main, cross);
-        child->PlaceAt(pos.X, pos.Y);
+        if (arranging && !child->m_widget) {
+            if (!child->m_boxes.empty())
+                child->ArrangeRun(pos.X, pos.Y);
+        } else {
+            child->PlaceAt(pos.X, pos.Y);
+        }
         main += Main(childSize);
     }
+}
+
+void CLayoutBox::SizeRun()
+{
+    const CPass pass(*this);
+    SizeEach(pass.Snapshot(), false);
+}
+
+void CLayoutBox::PlaceRun(float x, float y)
+{
+    const CPass pass(*this);
+    PlaceEach(pass.Snapshot(), x, y, false);
+}
+
+void CLayoutBox::ArrangeRun(float x, float y)
+{
+    const CPass pass(*this);
+    const CPass::Children children = pass.Snapshot();
+    SizeEach(children, true);
+    PlaceEach(children, x, y, true);
 }
 
 FloatVector CLayoutBox::ContentSize(const std::vector<Counted>& counted) const

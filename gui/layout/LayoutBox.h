@@ -43,6 +43,8 @@ public:
     // Clamped to the minimum; sizes the widget (which lays itself out) or the child boxes.
     void SetBoxSize(float width, float height);
     void LayoutChildren();
+    // LayoutChildren and then PlaceChildren(0, 0, true), in one walk over each run.
+    void ArrangeChildren();
     // root: the box of the widget whose coordinates (x, y) are in; such a widget is not moved.
     void PlaceChildren(float x, float y, bool root);
     // Bottom-up: every box takes the size its content needs.
@@ -92,6 +94,13 @@ private:
     // The two passes over a run that is not empty: the leaves of a screen (most boxes) stop before the call.
     void SizeRun();
     void PlaceRun(float x, float y);
+    // Both passes over a run with one hold of its children; each box of its own below is arranged where placed.
+    void ArrangeRun(float x, float y);
+    // Over a pass's children (CPass::Children).
+    template <class Children>
+    void SizeEach(const Children& children, bool arranging);
+    template <class Children>
+    void PlaceEach(const Children& children, float x, float y, bool arranging);
     void Append(CLayoutBox* child);
     class CPass;
     // Takes the child boxes out; during a pass the boxes of their own are kept until it ends.

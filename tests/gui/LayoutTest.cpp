@@ -69,6 +69,15 @@ TEST(Layout, AlignPlacesAcrossTheAxisAndPackPlacesTheRun)
         EXPECT_EQ(Bounds(*window, "a"), c.first) << c.keys;
         EXPECT_EQ(Bounds(*window, "b"), c.second) << c.keys;
     }
+
+    // A box that an aligned run does not resize still lays out and places its own run.
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(<window><hbox width="200" height="100" align="center">
+          <vbox width="40" height="60"><test_widget id="top" height="10"/><test_widget id="fill" flex="1"/></vbox>
+        </hbox></window>)");
+    window->SetSize(200, 100);
+    EXPECT_EQ(Bounds(*window, "top"), Rect<float>(0, 20, 40, 10));
+    EXPECT_EQ(Bounds(*window, "fill"), Rect<float>(0, 30, 40, 50));
 }
 
 TEST(Layout, NoRoomLeavesFlexibleChildrenAtZeroNeverBelow)
