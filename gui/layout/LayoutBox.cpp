@@ -304,7 +304,9 @@ void CLayoutBox::SetMinSize(float width, float height)
         SetBoxSize(target.X, target.Y);
 }
 
-void CLayoutBox::SetBoxSize(float width, float height)
+void CLayoutBox::SetBoxSize(float width, float height) { Resize(width, height); }
+
+inline void CLayoutBox::Resize(float width, float height)
 {
     m_size = Max({width, height}, m_minSize);
     if (m_widget) {
@@ -368,7 +370,7 @@ void CLayoutBox::SizeEach(const Children& children, bool arranging)
         if (arranging && !child.m_widget)
             child.m_size = Max(target, child.m_minSize);
         else
-            child.SetBoxSize(target.X, target.Y);
+            child.Resize(target.X, target.Y);
     };
     for (const auto& child : children) {
         if (child->m_absPos)

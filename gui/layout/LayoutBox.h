@@ -78,8 +78,9 @@ private:
     {
         return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
     }
-    // GetSize and PlaceChildren of a child, inline in the passes over a run.
+    // GetSize, SetBoxSize and PlaceChildren of a child, inline in the passes over a run.
     FloatVector BoxSize() const;
+    void Resize(float width, float height);
     void PlaceAt(float x, float y);
     // A child box the parent sizes and places, counted at its own size or at its preferred one.
     struct Counted {

@@ -133,10 +133,10 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     SetText(misc::Utf8ToWide(group.GetValue(keys::Text)));
     group.ReadValue(keys::MultiStringFlag, m_wordBreak);
 
-    const std::string& justification = group.GetValue(keys::Justification);
-    const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
     m_justification = 0;
-    if (!justification.empty()) { // most labels of a screen keep the default
+    if (group.IsValue(keys::Justification)) { // most labels of a screen keep the default
+        const std::string& justification = group.GetValue(keys::Justification);
+        const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
         m_justification += has("left")     ? Text::FlagLeft
                            : has("right")  ? Text::FlagRight
                            : has("center") ? Text::FlagCenter
