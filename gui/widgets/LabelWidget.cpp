@@ -125,10 +125,13 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
 void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, keys::LabelTemplate);
-    const std::string& fontName = look.GetValue(keys::Font);
-    m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
-    if (!fontName.empty() && !m_font)
-        KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+    m_font = nullptr;
+    if (look.IsValue(keys::Font)) { // told apart inline: most labels of a screen name no template, so no font
+        const std::string& fontName = look.GetValue(keys::Font);
+        m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
+        if (!fontName.empty() && !m_font)
+            KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+    }
     look.ReadValue(keys::LabelUnderline, m_underline);
     SetText(misc::Utf8ToWide(group.GetValue(keys::Text)));
     group.ReadValue(keys::MultiStringFlag, m_wordBreak);
@@ -149,11 +152,13 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
 
     CWidget::Load(group, templates);
 
-    for (const core::CSettingsGroup* source : {&look, &group}) {
+    const auto readScale = [this](const core::CSettingsGroup& source) {
         float scale = 0;
-        if (source->ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
+        if (source.ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
             SetFontScale(scale);
-    }
+    };
+    readScale(look);
+    readScale(group);
     ResizeToFitText(false);
 }
 
