@@ -213,17 +213,6 @@ const CSettingsGroup::Value* CSettingsGroup::FindValue(const Name& name) const
     return nullptr;
 }
 
-const CSettingsGroup::Value* CSettingsGroup::FindKeyedValue(const CSettingsKey& key) const
-{
-    // Groups hold a handful of values: comparing handles in order beats a binary search over their text. Values
-    // of one name sit together in order of addition, so the first found is the one the other look-up finds.
-    const misc::InternedString& name = key.GetName();
-    for (const Value& v : m_values)
-        if (v.first == name)
-            return &v;
-    return nullptr;
-}
-
 bool CSettingsGroup::IsValue(const Name& name) const { return FindValue(name) != nullptr; }
 
 const std::string& CSettingsGroup::GetValue(const Name& name) const

@@ -150,7 +150,15 @@ private:
     {
         return (m_valueBits & key.GetBit()) ? FindKeyedValue(key) : nullptr;
     }
-    const Value* FindKeyedValue(const CSettingsKey& key) const;
+    // Groups hold a handful of values: comparing handles in order beats a binary search over their text. Values
+    // of one name sit together in order of addition, so the first found is the one the other look-up finds.
+    const Value* FindKeyedValue(const CSettingsKey& key) const
+    {
+        for (const Value& v : m_values)
+            if (v.first == key.GetName())
+                return &v;
+        return nullptr;
+    }
     static const std::string& NoText();
     // The typed conversions of a found value (null: absent).
     bool Read(const Value* v, bool& out) const;
