@@ -344,7 +344,7 @@ void CLayoutBox::PlaceChildren(float x, float y, bool root)
 void CLayoutBox::ArrangeChildren()
 {
     if (!m_boxes.empty())
-        ArrangeRun(0, 0);
+        ArrangeRun(0, 0, this);
 }
 
 template <class Children>
@@ -391,7 +391,7 @@ void CLayoutBox::SizeEach(const Children& children, bool arranging)
 }
 
 template <class Children>
-void CLayoutBox::PlaceEach(const Children& children, float x, float y, bool arranging)
+void CLayoutBox::PlaceEach(const Children& children, float x, float y, const CLayoutBox* arranging)
 {
     float sum = 0;
     for (const auto& child : m_boxes)
@@ -405,14 +405,15 @@ void CLayoutBox::PlaceEach(const Children& children, float x, float y, bool arra
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
     for (const auto& child : children) {
-        if (child->m_absPos)
+        // A child a callback took out of the run since the pass began is no longer placed here.
+        if (child->m_absPos || child->m_parent != this)
             continue;
         const FloatVector childSize = child->BoxSize();
         const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_align];
         const FloatVector pos = FromAxes(main, cross);
         if (arranging && !child->m_widget) {
             if (!child->m_boxes.empty())
-                child->ArrangeRun(pos.X, pos.Y);
+                child->ArrangeRun(pos.X, pos.Y, arranging);
         } else {
             child->PlaceAt(pos.X, pos.Y);
         }
@@ -429,15 +430,19 @@ void CLayoutBox::SizeRun()
 void CLayoutBox::PlaceRun(float x, float y)
 {
     const CPass pass(*this);
-    PlaceEach(pass.Snapshot(), x, y, false);
+    PlaceEach(pass.Snapshot(), x, y, nullptr);
 }
 
-void CLayoutBox::ArrangeRun(float x, float y)
+void CLayoutBox::ArrangeRun(float x, float y, const CLayoutBox* top)
 {
     const CPass pass(*this);
     const CPass::Children children = pass.Snapshot();
     SizeEach(children, true);
-    PlaceEach(children, x, y, true);
+    // A callback of the sizing may have taken this box, or one above it, out of the tree being arranged.
+    for (const CLayoutBox* box = this; box != top; box = box->m_parent)
+        if (!box)
+            return;
+    PlaceEach(children, x, y, top);
 }
 
 FloatVector CLayoutBox::ContentSize(const std::vector<Counted>& counted) const

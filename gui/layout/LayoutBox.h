@@ -96,12 +96,14 @@ private:
     void SizeRun();
     void PlaceRun(float x, float y);
     // Both passes over a run with one hold of its children; each box of its own below is arranged where placed.
-    void ArrangeRun(float x, float y);
+    // top: the box whose ArrangeChildren began the walk.
+    void ArrangeRun(float x, float y, const CLayoutBox* top);
     // Over a pass's children (CPass::Children).
     template <class Children>
     void SizeEach(const Children& children, bool arranging);
+    // arranging: the top of the walk when each run is sized where it is placed, else null.
     template <class Children>
-    void PlaceEach(const Children& children, float x, float y, bool arranging);
+    void PlaceEach(const Children& children, float x, float y, const CLayoutBox* arranging);
     void Append(CLayoutBox* child);
     class CPass;
     // Takes the child boxes out; during a pass the boxes of their own are kept until it ends.
