@@ -72,14 +72,16 @@ void CBaseWidget::SetSize(float width, float height)
 {
     const FloatVector old = m_size;
     m_size = {width, height};
-    if (!m_layoutBox.GetBoxes().empty()) {
-        m_layoutBox.LayoutChildren();
-        m_layoutBox.PlaceChildren(0, 0, true);
-    }
-    if (old.X != width || old.Y != height) {
-        for (const auto& child : Snapshot(m_widgets))
-            child->OnParentResized(old.X, old.Y);
-    }
+    if (!m_layoutBox.GetBoxes().empty())
+        m_layoutBox.ArrangeChildren();
+    if ((old.X != width || old.Y != height) && !m_widgets.empty())
+        NotifyResized(old);
+}
+
+void CBaseWidget::NotifyResized(const FloatVector& old)
+{
+    for (const auto& child : Snapshot(m_widgets))
+        child->OnParentResized(old.X, old.Y);
 }
 
 void CBaseWidget::SetFlags(int flags)
@@ -271,6 +273,8 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     m_layoutBox.Reset();
     m_hasLayout = true;
     m_layoutBox.Parse(group, templates, this);
+    if (!group.IsValue(keys::ToolTipText)) // told apart inline: most widgets of a screen have none
+        return;
     const std::string& toolTip = group.GetValue(keys::ToolTipText);
     if (!toolTip.empty())
         AddToolTip(misc::ToWide(toolTip));

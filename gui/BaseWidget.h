@@ -164,6 +164,8 @@ private:
     friend class CBaseWindow; // raises a widget and draws it in place of its ancestors
     friend CLayoutBox;        // runs a widget's box in its own, with or without a layout of the widget's
 
+    // Out of SetSize's way: most widgets that are sized have no children to tell.
+    void NotifyResized(const FloatVector& old);
     // The widget's own placement (rotation, whole-pixel offset) and colour, applied to the renderer's state.
     void ApplyPlacement(graphics::CRenderer* renderer) const;
 

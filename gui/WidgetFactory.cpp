@@ -83,12 +83,15 @@ boost::intrusive_ptr<CWidget> CWidgetFactory::Create(const TypeName& name) const
 
 const CWidgetFactory::Creator* CWidgetFactory::FindCreator(const misc::InternedString& name) const
 {
-    // A screen names the same few types over and over: the last one found is tried first.
-    if (m_lastFound < m_interned.size() && m_interned[m_lastFound] == name)
-        return &m_creators[m_lastFound].second;
+    // A screen names the same few types over and over (rows of an image and labels): the two found last are
+    // tried first.
+    for (const size_t last : m_lastFound)
+        if (last < m_interned.size() && m_interned[last] == name)
+            return &m_creators[last].second;
     for (size_t i = 0; i < m_interned.size(); ++i)
         if (m_interned[i] == name) {
-            m_lastFound = i;
+            m_lastFound[1] = m_lastFound[0];
+            m_lastFound[0] = i;
             return &m_creators[i].second;
         }
     return nullptr;
@@ -153,6 +156,8 @@ const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const core::CSettingsKey& key)
 {
+    if (!group.IsValue(key)) // told apart inline: most widgets of a screen name no template
+        return core::CSettingsGroup::Empty();
     return FindTemplateById(templates, key.c_str(), group.GetValue(key));
 }
 

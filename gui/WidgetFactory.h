@@ -46,7 +46,8 @@ private:
 
     std::vector<Entry> m_creators;                // sorted by name
     std::vector<misc::InternedString> m_interned; // the same names, in the same order
-    mutable size_t m_lastFound = 0;               // index of the name FindCreator found last
+    // Indices of the two names FindCreator found last, the latest first.
+    mutable size_t m_lastFound[2] = {0, 0};
 };
 
 // Registers the toolkit's own widget types; called once before the first screen is built.

@@ -213,17 +213,6 @@ const CSettingsGroup::Value* CSettingsGroup::FindValue(const Name& name) const
     return nullptr;
 }
 
-const CSettingsGroup::Value* CSettingsGroup::FindKeyedValue(const CSettingsKey& key) const
-{
-    // Groups hold a handful of values: comparing handles in order beats a binary search over their text. Values
-    // of one name sit together in order of addition, so the first found is the one the other look-up finds.
-    const misc::InternedString& name = key.GetName();
-    for (const Value& v : m_values)
-        if (v.first == name)
-            return &v;
-    return nullptr;
-}
-
 bool CSettingsGroup::IsValue(const Name& name) const { return FindValue(name) != nullptr; }
 
 const std::string& CSettingsGroup::GetValue(const Name& name) const
@@ -263,16 +252,11 @@ void CSettingsGroup::CopyTo(CSettingsGroup& destination) const
     destination.m_valueBits = m_valueBits;
 }
 
-bool CSettingsGroup::ParseNumber(const Value& v, long long& out, double* real) const
+inline bool CSettingsGroup::ParseNumber(const Value& v, long long& out, double* real) const
 {
+    // Most values are short plain decimals (sizes, flags), or empty: read those inline, without the C library,
+    // with the same result.
     const std::string& text = v.second.str();
-    if (text.empty()) {
-        out = 0;
-        if (real)
-            *real = 0;
-        return true;
-    }
-    // Most values are short plain decimals (sizes, flags): read those without the C library, same result.
     if (text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         out = 0;
         for (const char c : text)
@@ -281,6 +265,12 @@ bool CSettingsGroup::ParseNumber(const Value& v, long long& out, double* real) c
             *real = double(out);
         return true;
     }
+    return ParseOtherNumber(v, out, real);
+}
+
+bool CSettingsGroup::ParseOtherNumber(const Value& v, long long& out, double* real) const
+{
+    const std::string& text = v.second.str();
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;

@@ -10,6 +10,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +33,20 @@ public:
 private:
     misc::InternedString m_name;
     uint64_t m_bit;
+};
+
+// Keys a reader asks for together that groups seldom have: one test tells a group with none of them apart.
+class CSettingsKeySet {
+public:
+    CSettingsKeySet(std::initializer_list<std::reference_wrapper<const CSettingsKey>> keys)
+    {
+        for (const CSettingsKey& key : keys)
+            m_bits |= key.GetBit();
+    }
+    uint64_t GetBits() const { return m_bits; }
+
+private:
+    uint64_t m_bits = 0;
 };
 
 // Scripts hold plain pointers to groups that a tree may drop first: groups are live objects.
@@ -104,6 +121,9 @@ public:
     bool ReadValue(const Name& name, std::string& out) const;
     bool TryGetValue(const Name& name, int& out) const { return ReadValue(name, out); }
 
+    // False when the group has a value of none of the keys (true does not say that it has one).
+    bool MayHaveAny(const CSettingsKeySet& keys) const { return (m_valueBits & keys.GetBits()) != 0; }
+
     // The same readers by interned key.
     bool IsValue(const CSettingsKey& key) const { return FindValue(key) != nullptr; }
     const std::string& GetValue(const CSettingsKey& key) const
@@ -130,7 +150,15 @@ private:
     {
         return (m_valueBits & key.GetBit()) ? FindKeyedValue(key) : nullptr;
     }
-    const Value* FindKeyedValue(const CSettingsKey& key) const;
+    // Groups hold a handful of values: comparing handles in order beats a binary search over their text. Values
+    // of one name sit together in order of addition, so the first found is the one the other look-up finds.
+    const Value* FindKeyedValue(const CSettingsKey& key) const
+    {
+        for (const Value& v : m_values)
+            if (v.first == key.GetName())
+                return &v;
+        return nullptr;
+    }
     static const std::string& NoText();
     // The typed conversions of a found value (null: absent).
     bool Read(const Value* v, bool& out) const;
@@ -138,6 +166,8 @@ private:
     bool Read(const Value* v, unsigned& out) const;
     bool Read(const Value* v, float& out) const;
     bool ParseNumber(const Value& v, long long& out, double* real) const;
+    // What is not a plain decimal of up to 9 digits.
+    bool ParseOtherNumber(const Value& v, long long& out, double* real) const;
 
     misc::InternedString m_name;
     CSettingsGroup* m_parent = nullptr;

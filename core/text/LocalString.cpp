@@ -10,4 +10,10 @@ void CLocalString::SetKey(const std::u16string& key)
     m_text = CStringTable::Instance().FormatByStringsID(std::u16string_view(m_key));
 }
 
+void CLocalString::SetKey(std::u16string&& key)
+{
+    m_key = std::move(key);
+    m_text = CStringTable::Instance().FormatByStringsID(std::u16string_view(m_key));
+}
+
 } // namespace kx::misc

@@ -11,6 +11,8 @@ public:
     explicit CLocalString(const std::u16string& key) { SetKey(key); }
 
     void SetKey(const std::u16string& key);
+    // A key made for this string (a converted setting) is taken over instead of copied.
+    void SetKey(std::u16string&& key);
     const std::u16string& GetKey() const { return m_key; }
     const char16_t* c_str() const { return m_text.c_str(); }
     const std::u16string& GetText() const { return m_text; }

@@ -220,11 +220,16 @@ const char16_t* CStringTable::GetString(int id) const
 
 std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
 {
+    // Most texts (every label's that is not a reference) hold no '$': up to the first one the text is copied whole.
+    const size_t first = text.find(u'$');
+    if (first == text.npos)
+        return std::u16string(text);
     std::u16string out;
     out.reserve(text.size());
+    out.append(text.substr(0, first));
     bool inReference = false;
     int number = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = first; i < text.size(); ++i) {
         const char16_t u = text[i];
         if (inReference) {
             if (u >= u'0' && u <= u'9') {

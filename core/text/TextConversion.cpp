@@ -16,14 +16,24 @@ std::basic_string_view<CharT> UpToZero(std::basic_string_view<CharT> s)
     return zero == s.npos ? s : s.substr(0, zero);
 }
 
+std::u16string DecodeNonAscii(std::string_view in, size_t cap);
+
 // Lenient decoder: each invalid or truncated sequence gives one replacement character.
-std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConvertedLength)
+inline std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConvertedLength)
+{
+    // Plain ASCII (most names and labels) widens as it is, without the decoder: one look for its end, and the copy.
+    const size_t most = std::min(in.size(), cap);
+    size_t ascii = 0;
+    while (ascii < most && static_cast<unsigned char>(in[ascii] - 1) < 0x7F)
+        ++ascii;
+    if (ascii == in.size() || in[ascii] == 0)
+        return std::u16string(in.begin(), in.begin() + ptrdiff_t(ascii));
+    return DecodeNonAscii(in, cap);
+}
+
+std::u16string DecodeNonAscii(std::string_view in, size_t cap)
 {
     in = UpToZero(in);
-    // Plain ASCII (most names and labels) widens as it is.
-    if (in.size() <= cap &&
-        std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::u16string(in.begin(), in.end());
     std::u16string out;
     out.reserve(in.size());
     size_t i = 0;

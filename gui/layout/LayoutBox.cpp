@@ -124,7 +124,7 @@ private:
     CLayoutBox& m_box;
 };
 
-void CLayoutBox::Append(CLayoutBox* child)
+inline void CLayoutBox::Append(CLayoutBox* child)
 {
     child->m_parent = this;
     m_boxes.push_back(child);
@@ -162,7 +162,8 @@ void CLayoutBox::ClearBoxes()
 
 void CLayoutBox::Reset()
 {
-    ClearBoxes();
+    if (!m_boxes.empty())
+        ClearBoxes();
     m_size = m_minSize = FloatVector();
     m_horizontal = true;
     m_absPos = false;
@@ -172,12 +173,9 @@ void CLayoutBox::Reset()
     m_insets = Insets<float>();
 }
 
-FloatVector CLayoutBox::FromAxes(float main, float cross) const
-{
-    return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
-}
+inline FloatVector CLayoutBox::BoxSize() const { return m_widget ? m_widget->GetSize() : m_size; }
 
-FloatVector CLayoutBox::GetSize() const { return m_widget ? m_widget->GetSize() : m_size; }
+FloatVector CLayoutBox::GetSize() const { return BoxSize(); }
 
 Insets<float> CLayoutBox::GetInsets() const { return m_widget ? m_widget->GetInsets() : m_insets; }
 
@@ -199,6 +197,26 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     if (group.IsValue(keys::Height))
         ReadGuiLength(group, keys::Height, height);
     SetMinSize(width, height);
+    group.ReadValue(keys::Flex, m_flex);
+    // The keys of a place and of how a run is laid out: most widgets of a screen set none of them.
+    static const core::CSettingsKeySet placing{keys::AbsPos, keys::X, keys::Y, keys::Orient, keys::Align, keys::Pack};
+    if (group.MayHaveAny(placing))
+        ParsePlacing(group);
+    const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
+    if (insets) {
+        Insets<float> in;
+        ReadGuiLength(*insets, keys::Left, in.Left);
+        ReadGuiLength(*insets, keys::Right, in.Right);
+        ReadGuiLength(*insets, keys::Top, in.Top);
+        ReadGuiLength(*insets, keys::Bottom, in.Bottom);
+        SetInsets(in);
+    }
+}
+
+void CLayoutBox::ParsePlacing(const core::CSettingsGroup& group)
+{
+    static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
+    static constexpr std::string_view packs[] = {"start", "center", "end"};
     // A widget given its place ("x" or "y") stays there rather than being laid out in the run, unless "abs_pos"
     // says otherwise.
     if (group.IsValue(keys::AbsPos))
@@ -212,9 +230,6 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
         else if (orient == "vertical")
             m_horizontal = false;
     }
-    group.ReadValue(keys::Flex, m_flex);
-    static constexpr std::string_view aligns[] = {"stretch", "start", "center", "end"};
-    static constexpr std::string_view packs[] = {"start", "center", "end"};
     if (group.IsValue(keys::Align)) {
         const std::string& align = group.GetValue(keys::Align);
         for (int i = 0; i < 4; ++i)
@@ -227,40 +242,37 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
             if (pack == packs[i])
                 m_pack = i;
     }
-    const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
-    if (insets) {
-        Insets<float> in;
-        ReadGuiLength(*insets, keys::Left, in.Left);
-        ReadGuiLength(*insets, keys::Right, in.Right);
-        ReadGuiLength(*insets, keys::Top, in.Top);
-        ReadGuiLength(*insets, keys::Bottom, in.Bottom);
-        SetInsets(in);
-    }
 }
 
 void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner)
 {
+    const CLoadBudget budget;
+    if (group.GetChildren().empty()) { // most widgets of a screen: nothing below to make
+        ParseKeys(group);
+        budget.Allows(0);
+        return;
+    }
     const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
-    const CLoadBudget budget;
     if (!budget.Allows(0))
         return;
+    static const misc::InternedString vbox("vbox"), hbox("hbox"), spacer("spacer");
     const CWidgetFactory& factory = CWidgetFactory::Instance();
     m_boxes.reserve(m_boxes.size() + group.GetChildren().size());
     for (const auto& child : group.GetChildren()) {
-        const std::string_view name = child->GetId().view();
-        if (name == "vbox" || name == "hbox" || name == "spacer") {
+        const misc::InternedString& name = child->GetId();
+        if (name == vbox || name == hbox || name == spacer) {
             auto box = std::make_unique<CLayoutBox>(nullptr);
-            box->m_horizontal = name == "hbox";
+            box->m_horizontal = name == hbox;
             box->Parse(*child, templates, owner);
             Append(box.release());
             continue;
         }
         const CWidgetFactory::Creator* creator = factory.FindCreator(child->GetId());
         if (!creator) {
-            if (IsWidgetLikeName(name))
+            if (IsWidgetLikeName(name.view()))
                 KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped",
-                       CWidgetFactory::TypeName(name).c_str());
+                       CWidgetFactory::TypeName(name.view()).c_str());
             continue;
         }
         if (!budget.Allows(1))
@@ -286,13 +298,15 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
 void CLayoutBox::SetMinSize(float width, float height)
 {
     m_minSize = Max(m_minSize, {width, height});
-    const FloatVector size = GetSize();
+    const FloatVector size = BoxSize();
     const FloatVector target = Max(size, m_minSize);
     if (target.X != size.X || target.Y != size.Y)
         SetBoxSize(target.X, target.Y);
 }
 
-void CLayoutBox::SetBoxSize(float width, float height)
+void CLayoutBox::SetBoxSize(float width, float height) { Resize(width, height); }
+
+inline void CLayoutBox::Resize(float width, float height)
 {
     m_size = Max({width, height}, m_minSize);
     if (m_widget) {
@@ -305,10 +319,37 @@ void CLayoutBox::SetBoxSize(float width, float height)
 
 void CLayoutBox::LayoutChildren()
 {
-    if (m_boxes.empty()) // a leaf: every widget of a screen has a box
-        return;
-    const CPass pass(*this);
-    const CPass::Children children = pass.Snapshot();
+    if (!m_boxes.empty()) // else a leaf: every widget of a screen has a box
+        SizeRun();
+}
+
+inline void CLayoutBox::PlaceAt(float x, float y)
+{
+    if (m_widget) {
+        m_widget->SetOffset(x, y);
+        x = y = 0;
+    }
+    if (!m_boxes.empty())
+        PlaceRun(x, y);
+}
+
+void CLayoutBox::PlaceChildren(float x, float y, bool root)
+{
+    if (!root)
+        PlaceAt(x, y);
+    else if (!m_boxes.empty())
+        PlaceRun(x, y);
+}
+
+void CLayoutBox::ArrangeChildren()
+{
+    if (!m_boxes.empty())
+        ArrangeRun(0, 0, this);
+}
+
+template <class Children>
+void CLayoutBox::SizeEach(const Children& children, bool arranging)
+{
     double flexSum = 0;
     float fixed = 0;
     for (const auto& child : children) {
@@ -316,27 +357,32 @@ void CLayoutBox::LayoutChildren()
             continue;
         flexSum += child->m_flex;
         if (child->m_flex == 0)
-            fixed += Main(child->GetSize());
+            fixed += Main(child->BoxSize());
     }
-    const FloatVector size = GetSize();
+    const FloatVector size = BoxSize();
     const Insets<float> in = GetInsets();
     const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
     // No space, or less than the fixed children take, leaves the flexible ones at 0, never below.
     const float freeMain = std::max(0.0f, Main(avail) - fixed);
     const float crossAvail = std::max(0.0f, Cross(avail));
+    // While arranging, a box of its own takes its size alone: its run is sized where it is placed.
+    const auto resize = [arranging](CLayoutBox& child, const FloatVector& target) {
+        if (arranging && !child.m_widget)
+            child.m_size = Max(target, child.m_minSize);
+        else
+            child.Resize(target.X, target.Y);
+    };
     for (const auto& child : children) {
         if (child->m_absPos)
             continue;
-        const FloatVector childSize = child->GetSize();
+        const FloatVector childSize = child->BoxSize();
         if (child->m_flex > 0) {
             const float main = float(freeMain * (child->m_flex / flexSum));
             const float cross = m_align == AlignStretch ? crossAvail : Cross(childSize);
-            const FloatVector target = FromAxes(main, cross);
-            child->SetBoxSize(target.X, target.Y);
+            resize(*child.box, FromAxes(main, cross));
         } else if (m_align == AlignStretch) {
-            const FloatVector target = FromAxes(Main(childSize), crossAvail);
-            child->SetBoxSize(target.X, target.Y);
-        } else if (!child->m_widget) {
+            resize(*child.box, FromAxes(Main(childSize), crossAvail));
+        } else if (!child->m_widget && !arranging) {
             // Not resized, but its own content still needs arranging: otherwise the flexible children of an
             // aligned "hbox" or "vbox" would never get a size at all.
             child->LayoutChildren();
@@ -344,36 +390,59 @@ void CLayoutBox::LayoutChildren()
     }
 }
 
-void CLayoutBox::PlaceChildren(float x, float y, bool root)
+template <class Children>
+void CLayoutBox::PlaceEach(const Children& children, float x, float y, const CLayoutBox* arranging)
 {
-    if (m_widget && !root) {
-        m_widget->SetOffset(x, y);
-        x = y = 0;
-    }
-    if (m_boxes.empty())
-        return;
     float sum = 0;
     for (const auto& child : m_boxes)
         if (!child->m_absPos)
-            sum += Main(child->GetSize());
-    const FloatVector size = GetSize();
+            sum += Main(child->BoxSize());
+    const FloatVector size = BoxSize();
     const Insets<float> in = GetInsets();
     const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);
     static constexpr float packShare[] = {0.0f, 0.5f, 1.0f};
     static constexpr float alignShare[] = {0.0f, 0.0f, 0.5f, 1.0f};
     float main = (m_horizontal ? x + in.Left : y + in.Top) + (Main(avail) - sum) * packShare[m_pack];
     const float crossStart = m_horizontal ? y + in.Top : x + in.Left;
-    const CPass pass(*this);
-    const CPass::Children children = pass.Snapshot();
     for (const auto& child : children) {
-        if (child->m_absPos)
+        // A child a callback took out of the run since the pass began is no longer placed here.
+        if (child->m_absPos || child->m_parent != this)
             continue;
-        const FloatVector childSize = child->GetSize();
+        const FloatVector childSize = child->BoxSize();
         const float cross = crossStart + (Cross(avail) - Cross(childSize)) * alignShare[m_align];
         const FloatVector pos = FromAxes(main, cross);
-        child->PlaceChildren(pos.X, pos.Y, false);
+        if (arranging && !child->m_widget) {
+            if (!child->m_boxes.empty())
+                child->ArrangeRun(pos.X, pos.Y, arranging);
+        } else {
+            child->PlaceAt(pos.X, pos.Y);
+        }
         main += Main(childSize);
     }
+}
+
+void CLayoutBox::SizeRun()
+{
+    const CPass pass(*this);
+    SizeEach(pass.Snapshot(), false);
+}
+
+void CLayoutBox::PlaceRun(float x, float y)
+{
+    const CPass pass(*this);
+    PlaceEach(pass.Snapshot(), x, y, nullptr);
+}
+
+void CLayoutBox::ArrangeRun(float x, float y, const CLayoutBox* top)
+{
+    const CPass pass(*this);
+    const CPass::Children children = pass.Snapshot();
+    SizeEach(children, true);
+    // A callback of the sizing may have taken this box, or one above it, out of the tree being arranged.
+    for (const CLayoutBox* box = this; box != top; box = box->m_parent)
+        if (!box)
+            return;
+    PlaceEach(children, x, y, top);
 }
 
 FloatVector CLayoutBox::ContentSize(const std::vector<Counted>& counted) const
@@ -405,14 +474,14 @@ void CLayoutBox::FitToContent()
     std::vector<Counted> counted;
     for (const auto& child : children)
         if (!child->m_absPos)
-            counted.push_back({child.box, child->GetSize()});
+            counted.push_back({child.box, child->BoxSize()});
     if (!counted.empty()) {
         FloatVector content = ContentSize(counted);
         if (m_widget)
             content = Max(content, m_widget->GetPreferredSize());
         SetBoxSize(content.X, content.Y);
     } else if (m_widget) {
-        const FloatVector size = GetSize();
+        const FloatVector size = BoxSize();
         const FloatVector target = Max(size, m_widget->GetPreferredSize());
         if (target.X != size.X || target.Y != size.Y)
             SetBoxSize(target.X, target.Y);
@@ -432,7 +501,7 @@ FloatVector CLayoutBox::CalcPreferredSize() const
         return Max(content, m_minSize);
     }
     if (m_widget)
-        return Max(Max(GetSize(), m_widget->GetPreferredSize()), m_minSize);
+        return Max(Max(BoxSize(), m_widget->GetPreferredSize()), m_minSize);
     return {0, 0};
 }
 

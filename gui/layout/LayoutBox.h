@@ -43,6 +43,8 @@ public:
     // Clamped to the minimum; sizes the widget (which lays itself out) or the child boxes.
     void SetBoxSize(float width, float height);
     void LayoutChildren();
+    // LayoutChildren and then PlaceChildren(0, 0, true), in one walk over each run.
+    void ArrangeChildren();
     // root: the box of the widget whose coordinates (x, y) are in; such a widget is not moved.
     void PlaceChildren(float x, float y, bool root);
     // Bottom-up: every box takes the size its content needs.
@@ -72,7 +74,14 @@ public:
 private:
     float Main(const FloatVector& v) const { return m_horizontal ? v.X : v.Y; }
     float Cross(const FloatVector& v) const { return m_horizontal ? v.Y : v.X; }
-    FloatVector FromAxes(float main, float cross) const;
+    FloatVector FromAxes(float main, float cross) const
+    {
+        return m_horizontal ? FloatVector(main, cross) : FloatVector(cross, main);
+    }
+    // GetSize, SetBoxSize and PlaceChildren of a child, inline in the passes over a run.
+    FloatVector BoxSize() const;
+    void Resize(float width, float height);
+    void PlaceAt(float x, float y);
     // A child box the parent sizes and places, counted at its own size or at its preferred one.
     struct Counted {
         const CLayoutBox* box;
@@ -81,6 +90,20 @@ private:
     // Size of the content of the counted children, insets included.
     FloatVector ContentSize(const std::vector<Counted>& counted) const;
     void ParseKeys(const core::CSettingsGroup& group);
+    // "abs_pos", "x", "y", "orient", "align" and "pack".
+    void ParsePlacing(const core::CSettingsGroup& group);
+    // The two passes over a run that is not empty: the leaves of a screen (most boxes) stop before the call.
+    void SizeRun();
+    void PlaceRun(float x, float y);
+    // Both passes over a run with one hold of its children; each box of its own below is arranged where placed.
+    // top: the box whose ArrangeChildren began the walk.
+    void ArrangeRun(float x, float y, const CLayoutBox* top);
+    // Over a pass's children (CPass::Children).
+    template <class Children>
+    void SizeEach(const Children& children, bool arranging);
+    // arranging: the top of the walk when each run is sized where it is placed, else null.
+    template <class Children>
+    void PlaceEach(const Children& children, float x, float y, const CLayoutBox* arranging);
     void Append(CLayoutBox* child);
     class CPass;
     // Takes the child boxes out; during a pass the boxes of their own are kept until it ends.

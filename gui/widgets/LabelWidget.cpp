@@ -35,6 +35,8 @@ CLabelWidget::CLabelWidget(graphics::CFont* font, const std::u16string& text, co
 
 void CLabelWidget::SetText(const std::u16string& text) { m_text.SetKey(text); }
 
+void CLabelWidget::SetText(std::u16string&& text) { m_text.SetKey(std::move(text)); }
+
 void CLabelWidget::SetFontScale(float scale)
 {
     // NaN fails the first test and takes the minimum.
@@ -123,33 +125,40 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
 void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, keys::LabelTemplate);
-    const std::string& fontName = look.GetValue(keys::Font);
-    m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
-    if (!fontName.empty() && !m_font)
-        KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+    m_font = nullptr;
+    if (look.IsValue(keys::Font)) { // told apart inline: most labels of a screen name no template, so no font
+        const std::string& fontName = look.GetValue(keys::Font);
+        m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
+        if (!fontName.empty() && !m_font)
+            KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+    }
     look.ReadValue(keys::LabelUnderline, m_underline);
     SetText(misc::Utf8ToWide(group.GetValue(keys::Text)));
     group.ReadValue(keys::MultiStringFlag, m_wordBreak);
 
-    const std::string& justification = group.GetValue(keys::Justification);
-    const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
     m_justification = 0;
-    m_justification += has("left")     ? Text::FlagLeft
-                       : has("right")  ? Text::FlagRight
-                       : has("center") ? Text::FlagCenter
-                                       : Text::Flags(0);
-    m_justification += has("top")      ? Text::FlagTop
-                       : has("bottom") ? Text::FlagBottom
-                       : has("center") ? Text::FlagMiddle
-                                       : Text::Flags(0);
+    if (group.IsValue(keys::Justification)) { // most labels of a screen keep the default
+        const std::string& justification = group.GetValue(keys::Justification);
+        const auto has = [&](const char* word) { return justification.find(word) != std::string::npos; };
+        m_justification += has("left")     ? Text::FlagLeft
+                           : has("right")  ? Text::FlagRight
+                           : has("center") ? Text::FlagCenter
+                                           : Text::Flags(0);
+        m_justification += has("top")      ? Text::FlagTop
+                           : has("bottom") ? Text::FlagBottom
+                           : has("center") ? Text::FlagMiddle
+                                           : Text::Flags(0);
+    }
 
     CWidget::Load(group, templates);
 
-    for (const core::CSettingsGroup* source : {&look, &group}) {
+    const auto readScale = [this](const core::CSettingsGroup& source) {
         float scale = 0;
-        if (source->ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
+        if (source.ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
             SetFontScale(scale);
-    }
+    };
+    readScale(look);
+    readScale(group);
     ResizeToFitText(false);
 }
 

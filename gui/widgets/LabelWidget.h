@@ -24,6 +24,7 @@ public:
     CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer, unsigned broadcastMask);
 
     void SetText(const std::u16string& text);
+    void SetText(std::u16string&& text);
     const std::u16string& GetText() const { return m_text.GetText(); }
     void SetFont(graphics::CFont* font) { m_font = font; }
     graphics::CFont* GetFont() const { return m_font; }

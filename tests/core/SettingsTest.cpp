@@ -181,6 +181,12 @@ TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)
             SCOPED_TRACE(name);
             const kx::core::CSettingsKey key(name);
             EXPECT_EQ(group->IsValue(key), group->IsValue(name));
+            // A set holding the key never rules out a value the group has.
+            const kx::core::CSettingsKey other("missing");
+            if (group->IsValue(name)) {
+                EXPECT_TRUE(group->MayHaveAny(kx::core::CSettingsKeySet{other, key}));
+            }
+            EXPECT_FALSE(CSettingsGroup::Empty().MayHaveAny(kx::core::CSettingsKeySet{other, key}));
             EXPECT_EQ(&group->GetValue(key), &group->GetValue(name));
             EXPECT_EQ(group->GetBoolValue(key), group->GetBoolValue(name));
             int i1 = -9, i2 = -9;

@@ -20,6 +20,7 @@ TEST(TextConversionTest, RoundTripsAndFailures)
     EXPECT_EQ(ToWide(""), u"");
     // The source ends at its first zero, as a zero-terminated string would.
     EXPECT_EQ(ToWide(std::string("ab\0cd", 5)), u"ab");
+    EXPECT_EQ(ToWide(std::string("a\xC3\xA9\0\xC3\xA9", 6)), u"a\u00E9");
 
     struct Bad {
         std::string in;
@@ -44,6 +45,9 @@ TEST(TextConversionTest, ResultsAreCappedAt65534Units)
 {
     EXPECT_EQ(ToWide(std::string(65534, 'x')).size(), 65534u);
     EXPECT_TRUE(ToWide(std::string(65535, 'x')).empty());
+    // What follows the longest result decides: its end, or one more character.
+    EXPECT_EQ(ToWide(std::string(65534, 'x') + std::string("\0y", 2)).size(), 65534u);
+    EXPECT_TRUE(ToWide(std::string(65534, 'x') + "\xC3\xA9").empty());
     EXPECT_EQ(WideToUtf8(std::u16string(65534, u'x')).size(), 65534u);
     EXPECT_TRUE(WideToUtf8(std::u16string(65535, u'x')).empty());
     // The cap counts result bytes: 30,000 three-byte characters do not fit.

@@ -69,6 +69,15 @@ TEST(Layout, AlignPlacesAcrossTheAxisAndPackPlacesTheRun)
         EXPECT_EQ(Bounds(*window, "a"), c.first) << c.keys;
         EXPECT_EQ(Bounds(*window, "b"), c.second) << c.keys;
     }
+
+    // A box that an aligned run does not resize still lays out and places its own run.
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(<window><hbox width="200" height="100" align="center">
+          <vbox width="40" height="60"><test_widget id="top" height="10"/><test_widget id="fill" flex="1"/></vbox>
+        </hbox></window>)");
+    window->SetSize(200, 100);
+    EXPECT_EQ(Bounds(*window, "top"), Rect<float>(0, 20, 40, 10));
+    EXPECT_EQ(Bounds(*window, "fill"), Rect<float>(0, 30, 40, 50));
 }
 
 TEST(Layout, NoRoomLeavesFlexibleChildrenAtZeroNeverBelow)
@@ -338,7 +347,9 @@ TEST(Layout, APassOutlivesTheChildrenItsCallbacksTakeAway)
           <clearing_widget id="c" flex="1"/><test_widget id="a" width="20"/>
           <vbox><test_widget id="b" height="5"/></vbox>
         </hbox></window>)");
-    const auto clearing = window->GetWidget("c"); // the only other reference: "a" and "b" go with the list
+    const auto clearing = window->GetWidget("c"); // the only other reference: "b" goes with the list
+    const auto kept = window->GetWidget("a");
+    const Vector<float> keptAt = kept->GetOffset();
     CClearingWidget::s_armed = true;
     // Sizing the hbox resizes "c" first, which drops the window's boxes and widgets while the hbox and the
     // window's root box are still being laid out and placed.
@@ -347,6 +358,7 @@ TEST(Layout, APassOutlivesTheChildrenItsCallbacksTakeAway)
     EXPECT_TRUE(window->GetWidgets().empty());
     EXPECT_FALSE(window->GetLayoutBox());
     EXPECT_EQ(clearing->GetSize(), Vector<float>(80, 20)) << "sized before it cleared the window";
+    EXPECT_EQ(kept->GetOffset(), keptAt) << "a widget taken out of the run is not placed by it";
     window->SetSize(50, 50);
 }
 
