@@ -273,8 +273,6 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     m_layoutBox.Reset();
     m_hasLayout = true;
     m_layoutBox.Parse(group, templates, this);
-    if (!group.IsValue(keys::ToolTipText)) // told apart inline: most widgets of a screen have none
-        return;
     const std::string& toolTip = group.GetValue(keys::ToolTipText);
     if (!toolTip.empty())
         AddToolTip(misc::ToWide(toolTip));

@@ -1,8 +1,8 @@
 #pragma once
-// Triangles cut to an axis-aligned rectangle, every attribute (colours, texture coordinates) interpolated along the
-// cut, so each visible pixel comes out as it would uncut. The GL device cuts what reaches past the render target: a
-// software rasteriser sends every batch holding one vertex outside it down a slow clipping path, a triangle at a
-// time. The renderer cuts to a rectangular clip region.
+// Triangles cut to a convex region, every attribute (colours, texture coordinates) interpolated along the cut, so
+// each visible pixel comes out as it would uncut. The GL device cuts what reaches past the render target: a software
+// rasteriser sends every batch holding one vertex outside it down a slow clipping path, a triangle at a time. The
+// renderer cuts to its clip region, a rectangle or any convex polygon.
 
 #include <array>
 #include <cstdint>

@@ -4,13 +4,7 @@
 
 namespace kx::misc {
 
-void CLocalString::SetKey(const std::u16string& key)
-{
-    m_key = key;
-    m_text = CStringTable::Instance().FormatByStringsID(std::u16string_view(m_key));
-}
-
-void CLocalString::SetKey(std::u16string&& key)
+void CLocalString::SetKey(std::u16string key)
 {
     m_key = std::move(key);
     m_text = CStringTable::Instance().FormatByStringsID(std::u16string_view(m_key));

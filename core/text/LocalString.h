@@ -10,9 +10,8 @@ public:
     CLocalString() = default;
     explicit CLocalString(const std::u16string& key) { SetKey(key); }
 
-    void SetKey(const std::u16string& key);
-    // A key made for this string (a converted setting) is taken over instead of copied.
-    void SetKey(std::u16string&& key);
+    // By value: a key made for this string (a converted setting) is taken over instead of copied.
+    void SetKey(std::u16string key);
     const std::u16string& GetKey() const { return m_key; }
     const char16_t* c_str() const { return m_text.c_str(); }
     const std::u16string& GetText() const { return m_text; }

@@ -249,7 +249,7 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
     const CLoadBudget budget;
     if (group.GetChildren().empty()) { // most widgets of a screen: nothing below to make
         ParseKeys(group);
-        budget.Allows(0);
+        budget.Allows(0); // reports a load gone too deep; nothing below is made either way
         return;
     }
     const CPass pass(*this); // the widgets made below may reload or clear the owner

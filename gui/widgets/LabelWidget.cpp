@@ -33,9 +33,7 @@ CLabelWidget::CLabelWidget(graphics::CFont* font, const std::u16string& text, co
     SetText(text);
 }
 
-void CLabelWidget::SetText(const std::u16string& text) { m_text.SetKey(text); }
-
-void CLabelWidget::SetText(std::u16string&& text) { m_text.SetKey(std::move(text)); }
+void CLabelWidget::SetText(std::u16string text) { m_text.SetKey(std::move(text)); }
 
 void CLabelWidget::SetFontScale(float scale)
 {

@@ -23,8 +23,7 @@ public:
     // text: a key of the string table (or plain text), resolved at once.
     CLabelWidget(graphics::CFont* font, const std::u16string& text, const Id& id, int layer, unsigned broadcastMask);
 
-    void SetText(const std::u16string& text);
-    void SetText(std::u16string&& text);
+    void SetText(std::u16string text);
     const std::u16string& GetText() const { return m_text.GetText(); }
     void SetFont(graphics::CFont* font) { m_font = font; }
     graphics::CFont* GetFont() const { return m_font; }

@@ -38,6 +38,21 @@ Rgb Channels(uint32_t pixel) { return {int(pixel >> 16 & 0xFF), int(pixel >> 8 &
                                          << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
+// Two frames of kSize x kSize pixels alike, each channel within tolerance.
+::testing::AssertionResult SameFrame(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int tolerance)
+{
+    size_t differing = 0, first = got.size();
+    for (size_t i = 0; i < got.size(); ++i)
+        if (!Near(got[i], Channels(want[i]), tolerance)) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % kSize << ", "
+                                         << first / kSize << ")";
+}
+
 class GLDevicePixelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,6 +101,16 @@ protected:
     {
         batcher->Flush();
         return window->BackBufferPixel(x, y);
+    }
+
+    // The whole back buffer, row by row, without alpha.
+    std::vector<uint32_t> Frame() const
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(window->BackBufferPixel(x, y) & 0xFFFFFF);
+        return pixels;
     }
 
     std::unique_ptr<test::CGLTestWindow> window;
@@ -264,23 +289,13 @@ TEST_F(GLDevicePixelTest, TheSpecialisedStageProgramDrawsWhatTheGeneralFormDraws
         batcher->PushScreenVertices(PrimitiveType::TriangleList, v, 6);
         batcher->Flush();
         batcher->SetPixelShader(nullptr);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                pixels.push_back(window->BackBufferPixel(x, y) & 0xFFFFFF);
-        return pixels;
+        return Frame();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint32_t> specialised = scene(c, nullptr);
         const std::vector<uint32_t> reference = scene(c, shader);
-        size_t differing = 0, first = specialised.size();
-        for (size_t i = 0; i < specialised.size(); ++i)
-            if (specialised[i] != reference[i]) {
-                first = std::min(first, i);
-                ++differing;
-            }
-        EXPECT_EQ(differing, 0u) << "first at (" << first % kSize << ", " << first / kSize << ")";
+        EXPECT_TRUE(SameFrame(specialised, reference, 0));
         EXPECT_NE(specialised[size_t(20 * kSize + 30)], 0x204060u) << "the triangles were drawn";
     }
     shader->Release();
@@ -322,25 +337,12 @@ TEST_F(GLDevicePixelTest, TrianglesReachingPastTheWindowDrawAsTheGLClipsThem)
         batcher->SetStageTexture(0, texture);
         batcher->PushScreenVertices(PrimitiveType::TriangleList, v, std::size(v));
         batcher->Flush();
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                pixels.push_back(window->BackBufferPixel(x, y) & 0xFFFFFF);
-        return pixels;
+        return Frame();
     };
     const std::vector<uint32_t> cut = scene(true);
     const std::vector<uint32_t> reference = scene(false);
     device->ClipToTarget(true);
-
-    size_t differing = 0, first = cut.size();
-    for (size_t i = 0; i < cut.size(); ++i) {
-        const Rgb want = Channels(reference[i]);
-        if (!Near(cut[i], want, 1)) {
-            first = std::min(first, i);
-            ++differing;
-        }
-    }
-    EXPECT_EQ(differing, 0u) << "first at (" << first % kSize << ", " << first / kSize << ")";
+    EXPECT_TRUE(SameFrame(cut, reference, 1));
     EXPECT_NE(cut[0], 0x204060u) << "the triangle over the corner was drawn";
     EXPECT_NE(cut[size_t(40 * kSize + 60)], 0x204060u) << "the triangle over the right edge was drawn";
 }
