@@ -1,10 +1,14 @@
 // Frames per second of the renderer drawing N textured, rotated 64 x 64 sprites into a 1024 x 768 window, on
 // the frame path of today and on the earlier one (KX_GL_LEGACY_STREAM=1), each size and path in a fresh
-// process, with each frame split into our own code, time in GL calls and time waiting in present.
+// process, with each frame split into our own code, time in GL calls and time waiting in present; against the
+// same triangles drawn through OpenGL with nothing around them (the driver's own cost) and, when installed, the
+// other engine drawing the same scene.
 // Run under a display (for example xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sprites/bench_sprites).
 
 #include "bench/common/ChildRun.h"
 #include "bench/common/LoveRun.h"
+#include "bench/sprites/RawGlScene.h"
+#include "bench/sprites/SpriteScene.h"
 #include "bench/sprites/TimedDevice.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/Direct3DDevice.h"
@@ -15,6 +19,7 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,8 +32,8 @@ namespace {
 using namespace kx;
 using namespace kx::graphics;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWidth = bench::kSceneWidth;
+constexpr int kHeight = bench::kSceneHeight;
 // Runs of each path per size, the paths taking turns; the best of each is shown.
 constexpr int kRounds = 3;
 constexpr double kSecondsPerRun = 2.0;
@@ -57,29 +62,6 @@ private:
     SDL_Window* m_window;
 };
 
-// A soft disc with a coloured rim, so a wrong texture or blend shows.
-std::vector<uint32_t> SpritePixels()
-{
-    std::vector<uint32_t> pixels(64 * 64);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            // Outside the disc: transparent, as the other engine's side has it.
-            const float d = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
-            if (d >= 1) {
-                pixels[y * 64 + x] = 0x00FF8000;
-                continue;
-            }
-            const uint32_t rest = uint32_t((1 - d) * 255);
-            pixels[y * 64 + x] = rest << 24 | uint32_t(255 * d) << 16 | 0x80 << 8 | rest;
-        }
-    }
-    return pixels;
-}
-
-struct Sprite {
-    float x, y, angle, spin;
-};
-
 // Per frame, in milliseconds; ours is the frame less the time inside the device.
 struct Result {
     bool ok = false;
@@ -106,15 +88,7 @@ Usage ProcessUsage()
 
 Result Measure(CRenderer& renderer, const CTexture& texture, int count)
 {
-    std::vector<Sprite> sprites(static_cast<size_t>(count));
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1 << 24);
-    };
-    for (Sprite& s : sprites) {
-        s = {next() * kWidth, next() * kHeight, next() * 6.2831853f, (next() - 0.5f) * 0.2f};
-    }
+    std::vector<bench::Sprite> sprites = bench::MakeSprites(count);
     using Clock = std::chrono::steady_clock;
     auto frame = [&] {
         SDL_Event event;
@@ -122,7 +96,7 @@ Result Measure(CRenderer& renderer, const CTexture& texture, int count)
         if (!renderer.BeginScene()) {
             return false;
         }
-        for (Sprite& s : sprites) {
+        for (bench::Sprite& s : sprites) {
             s.angle += s.spin;
             renderer.PushMatrix();
             renderer.ApplyMatrix(misc::MatrixTranslation(s.x, s.y));
@@ -196,7 +170,7 @@ Result MeasureProcess(int count)
         } else {
             CSurface surface(64, 64, 0);
             surface.AttachDeviceTexture(deviceTexture, 64 * 64 * 4);
-            const std::vector<uint32_t> pixels = SpritePixels();
+            const std::vector<uint32_t> pixels = bench::SpritePixels();
             surface.UploadPixels(pixels.data());
             CTexture texture(&surface, 0, 0);
             result = Measure(renderer, texture, count);
@@ -204,6 +178,32 @@ Result MeasureProcess(int count)
     }
     SDL_DestroyWindow(window);
     return result;
+}
+
+struct RawResult {
+    bool ok = false;
+    double fps = 0;
+};
+
+// The best of rounds runs of the raw GL scene, each in a fresh process; 0 when none ran.
+double BestRawGl(int count, int rounds)
+{
+    double best = 0;
+    for (int round = 0; round < rounds; ++round) {
+        RawResult r;
+        const bool ran = bench::RunInChild(
+            false,
+            [count] {
+                if (SDL_Init(SDL_INIT_VIDEO) != 0)
+                    return RawResult{};
+                const double fps = bench::MeasureRawGl(count, kSecondsPerRun);
+                return RawResult{fps > 0, fps};
+            },
+            &r);
+        if (ran && r.ok)
+            best = std::max(best, r.fps);
+    }
+    return best;
 }
 
 void PrintRow(int count, const char* path, const Result& r)
@@ -242,12 +242,23 @@ int main(int argc, char** argv)
         PrintRow(count, "old", best[0]);
         PrintRow(count, "new", best[1]);
         std::printf("%7d  new/old frames/s: %.2fx\n", count, best[1].fps / best[0].fps);
+        const double raw = BestRawGl(count, kRounds);
+        if (raw > 0)
+            std::printf(
+                "%7d  raw  %9.1f frames/s (the same triangles in one draw, nothing around them); new/raw: %.2fx\n",
+                count, raw, best[1].fps / raw);
+        else
+            std::printf("%7d  raw: the run failed, no comparison\n", count);
         // The same scene in the other engine, in the same run: best of as many turns.
         const double love = bench::RunLove({"sprites", std::to_string(count), std::to_string(kSecondsPerRun)}, kRounds);
-        if (love > 0)
-            std::printf("%7d  love %9.1f frames/s; new/love: %.2fx\n", count, love, best[1].fps / love);
-        else
+        if (love > 0) {
+            std::printf("%7d  love %9.1f frames/s; new/love: %.2fx", count, love, best[1].fps / love);
+            if (raw > 0)
+                std::printf("; love/raw: %.2fx", love / raw);
+            std::printf("\n");
+        } else {
             std::printf("%7d  love: not installed or its run failed, no comparison\n", count);
+        }
         std::fflush(stdout);
     }
     return status;

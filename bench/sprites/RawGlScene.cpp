@@ -1,0 +1,158 @@
+#include "bench/sprites/RawGlScene.h"
+
+#include "bench/sprites/SpriteScene.h"
+#include "platform/TriangleClip.h"
+#include "platform/gl/GLFunctions.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace kx::bench {
+
+namespace {
+
+// Position as the engine's vertices carry it (four floats, the place in window pixels) and texture coordinates.
+struct Vertex {
+    float x, y, z, w, u, v;
+};
+
+const char* const kVertexStage = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec2 uv;
+noperspective out vec2 texel;
+void main() {
+    vec2 p = (position.xy + 0.5) / vec2(1024.0, 768.0) * 2.0 - 1.0;
+    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    texel = uv;
+})";
+
+const char* const kFragmentStage = R"(#version 330 core
+noperspective in vec2 texel;
+uniform sampler2D sprite;
+out vec4 colour;
+void main() { colour = texture(sprite, texel); })";
+
+GLuint Program()
+{
+    auto stage = [](GLenum kind, const char* source) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, stage(GL_VERTEX_SHADER, kVertexStage));
+    glAttachShader(program, stage(GL_FRAGMENT_SHADER, kFragmentStage));
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
+}
+
+// The two triangles of each sprite, turned about its centre as the renderer turns it.
+void SpriteTriangles(const std::vector<Sprite>& sprites, std::vector<Vertex>& out)
+{
+    static constexpr float corner[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    const float half = kSpriteSize / 2.0f;
+    out.clear();
+    for (const Sprite& s : sprites) {
+        const float c = std::cos(s.angle), n = std::sin(s.angle);
+        for (const auto& k : corner) {
+            const float x = k[0] * kSpriteSize - half, y = k[1] * kSpriteSize - half;
+            out.push_back({s.x + c * x - n * y, s.y + n * x + c * y, 0, 1, k[0], k[1]});
+        }
+    }
+}
+
+} // namespace
+
+double MeasureRawGl(int count, double seconds)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("raw GL sprites", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSceneWidth,
+                                          kSceneHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return 0;
+    }
+    const SDL_GLContext context = SDL_GL_CreateContext(window);
+    const GLuint program = context ? Program() : 0;
+    if (!program) {
+        std::fprintf(stderr, "raw GL: no context or stage program\n");
+        SDL_DestroyWindow(window);
+        return 0;
+    }
+    SDL_GL_SetSwapInterval(0);
+    glUseProgram(program);
+
+    const std::vector<uint32_t> pixels = SpritePixels();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize, kSpriteSize, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    GLuint vertexArray = 0, buffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
+
+    std::vector<Sprite> sprites = MakeSprites(count);
+    std::vector<Vertex> triangles;
+    std::vector<uint8_t> cut;
+    const platform::ClipLayout layout{sizeof(Vertex), 0, 2};
+    const platform::ClipBounds bounds{-0.5f, -0.5f, kSceneWidth - 0.5f, kSceneHeight - 0.5f};
+    auto frame = [&] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {}
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (Sprite& s : sprites)
+            s.angle += s.spin;
+        SpriteTriangles(sprites, triangles);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(triangles.data());
+        const auto vertexCount = uint32_t(triangles.size());
+        size_t size = triangles.size() * sizeof(Vertex);
+        if (platform::ClipTrianglesToBounds(bytes, vertexCount, layout, bounds, cut)) {
+            bytes = cut.data();
+            size = cut.size();
+        }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), bytes, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(size / sizeof(Vertex)));
+        SDL_GL_SwapWindow(window);
+    };
+
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const auto start = Clock::now();
+    int frames = 0;
+    double elapsed = 0;
+    while (frames < 20 || elapsed < seconds) {
+        frame();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return frames / elapsed;
+}
+
+} // namespace kx::bench
