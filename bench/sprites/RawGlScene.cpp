@@ -1,8 +1,9 @@
 #include "bench/sprites/RawGlScene.h"
 
 #include "bench/sprites/SpriteScene.h"
+#include "platform/DeviceTypes.h"
 #include "platform/TriangleClip.h"
-#include "platform/gl/GLFunctions.h"
+#include "platform/gl/GLPrograms.h"
 
 #include <SDL.h>
 
@@ -20,37 +21,15 @@ struct Vertex {
     float x, y, z, w, u, v;
 };
 
-const char* const kVertexStage = R"(#version 330 core
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec2 uv;
-noperspective out vec2 texel;
-void main() {
-    vec2 p = (position.xy + 0.5) / vec2(1024.0, 768.0) * 2.0 - 1.0;
-    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
-    texel = uv;
-})";
-
-const char* const kFragmentStage = R"(#version 330 core
-noperspective in vec2 texel;
-uniform sampler2D sprite;
-out vec4 colour;
-void main() { colour = texture(sprite, texel); })";
-
-GLuint Program()
+// The stage program the device picks for opaque white sprites: the texture read alone.
+platform::gl::GLProgram SpriteProgram()
 {
-    auto stage = [](GLenum kind, const char* source) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, stage(GL_VERTEX_SHADER, kVertexStage));
-    glAttachShader(program, stage(GL_FRAGMENT_SHADER, kFragmentStage));
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
+    using namespace platform;
+    const gl::CombinerStage stages[2] = {{TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse,
+                                          TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse, true},
+                                         {TextureOp::Disable, TextureArg::Current, TextureArg::Texture,
+                                          TextureOp::Disable, TextureArg::Current, TextureArg::Texture, false}};
+    return gl::BuildCombinerProgram(stages, gl::VertexColour::White);
 }
 
 // The two triangles of each sprite, turned about its centre as the renderer turns it.
@@ -82,14 +61,16 @@ double MeasureRawGl(int count, double seconds)
         return 0;
     }
     const SDL_GLContext context = SDL_GL_CreateContext(window);
-    const GLuint program = context ? Program() : 0;
-    if (!program) {
+    const platform::gl::GLProgram program = context ? SpriteProgram() : platform::gl::GLProgram{};
+    if (!program.program) {
         std::fprintf(stderr, "raw GL: no context or stage program\n");
         SDL_DestroyWindow(window);
         return 0;
     }
     SDL_GL_SetSwapInterval(0);
-    glUseProgram(program);
+    glUseProgram(program.program);
+    glUniform2f(program.viewport, float(kSceneWidth), float(kSceneHeight));
+    glUniform1f(program.flip, -1); // the window's rows run bottom-up
 
     const std::vector<uint32_t> pixels = SpritePixels();
     GLuint texture = 0;
@@ -109,10 +90,11 @@ double MeasureRawGl(int count, double seconds)
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(platform::gl::AttribPosition);
+    glVertexAttribPointer(platform::gl::AttribPosition, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(platform::gl::AttribTexCoord);
+    glVertexAttribPointer(platform::gl::AttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
 
     std::vector<Sprite> sprites = MakeSprites(count);
     std::vector<Vertex> triangles;

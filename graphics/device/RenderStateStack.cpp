@@ -44,7 +44,8 @@ bool Near(float a, float b) { return std::fabs(a - b) < 0.5f; }
 // edge along an axis keeps its coordinate exactly, so that what is cut to it lands exactly on it.
 int RegionEdges(const ConvexPoly& region, platform::ClipEdge* edges)
 {
-    const int count = std::min(region.Count(), platform::kMaxClipEdges);
+    static_assert(ConvexPoly::kMaxPoints <= platform::kMaxClipEdges, "every corner of a region makes an edge");
+    const int count = region.Count();
     float area = 0;
     for (int i = 0; i < count; ++i) {
         const Vector<float>& p = region[i];
