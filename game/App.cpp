@@ -143,6 +143,26 @@ uint32_t CApp::LuaPoolBytes(const kx::core::CSettingsGroup& settings)
 
 bool CApp::Init()
 {
+    if (!StartFramework())
+        return false;
+    ReadDebugArguments();
+    m_mainTimer = kx::core::CTimeManager::Instance().AttachGroupTimer("main");
+    if (!LoadProperties())
+        return false;
+    CreateMainLua();
+    const std::filesystem::path savesFolder = game::MakeSavesFolder(m_appDataFolder);
+    const DesignResolution design = ApplyDesignResolution();
+    ReadSavesChoice();
+    OpenPlayerDataOrWindow(savesFolder, design);
+    if (!RunMainScript())
+        return false;
+    LoadContent();
+    ShowFirstScreen();
+    return true;
+}
+
+bool CApp::StartFramework()
+{
     // Before the first interpreter exists: the pool takes its size when it is created.
     kx::lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
     // Objects declared invisible are not created at all in the game.
@@ -167,7 +187,11 @@ bool CApp::Init()
     if (!CApplication::Init())
         return false;
     ConnectToolkit();
+    return true;
+}
 
+void CApp::ReadDebugArguments()
+{
     if (m_debugLevel >= DebugLight) {
         // Owner-only: the game's output may carry the player's data.
         if (!kx::core::RedirectStreamOwnerOnly(stdout, "t73_stdout.txt"))
@@ -197,9 +221,10 @@ bool CApp::Init()
     }
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): replay state %u, file \"%s\"", m_replayState,
            m_replayFile.c_str());
+}
 
-    m_mainTimer = kx::core::CTimeManager::Instance().AttachGroupTimer("main");
-
+bool CApp::LoadProperties()
+{
     for (const char* file : PropertyFiles) {
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
         // The windows live in "gui.xml": a damaged one would leave the player a black screen.
@@ -215,44 +240,59 @@ bool CApp::Init()
             "The game cannot start: its start screen \"" + start + "\" is not a window of \"properties/gui.xml\".";
         return StartUpFailed(text.c_str());
     }
+    return true;
+}
 
+void CApp::CreateMainLua()
+{
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): Bind lua");
     m_lua = std::make_unique<kx::lua::CLua>("main", true);
     kx::lua::BindKX(*m_lua);
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
+}
 
-    const std::filesystem::path savesFolder = game::MakeSavesFolder(m_appDataFolder);
-
+CApp::DesignResolution CApp::ApplyDesignResolution()
+{
     // Design resolution: 1024 x 768 unless "Constants"/"default_options" gives a positive width or height.
-    uint32_t designWidth = 1024, designHeight = 768;
+    DesignResolution design{1024, 768};
     if (const kx::core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
         const int width = options->GetChildByAttribute("option", "id", "screen_width").GetIntValue("value");
         const int height = options->GetChildByAttribute("option", "id", "screen_height").GetIntValue("value");
         if (width > 0)
-            designWidth = static_cast<uint32_t>(width);
+            design.width = static_cast<uint32_t>(width);
         if (height > 0)
-            designHeight = static_cast<uint32_t>(height);
+            design.height = static_cast<uint32_t>(height);
     }
-    m_renderer->SetSourceResolution(designWidth, designHeight);
+    m_renderer->SetSourceResolution(design.width, design.height);
+    return design;
+}
 
+void CApp::ReadSavesChoice()
+{
     // A game without this script keeps its saves.
     if (kx::core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
         m_lua->LoadScript("scripts/init.lua");
         m_savesDisabled = kxbind::CallLuaFunction<bool>(*m_lua, "ShoudDisableSaves");
     }
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
+}
 
+void CApp::OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, DesignResolution design)
+{
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
     m_playerDataOpen = !m_savesDisabled && !savesFolder.empty();
     if (m_playerDataOpen) {
         // The options' volumes reach the music tracks and the audio groups when they are applied.
         game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
-        game::OpenPlayerData(savesFolder, designWidth, designHeight);
+        game::OpenPlayerData(savesFolder, design.width, design.height);
     } else {
         ChangeScreenMode(false, true, 1024, 768);
     }
+}
 
+bool CApp::RunMainScript()
+{
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     // Without it nothing would ever answer the player ("Init", "Run" and every window's handlers live there).
     if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
@@ -260,7 +300,11 @@ bool CApp::Init()
     m_lua->LoadScript("scripts/main.lua");
     CallScriptInit();
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
+    return true;
+}
 
+void CApp::LoadContent()
+{
     // The game's content after its "Init": the frame counter's font name, particles and clips, the font
     // declarations, textures, sounds, then the fonts themselves.
     m_frameCounter.Configure(m_settings.GetChild("settings", true));
@@ -279,6 +323,10 @@ bool CApp::Init()
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
     game::CTrackManager::Instance().Load();
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
+}
+
+void CApp::ShowFirstScreen()
+{
     // Quest: its widget types before the first screen is built; its image only for a game that keeps saves.
     InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
     if (!m_savesDisabled)
@@ -290,7 +338,6 @@ bool CApp::Init()
     if (!m_loadingWindow)
         ShowStartScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_mainTimer);
     StartReplay();
-    return true;
 }
 
 bool CApp::StartUpFailed(const char* text)
@@ -473,131 +520,5 @@ void CApp::OnActivate(bool active)
 }
 
 // ---- end of stop and activation ----
-
-// ---- First presented frame: the end of the start-up ----
-
-void CApp::NoteFirstFrame()
-{
-    // The update after the first drawn frame comes after that frame was presented.
-    if (m_firstFrameNoted || m_framesDrawn == 0)
-        return;
-    m_firstFrameNoted = true;
-    KX_LOG("app", kx::diag::LogInfo, "first frame presented");
-    // Start-up timing runs the game up to this point only.
-    if (const char* exit = std::getenv("KX_EXIT_AFTER_FIRST_FRAME"); exit && std::string_view(exit) == "1")
-        Shutdown();
-}
-
-// With "KX_MEASURE_FRAMES_SECONDS" = s the game runs without its frame limiter, lets two seconds pass for the
-// loading to settle, counts the frames drawn in the next s seconds, logs their rate and where their time went, and
-// ends: the benchmarks' view of how fast the game can draw. With "KX_MEASURE_FROM" = text the settling starts
-// when a log line holds the text (a game's scripts say where the player is) and lasts half a second; until then the
-// game runs at its usual rate, so that recorded input plays back as it was recorded. With "KX_MEASURE_RAW_DRAW" = 1
-// the last frame's drawing calls are then replayed straight through the renderer for as long: the same textures
-// at the same places with nothing deciding what to draw.
-void CApp::MeasureFrameRate()
-{
-    using Clock = std::chrono::steady_clock;
-    if (!m_firstFrameNoted || m_measureSeconds < 0)
-        return;
-    if (m_measureSeconds == 0) {
-        const char* text = std::getenv("KX_MEASURE_FRAMES_SECONDS");
-        const double seconds = text ? std::atof(text) : 0;
-        if (!(seconds > 0 && seconds <= 3600)) {
-            m_measureSeconds = -1;
-            return;
-        }
-        m_measureSeconds = seconds;
-        const char* from = std::getenv("KX_MEASURE_FROM");
-        m_measureWaiting = from && *from;
-        if (m_measureWaiting) {
-            kx::diag::CLogger::Instance().WatchFor(from);
-            KX_LOG("app", kx::diag::LogInfo, "frame rate measurement waits for \"%s\"", from);
-        } else {
-            StartSettling(2);
-        }
-        return;
-    }
-    if (m_measureWaiting) {
-        if (!kx::diag::CLogger::Instance().WatchedLineSeen())
-            return;
-        m_measureWaiting = false;
-        kx::diag::CLogger::Instance().WatchFor({});
-        StartSettling(0.5);
-        return;
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - m_measureStart).count();
-    if (m_measureFirstFrame == 0) {
-        if (elapsed >= m_measureSettle) {
-            m_measureFirstFrame = m_framesDrawn;
-            m_measureStart = Clock::now();
-            kx::core::CFrameTiming::Enable(true);
-        }
-        return;
-    }
-    if (elapsed < m_measureSeconds)
-        return;
-    const std::array<double, kx::core::CFrameTiming::PartCount> spent = kx::core::CFrameTiming::Seconds();
-    kx::core::CFrameTiming::Enable(false);
-    const uint64_t frames = m_framesDrawn - m_measureFirstFrame;
-    KX_LOG("app", kx::diag::LogInfo, "measured frame rate: %.1f frames per second (%llu frames in %.2f s)",
-           double(frames) / elapsed, static_cast<unsigned long long>(frames), elapsed);
-    const auto perFrame = [&](kx::core::CFrameTiming::Part part) {
-        return frames ? spent[part] * 1000.0 / double(frames) : 0.0;
-    };
-    using Timing = kx::core::CFrameTiming;
-    KX_LOG("app", kx::diag::LogInfo,
-           "measured frame time: %.3f ms; scripts %.3f ms, widgets %.3f ms, quest %.3f ms, drawing submission "
-           "%.3f ms, the rest %.3f ms",
-           frames ? elapsed * 1000.0 / double(frames) : 0.0, perFrame(Timing::Scripts), perFrame(Timing::Widgets),
-           perFrame(Timing::Quest), perFrame(Timing::Submission), perFrame(Timing::Other));
-    if (const char* raw = std::getenv("KX_MEASURE_RAW_DRAW"); raw && std::string_view(raw) == "1")
-        MeasureRawDraw(m_measureSeconds);
-    m_measureSeconds = -1;
-    Shutdown();
-}
-
-void CApp::StartSettling(double seconds)
-{
-    m_measureSettle = seconds;
-    m_measureStart = std::chrono::steady_clock::now();
-    LimitFPS(0);
-}
-
-// One frame drawn as usual is recorded, then replayed in a loop that runs nothing else: no update of the game can
-// unload a texture the recording borrows.
-void CApp::MeasureRawDraw(double seconds)
-{
-    using Clock = std::chrono::steady_clock;
-    kx::graphics::CRenderer& renderer = m_rendererAdapter->Renderer();
-    std::vector<kx::graphics::RecordedDraw> draws;
-    renderer.SetDrawRecording(&draws);
-    Render();
-    renderer.SetDrawRecording(nullptr);
-    size_t vertices = 0;
-    for (const kx::graphics::RecordedDraw& draw : draws)
-        vertices += draw.vertices.size();
-    uint64_t frames = 0;
-    const Clock::time_point start = Clock::now();
-    double elapsed = 0;
-    while (elapsed < seconds) {
-        if (!renderer.BeginScene())
-            break;
-        renderer.ReplayDraws(draws);
-        renderer.EndScene();
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    if (frames == 0) {
-        KX_LOG("app", kx::diag::LogWarning, "raw draw measurement: the renderer could not begin a frame");
-        return;
-    }
-    KX_LOG("app", kx::diag::LogInfo,
-           "measured raw draw rate: %.1f frames per second (%llu frames in %.2f s; %zu drawing calls, %zu vertices "
-           "a frame)",
-           double(frames) / elapsed, static_cast<unsigned long long>(frames), elapsed, draws.size(), vertices);
-}
-
-// ---- end of first presented frame ----
 
 } // namespace game

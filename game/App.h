@@ -13,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,22 @@ public:
     void StartGame();
 
 private:
+    // The steps of Init, in their order; those returning false end the start-up (the player was told why).
+    struct DesignResolution {
+        uint32_t width;
+        uint32_t height;
+    };
+    bool StartFramework();
+    void ReadDebugArguments();
+    bool LoadProperties();
+    void CreateMainLua();
+    DesignResolution ApplyDesignResolution();
+    void ReadSavesChoice();
+    void OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, DesignResolution design);
+    bool RunMainScript();
+    void LoadContent();
+    void ShowFirstScreen();
+
     void CallScriptInit();
     void ConnectToolkit();
     void LoadTextures();
@@ -93,7 +110,7 @@ private:
     uint32_t m_debugFrameRate = 60;
     CBackdropClips m_backdropClips;
     CFrameCounter m_frameCounter;
-    // First presented frame.
+    // The measuring of game/AppDiagnostics.cpp. First presented frame.
     void NoteFirstFrame();
     uint64_t m_framesDrawn = 0;
     bool m_firstFrameNoted = false;
