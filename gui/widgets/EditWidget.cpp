@@ -13,16 +13,16 @@
 #include "platform/Clipboard.h"
 
 #include <algorithm>
-#include <locale>
 #include <string_view>
 
 namespace kx::gui {
+
+using namespace edit_text;
 
 namespace {
 
 constexpr unsigned AllAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 constexpr uint32_t BackImageFlags = graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest;
-constexpr char16_t LineBreak = 10;
 
 bool g_clipboardEnabled = true;
 
@@ -32,51 +32,7 @@ std::u16string& ForbiddenChars()
     return chars;
 }
 
-// The user's own locale decides what counts as a letter or a punctuation mark; without one, the UTF-8 form
-// of the C locale still knows the letters beyond ASCII.
-const std::ctype<wchar_t>& UserCtype()
-{
-    static const std::locale locale = [] {
-        for (const char* name : {"", "C.UTF-8"}) {
-            try {
-                std::locale candidate(name);
-                if (candidate.name() != "C" && candidate.name() != "POSIX")
-                    return candidate;
-            } catch (const std::runtime_error&) {
-            }
-        }
-        return std::locale::classic();
-    }();
-    return std::use_facet<std::ctype<wchar_t>>(locale);
-}
-
-bool IsAlnum(char16_t c) { return UserCtype().is(std::ctype_base::alnum, wchar_t(c)); }
-bool IsPunct(char16_t c) { return UserCtype().is(std::ctype_base::punct, wchar_t(c)); }
-bool IsWordStop(char16_t c) { return c == u' ' || IsPunct(c); }
-
 } // namespace
-
-void CEditHistory::Push(const std::u16string& text)
-{
-    if (!m_states.empty() && m_count > 0 && m_states[m_count - 1] == text)
-        return;
-    if (m_states.size() > Depth) {
-        m_states.erase(m_states.begin());
-        if (m_count > 0)
-            --m_count;
-    }
-    m_states.resize(std::min(m_states.size(), m_count));
-    m_states.push_back(text);
-    m_count = m_states.size();
-}
-
-const std::u16string& CEditHistory::Undo()
-{
-    --m_count;
-    return m_states[m_count - 1];
-}
-
-const std::u16string& CEditHistory::Redo() { return m_states[m_count++]; }
 
 CEditWidget::CEditWidget()
     : CEditWidget(graphics::CImage(), graphics::CImage(), std::u16string(), nullptr, Insets<float>(), Id(), 0, 0)
@@ -328,7 +284,7 @@ void CEditWidget::EraseSelection()
 bool CEditWidget::OnChar(uint16_t character, int, uint32_t, bool)
 {
     const char16_t c = char16_t(character);
-    if (!(IsAlnum(c) || c == u' ' || c == LineBreak))
+    if (!IsTypable(c))
         return false;
     if (ForbiddenChars().find(c) != std::u16string::npos)
         return false;
@@ -421,19 +377,13 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
     case core::KX_HOME: {
         if (m_text.empty())
             return false;
-        int at = m_caret;
-        while (at > 0 && m_text[size_t(at - 1)] != LineBreak)
-            --at;
-        moveCaret(at);
+        moveCaret(LineStart(m_text, m_caret));
         return true;
     }
     case core::KX_END: {
         if (m_text.empty())
             return false;
-        int at = m_caret;
-        while (at < length && m_text[size_t(at)] != LineBreak)
-            ++at;
-        moveCaret(at);
+        moveCaret(LineEnd(m_text, m_caret));
         return true;
     }
     case core::KX_PGUP:
@@ -447,13 +397,7 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
             EraseSelection();
             SetTextKeepCaret(m_text);
         } else if (m_caret > 0) {
-            int from = m_caret - 1;
-            if (control) {
-                from = m_caret - 1;
-                while (from >= 0 && !IsWordStop(m_text[size_t(from)]))
-                    --from;
-                from = std::max(from, 0);
-            }
+            const int from = control ? WordStartBefore(m_text, m_caret) : m_caret - 1;
             std::u16string text = m_text;
             text.erase(size_t(from), size_t(m_caret - from));
             m_caret = from;
@@ -469,10 +413,7 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
             EraseSelection();
             SetTextKeepCaret(m_text);
         } else if (m_caret < length) {
-            int to = m_caret + 1;
-            if (control)
-                while (to < length && !IsWordStop(m_text[size_t(to)]))
-                    ++to;
+            const int to = control ? WordEndAfter(m_text, m_caret) : m_caret + 1;
             std::u16string text = m_text;
             text.erase(size_t(m_caret), size_t(to - m_caret));
             SetTextKeepCaret(text);

@@ -7,10 +7,10 @@
 #include "core/misc/Rect.h"
 #include "graphics/texture/Image.h"
 #include "gui/Widget.h"
+#include "gui/widgets/EditText.h"
 #include "gui/widgets/LabelWidget.h"
 
 #include <string>
-#include <vector>
 
 namespace kx::graphics {
 class CFont;
@@ -20,25 +20,6 @@ namespace kx::gui {
 
 class CImageWidget;
 class CScrollWidget;
-
-// Whole-text states: the first Count() are done, the rest undone. At most 41 states are kept.
-class CEditHistory {
-public:
-    static constexpr size_t Depth = 40;
-
-    void Push(const std::u16string& text);
-    bool CanUndo() const { return !m_states.empty() && m_count > 1; }
-    bool CanRedo() const { return m_count < m_states.size(); }
-    // Only when CanUndo / CanRedo.
-    const std::u16string& Undo();
-    const std::u16string& Redo();
-    size_t Size() const { return m_states.size(); }
-    size_t Count() const { return m_count; }
-
-private:
-    std::vector<std::u16string> m_states;
-    size_t m_count = 0;
-};
 
 class CEditWidget : public CWidget {
 public:
