@@ -43,8 +43,10 @@ void DeviceChangeNotifier::OnPoll()
         std::lock_guard<std::mutex> lock(m_mutex);
         callback = m_callback;
     }
-    if (callback)
+    if (callback) {
         callback();
+        ++m_missingDeviceRetries;
+    }
 }
 
 void DeviceChangeNotifier::OnDefaultDeviceChanged(const std::string& deviceId)

@@ -2,6 +2,7 @@
 // Calls one registered function when the system's default output device becomes a different one.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
     // that appears later (headphones, a sound server started after the game) has the same default name.
     void SetDeviceMissing(bool missing) { m_deviceMissing = missing; }
     bool IsDeviceMissing() const { return m_deviceMissing; }
+    // The polls so far that called the callback to try a missing device, counted once the callback has returned:
+    // how a caller sees that retries happen (and what they did) without timing them.
+    uint64_t GetMissingDeviceRetries() const { return m_missingDeviceRetries; }
     // Starts (or with false stops and joins) the watching thread of the process-wide notifier.
     void Watch(bool watch);
 
@@ -40,6 +44,7 @@ private:
 
     Callback m_callback = nullptr;
     std::atomic<bool> m_deviceMissing{false};
+    std::atomic<uint64_t> m_missingDeviceRetries{0};
     std::string m_lastDefaultId;
     std::mutex m_mutex;
     std::unique_ptr<CDefaultAudioDeviceWatcher> m_watcher;

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdint>
 #include <string>
 
 namespace {
@@ -26,13 +25,15 @@ TEST(TileSteps, SnappingRoundsTheInnerAreaUpInOneStepWhateverTheNumbers)
         float size, expected;
     };
     // A 96-pixel texture: borders of 64. Sizes and steps beyond 2^24 have no exact float: one rounding still
-    // gives the next multiple that a float holds, and a second snap is not needed for it to hold.
+    // gives the next multiple that a float holds, and a second snap is not needed for it to hold. Near 1e12 the
+    // floats lie 65536 apart: the next multiple (999999995968) rounds back to the size itself.
     const Case cases[] = {
         {10, 100, 104},
         {10, 104, 104},
         {16777217, 100, 16777281.0f},
         {1, 3e9f, 3e9f},
-        {16384, 1e12f, float(((int64_t(1e12f) - 64) / 16384 + 1) * 16384 + 64)},
+        {16384, 1e9f, 1000013888.0f},
+        {16384, 1e12f, 999999995904.0f},
         {7, 60, 71},
         {0, 123.5f, 123.5f},
         {-5, 100, 100},

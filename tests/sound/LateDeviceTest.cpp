@@ -27,8 +27,13 @@ TEST_F(LateDevice, ADeviceThatAppearsAfterTheStartIsOpenedAndPlays)
 {
     ASSERT_FALSE(m_audio->IsAudioAvailable());
     kx::test::CLogCapture log;
-    // Two polls without a device: nothing is logged for them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    // Two retries without a device (the watcher polls once a second): nothing is logged for them.
+    const kx::sound::DeviceChangeNotifier& notifier = kx::sound::DeviceChangeNotifier::Instance();
+    const uint64_t retries = notifier.GetMissingDeviceRetries();
+    const auto pollDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (notifier.GetMissingDeviceRetries() < retries + 2 && std::chrono::steady_clock::now() < pollDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(notifier.GetMissingDeviceRetries(), retries + 2) << "the watcher did not retry the missing device";
     EXPECT_FALSE(m_audio->IsAudioAvailable());
     EXPECT_EQ(log.Count("[sound]"), 0) << log.Text();
 

@@ -158,14 +158,22 @@ test("a timer removed by the script leaves its particle system without one", fun
   local timer = tm.AttachTimer(nil)
   local ps = G.CParticleSystem(timer)
   timer.Destroy()
+  expect_true(failure(function() return timer.GetTime() end) ~= "no error", "the removed timer is gone")
   ps.Update()
   ps.Reset()
   ps = nil
   collectgarbage()
-  -- The address may come back for a new timer, which a new system may take over.
+  -- The address may come back for a new timer, which a new system takes over as its own: no other system may
+  -- have it, and it goes with its system.
   local again = tm.AttachTimer(nil)
   local fresh = G.CParticleSystem(again)
   fresh.Update()
+  expect_report("CParticleSystem: the timer already drives another particle system.\n",
+    function() return G.CParticleSystem(again) end)
+  expect_eq(failure(function() return again.GetTime() end), "no error", "the new timer lives with its system")
+  fresh = nil
+  collectgarbage()
+  expect_true(failure(function() return again.GetTime() end) ~= "no error", "the new timer went with its system")
 end)
 
 R = G.CRenderer.ResolutionsT
