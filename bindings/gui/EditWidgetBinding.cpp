@@ -14,7 +14,7 @@ namespace {
 
 using gui::CEditWidget;
 
-void SetText(CEditWidget& e, kxbind::i::Text<char16_t> text) { e.SetText(text.data); }
+void SetText(CEditWidget& e, kxbind::i::WStringRef text) { e.SetText(text.data); }
 const char16_t* GetText(const CEditWidget& e) { return WideResult(e.GetText()); }
 void SetMaxChars(CEditWidget& e, int count) { e.SetMaxChars(count < 0 ? 0u : unsigned(count)); }
 void SetTextJustification(CEditWidget& e, int justification)

@@ -19,11 +19,11 @@ using Bar = CTimeLineWidget::CAnimationBarWidget;
 using KeyPoint = CTimeLineWidget::CKeyPointWidget;
 using Span = CTimeLineWidget::CAnimationWidget;
 
-Bar* AddAnimationBar(CTimeLineWidget& t, kxbind::i::Text<char16_t> name, int userData)
+Bar* AddAnimationBar(CTimeLineWidget& t, kxbind::i::WStringRef name, int userData)
 {
     return t.AddAnimationBar(name.data, userData);
 }
-void AddStateImage(KeyPoint& k, int state, kxbind::i::Text<char> texture) { k.AddStateImage(state, texture.data); }
+void AddStateImage(KeyPoint& k, int state, kxbind::i::StringRef texture) { k.AddStateImage(state, texture.data); }
 KeyPoint* GetLeft(Span& s) { return s.GetLeft(); }
 // The look-ups give read-only parts from a read-only time line or bar.
 Bar* BarByUserData(CTimeLineWidget& t, int userData) { return t.GetAnimationBarByUserData(userData); }
