@@ -1,6 +1,5 @@
 #pragma once
-// Conversions shared by the quest engine's declarations: colours cross as packed ARGB numbers, as everywhere
-// else in the script API.
+// Helpers shared by the quest engine's declarations.
 
 #include "core/misc/Color.h"
 #include "script/Host.h"
@@ -9,17 +8,6 @@
 #include <utility>
 
 namespace kx::bindings {
-
-inline uint32_t PackColor(const graphics::Color& c)
-{
-    const auto channel = [](int16_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
-inline graphics::Color UnpackColor(uint32_t argb)
-{
-    return graphics::Color(int(argb >> 24), int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF));
-}
 
 // A call the engine would fault on, refused: one report through the calling host, and the call does nothing.
 inline void ReportCall(const char* what, const char* why)

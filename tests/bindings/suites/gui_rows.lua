@@ -104,3 +104,28 @@ test("lines of the list and the combo box, and what FindLine gives without a mat
       function() return w.SetLine(0, {}) end)
   end
 end)
+
+test("colour rows take a colour or a packed number and refuse other values", function()
+  local img = image()
+  local C = kx.graphics.Color
+  local edit = G.CEditWidget(img, img, "", nil, G.FloatInsets(), "e", 0, 0)
+  expect_eq(edit.SetEditColors(0, C(255, 10, 20, 30)), nil, "SetEditColors gives nothing")
+  expect_eq(guiprobe.EditColor(edit, 0), "255 10 20 30")
+  edit.SetEditColors(2, 0x80FF0000)
+  expect_eq(guiprobe.EditColor(edit, 2), "128 255 0 0", "a packed number")
+  edit.SetEditColors(7, C(1, 2, 3, 4))
+  expect_eq(guiprobe.EditColor(edit, 0), "255 10 20 30", "an unknown index changes nothing")
+  local signature = "SetEditColors(enum kx::gui::CEditWidget::EditColors, const kx.graphics.Color&)"
+  for _, wrong in ipairs({ "red", {}, img }) do
+    expect_refused("kx.gui.CEditWidget.SetEditColors", signature, function() return edit.SetEditColors(1, wrong) end)
+  end
+
+  local list = G.CListWidget()
+  list.SetListColors(G.CListWidget.ListColorTextOver, C(255, 1, 2, 3))
+  expect_eq(guiprobe.ListColor(list, G.CListWidget.ListColorTextOver), "255 1 2 3")
+  list.SetListColors(G.CListWidget.ListColorSelection, 0xFF102030)
+  expect_eq(guiprobe.ListColor(list, G.CListWidget.ListColorSelection), "255 16 32 48", "a packed number")
+  expect_refused("kx.gui.CListWidget.SetListColors",
+    "SetListColors(enum kx::gui::CListWidget::ListColors, const kx.graphics.Color&)",
+    function() return list.SetListColors(0, "blue") end)
+end)

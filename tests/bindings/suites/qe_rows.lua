@@ -1,0 +1,44 @@
+-- Rows of the qe table that follow the engine's declarations: colours as colour objects, strings of any kind,
+-- what read-only views may call, and what the copies of a quest and a level share.
+
+local C = kx.graphics.Color
+
+function expect_refused(call, signature, fn)
+  take_reports()
+  local n = select("#", fn())
+  local got = take_reports()
+  expect_eq(#got, 1, call .. ": reports")
+  local head = "Can't match method to call '" .. call .. "', candidates are:\n" .. signature .. "\n"
+  expect_eq(got[1]:sub(1, #head), head, call)
+  expect_eq(n, 0, call .. ": values of a refused call")
+end
+
+local function channels(c) return table.concat({ c.Alpha, c.Red, c.Green, c.Blue }, " ") end
+
+test("scene objects give colours as colour objects and take a colour or a packed number", function()
+  local rows = {
+    { "qe.CImageObject", qe.CImageObject() },
+    { "qe.CClipObject", qe.CClipObject() },
+    { "qe.CBaseSceneObject", __cast(qe.CImageObject(), "qe.CBaseSceneObject") },
+    { "qe.CSceneObject", __cast(qe.CClipObject(), "qe.CSceneObject") },
+  }
+  for _, row in ipairs(rows) do
+    local o = row[2]
+    o.SetColor(C(200, 10, 20, 30))
+    local got = o.GetColor()
+    expect_eq(__get_type(got), "kx.graphics.Color", row[1])
+    expect_eq(channels(got), "200 10 20 30", row[1] .. " with a colour")
+    o.SetColor(0x80FF0001)
+    expect_eq(channels(o.GetColor()), "128 255 0 1", row[1] .. " with a packed number")
+    -- The colour is a copy: changing it leaves the object as it was.
+    got = o.GetColor()
+    got.Red = 7
+    expect_eq(o.GetColor().Red, 255, row[1] .. ": a copy")
+  end
+  -- A group is opaque white and keeps no colour.
+  local group = qe.CSceneGroup()
+  group.SetColor(C(1, 2, 3, 4))
+  expect_eq(channels(group.GetColor()), "255 255 255 255")
+  expect_refused("qe.CSceneObject.SetColor", "SetColor(const kx.graphics.Color&)",
+    function() return qe.CImageObject().SetColor("red") end)
+end)
