@@ -9,13 +9,22 @@
 
 namespace kxbind::i {
 
+namespace {
+// The templates are a settings group the widget loads from, not an optional one.
+qe::CSceneWidget* MakeSceneWidget(const std::string& templateName, bool showBorder,
+                                  const kx::core::CSettingsGroup& templates)
+{
+    return new qe::CSceneWidget(templateName, showBorder, &templates);
+}
+} // namespace
+
 void DeclareSceneWidget(NamespaceDeclaration& scope)
 {
     using qe::CSceneWidget;
     ClassDeclaration<CSceneWidget> cls("CSceneWidget");
     cls.Base<kx::gui::CWidget>()
         .Ctor<>()
-        .Ctor<const std::string&, bool, const kx::core::CSettingsGroup*>()
+        .Factory<&MakeSceneWidget>()
         .Method("SetScene", &CSceneWidget::SetScene)
         .Method("GetScene", &CSceneWidget::GetScene)
         .Method("CloseChildScenes", &CSceneWidget::CloseChildScenes)

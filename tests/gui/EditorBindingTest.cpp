@@ -111,11 +111,22 @@ TEST_F(EditorBinding, TheTimeLinesTextsTakeEveryKindOfString)
           while not bars.IsEnd() do text = text .. bars.Get().second.GetText() .. ' ' bars.Next() end
           return text
         end
+        -- The parts are declared without a base: the rows of a widget are not theirs.
+        function Bases(line)
+          local bar = line.GetAnimationBarByUserData(1)
+          local key = bar.GetKeyPointByFrame(1)
+          return tostring(bar.SetOffset) .. ' ' .. tostring(key.GetSize) .. ' ' .. tostring(key.IsSelected())
+        end
         function Wrong(line) return line.AddAnimationBar(5, 1) end
         function WrongImage(line) return line.GetAnimationBarByUserData(1).GetKeyPointByFrame(1).AddStateImage(1, {}) end)"));
     EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Captions", line.get()), "plain narrow wide fixed ");
     EXPECT_TRUE(lua->reports.empty()) << lua->reports.front();
     EXPECT_EQ(line->EnumAnimationBars(), 4);
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Bases", line.get()), "nil nil false");
+    ASSERT_EQ(lua->reports.size(), 2u);
+    EXPECT_NE(lua->reports[0].find("unknown symbol SetOffset"), std::string::npos) << lua->reports[0];
+    EXPECT_NE(lua->reports[1].find("unknown symbol GetSize"), std::string::npos) << lua->reports[1];
+    lua->reports.clear();
     kxbind::CallLuaFunction<void>(*lua, "Wrong", line.get());
     kxbind::CallLuaFunction<void>(*lua, "WrongImage", line.get());
     ASSERT_EQ(lua->reports.size(), 2u);

@@ -129,3 +129,24 @@ test("colour rows take a colour or a packed number and refuse other values", fun
     "SetListColors(enum kx::gui::CListWidget::ListColors, const kx.graphics.Color&)",
     function() return list.SetListColors(0, "blue") end)
 end)
+
+test("FindNodeByPos writes the rectangle the script gives and answers the node found", function()
+  local tree = G.CTreeWidget()
+  tree.SetSize(100, 100)
+  local node = tree.AddNode(image(), "only", 0, 1)
+  local rect = kx.misc.FloatRect(1, 2, 3, 4)
+  -- Nothing lies under a point outside every row: no node, and an empty rectangle.
+  expect_eq(tree.FindNodeByPos(kx.misc.FloatVector(-5, -5), nil, rect), nil)
+  expect_eq(table.concat({ rect.X, rect.Y, rect.Width, rect.Height }, " "), "0 0 0 0")
+  -- A node given for the result is taken and left as it was; the one-argument form stays.
+  rect.X = 9
+  expect_eq(tree.FindNodeByPos(kx.misc.FloatVector(-5, -5), node, rect), nil)
+  expect_eq(node.GetUserData(), 1)
+  expect_eq(rect.X, 0)
+  expect_eq(tree.FindNodeByPos(kx.misc.FloatVector(-5, -5)), nil)
+  local forms = "FindNodeByPos(const kx.misc.FloatVector&, kx.gui.CTreeWidget.CNode*, kx.misc.FloatRect&) const"
+  expect_refused("kx.gui.CTreeWidget.FindNodeByPos", forms,
+    function() return tree.FindNodeByPos(kx.misc.FloatVector(0, 0), nil, __const(rect)) end)
+  expect_refused("kx.gui.CTreeWidget.FindNodeByPos", forms,
+    function() return tree.FindNodeByPos(kx.misc.FloatVector(0, 0), "node", rect) end)
+end)

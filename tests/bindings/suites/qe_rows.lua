@@ -42,3 +42,15 @@ test("scene objects give colours as colour objects and take a colour or a packed
   expect_refused("qe.CSceneObject.SetColor", "SetColor(const kx.graphics.Color&)",
     function() return qe.CImageObject().SetColor("red") end)
 end)
+
+test("quest widgets are built from the arguments their classes declare", function()
+  local W = qe.CAlphaImageWidget
+  expect_eq(W(kx.StringA88(""), "a", 1, 0).GetId().c_str(), "a")
+  expect_eq(W(kx.graphics.CImage(""), "b", 2, -1).GetLayer(), 2)
+  expect_eq(__get_type(qe.CSceneWidget("frame", true, kx.core.CSettingsGroup("templates"))), "qe.CSceneWidget")
+  expect_rows({
+    { function() return qe.CSceneWidget("frame", true, nil) end,
+      error = "Can't match constructor to create qe.CSceneWidget" },
+    { function() return W("t", "a", "layer", 0) end, error = "Can't match constructor to create qe.CAlphaImageWidget" },
+  })
+end)
