@@ -9,6 +9,16 @@
 
 namespace kx::bindings {
 
+// A const engine operation that scripts may call on objects they may change only: read-only views are refused it.
+template <auto Fn>
+struct NonConstRow;
+template <class C, class R, class... A, R (C::*Fn)(A...) const>
+struct NonConstRow<Fn> {
+    static R Call(C& self, A... args) { return (self.*Fn)(std::forward<A>(args)...); }
+};
+template <auto Fn>
+inline constexpr auto NonConst = &NonConstRow<Fn>::Call;
+
 // A call the engine would fault on, refused: one report through the calling host, and the call does nothing.
 inline void ReportCall(const char* what, const char* why)
 {

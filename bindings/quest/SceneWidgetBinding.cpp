@@ -1,5 +1,6 @@
 // qe.CSceneWidget: shows a scene and turns clicks into script calls. Scripts also reach it from a window's
 // widgets with __cast.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
@@ -42,7 +43,7 @@ void DeclareSceneWidget(NamespaceDeclaration& scope)
         .Method("IsDead", &CSceneWidget::IsDead)
         .Method("SetTransformationMatrix", &CSceneWidget::SetTransformationMatrix)
         .Method("GetTransformationMatrix", &CSceneWidget::GetTransformationMatrix)
-        .Method("GetCloseButton", &CSceneWidget::GetCloseButton)
+        .Function("GetCloseButton", kx::bindings::NonConst<&CSceneWidget::GetCloseButton>)
         .Method("UpdateFocusedObject", &CSceneWidget::UpdateFocusedObject);
     scope.AddClass(cls);
 }

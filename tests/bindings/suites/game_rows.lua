@@ -60,3 +60,30 @@ test("background sounds and track groups take names as any string", function()
   expect_refused("game.CTrackManager.ReplayGroup", "ReplayGroup(kx::String<char, 88>)",
     function() return tracks.ReplayGroup({}) end)
 end)
+
+test("a profile without a guid names the file .sav in the saves folder", function()
+  local folder = tostring(game.g_ProfileManager.Instance().GetSavesFolder())
+  local p = game.CProfile()
+  expect_eq(tostring(p.GetGUID()), "")
+  expect_eq(tostring(p.GetSaveFileName()), folder .. "/.sav")
+  p.SetSaveGameType(1)
+  expect_eq(tostring(p.GetSaveFileName()), folder .. "/_bonus.sav")
+end)
+
+test("without a records_window group the placeholders are named Player; the last position needs a table to change", function()
+  local records = game.g_RecordTable.Instance()
+  records.Clear()
+  local it, names = records.GetRecords(), {}
+  while not it.IsEnd() do
+    names[#names + 1] = tostring(it.Get().Name)
+    it.Next()
+  end
+  expect_eq(#names, 10)
+  expect_eq(names[1], "Player")
+  expect_eq(names[10], "Player")
+  expect_eq(records.GetLastRecordPos(), -1)
+  expect_rows({
+    { function() return __const(records).GetLastRecordPos() end,
+      error = "Can't match method to call 'game.CRecordTable.GetLastRecordPos const'" },
+  })
+end)

@@ -54,3 +54,49 @@ test("quest widgets are built from the arguments their classes declare", functio
     { function() return W("t", "a", "layer", 0) end, error = "Can't match constructor to create qe.CAlphaImageWidget" },
   })
 end)
+
+test("operations the engine declares for changeable objects refuse read-only views", function()
+  -- __const marks the value it is given: each call gets a value of its own.
+  local makers = {
+    cursor = qe.g_Cursor.Instance, level = qe.CLevel, box = qe.CObjectsBox, strip = qe.CObjectsBoxWidget,
+    quest = qe.CQuest, scene = qe.CScene, frame = qe.CSceneWidget,
+  }
+  local rows = {
+    { "cursor", "qe.CCursor", "GetCursorObject" }, { "cursor", "qe.CCursor", "GetDisableHints" },
+    { "cursor", "qe.CCursor", "GetHintOffset" }, { "cursor", "qe.CCursor", "GetIsDrag" },
+    { "cursor", "qe.CCursor", "GetShowHints" },
+    { "level", "qe.CLevel", "FindObjectById", "s", "x", false, false }, { "level", "qe.CLevel", "GetLuaScript", 0 },
+    { "level", "qe.CLevel", "GetSceneById", "x" },
+    { "box", "qe.CObjectsBox", "FindObjectInBox", "x" },
+    { "strip", "qe.CObjectsBoxWidget", "GetOverObject" }, { "strip", "qe.CObjectsBoxWidget", "GetSelectedObject" },
+    { "quest", "qe.CQuest", "GetLevelById", "x" },
+    { "scene", "qe.CScene", "FindObjectById", "x", false, false }, { "scene", "qe.CScene", "GetScript" },
+    { "scene", "qe.CScene", "IsContentArea", "x" }, { "scene", "qe.CScene", "IsContentObject", "x" },
+    { "frame", "qe.CSceneWidget", "GetCloseButton" },
+  }
+  for _, row in ipairs(rows) do
+    local make, class, method = makers[row[1]], row[2], row[3]
+    local call = class .. "." .. method
+    take_reports()
+    make()[method](unpack(row, 4))
+    expect_eq(take_reports()[1], nil, call .. " on a changeable object")
+    expect_rows({
+      { function() return __const(make())[method](unpack(row, 4)) end, error = "Can't match method to call '" .. call .. " const'" },
+    })
+  end
+  -- Save and Clone change nothing a script sees, but they too are not for read-only views.
+  expect_rows({
+    { function() return __const(qe.CQuest()).Save("nowhere.xml") end,
+      error = "Can't match method to call 'qe.CQuest.Save const'" },
+    { function() return __const(qe.CScene()).Clone() end, error = "Can't match method to call 'qe.CScene.Clone const'" },
+  })
+end)
+
+test("the cursor's hint offset is a copy of the script's own", function()
+  local cursor = qe.g_Cursor.Instance()
+  local offset = cursor.GetHintOffset()
+  local x = offset.X
+  offset.X = x + 100
+  expect_eq(cursor.GetHintOffset().X, x)
+  expect_eq(__get_typeex(offset), "kx.misc.FloatVector owned")
+end)
