@@ -281,10 +281,10 @@ void CApp::OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, Desi
 {
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
+    // The options' volumes reach the music tracks and the audio groups when they are applied, saves or not.
+    game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
     m_playerDataOpen = !m_savesDisabled && !savesFolder.empty();
     if (m_playerDataOpen) {
-        // The options' volumes reach the music tracks and the audio groups when they are applied.
-        game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
         game::OpenPlayerData(savesFolder, design.width, design.height);
     } else {
         ChangeScreenMode(false, true, 1024, 768);

@@ -1,12 +1,134 @@
 #include "script/TextArgs.h"
 
+#include "core/text/String.h"
 #include "core/text/TextConversion.h"
+
+#include <array>
+#include <utility>
 
 namespace kxbind::i {
 
 namespace {
+
 void DeleteWide(void* p) { delete static_cast<std::u16string*>(p); }
+void DeleteNarrow(void* p) { delete static_cast<std::string*>(p); }
+
+// The characters of a bound string object: narrow or wide, zero-terminated.
+struct StringView {
+    const char* narrow;
+    const char16_t* wide;
+    size_t length;
+};
+
+template <class S>
+constexpr bool kWideString = sizeof(*std::declval<const S&>().c_str()) == 2;
+
+template <class S>
+StringView ViewString(const void* object)
+{
+    const S& s = *static_cast<const S*>(object);
+    if constexpr (!kWideString<S>)
+        return {s.c_str(), nullptr, s.length()};
+    else
+        return {nullptr, s.c_str(), s.length()};
+}
+
+struct BoundString {
+    TypeKey key;
+    StringView (*view)(const void*);
+    bool wide;
+};
+
+template <class S>
+BoundString Bound()
+{
+    return {ClassKey<S>(), &ViewString<S>, kWideString<S>};
+}
+
+// The string classes a string parameter takes besides Lua strings.
+const std::array<BoundString, 11>& BoundStrings()
+{
+    static const std::array<BoundString, 11> classes = {
+        Bound<std::string>(),
+        Bound<std::u16string>(),
+        Bound<kx::String<char, 88>>(),
+        Bound<kx::String<char, 24>>(),
+        Bound<kx::String<char, 32>>(),
+        Bound<kx::String<char, 40>>(),
+        Bound<kx::String<char, 56>>(),
+        Bound<kx::String<char, 120>>(),
+        Bound<kx::String<char16_t, 28>>(),
+        Bound<kx::String<char16_t, 60>>(),
+        Bound<kx::String<char16_t, 124>>(),
+    };
+    return classes;
+}
+
+// The bound string object at index, or null for anything else.
+const BoundString* FindBoundString(lua_State* L, int index, ObjectHeader*& header)
+{
+    header = ToObjectHeader(L, index);
+    if (!header || !header->object)
+        return nullptr;
+    const TypeKey key = header->cls->GetTypeKey();
+    for (const BoundString& s : BoundStrings())
+        if (s.key == key)
+            return &s;
+    return nullptr;
+}
+
+// The characters of the bound string at index; the call is dropped (after the report) when it is gone.
+StringView ViewArgument(lua_State* L, int index)
+{
+    ObjectHeader* header = nullptr;
+    const BoundString* bound = FindBoundString(L, index, header);
+    if (!bound)
+        FailCall("string: the argument is no string");
+    if (!header->cls->CheckAlive(CHost::ForState(L), *header))
+        throw CallAborted{};
+    return bound->view(header->object);
+}
+
 } // namespace
+
+uint32_t MatchStringParam(lua_State* L, int index, bool wide)
+{
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNIL)
+        return wide ? 2 : 1;
+    ObjectHeader* header = nullptr;
+    const BoundString* bound = FindBoundString(L, index, header);
+    if (!bound)
+        return kNoMatch;
+    // The object is not read here: it may be gone, which the extraction reports.
+    return bound->wide == wide ? 1 : 2;
+}
+
+Text<char> ExtractNarrowStringArg(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNIL)
+        return ExtractNarrowTextArg(L, index);
+    const StringView view = ViewArgument(L, index);
+    if (view.narrow)
+        return {view.narrow, view.length};
+    auto* narrow = new std::string(kx::misc::ToAnsi(std::u16string_view(view.wide, view.length)));
+    CHost::ForState(L).AddTemporaryRaw(narrow, &DeleteNarrow);
+    return {narrow->c_str(), narrow->size()};
+}
+
+Text<char16_t> ExtractWideStringArg(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNIL)
+        return ExtractWideTextArg(L, index);
+    const StringView view = ViewArgument(L, index);
+    if (view.wide)
+        return {view.wide, view.length};
+    auto* wide = new std::u16string(kx::misc::ToWide(std::string_view(view.narrow, view.length)));
+    CHost::ForState(L).AddTemporaryRaw(wide, &DeleteWide);
+    return {wide->c_str(), wide->size()};
+}
 
 Text<char> ExtractNarrowTextArg(lua_State* L, int index)
 {

@@ -1,4 +1,4 @@
-// "CBackgroundSounds" in "game", and "game.g_BackgroundSounds.Instance". Names come in as Lua strings.
+// "CBackgroundSounds" in "game", and "game.g_BackgroundSounds.Instance". Names come in as Lua or bound strings.
 #include "bindings/game/GameDeclarers.h"
 #include "game/sound/BackgroundSounds.h"
 #include "script/TextArgs.h"
@@ -11,18 +11,19 @@ namespace {
 
 using game::CBackgroundSounds;
 
-using kxbind::i::Text;
+using kxbind::i::StringRef;
+using kxbind::i::StringValue;
 
-int InsertSound(CBackgroundSounds& s, Text<char> name, float delay, float minPause, float maxPause, bool loop)
+int InsertSound(CBackgroundSounds& s, StringRef name, float delay, float minPause, float maxPause, bool loop)
 {
     return s.InsertSound(name.data, delay, minPause, maxPause, loop);
 }
-void AddSceneInfoToSound(CBackgroundSounds& s, int index, Text<char> scene, float factor)
+void AddSceneInfoToSound(CBackgroundSounds& s, int index, StringRef scene, float factor)
 {
     s.AddSceneInfoToSound(index, scene.data, factor);
 }
-void Stop(CBackgroundSounds& s, Text<char> name) { s.Stop(name.data); }
-void UpdateSoundsVolume(CBackgroundSounds& s, Text<char> scene) { s.UpdateSoundsVolume(scene.data); }
+void Stop(CBackgroundSounds& s, StringRef name) { s.Stop(name.data); }
+void UpdateSoundsVolume(CBackgroundSounds& s, StringValue scene) { s.UpdateSoundsVolume(scene.data); }
 
 } // namespace
 

@@ -17,7 +17,9 @@ void DeclareRecordTable(NamespaceDeclaration& game)
     kxbind::i::ClassDeclaration<CRecordTable> table("CRecordTable");
     table.Method("GetRecords", &CRecordTable::GetRecords)
         .Method("Clear", &CRecordTable::Clear)
-        .Method("GetLastRecordPos", &CRecordTable::GetLastRecordPos)
+        // Const in the engine, not for scripts: a read-only view of the table has no last position.
+        .Function(
+            "GetLastRecordPos", +[](CRecordTable& t) { return t.GetLastRecordPos(); })
         .Method("AddRecord", &CRecordTable::AddRecord)
         .Method("Save", &CRecordTable::Save);
     game.AddClass(table);

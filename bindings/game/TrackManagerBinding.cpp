@@ -1,4 +1,4 @@
-// "CTrackManager" in "game", and "game.g_TrackManager.Instance". Group ids come in as Lua strings.
+// "CTrackManager" in "game", and "game.g_TrackManager.Instance". Group ids come in as Lua or bound strings.
 #include "bindings/game/GameDeclarers.h"
 #include "game/sound/TrackManager.h"
 #include "script/TextArgs.h"
@@ -9,8 +9,8 @@ namespace {
 
 using game::CTrackManager;
 
-void SetActiveGroup(CTrackManager& m, kxbind::i::Text<char> id) { m.SetActiveGroup(CTrackManager::Name(id.data)); }
-void ReplayGroup(CTrackManager& m, kxbind::i::Text<char> id) { m.ReplayGroup(CTrackManager::Name(id.data)); }
+void SetActiveGroup(CTrackManager& m, kxbind::i::NameValue id) { m.SetActiveGroup(CTrackManager::Name(id.data)); }
+void ReplayGroup(CTrackManager& m, kxbind::i::NameValue id) { m.ReplayGroup(CTrackManager::Name(id.data)); }
 
 } // namespace
 

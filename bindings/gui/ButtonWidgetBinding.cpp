@@ -13,7 +13,7 @@ namespace {
 
 using gui::CButtonWidget;
 
-void SetText(CButtonWidget& b, kxbind::i::Text<char16_t> text) { b.SetText(text.data); }
+void SetText(CButtonWidget& b, kxbind::i::WStringRef text) { b.SetText(text.data); }
 std::string GetText(const CButtonWidget& b) { return misc::ToAnsi(b.GetText()); }
 const char* GetTextC(const CButtonWidget& b)
 {

@@ -3,6 +3,7 @@
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/WidgetArgs.h"
+#include "core/misc/Color.h"
 #include "graphics/text/Font.h"
 #include "gui/widgets/EditWidget.h"
 #include "script/Bind.h"
@@ -14,17 +15,18 @@ namespace {
 
 using gui::CEditWidget;
 
-void SetText(CEditWidget& e, kxbind::i::Text<char16_t> text) { e.SetText(text.data); }
+void SetText(CEditWidget& e, kxbind::i::WStringRef text) { e.SetText(text.data); }
 const char16_t* GetText(const CEditWidget& e) { return WideResult(e.GetText()); }
 void SetMaxChars(CEditWidget& e, int count) { e.SetMaxChars(count < 0 ? 0u : unsigned(count)); }
 void SetTextJustification(CEditWidget& e, int justification)
 {
     e.SetTextJustification(gui::JustificationH(justification));
 }
-// Indices other than 0, 1 and 2 are refused (false).
-bool SetEditColors(CEditWidget& e, int index, double argb)
+// A packed 0xAARRGGBB number converts through the colour's constructor; indices other than 0, 1 and 2 change
+// nothing.
+void SetEditColors(CEditWidget& e, CEditWidget::EditColors which, const graphics::Color& color)
 {
-    return e.SetEditColors(index, PackedColor(uint32_t(int64_t(argb))));
+    e.SetEditColors(which, color);
 }
 void EnableClipboard(CEditWidget&, bool enable) { CEditWidget::EnableClipboard(enable); }
 void SetForbiddenChars(CEditWidget&, const char16_t* chars) { CEditWidget::SetForbiddenChars(chars); }

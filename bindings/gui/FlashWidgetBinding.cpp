@@ -11,9 +11,10 @@ namespace kx::bindings {
 
 namespace {
 
-void LoadMovie(gui::CFlashWidget& f, kxbind::i::Text<char16_t> path, int width, int height, kxbind::i::Text<char> name)
+void LoadMovie(gui::CFlashWidget& f, kxbind::i::WStringRef path, unsigned width, unsigned height,
+               kxbind::i::NameRef name)
 {
-    f.LoadMovie(path.data, width, height, Id(name.data));
+    f.LoadMovie(path.data, int(width), int(height), Id(name.data));
 }
 
 } // namespace

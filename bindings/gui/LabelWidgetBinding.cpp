@@ -14,7 +14,7 @@ namespace {
 
 using gui::CLabelWidget;
 
-void SetText(CLabelWidget& l, kxbind::i::Text<char16_t> text) { l.SetText(text.data); }
+void SetText(CLabelWidget& l, kxbind::i::WStringRef text) { l.SetText(text.data); }
 const char16_t* GetText(const CLabelWidget& l) { return WideResult(l.GetText()); }
 
 } // namespace

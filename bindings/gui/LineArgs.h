@@ -1,6 +1,6 @@
 #pragma once
 // The line operations that the list and the combo box share, as their bindings pass them: Lua numbers as line
-// indices (negative ones lie past every line) and wide texts.
+// indices (negative ones lie past every line) and wide texts as the engine declares them.
 
 #include "bindings/gui/FormTexts.h"
 #include "script/TextArgs.h"
@@ -10,7 +10,7 @@ namespace kx::bindings::lines {
 inline unsigned Index(int index) { return index < 0 ? 0xFFFFFFFFu : unsigned(index); }
 
 template <class W>
-void AddLine(W& w, kxbind::i::Text<char16_t> text)
+void AddLine(W& w, kxbind::i::WStringRef text)
 {
     w.AddLine(text.data);
 }
@@ -20,15 +20,15 @@ const char16_t* GetLine(const W& w, int index)
     return WideResult(w.GetLine(Index(index)));
 }
 template <class W>
-void SetLine(W& w, int index, kxbind::i::Text<char16_t> text)
+void SetLine(W& w, unsigned index, kxbind::i::WStringRef text)
 {
-    w.SetLine(Index(index), text.data);
+    w.SetLine(index, text.data);
 }
-// -1 when no line has the text.
+// 4294967295 when no line has the text.
 template <class W>
-int FindLine(const W& w, kxbind::i::Text<char16_t> text)
+unsigned FindLine(const W& w, kxbind::i::WStringRef text)
 {
-    return int(w.FindLine(text.data));
+    return w.FindLine(text.data);
 }
 template <class W>
 void RemoveLine(W& w, int index)

@@ -2,6 +2,7 @@
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/LineArgs.h"
 #include "bindings/gui/WidgetArgs.h"
+#include "core/misc/Color.h"
 #include "gui/widgets/ListWidget.h"
 #include "script/Bind.h"
 
@@ -16,10 +17,11 @@ void SetLineJustifications(CListWidget& l, int h, int v)
 {
     l.SetLineJustifications(gui::JustificationH(h), gui::JustificationV(v));
 }
-void SetListColors(CListWidget& l, int key, double argb)
+// A packed 0xAARRGGBB number converts through the colour's constructor; other keys than the four change nothing.
+void SetListColors(CListWidget& l, CListWidget::ListColors key, const graphics::Color& color)
 {
     if (key >= CListWidget::ListColorTextNormal && key <= CListWidget::ListColorSelection)
-        l.SetListColors(CListWidget::ListColors(key), PackedColor(uint32_t(int64_t(argb))));
+        l.SetListColors(key, color);
 }
 float CalcHeightToFitLines(const CListWidget& l, int count)
 {

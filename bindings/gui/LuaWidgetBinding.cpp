@@ -11,8 +11,8 @@ namespace {
 
 using gui::CLuaWidget;
 
-void SetLua(CLuaWidget& w, kxbind::i::Text<char> id) { w.SetLua(id.data); }
-void SetOverloadTable(CLuaWidget& w, kxbind::i::Text<char> table) { w.SetOverloadTable(table.data); }
+void SetLua(CLuaWidget& w, kxbind::i::StringRef id) { w.SetLua(id.data); }
+void SetOverloadTable(CLuaWidget& w, kxbind::i::StringRef table) { w.SetOverloadTable(table.data); }
 const char* GetOverloadTable(const CLuaWidget& w) { return w.GetOverloadTable().c_str(); }
 CLuaWidget* MakeLuaWidget(const gui::CBaseWidget::Id& id, unsigned layer, int broadcastMask)
 {

@@ -19,12 +19,12 @@ using Bar = CTimeLineWidget::CAnimationBarWidget;
 using KeyPoint = CTimeLineWidget::CKeyPointWidget;
 using Span = CTimeLineWidget::CAnimationWidget;
 
-Bar* AddAnimationBar(CTimeLineWidget& t, kxbind::i::Text<char16_t> name, int userData)
+Bar* AddAnimationBar(CTimeLineWidget& t, kxbind::i::WStringRef name, int userData)
 {
     return t.AddAnimationBar(name.data, userData);
 }
-void AddStateImage(KeyPoint& k, int state, kxbind::i::Text<char> texture) { k.AddStateImage(state, texture.data); }
-KeyPoint* GetLeft(Span& s) { return s.GetLeft(); }
+void AddStateImage(KeyPoint& k, int state, kxbind::i::StringRef texture) { k.AddStateImage(state, texture.data); }
+const KeyPoint* GetLeft(const Span& s) { return s.GetLeft(); }
 // The look-ups give read-only parts from a read-only time line or bar.
 Bar* BarByUserData(CTimeLineWidget& t, int userData) { return t.GetAnimationBarByUserData(userData); }
 const Bar* ConstBarByUserData(const CTimeLineWidget& t, int userData) { return t.GetAnimationBarByUserData(userData); }
@@ -56,7 +56,7 @@ ConstIterator<Bar::AnimationList> GetConstSpans(const Bar& b)
 {
     return ConstIterator<Bar::AnimationList>(b.GetAnimations());
 }
-KeyPoint* GetRight(Span& s) { return s.GetRight(); }
+const KeyPoint* GetRight(const Span& s) { return s.GetRight(); }
 
 } // namespace
 
@@ -90,34 +90,30 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("GetAnimationBars", &GetConstBars);
     gui.AddClass(line);
 
-    kxbind::i::ClassDeclaration<CTimeLineWidget::CSelectable> selectable("CSelectable");
-    selectable.Base<gui::CButtonWidget>().Method("IsSelected", &CTimeLineWidget::CSelectable::IsSelected);
-    lineTable->AddClass(selectable);
-
+    // The parts are widgets in the engine, but scripts reach only the rows declared here: no base class.
     kxbind::i::ClassDeclaration<KeyPoint> key("CKeyPointWidget");
-    key.Base<CTimeLineWidget::CSelectable>()
-        .Method("GetFrame", &KeyPoint::GetFrame)
+    key.Method("GetFrame", &KeyPoint::GetFrame)
         .Method("SetFrame", &KeyPoint::SetFrame)
         .Method("IsLock", &KeyPoint::IsLock)
         .Method("SetLock", &KeyPoint::SetLock)
         .Method("IsInterpolate", &KeyPoint::IsInterpolate)
         .Method("SetInterpolate", &KeyPoint::SetInterpolate)
+        .Method("IsSelected", &KeyPoint::IsSelected)
         .Method("SetState", &KeyPoint::SetState)
         .Function("AddStateImage", &AddStateImage)
         .Method("ClearStates", &KeyPoint::ClearStates);
     lineTable->AddClass(key);
 
     kxbind::i::ClassDeclaration<Span> span("CAnimationWidget");
-    span.Base<CTimeLineWidget::CSelectable>()
-        .Function("GetLeft", &GetLeft)
+    span.Function("GetLeft", &GetLeft)
         .Function("GetRight", &GetRight)
         .Method("IsAssigned", &Span::IsAssigned)
-        .Method("SetAssigned", &Span::SetAssigned);
+        .Method("SetAssigned", &Span::SetAssigned)
+        .Method("IsSelected", &Span::IsSelected);
     lineTable->AddClass(span);
 
     kxbind::i::ClassDeclaration<Bar> bar("CAnimationBarWidget");
-    bar.Base<gui::CWidget>()
-        .Method("EnumKeyPoints", &Bar::EnumKeyPoints)
+    bar.Method("EnumKeyPoints", &Bar::EnumKeyPoints)
         .Method("InsertKeyPoint", &Bar::InsertKeyPoint)
         .Method("RemoveKeyPoint", &Bar::RemoveKeyPoint)
         .Function("GetKeyPointByFrame", &KeyPointByFrame)

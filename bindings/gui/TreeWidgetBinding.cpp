@@ -58,12 +58,20 @@ CNode* AddTopNode(CTreeWidget& tree, const graphics::CImage& icon, const std::u1
 {
     return tree.AddNode(icon, text, nullptr, userType, userData);
 }
-CNode* FindNodeByPos(const CTreeWidget& tree, const misc::Vector<float>& pos)
+// The engine writes the node found and its rectangle into its last two arguments. The rectangle is the script's
+// own and is written; a value a script holds cannot be made to refer to another node, so the node given (a node
+// or nil) stays as it was and the node found (nil when none) is the result, as it is of the one-argument form.
+CNode* FindNodeAndRect(const CTreeWidget& tree, const misc::Vector<float>& pos, CNode* /*given*/,
+                       misc::Rect<float>& rect)
 {
     CNode* node = nullptr;
-    misc::Rect<float> rect;
     tree.FindNodeByPos(pos, node, rect);
     return node;
+}
+CNode* FindNodeByPos(const CTreeWidget& tree, const misc::Vector<float>& pos)
+{
+    misc::Rect<float> rect;
+    return FindNodeAndRect(tree, pos, nullptr, rect);
 }
 // The tree refills the script's vector: iterators made before then are stale if its storage moved.
 void GetSelectedNodes(const CTreeWidget& tree, SelectedNodes& nodes)
@@ -115,6 +123,7 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("UpdateNodes", &CTreeWidget::UpdateNodes)
         .Method("Clear", &CTreeWidget::Clear)
         .Method("ScrollToNode", &CTreeWidget::ScrollToNode)
+        .Function("FindNodeByPos", &FindNodeAndRect)
         .Function("FindNodeByPos", &FindNodeByPos)
         .Method("FindNodeByUserData", &CTreeWidget::FindNodeByUserData)
         .Method("GetFirstNode", Overload<>(&CTreeWidget::GetFirstNode))

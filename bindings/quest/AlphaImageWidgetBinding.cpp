@@ -6,10 +6,22 @@
 
 namespace kxbind::i {
 
+namespace {
+using qe::CAlphaImageWidget;
+using Id = CAlphaImageWidget::Id;
+// The layer comes as an unsigned number and the broadcast mask as an int, as the class declares them.
+CAlphaImageWidget* FromTexture(const Id& textureName, const Id& id, unsigned layer, int broadcastMask)
+{
+    return new CAlphaImageWidget(textureName, id, int(layer), unsigned(broadcastMask));
+}
+CAlphaImageWidget* FromImage(const kx::graphics::CImage& image, const Id& id, unsigned layer, int broadcastMask)
+{
+    return new CAlphaImageWidget(image, id, int(layer), unsigned(broadcastMask));
+}
+} // namespace
+
 void DeclareAlphaImageWidget(NamespaceDeclaration& scope)
 {
-    using qe::CAlphaImageWidget;
-    using Id = CAlphaImageWidget::Id;
     ClassDeclaration<CAlphaImageWidget> cls("CAlphaImageWidget");
     // Its declared base is the image widget; in a state where that has no script face yet, the widget it builds on.
     CHost* host = CHost::GetDeclarationHost();
@@ -17,7 +29,7 @@ void DeclareAlphaImageWidget(NamespaceDeclaration& scope)
         cls.Base<kx::gui::CImageWidget>();
     else
         cls.Base<kx::gui::CWidget>();
-    cls.Ctor<const Id&, const Id&, int, unsigned>().Ctor<const kx::graphics::CImage&, const Id&, int, unsigned>();
+    cls.Factory<&FromTexture>().Factory<&FromImage>();
     scope.AddClass(cls);
 }
 

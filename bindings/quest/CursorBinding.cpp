@@ -1,4 +1,5 @@
 // qe.CCursor and its singleton table g_Cursor: the game cursor, shared by every Lua state.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "graphics/Renderer.h"
 #include "quest/Cursor.h"
@@ -12,6 +13,8 @@ using qe::CCursor;
 
 // The hint font by its name in "fonts.xml"; the engine's other form takes a font already found.
 void SetHintFont(CCursor& cursor, const qe::ObjectId& name) { cursor.SetHintFont(name); }
+// A copy of the script's own: the cursor is shared by every state.
+kx::misc::Vector<float> GetHintOffset(CCursor& cursor) { return cursor.GetHintOffset(); }
 
 } // namespace
 
@@ -22,15 +25,15 @@ void DeclareCursor(NamespaceDeclaration& scope)
         .Method("Draw", &CCursor::Draw)
         .Method("ClearCursor", &CCursor::ClearCursor)
         .Method("SetCursorObject", &CCursor::SetCursorObject)
-        .Method("GetCursorObject", &CCursor::GetCursorObject)
+        .Function("GetCursorObject", kx::bindings::NonConst<&CCursor::GetCursorObject>)
         .Method("SetWorkAreaSize", &CCursor::SetWorkAreaSize)
         .Method("SetWorkAreaOffset", &CCursor::SetWorkAreaOffset)
         .Method("SetIsDrag", &CCursor::SetIsDrag)
-        .Method("GetIsDrag", &CCursor::GetIsDrag)
+        .Function("GetIsDrag", kx::bindings::NonConst<&CCursor::GetIsDrag>)
         .Method("SetShowHints", &CCursor::SetShowHints)
-        .Method("GetShowHints", &CCursor::GetShowHints)
+        .Function("GetShowHints", kx::bindings::NonConst<&CCursor::GetShowHints>)
         .Method("SetHintOffset", &CCursor::SetHintOffset)
-        .Method("GetHintOffset", &CCursor::GetHintOffset)
+        .Function("GetHintOffset", &GetHintOffset)
         .Method("SetHintText", &CCursor::SetHintText)
         .Method("GetHintText", &CCursor::GetHintText)
         .Method("SetCursorObjectScale", &CCursor::SetCursorObjectScale)
@@ -40,7 +43,7 @@ void DeclareCursor(NamespaceDeclaration& scope)
         .Method("SetObjectWidth", &CCursor::SetObjectWidth)
         .Function("SetHintFont", &SetHintFont)
         .Method("SetDisableHints", &CCursor::SetDisableHints)
-        .Method("GetDisableHints", &CCursor::GetDisableHints)
+        .Function("GetDisableHints", kx::bindings::NonConst<&CCursor::GetDisableHints>)
         .Method("ShowCursorObjectHint", &CCursor::ShowCursorObjectHint);
     scope.AddClass(cls);
 }

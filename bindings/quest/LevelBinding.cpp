@@ -1,4 +1,5 @@
 // qe.CLevel: one level of the quest, its scenes and its two scripts. Clone gives the script a copy it owns.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
 #include "core/settings/Settings.h"
@@ -31,7 +32,7 @@ void DeclareLevel(NamespaceDeclaration& scope)
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyLevel>(nullptr, true)
-        .Method("GetSceneById", &CLevel::GetSceneById)
+        .Function("GetSceneById", kx::bindings::NonConst<&CLevel::GetSceneById>)
         .Function("Clone", &Clone, Adopt(-1))
         .Method("UpdateLinks", &CLevel::UpdateLinks)
         .Method("EnumScenes", &CLevel::EnumScenes)
@@ -42,7 +43,7 @@ void DeclareLevel(NamespaceDeclaration& scope)
         .Function("GetScenes", &walks::Walk<CLevel, List, &CLevel::GetScenes>)
         .Function("GetScenes", &walks::ConstWalk<CLevel, List, &CLevel::GetScenes>)
         .Method("RemoveObject", &CLevel::RemoveObject)
-        .Method("GetLuaScript", &CLevel::GetLuaScript)
+        .Function("GetLuaScript", kx::bindings::NonConst<&CLevel::GetLuaScript>)
         .Method("SetLuaScript", &CLevel::SetLuaScript)
         .Method("RunStartLevelScript", &CLevel::RunStartLevelScript)
         .Method("RunLevelScript", &CLevel::RunLevelScript)
@@ -51,7 +52,7 @@ void DeclareLevel(NamespaceDeclaration& scope)
         .Method("UpdateHint", &CLevel::UpdateHint)
         .Method("UpdateFocusedObject", &CLevel::UpdateFocusedObject)
         .Method("GetFocusedObject", &CLevel::GetFocusedObject)
-        .Method("FindObjectById", &CLevel::FindObjectById)
+        .Function("FindObjectById", kx::bindings::NonConst<&CLevel::FindObjectById>)
         .Method("Load", &CLevel::Load)
         .Method("Save", &CLevel::Save)
         .Method("ClearObjectsList", &CLevel::ClearObjectsList)

@@ -1,4 +1,5 @@
 // qe.CObjectsBox and qe.BoxItem: the player's inventory and its entries.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/ObjectsBox.h"
@@ -26,7 +27,7 @@ void DeclareObjectsBox(NamespaceDeclaration& scope)
         .Method("InsertObject", &CObjectsBox::InsertObject)
         .Method("EnumObjects", &CObjectsBox::EnumObjects)
         .Method("Clear", &CObjectsBox::Clear)
-        .Method("FindObjectInBox", &CObjectsBox::FindObjectInBox)
+        .Function("FindObjectInBox", kx::bindings::NonConst<&CObjectsBox::FindObjectInBox>)
         .Method("SetItemNextState", &CObjectsBox::SetItemNextState)
         .Method("SetItemStateById", &CObjectsBox::SetItemStateById)
         .Method("GetObject", &CObjectsBox::GetObject)

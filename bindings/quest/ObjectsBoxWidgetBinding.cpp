@@ -1,4 +1,5 @@
 // qe.CObjectsBoxWidget: shows an inventory box; it keeps a counted reference to the box it is given.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "quest/ObjectsBox.h"
 #include "quest/widgets/ObjectsBoxWidget.h"
@@ -15,8 +16,8 @@ void DeclareObjectsBoxWidget(NamespaceDeclaration& scope)
         .Function(
             "SetObjectsBox", +[](CObjectsBoxWidget& w, qe::CObjectsBox* box) { w.SetObjectsBox(box); })
         .Method("GetObjectsBox", &CObjectsBoxWidget::GetObjectsBox)
-        .Method("GetOverObject", &CObjectsBoxWidget::GetOverObject)
-        .Method("GetSelectedObject", &CObjectsBoxWidget::GetSelectedObject);
+        .Function("GetOverObject", kx::bindings::NonConst<&CObjectsBoxWidget::GetOverObject>)
+        .Function("GetSelectedObject", kx::bindings::NonConst<&CObjectsBoxWidget::GetSelectedObject>);
     scope.AddClass(cls);
 }
 

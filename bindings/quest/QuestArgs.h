@@ -1,6 +1,5 @@
 #pragma once
-// Conversions shared by the quest engine's declarations: colours cross as packed ARGB numbers, as everywhere
-// else in the script API.
+// Helpers shared by the quest engine's declarations.
 
 #include "core/misc/Color.h"
 #include "script/Host.h"
@@ -10,16 +9,15 @@
 
 namespace kx::bindings {
 
-inline uint32_t PackColor(const graphics::Color& c)
-{
-    const auto channel = [](int16_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
-inline graphics::Color UnpackColor(uint32_t argb)
-{
-    return graphics::Color(int(argb >> 24), int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF));
-}
+// A const engine operation that scripts may call on objects they may change only: read-only views are refused it.
+template <auto Fn>
+struct NonConstRow;
+template <class C, class R, class... A, R (C::*Fn)(A...) const>
+struct NonConstRow<Fn> {
+    static R Call(C& self, A... args) { return (self.*Fn)(std::forward<A>(args)...); }
+};
+template <auto Fn>
+inline constexpr auto NonConst = &NonConstRow<Fn>::Call;
 
 // A call the engine would fault on, refused: one report through the calling host, and the call does nothing.
 inline void ReportCall(const char* what, const char* why)

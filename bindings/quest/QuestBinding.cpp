@@ -1,4 +1,5 @@
 // qe.CQuest: the whole quest as a tree of levels. A copy is deep: its levels are copies, not shared.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/Quest.h"
@@ -24,7 +25,7 @@ CQuest* CopyQuest(const CQuest& other)
 
 // The quest document of the game; the path form stays the engine's own.
 void Load(CQuest& quest) { quest.Load(std::string(CQuest::DocumentPath)); }
-void Save(const CQuest& quest, const std::u16string& path) { quest.Save(path); }
+void Save(CQuest& quest, const std::u16string& path) { quest.Save(path); }
 
 } // namespace
 
@@ -41,7 +42,7 @@ void DeclareQuest(NamespaceDeclaration& scope)
         .Method("EnumLevels", &CQuest::EnumLevels)
         .Method("InsertLevel", &CQuest::InsertLevel)
         .Method("RemoveLevel", &CQuest::RemoveLevel)
-        .Method("GetLevelById", &CQuest::GetLevelById)
+        .Function("GetLevelById", kx::bindings::NonConst<&CQuest::GetLevelById>)
         .Function("GetLevels", &walks::Walk<CQuest, List, &CQuest::GetLevels>)
         .Function("GetLevels", &walks::ConstWalk<CQuest, List, &CQuest::GetLevels>);
     scope.AddClass(cls);

@@ -32,6 +32,14 @@ void ChangeCursorPos(int x, int y)
         qe::ChangeCursorPos(*renderer, x, y);
 }
 bool PlayLevel(kxbind::i::Text<char> id) { return qe::RequestLevel(id.data); }
+// The scene id is a fixed-capacity name, as scene ids are everywhere else.
+int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, qe::CLevel* level, const kx::String<char, 88>& sceneId,
+               const kx::core::CSettings* settings, const std::string& initScript, const Text& text1, const Text& text2,
+               bool flag)
+{
+    return qe::StartLevel(lua, window, level, std::string(sceneId.c_str(), sceneId.length()), settings, initScript,
+                          text1, text2, flag);
+}
 
 } // namespace
 
@@ -42,7 +50,7 @@ void DeclareQuestFunctions(NamespaceDeclaration& qe)
         .AddFunction(DeclareFunction("ChangeCursorPos", &ChangeCursorPos))
         .AddFunction(DeclareFunction("PrepareProfileName", &PrepareProfileName))
         .AddFunction(DeclareFunction("ReplaceDollarByS", &ReplaceDollarByS))
-        .AddFunction(DeclareFunction("StartLevel", &qe::StartLevel))
+        .AddFunction(DeclareFunction("StartLevel", &StartLevel))
         .AddFunction(DeclareFunction("TreeNodeToInt", &qe::TreeNodeToInt))
         .AddFunction(DeclareFunction("IntToIntTreeNode", &qe::IntToIntTreeNode))
         .AddFunction(DeclareFunction("SincSelection", &qe::SincSelection))

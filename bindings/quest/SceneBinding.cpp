@@ -1,5 +1,6 @@
 // qe.CScene: one picture of a level. Scripts walk its objects, areas and clickable things, and insert and remove
 // objects; the two pairs of area queries are declared with it.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
 #include "graphics/Renderer.h"
@@ -33,7 +34,7 @@ void DeclareScene(NamespaceDeclaration& scope)
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Method("RunSceneScript", &CScene::RunSceneScript)
-        .Method("Clone", &CScene::Clone)
+        .Function("Clone", kx::bindings::NonConst<&CScene::Clone>)
         .Method("Draw", &CScene::Draw)
         .Method("DrawInEditor", &CScene::DrawInEditor)
         .Method("DrawGame", &CScene::DrawGame)
@@ -46,7 +47,7 @@ void DeclareScene(NamespaceDeclaration& scope)
         .Function("GetObjects", &walks::Walk<CScene, List, &CScene::GetObjects>)
         .Function("GetObjects", &walks::ConstWalk<CScene, List, &CScene::GetObjects>)
         .Method("RemoveObject", &CScene::RemoveObject)
-        .Method("FindObjectById", &CScene::FindObjectById)
+        .Function("FindObjectById", kx::bindings::NonConst<&CScene::FindObjectById>)
         .Method("EnumChilds", &CScene::EnumChilds)
         .Function("GetChilds", &walks::Walk<CScene, List, &CScene::GetChilds>)
         .Function("GetChilds", &walks::ConstWalk<CScene, List, &CScene::GetChilds>)
@@ -64,14 +65,14 @@ void DeclareScene(NamespaceDeclaration& scope)
         .Function("ReadFlag", &ReadFlag)
         .Method("GetFlags", &CScene::GetFlags)
         .Method("SetFlags", &CScene::SetFlags)
-        .Method("GetScript", &CScene::GetScript)
+        .Function("GetScript", kx::bindings::NonConst<&CScene::GetScript>)
         .Method("SetScript", &CScene::SetScript)
         .Method("GetGroupId", &CScene::GetGroupId)
         .Method("SetGroupId", &CScene::SetGroupId)
         .Method("GetParentLevel", &CScene::GetParentLevel)
         .Method("SetParentLevel", &CScene::SetParentLevel)
-        .Method("IsContentObject", &CScene::IsContentObject)
-        .Method("IsContentArea", &CScene::IsContentArea)
+        .Function("IsContentObject", kx::bindings::NonConst<&CScene::IsContentObject>)
+        .Function("IsContentArea", kx::bindings::NonConst<&CScene::IsContentArea>)
         .Constants(kConstants);
     scope.AddClass(cls);
 }

@@ -1,5 +1,6 @@
 // qe.CSceneWidget: shows a scene and turns clicks into script calls. Scripts also reach it from a window's
 // widgets with __cast.
+#include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
@@ -9,13 +10,22 @@
 
 namespace kxbind::i {
 
+namespace {
+// The templates are a settings group the widget loads from, not an optional one.
+qe::CSceneWidget* MakeSceneWidget(const std::string& templateName, bool showBorder,
+                                  const kx::core::CSettingsGroup& templates)
+{
+    return new qe::CSceneWidget(templateName, showBorder, &templates);
+}
+} // namespace
+
 void DeclareSceneWidget(NamespaceDeclaration& scope)
 {
     using qe::CSceneWidget;
     ClassDeclaration<CSceneWidget> cls("CSceneWidget");
     cls.Base<kx::gui::CWidget>()
         .Ctor<>()
-        .Ctor<const std::string&, bool, const kx::core::CSettingsGroup*>()
+        .Factory<&MakeSceneWidget>()
         .Method("SetScene", &CSceneWidget::SetScene)
         .Method("GetScene", &CSceneWidget::GetScene)
         .Method("CloseChildScenes", &CSceneWidget::CloseChildScenes)
@@ -33,7 +43,7 @@ void DeclareSceneWidget(NamespaceDeclaration& scope)
         .Method("IsDead", &CSceneWidget::IsDead)
         .Method("SetTransformationMatrix", &CSceneWidget::SetTransformationMatrix)
         .Method("GetTransformationMatrix", &CSceneWidget::GetTransformationMatrix)
-        .Method("GetCloseButton", &CSceneWidget::GetCloseButton)
+        .Function("GetCloseButton", kx::bindings::NonConst<&CSceneWidget::GetCloseButton>)
         .Method("UpdateFocusedObject", &CSceneWidget::UpdateFocusedObject);
     scope.AddClass(cls);
 }

@@ -46,7 +46,7 @@ TEST(RecordTable, DefaultNameComesFromTheRecordsWindow)
         const char16_t* name;
     } cases[] = {{"<Constants><records_window def_player_name=\"Gast\"/></Constants>", u"Gast"},
                  {"<Constants><records_window/></Constants>", u"Player"},
-                 {"<Constants/>", u""}};
+                 {"<Constants/>", u"Player"}};
     for (const auto& c : cases) {
         const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + c.constants;
         kx::core::CSettings tree;

@@ -13,6 +13,7 @@
 #include "script/Lua.h"
 #include "tests/gui/EditorFixture.h"
 #include "tests/gui/GuiXml.h"
+#include "tests/support/script/ReportingLua.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ using kx::gui::CTimeLineWidget;
 using kx::gui::CTransformationWidget;
 
 struct EditorBinding : kx::test::EditorFixture {
-    std::unique_ptr<kx::lua::CLua> lua;
+    std::unique_ptr<kx::test::CReportingLua> lua;
     kx::test::CXmlDocs docs;
 
     void SetUp() override
@@ -31,7 +32,7 @@ struct EditorBinding : kx::test::EditorFixture {
         EditorFixture::SetUp();
         kx::diag::Supress(true);
         kx::test::RegisterTestWidgets();
-        lua = std::make_unique<kx::lua::CLua>("editor", false);
+        lua = std::make_unique<kx::test::CReportingLua>("editor");
         kx::lua::BindMisc(*lua);
         kx::lua::BindGui(*lua);
     }
@@ -90,6 +91,50 @@ TEST_F(EditorBinding, AScriptFillsTheTimeLine)
               "kx.gui.CTimeLineWidget.CKeyPointWidget const nil");
     const auto& bar = *line->GetAnimationBars().front().first;
     EXPECT_EQ(bar.GetKeyPointByFrame(20)->GetUserData(), 40);
+}
+
+// Captions and state images are the engine's strings: a Lua string and each bound string class are taken,
+// other values get the no-match report that names the declared type.
+TEST_F(EditorBinding, TheTimeLinesTextsTakeEveryKindOfString)
+{
+    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
+    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    ASSERT_TRUE(lua->Run(R"(
+        function Captions(line)
+          local kinds = { 'plain', std.string('narrow'), std.wstring('wide'), kx.StringA88('fixed') }
+          for i, caption in ipairs(kinds) do
+            local bar = line.AddAnimationBar(caption, i)
+            bar.InsertKeyPoint(i, false, 0)
+            bar.GetKeyPointByFrame(i).AddStateImage(1, kinds[i])
+          end
+          local text, bars = '', line.GetAnimationBars()
+          while not bars.IsEnd() do text = text .. bars.Get().second.GetText() .. ' ' bars.Next() end
+          return text
+        end
+        -- The parts are declared without a base: the rows of a widget are not theirs.
+        function Bases(line)
+          local bar = line.GetAnimationBarByUserData(1)
+          local key = bar.GetKeyPointByFrame(1)
+          return tostring(bar.SetOffset) .. ' ' .. tostring(key.GetSize) .. ' ' .. tostring(key.IsSelected())
+        end
+        function Wrong(line) return line.AddAnimationBar(5, 1) end
+        function WrongImage(line) return line.GetAnimationBarByUserData(1).GetKeyPointByFrame(1).AddStateImage(1, {}) end)"));
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Captions", line.get()), "plain narrow wide fixed ");
+    EXPECT_TRUE(lua->reports.empty()) << lua->reports.front();
+    EXPECT_EQ(line->EnumAnimationBars(), 4);
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Bases", line.get()), "nil nil false");
+    ASSERT_EQ(lua->reports.size(), 2u);
+    EXPECT_NE(lua->reports[0].find("unknown symbol SetOffset"), std::string::npos) << lua->reports[0];
+    EXPECT_NE(lua->reports[1].find("unknown symbol GetSize"), std::string::npos) << lua->reports[1];
+    lua->reports.clear();
+    kxbind::CallLuaFunction<void>(*lua, "Wrong", line.get());
+    kxbind::CallLuaFunction<void>(*lua, "WrongImage", line.get());
+    ASSERT_EQ(lua->reports.size(), 2u);
+    EXPECT_NE(lua->reports[0].find("candidates are:\nAddAnimationBar(std::wstring const&, int)\n"), std::string::npos)
+        << lua->reports[0];
+    EXPECT_NE(lua->reports[1].find("candidates are:\nAddStateImage(int, std::string const&)\n"), std::string::npos)
+        << lua->reports[1];
+    EXPECT_EQ(line->EnumAnimationBars(), 4);
 }
 
 TEST_F(EditorBinding, AScriptDrivesTheFramesPivotAndFlags)

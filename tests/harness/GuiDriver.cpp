@@ -8,6 +8,8 @@
 #include "gui/Platform.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
+#include "gui/widgets/EditWidget.h"
+#include "gui/widgets/ListWidget.h"
 #include "quest/widgets/QuestWidgets.h"
 #include "script/Bind.h"
 #include "tests/harness/TestLua.h"
@@ -88,13 +90,23 @@ int LuaModifiers(lua_State* L)
     return 0;
 }
 
-// guiprobe.Color(widget): the widget's colour as "a r g b", for suites that cannot read colour objects.
-const char* ColorText(const kx::gui::CBaseWidget& widget)
+const char* ChannelsText(const kx::graphics::Color& c)
 {
     static char text[64];
-    const kx::graphics::Color& c = widget.GetColor();
     std::snprintf(text, sizeof text, "%d %d %d %d", c.a, c.r, c.g, c.b);
     return text;
+}
+
+// guiprobe.Color(widget): the widget's colour as "a r g b", for suites that cannot read colour objects;
+// EditColor(edit, which) and ListColor(list, key) the colours that have no getter in scripts.
+const char* ColorText(const kx::gui::CBaseWidget& widget) { return ChannelsText(widget.GetColor()); }
+const char* EditColorText(const kx::gui::CEditWidget& edit, int which)
+{
+    return which >= 0 && which <= 2 ? ChannelsText(edit.GetEditColor(kx::gui::CEditWidget::EditColors(which))) : "";
+}
+const char* ListColorText(const kx::gui::CListWidget& list, int key)
+{
+    return ChannelsText(list.GetListColor(kx::gui::CListWidget::ListColors(key)));
 }
 
 } // namespace
@@ -107,7 +119,9 @@ void BindGuiDriver(CTestLua& lua)
     qe::RegisterQuestWidgets();
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* probe = kxbind::CHost::CreateNamespaceDeclaration("guiprobe");
-    probe->AddFunction(kxbind::i::DeclareFunction("Color", &ColorText));
+    probe->AddFunction(kxbind::i::DeclareFunction("Color", &ColorText))
+        .AddFunction(kxbind::i::DeclareFunction("EditColor", &EditColorText))
+        .AddFunction(kxbind::i::DeclareFunction("ListColor", &ListColorText));
     lua.RegisterNamespace(probe);
     lua.EndDeclaration();
 

@@ -57,8 +57,9 @@ std::u16string CProfile::GetSaveFileName() const
 
 std::u16string CProfile::GetSaveFileName(const std::u16string& folder) const
 {
-    // Guids read from files are checked at load; this keeps any other way in from naming a path.
-    if (!IsSafeGuid(m_guid))
+    // Guids read from files are checked at load; this keeps any other way in from naming a path. A profile
+    // without a game guid names the file ".sav" in the folder.
+    if (!m_guid.empty() && !IsSafeGuid(m_guid))
         return {};
     return kx::misc::AppendPath(folder, m_guid + (m_saveGameType == SaveGameTypeBonus ? u"_bonus.sav" : u".sav"));
 }

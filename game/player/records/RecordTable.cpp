@@ -17,7 +17,7 @@ CRecordTable& CRecordTable::Instance()
     return kx::core::TSingleton<CRecordTable>::Instance([] { return new CRecordTable(GetConstants()); });
 }
 
-CRecordTable::CRecordTable(const kx::core::CSettingsGroup& constants)
+CRecordTable::CRecordTable(const kx::core::CSettingsGroup& constants) : m_defaultName(u"Player")
 {
     const kx::core::CSettingsGroup* window = constants.GetChildRef("records_window");
     if (!window)

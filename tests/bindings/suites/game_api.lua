@@ -283,7 +283,7 @@ test("the record table places by score and game guid and walks its ten entries b
   expect_eq(records.AddRecord(ann, 4), 3) -- a lower score of the same game is an entry of its own
   local entries = walk()
   expect_eq(#entries, 10)
-  expect_eq(table.concat(entries, " ", 1, 4), "Bob:12 Ann:5 Ann:4 :0")
+  expect_eq(table.concat(entries, " ", 1, 4), "Bob:12 Ann:5 Ann:4 Player:0")
   expect_eq(records.GetLastRecordPos(), 3)
   for i = 1, 11 do records.AddRecord(player("P" .. i, "p" .. i), 100 + i) end
   entries = walk()
@@ -301,8 +301,8 @@ test("entries change in place through a non-const iterator, and refuse it throug
   entry.Score = 42.9
   local name = entry.Name
   name.append("Zed")
-  expect_eq(walk()[1], "Zed:42")
-  expect_eq(tostring(it.Get().Name), "Zed") -- two reads, one field
+  expect_eq(walk()[1], "PlayerZed:42")
+  expect_eq(tostring(it.Get().Name), "PlayerZed") -- two reads, one field
   entry.Name = std.wstring("Kim")
   expect_eq(tostring(name), "Kim")
   expect_report("MemberClass::PerformNewIndexOperator: can't convert a variable to assign.\n",
