@@ -391,6 +391,20 @@ int MeasureSaveMicroseconds(const SavesDir& dir)
 // A save stopped after each of its steps, as a kill there would leave it: the next load finds the state before
 // the save or the one it wrote, never the corrupt flag, and no pending checksum is left. A document damaged
 // after its save was cut short is still damage.
+// Saves the manager's profiles as a process killed right after the named step would; false when the save
+// never reached that step.
+bool SaveStoppedAfter(CProfileManager& manager, const char* stop)
+{
+    std::string last;
+    CSavesFile::SetStepHook([&](const char* step) {
+        last = step;
+        return last != stop;
+    });
+    const bool saved = manager.Save();
+    CSavesFile::SetStepHook({});
+    return !saved && last == stop;
+}
+
 TEST(SavesInterrupted, AStopAfterAnyStepLoadsTheOldOrTheNewStateWithoutTheCorruptFlag)
 {
     const struct {
@@ -414,14 +428,7 @@ TEST(SavesInterrupted, AStopAfterAnyStepLoadsTheOldOrTheNewStateWithoutTheCorrup
             ASSERT_TRUE(manager.Save());
         }
         profile->SetPointsCount(2);
-        std::vector<std::string> steps;
-        CSavesFile::SetStepHook([&](const char* step) {
-            steps.push_back(step);
-            return steps.back() != c.step;
-        });
-        EXPECT_FALSE(manager.Save());
-        CSavesFile::SetStepHook({});
-        ASSERT_EQ(steps.back(), c.step);
+        ASSERT_TRUE(SaveStoppedAfter(manager, c.step));
 
         CProfileManager next;
         Loaded(next, dir);
@@ -447,13 +454,10 @@ TEST(SavesInterrupted, AStopAfterAnyStepLoadsTheOldOrTheNewStateWithoutTheCorrup
     SCOPED_TRACE("damaged after the cut");
     SavesDir dir;
     CProfileManager manager;
-    Loaded(manager, dir);
-    manager.CreateProfile(u"Ann", true)->SetPointsCount(1);
+    Loaded(manager, dir).CreateProfile(u"Ann", true)->SetPointsCount(1);
     ASSERT_TRUE(manager.Save());
     manager.GetCurrentProfile()->SetPointsCount(2);
-    CSavesFile::SetStepHook([](const char* step) { return std::string_view(step) != "document"; });
-    EXPECT_FALSE(manager.Save());
-    CSavesFile::SetStepHook({});
+    ASSERT_TRUE(SaveStoppedAfter(manager, "document"));
     std::string document = dir.Read("saves.xml");
     document[document.size() / 2] ^= 0x20;
     kx::test::WriteFileBytes(dir.File("saves.xml"), document);
