@@ -80,12 +80,13 @@ CApp::CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServ
 
 void CApp::DoShutdown()
 {
+    // The level's scripts may read its windows, strip and box as they close: before the windows go, and
+    // before the player's data is written, so that what they keep is in it.
+    CloseQuestFrame();
     if (m_playerDataOpen) {
         m_playerDataOpen = false;
         game::SavePlayerData();
     }
-    // The level's scripts may read its windows, strip and box as they close: before the windows go.
-    CloseQuestFrame();
     CApplication::DoShutdown();
     // Quest: the script threads stop, effects and the carried object let their scene objects go.
     StopQuestFrame();
@@ -101,6 +102,9 @@ void CApp::OnDisplayLost()
 {
     if (m_playerDataOpen) {
         m_playerDataOpen = false;
+        // The scripts keep where the player is first, as at an ordinary close.
+        OnStop();
+        CloseQuestFrame();
         if (!game::SavePlayerData())
             KX_LOG("app", kx::diag::LogError, "the player's data could not be written after the display was lost");
     }

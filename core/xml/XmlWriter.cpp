@@ -15,13 +15,11 @@ namespace kx::misc {
 namespace {
 constexpr const char* Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-// The file holds what a text-mode write of old produced: every LF preceded by a CR.
-bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size, uint32_t& crc)
+// The file holds what a text-mode write of old produced: every LF preceded by a CR. put(bytes, count) takes
+// each piece in order and says whether it was taken.
+template <class Put>
+bool ForEachCrLfPiece(const char* data, size_t size, Put&& put)
 {
-    const auto put = [&](const char* bytes, size_t count) {
-        crc = misc::ContinueCRC(crc, bytes, count);
-        return out.Write(bytes, count);
-    };
     size_t start = 0;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] != '\n')
@@ -31,6 +29,14 @@ bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size, ui
         start = i + 1;
     }
     return put(data + start, size - start);
+}
+
+bool WriteWithCrLf(core::CSafeFileWriter& out, const char* data, size_t size, uint32_t& crc)
+{
+    return ForEachCrLfPiece(data, size, [&](const char* bytes, size_t count) {
+        crc = misc::ContinueCRC(crc, bytes, count);
+        return out.Write(bytes, count);
+    });
 }
 } // namespace
 
@@ -71,6 +77,19 @@ std::string CXmlWriter::GetText() const
     out.reserve(GetSize());
     for (size_t i = 0; i < m_blocks.size(); ++i)
         out.append(m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used);
+    return out;
+}
+
+std::string CXmlWriter::GetFileBytes() const
+{
+    std::string out;
+    out.reserve(GetSize() + GetSize() / 16);
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+        ForEachCrLfPiece(m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used,
+                         [&](const char* bytes, size_t count) {
+                             out.append(bytes, count);
+                             return true;
+                         });
     return out;
 }
 

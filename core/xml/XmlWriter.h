@@ -36,6 +36,8 @@ public:
     size_t GetSize() const { return (m_blocks.size() - 1) * BlockSize + m_used; }
     size_t BlockCount() const { return m_blocks.size(); }
     std::string GetText() const;
+    // The bytes SaveToFile writes (CR LF line ends), for a caller that must know them before any reaches the disk.
+    std::string GetFileBytes() const;
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;

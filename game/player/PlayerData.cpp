@@ -2,6 +2,7 @@
 
 #include "core/files/FileFunctions.h"
 #include "core/files/UserFolders.h"
+#include "game/player/SaveNotice.h"
 #include "game/player/options/GameOptions.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "game/player/profiles/SavesFile.h"
@@ -24,6 +25,9 @@ void OpenPlayerData(const std::filesystem::path& saves, uint32_t windowedWidth, 
     CProfileManager& profiles = CProfileManager::Instance();
     CGameOptions& options = CGameOptions::Instance();
     profiles.SetSavesFolder(savesFolder);
+    // Said at the start, before the player plays anything that would not be kept.
+    if (std::string reason; !CanWriteFolder(saves.string(), reason))
+        NoteSaveFailure(saves.string());
     CSavesFile(kx::core::NarrowPath(savesFolder)).RemoveLeftovers();
     options.SetFolder(savesFolder);
     options.SetWindowedSize(windowedWidth, windowedHeight);

@@ -59,6 +59,30 @@ TEST(GameOptions, GoldenFileLoadsAndSavesByteForByte)
     EXPECT_EQ(kx::test::Mode(dir.File("options.xml")), 0600u);
 }
 
+// A first start has no "options.xml": that is said as information, and the defaults are the options; a file
+// that is there but cannot be read is still an error.
+TEST(GameOptions, AMissingFileOnAFirstStartIsInformationNotAnError)
+{
+    SavesDir dir;
+    std::filesystem::create_directories(dir.Folder());
+    Constants constants(R"(<option id="music_volume" value="40"/>)");
+    {
+        kx::test::CLogCapture log;
+        CGameOptions options(constants.Group());
+        options.SetFolder(dir.WideFolder());
+        options.Load();
+        EXPECT_FLOAT_EQ(options.GetMusicVolume(), 40.0f);
+        EXPECT_EQ(log.Count("][1]: no \"" + dir.File("options.xml").string() + "\" yet"), 1) << log.Text();
+        EXPECT_EQ(log.Count("][3]:"), 0) << log.Text();
+    }
+    kx::test::WriteFileBytes(dir.File("options.xml"), "<Options");
+    kx::test::CLogCapture log;
+    CGameOptions options(constants.Group());
+    options.SetFolder(dir.WideFolder());
+    options.Load();
+    EXPECT_EQ(log.Count("][3]:"), 1) << log.Text();
+}
+
 TEST(GameOptions, DefaultsComeFromTheConstantsAndMissingKeysKeepTheBuiltInOnes)
 {
     Constants constants(R"(<option id="sound_volume" value="0.5"/><option id="music_volume" value="0.25"/>

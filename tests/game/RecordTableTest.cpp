@@ -2,6 +2,8 @@
 #include "game/player/records/RecordTable.h"
 #include "core/settings/Settings.h"
 #include "game/player/profiles/Profile.h"
+#include "game/player/profiles/ProfileManager.h"
+#include "tests/game/GameTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,38 @@ TEST(RecordTable, PlacementFollowsScoresAndGameGuids)
         const std::vector<std::string> entries = Entries(table);
         ASSERT_EQ(entries.size(), 10u);
         EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + c.top.size()), c.top);
+    }
+}
+
+// Players as a game makes them (the manager's CreateProfile) and as saves of before game guids bring them back
+// (an empty "game_guid"): each keeps an entry of their own, whoever scores better later.
+TEST(RecordTable, ASecondPlayersRecordStandsBesideTheFirst)
+{
+    kx::test::SavesDir dir;
+    dir.WritePair("<Profiles current_profile_name=\"Ann\" >\n"
+                  "<profile name=\"Ann\" guid=\"aa\" game_guid=\"\" />\n"
+                  "<profile name=\"Bob\" guid=\"bb\" game_guid=\"\" />\n</Profiles>\n");
+    game::CProfileManager loaded;
+    loaded.SetSavesFolder(dir.WideFolder());
+    loaded.Load();
+    ASSERT_EQ(loaded.EnumProfiles(), 2u);
+    game::CProfileManager made;
+    made.CreateProfile(u"Ann", false);
+    made.CreateProfile(u"Bob", false);
+    for (const game::CProfileManager* players : {&loaded, &made}) {
+        SCOPED_TRACE(players == &loaded ? "loaded" : "made");
+        const CProfile& ann = *players->GetProfile(u"Ann");
+        const CProfile& bob = *players->GetProfile(u"Bob");
+        EXPECT_FALSE(ann.GetGameGUID().empty());
+        EXPECT_NE(ann.GetGameGUID(), bob.GetGameGUID());
+        CRecordTable table(FillerConstants().GetChild("Constants"));
+        table.Clear();
+        EXPECT_EQ(table.AddRecord(ann, 500), 1);
+        EXPECT_EQ(table.AddRecord(bob, 700), 1);
+        EXPECT_EQ(table.AddRecord(ann, 800), 1);
+        const std::vector<std::string> entries = Entries(table);
+        EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + 3),
+                  (std::vector<std::string>{"Ann:800", "Bob:700", "P:0"}));
     }
 }
 

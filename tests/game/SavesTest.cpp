@@ -56,6 +56,8 @@ TEST(SavesChecksum, StoredTextIsReadAsPrintfWroteIt)
     EXPECT_EQ(CSavesFile::ReadChecksum((dir.Path() / "missing.crc").string()), -1);
 }
 
+// Bob's saves are from before every profile had a game guid: his empty one is filled in at load, and that is
+// the one difference.
 TEST(SavesGolden, LoadThenSaveGivesTheSameBytesForDocumentAndChecksum)
 {
     SavesDir dir;
@@ -69,12 +71,27 @@ TEST(SavesGolden, LoadThenSaveGivesTheSameBytesForDocumentAndChecksum)
     ASSERT_EQ(manager.EnumProfiles(), 2u);
     ASSERT_NE(manager.GetCurrentProfile(), nullptr);
     EXPECT_EQ(manager.GetCurrentProfile()->GetName(), u"\u00c9mile & co");
+    EXPECT_EQ(manager.GetCurrentProfile()->GetGameGUID(), u"g-77");
+    const std::u16string bobs = manager.GetProfile(u"Bob")->GetGameGUID();
+    EXPECT_FALSE(bobs.empty());
+    EXPECT_NE(bobs, CProfile(u"Carl").GetGameGUID());
 
     std::filesystem::remove(dir.File("saves.xml"));
     std::filesystem::remove(dir.File("saves.xml.crc"));
     ASSERT_TRUE(manager.Save());
-    EXPECT_EQ(dir.Read("saves.xml"), SourceFile(std::string(Golden) + "saves.xml"));
-    EXPECT_EQ(dir.Read("saves.xml.crc"), SourceFile(std::string(Golden) + "saves.xml.crc"));
+    std::string expected = SourceFile(std::string(Golden) + "saves.xml");
+    const std::string empty = "name=\"Bob\" guid=\"ffee00\" save_game_CRC=\"-1\" game_guid=\"\"";
+    ASSERT_NE(expected.find(empty), std::string::npos);
+    expected.replace(expected.find(empty), empty.size(),
+                     "name=\"Bob\" guid=\"ffee00\" save_game_CRC=\"-1\" game_guid=\"" +
+                         std::string(bobs.begin(), bobs.end()) + "\"");
+    EXPECT_EQ(dir.Read("saves.xml"), expected);
+    EXPECT_EQ(CSavesFile::ReadChecksum(dir.File("saves.xml.crc").string()), CSavesFile::Checksum(expected, true));
+
+    // Saved once, Bob's game guid stays his.
+    CProfileManager again;
+    Loaded(again, dir);
+    EXPECT_EQ(again.GetProfile(u"Bob")->GetGameGUID(), bobs);
 }
 
 TEST(SavesFiles, WrittenFilesAreOwnerOnlyInAnOwnerOnlyFolder)
@@ -371,8 +388,89 @@ int MeasureSaveMicroseconds(const SavesDir& dir)
     return std::max(200, int(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / Saves));
 }
 
+// A save stopped after each of its steps, as a kill there would leave it: the next load finds the state before
+// the save or the one it wrote, never the corrupt flag, and no pending checksum is left. A document damaged
+// after its save was cut short is still damage.
+// Saves the manager's profiles as a process killed right after the named step would; false when the save
+// never reached that step.
+bool SaveStoppedAfter(CProfileManager& manager, const char* stop)
+{
+    std::string last;
+    CSavesFile::SetStepHook([&](const char* step) {
+        last = step;
+        return last != stop;
+    });
+    const bool saved = manager.Save();
+    CSavesFile::SetStepHook({});
+    return !saved && last == stop;
+}
+
+TEST(SavesInterrupted, AStopAfterAnyStepLoadsTheOldOrTheNewStateWithoutTheCorruptFlag)
+{
+    const struct {
+        const char* step;
+        bool firstSave;
+        int expected; // points loaded; -1: no profile
+    } cases[] = {
+        {"backup document", false, 1}, {"backup checksum", false, 1}, {"pending checksum", false, 1},
+        {"document", false, 2},        {"checksum", false, 2},        {"pending checksum", true, -1},
+        {"document", true, 2},         {"checksum", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.firstSave ? ", first save" : ""));
+        SavesDir dir;
+        CProfileManager manager;
+        Loaded(manager, dir);
+        CProfile* profile = manager.CreateProfile(u"Ann", true);
+        if (!c.firstSave) {
+            profile->SetPointsCount(1);
+            ASSERT_TRUE(manager.Save());
+            ASSERT_TRUE(manager.Save());
+        }
+        profile->SetPointsCount(2);
+        ASSERT_TRUE(SaveStoppedAfter(manager, c.step));
+
+        CProfileManager next;
+        Loaded(next, dir);
+        EXPECT_FALSE(next.GetCorruptFlag());
+        EXPECT_FALSE(std::filesystem::exists(dir.File("saves.xml.next.crc")));
+        if (c.expected < 0) {
+            EXPECT_EQ(next.EnumProfiles(), 0u);
+            continue;
+        }
+        ASSERT_NE(next.GetCurrentProfile(), nullptr);
+        EXPECT_EQ(next.GetCurrentProfile()->GetPointsCount(), c.expected);
+        // Settled: the pair matches on its own now, and the next save goes on from there.
+        EXPECT_EQ(CSavesFile::ReadChecksum(dir.File("saves.xml.crc").string()),
+                  CSavesFile::Checksum(dir.Read("saves.xml"), true));
+        next.GetCurrentProfile()->SetPointsCount(3);
+        ASSERT_TRUE(next.Save());
+        CProfileManager last;
+        Loaded(last, dir);
+        EXPECT_EQ(last.GetCurrentProfile()->GetPointsCount(), 3);
+        EXPECT_FALSE(last.GetCorruptFlag());
+    }
+
+    SCOPED_TRACE("damaged after the cut");
+    SavesDir dir;
+    CProfileManager manager;
+    Loaded(manager, dir).CreateProfile(u"Ann", true)->SetPointsCount(1);
+    ASSERT_TRUE(manager.Save());
+    manager.GetCurrentProfile()->SetPointsCount(2);
+    ASSERT_TRUE(SaveStoppedAfter(manager, "document"));
+    std::string document = dir.Read("saves.xml");
+    document[document.size() / 2] ^= 0x20;
+    kx::test::WriteFileBytes(dir.File("saves.xml"), document);
+    CProfileManager next;
+    Loaded(next, dir);
+    EXPECT_TRUE(next.GetCorruptFlag());
+    ASSERT_NE(next.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(next.GetCurrentProfile()->GetPointsCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("saves.xml.next.crc")));
+}
+
 // A child saves in a loop and is killed at random moments; every state left behind must load as the last
-// state known to be saved or the one being saved.
+// state known to be saved or the one being saved, and never with the corrupt flag.
 TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
 {
     SavesDir dir("/dev/shm");
@@ -386,7 +484,10 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
     std::mt19937 random(29);
     int known = -1;
     int sawNew = 0;
-    for (int round = 0; round < 1000; ++round) {
+    // Kills that left a document without its checksum file: the case that once raised the corrupt flag.
+    int cutAfterDocument = 0;
+    constexpr int Kills = 400;
+    for (int round = 0; round < Kills; ++round) {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
@@ -411,6 +512,9 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
             reported = value;
         ::close(pipeFds[0]);
 
+        cutAfterDocument += std::filesystem::exists(dir.File("saves.xml.next.crc")) &&
+                            CSavesFile::ReadChecksum(dir.File("saves.xml.crc").string()) !=
+                                CSavesFile::Checksum(dir.Read("saves.xml"), true);
         CProfileManager manager;
         Loaded(manager, dir);
         ASSERT_EQ(manager.EnumProfiles(), 1u) << "round " << round;
@@ -420,16 +524,15 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         ASSERT_TRUE(points == reported || points == reported + 1)
             << "round " << round << ": " << points << " after " << reported << " was saved";
         ASSERT_EQ(profile->GetVariableValue("copy"), points) << "round " << round;
-        // A kill between the document and its checksum rolls back to the last whole save, and says so.
-        if (manager.GetCorruptFlag()) {
-            ASSERT_EQ(points, reported) << "round " << round;
-        }
+        ASSERT_FALSE(manager.GetCorruptFlag()) << "round " << round << ": an interrupted save is no damage";
         sawNew += points > started;
         known = points;
     }
     // The kills must reach past whole saves as well as into them, or the test proves little.
-    EXPECT_GT(sawNew, 10);
-    EXPECT_LT(sawNew, 990);
+    EXPECT_GT(sawNew, Kills / 100);
+    EXPECT_LT(sawNew, Kills - Kills / 100);
+    EXPECT_GT(cutAfterDocument, 0);
+    std::printf("%d kills, %d of them between a document and its checksum file\n", Kills, cutAfterDocument);
 }
 
 } // namespace

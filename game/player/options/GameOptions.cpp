@@ -4,12 +4,14 @@
 
 #include "core/Application.h"
 #include "core/diag/Logger.h"
+#include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlWriter.h"
 #include "game/Constants.h"
+#include "game/player/SaveNotice.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
 
@@ -111,7 +113,13 @@ void CGameOptions::Load()
 {
     while (!m_tree.GetChildren().empty())
         m_tree.RemoveChild(m_tree.GetChildren().back().get());
-    m_tree.LoadXmlDirect(kx::misc::AppendPath(m_folder, u"options.xml"));
+    const std::u16string file = kx::misc::AppendPath(m_folder, u"options.xml");
+    // A first start has none yet: the defaults are the options, nothing went wrong.
+    if (kx::misc::FileExists(file))
+        m_tree.LoadXmlDirect(file);
+    else
+        KX_LOG("app", kx::diag::LogInfo, "no \"%s\" yet: the default options are used until the first save",
+               kx::core::NarrowPath(file).c_str());
     ReadTree();
 }
 
@@ -169,6 +177,8 @@ bool CGameOptions::Save()
         }
     }
     const bool written = writer.SaveToFile(kx::misc::AppendPath(m_folder, u"options.xml"));
+    if (!written)
+        NoteSaveFailure(kx::core::NarrowPath(m_folder));
     m_savedOptions = m_options;
     m_savedScreenMode = m_screenMode;
     return written;

@@ -37,7 +37,12 @@ void ReadChecksum(const kx::core::CSettingsGroup& node, int32_t& out)
 
 } // namespace
 
-CProfile::CProfile(const std::u16string& name) : m_name(name), m_guid(kx::misc::ToWide(kx::misc::CreateGuidString())) {}
+namespace {
+std::u16string NewGuid() { return kx::misc::ToWide(kx::misc::CreateGuidString()); }
+} // namespace
+
+// The record table keys its entries by the game guid: each player needs one of their own from the start.
+CProfile::CProfile(const std::u16string& name) : m_name(name), m_guid(NewGuid()), m_gameGuid(NewGuid()) {}
 
 void CProfile::SetSaveGameType(SaveGameType type)
 {
@@ -152,6 +157,12 @@ void CProfile::LoadXml(const kx::core::CSettingsGroup& node)
     node.ReadValue("level_state", base.levelState);
     ReadChecksum(node, base.saveGameCRC);
     ReadWide(node, "game_guid", m_gameGuid);
+    if (m_gameGuid.empty()) {
+        // Saves of before every profile had one: all such players shared one entry of the record table.
+        m_gameGuid = NewGuid();
+        KX_LOG("app", kx::diag::LogInfo, "profile \"%s\" gets its own game guid \"%s\"",
+               kx::misc::WideToUtf8(m_name).c_str(), kx::misc::WideToUtf8(m_gameGuid).c_str());
+    }
 
     for (const auto& child : node.GetChildren()) {
         const std::string_view id = child->GetId().view();

@@ -28,7 +28,7 @@ public:
 
     // A free-standing profile: empty name and guid.
     CProfile() = default;
-    // A new profile with a new guid.
+    // A new profile with a new guid and a new game guid.
     explicit CProfile(const std::u16string& name);
 
     const std::u16string& GetName() const { return m_name; }

@@ -8,6 +8,7 @@
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlWriter.h"
+#include "game/player/SaveNotice.h"
 #include "game/player/options/GameOptions.h"
 #include "game/player/profiles/ProfileNames.h"
 #include "game/player/profiles/SavesFile.h"
@@ -124,7 +125,11 @@ bool CProfileManager::Save() const
             profile.SaveXml(element);
         }
     }
-    return Files().Write(writer);
+    const CSavesFile files = Files();
+    if (files.Write(writer))
+        return true;
+    NoteSaveFailure(files.Folder());
+    return false;
 }
 
 void CProfileManager::Load()

@@ -54,6 +54,22 @@ std::string AsideSuffix(int attempt)
 
 bool Exists(const std::string& path) { return core::FileAccessA(path.c_str()) == 0; }
 
+std::string ChecksumText(int32_t checksum)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", checksum);
+    return text;
+}
+
+CSavesFile::StepHook& Hook()
+{
+    static CSavesFile::StepHook hook;
+    return hook;
+}
+
+// False when a test's hook stops the save here.
+bool Continue(const char* step) { return !Hook() || Hook()(step); }
+
 } // namespace
 
 // Without a folder the files lie in the working directory, never at the root.
@@ -61,6 +77,8 @@ CSavesFile::CSavesFile(std::string folder, Readable readable)
     : m_folder(folder.empty() ? "." : std::move(folder)), m_readable(std::move(readable))
 {
 }
+
+void CSavesFile::SetStepHook(StepHook hook) { Hook() = std::move(hook); }
 
 int32_t CSavesFile::Checksum(const std::string& bytes, bool exists)
 {
@@ -117,7 +135,7 @@ bool CSavesFile::KeepAside(const Pair& pair, const char* reason) const
 CSavesFile::Contents CSavesFile::Read() const
 {
     Contents contents;
-    const Pair main = ReadPair(MainPath(), ChecksumPath());
+    const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()));
     if (main.Good() && !main.exists)
         return contents; // a new player
     if (Usable(main)) {
@@ -135,10 +153,9 @@ CSavesFile::Contents CSavesFile::Read() const
         contents.source = Source::Backup;
         contents.bytes = backup.bytes;
         // Once the bad pair is safe elsewhere, the good one takes its place, so that the next start does not
-        // find (and keep) the same bad pair again. The document goes first: a crash between the two writes
-        // leaves a mismatch that this step repairs again.
-        if (kept && core::WriteFileSafely(MainPath(), backup.bytes, "app"))
-            core::WriteFileSafely(ChecksumPath(), backup.checksumText, "app");
+        // find (and keep) the same bad pair again; as any save, so a kill meanwhile leaves one or the other.
+        if (kept)
+            WritePair(backup.bytes, backup.checksumText, nullptr);
     }
     return contents;
 }
@@ -178,14 +195,72 @@ void CSavesFile::RemoveLeftovers() const
     }
 }
 
+CSavesFile::Pair CSavesFile::Settle(Pair main) const
+{
+    std::string pendingText;
+    if (!core::ReadRegularFile(PendingChecksumPath(), pendingText))
+        return main;
+    int32_t pending = -1;
+    if (!main.Good() && !main.bytes.empty() && ParseChecksum(pendingText, pending) &&
+        Checksum(main.bytes, main.exists) == pending && (!m_readable || m_readable(main.bytes))) {
+        // The document was replaced whole (the safe writer renames it in) and its bytes are the ones the save
+        // meant: only the checksum file is missing. Without it written (a folder that became read-only) the
+        // pair still loads from here.
+        main.checksumText = pendingText;
+        main.checksumExists = true;
+        main.stored = pending;
+        if (core::WriteFileSafely(ChecksumPath(), pendingText, "app"))
+            KX_LOG("app", kx::diag::LogInfo, "\"%s\" was saved when a save was cut short; its checksum file is written",
+                   MainPath().c_str());
+        else
+            return main;
+    }
+    // Settled either way: a pending checksum that the document does not match belongs to a save that never
+    // replaced it (the document is the old one, or damaged, which the caller sees).
+    ::unlink(PendingChecksumPath().c_str());
+    return main;
+}
+
+bool CSavesFile::WritePair(const std::string& bytes, const std::string& checksumText, const Pair* restore) const
+{
+    if (!core::WriteFileSafely(PendingChecksumPath(), checksumText, "app"))
+        return false;
+    if (!Continue("pending checksum"))
+        return false;
+    if (!core::WriteFileSafely(MainPath(), bytes, "app")) {
+        ::unlink(PendingChecksumPath().c_str());
+        return false;
+    }
+    if (!Continue("document"))
+        return false;
+    if (!core::WriteFileSafely(ChecksumPath(), checksumText, "app")) {
+        // The failure is reported, so the next load must not finish this save: the old document goes back over
+        // the new one where it can, and otherwise the mismatch is found as damage.
+        ::unlink(PendingChecksumPath().c_str());
+        if (restore && restore->exists)
+            core::WriteFileSafely(MainPath(), restore->bytes, "app");
+        return false;
+    }
+    if (!Continue("checksum"))
+        return false;
+    ::unlink(PendingChecksumPath().c_str());
+    return true;
+}
+
 bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
 {
+    const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()));
     // The pair being replaced becomes the backup, but only while it is good: a pair that failed its checksum
     // or cannot be read must not push out the last good state.
-    const Pair main = ReadPair(MainPath(), ChecksumPath());
-    if (Usable(main)) {
-        if (!core::WriteFileSafely(BackupPath(), main.bytes, "app") ||
-            !core::WriteFileSafely(BackupChecksumPath(), main.checksumText, "app"))
+    const bool usable = Usable(main);
+    if (usable) {
+        bool backedUp = core::WriteFileSafely(BackupPath(), main.bytes, "app");
+        if (backedUp && !Continue("backup document"))
+            return false;
+        backedUp = backedUp && core::WriteFileSafely(BackupChecksumPath(), main.checksumText, "app");
+        if (backedUp && !Continue("backup checksum"))
+            return false;
+        if (!backedUp)
             KX_LOG("app", kx::diag::LogWarning, "saving without a backup of the previous saves");
     } else if (main.Good() && !main.exists) {
         // No saves yet: an old backup must not come back after an interrupted first save.
@@ -194,12 +269,8 @@ bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
     }
 
     // The checksum of the bytes as they are written, not of the file read back: another writer cannot slip in.
-    uint32_t crc = 0;
-    if (!document.SaveToFile(core::WidePath(MainPath()), &crc))
-        return false;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", document.GetSize() ? int32_t(crc) : -1);
-    return core::WriteFileSafely(ChecksumPath(), text, "app");
+    const std::string bytes = document.GetFileBytes();
+    return WritePair(bytes, ChecksumText(Checksum(bytes, true)), usable ? &main : nullptr);
 }
 
 } // namespace game

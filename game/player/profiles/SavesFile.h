@@ -1,9 +1,12 @@
 #pragma once
 // "saves.xml" and its checksum file "saves.xml.crc" as one unit that no crash can lose. Before a save
 // replaces a pair whose checksum matches, the pair is copied to "saves.xml.bak" and "saves.xml.bak.crc";
-// each file is replaced through the safe-write helper. A pair that fails its checksum, or whose document the
-// reader cannot take although the checksum matches, is copied aside under a new name (never deleted) at load
-// and never becomes the backup; when the backup pair is good it is loaded and copied back in its place.
+// each file is replaced through the safe-write helper. The new checksum is written to "saves.xml.next.crc"
+// before the document, so that a kill between the document and "saves.xml.crc" leaves a document that the
+// next load can tell from a damaged one: it matches the pending checksum, and the load finishes the save.
+// A pair that fails its checksum otherwise, or whose document the reader cannot take although the checksum
+// matches, is copied aside under a new name (never deleted) at load and never becomes the backup; when the
+// backup pair is good it is loaded and copied back in its place.
 
 #include <cstdint>
 #include <functional>
@@ -38,10 +41,19 @@ public:
     // in which case the previous state still loads.
     bool Write(const kx::misc::CXmlWriter& document) const;
 
+    const std::string& Folder() const { return m_folder; }
     std::string MainPath() const { return m_folder + "/saves.xml"; }
     std::string ChecksumPath() const { return MainPath() + ".crc"; }
     std::string BackupPath() const { return MainPath() + ".bak"; }
     std::string BackupChecksumPath() const { return BackupPath() + ".crc"; }
+    // The checksum of the document being written, there only while a save is under way.
+    std::string PendingChecksumPath() const { return MainPath() + ".next.crc"; }
+
+    // Tests stop a save after a named step as a kill would ("backup document", "backup checksum", "pending
+    // checksum", "document", "checksum"): the hook returns false and Write returns false at once, leaving the
+    // files as they are. Process-wide; empty by default.
+    using StepHook = std::function<bool(const char* step)>;
+    static void SetStepHook(StepHook hook);
 
     // What saves cut short by a kill leave in the folder: temporaries of the safe writer that are older than
     // this call and not this process's own, and the pairs kept aside beyond the newest KeptAsidePairs (oldest
@@ -69,6 +81,12 @@ private:
     bool Usable(const Pair& pair) const;
     // False when the pair could not be copied aside (then nothing may replace it).
     bool KeepAside(const Pair& pair, const char* reason) const;
+    // A main pair whose checksum file a killed save did not reach, with the checksum it was to get; a main pair
+    // without a matching pending checksum comes back as it was. The pending file goes once the pair is settled.
+    Pair Settle(Pair main) const;
+    // The pending checksum, the document and its checksum file in that order; false when any could not be
+    // written, or a step hook stopped it. On a failure after the document, restore (when given) goes back in.
+    bool WritePair(const std::string& bytes, const std::string& checksumText, const Pair* restore) const;
 
     std::string m_folder;
     Readable m_readable;

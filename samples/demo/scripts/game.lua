@@ -325,6 +325,7 @@ function LevelComplete.DoUpdate(window)
   local score = math.max(100, 1000 - 2 * seconds - 50 * hints)
   if score > profile.GetVariableValue("garden_best") then profile.SetVariableValue("garden_best", score) end
   profile.SetVariableValue("garden_score", score)
+  profile.SetVariableValue("garden_state", 2)
   Game.FillRecords()
   local place = game.g_RecordTable.Instance().GetLastRecordPos()
   Game.SaveProfiles()

@@ -7,7 +7,8 @@
 -- so that Continue after a restart resumes there: "garden_found" (a bit per object of Garden.targets),
 -- "garden_key" (0 in the scene, 1 in the inventory, 2 used on the chest), "garden_closeup" (the shed is open),
 -- "garden_elapsed" (seconds played), "garden_hint_wait" (milliseconds until the hint is ready), "garden_hints"
--- (hints used) and "garden_state" (1 under way, 2 complete).
+-- (hints used) and "garden_state" (1 under way, the sliding puzzle included; 2 once the level complete window has
+-- its score).
 
 quest = quest or {}
 Garden = Garden or {}
@@ -135,7 +136,7 @@ function Garden.Save(why)
   profile.SetVariableValue("garden_elapsed", Garden.Elapsed())
   profile.SetVariableValue("garden_hint_wait", Garden.HintWait())
   profile.SetVariableValue("garden_hints", Garden.hints)
-  profile.SetVariableValue("garden_state", Garden.complete and 2 or 1)
+  profile.SetVariableValue("garden_state", 1)
   local saved = game.g_ProfileManager.Instance().Save()
   Log(string.format("saved (%s): %d found, key %d, %s, %d s, hint in %d ms, %d hints%s", why, CountFound(),
     Garden.key, Garden.closeup and "shed open" or "garden", Garden.Elapsed(), Garden.HintWait(), Garden.hints,
@@ -242,6 +243,8 @@ function quest.ShowScene(scene)
   if Garden.key == 2 then Garden.OpenChest(true) end
   if Garden.closeup then Garden.ShowCloseup(true) end
   Garden.ShowList()
+  -- Everything found: the game closed during the puzzle, which comes back.
+  if CountFound() == #Garden.targets then Garden.Complete() end
   local found = {}
   for _, id in ipairs(Garden.targets) do
     if IsFound(id) then found[#found + 1] = id end

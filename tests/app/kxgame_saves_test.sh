@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The sample game and the player's saves, end to end: a first start says that "options.xml" is not there yet
+# without an error; a saves folder that cannot be written is said once and the game goes on; two players from saves
+# of before game guids keep a record each; closing during the sliding puzzle comes back to the puzzle, and its end
+# says the level is complete; on a lost display the scripts' quest.OnClose runs before the saves are written.
+#   kxgame_saves_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$2
+. "$here/game_test.sh"
+saves_of() { echo "$XDG_DATA_HOME/KxSamples/KxDemo/saves"; }
+
+# "saves.xml" as the game writes it (CR LF line ends) with its checksum file: the CRC-32 table run from 0 with
+# nothing inverted, printed as a signed number.
+write_saves() {
+  mkdir -p "$1"
+  python3 - "$1" "$2" << 'EOF'
+import sys, zlib
+folder, body = sys.argv[1], sys.argv[2]
+data = ('<?xml version="1.0" encoding="UTF-8"?>\n' + body + '\n').replace('\n', '\r\n').encode()
+crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
+open(folder + '/saves.xml', 'wb').write(data)
+open(folder + '/saves.xml.crc', 'w').write(str(crc - (1 << 32) if crc >= 1 << 31 else crc))
+EOF
+}
+
+# --- a first start: no options yet is information, not an error.
+export XDG_DATA_HOME=$work/first
+start_copy "$work/game"
+wait_log "main menu, no player yet"
+grep -qE '\]\[1\]: no ".*/saves/options\.xml" yet' "$log" || fail "no information line about the missing options.xml"
+! grep -E '\]\[3\]: .*options\.xml' "$log" || fail "the missing options.xml was logged as an error"
+close_game
+
+# --- a saves folder that cannot be written: said once, and the game plays on and ends normally. An administrator
+# writes anywhere, so the game runs without the rights that let it.
+export XDG_DATA_HOME=$work/readonly
+mkdir -p "$(saves_of)" && chmod 500 "$(saves_of)"
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv > /dev/null || { echo "no setpriv to run the game without an administrator's rights"; exit 77; }
+  log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+  (cd "$work/game" && exec setpriv --bounding-set -dac_override,-dac_read_search,-fowner ./kxgame > game.out 2>&1) &
+  game_pid=$!
+  window_id=$(wait_for_window "$game_pid" | awk '{print $1}')
+else
+  start_copy "$work/game"
+fi
+wait_log "main menu, no player yet"
+wait_log "first frame presented"
+close_game
+[ "$(grep -c "\]\[3\]: the player's data cannot be saved in \"$(saves_of)\"" "$log")" = 1 ] ||
+  fail "the unwritable saves folder was not logged once: $(grep -c 'cannot be saved' "$log")"
+[ "$(grep -c 'caption: Saving failed' "$log")" = 1 ] || fail "the player was not told once"
+[ -z "$(ls -A "$(saves_of)")" ] || fail "something was written into the read-only folder: $(ls -A "$(saves_of)")"
+chmod 700 "$(saves_of)"
+
+# --- Ann and Bob from saves of before game guids: Ann finished the garden with 500 points, Bob has found
+# everything and was at the puzzle when the game closed.
+export XDG_DATA_HOME=$work/players
+write_saves "$(saves_of)" '<Profiles current_profile_name="Bob" >
+<profile name="Ann" guid="a11" game_guid="" ><var name="garden_best" value="500" /><var name="garden_state" value="2" /></profile>
+<profile name="Bob" guid="b0b" game_guid="" ><var name="garden_state" value="1" /><var name="garden_found" value="1023" /><var name="garden_key" value="2" /><var name="garden_elapsed" value="60" /></profile>
+</Profiles>'
+start_copy "$work/game"
+wait_log "main menu, Bob"
+sleep 0.5
+at 512 197
+wait_log "level garden resumed"
+wait_log "puzzle shown"
+close_game
+saves=$(saves_of)/saves.xml
+grep -q '<var name="garden_state" value="1" />' "$saves" || fail "closing during the puzzle left the level finished"
+[ "$(grep -c 'game_guid=""' "$saves")" = 0 ] || fail "a profile kept an empty game guid"
+[ "$(grep -o 'game_guid="[^"]*"' "$saves" | sort -u | wc -l)" = 2 ] || fail "the players do not have a game guid each"
+
+# The next start offers to continue there: the puzzle again, and solved, the level is complete.
+start_copy "$work/game"
+wait_log "main menu, Bob"
+sleep 0.5
+at 512 197
+wait_log "puzzle shown"
+sleep 1
+gap=0.8 at 514 306 514 402 610 402
+wait_log "level complete in"
+grep -q '<var name="garden_state" value="2" />' "$saves" || fail "the solved puzzle did not complete the level"
+score=$(grep -oE "level complete in [0-9]+ s with [0-9]+ hints, score [0-9]+" "$log" | grep -oE '[0-9]+$')
+sleep 1
+at 512 342
+wait_log "main menu, Bob" 180 2
+sleep 0.5
+at 512 285
+wait_log "records shown"
+grep -qE "\]: record 1 Bob $score$" "$log" || fail "Bob's $score is not first: $(grep -E '\]: record ' "$log")"
+grep -qE "\]: record 2 Ann 500$" "$log" || fail "Ann's record does not stand beside Bob's: $(grep -E '\]: record ' "$log")"
+close_game
+! grep -q "Lua Error" "$log" || fail "a script reported an error"
+
+# --- a lost display: the main state's quest.OnClose (here it adds a player) runs before the saves are written.
+command -v Xvfb > /dev/null || { echo "no Xvfb for the lost display"; exit 77; }
+export XDG_DATA_HOME=$work/lost
+cat >> "$work/game/scripts/init.lua" << 'EOF'
+local close = quest.OnClose
+function quest.OnClose()
+  game.g_ProfileManager.Instance().CreateProfile("Closer", false)
+  return close()
+end
+EOF
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/displayfd" > "$work/xvfb.txt" 2>&1 &
+server=$!
+busy+=("$server")
+for _ in $(seq 1 300); do
+  [ -s "$work/displayfd" ] && break
+  sleep 0.1
+done
+[ -s "$work/displayfd" ] || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
+log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+(cd "$work/game" && DISPLAY=:$(head -n 1 "$work/displayfd") exec ./kxgame > game.out 2>&1) &
+game_pid=$!
+deadline=$((SECONDS + 120))
+until [ -f "$log" ]; do
+  [ $SECONDS -lt $deadline ] && kill -0 "$game_pid" 2>/dev/null || fail "the game on its own display wrote no log"
+  sleep 0.1
+done
+wait_log "first frame presented"
+kill "$server"
+status=0
+deadline=$((SECONDS + 120))
+while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" = 1 ] || fail "the game ended with $status after its display was lost"
+grep -q "The display connection was lost" "$log" || fail "the log does not say the display was lost"
+grep -q 'name="Closer"' "$(saves_of)/saves.xml" || fail "quest.OnClose did not run before the saves were written"
+echo "saves: options information line, read-only folder said once, puzzle resumed and completed, two records, OnClose before the saves on a lost display"
