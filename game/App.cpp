@@ -275,8 +275,8 @@ void CApp::ReadSavesChoice()
 {
     // A game without this script keeps its saves.
     if (kx::core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
-        m_lua->LoadScript("scripts/init.lua");
-        m_savesDisabled = kxbind::CallLuaFunction<bool>(*m_lua, "ShoudDisableSaves");
+        if (m_lua->LoadScript("scripts/init.lua"))
+            m_savesDisabled = kxbind::CallLuaFunction<bool>(*m_lua, "ShoudDisableSaves");
     }
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 }
@@ -301,8 +301,11 @@ bool CApp::RunMainScript()
     // Without it nothing would ever answer the player ("Init", "Run" and every window's handlers live there).
     if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
         return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
-    m_lua->LoadScript("scripts/main.lua");
-    CallScriptInit();
+    // A script that failed has shown its one box; "Init" is then missing too, which only the log needs to hear.
+    if (m_lua->LoadScript("scripts/main.lua"))
+        CallScriptInit();
+    else
+        KX_LOG("lua", kx::diag::LogError, "can't find function Init: scripts/main.lua did not run");
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     return true;
 }

@@ -160,7 +160,7 @@ CBaseSceneObject* CLevel::FindObjectById(const ObjectId& sceneId, const ObjectId
     if (!scene) {
         char text[160];
         std::snprintf(text, sizeof text, "Scene \"%s\" not found on level", sceneId.c_str());
-        kx::diag::ShowA("Error", text);
+        kx::diag::ShowErrorOnce("Error", text);
         return nullptr;
     }
     return scene->FindObjectById(objectId, inGroups, withRemoved);

@@ -34,7 +34,8 @@ std::map<std::string, CLua*>& Registry()
     return registry;
 }
 
-void ShowBox(const char* caption, const char* text) { kx::diag::ShowA(caption, text); }
+// A script fault recurs with its frame, click or focus change: one box for each, then the log.
+void ShowBox(const char* caption, const char* text) { kx::diag::ShowErrorOnce(caption, text); }
 
 } // namespace
 
@@ -99,25 +100,23 @@ bool CLua::RunLoaded(int status)
     return true;
 }
 
-void CLua::LoadScript(const char* path)
+bool CLua::LoadScript(const char* path)
 {
     if (!m_lua || !path)
-        return;
+        return false;
+    bool ran = false;
     std::string bytes;
     if (CScriptFiles::Read(path, bytes)) {
         const int status = luaL_loadbuffer(m_lua, bytes.data(), bytes.size(), path);
-        char text[1024];
-        if (status == LUA_ERRSYNTAX) {
-            std::snprintf(text, sizeof text, "failed to load lua file: %s (LUA_ERRSYNTAX)", path);
-            ShowBox(kLoadErrorCaption, text);
-        } else if (status == LUA_ERRMEM) {
-            std::snprintf(text, sizeof text, "failed to load lua file: %s (LUA_ERRMEM)", path);
-            ShowBox(kLoadErrorCaption, text);
-        }
-        RunLoaded(status);
+        // The file's name goes to the log; the one box is Lua's own message, which names the file and the line.
+        if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
+            kx::diag::CLogger::Instance().Log("lua", kx::diag::LogError, "failed to load lua file: %s (%s)", path,
+                                              status == LUA_ERRSYNTAX ? "LUA_ERRSYNTAX" : "LUA_ERRMEM");
+        ran = RunLoaded(status);
     }
     if (m_watcher)
         m_watcher->WatchFile(kx::misc::ToWide(path));
+    return ran;
 }
 
 void CLua::LoadLuaScripts(const char* folder)

@@ -29,7 +29,8 @@ public:
     // state while the old level's window still refers to the old one).
     void TakeId();
 
-    void LoadScript(const char* path);
+    // Reads and runs a script file; false when it is missing, does not compile or fails as it runs (reported).
+    bool LoadScript(const char* path);
     void LoadLuaScripts(const char* folder);
     bool Run(const std::string& code);
     bool Run(const char* code) { return Run(std::string(code ? code : "")); }
@@ -45,10 +46,8 @@ public:
     // The application clock in milliseconds (the time manager's); tests may replace it.
     static void SetTimeSource(TimeSource source);
 
-    // Caption of the boxes of script errors, and of the box of a script file that does not compile (shown
-    // before the error itself).
+    // Caption of the boxes of script errors.
     static constexpr const char* kErrorCaption = "Lua Error";
-    static constexpr const char* kLoadErrorCaption = "Error";
 
 private:
     bool RunLoaded(int status);

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace kx::diag {
 
@@ -25,6 +28,16 @@ void ShowBox(const char* caption, const char* text)
     // from a terminal still reads it there, and nothing waits for a box.
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
+}
+
+// Enough for every fault a broken game could show at once; a storm of distinct texts stops being shown here.
+constexpr size_t kShownErrorLimit = 64;
+
+std::mutex g_shownMutex;
+std::set<std::string>& ShownErrors()
+{
+    static std::set<std::string> shown;
+    return shown;
 }
 
 } // namespace
@@ -59,6 +72,35 @@ void ShowFormatA(const char* caption, const char* format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     ShowA(caption, buffer);
+}
+
+void ShowErrorOnce(const char* caption, const char* text)
+{
+    caption = caption ? caption : "";
+    text = text ? text : "";
+    const char* why = nullptr;
+    {
+        std::lock_guard lock(g_shownMutex);
+        std::set<std::string>& shown = ShownErrors();
+        const std::string key = std::string(caption) + '\n' + text;
+        if (shown.count(key))
+            why = "shown before in this run";
+        else if (shown.size() >= kShownErrorLimit)
+            why = "too many faults in this run";
+        else
+            shown.insert(key);
+    }
+    if (!why) {
+        ShowA(caption, text);
+        return;
+    }
+    CLogger::Instance().Log("message", LogInfo, "caption: %s\nmessage: %s\n(%s: no box)", caption, text, why);
+}
+
+void ForgetShownErrors()
+{
+    std::lock_guard lock(g_shownMutex);
+    ShownErrors().clear();
 }
 
 void Supress(bool suppress) { g_suppressed.store(suppress); }

@@ -19,6 +19,14 @@ void ShowW(std::u16string_view text);
 // printf-style; the result is cut to 2,047 characters. Formats are literals of our code, never data.
 void ShowFormatA(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A fault that may come back every frame, click or focus change (a missing or failing script function): the first
+// report of each distinct caption and text in a run is a box, every later one a log line only, so a fault cannot
+// bury the game under boxes or feed the box's own focus changes back into itself. Distinct texts are remembered up
+// to a bound; past it, such faults are logged only.
+void ShowErrorOnce(const char* caption, const char* text);
+// Forgets which faults were shown (a test starts a new "run").
+void ForgetShownErrors();
+
 void Supress(bool suppress);
 bool IsSupressed();
 

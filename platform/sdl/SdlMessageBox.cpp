@@ -4,10 +4,163 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace kx::platform {
+
+namespace {
+
+// The box runs in a process of its own, this program started again with these: a fresh process holds none of the
+// game's files, locks or threads, and can neither touch the game's display connection nor its signal handlers.
+constexpr const char* kBoxProcessName = "kx-message-box";
+constexpr const char* kBoxParentVariable = "KX_MESSAGE_BOX_PARENT";
+constexpr int kBoxShown = 0;
+constexpr int kBoxFailed = 3;
+
+std::atomic<bool> g_boxShowing{false};
+std::atomic<uint64_t> g_boxClosedAt{0};
+volatile std::sig_atomic_t g_endSignal = 0;
+
+uint64_t Now() { return SDL_GetTicks64(); }
+
+// The box process and the process SDL may start for the box form one process group; whatever ends one ends both.
+void EndBoxGroup(int) { ::kill(0, SIGKILL); }
+
+// Runs before anything else of the program when it was started as a box: shows it and ends.
+__attribute__((constructor(101))) void RunAsBoxProcess(int argc, char** argv, char**)
+{
+    const char* parent = std::getenv(kBoxParentVariable);
+    if (!parent || argc != 3 || std::strcmp(argv[0], kBoxProcessName) != 0)
+        return;
+    // The game that asked for the box is gone already: nobody is left to read it.
+    if (std::strtol(parent, nullptr, 10) != static_cast<long>(::getppid()))
+        ::_exit(kBoxFailed);
+    ::unsetenv(kBoxParentVariable);
+    struct sigaction end {};
+    end.sa_handler = &EndBoxGroup;
+    sigemptyset(&end.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &end, nullptr);
+    const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, argv[1], argv[2], nullptr);
+    ::_exit(rc == 0 ? kBoxShown : kBoxFailed);
+}
+
+// While the game waits for its box: a request to end the game ends the box, and reaches the game's own handler
+// once the box is gone.
+void NoteEndSignal(int signal) { g_endSignal = signal; }
+
+class CEndSignalsDuringBox {
+public:
+    CEndSignalsDuringBox()
+    {
+        g_endSignal = 0;
+        struct sigaction note {};
+        note.sa_handler = &NoteEndSignal;
+        sigemptyset(&note.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &note, &m_previous[i]);
+    }
+    ~CEndSignalsDuringBox()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        if (g_endSignal != 0)
+            ::raise(g_endSignal);
+    }
+    CEndSignalsDuringBox(const CEndSignalsDuringBox&) = delete;
+    CEndSignalsDuringBox& operator=(const CEndSignalsDuringBox&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction m_previous[std::size(kSignals)]{};
+};
+
+// Only what is safe between fork and exec in a program with threads: system calls, no allocation.
+[[noreturn]] void StartBoxProcess(pid_t parent, char* const* argv, char* const* envp)
+{
+    ::setpgid(0, 0);
+    // The box ends with the game, however the game ends (SIGTERM reaches the group's handler after the exec).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        ::_exit(kBoxFailed);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        ::signal(signal, SIG_DFL);
+    // Files the game opened without close-on-exec (the lock and the log have it) stay with the game as well, and
+    // so do its standard streams: whoever reads the game's output sees it end with the game.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0)
+        for (int stream = 0; stream < 3; ++stream)
+            ::dup2(null, stream);
+    ::close_range(3, ~0u, 0);
+    ::execve("/proc/self/exe", argv, envp);
+    ::_exit(kBoxFailed);
+}
+
+bool ShowInBoxProcess(const std::string& caption, const std::string& text)
+{
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
+
+    const pid_t parent = ::getpid();
+    std::string parentEntry = std::string(kBoxParentVariable) + "=" + std::to_string(parent);
+    std::vector<char*> envp;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::strncmp(*entry, kBoxParentVariable, std::strlen(kBoxParentVariable)) != 0)
+            envp.push_back(*entry);
+    envp.push_back(parentEntry.data());
+    envp.push_back(nullptr);
+    std::string name = kBoxProcessName, captionCopy = caption, textCopy = text;
+    char* argv[] = {name.data(), captionCopy.data(), textCopy.data(), nullptr};
+
+    CEndSignalsDuringBox signals;
+    const pid_t box = ::fork();
+    if (box < 0)
+        return false;
+    if (box == 0)
+        StartBoxProcess(parent, argv, envp.data());
+
+    g_boxShowing = true;
+    int status = 0;
+    bool ended = false;
+    while (!ended) {
+        const pid_t rc = ::waitpid(box, &status, WNOHANG);
+        if (rc == box || (rc < 0 && errno != EINTR)) {
+            ended = true;
+            break;
+        }
+        if (g_endSignal != 0) {
+            ::kill(-box, SIGKILL);
+            ::kill(box, SIGKILL);
+            while (::waitpid(box, &status, 0) < 0 && errno == EINTR) {}
+            ended = true;
+            break;
+        }
+        const timespec pause{0, 20'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    g_boxClosedAt = Now();
+    g_boxShowing = false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == kBoxShown;
+}
+
+} // namespace
 
 bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUtf8)
 {
@@ -17,7 +170,15 @@ bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUt
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland))
         return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8.c_str(), textUtf8.c_str(), nullptr) == 0;
+    return ShowInBoxProcess(captionUtf8, textUtf8);
+}
+
+bool IsFocusSettlingAfterBox()
+{
+    if (g_boxShowing)
+        return true;
+    const uint64_t closed = g_boxClosedAt;
+    return closed != 0 && Now() - closed < kFocusSettleMs;
 }
 
 void InstallSdlMessageBoxHook()

@@ -5,9 +5,18 @@
 
 namespace kx::platform {
 
+#include <cstdint>
+
 // Shows a modal box with an OK button; false when no box could be shown (no display, or boxes are switched
-// off for this run through KX_SUPPRESS_MESSAGE_BOXES=1, as the automated runs do).
+// off for this run through KX_SUPPRESS_MESSAGE_BOXES=1, as the automated runs do). The box is a process of its
+// own that ends with the game (however the game ends) and holds none of its files; SIGTERM or SIGINT sent to the
+// game while it waits ends the box and then reaches the game's own handler.
 bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUtf8);
+
+// True while a box is up and for a moment after it closed: the focus changes the window gets meanwhile are the
+// box's own (taking the focus, the window manager giving it back), not the player's.
+constexpr uint64_t kFocusSettleMs = 1000;
+bool IsFocusSettlingAfterBox();
 
 // Makes the engine's message boxes (kx::diag::ShowA and the others) appear through SDL.
 void InstallSdlMessageBoxHook();

@@ -124,6 +124,7 @@ void CSdlSystemIntegration::MessagePump()
         }
         if (m_stopRequested)
             break;
+        TellFocusAfterBox();
         if (m_instance.PollRaiseRequest() && m_window) {
             WindowMessage raise;
             raise.window = m_window;
@@ -138,8 +139,41 @@ void CSdlSystemIntegration::MessagePump()
     m_breakNested = false;
 }
 
+bool CSdlSystemIntegration::HoldFocusChangeOfBox(const SDL_Event& event)
+{
+    if (event.type != SDL_WINDOWEVENT ||
+        (event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST))
+        return false;
+    const bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+    if (IsFocusSettlingAfterBox()) {
+        m_focusAfterBox = gained ? 1 : 0;
+        return true;
+    }
+    m_focusAfterBox = -1;
+    m_focusTold = gained;
+    return false;
+}
+
+void CSdlSystemIntegration::TellFocusAfterBox()
+{
+    if (m_focusAfterBox < 0 || IsFocusSettlingAfterBox() || !m_window)
+        return;
+    const bool gained = m_focusAfterBox == 1;
+    m_focusAfterBox = -1;
+    if (gained == m_focusTold)
+        return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(m_window);
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    DispatchEvent(event);
+}
+
 void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
 {
+    // A box takes the focus and gives it back: the call that showed it must not hear of that again.
+    if (HoldFocusChangeOfBox(event))
+        return;
     SdlInputState state;
     state.modifiers = static_cast<uint16_t>(SDL_GetModState());
     state.mouseButtons = SDL_GetMouseState(nullptr, nullptr);

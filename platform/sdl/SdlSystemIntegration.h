@@ -63,6 +63,8 @@ public:
 private:
     void MessagePump();
     void DispatchEvent(const SDL_Event& event);
+    bool HoldFocusChangeOfBox(const SDL_Event& event);
+    void TellFocusAfterBox();
     int64_t WindowProc(const core::WindowMessage& message);
     void ReadDesktopMode();
     void ApplySystemCursor();
@@ -79,6 +81,10 @@ private:
     bool m_resizable = false;
     bool m_hidden = false;
     bool m_videoReady = false;
+    // The focus as the application last heard it, and the last change a box made meanwhile (-1: none): that one
+    // is told only once the box's own focus changes have settled, and only if it differs.
+    bool m_focusTold = true;
+    int m_focusAfterBox = -1;
     // A message handled while another one is being handled gets its own record, so the outer handler still
     // reads its own message when the inner one returns.
     std::deque<core::WindowMessage> m_messages;

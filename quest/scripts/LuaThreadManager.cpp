@@ -30,7 +30,10 @@ void CLuaThreadManager::Clear()
     m_reported.clear();
 }
 
-void CLuaThreadManager::Error(const std::string& text) { kx::diag::ShowA(kx::lua::CLua::kErrorCaption, text.c_str()); }
+void CLuaThreadManager::Error(const std::string& text)
+{
+    kx::diag::ShowErrorOnce(kx::lua::CLua::kErrorCaption, text.c_str());
+}
 
 void CLuaThreadManager::Report(kx::lua::CLua& lua, std::string error)
 {

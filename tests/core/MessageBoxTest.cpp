@@ -26,6 +26,7 @@ protected:
         g_shown.clear();
         SetMessageBoxHook(RecordBox);
         Supress(false);
+        ForgetShownErrors();
     }
     void TearDown() override
     {
@@ -99,6 +100,37 @@ TEST_F(MessageBoxTest, FormattedTextIsCutAt2047Characters)
     ShowFormatA("Long", "%s", longText.c_str());
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0], "Long|" + std::string(2047, 'z'));
+}
+
+TEST_F(MessageBoxTest, ARecurringFaultIsOneBoxAndThenLogLinesOnly)
+{
+    // A focus change, a frame and a click each meet the same two faults again; a third shows once.
+    for (int round = 0; round < 5; ++round) {
+        ShowErrorOnce("Lua Error", "CallLuaFunction: error - can't find function game.OnActivate.");
+        ShowErrorOnce("Lua Error", "scripts/level.lua:7: attempt to index a nil value");
+    }
+    ShowErrorOnce("Error", "scripts/level.lua:7: attempt to index a nil value");
+    const std::vector<std::string> expected = {
+        "Lua Error|CallLuaFunction: error - can't find function game.OnActivate.",
+        "Lua Error|scripts/level.lua:7: attempt to index a nil value",
+        "Error|scripts/level.lua:7: attempt to index a nil value"};
+    EXPECT_EQ(g_shown, expected);
+    // Every report still reaches the log.
+    EXPECT_EQ(log.Count("message: CallLuaFunction: error - can't find function game.OnActivate."), 5);
+    EXPECT_EQ(log.Count("(shown before in this run: no box)"), 8);
+    // Plain boxes are not affected: a script may show the same notice twice.
+    ShowA("Saved", "done");
+    ShowA("Saved", "done");
+    EXPECT_EQ(g_shown.size(), 5u);
+}
+
+TEST_F(MessageBoxTest, AStormOfDistinctFaultsStopsShowingBoxes)
+{
+    for (int i = 0; i < 1000; ++i)
+        ShowErrorOnce("Lua Error", ("fault " + std::to_string(i)).c_str());
+    EXPECT_GE(g_shown.size(), 10u);
+    EXPECT_LE(g_shown.size(), 100u);
+    EXPECT_TRUE(log.Contains("message: fault 999\n(too many faults in this run: no box)"));
 }
 
 } // namespace

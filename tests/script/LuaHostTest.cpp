@@ -70,26 +70,25 @@ TEST_F(LuaHostTest, RunReportsAndReturnsFalseOnErrors)
     EXPECT_NE(log.find("[lua][3]: [string \"error('100% wrong')\"]:1: 100% wrong"), std::string::npos) << log;
 }
 
-TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsSyntaxErrorsTwice)
+TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsASyntaxErrorInOneBox)
 {
     Write("scripts/good.lua", "loaded = (loaded or 0) + 1");
     Write("scripts/bad.lua", "ran = 1\nx = (");
     Write("scripts/fails.lua", "error('at run time')");
     CLua lua("", false);
-    lua.LoadScript("scripts/good.lua");
+    EXPECT_TRUE(lua.LoadScript("scripts/good.lua"));
     EXPECT_EQ(Global(lua, "loaded"), 1);
-    lua.LoadScript("scripts/bad.lua");
+    EXPECT_FALSE(lua.LoadScript("scripts/bad.lua"));
     EXPECT_EQ(Global(lua, "ran"), 0);
-    lua.LoadScript("scripts/missing.lua"); // silent
+    EXPECT_FALSE(lua.LoadScript("scripts/missing.lua")); // silent
     const std::string log = Log();
-    const size_t load = log.find("caption: Error\nmessage: failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)");
-    const size_t message = log.find("caption: Lua Error\nmessage: [string \"scripts/bad.lua\"]:2:");
-    ASSERT_NE(load, std::string::npos) << log;
-    ASSERT_NE(message, std::string::npos) << log;
-    EXPECT_LT(load, message);
+    // The file's name in the log, and one box: Lua's message with the file and the line.
+    EXPECT_NE(log.find("failed to load lua file: scripts/bad.lua (LUA_ERRSYNTAX)"), std::string::npos) << log;
+    EXPECT_NE(log.find("caption: Lua Error\nmessage: [string \"scripts/bad.lua\"]:2:"), std::string::npos) << log;
+    EXPECT_EQ(capture.Count("caption: "), 1) << log;
     EXPECT_EQ(log.find("missing"), std::string::npos);
-    lua.LoadScript("scripts/fails.lua");
-    EXPECT_EQ(capture.Count("[lua][3]"), 2);
+    EXPECT_FALSE(lua.LoadScript("scripts/fails.lua"));
+    EXPECT_EQ(capture.Count("[lua][3]"), 3);
 }
 
 TEST_F(LuaHostTest, LoadScriptReadsThroughTheVirtualFileSystem)
