@@ -98,13 +98,7 @@ run_and_close() {
   (cd "$work/launch" && exec "$game/kxgame" "$@" > "$work/out.txt" 2>&1) &
   pid=$!
   window=$(wait_for_window "$pid" | awk '{print $1}')
-  # The close request is the main loop's to answer: wait for its first frame (two minutes at most).
-  for _ in $(seq 1 1200); do
-    grep -qs "first frame presented" "$log" && break
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its first frame"
-    sleep 0.1
-  done
-  grep -qs "first frame presented" "$log" || fail "no frame within two minutes"
+  wait_first_frame "$pid" "$log"
   python3 "$here/close_window.py" "$window"
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   ! kill -0 "$pid" 2>/dev/null || fail "the game did not stop on the close request"
