@@ -69,10 +69,6 @@ struct CFileWatcher::Entry {
 
     void Run()
     {
-        if (!CanOpen(diskPath) || !ReadStamp(diskPath, lastWrite)) {
-            running = false;
-            return;
-        }
         std::unique_lock guard(lock);
         while (!stop) {
             // Stop wakes the sleep at once instead of after the full second.
@@ -110,8 +106,9 @@ bool CFileWatcher::WatchFile(const std::u16string& path, bool changed)
     if (g_disabled)
         return false;
     DropFinished();
+    // An entry that is stopping watches nothing any more: the path is watched anew.
     for (const auto& e : m_entries)
-        if (e->path == path)
+        if (e->path == path && !e->stop)
             return true;
     auto entry = std::make_shared<Entry>();
     entry->path = path;
@@ -125,6 +122,10 @@ bool CFileWatcher::WatchFile(const std::u16string& path, bool changed)
         entry->watchTick = TickMs();
         return true;
     }
+    // The first stamp is read here rather than on the new thread: a rewrite right after this call is a change.
+    // A file that cannot be read is accepted and never reported.
+    if (entry->diskPath.empty() || !CanOpen(entry->diskPath) || !ReadStamp(entry->diskPath, entry->lastWrite))
+        return true;
     entry->running = true;
     entry->thread = std::thread([e = entry.get()] { e->Run(); });
     return true;

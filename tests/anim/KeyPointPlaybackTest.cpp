@@ -4,15 +4,14 @@
 #include "ClipFixtures.h"
 
 #include "core/time/TimeManager.h"
+#include "tests/support/core/HandClock.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <iterator>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -297,15 +296,16 @@ TEST_F(KeyPointPlaybackTest, PauseTwiceThenPlayResumesTheClock)
     o->Pause();
     EXPECT_EQ(o->GetAnimationState(), CClipObject::AnimationStatePaused);
     kx::core::CTimeManager& time = kx::core::CTimeManager::Instance();
+    kx::test::CHandClock clock(time);
     time.Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    clock.Advance(30);
     time.Update();
     EXPECT_EQ(o->GetLocalTime(), 40);
     o->Play();
     EXPECT_EQ(o->GetAnimationState(), CClipObject::AnimationStatePlaying);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    clock.Advance(30);
     time.Update();
-    EXPECT_GT(o->GetLocalTime(), 40);
+    EXPECT_EQ(o->GetLocalTime(), 70);
 
     o->Stop();
     EXPECT_EQ(o->GetLocalTime(), 0);

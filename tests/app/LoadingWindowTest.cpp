@@ -21,8 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -193,9 +193,11 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
         const auto start = std::chrono::steady_clock::now();
         app.onFrame = [&] {
             if (++frames == 1) {
-                // The watcher compares modification times: make sure the new one differs from the first.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // The watcher compares modification times: the new one differs from the first however fast the
+                // rewrite comes.
+                const auto before = std::filesystem::last_write_time("scripts/main.lua");
                 kx::test::WriteFile("scripts/main.lua", std::string_view("function Init() end\nreloaded = true\n"));
+                std::filesystem::last_write_time("scripts/main.lua", before + std::chrono::seconds(5));
             }
             reloaded = app.GetMainLua()->IsLuaValueDefined("reloaded");
             if (reloaded || std::chrono::steady_clock::now() - start > std::chrono::seconds(5))

@@ -20,3 +20,14 @@ wait_for_window() {
 the game's threads: $(ps -L -o stat,wchan:24,comm -p "$1" 2>&1 | head -12)"
   printf '%s\n' "$line"
 }
+
+# Waits (two minutes at most) until the game started as process $1 has presented its first frame, as its log $2
+# says: from then on its main loop answers the window system. $3, when given, names the run in the failure.
+wait_first_frame() {
+  for _ in $(seq 1 1200); do
+    grep -qs "first frame presented" "$2" && return 0
+    kill -0 "$1" 2>/dev/null || fail "${3:+[$3] }the game ended before its first frame"
+    sleep 0.1
+  done
+  fail "${3:+[$3] }no frame within two minutes"
+}

@@ -19,7 +19,6 @@ python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type "   " wait 
 wait_log 'name ".*" refused: Type a name first'
 python3 "$here/fake_input.py" type Bob wait 0.3 click $((wx + 512)) $((wy + 221))
 wait_log "player Bob created"
-sleep 0.5
 at 512 197
 wait_log "scene garden shown, 0 of 10"
 gap=0.5 in_scene 512 352 250 210 118 318
@@ -32,7 +31,6 @@ grep -q "saved (close): 2 found, key 1, shed open" "$log" || fail "closing did n
 # --- restart (each start begins a new log): the menu offers Continue, which resumes with the same objects found and the key in the inventory.
 start_copy "$work/game"
 wait_log "main menu, Bob"
-sleep 0.5
 at 512 197
 wait_log "level garden resumed"
 wait_log "scene garden shown"
@@ -45,7 +43,6 @@ printf 'damage' >> "$saves/saves.xml"
 start_copy "$work/game"
 wait_log "The saved game was damaged"
 ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves were not kept aside: $(ls "$saves")"
-sleep 0.5
 at 512 197
 wait_log "level garden resumed"
 wait_log "scene garden shown"

@@ -51,12 +51,7 @@ start_game() {
   saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
   (cd "$work/launch" && exec "$game/kxgame" > "$work/out.txt" 2>&1) &
   game_pid=$!
-  for _ in $(seq 1 1200); do
-    grep -qs "first frame presented" "$log" && break
-    kill -0 "$game_pid" 2>/dev/null || fail "[$1] the game ended before its first frame"
-    sleep 0.1
-  done
-  grep -qs "first frame presented" "$log" || fail "[$1] no frame within two minutes"
+  wait_first_frame "$game_pid" "$log" "$1"
   rm -f "$saves/options.xml" "$saves/saves.xml"
 }
 

@@ -94,10 +94,11 @@ expect_log "loading window: 1 logos"
 # --- stop: "quest.OnClose" is called only when saves are kept. The window's close button stops the game.
 . "$here/game_window.sh"
 run_and_close() {
+  rm -f "$log"
   (cd "$work/launch" && exec "$game/kxgame" "$@" > "$work/out.txt" 2>&1) &
   pid=$!
   window=$(wait_for_window "$pid" | awk '{print $1}')
-  sleep 0.5
+  wait_first_frame "$pid" "$log"
   python3 "$here/close_window.py" "$window"
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   ! kill -0 "$pid" 2>/dev/null || fail "the game did not stop on the close request"

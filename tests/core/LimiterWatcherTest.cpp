@@ -110,7 +110,7 @@ TEST(FileWatcher, ThreadedModeReportsARewriteWithinAboutASecond)
     EXPECT_TRUE(watcher.WatchFile(u"preset.lua", true));
     EXPECT_EQ(watcher.GetChangedFiles(), std::vector<std::u16string>{u"preset.lua"});
     watcher.ResetChanges();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // At once: the first stamp was taken when the watch began.
     Rewrite("a.lua", "two!");
     const auto start = Clock::now();
     while (!watcher.IsFilesChanged() && MsSince(start) < 5000)
@@ -118,11 +118,17 @@ TEST(FileWatcher, ThreadedModeReportsARewriteWithinAboutASecond)
     EXPECT_EQ(watcher.GetChangedFiles(), std::vector<std::u16string>{u"a.lua"});
     EXPECT_LT(MsSince(start), 2500);
 
-    // Stopping without waiting leaves nothing that blocks watching the same file again.
+    // Stopping without waiting leaves nothing that blocks watching the same file again, even while the stopped
+    // watch's thread is still ending: the new watch reports the next rewrite.
+    watcher.ResetChanges();
     watcher.ClearWatches(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(watcher.WatchFile(u"a.lua"));
     EXPECT_FALSE(watcher.IsFilesChanged());
+    Rewrite("a.lua", "three!!");
+    const auto again = Clock::now();
+    while (!watcher.IsFilesChanged() && MsSince(again) < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(watcher.GetChangedFiles(), std::vector<std::u16string>{u"a.lua"});
     watcher.ClearWatches(true);
     EXPECT_EQ(watcher.WatchCount(), 0u);
     EXPECT_FALSE(watcher.IsFilesChanged());

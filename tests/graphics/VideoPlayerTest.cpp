@@ -161,7 +161,12 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
     while (clip->GetQueuedCount() < kx::platform::CVideoClip::kDefaultQueue &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clip->GetQueuedCount(), kx::platform::CVideoClip::kDefaultQueue);
+    // And stays there: a worker that went on would show more within a few of its frames.
+    const auto watched = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    while (clip->GetQueuedCount() <= kx::platform::CVideoClip::kDefaultQueue &&
+           std::chrono::steady_clock::now() < watched)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(clip->GetQueuedCount(), kx::platform::CVideoClip::kDefaultQueue);
 
     player.Advance(0); // frame 0 is due at once

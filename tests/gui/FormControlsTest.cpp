@@ -17,9 +17,7 @@
 #include "gui/widgets/ScrollWidget.h"
 #include "gui/widgets/SliderWidget.h"
 #include "gui/widgets/TabWidget.h"
-
-#include <chrono>
-#include <thread>
+#include "tests/support/core/HandClock.h"
 
 using namespace kx;
 using namespace kx::test;
@@ -77,11 +75,12 @@ TEST_F(CheckboxTest, TheMarkFadesInAndOutOverTheCheckTime)
     const auto& looks = docs.Load(R"(<GUITemplates>
         <checkbox_template id="slow" box_image="box" check_image="check" check_time="2000"/></GUITemplates>)");
     // A new time manager's first step may be any length: it is taken while the new box's timer is paused.
+    kx::test::CHandClock clock;
     boost::intrusive_ptr<gui::CCheckboxWidget> box(new gui::CCheckboxWidget);
     core::CTimeManager::Instance().Update();
     box->Load(docs.Load(R"(<checkbox_widget checkbox_template="slow"/>)"), looks);
     const auto frame = [&](int ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        clock.Advance(ms);
         core::CTimeManager::Instance().Update();
         box->Update();
         return box->GetCheckMark()->GetColor().a;

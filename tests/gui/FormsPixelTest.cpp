@@ -14,10 +14,9 @@
 #include "gui/widgets/TabWidget.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/core/HandClock.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using namespace kx;
 using namespace kx::test;
@@ -107,10 +106,11 @@ TEST_F(FormsPixelTest, EachControlDrawsItsPartsWhereItsLayoutPutsThem)
     }
     // A frame first (a new time manager's first step may be any length), then the radio group's marks fade in
     // and out within 5 ms.
+    kx::test::CHandClock clock;
     core::CTimeManager::Instance().Update();
     screen->Update();
     static_cast<gui::CRadioButtonGroupWidget*>(screen->GetWidget("radio").get())->Check(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    clock.Advance(10);
     core::CTimeManager::Instance().Update();
     screen->Update();
     // A clip whose picture slides from the left to the right end of its 60 x 20 view in a second, already at its

@@ -5,6 +5,7 @@
 #include "tests/quest/QuestFixtures.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/HandClock.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include "anim/ClipsLoader.h"
@@ -19,10 +20,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <chrono>
 #include <filesystem>
 #include <numbers>
-#include <thread>
 
 namespace {
 
@@ -166,13 +165,13 @@ TEST_F(HitTest, AnimatedPicturesRunOnTheFrameTimeAndTestTheirFrame)
     // Frame 0 is opaque everywhere.
     EXPECT_TRUE(o.IsContains({110, 100}));
     EXPECT_TRUE(o.IsContains({90, 100}));
+    kx::test::CHandClock clock;
     kx::core::CTimeManager::Instance().Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.Advance(5);
     kx::core::CTimeManager::Instance().Update();
-    const uint32_t delta = kx::core::CTimeManager::Instance().GetRootGroup()->GetFrameDelta();
-    ASSERT_GT(delta, 0u);
+    ASSERT_EQ(kx::core::CTimeManager::Instance().GetRootGroup()->GetFrameDelta(), 5u);
     o.Update();
-    EXPECT_EQ(o.GetAnimationTime(), int(delta));
+    EXPECT_EQ(o.GetAnimationTime(), 5);
 }
 
 class ClipHitTest : public HitTest {

@@ -134,8 +134,6 @@ TEST_F(LuaHostTest, WatchedScriptIsRunAgainOnceAfterAChange)
     unwatched.LoadScript("scripts/w.lua");
     lua.CheckFileChanges();
     EXPECT_EQ(Global(lua, "count"), 1);
-    // The watcher's thread takes the file's first stamp when it starts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto later = fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5);
     fs::last_write_time(root / "scripts/w.lua", later);
     // The watcher's thread looks once a second.

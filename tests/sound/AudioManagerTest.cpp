@@ -121,10 +121,11 @@ TEST_F(AudioManager, EndlessRepeatLoopsAndReportsThePositionInsideTheLoop)
 {
     Declare({{"tick", "short.ogg", "", 100, 0, -1}});
     const uint32_t id = m_audio->Play("tick");
-    RunUntil([] { return false; }, 400);
     ASSERT_TRUE(m_audio->IsSound(id));
     const kx::sound::CSound* sound = m_audio->GetSound(id);
-    EXPECT_GT(sound->GetChannel()->GetPosition(), 0.2); // keeps growing across the wraps
+    // Past two passes of 0.1 s, the channel's position keeps growing across the wraps.
+    EXPECT_TRUE(RunUntil([&] { return sound->GetChannel()->GetPosition() > 0.2; }, 30000));
+    ASSERT_TRUE(m_audio->IsSound(id));
     EXPECT_LT(m_audio->GetPosition(id), 101.0);
     EXPECT_NEAR(m_audio->GetLength("tick"), 100.0, 1.0);
 }
@@ -279,10 +280,9 @@ TEST_F(AudioManager, ADefaultDeviceChangeResumesWhereTheSoundWouldBe)
     const uint32_t held = m_audio->Play("held");
     m_audio->SetVolume(held, 40, 0, 0);
     m_audio->PauseSound(held, true);
-    RunUntil([] { return false; }, 300);
     const kx::sound::CSound* sound = m_audio->GetSound(id);
+    ASSERT_TRUE(RunUntil([&] { return sound->GetChannel()->GetPosition() > 0.1; }, 30000));
     const double before = sound->GetChannel()->GetPosition();
-    ASSERT_GT(before, 0.1);
 
     kx::sound::COpenALPool* pool = kx::sound::COpenALPool::Instance();
     pool->SuspendAll();
@@ -302,8 +302,7 @@ TEST_F(AudioManager, ADefaultDeviceChangeResumesWhereTheSoundWouldBe)
     EXPECT_EQ(heldSound->GetChannel()->GetState(), kx::sound::COpenALChannel::Playing);
     // The refill thread goes on after the change: the sound keeps advancing.
     const double resumed = sound->GetChannel()->GetPosition();
-    RunUntil([] { return false; }, 300);
-    EXPECT_GT(sound->GetChannel()->GetPosition(), resumed + 0.1);
+    EXPECT_TRUE(RunUntil([&] { return sound->GetChannel()->GetPosition() > resumed + 0.1; }, 30000));
 }
 
 TEST_F(AudioManager, BalanceAndSpeedAreStoredButChangeNothingAudible)
