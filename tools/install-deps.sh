@@ -22,8 +22,12 @@ packages=(
   libboost-dev libloki-dev
   # tools the tests call
   gzip python3 imagemagick
+  # the window manager of the tests that switch the focus or change the screen mode under one
+  openbox
   # tools that make the sample game's sounds (tools/make-demo-sounds.sh)
   sox vorbis-tools
+  # the TrueType fonts the sample game's bitmap fonts are made from (tools/make-demo-font.py)
+  fonts-dejavu-core
   # the JPEG encoder that makes the sample game's logo (tools/make-demo-logo.sh)
   libjpeg-turbo-progs
   # benchmarks only: the other engine whose equal scenes bench_sprites, bench_text and bench_particles run for a

@@ -3,10 +3,13 @@
 texture with a glyph per cell, and the description file the font manager reads (Font metrics, one Char per
 glyph, kerning pairs measured from the font).
 
-  tools/make-demo-font.py FONT.ttf POINTSIZE WIDTH OUT_PREFIX
+  tools/make-demo-font.py [--latin] FONT.ttf POINTSIZE WIDTH OUT_PREFIX
 
-writes OUT_PREFIX.png (WIDTH pixels wide, rows as needed) and OUT_PREFIX.xml. The demo's fonts are made with
-  tools/make-demo-font.py /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 16 256 samples/demo/fonts/basefont
+writes OUT_PREFIX.png (WIDTH pixels wide, rows as needed) and OUT_PREFIX.xml. Without --latin the font holds
+printable ASCII and a few letters; with it, every printable letter and sign of Latin-1 (U+00A1-U+00FF) and Latin
+Extended-A (U+0100-U+017F) besides: the players' names of most European languages. The demo's fonts are made from
+Debian's fonts-dejavu-core with
+  tools/make-demo-font.py --latin /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 16 512 samples/demo/fonts/basefont
   tools/make-demo-font.py /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 28 512 samples/demo/fonts/title
 """
 import re
@@ -15,6 +18,8 @@ import sys
 from xml.sax.saxutils import quoteattr
 
 CHARS = [chr(c) for c in range(33, 127)] + list("©éü–")
+# Latin-1's printable part (no soft hyphen: it is never drawn) and Latin Extended-A.
+LATIN = [chr(c) for c in range(33, 127)] + [chr(c) for c in range(0xA1, 0x180) if c != 0xAD] + list("–—’")
 PAIRS = "AV AW AT AY Av Aw Ay LT LV LW LY Ly FA Fa F. PA Pa P. RT RV RY TA Ta Tc Te To Tr Tu Ty T. T, VA Va Ve Vo V. V, WA Wa We Wo W. YA Ya Ye Yo Y. Y, rv ry r. r, yo y. v. w.".split()
 GAP = 2  # pixels between cells, so that filtering never reaches a neighbour
 
@@ -40,9 +45,13 @@ def metrics(font, size, texts):
 
 
 def main():
-    if len(sys.argv) != 5:
+    global CHARS
+    args = sys.argv[1:]
+    if args[:1] == ["--latin"]:
+        CHARS, args = LATIN, args[1:]
+    if len(args) != 4:
         sys.exit(__doc__)
-    font, size, width, prefix = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+    font, size, width, prefix = args[0], int(args[1]), int(args[2]), args[3]
     glyphs = metrics(font, size, CHARS)
     ascent = int(round(max(a for _, a, _ in glyphs)))
     descent = int(round(-min(d for _, _, d in glyphs)))

@@ -118,6 +118,13 @@ def panel(x, y):
     return mix((60, 50, 35), (75, 62, 44), ((x * 7 + y * 3) % 16) / 16.0) + (255,)
 
 
+def closeup_over_garden(x, y):
+    # The close-up in the middle of a shade over the whole scene: the garden behind it dims.
+    if 120 <= x < 520 and 70 <= y < 330:
+        return closeup(x - 120, y - 70)
+    return (10, 12, 20, 150)
+
+
 def tile(index):
     # The picture of the mini-game: a sunflower on a sky, cut into nine numbered tiles (96 x 96 each).
     def pixel(x, y):
@@ -151,7 +158,7 @@ def main():
         "garden_box_closed.png": (64, 48, box(False)),
         "garden_box_open.png": (64, 48, box(True)),
         "garden_door.png": (60, 110, door),
-        "garden_closeup.png": (400, 260, closeup),
+        "garden_closeup.png": (640, 400, closeup_over_garden),
         "garden_close.png": (32, 32, close_mark),
         "garden_hint.png": (96, 96, hint),
         "garden_panel.png": (16, 16, panel),

@@ -300,11 +300,18 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
 
     if (m_window) {
         const bool wasFullScreen = m_client && m_client->IsRendererFullScreen();
+        if (!fullScreen && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
+            SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowBordered(m_window, fullScreen ? SDL_FALSE : SDL_TRUE);
         SDL_SetWindowResizable(m_window, (!fullScreen && m_resizable) ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowAlwaysOnTop(m_window, fullScreen ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowSize(m_window, static_cast<int>(width), static_cast<int>(height));
-        if (fullScreen)
+        if (fullScreen && width == m_desktopWidth && height == m_desktopHeight)
+            // A window the window manager has framed keeps the frame's offsets in SDL until its next events, so
+            // a move to (0, 0) lands above and left of the screen; the manager's own full-screen state covers
+            // the screen as a window created without a frame does.
+            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        else if (fullScreen)
             SDL_SetWindowPosition(m_window, 0, 0);
         else if (wasFullScreen)
             SDL_SetWindowPosition(m_window, x, y);

@@ -31,3 +31,18 @@ wait_first_frame() {
   done
   fail "${3:+[$3] }no frame within two minutes"
 }
+
+# Starts openbox on the display and waits until it manages it (it owns the selection WM_S0); sets wm_pid. The
+# caller ends it (the shell tests through busy()).
+start_window_manager() {
+  command -v openbox > /dev/null || fail "openbox is not installed (tools/install-deps.sh installs it)"
+  openbox --sm-disable > "${work:-/tmp}/openbox.out" 2>&1 &
+  wm_pid=$!
+  local _
+  for _ in $(seq 1 600); do
+    x_try xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at once: $(cat "${work:-/tmp}/openbox.out")"
+    sleep 0.1
+  done
+  fail "openbox did not take the display within a minute"
+}

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The sample game played from start to finish: the input recorded by tools/record-garden-playthrough.sh
-# ("data/garden.replay") is played back by "kxgame playback" into a fresh copy, once on a quiet machine and once
-# with every processor kept busy. Each run must reach the same end: the record table holds the score the level
-# complete window gave, the saves say the level is complete, no script error; and four screenshots (the garden, the
-# shed's close-up, the mini-game, the record table) match the committed references within a tolerance.
+# ("data/garden.replay") is played back by "kxgame playback" into a fresh copy under a window manager (openbox),
+# once on a quiet machine and once with every processor this test may use kept busy. During the level the focus goes
+# to another window and back twice: the level hears of it and neither a box nor a script error comes of it. Each run
+# must reach the same end: the record table holds the score the level complete window gave, the saves say the level
+# is complete, no script error; and four screenshots (the garden, the shed's close-up, the mini-game, the record
+# table), each taken once the game's log says that screen has settled, match the committed references within a
+# tolerance.
 # With KX_UPDATE_REFERENCES=1 the quiet run's screenshots become the references instead.
 #   kxgame_playthrough_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
@@ -11,6 +14,8 @@ exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
 cp "$here/data/garden.replay" "$work/game/"
+start_window_manager
+busy+=("$wm_pid")
 
 # Root-mean-square difference of two pictures, 0 (same) to 1.
 difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
@@ -33,24 +38,35 @@ check_shot() {
   }
 }
 
+# The focus to another window and back ($1: the how-many-th time), as a player switching programs does: the level
+# hears both changes, and no box (each would be logged with its caption) and no script error comes of them.
+switch_away_and_back() {
+  python3 "$here/switch_focus.py" "$window_id" 1 || fail "the focus could not be switched ($1)"
+  wait_log "the game lost the focus" 120 "$1"
+  wait_log "the game has the focus again" 120 "$1"
+  ! grep -q "caption: " "$log" || fail "a box came up: $(grep -A1 'caption: ' "$log" | head -4)"
+  ! grep -q "Lua Error\|script error" "$log" || fail "a script error: $(grep -A1 'Lua Error\|script error' "$log" | head -4)"
+}
+
 play() {
   run=$1
   export XDG_DATA_HOME=$work/data-$run
   rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
   start_copy "$work/game" playback garden.replay
-  # Each checkpoint is looked at a moment after the game's log reaches it: the recording rests there for seconds.
+  # Each checkpoint is looked at once the game's log says its screen has settled (its window's effects over); the
+  # recording rests there for seconds.
   wait_log "player Anna created"
   wait_log "scene garden shown, 0 of 10"
-  sleep 1.5
+  wait_log "scene garden on screen"
   check_shot garden $checkpoint_garden
+  switch_away_and_back 1
   wait_log "the shed is open"
-  sleep 1.5
+  wait_log "shed on screen"
   check_shot shed $checkpoint_shed
-  wait_log "puzzle shown"
-  sleep 1.5
+  switch_away_and_back 2
+  wait_log "puzzle on screen"
   check_shot puzzle $checkpoint_puzzle
-  wait_log "records shown" 300
-  sleep 1.5
+  wait_log "records on screen" 300
   check_shot records $checkpoint_records
   close_game
 
@@ -67,6 +83,7 @@ play() {
   grep -q "hint shows" "$log" || fail "the hint was not used"
   grep -q "puzzle solved in 3 moves" "$log" || fail "the mini-game was not solved"
   ! grep -q "Lua Error" "$log" || fail "a script reported an error"
+  ! grep -q "caption: " "$log" || fail "a box came up: $(grep -A1 'caption: ' "$log" | head -4)"
   echo "$run run: $line"
 }
 
@@ -77,8 +94,9 @@ if [ -n "${KX_PLAYTHROUGH_QUIET_ONLY:-}" ]; then
   exit 0
 fi
 # The same input with every processor busy: playback keeps its times, the game must still end in the same place.
-for _ in $(seq "$(nproc)"); do
-  (while :; do :; done) &
+# Only the processors this test was given (its affinity mask), one loop pinned to each.
+for cpu in $(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))'); do
+  taskset -c "$cpu" bash -c 'while :; do :; done' &
   busy+=($!)
 done
 play busy

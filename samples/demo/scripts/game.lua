@@ -59,6 +59,23 @@ function Game.Close(window)
   if parent then parent.RemoveChildWindow() end
 end
 
+-- A screen is on show once its window's effects have played out: 30 frames and most of a second after it opened.
+-- The log says so, for whoever waits to look at it (the play-through test's screenshots). The window's DoUpdate
+-- counts the frames (the main state's threads rest while a level's state is about).
+function Game.Settle(what)
+  Game.settling = { what = what, frames = 0, start = kx.core.g_Application.GetTimeManager().GetAppTime() }
+end
+
+function Game.CountSettling()
+  local s = Game.settling
+  if not s then return end
+  s.frames = s.frames + 1
+  if s.frames >= 30 and kx.core.g_Application.GetTimeManager().GetAppTime() - s.start >= 800 then
+    Game.settling = nil
+    Game.Log(s.what .. " on screen")
+  end
+end
+
 function Game.SaveProfiles()
   local ok = Profiles().Save()
   if not ok then Game.Log("the profiles could not be saved") end
@@ -187,9 +204,15 @@ function Game.CheckName(text)
   return name
 end
 
+-- What a name may hold, shown under the name field until something is refused: the name field takes letters (those of
+-- Latin-1 and Latin Extended-A too: the font has them), digits and spaces.
+Game.nameRule = "Letters, digits and spaces"
+
 function ProfileWindow.DoUpdate(window)
   if Game.FirstFrame(window) then
     FillProfiles(window)
+    local error = Game.Find(window, "error", gui.CLabelWidget)
+    if error then error.SetText(Game.nameRule) end
   end
 end
 
@@ -226,6 +249,10 @@ function ProfileWindow.OnChildAction(window, action, child)
     Game.Log("player " .. name .. (id == "pick" and " picked" or " deleted"))
   elseif id == "close" and profiles.GetCurrentProfile() then
     Game.Close(window)
+  elseif id == "close" then
+    -- Nobody to play as yet: the window stays, and says why.
+    error.SetText("Pick or create a player first")
+    Game.Log("close refused: no player yet")
   end
 end
 
@@ -294,6 +321,7 @@ local function Row(place, name, score)
 end
 
 function RecordsWindow.DoUpdate(window)
+  Game.CountSettling()
   if not Game.FirstFrame(window) then return end
   local table_ = Game.Find(window, "records", gui.CTableWidget)
   local templates = Settings().GetChild("GUITemplates", false)
@@ -305,6 +333,7 @@ function RecordsWindow.DoUpdate(window)
   end
   table_.FitCells()
   Game.Log("records shown, " .. #Game.RecordLines() .. " entries")
+  Game.Settle("records")
 end
 
 function RecordsWindow.OnChildAction(window, action, child)

@@ -77,6 +77,20 @@ local function Animate(ms, step)
   end
 end
 
+-- A screen of the level is on show once its effects have played out: 30 frames and most of a second after it
+-- opened. The log says so, for whoever waits to look at it (the play-through test's screenshots).
+local function LogWhenSettled(what)
+  local start = Now()
+  Start(function()
+    local frames = 0
+    while frames < 30 or Now() - start < 800 do
+      frames = frames + 1
+      coroutine.yield()
+    end
+    Log(what .. " on screen")
+  end)
+end
+
 -- A click is refused while the cursor is locked after too many misses.
 function IsClikThread()
   return Garden.lockedUntil ~= nil and Now() < Garden.lockedUntil
@@ -257,6 +271,7 @@ function quest.ShowScene(scene)
   end
   Log(string.format("scene %s shown, %d of %d found (%s), inventory (%s)%s", scene.GetId().c_str(), CountFound(),
     #Garden.targets, table.concat(found, " "), table.concat(inventory, " "), Garden.closeup and ", shed open" or ""))
+  LogWhenSettled("scene " .. scene.GetId().c_str())
 end
 
 ---------------------------------------------------------------------------------------------------------------
@@ -330,12 +345,15 @@ end
 
 function quest.UseKey(self)
   if Garden.closeup then return end
+  -- The locked chest answers with its message: a click on it is no miss.
+  quest.SetModifyFlag(true)
   if Garden.key ~= 1 then
     Garden.Status(Text(123))
     return
   end
+  -- The inventory knows its things by their full id, "scene/object".
   local key = Garden.Object("key")
-  quest.inventory.RemoveObject(kx.StringA88("key"))
+  quest.inventory.RemoveObject(kx.StringA88(Garden.scene.GetId().c_str() .. "/" .. key.GetId().c_str()))
   Garden.key = 2
   Garden.OpenChest(false)
   quest.SetModifyFlag(true)
@@ -344,8 +362,10 @@ function quest.UseKey(self)
   Garden.Save("chest")
 end
 
--- The shed's close-up lies over the garden, whose objects and areas wait under it until it closes.
+-- The shed's close-up lies over the garden, which its picture dims; the garden's objects and areas wait under it, out of
+-- reach, until it closes.
 local closeupParts = { "closeup", "candle", "closeup_close" }
+Garden.closeupRect = { x = 120, y = 70, width = 400, height = 260 }
 
 function Garden.ShowCloseup(open)
   Garden.closeup = open
@@ -358,6 +378,16 @@ function Garden.ShowCloseup(open)
     end
   end
   Garden.Object("closeup").RaiseObjectFlag(Disable)
+  for _, id in ipairs(Garden.targets) do
+    local object = Garden.Object(id)
+    if id ~= "candle" and object and not IsFound(id) and not object.ReadObjectFlag(Hidden) then
+      if open then object.RaiseObjectFlag(Disable) else object.ClearObjectFlag(Disable) end
+    end
+  end
+  local key = Garden.Object("key")
+  if key and Garden.key == 0 then
+    if open then key.RaiseObjectFlag(Disable) else key.ClearObjectFlag(Disable) end
+  end
   for _, id in ipairs({ "chest", "door" }) do
     local area = Garden.Area(id)
     if open or (id == "chest" and Garden.key == 2) then area.RaiseObjectFlag(Disable) else area.ClearObjectFlag(Disable) end
@@ -369,6 +399,7 @@ function quest.OpenCloseup(self)
   Garden.ShowCloseup(true)
   quest.SetModifyFlag(true)
   Log("the shed is open")
+  LogWhenSettled("shed")
   Garden.Save("shed")
 end
 
@@ -382,8 +413,22 @@ end
 
 function quest.right_click(pos) end
 
--- Misses: three within two seconds lock the cursor for four.
+-- Where a click of the level window fell in the scene's own coordinates.
+local function ScenePoint(pos)
+  local scene = Garden.window and Garden.window.GetWidget("scene", true).get()
+  if not scene then return pos.X, pos.Y end
+  local at = scene.GetAbsPos(true)
+  return pos.X - at.X, pos.Y - at.Y
+end
+
+-- Misses: three within two seconds lock the cursor for four. A click on the dimmed garden behind the open close-up
+-- is no miss: the player only looked away from it.
 function wrong_click(pos)
+  if Garden.closeup then
+    local x, y, r = ScenePoint(pos)
+    r = Garden.closeupRect
+    if x < r.x or y < r.y or x >= r.x + r.width or y >= r.y + r.height then return end
+  end
   local now = Now()
   local recent = {}
   for _, at in ipairs(Garden.misses) do
@@ -505,7 +550,8 @@ function Garden.DoUpdate(window)
   if hover and Garden.level then
     local object = Garden.level.GetFocusedObject()
     local text = ""
-    if object and not object.ReadObjectFlag(Hidden) then
+    -- Only what the player can click has a name: nothing found, hidden or out of reach behind the close-up.
+    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) then
       local number = tonumber(object.GetHint().c_str())
       text = number and Text(number) or ""
     end
@@ -553,6 +599,7 @@ function Puzzle.OnLoad(widget)
   PlaceTiles()
   widget.SetOnMouseDownScriptName("OnMouseDown")
   Log("puzzle shown")
+  LogWhenSettled("puzzle")
 end
 
 function Puzzle.OnMouseDown(widget, pos, button, keys, broadcast)
@@ -591,6 +638,18 @@ function PuzzleWindow.OnChildAction(window, action, child)
     Replace(window, "level_complete")
   end)
 end
+
+-- The game's window lost or got back the focus (the player switched to another window): the time keeps running,
+-- so a player who leaves finds the level where it was; the log says so.
+game = game or {}
+function game.OnActivate(active)
+  Log(active and "the game has the focus again" or "the game lost the focus")
+end
+
+-- A child scene closed (the engine's close of a scene widget): the garden has none, so nothing changes.
+function quest._OnCloseScene(scene, argument) end
+function quest.OnCloseScene(scene, argument) end
+function quest.OnLevelChanged() end
 
 -- The game closes during the level: where the player is goes into the saves first.
 function quest.OnClose()

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Full screen chosen in the game's Options window, with a window manager (openbox) framing the game's window:
+# the window covers the whole screen, as it does when the game starts in full screen (the next start, from the
+# saved options). The display is the test command's (1280 x 1024).
+#   kxgame_fullscreen_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$2
+. "$here/game_test.sh"
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME"
+start_window_manager
+busy+=("$wm_pid")
+read -r screen_w screen_h <<< "$(x_try xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')"
+
+# The game window's place and size, "x y width height".
+geometry() {
+  x_try xwininfo -id "$window_id" |
+    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+# Waits (generously) until the window covers the screen.
+wait_covering() {
+  local deadline=$((SECONDS + 60)) now
+  until now=$(geometry) && [ "$now" = "0 0 $screen_w $screen_h" ]; do
+    [ $SECONDS -lt $deadline ] || fail "$1: the window is at '$now', not over the whole ${screen_w}x$screen_h screen"
+    sleep 0.2
+  done
+}
+
+run=options
+start_copy "$work/game"
+wait_log "main menu, no player yet"
+# A player, then Options and its "Full screen" box (design coordinates of the window).
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type Anna wait 0.5 click $((wx + 512)) $((wy + 221))
+wait_log "player Anna created"
+at 512 241
+wait_log "menu options"
+at 369 288
+wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
+wait_covering "full screen from Options"
+close_game
+
+run=start
+start_copy "$work/game"
+wait_log "main menu, Anna"
+wait_covering "starting in full screen"
+close_game
+echo "full screen: from Options and at the start the window covers the ${screen_w}x$screen_h screen"
