@@ -140,8 +140,13 @@ void CSdlSystemIntegration::MessagePump()
 
 void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
 {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+        m_eventModifiers = event.key.keysym.mod;
+    else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        // Keys pressed or released while another window had the focus sent no events here.
+        m_eventModifiers = static_cast<uint16_t>(SDL_GetModState());
     SdlInputState state;
-    state.modifiers = static_cast<uint16_t>(SDL_GetModState());
+    state.modifiers = m_eventModifiers;
     state.mouseButtons = SDL_GetMouseState(nullptr, nullptr);
     SDL_GetGlobalMouseState(&state.globalMouseX, &state.globalMouseY);
     if (m_window)
@@ -427,7 +432,7 @@ namespace kx::platform {
 
 uint32_t CSdlSystemIntegration::GetKeyboardModifiers() const
 {
-    const SDL_Keymod mod = SDL_GetModState();
+    const uint16_t mod = m_eventModifiers;
     uint32_t bits = 0;
     if (mod & KMOD_SHIFT)
         bits |= ModifierShift;

@@ -86,6 +86,9 @@ private:
     CTaskbarThumbnail m_thumbnail;
     Client* m_client = nullptr;
     std::array<SDL_Cursor*, 4> m_cursors{};
+    // The modifier keys (SDL bits) as of the event being handled: SDL's own state is already that of the last
+    // event queued, which a fast "shift+b" has released before its "b" is handled.
+    uint16_t m_eventModifiers = 0;
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };

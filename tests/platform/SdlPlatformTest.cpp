@@ -163,6 +163,55 @@ TEST(SdlLoop, WindowProcedureAnswersTheWindowOwnMessages)
     EXPECT_EQ(handled, 1);
 }
 
+// Shift pressed and released around a key and a move, all queued before the first is handled (as a fast typist's
+// keys reach a busy frame): each message sees the modifiers of its own moment, not those of the end of the queue.
+TEST(SdlLoop, MessagesCarryTheModifiersOfTheirOwnMoment)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    platform.SetWindowHidden(true);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(platform.GetNativeWindow()));
+    const auto key = [&](uint32_t type, SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_LSHIFT);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = id;
+    move.motion.x = 10;
+    move.motion.y = 20;
+    ASSERT_EQ(SDL_PushEvent(&move), 1);
+    key(SDL_KEYUP, SDLK_b, SDL_SCANCODE_B, KMOD_LSHIFT);
+    key(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_NONE);
+
+    std::vector<std::string> seen;
+    client.onMessage = [&] {
+        const WindowMessage& m = platform.GetCurrentMessage();
+        const bool shift = platform.GetKeyboardModifiers() & ModifierShift;
+        if (m.message == MsgKeyDown && (m.wParam == 'B' || m.wParam == 'C'))
+            seen.push_back(std::string(1, char(m.wParam)) + (shift ? " shift" : ""));
+        else if (m.message == MsgMouseMove)
+            seen.push_back(std::string("move") + ((m.wParam & MouseKeyShift) ? " shift" : ""));
+    };
+    client.onUpdate = [&](int) { platform.Stop(); };
+    platform.Run();
+    EXPECT_EQ(seen, (std::vector<std::string>{"B shift", "move shift", "C"}));
+}
+
 TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
 {
     REQUIRE_DISPLAY();
