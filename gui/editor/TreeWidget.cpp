@@ -452,8 +452,11 @@ void CTreeWidget::LoadLook(const core::CSettingsGroup& group, const core::CSetti
                                      "color_drag_target"};
     for (int slot = 0; slot < 4; ++slot)
         m_colors[slot] = ParseColorText(look.GetValue(colorKeys[slot]));
-    if (!font)
+    if (!font) {
+        // Without a font there are no rows to lay out, but the tree still takes its id and place from the layout.
+        CWidget::Load(group, templates);
         return;
+    }
     m_font = font;
     ReadGuiLength(look, "offset", m_indent);
     ReadGuiLength(look, "drag_line_length", m_dragLineLength);

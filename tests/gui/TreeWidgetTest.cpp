@@ -575,5 +575,19 @@ TEST(TreeWidget, FactoryMakesItAndLoadWithoutAFontStopsBeforeTheScrolls)
     EXPECT_TRUE(gui::CWidgetFactory::Instance().Create("table_widget"));
 }
 
+// A tree's layout entry gives it its id and size whether or not its template names a font it can find.
+TEST(TreeLoad, TheLayoutsIdAndSizeApplyWithAndWithoutAFont)
+{
+    CXmlDocs docs;
+    const auto& templates = docs.Load(R"(<GUITemplates><tree_template id="t" font="no such font"/></GUITemplates>)");
+    for (const char* layout : {R"(<tree id="plain" width="120" height="80"/>)",
+                               R"(<tree id="plain" width="120" height="80" tree_template="t"/>)"}) {
+        boost::intrusive_ptr<CTreeWidget> tree(new CTreeWidget);
+        tree->Load(docs.Load(layout), templates);
+        EXPECT_STREQ(tree->GetId().c_str(), "plain") << layout;
+        EXPECT_EQ(tree->GetSize().X, 120) << layout;
+    }
+}
+
 } // namespace
 } // namespace kx::test
