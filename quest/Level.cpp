@@ -24,6 +24,12 @@ void Unlink(const CScenePtrT& scene, const CLevel* level)
 }
 } // namespace
 
+CLevel::CLevel(const CLevel& other)
+    : CTreeNode(other), m_scenes(other.m_scenes), m_id(other.m_id), m_scripts(other.m_scripts),
+      m_focused(other.m_focused), m_showAreas(other.m_showAreas)
+{
+}
+
 CLevel::~CLevel()
 {
     for (const CScenePtrT& s : m_scenes)

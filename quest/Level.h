@@ -16,7 +16,9 @@ public:
 
     CLevel() = default;
     ~CLevel() override;
-    CLevel(const CLevel&) = delete;
+    // Shares the scenes of the level it copies (each held once more; they keep their parent level) and copies every
+    // other field. Clone makes a level of its own.
+    CLevel(const CLevel& other);
     CLevel& operator=(const CLevel&) = delete;
 
     bool IsSelected() const override { return false; }

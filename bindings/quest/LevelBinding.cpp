@@ -13,7 +13,9 @@ namespace {
 
 using qe::CLevel;
 
-CLevel* CopyLevel(const CLevel& other) { return other.Clone(); }
+// The copy shares the scenes of the level given, which is taken by value as the engine's copy constructor
+// takes it: a read-only level fits no constructor.
+CLevel* CopyLevel(CLevel other) { return new CLevel(other); }
 CLevel* Clone(CLevel& level) { return level.Clone(); }
 
 constexpr IntConstant kConstants[] = {

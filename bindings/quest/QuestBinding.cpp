@@ -1,4 +1,4 @@
-// qe.CQuest: the whole quest as a tree of levels. A copy is deep: its levels are copies, not shared.
+// qe.CQuest: the whole quest as a tree of levels. A copy shares the levels of the quest it copies.
 #include "bindings/quest/QuestArgs.h"
 #include "bindings/quest/QuestDeclarers.h"
 #include "bindings/quest/QuestIterator.h"
@@ -11,17 +11,9 @@ namespace {
 
 using qe::CQuest;
 
-CQuest* CopyQuest(const CQuest& other)
-{
-    auto* copy = new CQuest();
-    const qe::CLevel* after = nullptr;
-    for (const qe::CLevelPtrT& level : other.GetLevels()) {
-        qe::CLevelPtrT clone(level->Clone());
-        copy->InsertLevel(clone, const_cast<qe::CLevel*>(after));
-        after = clone.get();
-    }
-    return copy;
-}
+// The copy shares the levels of the quest given (each held once more), which is taken by value as the engine's copy
+// constructor takes it: a read-only quest fits no constructor.
+CQuest* CopyQuest(CQuest other) { return new CQuest(other); }
 
 // The quest document of the game; the path form stays the engine's own.
 void Load(CQuest& quest) { quest.Load(std::string(CQuest::DocumentPath)); }

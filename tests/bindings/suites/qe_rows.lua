@@ -100,3 +100,31 @@ test("the cursor's hint offset is a copy of the script's own", function()
   expect_eq(cursor.GetHintOffset().X, x)
   expect_eq(__get_typeex(offset), "kx.misc.FloatVector owned")
 end)
+
+test("a copied quest shares its levels and a copied level its scenes; read-only ones are not copied", function()
+  local quest, level, scene = qe.CQuest(), qe.CLevel(), qe.CScene()
+  level.SetId("L")
+  scene.SetId("S")
+  level.InsertScene(scene, nil)
+  quest.InsertLevel(level, nil)
+  local quest2 = qe.CQuest(quest)
+  expect_eq(__get_typeex(quest2), "qe.CQuest owned")
+  expect_eq(quest2.EnumLevels(), 1)
+  expect_eq(qe.TreeNodeToInt(quest2.GetLevelById("L")), qe.TreeNodeToInt(quest.GetLevelById("L")), "one level")
+  local level2 = qe.CLevel(quest.GetLevelById("L"))
+  expect_eq(__get_typeex(level2), "qe.CLevel owned")
+  expect_eq(level2.GetId().c_str(), "L")
+  expect_eq(qe.TreeNodeToInt(level2.GetSceneById("S")), qe.TreeNodeToInt(level.GetSceneById("S")), "one scene")
+  -- A change through one is seen through the other; the source may go first.
+  quest2.GetLevelById("L").SetLuaScript(std.string("x = 1"), qe.CLevel.ScriptLevel)
+  expect_eq(quest.GetLevelById("L").GetLuaScript(qe.CLevel.ScriptLevel).c_str(), "x = 1")
+  quest, level, scene = nil, nil, nil
+  collectgarbage()
+  collectgarbage()
+  expect_eq(quest2.GetLevelById("L").GetSceneById("S").GetId().c_str(), "S")
+  expect_eq(level2.GetSceneById("S").GetId().c_str(), "S")
+  expect_rows({
+    { function() return qe.CQuest(__const(quest2)) end, error = "Can't match constructor to create qe.CQuest" },
+    { function() return qe.CLevel(__const(level2)) end, error = "Can't match constructor to create qe.CLevel" },
+  })
+end)
