@@ -54,7 +54,8 @@ void GetAvailableResolutions(const CRenderer& r, ResolutionsT& list)
     list.AssignFrom(modes);
 }
 
-FV GetScale(const CRenderer& r) { return r.GetScale(); }
+// The renderer's own value, as a read-only copy: writes to it would change nothing.
+const FV GetScale(const CRenderer& r) { return r.GetScale(); }
 } // namespace
 
 void DeclareRenderer(kxbind::i::NamespaceDeclaration& scope)

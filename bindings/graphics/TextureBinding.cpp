@@ -19,6 +19,9 @@ unsigned Pixel(const CTexture& t, int x, int y, unsigned frame) { return t.Pixel
 bool SurfaceIsBuffer(const CTexture& t) { return t.SurfaceIsBuffer(); }
 int GetFrameByTime(const CTexture& t, int time) { return t.GetFrameByTime(time); }
 short GetTimeByFrame(const CTexture& t, unsigned frame) { return t.GetTimeByFrame(static_cast<int>(frame)); }
+// The texture's own rectangles, as read-only copies: writes to them would change nothing.
+const graphics::UVRect GetSurfaceRect(const CTexture& t) { return t.GetSurfaceRect(); }
+const graphics::UVRect GetFrameSurfaceRect(const CTexture& t, unsigned frame) { return t.GetFrameSurfaceRect(frame); }
 using ConstSurface = const graphics::CSurface* (CTexture::*)() const;
 using Surface = graphics::CSurface* (CTexture::*)();
 } // namespace
@@ -29,7 +32,7 @@ void DeclareTexture(kxbind::i::NamespaceDeclaration& scope)
     texture.Ctor<>()
         .Method("GetSurface", static_cast<ConstSurface>(&CTexture::GetSurface))
         .Method("GetSurface", static_cast<Surface>(&CTexture::GetSurface))
-        .Method("GetSurfaceRect", &CTexture::GetSurfaceRect)
+        .Function("GetSurfaceRect", &GetSurfaceRect)
         .Function("CreateBuffer", &CreateBuffer)
         .Function("LoadBuffer", &LoadBuffer)
         .Function("DropBuffer", &DropBuffer)
@@ -38,7 +41,7 @@ void DeclareTexture(kxbind::i::NamespaceDeclaration& scope)
         .Method("CommitBits", &CTexture::CommitBits)
         .Method("IsAnimated", &CTexture::IsAnimated)
         .Method("EnumFrames", &CTexture::EnumFrames)
-        .Method("GetFrameSurfaceRect", &CTexture::GetFrameSurfaceRect)
+        .Function("GetFrameSurfaceRect", &GetFrameSurfaceRect)
         .Function("GetFrameByTime", &GetFrameByTime)
         .Function("GetTimeByFrame", &GetTimeByFrame)
         .Method("GetWidth", &CTexture::GetWidth)

@@ -29,8 +29,10 @@ public:
     CWidgetWalk() = default;
     explicit CWidgetWalk(const CBaseWidget::WidgetList& list) : m_items(list.begin(), list.end()) {}
 
-    // The binding refuses Get at the end before it gets here.
-    WidgetPtr Get() const { return m_items[m_at]; }
+    // The binding refuses Get at the end before it gets here. A read-only walk, or a walk through a read-only
+    // value, gives read-only pointers.
+    WidgetPtr Get() { return m_items[m_at]; }
+    const WidgetPtr Get() const { return m_items[m_at]; }
     void Next()
     {
         if (!IsEnd())

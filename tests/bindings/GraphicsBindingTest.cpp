@@ -1,6 +1,7 @@
 // The video classes as scripts see them in kx.graphics: made, loaded, driven and drawn from Lua.
 
 #include "bindings/graphics/GraphicsBinder.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/diag/MessageBox.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
@@ -66,6 +67,24 @@ TEST_F(GraphicsBindingTest, OpaqueVideoIsDrivenFromAScript)
     env->Renderer().FlushBatch();
     EXPECT_FALSE(env->Device().draws.empty());
     EXPECT_EQ(Result("v.Release() result = v.GetWidth()"), "0");
+}
+
+// The renderer's scale is its own: a script gets a read-only copy, and a write to it changes neither.
+TEST_F(GraphicsBindingTest, TheRenderersScaleIsAReadOnlyCopy)
+{
+    // The scale is a vector: the state needs the vector classes too.
+    lua = std::make_unique<kx::lua::CLua>("scale", false);
+    kx::lua::BindMisc(*lua);
+    kx::lua::BindGraphics(*lua);
+    ASSERT_TRUE(
+        lua->Run("function Scale(r)\n"
+                 "  local s = r.GetScale()\n"
+                 "  local x = s.X\n"
+                 "  s.X = x + 5\n"
+                 "  return __get_typeex(s) .. ' ' .. tostring(s.X == x) .. ' ' .. tostring(r.GetScale().X == x)\n"
+                 "end"));
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Scale", &env->Renderer()),
+              "kx.misc.FloatVector const owned true true");
 }
 
 TEST_F(GraphicsBindingTest, TranslucentVideoAndKitPlayerAnswerFromScripts)

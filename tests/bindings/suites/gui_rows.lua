@@ -150,3 +150,17 @@ test("FindNodeByPos writes the rectangle the script gives and answers the node f
   expect_refused("kx.gui.CTreeWidget.FindNodeByPos", forms,
     function() return tree.FindNodeByPos(kx.misc.FloatVector(0, 0), "node", rect) end)
 end)
+
+test("a walk over a widget's children gives read-only pointers through a read-only walk", function()
+  local window = G.CWindow()
+  window.AddWidget(G.CLabelWidget())
+  expect_eq(__get_typeex(window.GetWidgets().Get()), "kx.gui.CWidgetPtrT owned")
+  local frozen = __const(window.GetWidgets()).Get()
+  expect_eq(__get_typeex(frozen), "kx.gui.CWidgetPtrT const owned")
+  expect_eq(__get_typeex(__const(window).GetWidgets().Get()), "kx.gui.CWidgetPtrT const owned")
+  expect_rows({
+    { function() return frozen.swap(G.CWidgetPtrT(G.CLabelWidget())) end,
+      error = "Can't match method to call 'kx.gui.CWidgetPtrT.swap const'" },
+  })
+  expect_eq(__get_type(frozen.get()), "kx.gui.CWidget")
+end)
