@@ -15,25 +15,21 @@ void SetName(CMiniGameWidget& w, const std::string& name)
 {
     w.SetHandlerName(H, name);
 }
+// Names go out as read-only std.string objects that refer to the widget's own strings.
 template <CMiniGameWidget::Handler H>
-const char* GetName(const CMiniGameWidget& w)
+const std::string& GetName(const CMiniGameWidget& w)
 {
-    return w.GetHandlerName(H).c_str();
+    return w.GetHandlerName(H);
 }
 void SetGroup(CMiniGameWidget& w, const std::string& group) { w.SetGroupScriptName(group); }
-const char* GetGroup(const CMiniGameWidget& w) { return w.GetGroupScriptName().c_str(); }
+const std::string& GetGroup(const CMiniGameWidget& w) { return w.GetGroupScriptName(); }
 void SetOnLoad(CMiniGameWidget& w, const std::string& function, const std::string& lua)
 {
     w.SetOnLoadScriptName(function, lua);
 }
-const char* GetOnLoad(const CMiniGameWidget& w) { return w.GetOnLoadScriptName().c_str(); }
-const char* GetLuaTableName(const CMiniGameWidget& w)
-{
-    // Copied into the state at once by the binding.
-    static std::string name;
-    name = w.GetLuaTableName();
-    return name.c_str();
-}
+const std::string& GetOnLoad(const CMiniGameWidget& w) { return w.GetOnLoadScriptName(); }
+// A read-only std.string of the script's own; not for read-only widgets.
+const std::string GetLuaTableName(CMiniGameWidget& w) { return w.GetLuaTableName(); }
 void SetGameResult(CMiniGameWidget& w, float result) { w.SetGameResult(result); }
 // The widget's own handling of each (its Lua handler first), whatever class the value was declared with.
 bool OnMouseMove(CMiniGameWidget& w, const CMiniGameWidget::IntVector& pos, int keyboardState, bool broadcast)

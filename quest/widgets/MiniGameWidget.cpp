@@ -97,8 +97,8 @@ kx::gui::CBaseWidget::FloatVector CMiniGameWidget::GetPreferredSize() const
     const char* name = FindLuaHandler(OnPreferredSizeHandler);
     if (!name)
         return base;
-    auto* self = const_cast<CMiniGameWidget*>(this);
-    const FloatVector v = kxbind::CallLuaFunction<FloatVector>(*m_lua.Get(), name, self);
+    // The handler gets the widget read-only: asking for a size changes nothing.
+    const FloatVector v = kxbind::CallLuaFunction<FloatVector>(*m_lua.Get(), name, this);
     return {std::max(base.X, v.X), std::max(base.Y, v.Y)};
 }
 

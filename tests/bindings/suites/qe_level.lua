@@ -173,9 +173,17 @@ function MiniGameWindow.OnChildAction(w, action, child) MiniGameWindow.actions[#
 
 test("the mini-game widget of gui.xml runs mg.OnLoad once in the level's state", function()
   expect_eq(loadCalls, "mg.OnLoad mg")
-  expect_eq(game.GetGroupScriptName(), "mg.")
-  expect_eq(game.GetOnLoadScriptName(), "mg.OnLoad")
-  expect_eq(game.GetOnKeyDownScriptName(), "OnKeyDown")
+  -- Names are read-only std.string objects that refer to the widget's own.
+  expect_eq(__get_typeex(game.GetGroupScriptName()), "std.string const")
+  expect_eq(tostring(game.GetGroupScriptName()), "mg.")
+  expect_eq(tostring(game.GetOnLoadScriptName()), "mg.OnLoad")
+  expect_eq(tostring(game.GetOnKeyDownScriptName()), "OnKeyDown")
+  expect_eq(__get_typeex(game.GetLuaTableName()), "std.string const owned")
+  expect_rows({
+    { function() return game.GetOnKeyDownScriptName().append("x") end, error = "Can't match method to call" },
+    { function() return __const(__cast(games.GetWidget("mg", true).get(), kminigames.CMiniGameWidget)).GetLuaTableName() end,
+      error = "Can't match method to call 'kminigames.CMiniGameWidget.GetLuaTableName const'" },
+  })
   -- The level's kminigames.g_MainLua is the level's state itself.
   expect_true(levelLua.Run(std.string("assert(kminigames.g_MainLua.GetId().c_str() == 'qe_level')")))
 end)
@@ -198,6 +206,8 @@ test("key and mouse events reach the mini-game's handlers; true stops the base, 
   local size = game.GetPreferredSize()
   expect_eq(size.X, 10)
   expect_eq(size.Y, 500)
+  expect_true(levelLua.Run(std.string("assert(mg.size_view == 'kminigames.CMiniGameWidget const')")),
+    "the preferred-size handler gets the widget read-only")
 end)
 
 test("OnEndGame gives the parent end_game; a widget without a parent tells no one", function()
@@ -215,6 +225,6 @@ test("a mini-game widget made by a script lives on in its smart pointer; nil giv
   collectgarbage()
   collectgarbage()
   held.get().SetGroupScriptName(std.string("g."))
-  expect_eq(held.get().GetLuaTableName(), "g")
+  expect_eq(tostring(held.get().GetLuaTableName()), "g")
   expect_eq(kminigames.CMiniGameWidgetPtrT(nil).get(), nil)
 end)

@@ -60,7 +60,7 @@ TEST(MiniGameWidget, ForwardsEventsToTheTablesHandlersAndEndsTheGame)
     kx::bindings::BindQuest(lua);
     ASSERT_TRUE(lua.Run(R"(
         Game = { calls = {} }
-        function Game.Loaded(w) Game.calls[#Game.calls + 1] = "loaded " .. w.GetLuaTableName() end
+        function Game.Loaded(w) Game.calls[#Game.calls + 1] = "loaded " .. tostring(w.GetLuaTableName()) end
         function Game.Down(w, pos, button, keys, pass)
           Game.calls[#Game.calls + 1] = string.format("down %d,%d %d", pos.X, pos.Y, button)
           return pos.X > 50
@@ -123,7 +123,7 @@ TEST(MiniGameWidget, OneMadeByAScriptOutlivesItsHandlersCalls)
         taken = game.OnMouseMove(kx.misc.IntVector(60, 5), 0, false)
         passed = game.OnMouseMove(kx.misc.IntVector(5, 5), 0, false)
         game.SetGroupScriptName("Other.")
-        table_name = game.GetLuaTableName()
+        table_name = tostring(game.GetLuaTableName())
         game = nil
         collectgarbage())"));
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();

@@ -96,7 +96,7 @@ mg = {}
 mg.loads = 0
 function mg.OnLoad(w)
   mg.loads = mg.loads + 1
-  Record("mg.OnLoad " .. w.GetLuaTableName())
+  Record("mg.OnLoad " .. tostring(w.GetLuaTableName()))
   mg.widget = w
   w.SetOnKeyDownScriptName("OnKeyDown")
   w.SetOnMouseDownScriptName("OnMouseDown")
@@ -113,5 +113,9 @@ function mg.OnMouseDown(w, p, button, modifiers, broadcast)
   Record("mg.OnMouseDown " .. At(p) .. " " .. button .. " " .. tostring(broadcast))
   return mg.mouse_answer
 end
-function mg.OnPreferredSize(w) return kx.misc.FloatVector(10, 500) end
+-- The widget comes read-only: its kind is kept for the suite to look at.
+function mg.OnPreferredSize(w)
+  mg.size_view = __get_typeex(w)
+  return kx.misc.FloatVector(10, 500)
+end
 function mg.OnChildAction(w, action, child) Record("mg.OnChildAction " .. action) end
