@@ -104,31 +104,42 @@ uint32_t MatchStringParam(lua_State* L, int index, bool wide)
     return bound->wide == wide ? 1 : 2;
 }
 
-Text<char> ExtractNarrowStringArg(lua_State* L, int index)
+namespace {
+
+// The text of a Lua string, nil, or a bound string object, in the characters C; a conversion lives as long as
+// the call.
+template <class C>
+Text<C> ExtractStringArg(lua_State* L, int index)
 {
+    constexpr bool wide = sizeof(C) == 2;
     const int type = lua_type(L, index);
-    if (type == LUA_TSTRING || type == LUA_TNIL)
-        return ExtractNarrowTextArg(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNIL) {
+        if constexpr (wide)
+            return ExtractWideTextArg(L, index);
+        else
+            return ExtractNarrowTextArg(L, index);
+    }
     const StringView view = ViewArgument(L, index);
-    if (view.narrow)
-        return {view.narrow, view.length};
-    auto* narrow = new std::string(kx::misc::ToAnsi(std::u16string_view(view.wide, view.length)));
-    CHost::ForState(L).AddTemporaryRaw(narrow, &DeleteNarrow);
-    return {narrow->c_str(), narrow->size()};
+    const C* same = nullptr;
+    if constexpr (wide)
+        same = view.wide;
+    else
+        same = view.narrow;
+    if (same)
+        return {same, view.length};
+    std::basic_string<C>* converted = nullptr;
+    if constexpr (wide)
+        converted = new std::u16string(kx::misc::ToWide(std::string_view(view.narrow, view.length)));
+    else
+        converted = new std::string(kx::misc::ToAnsi(std::u16string_view(view.wide, view.length)));
+    CHost::ForState(L).AddTemporaryRaw(converted, wide ? &DeleteWide : &DeleteNarrow);
+    return {converted->c_str(), converted->size()};
 }
 
-Text<char16_t> ExtractWideStringArg(lua_State* L, int index)
-{
-    const int type = lua_type(L, index);
-    if (type == LUA_TSTRING || type == LUA_TNIL)
-        return ExtractWideTextArg(L, index);
-    const StringView view = ViewArgument(L, index);
-    if (view.wide)
-        return {view.wide, view.length};
-    auto* wide = new std::u16string(kx::misc::ToWide(std::string_view(view.narrow, view.length)));
-    CHost::ForState(L).AddTemporaryRaw(wide, &DeleteWide);
-    return {wide->c_str(), wide->size()};
-}
+} // namespace
+
+Text<char> ExtractNarrowStringArg(lua_State* L, int index) { return ExtractStringArg<char>(L, index); }
+Text<char16_t> ExtractWideStringArg(lua_State* L, int index) { return ExtractStringArg<char16_t>(L, index); }
 
 Text<char> ExtractNarrowTextArg(lua_State* L, int index)
 {

@@ -101,6 +101,8 @@ struct SdlInput : ::testing::Test {
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        // As SDL makes key events: they carry the modifiers held at their moment.
+        e.key.keysym.mod = static_cast<uint16_t>(SDL_GetModState());
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
     void PushButton(int x, int y, uint8_t button, bool down, uint8_t clicks = 1)

@@ -81,6 +81,26 @@ function expect_report(text, fn)
   end
   if n ~= 0 then error("a reported call yielded " .. n .. " values", 2) end
 end
+-- A call refused by overload resolution: one no-match report for call whose candidates begin with the line
+-- signature, and no values.
+function expect_refused(call, signature, fn)
+  take_reports()
+  local n = select("#", fn())
+  local got = take_reports()
+  if #got ~= 1 then error(call .. ": expected one report, got " .. #got, 2) end
+  local head = "Can't match method to call '" .. call .. "', candidates are:\n" .. signature .. "\n"
+  if got[1]:sub(1, #head) ~= head then error(call .. ": expected " .. show(head) .. ", got " .. show(got[1]), 2) end
+  if n ~= 0 then error(call .. ": a refused call yielded " .. n .. " values", 2) end
+end
+-- The same text as each kind of value a script may give a string parameter: { kind name, value } rows.
+function string_kinds(text)
+  return {
+    { "Lua string", text },
+    { "std.string", std.string(text) },
+    { "std.wstring", std.wstring(text) },
+    { "kx.StringA88", kx.StringA88(text) },
+  }
+end
 -- A table of cases: { expression, expected } or { expression, error = "prefix" }. The expression is
 -- Lua source evaluated in the globals, or a function; a case with error expects a binding report (or
 -- a raised error) that starts with the prefix.

@@ -4,25 +4,6 @@
 -- The level part of the game tables, on this state.
 __QEBindGame(kx.lua.CLua.GetLua("main"))
 
-function kinds(text)
-  return {
-    { "Lua string", text },
-    { "std.string", std.string(text) },
-    { "std.wstring", std.wstring(text) },
-    { "kx.StringA88", kx.StringA88(text) },
-  }
-end
-
-function expect_refused(call, signature, fn)
-  take_reports()
-  local n = select("#", fn())
-  local got = take_reports()
-  expect_eq(#got, 1, call .. ": reports")
-  local head = "Can't match method to call '" .. call .. "', candidates are:\n" .. signature .. "\n"
-  expect_eq(got[1]:sub(1, #head), head, call)
-  expect_eq(n, 0, call .. ": values of a refused call")
-end
-
 -- Runs fn and expects no report.
 function expect_quiet(what, fn)
   take_reports()
@@ -34,7 +15,7 @@ end
 test("background sounds and track groups take names as any string", function()
   local sounds = game.g_BackgroundSounds.Instance()
   sounds.Init()
-  for i, kind in ipairs(kinds("rain")) do
+  for i, kind in ipairs(string_kinds("rain")) do
     expect_eq(sounds.InsertSound(kind[2], 0, 1, 2, false), i - 1, "InsertSound with a " .. kind[1])
     expect_quiet("AddSceneInfoToSound with a " .. kind[1], function() sounds.AddSceneInfoToSound(i - 1, kind[2], 0.5) end)
     expect_quiet("UpdateSoundsVolume with a " .. kind[1], function() sounds.UpdateSoundsVolume(kind[2]) end)
@@ -51,7 +32,7 @@ test("background sounds and track groups take names as any string", function()
   sounds.Init()
 
   local tracks = game.g_TrackManager.Instance()
-  for _, kind in ipairs(kinds("no such group")) do
+  for _, kind in ipairs(string_kinds("no such group")) do
     expect_quiet("SetActiveGroup with a " .. kind[1], function() tracks.SetActiveGroup(kind[2]) end)
     expect_quiet("ReplayGroup with a " .. kind[1], function() tracks.ReplayGroup(kind[2]) end)
   end

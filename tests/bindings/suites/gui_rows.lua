@@ -4,33 +4,12 @@
 G = kx.gui
 function image() return kx.graphics.CImage("") end
 
--- The same text as each kind of value a string parameter takes.
-function kinds(text)
-  return {
-    { "Lua string", text },
-    { "std.string", std.string(text) },
-    { "std.wstring", std.wstring(text) },
-    { "kx.StringA88", kx.StringA88(text) },
-  }
-end
-
 -- Calls set(value) with each kind of text and expects get() to read the text back.
 function expect_each_kind(what, set, get)
-  for i, kind in ipairs(kinds("text " .. what)) do
+  for i, kind in ipairs(string_kinds("text " .. what)) do
     set(kind[2])
     expect_eq(get(), "text " .. what, what .. " with a " .. kind[1])
   end
-end
-
--- A call with a wrong argument gets the no-match report whose candidate line is signature.
-function expect_refused(call, signature, fn)
-  take_reports()
-  local n = select("#", fn())
-  local got = take_reports()
-  expect_eq(#got, 1, call .. ": reports")
-  local head = "Can't match method to call '" .. call .. "', candidates are:\n" .. signature .. "\n"
-  expect_eq(got[1]:sub(1, #head), head, call)
-  expect_eq(n, 0, call .. ": values of a refused call")
 end
 
 test("text rows of the label, button, edit and Flash widgets", function()
@@ -58,8 +37,8 @@ test("text rows of the label, button, edit and Flash widgets", function()
   expect_eq(label.GetText(), "na\195\175ve")
 
   local flash = G.CFlashWidget("none.swf", 10, 10, "movie", "f", 0, 0)
-  for i, path in ipairs(kinds("none.swf")) do
-    local name = kinds("movie")[i][2]
+  for i, path in ipairs(string_kinds("none.swf")) do
+    local name = string_kinds("movie")[i][2]
     flash.LoadMovie(path[2], 100 + i, 20, name)
     expect_eq(flash.GetSize().X, 100 + i, "LoadMovie with a " .. path[1])
   end
@@ -74,7 +53,7 @@ end)
 test("the Lua widget takes its state id and instance table as any string", function()
   Spinner = { __CreateInstance = function() return "SpinnerInstance" end }
   local w = G.CLuaWidget("spin", 0, 0)
-  for _, kind in ipairs(kinds("Spinner")) do
+  for _, kind in ipairs(string_kinds("Spinner")) do
     w.SetOverloadTable(kind[2])
     expect_eq(w.GetOverloadTable(), "Spinner", "SetOverloadTable with a " .. kind[1])
   end
@@ -87,16 +66,16 @@ end)
 test("lines of the list and the combo box, and what FindLine gives without a match", function()
   for _, w in ipairs({ G.CListWidget(), G.CComboBoxWidget("c", 0, 0) }) do
     local class = "kx.gui." .. __get_type(w):match("[^.]+$")
-    for i, kind in ipairs(kinds("line")) do
+    for i, kind in ipairs(string_kinds("line")) do
       w.AddLine(kind[2])
       expect_eq(w.GetLine(i - 1), "line", class .. ".AddLine with a " .. kind[1])
       expect_eq(w.FindLine(kind[2]), i - 1, class .. ".FindLine with a " .. kind[1])
-      w.SetLine(i - 1, kinds("set " .. i)[i][2])
+      w.SetLine(i - 1, string_kinds("set " .. i)[i][2])
       expect_eq(w.GetLine(i - 1), "set " .. i, class .. ".SetLine with a " .. kind[1])
     end
     expect_eq(w.FindLine(std.wstring("set 3")), 2, class)
     -- No line has the text: the unsigned "no position".
-    for _, kind in ipairs(kinds("absent")) do expect_eq(w.FindLine(kind[2]), 4294967295, class) end
+    for _, kind in ipairs(string_kinds("absent")) do expect_eq(w.FindLine(kind[2]), 4294967295, class) end
     expect_refused(class .. ".AddLine", "AddLine(std::wstring const&)", function() return w.AddLine(1) end)
     expect_refused(class .. ".FindLine", "FindLine(std::wstring const&) const",
       function() return w.FindLine(image()) end)

@@ -1,17 +1,7 @@
--- Rows of the qe table that follow the engine's declarations: colours as colour objects, strings of any kind,
--- what read-only views may call, and what the copies of a quest and a level share.
+-- Rows of the qe table that follow the engine's declarations: colours as colour objects, the constructors of the quest
+-- widgets, what read-only views may call, and what the copies of a quest and a level share.
 
 local C = kx.graphics.Color
-
-function expect_refused(call, signature, fn)
-  take_reports()
-  local n = select("#", fn())
-  local got = take_reports()
-  expect_eq(#got, 1, call .. ": reports")
-  local head = "Can't match method to call '" .. call .. "', candidates are:\n" .. signature .. "\n"
-  expect_eq(got[1]:sub(1, #head), head, call)
-  expect_eq(n, 0, call .. ": values of a refused call")
-end
 
 local function channels(c) return table.concat({ c.Alpha, c.Red, c.Green, c.Blue }, " ") end
 
