@@ -25,9 +25,10 @@ function Game.Find(window, id, class)
   return found and __cast(found, class)
 end
 
--- Window id of properties/gui.xml, opened over parent and centred on the design area (a child window's offset
--- counts from its parent's).
-function Game.OpenWindow(parent, id)
+-- Window id of properties/gui.xml, opened over parent, centred on the design area or with its corner at (x, y) of
+-- it (a child window's offset counts from its parent's). The place is set before the window joins its parent, which
+-- places a new child as it adds it.
+function Game.OpenWindow(parent, id, x, y)
   local settings = Settings()
   local group = settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", id, false)
   if not group then
@@ -38,7 +39,8 @@ function Game.OpenWindow(parent, id)
   window.Load(group, settings.GetChild("GUITemplates", false))
   window.UpdateLayout()
   local own, at = window.GetSize(), parent.GetAbsPos(true)
-  window.SetOffset(math.floor((Game.width - own.X) / 2 - at.X), math.floor((Game.height - own.Y) / 2 - at.Y))
+  x, y = x or (Game.width - own.X) / 2, y or (Game.height - own.Y) / 2
+  window.SetOffset(math.floor(x - at.X), math.floor(y - at.Y))
   parent.AddChildWindow(window)
   return window
 end
@@ -169,11 +171,8 @@ function MainMenu.OnChildAction(window, action, child)
   elseif id == "players" then
     Game.OpenWindow(window, "profile_window")
   elseif id == "showcase" then
-    local showcase = Game.OpenWindow(window, "demo_menu")
-    if showcase then
-      local at = window.GetAbsPos(true)
-      showcase.SetOffset(math.floor(8 - at.X), math.floor(8 - at.Y))
-    end
+    -- In the top left corner, leaving room on its right for the options panel it opens.
+    Game.OpenWindow(window, "demo_menu", 8, 8)
   elseif id == "quit" then
     Game.SaveProfiles()
     kx.core.g_Application.Shutdown()
