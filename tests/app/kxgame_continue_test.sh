@@ -19,6 +19,8 @@ python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type "   " wait 
 wait_log 'name ".*" refused: Type a name first'
 python3 "$here/fake_input.py" type Bob wait 0.3 click $((wx + 512)) $((wy + 221))
 wait_log "player Bob created"
+# The profile window is gone once its line is logged, and the menu's own line is logged by its first update: from
+# then on the click on the menu's first button is the menu's.
 at 512 197
 wait_log "scene garden shown, 0 of 10"
 gap=0.5 in_scene 512 352 250 210 118 318

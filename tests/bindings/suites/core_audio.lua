@@ -3,19 +3,31 @@
 
 local audio = kx.core.g_Application.GetAudioManager()
 
--- Whether the mixed output holds anything but silence.
+-- Whether the mixed output written since the last look holds anything but silence. The file grows for as long as
+-- the suite runs: each look reads only what came since the one before, a piece at a time, so that a slow run does
+-- not fill the interpreter's memory with copies of the whole file.
+local looked = 0
 local function heard()
   local file = io.open(os.getenv("KXTEST_WAVE"), "rb")
   if not file then return false end
-  local bytes = file:read("*a")
-  file:close()
-  local data = bytes:find("data", 13, true)
-  if not data then return false end
-  local silence = bytes:byte(35) == 8 and 128 or 0 -- bits per sample at byte 35: 8-bit silence is 128
-  for i = data + 8, #bytes do
-    if bytes:byte(i) ~= silence then return true end
+  local header = file:read(256) or ""
+  local data = header:find("data", 13, true)
+  if not data or #header < 35 then
+    file:close()
+    return false
   end
-  return false
+  -- Bits per sample at byte 35: 8-bit silence is 128.
+  local sound = header:byte(35) == 8 and "[^\128]" or "[^%z]"
+  file:seek("set", math.max(looked, data + 7))
+  local found = false
+  while not found do
+    local piece = file:read(65536)
+    if not piece then break end
+    found = piece:find(sound) ~= nil
+  end
+  looked = file:seek()
+  file:close()
+  return found
 end
 
 -- The mixer writes the file in real time, on its own thread: on a loaded machine that can take a while, so the
@@ -24,6 +36,7 @@ local function heard_within(seconds)
   local stop = os.time() + seconds
   repeat
     if heard() then return true end
+    os.execute("sleep 0.05")
   until os.time() > stop
   return heard()
 end
