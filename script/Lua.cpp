@@ -103,6 +103,7 @@ void CLua::LoadScript(const char* path)
 {
     if (!m_lua || !path)
         return;
+    const RunScope running(*this);
     std::string bytes;
     if (CScriptFiles::Read(path, bytes)) {
         const int status = luaL_loadbuffer(m_lua, bytes.data(), bytes.size(), path);
@@ -124,6 +125,7 @@ void CLua::LoadLuaScripts(const char* folder)
 {
     if (!folder)
         return;
+    const RunScope running(*this);
     const std::string prefix(folder);
     for (const std::string& name : CScriptFiles::Enumerate(prefix)) {
         if (name.size() < prefix.size() || name.find('/', prefix.size()) != std::string::npos)
@@ -138,6 +140,7 @@ bool CLua::Run(const std::string& code)
 {
     if (!m_lua)
         return false;
+    const RunScope running(*this);
     const int status = luaL_loadbuffer(m_lua, code.data(), code.size(), code.c_str());
     return RunLoaded(status);
 }
@@ -146,6 +149,7 @@ void CLua::CheckFileChanges()
 {
     if (!m_watcher || !m_watcher->IsFilesChanged())
         return;
+    const RunScope running(*this);
     const std::vector<std::u16string> changed = m_watcher->GetChangedFiles();
     m_watcher->ResetChanges();
     for (const std::u16string& path : changed)
