@@ -14,6 +14,15 @@ namespace {
 
 bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }
 
+// Modal runs in progress (nested loops of DoModal), for EndModal to know whether it has one to end.
+int g_modalRuns = 0;
+struct ModalRun {
+    ModalRun() { ++g_modalRuns; }
+    ~ModalRun() { --g_modalRuns; }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+};
+
 } // namespace
 
 CBaseWindow::CBaseWindow(const Id& id) : CBaseWidget(id) {}
@@ -89,16 +98,23 @@ int CBaseWindow::DoModal(const WindowPtr& window)
     }
     const WindowPtr keep = window;
     AddChildWindow(window);
-    if (core::CSystemIntegration* platform = GetSystemIntegration())
+    if (core::CSystemIntegration* platform = GetSystemIntegration()) {
+        const ModalRun running;
         platform->RunNested();
-    else
+    } else {
         KX_LOG("gui", diag::LogError, "DoModal: no platform message loop to run");
+    }
     RemoveChildWindow();
     return window->m_modalResult;
 }
 
 void CBaseWindow::EndModal(int result)
 {
+    // Outside a modal run the loop to break would be the game's own: the game would quit.
+    if (g_modalRuns == 0) {
+        KX_LOG("gui", diag::LogWarning, "EndModal(%d): no modal run to end", result);
+        return;
+    }
     m_modalResult = result;
     if (core::CSystemIntegration* platform = GetSystemIntegration())
         platform->BreakNested();

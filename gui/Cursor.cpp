@@ -109,8 +109,8 @@ void CCursor::Update()
         platform->ApplyCursor(false);
     const auto it = m_images.find(m_kind);
     m_current = it == m_images.end() ? nullptr : &it->second;
-    if (m_kind == CursorCustom && m_current && m_current->GetTexture() != m_customTexture) {
-        m_current->SetTexture(m_customTexture, true);
+    if (m_kind == CursorCustom && m_current && m_current->GetTexture() != m_customTexture.Get()) {
+        m_current->SetTexture(m_customTexture.Get(), true);
         Centre(*m_current);
     }
 }

@@ -3,6 +3,7 @@
 // either as the system cursor of that kind or, with custom cursors enabled, as a textured image the
 // engine draws centred on the mouse after the frame's content.
 
+#include "core/lifetime/LivePtr.h"
 #include "core/misc/Vector.h"
 #include "graphics/texture/Image.h"
 
@@ -66,7 +67,8 @@ private:
     bool m_hidden = false;
     bool m_enabled = false;
     std::map<int32_t, graphics::CImage> m_images;
-    graphics::CTexture* m_customTexture = nullptr;
+    // The script's texture may go first: the custom cursor then shows nothing instead of reading it.
+    misc::CLivePtr<graphics::CTexture> m_customTexture;
     misc::Vector<int> m_position;
     core::CSystemIntegration* m_platform = nullptr;
     std::function<bool()> m_isActive;

@@ -4,6 +4,7 @@
 // registration files use. Class logic lives in the non-template core (ClassArgs, GenericClass).
 
 #include "core/lifetime/LiveObject.h"
+#include "core/lifetime/RefCountedObj.h"
 #include "script/ClassArgs.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"
@@ -29,10 +30,35 @@ TypeKey ClassKey()
 }
 
 template <typename T>
+constexpr bool kCounted = std::is_base_of_v<kx::misc::CRefCountedObj, T>;
+
+// Gives up what Lua (or a call's temporary) held of an object it made or was handed: one count of a counted
+// object, the object itself otherwise.
+template <typename T>
 void DeleteObject(void* p)
 {
-    if constexpr (std::is_destructible_v<T>)
+    if constexpr (kCounted<T>)
+        intrusive_ptr_release(static_cast<T*>(p));
+    else if constexpr (std::is_base_of_v<CHost, T>)
+        CHost::Destroy(static_cast<T*>(p));
+    else if constexpr (std::is_destructible_v<T>)
         delete static_cast<T*>(p);
+}
+
+template <typename T>
+void RetainObject(void* p)
+{
+    intrusive_ptr_add_ref(static_cast<T*>(p));
+}
+
+// An object the binding just made for Lua or for a call: a counted one starts with the count its maker holds.
+template <typename T>
+T* MadeForLua(T* p)
+{
+    if constexpr (kCounted<T>)
+        if (p)
+            intrusive_ptr_add_ref(p);
+    return p;
 }
 
 template <typename T>
@@ -57,6 +83,8 @@ public:
     {
         if constexpr (std::is_base_of_v<kx::misc::CLiveObject, T>)
             SetLiveness(&LiveObjectSerial<T>);
+        if constexpr (kCounted<T>)
+            SetCounted(&RetainObject<T>);
     }
 };
 
@@ -229,9 +257,12 @@ struct Ret {
     {
         using T = std::remove_cv_t<R>;
         GenericClass* cls = FindClassForCopy(host, ClassKey<T>());
-        if (!cls)
-            return 0;
-        return PushOwnedCopy(L, cls, new T(std::forward<R>(value)), std::is_const_v<R>);
+        if (!cls) {
+            // nil in its place: the values after it keep theirs.
+            lua_pushnil(L);
+            return 1;
+        }
+        return PushOwnedCopy(L, cls, MadeForLua(new T(std::forward<R>(value))), std::is_const_v<R>);
     }
 };
 
@@ -364,14 +395,14 @@ private:
     // make no temporaries.
     static int DirectBody(lua_State* L)
     {
-        const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
-        const ObjectHeader* real = binding->header;
+        const auto* site = static_cast<const MethodSite*>(lua_touserdata(L, lua_upvalueindex(2)));
+        const auto* real = static_cast<const ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
         // The arguments first: their look-ups overlap the loads of the header.
-        if (!NumbersExactly<sizeof...(A)>(L) || !GenericClass::IsAliveWith(binding->alive, *real) ||
-            (!ConstMethod && real->isConst)) [[unlikely]]
+        if (!NumbersExactly<sizeof...(A)>(L) || !real->cls->IsAlive(*real) || (!ConstMethod && real->isConst))
+            [[unlikely]]
             return LuaMethodCallProxieFunction(L);
-        C* self = static_cast<C*>(binding->object);
-        const Fn fn = static_cast<const MC*>(binding->run[0])->m_fn;
+        C* self = static_cast<C*>(site->depth == 0 ? real->object : site->Convert(real->object));
+        const Fn fn = static_cast<const MC*>(site->run[0])->m_fn;
         return [&]<size_t... I>(std::index_sequence<I...>)->int
         {
             if constexpr (std::is_void_v<R>) {
@@ -536,7 +567,7 @@ void* CreateObject(CHost& host, lua_State* L, int first)
 {
     void* made = nullptr;
     InvokeAndPush<void, A...>(
-        host, L, first, [&](auto&&... a) { made = new T(std::forward<decltype(a)>(a)...); },
+        host, L, first, [&](auto&&... a) { made = MadeForLua(new T(std::forward<decltype(a)>(a)...)); },
         std::index_sequence_for<A...>{});
     return made;
 }
@@ -548,7 +579,7 @@ void* CreateThrough(CHost& host, lua_State* L, int first)
 {
     void* made = nullptr;
     InvokeAndPush<void, A...>(
-        host, L, first, [&](auto&&... a) { made = Make(std::forward<decltype(a)>(a)...); },
+        host, L, first, [&](auto&&... a) { made = MadeForLua(Make(std::forward<decltype(a)>(a)...)); },
         std::index_sequence_for<A...>{});
     return made;
 }

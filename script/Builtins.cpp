@@ -98,8 +98,14 @@ int Cast(lua_State* L)
         return 1;
     }
     const uint8_t isConst = h->isConst;
+    // A class with a check of its own reports once its object is gone; any other alias keeps the value alive.
+    const bool anchored = !target->HasLiveness() && (h->owned || HasObjectEnvironment(L, 1));
     ObjectHeader* made = target->CreateObjectUserdata(L);
     *made = target->MakeHeader(converted, 0, isConst);
+    // The alias is the same object: it lives as long as the value cast does, and is checked with it.
+    GenericClass::InheritOwner(*made, *ToObjectHeader(L, 1));
+    if (anchored)
+        AnchorTopToOwner(L, 1);
     return 1;
 }
 

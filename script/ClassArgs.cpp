@@ -149,7 +149,9 @@ int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool
     GenericClass* cls = host.FindGenericClass(key);
     if (!cls) {
         host.Error("CreateCustomLuaVariable<ByPtr> can't find GenericClass for %s!\n", key.Name().c_str());
-        return 0;
+        // nil in its place: the values after it keep theirs.
+        lua_pushnil(L);
+        return 1;
     }
     ObjectHeader* h = cls->CreateObjectUserdata(L);
     *h = cls->MakeHeader(object, 0, static_cast<uint8_t>(isConst ? 1 : 0));

@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <string_view>
 
 namespace kxbind {
 class CHost;
@@ -69,6 +70,9 @@ inline int64_t NumberToInteger(lua_Number n)
 }
 inline int64_t ExtractInteger(lua_State* L, int index) { return NumberToInteger(ExtractNumber(L, index)); }
 bool ExtractBool(lua_State* L, int index);
+// A C text parameter as the view an engine function takes: nil (a null pointer) is the empty view, whose data is
+// null, never a length read through null.
+inline std::string_view TextView(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 const char* ExtractNarrowText(lua_State* L, int index);
 const char16_t* ExtractWideText(lua_State* L, int index);
 // The argument's object converted to key's type, or a temporary built from the value (handed to the
@@ -77,7 +81,7 @@ const char16_t* ExtractWideText(lua_State* L, int index);
 void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*),
                         bool pointerParam = false);
 
-// Pushers: the number of values pushed (0 when the class is not registered and the host's report returned).
+// Pushers: the number of values pushed (a nil when the class is not bound in this host, after the report).
 int PushObjectPointer(lua_State* L, CHost& host, void* object, TypeKey key, bool isConst);
 // The class that a by-value result is pushed as, or null after the report.
 GenericClass* FindClassForCopy(CHost& host, TypeKey key);

@@ -15,105 +15,15 @@ const char* const kOperatorNames[OpCount] = {"__add", "__sub", "__mul", "__div",
 const char kClosureStorage[] = "__KXBIND_LUAOPERATORCLOSURESSTORAGE";
 const char kNamespaceTag[] = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG";
 char g_metatableMark;
-char g_objectSet;
 
 bool NameLess(const std::pair<const char*, GenericMethod*>& a, const std::pair<const char*, GenericMethod*>& b)
 {
     return std::strcmp(a.first, b.first) < 0;
 }
 
-// Pushes the weak-keyed set of every userdata the binding created in this state.
-void PushObjectSet(lua_State* L)
-{
-    lua_pushlightuserdata(L, &g_objectSet);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, &g_objectSet);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 char g_environmentMark;
-// The key under which an object's method cache holds its object, and the registry key of the metatable every
-// method cache shares.
-char g_cacheObjectKey;
-char g_cacheMetatable;
-
-// A method cache's miss: the cached object's own lookup (members, constants, methods not read yet).
-int CachedIndexMiss(lua_State* L)
-{
-    if (!lua_istable(L, 1)) {
-        lua_settop(L, 2);
-        lua_pushnil(L);
-        lua_replace(L, 1);
-    } else {
-        lua_pushlightuserdata(L, &g_cacheObjectKey);
-        lua_rawget(L, 1);
-        lua_replace(L, 1);
-    }
-    lua_settop(L, 2);
-    return GenericClass::MetaOperatorIndex(L);
-}
-
-void PushCacheMetatable(lua_State* L)
-{
-    lua_pushlightuserdata(L, &g_cacheMetatable);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &Trampoline<&CachedIndexMiss>);
-    lua_setfield(L, -2, "__index");
-    lua_pushlightuserdata(L, &g_cacheMetatable);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-// Keeps the method closure on top of the stack as the method named at index 2 of the object at index 1. The
-// first cached method gives the object its own metatable, a copy of its class's whose __index is the cache:
-// reading a cached method again is a plain table look-up that never leaves Lua, and the cache answers for
-// this object alone.
-void CacheMethod(lua_State* L)
-{
-    const int closure = lua_gettop(L);
-    lua_getmetatable(L, 1);
-    lua_pushliteral(L, "__index");
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        const int classMeta = lua_gettop(L);
-        lua_createtable(L, 0, 8);
-        const int own = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, classMeta) != 0) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);
-            lua_rawset(L, own);
-        }
-        lua_createtable(L, 0, 4);
-        lua_pushlightuserdata(L, &g_cacheObjectKey);
-        lua_pushvalue(L, 1);
-        lua_rawset(L, -3);
-        PushCacheMetatable(L);
-        lua_setmetatable(L, -2);
-        lua_pushliteral(L, "__index");
-        lua_pushvalue(L, -2);
-        lua_rawset(L, own);
-        lua_pushvalue(L, own);
-        lua_setmetatable(L, 1);
-    }
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, closure);
-    lua_rawset(L, -3);
-    lua_settop(L, closure);
-}
+// The registry key of the table, in a class's metatable, of the method sites its values have read.
+char g_sitesKey;
 } // namespace
 
 // Object environments (the owner link) carry a private mark; a fresh userdata's environment
@@ -129,6 +39,14 @@ bool IsObjectEnvironment(lua_State* L, int index)
     return marked;
 }
 
+bool HasObjectEnvironment(lua_State* L, int index)
+{
+    lua_getfenv(L, index);
+    const bool marked = IsObjectEnvironment(L, -1);
+    lua_pop(L, 1);
+    return marked;
+}
+
 void AnchorTopToOwner(lua_State* L, int ownerIndex)
 {
     lua_createtable(L, 1, 0);
@@ -138,17 +56,22 @@ void AnchorTopToOwner(lua_State* L, int ownerIndex)
     lua_pushvalue(L, ownerIndex);
     lua_rawseti(L, -2, 1);
     lua_setfenv(L, -2);
+    // What refers into the owner also goes when the engine frees the owner's object.
+    if (ObjectHeader* top = ToObjectHeader(L, -1))
+        if (const ObjectHeader* owner = ToObjectHeader(L, ownerIndex))
+            GenericClass::InheritOwner(*top, *owner);
 }
 
 const char* OperatorName(int number) { return number >= 0 && number < OpCount ? kOperatorNames[number] : ""; }
 
+// The metatable's mark tells our userdata apart: no set of every value made, whose table would grow with them.
 ObjectHeader* ToObjectHeader(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectHeader))
         return nullptr;
-    index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-    PushObjectSet(L);
-    lua_pushvalue(L, index);
+    if (!lua_getmetatable(L, index))
+        return nullptr;
+    lua_pushlightuserdata(L, &g_metatableMark);
     lua_rawget(L, -2);
     const bool ours = lua_toboolean(L, -1) != 0;
     lua_pop(L, 2);
@@ -340,11 +263,6 @@ ObjectHeader* GenericClass::CreateObjectUserdata(lua_State* L)
     auto* h = static_cast<ObjectHeader*>(lua_newuserdata(L, sizeof(ObjectHeader)));
     *h = ObjectHeader{nullptr, this, 1, 0};
     SetObjectMetatable(L);
-    PushObjectSet(L);
-    lua_pushvalue(L, -2);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
     return h;
 }
 
@@ -444,39 +362,105 @@ void GenericClass::ReportDestroyed(CHost& host) const
     host.Error("%s: the engine object behind this value no longer exists.\n", GetFullName().c_str());
 }
 
-bool GenericClass::PushMethod(lua_State* L, int objectIndex, const ObjectHeader& view, const char* name)
+void GenericClass::ReportEmpty(CHost& host) const
+{
+    host.Error("%s: the pointer holds no object.\n", GetFullName().c_str());
+}
+
+ObjectHeader GenericClass::ViewThrough(CHost& host, ClassConvertAdapter& adapter, const ObjectHeader& from) const
+{
+    ObjectHeader through{adapter.UpCast(from.object), adapter.GetTargetGenericClass(host), 0, from.isConst};
+    if (!through.cls)
+        return through;
+    through.serial = through.cls->SerialOf(through.object);
+    through.ownerCls = from.ownerCls;
+    through.ownerObject = from.ownerObject;
+    through.ownerSerial = from.ownerSerial;
+    // An object seen through its base is the object itself: what refers into it is checked with the object.
+    if (!through.ownerCls && !through.serial)
+        InheritOwner(through, from);
+    return through;
+}
+
+bool GenericClass::FindMethodSite(CHost& host, const char* name, MethodSite& site, int depth)
 {
     auto [lo, hi] = FindMethods(name);
     if (lo != hi) {
-        // The closure keeps the userdata alive and carries its own converted pointer, class and the
-        // run of overloads, so neither a later lookup nor a collection can change what it calls.
-        lua_pushvalue(L, objectIndex);
-        auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, -1));
-        auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
-        *binding =
-            MethodBinding{view.object, view.cls, m_methodRecords.data() + lo, hi - lo, header, header->cls->Liveness()};
-        lua_CFunction body = hi - lo == 1 ? m_methodRecords[lo]->DirectBody() : nullptr;
-        lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
+        site.cls = this;
+        site.run = m_methodRecords.data() + lo;
+        site.count = hi - lo;
+        site.depth = depth;
         return true;
     }
-    CHost& host = CHost::ForState(L);
+    if (depth >= MethodSite::kMaxPath)
+        return false;
     for (auto& [type, adapter] : m_adapters) {
         GenericClass* target = adapter->GetTargetGenericClass(host);
         if (!target)
             continue;
-        ObjectHeader through{adapter->UpCast(view.object), target, 0, view.isConst};
-        if (target->PushMethod(L, objectIndex, through, name))
+        const bool resolve = site.resolve;
+        site.path[depth] = adapter;
+        site.resolve = resolve || !adapter->IsInheritance();
+        if (target->FindMethodSite(host, name, site, depth + 1))
             return true;
+        site.resolve = resolve;
     }
     return false;
+}
+
+const MethodSite* GenericClass::SiteFor(lua_State* L, const char* name)
+{
+    const int top = lua_gettop(L);
+    const MethodSite* found = nullptr;
+    if (!lua_getmetatable(L, 1))
+        return nullptr;
+    lua_pushlightuserdata(L, &g_sitesKey);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, &g_sitesKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    const int sites = lua_gettop(L);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, sites);
+    if (lua_islightuserdata(L, -1)) {
+        found = static_cast<const MethodSite*>(lua_touserdata(L, -1));
+    } else if (lua_isnil(L, -1)) {
+        // The first read of this name on a value of this class: found once, kept for every later read.
+        MethodSite site{};
+        lua_pushvalue(L, 2);
+        if (FindMethodSite(CHost::ForState(L), name, site, 0)) {
+            m_sites.push_back(std::make_unique<MethodSite>(site));
+            found = m_sites.back().get();
+            lua_pushlightuserdata(L, const_cast<MethodSite*>(found));
+        } else {
+            lua_pushboolean(L, 0);
+        }
+        lua_rawset(L, sites);
+    }
+    lua_settop(L, top);
+    return found;
 }
 
 int GenericClass::PushMemberOrConstant(lua_State* L, const ObjectHeader& view, const char* name)
 {
     for (auto& [memberName, member] : m_members)
         if (std::strcmp(memberName, name) == 0) {
+            if (!view.object) {
+                ReportEmpty(CHost::ForState(L));
+                return 0;
+            }
             ObjectHeader h = view;
-            return member->PerformIndexOperator(L, &h);
+            const int top = lua_gettop(L);
+            const int pushed = member->PerformIndexOperator(L, &h);
+            // A member read as a reference lives as long as the object it was read from.
+            if (lua_gettop(L) == top + 1)
+                if (ObjectHeader* value = ToObjectHeader(L, -1); value && !value->owned)
+                    InheritOwner(*value, view);
+            return pushed;
         }
     for (auto& [constantName, constant] : m_constants)
         if (std::strcmp(constantName, name) == 0) {
@@ -488,8 +472,7 @@ int GenericClass::PushMemberOrConstant(lua_State* L, const ObjectHeader& view, c
         GenericClass* target = adapter->GetTargetGenericClass(host);
         if (!target)
             continue;
-        ObjectHeader through{adapter->UpCast(view.object), target, 0, view.isConst};
-        const int pushed = target->PushMemberOrConstant(L, through, name);
+        const int pushed = target->PushMemberOrConstant(L, ViewThrough(host, *adapter, view), name);
         if (pushed >= 0)
             return pushed;
     }
@@ -500,6 +483,10 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
 {
     for (auto& [memberName, member] : m_members)
         if (std::strcmp(memberName, name) == 0) {
+            if (!view.object) {
+                ReportEmpty(CHost::ForState(L));
+                return true;
+            }
             ObjectHeader h = view;
             member->PerformNewIndexOperator(L, &h, valueIndex);
             return true;
@@ -539,9 +526,13 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
         return 0;
     const char* key = lua_tostring(L, 2);
     const int top = lua_gettop(L);
-    // Reading obj.Method again gives the same function without building it anew.
-    if (h->cls->PushMethod(L, 1, *h, key)) {
-        CacheMethod(L);
+    // The closure keeps the userdata alive and finds its object through the site at each call, so neither a
+    // later lookup nor a collection can change what it calls.
+    if (const MethodSite* site = h->cls->SiteFor(L, key)) {
+        lua_pushvalue(L, 1);
+        lua_pushlightuserdata(L, const_cast<MethodSite*>(site));
+        const lua_CFunction body = site->count == 1 && !site->resolve ? site->run[0]->DirectBody() : nullptr;
+        lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
         return 1;
     }
     // A method of a stale value is still given (its call reports); a member would be read through it.
@@ -551,10 +542,8 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
     if (pushed >= 0) {
         // A member read as a reference into its owner keeps the owner alive through its environment.
         if (lua_gettop(L) == top + 1)
-            if (ObjectHeader* member = ToObjectHeader(L, -1); member && !member->owned) {
-                h->cls->InheritOwner(*member, *h);
+            if (ObjectHeader* member = ToObjectHeader(L, -1); member && !member->owned)
                 AnchorTopToOwner(L, 1);
-            }
         return lua_gettop(L) - top;
     }
     host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", key);

@@ -7,6 +7,7 @@
 #include "script/TypeKey.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace kxbind::i {
 class GenericMethod;
 class GenericMember;
 struct ConstructorRecord;
+struct MethodSite;
 
 enum OperatorNumber : int {
     OpAdd,
@@ -93,6 +95,21 @@ public:
     // holder over never takes the holder itself from Lua.
     void SetHolder() { m_holder = true; }
     bool IsHolder() const { return m_holder; }
+    // A class of counted objects: a value Lua owns holds one count of its object (taken when the value is made,
+    // given back when it is collected), so the engine's counts never free it under the script, and the engine
+    // taking it is one more count, never a change of owner.
+    using RetainFn = void (*)(void*);
+    void SetCounted(RetainFn retain) { m_retain = retain; }
+    bool IsCounted() const { return m_retain != nullptr; }
+    // Lua becomes an owner of the object of h (a value the engine handed over to Lua).
+    void TakeOwnership(ObjectHeader& h) const
+    {
+        if (h.owned)
+            return;
+        h.owned = 1;
+        if (m_retain && h.object)
+            m_retain(h.object);
+    }
     // Whether the object a value was made for still exists: the same serial lives at its address. Objects that
     // Lua owns live as long as their value.
     bool IsAlive(const ObjectHeader& h) const { return IsAliveWith(m_alive, h); }
@@ -104,20 +121,22 @@ public:
         return !alive || !h.object || h.owned || (h.serial != 0 && alive(h.object) == h.serial);
     }
     LivenessFn Liveness() const { return m_alive; }
-    // A value handed out by reference from the object of from lives only as long as that object: it takes the
-    // owner's check (or the owner's own owner's) unless its class has a check of its own.
-    void InheritOwner(ObjectHeader& result, const ObjectHeader& from) const
+    // A value that refers into the object of from (a reference it handed out, a member, an alias, an iterator)
+    // lives only as long as that object, whoever owns it: it takes the check of from's object, or of the object
+    // from itself refers into. A value whose class has a check of its own keeps it; the first owner recorded
+    // stays.
+    static void InheritOwner(ObjectHeader& result, const ObjectHeader& from)
     {
-        if (result.owned || result.cls->m_alive)
+        if (result.ownerCls || (result.cls->m_alive && !result.owned))
             return;
-        if (from.ownerCls) {
+        if (from.cls->m_alive && from.object && from.serial != 0) {
+            result.ownerCls = from.cls;
+            result.ownerObject = from.object;
+            result.ownerSerial = from.serial;
+        } else if (from.ownerCls) {
             result.ownerCls = from.ownerCls;
             result.ownerObject = from.ownerObject;
             result.ownerSerial = from.ownerSerial;
-        } else if (m_alive && !from.owned && from.serial != 0) {
-            result.ownerCls = const_cast<GenericClass*>(this);
-            result.ownerObject = from.object;
-            result.ownerSerial = from.serial;
         }
     }
     // The serial a value keeps of an object of this class (0 for classes whose objects only Lua destroys).
@@ -127,8 +146,13 @@ public:
     {
         return ObjectHeader{object, this, owned, isConst, SerialOf(object)};
     }
+    // How a value of this class is seen as one of the adapter's target class (a base, or the object a counted
+    // pointer holds): converted now, checked with the target's own serial and with the value's owner.
+    ObjectHeader ViewThrough(CHost& host, ClassConvertAdapter& adapter, const ObjectHeader& from) const;
     // Reports a call on (or with) an object of this class that no longer exists.
     void ReportDestroyed(CHost& host) const;
+    // Reports a call through a counted pointer of this class that holds no object.
+    void ReportEmpty(CHost& host) const;
     // Whether the value may be used; a stale one gets the report first.
     bool CheckAlive(CHost& host, const ObjectHeader& h) const
     {
@@ -171,8 +195,11 @@ public:
     static int LuaOperatorCallProxieFunction(lua_State* L);
 
 private:
-    // Looks a method up in this class and through the adapters; on a hit pushes the bound closure.
-    bool PushMethod(lua_State* L, int objectIndex, const ObjectHeader& view, const char* name);
+    // The site of the method named at index 2 for the value at index 1 (of this class), found once per class and
+    // name and kept in the class's metatable; null when the name is no method.
+    const MethodSite* SiteFor(lua_State* L, const char* name);
+    // Looks a method up in this class and, along the path of adapters, in the classes they lead to.
+    bool FindMethodSite(CHost& host, const char* name, MethodSite& site, int depth);
     int PushMemberOrConstant(lua_State* L, const ObjectHeader& view, const char* name);
     bool AssignMember(lua_State* L, const ObjectHeader& view, const char* name, int valueIndex);
     void PushConstantsInto(lua_State* L, CHost& host, int tableIndex);
@@ -182,6 +209,7 @@ private:
     lua_CFunction m_collect;
     LivenessFn m_alive = nullptr;
     bool m_holder = false;
+    RetainFn m_retain = nullptr;
     std::vector<std::pair<const char*, GenericMethod*>> m_methods;
     std::vector<ConstructorRecord*> m_constructors;
     std::vector<std::pair<const char*, GenericMember*>> m_members;
@@ -191,6 +219,7 @@ private:
     std::vector<GenericMethod*> m_methodRecords;
     std::vector<GenericMethod*> m_operatorRecords;
     std::map<TypeKey, std::vector<GenericClass*>> m_ancestry;
+    std::vector<std::unique_ptr<MethodSite>> m_sites;
 };
 
 } // namespace kxbind::i

@@ -59,6 +59,16 @@ CHost::CHost()
 
 CHost::CHost(lua_State* L) : m_state(L) { RegisterBuiltins(); }
 
+void CHost::Destroy(CHost* host)
+{
+    if (!host)
+        return;
+    if (host->m_runs > 0)
+        host->m_freeWhenDone = true;
+    else
+        delete host;
+}
+
 CHost::~CHost()
 {
     for (i::DeclaratedClass* item : m_published)

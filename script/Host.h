@@ -41,6 +41,25 @@ public:
 
     lua_State* GetLuaState() const { return m_state; }
 
+    // Frees a host, or, while its state runs (a script of its own may drop the last value that holds it), marks
+    // it to be freed when the outermost run ends.
+    static void Destroy(CHost* host);
+    // Held around each run of the host's state.
+    class RunScope {
+    public:
+        explicit RunScope(CHost& host) : m_host(host) { ++host.m_runs; }
+        ~RunScope()
+        {
+            if (--m_host.m_runs == 0 && m_host.m_freeWhenDone)
+                delete &m_host;
+        }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        CHost& m_host;
+    };
+
     // False (and nothing stored) when the stack is full; the matching PopHost still balances it.
     static bool PushHost(CHost* host);
     static void PopHost();
@@ -111,6 +130,8 @@ private:
     std::vector<i::DeclaratedClass*> m_published; // classes and overloads, destroyed with the host
     lua_State* m_state = nullptr;
     void* m_arena = nullptr;
+    int m_runs = 0;
+    bool m_freeWhenDone = false;
 };
 
 namespace i {

@@ -104,6 +104,7 @@ bool CLua::LoadScript(const char* path)
 {
     if (!m_lua || !path)
         return false;
+    const RunScope running(*this);
     bool ran = false;
     std::string bytes;
     if (CScriptFiles::Read(path, bytes)) {
@@ -123,6 +124,7 @@ void CLua::LoadLuaScripts(const char* folder)
 {
     if (!folder)
         return;
+    const RunScope running(*this);
     const std::string prefix(folder);
     for (const std::string& name : CScriptFiles::Enumerate(prefix)) {
         if (name.size() < prefix.size() || name.find('/', prefix.size()) != std::string::npos)
@@ -137,6 +139,7 @@ bool CLua::Run(const std::string& code)
 {
     if (!m_lua)
         return false;
+    const RunScope running(*this);
     const int status = luaL_loadbuffer(m_lua, code.data(), code.size(), code.c_str());
     return RunLoaded(status);
 }
@@ -145,6 +148,7 @@ void CLua::CheckFileChanges()
 {
     if (!m_watcher || !m_watcher->IsFilesChanged())
         return;
+    const RunScope running(*this);
     const std::vector<std::u16string> changed = m_watcher->GetChangedFiles();
     m_watcher->ResetChanges();
     for (const std::u16string& path : changed)

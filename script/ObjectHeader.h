@@ -31,8 +31,11 @@ ObjectHeader* ToObjectHeader(lua_State* L, int index);
 void MarkObjectMetatable(lua_State* L);
 // The private environment table of an object userdata (its owner link).
 bool IsObjectEnvironment(lua_State* L, int index);
+// Whether the object userdata at index has such an environment (it refers into another value).
+bool HasObjectEnvironment(lua_State* L, int index);
 // Gives the object on top of the stack a private environment that holds the value at ownerIndex (an absolute or
-// pseudo index), so that the owner lives at least as long as the object that refers into it.
+// pseudo index), so that the owner lives at least as long as the object that refers into it; the object also
+// takes the owner's liveness check, for when the engine frees what the owner refers to.
 void AnchorTopToOwner(lua_State* L, int ownerIndex);
 
 } // namespace kxbind::i

@@ -71,14 +71,15 @@ int GenericMethodPolicy::After(CHost& host, lua_State* L, ObjectHeader* h, bool 
     return results;
 }
 
+// A counted object is never handed over: Lua keeps its count and the engine takes one of its own.
 void AdoptPolicy::Before(CHost&, lua_State* L, ObjectHeader* h, bool, int first)
 {
     const int index = first + m_index - 1;
     if (m_index == 0) {
-        if (h)
+        if (h && !h->cls->IsCounted())
             h->owned = 0;
     } else if (m_index > 0 && lua_gettop(L) >= index) {
-        if (ObjectHeader* arg = ToObjectHeader(L, index); arg && !arg->cls->IsHolder())
+        if (ObjectHeader* arg = ToObjectHeader(L, index); arg && !arg->cls->IsHolder() && !arg->cls->IsCounted())
             arg->owned = 0;
     }
 }
@@ -87,7 +88,7 @@ int AdoptPolicy::After(CHost&, lua_State* L, ObjectHeader*, bool, int results)
 {
     if (m_index == -1 && results == 1)
         if (ObjectHeader* returned = ToObjectHeader(L, -1))
-            returned->owned = 1;
+            returned->cls->TakeOwnership(*returned);
     return results;
 }
 
@@ -310,34 +311,52 @@ bool AnyReturnsReference(GenericMethod* const* run, size_t count)
 }
 } // namespace
 
+void* MethodSite::Convert(void* object) const
+{
+    for (int i = 0; i < depth && object; ++i)
+        object = path[i]->UpCast(object);
+    return object;
+}
+
 int LuaMethodCallProxieFunction(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     // The upvalues were set by the lookup and cannot be reached by scripts: the first is our object.
-    const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
-    ObjectHeader* real = binding ? binding->header : nullptr;
-    if (!real || !binding->cls || binding->count == 0) {
+    const auto* site = static_cast<const MethodSite*>(lua_touserdata(L, lua_upvalueindex(2)));
+    auto* real = static_cast<ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!real || !site || !site->cls || site->count == 0) {
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
     if (!real->cls->CheckAlive(host, *real))
         return 0;
     // A method found through a base class runs on its own converted pointer; the flags stay the object's. The
-    // object was checked above: the view needs no serial of its own.
-    ObjectHeader view{binding->object, binding->cls, 0, real->isConst, real->serial};
-    ObjectHeader* h = (real->cls == binding->cls && real->object == binding->object) ? real : &view;
-    const int results =
-        MethodCallDispatcher(binding->cls, host, L, h, binding->run[0]->GetName(), binding->run, binding->count);
-    // A reference handed out by an engine object may point into it: it is good as long as that object lives.
-    if (results == 1 && !real->owned && AnyReturnsReference(binding->run, binding->count) &&
-        lua_touserdata(L, -1) != real)
-        if (ObjectHeader* result = ToObjectHeader(L, -1))
-            real->cls->InheritOwner(*result, *real);
-    // A reference handed out by a Lua-owned object may point into it: the reference keeps it alive.
-    if (results == 1 && real->owned && AnyReturnsReference(binding->run, binding->count) &&
-        lua_touserdata(L, -1) != real)
+    // object was checked above: the view needs no serial of its own unless a counted pointer was looked through.
+    ObjectHeader view{site->Convert(real->object), site->cls, 0, real->isConst, real->serial};
+    if (site->resolve) {
+        if (!view.object) {
+            real->cls->ReportEmpty(host);
+            return 0;
+        }
+        view.serial = site->cls->SerialOf(view.object);
+        if (site->cls->HasLiveness() && view.serial == 0) {
+            site->cls->ReportDestroyed(host);
+            return 0;
+        }
+        view.ownerCls = real->ownerCls;
+        view.ownerObject = real->ownerObject;
+        view.ownerSerial = real->ownerSerial;
+    }
+    ObjectHeader* h = (real->cls == site->cls && real->object == view.object) ? real : &view;
+    const int results = MethodCallDispatcher(site->cls, host, L, h, site->run[0]->GetName(), site->run, site->count);
+    if (results == 1 && lua_touserdata(L, -1) != real && AnyReturnsReference(site->run, site->count))
         if (ObjectHeader* result = ToObjectHeader(L, -1); result && !result->owned) {
-            AnchorTopToOwner(L, lua_upvalueindex(1));
+            // A reference handed out by an object may point into it: it is good as long as that object lives,
+            // whoever owns it now or later.
+            GenericClass::InheritOwner(*result, site->resolve ? view : *real);
+            // An object Lua owns (or one that refers into such an object) stays as long as the reference.
+            if (real->owned || HasObjectEnvironment(L, lua_upvalueindex(1)))
+                AnchorTopToOwner(L, lua_upvalueindex(1));
         }
     return results;
 }

@@ -144,20 +144,27 @@ public:
 // "* <description>\n" per argument, or "None\n".
 std::string DescribeArguments(lua_State* L, int first);
 
-// What a method closure calls: the (possibly converted) object pointer, its class and the overloads.
-struct MethodBinding {
-    void* object;
+class ClassConvertAdapter;
+
+// What a method closure calls, shared by every value of one class that reads the method by one name: the class
+// whose run of overloads it is, and the adapters that lead there from the value's class. The closure itself
+// carries only the value, so reading a method costs the value no memory of its own.
+struct MethodSite {
+    static constexpr int kMaxPath = 8;
     GenericClass* cls;
     GenericMethod* const* run;
     size_t count;
-    // The userdata of the object the closure was made for (also its first upvalue, which keeps it alive).
-    ObjectHeader* header;
-    // Its class's liveness check (a class's check never changes).
-    uint32_t (*alive)(const void*);
+    ClassConvertAdapter* path[kMaxPath];
+    int depth;
+    // A counted pointer's adapter lies on the path: the object is found again at each call, as the pointer may
+    // have been emptied or given another object since.
+    bool resolve;
+    // The value's object as an object of cls.
+    void* Convert(void* object) const;
 };
 
 // Lua function bodies (wrapped in guards where they are pushed). A method closure's upvalues are its object's
-// userdata and its MethodBinding.
+// userdata and its MethodSite.
 int LuaMethodCallProxieFunction(lua_State* L);
 int LuaGlobalFunctionDispatcher(lua_State* L);
 int ConstructorCallDispatcher(lua_State* L);

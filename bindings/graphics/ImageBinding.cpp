@@ -1,6 +1,6 @@
 // kx.graphics.CImage: a texture with where and how to draw it. Images scripts make are theirs; the texture they
-// show is the texture manager's (or the script's own CTexture, which must outlive the image). Drawing with no
-// renderer draws nothing.
+// show is the texture manager's or the script's own CTexture, which the image holds by a live pointer: once the
+// script lets it go the image has none. Drawing with no renderer draws nothing.
 
 #include "bindings/graphics/GraphicsBinder.h"
 #include "core/text/String.h"

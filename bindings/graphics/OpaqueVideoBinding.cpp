@@ -5,7 +5,7 @@
 namespace kx::bindings {
 
 namespace {
-bool LoadFromFile(graphics::COpaqueVideo& v, const char* path) { return v.LoadFromFile(path); }
+bool LoadFromFile(graphics::COpaqueVideo& v, const char* path) { return v.LoadFromFile(kxbind::i::TextView(path)); }
 } // namespace
 
 void DeclareOpaqueVideo(kxbind::i::NamespaceDeclaration& scope)

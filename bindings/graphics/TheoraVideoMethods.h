@@ -8,7 +8,7 @@
 
 namespace kx::bindings::theora {
 
-inline bool AttachSound(graphics::CTheoraVideo& v, const char* id) { return v.AttachSound(id); }
+inline bool AttachSound(graphics::CTheoraVideo& v, const char* id) { return v.AttachSound(kxbind::i::TextView(id)); }
 // Drawing with no renderer draws nothing.
 inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y)
 {

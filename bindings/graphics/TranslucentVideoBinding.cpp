@@ -7,7 +7,7 @@ namespace kx::bindings {
 namespace {
 bool LoadFromFile(graphics::CTranslucentVideo& v, const char* colour, const char* alpha)
 {
-    return v.LoadFromFile(colour, alpha);
+    return v.LoadFromFile(kxbind::i::TextView(colour), kxbind::i::TextView(alpha));
 }
 } // namespace
 

@@ -11,9 +11,12 @@ namespace kx::bindings {
 namespace {
 using graphics::CRenderer;
 using graphics::CVideoPlayer;
-bool Load(CVideoPlayer& v, const char* path) { return v.LoadFromFile(path); }
-bool LoadWithAlpha(CVideoPlayer& v, const char* path, const char* alpha) { return v.LoadFromFile(path, alpha); }
-bool LoadPacked(CVideoPlayer& v, const char* path) { return v.LoadFromFileAlpha(path); }
+bool Load(CVideoPlayer& v, const char* path) { return v.LoadFromFile(kxbind::i::TextView(path)); }
+bool LoadWithAlpha(CVideoPlayer& v, const char* path, const char* alpha)
+{
+    return v.LoadFromFile(kxbind::i::TextView(path), kxbind::i::TextView(alpha));
+}
+bool LoadPacked(CVideoPlayer& v, const char* path) { return v.LoadFromFileAlpha(kxbind::i::TextView(path)); }
 // Drawing with no renderer draws nothing.
 void DrawAt(const CVideoPlayer& v, CRenderer* r, float x, float y)
 {

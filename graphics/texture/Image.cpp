@@ -59,7 +59,8 @@ void CImage::AttachTimer() { m_timer = core::CTimeManager::Instance().AttachTime
 
 void CImage::Init()
 {
-    if (!m_texture || !m_texture->IsAnimated()) {
+    CTexture* texture = GetTexture();
+    if (!texture || !texture->IsAnimated()) {
         DestroyTimer();
     } else if (m_timer) {
         m_timer->SetTime(0);
@@ -67,7 +68,7 @@ void CImage::Init()
     } else {
         AttachTimer();
     }
-    if (!m_texture)
+    if (!texture)
         return;
     m_matrix = misc::MatrixIdentity();
     m_scale = 1;
@@ -76,12 +77,14 @@ void CImage::Init()
     m_flags = 0;
 }
 
+CTexture* CImage::GetTexture() const { return m_texture.Get(); }
+
 void CImage::SetTexture(CTexture* texture, bool reset)
 {
     m_texture = texture;
     if (reset)
         Init();
-    else if (m_texture && m_texture->IsAnimated() && !m_timer)
+    else if (IsAnimated() && !m_timer)
         AttachTimer();
 }
 
@@ -92,17 +95,18 @@ void CImage::SetTexture(std::string_view textureName, bool reset)
 
 misc::Vector<int> CImage::GetTextureSize() const
 {
-    return m_texture ? misc::Vector<int>(m_texture->GetWidth(), m_texture->GetHeight()) : misc::Vector<int>(0, 0);
+    const CTexture* texture = GetTexture();
+    return texture ? misc::Vector<int>(texture->GetWidth(), texture->GetHeight()) : misc::Vector<int>(0, 0);
 }
 
 void CImage::SetRect(const misc::Rect<float>& rect)
 {
     m_rect = rect;
-    if (m_texture) {
+    if (const CTexture* texture = GetTexture()) {
         if (m_rect.Width == 0)
-            m_rect.Width = float(m_texture->GetWidth());
+            m_rect.Width = float(texture->GetWidth());
         if (m_rect.Height == 0)
-            m_rect.Height = float(m_texture->GetHeight());
+            m_rect.Height = float(texture->GetHeight());
     }
 }
 
@@ -128,9 +132,10 @@ const misc::Rect<short>& CImage::GetSourceRect() const
     // One place shared by every image, overwritten by the next such call (main thread only).
     static misc::Rect<short> shared;
     shared = {};
-    const CSurface* surface = m_texture ? m_texture->GetSurface() : nullptr;
+    const CTexture* texture = GetTexture();
+    const CSurface* surface = texture ? texture->GetSurface() : nullptr;
     if (surface) {
-        const UVRect frame = m_texture->GetSurfaceRect();
+        const UVRect frame = texture->GetSurfaceRect();
         const float w = surface->GetWidth(), h = surface->GetHeight();
         shared = {short(w * frame.u1), short(h * frame.v1), short(w * (frame.u2 - frame.u1)),
                   short(h * (frame.v2 - frame.v1))};
@@ -138,9 +143,17 @@ const misc::Rect<short>& CImage::GetSourceRect() const
     return shared;
 }
 
-bool CImage::IsAnimated() const { return m_texture && m_texture->IsAnimated(); }
+bool CImage::IsAnimated() const
+{
+    const CTexture* texture = GetTexture();
+    return texture && texture->IsAnimated();
+}
 
-int CImage::GetFrameCount() const { return m_texture ? m_texture->EnumFrames() : 0; }
+int CImage::GetFrameCount() const
+{
+    const CTexture* texture = GetTexture();
+    return texture ? texture->EnumFrames() : 0;
+}
 
 void CImage::PauseAnimation(bool pause)
 {
@@ -166,8 +179,8 @@ uint32_t CImage::GetTime() const { return m_timer ? m_timer->GetTime() : 0; }
 
 void CImage::SetFrame(int position)
 {
-    if (m_timer && m_texture)
-        SetTime(uint32_t(int(m_texture->GetTimeByFrame(position))));
+    if (const CTexture* texture = GetTexture(); m_timer && texture)
+        SetTime(uint32_t(int(texture->GetTimeByFrame(position))));
 }
 
 void CImage::Draw(CRenderer& renderer) const { DrawAt(renderer, m_rect, m_matrix); }
@@ -192,7 +205,8 @@ void CImage::DrawTransformed(CRenderer& renderer, const misc::Rect<float>& rect,
 
 void CImage::DrawAt(CRenderer& renderer, misc::Rect<float> dest, const misc::FloatMatrix& matrix) const
 {
-    if (!m_texture)
+    CTexture* texture = GetTexture();
+    if (!texture)
         return;
     dest.Width *= m_scale;
     dest.Height *= m_scale;
@@ -204,17 +218,17 @@ void CImage::DrawAt(CRenderer& renderer, misc::Rect<float> dest, const misc::Flo
         dest = {std::trunc(dest.X), std::trunc(dest.Y), std::trunc(dest.Width), std::trunc(dest.Height)};
     if (m_source) {
         if (m_flags & FlagBoxImage)
-            renderer.RenderTextureBox(m_texture, dest, *m_source, m_color);
+            renderer.RenderTextureBox(texture, dest, *m_source, m_color);
         else
-            renderer.RenderTexture(m_texture, dest, *m_source, m_color);
+            renderer.RenderTexture(texture, dest, *m_source, m_color);
     } else {
         // -1 (no frame at this time) draws the first frame, as does a number beyond the frames.
-        const int frame = IsAnimated() && m_timer ? m_texture->GetFrameByTime(int(m_timer->GetTime())) : 0;
+        const int frame = texture->IsAnimated() && m_timer ? texture->GetFrameByTime(int(m_timer->GetTime())) : 0;
         const unsigned index = frame < 0 ? 0u : unsigned(frame);
         if (m_flags & FlagBoxImage)
-            renderer.RenderTextureBox(m_texture, dest, index, m_color);
+            renderer.RenderTextureBox(texture, dest, index, m_color);
         else
-            renderer.RenderTexture(m_texture, dest, index, m_color);
+            renderer.RenderTexture(texture, dest, index, m_color);
     }
     renderer.PopMatrix();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The drawable handle that widgets, cursors and scene objects hold: a texture (not owned) with where
-// and how to draw it, an optional source rectangle and, for animated textures, an animation timer of
-// its own that picks the frame.
+// The drawable handle that widgets, cursors and scene objects hold: a texture (not owned, held by a live pointer) with
+// where and how to draw it, an optional source rectangle and, for animated textures, an animation timer of its own that
+// picks the frame.
 
+#include "core/lifetime/LivePtr.h"
 #include "core/misc/Color.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Rect.h"
@@ -35,7 +36,8 @@ public:
     void Init();
     void SetTexture(CTexture* texture, bool reset = true);
     void SetTexture(std::string_view textureName, bool reset = true);
-    CTexture* GetTexture() const { return m_texture; }
+    // Null once the texture is gone: an image may outlive a texture that a script made and let go.
+    CTexture* GetTexture() const;
     misc::Vector<int> GetTextureSize() const;
 
     void SetRect(const misc::Rect<float>& rect);
@@ -74,7 +76,7 @@ private:
     void DrawAt(CRenderer& renderer, misc::Rect<float> dest, const misc::FloatMatrix& matrix) const;
 
     core::CTimer* m_timer = nullptr;
-    CTexture* m_texture = nullptr;
+    misc::CLivePtr<CTexture> m_texture;
     misc::Rect<float> m_rect;
     std::unique_ptr<misc::Rect<short>> m_source;
     misc::FloatMatrix m_matrix;

@@ -39,6 +39,7 @@ test("a pointer class stands in for its object and shares its ownership", functi
   local ptr = probe.GadgetPtrT(probe.Gadget(7))
   expect_eq(ptr.Id(), 7) -- methods of the pointee through the up-cast
   expect_eq(ptr.get().Id(), 7)
+  collectgarbage("collect") -- the script's value of the gadget gives its count back
   expect_eq(probe.RefsOf(ptr), 1)
   probe.HoldGadget(ptr)
   expect_eq(probe.RefsOf(ptr), 2)

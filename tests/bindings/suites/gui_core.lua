@@ -158,12 +158,12 @@ test("an image taken by reference from a widget the window removed gives the rep
     function() image.GetRect() end)
 end)
 
-test("a widget made in Lua and added to a window is the window's and survives collection", function()
+test("a widget made in Lua and added to a window is shared with the window and survives collection", function()
   local window = gui.CWindow()
   local made = gui.CWidget("made", 0, 0)
   expect_eq(__get_typeex(made), "kx.gui.CWidget owned")
   window.AddWidget(made)
-  expect_eq(__get_typeex(made), "kx.gui.CWidget")
+  expect_eq(__get_typeex(made), "kx.gui.CWidget owned") -- the script's count stays beside the window's
   made = nil
   local label = gui.CLabelWidget()
   local pointer = gui.CLabelWidgetPtrT(label)

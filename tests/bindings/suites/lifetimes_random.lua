@@ -1,7 +1,10 @@
 -- Random creation, removal, clearing and reloading of engine objects (levels, scenes, scene objects, boxes,
 -- windows and their widgets) while the script keeps calling methods on every value it ever held: a value whose
 -- object the engine freed gets the binding's report and yields nothing, never a read of freed memory (this
--- suite runs under the sanitizers too). lifetimes.* is the engine side, from the test harness.
+-- suite runs under the sanitizers too). lifetimes.* is the engine side, from the test harness. Beside them the
+-- script makes labels and textures of its own, hands them to engine windows, images and the cursor and takes
+-- them back, holds them through counted pointers that it empties, swaps and resets, keeps references read from
+-- them, and forgets values so that collection frees what only it held.
 --
 -- Later script APIs add their classes to `methods` (the class's full name, then its methods with the kinds of
 -- their arguments) and their ways to reach, free or reload objects to `actions`.
@@ -24,6 +27,18 @@ local methods = {
   ["qe.CSceneWidget"] = { { "GetScene" }, { "SetScene", "scene" }, { "IsDead" } },
   ["qe.CObjectsBoxWidget"] = { { "GetObjectsBox" }, { "SetObjectsBox", "box" }, { "GetOverObject" },
     { "GetSelectedObject" } },
+  ["kx.gui.CLabelWidget"] = { { "GetText" }, { "SetText", "text" }, { "GetSize" }, { "GetOffset" },
+    { "SetSize", "int", "int" }, { "GetFlags" }, { "GetRotation" } },
+  ["kx.gui.CLabelWidgetPtrT"] = { { "GetText" }, { "GetSize" }, { "GetFlags" }, { "swap", "pointer" },
+    { "GetRotation" } },
+  ["kx.gui.CWidgetPtrT"] = { { "GetFlags" }, { "GetSize" }, { "swap", "anypointer" } },
+  ["kx.graphics.CImage"] = { { "GetTextureSize" }, { "GetTexture" }, { "SetTexture", "texture", "flag" } },
+  ["kx.graphics.CTexture"] = { { "GetWidth" }, { "GetHeight" } },
+}
+-- The classes whose values all come from the engine: once it lets everything go, each of them reports.
+local engineClasses = {
+  ["qe.CLevel"] = true, ["qe.CScene"] = true, ["qe.CBaseSceneObject"] = true, ["qe.CObjectsBox"] = true,
+  ["kx.gui.CWidget"] = true, ["kx.gui.CWindow"] = true, ["qe.CSceneWidget"] = true, ["qe.CObjectsBoxWidget"] = true,
 }
 
 -- The kind of each class's values, for picking arguments.
@@ -31,17 +46,47 @@ local kinds = {
   ["qe.CLevel"] = "level", ["qe.CScene"] = "scene", ["qe.CBaseSceneObject"] = "object",
   ["qe.CObjectsBox"] = "box", ["kx.gui.CWindow"] = "window", ["kx.gui.CWidget"] = "widget",
   ["qe.CSceneWidget"] = "widget", ["qe.CObjectsBoxWidget"] = "widget",
+  ["kx.gui.CLabelWidget"] = "label", ["kx.gui.CLabelWidgetPtrT"] = "pointer", ["kx.gui.CWidgetPtrT"] = "anypointer",
+  ["kx.graphics.CImage"] = "image", ["kx.graphics.CTexture"] = "texture", ["kx.misc.FloatVector"] = "vector",
+  ["kx.misc.FloatMatrix"] = "matrix",
 }
 
 local function gone(text) return text:find(": the engine object behind this value no longer exists.\n", 1, true) end
 -- Reports a random call may rightly get: a freed object, or arguments of the wrong kind (nil among them).
-local function expected(text) return gone(text) or text:find("^Can't match ") or text:find("^LuaCast: missings") end
+local function empty(text) return text:find(": the pointer holds no object.\n", 1, true) end
+local function expected(text)
+  return gone(text) or empty(text) or text:find("^Can't match ") or text:find("^LuaCast: missings")
+end
 
 test("random removals while every value held keeps being called", function()
   local pick = random_picker(seed)
   local held, byKind = {}, {}
+  local gui, G = kx.gui, kx.graphics
+  local cursor = gui.g_Cursor.Instance()
+  cursor.EnableCustomCursors(true)
+  -- Lets a held value go (the engine may still hold its object): the next collection frees what only it held.
+  local function forget(kind)
+    local list = byKind[kind]
+    if not list or #list == 0 then return end
+    local i = pick(#list)
+    local v = list[i]
+    list[i] = list[#list]
+    list[#list] = nil
+    for j = 1, #held do
+      if held[j] == v then
+        held[j] = held[#held]
+        held[#held] = nil
+        break
+      end
+    end
+  end
   local function keep(v)
     if type(v) ~= "userdata" then return end
+    -- A bounded set of values: the oldest are let go at random, as a script lets its locals go.
+    if #held >= 1000 then
+      local kind = kinds[__get_type(held[pick(#held)])]
+      if kind then forget(kind) else table.remove(held, pick(#held)) end
+    end
     held[#held + 1] = v
     local kind = kinds[__get_type(v)]
     if kind then
@@ -84,6 +129,38 @@ test("random removals while every value held keeps being called", function()
     function() L.RemoveChild(some("window"), pick(9) - 1) end,
     function() L.ClearChildren(some("window")) end,
     function() L.UpdateWindow(some("window")) end,
+    -- The script's own objects, handed to the engine and taken back.
+    function()
+      local l = gui.CLabelWidget()
+      l.SetText("label")
+      keep(l)
+    end,
+    function() keep(gui.CLabelWidgetPtrT(pick(4) == 1 and nil or some("label"))) end,
+    function() keep(gui.CWidgetPtrT(some("label"))) end,
+    function() some("window").AddWidget(some("label")) end,
+    function() some("window").RemoveWidget(some("label")) end,
+    function() keep(some("window").GetWidget("")) end,
+    function() some("pointer").swap(some("pointer")) end,
+    -- The object a pointer holds, used and let go at once: it may be the script's own.
+    function() local p = some(pick(2) == 1 and "pointer" or "anypointer") if p then return p.get().GetFlags() end end,
+    function() some("pointer").swap(gui.CLabelWidgetPtrT(nil)) end,
+    function() keep(some("label").GetSize()) end,
+    function() keep(some("pointer").GetSize()) end,
+    function() keep(some("pointer").GetRotation()) end,
+    function() keep(__cast(some("vector"), "kx.misc.FloatVector")) end,
+    function() local v = some("vector") if v then return v.X + v.Y end end,
+    function() local m = some("matrix") if m then return m.Elem(1, 1) end end,
+    function() keep(G.CTexture()) end,
+    function() keep(G.CImage(some("texture"))) end,
+    function() cursor.SetCustomCursor(some("texture")) end,
+    function() if pick(20) == 1 then __kxtest_frame() end end,
+    function() forget("label") end,
+    function() forget("pointer") end,
+    function() forget("anypointer") end,
+    function() forget("texture") end,
+    function() forget("image") end,
+    function() forget("vector") end,
+    function() forget("matrix") end,
   }
 
   local calls, stale, unexpected = 0, 0, nil
@@ -113,13 +190,14 @@ test("random removals while every value held keeps being called", function()
   expect_eq(unexpected, nil, "a report other than a freed object or a mismatch")
   expect_true(calls >= rounds / 2, "calls made: " .. calls)
   expect_true(stale > 1000, "calls on freed objects: " .. stale)
+  cursor.EnableCustomCursors(false)
 
   -- Once the engine lets everything go, every value held reports on its next use.
   L.DropAll()
   collectgarbage("collect")
   for i, v in ipairs(held) do
-    local rows = methods[__get_type(v)]
-    if rows then
+    local rows = engineClasses[__get_type(v)] and methods[__get_type(v)]
+    if rows and not __get_typeex(v):find(" owned$") then
       local m = v[rows[1][1]]
       take_reports()
       local results = select("#", m())

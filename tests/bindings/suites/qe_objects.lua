@@ -44,13 +44,14 @@ local function build_scene()
   return scene, { key = key, group = group, closed = closed, open = open, area = area, last = last }
 end
 
-test("inserting hands a script-made object to its container, and it outlives its userdata", function()
+test("inserting shares a script-made object with its container, and it outlives its userdata", function()
   local scene, o = build_scene()
   expect_eq(__get_typeex(scene), "qe.CScene owned")
-  expect_eq(__get_typeex(o.key), "qe.CImageObject")
-  expect_eq(__get_typeex(o.group), "qe.CSceneGroup")
-  expect_eq(__get_typeex(o.closed), "qe.CImageObject")
-  expect_eq(__get_typeex(o.last), "qe.CAreaPoint")
+  -- Each value keeps the script's count of its object beside the container's.
+  expect_eq(__get_typeex(o.key), "qe.CImageObject owned")
+  expect_eq(__get_typeex(o.group), "qe.CSceneGroup owned")
+  expect_eq(__get_typeex(o.closed), "qe.CImageObject owned")
+  expect_eq(__get_typeex(o.last), "qe.CAreaPoint owned")
   o = nil
   collectgarbage("collect")
   collectgarbage("collect")
@@ -202,10 +203,10 @@ test("calls that match no form are reported with their candidates and do nothing
   expect_report("qe.CArea.InsertPoint: no point.\n", function() return qe.CArea().InsertPoint(nil, nil) end)
 end)
 
-test("smart pointers take the object over from the script", function()
+test("smart pointers share the object with the script", function()
   local scene = qe.CScene()
   local held = qe.CScenePtrT(scene)
-  expect_eq(__get_typeex(scene), "qe.CScene")
+  expect_eq(__get_typeex(scene), "qe.CScene owned")
   expect_eq(__get_typeex(held), "qe.CScenePtrT owned")
   scene.SetId("kept")
   scene = nil
@@ -215,10 +216,10 @@ test("smart pointers take the object over from the script", function()
   held.swap(other)
   expect_eq(held.get(), nil)
   expect_eq(other.get().GetId().c_str(), "kept")
-  -- An inventory entry takes its objects over the same way.
+  -- An inventory entry shares its objects the same way.
   local item = image("coin", 0, 0)
   local entry = qe.BoxItem(item, nil)
-  expect_eq(__get_typeex(item), "qe.CImageObject")
+  expect_eq(__get_typeex(item), "qe.CImageObject owned")
   expect_eq(entry.Item.get().GetId().c_str(), "coin")
   expect_eq(entry.InventState.get(), nil)
 end)

@@ -101,16 +101,17 @@ test("list iterators walk their list and stop at the end", function()
   expect_eq(type(probe.Path.ConstVecIteratorT), "table")
 end)
 
-test("a pointer class takes over a script-made object", function()
+test("a pointer class shares a script-made object: one more count", function()
   collectgarbage("collect")
   local base = probe.GadgetsAlive()
   local g = probe.Gadget(5)
   expect_eq(__get_typeex(g), "probe.Gadget owned")
   local p = probe.GadgetPtrT(g)
-  expect_eq(__get_typeex(g), "probe.Gadget") -- no longer Lua's to delete
-  expect_eq(probe.RefsOf(p), 1)
+  expect_eq(__get_typeex(g), "probe.Gadget owned") -- the script's count stays
+  expect_eq(probe.RefsOf(p), 2)
   g = nil
   collectgarbage("collect")
+  expect_eq(probe.RefsOf(p), 1)
   expect_eq(probe.GadgetsAlive(), base + 1)
   expect_eq(p.get().Id(), 5)
   p = nil
@@ -124,7 +125,8 @@ test("adopting during a conversion takes the converted argument, not the first",
   local base = probe.GadgetsAlive()
   local g = probe.Gadget(6)
   probe.HoldGadgetAt(0, g)
-  expect_eq(__get_typeex(g), "probe.Gadget")
+  expect_eq(__get_typeex(g), "probe.Gadget owned")
+  expect_eq(probe.RefsOf(probe.GadgetPtrT(g)), 3) -- the script, the engine and this pointer
   g = nil
   collectgarbage("collect")
   expect_eq(probe.GadgetsAlive(), base + 1)

@@ -1,0 +1,209 @@
+-- Who owns what between scripts and the engine: counted pointers that are empty or hand their object on,
+-- script-made counted objects that the engine counts for a while, references and the values derived from them
+-- whose owner goes, textures under images and cursors, nil texts, hosts freed while they run. Every case here
+-- crashed or read freed memory once; each now works or gets the binding's report (this suite also runs under
+-- the sanitizers).
+
+local gui, G, V = kx.gui, kx.graphics, kx.misc.FloatVector
+
+local function gone(class) return class .. ": the engine object behind this value no longer exists.\n" end
+local function empty(class) return class .. ": the pointer holds no object.\n" end
+local function collect() collectgarbage("collect") collectgarbage("collect") end
+
+local function label(text)
+  local l = gui.CLabelWidget()
+  l.SetText(text)
+  return l
+end
+
+test("a method of an empty counted pointer reports and acts as nil", function()
+  local window = gui.CWindow()
+  expect_report(empty("kx.gui.CWidgetPtrT"), function() return window.GetWidget("typo").GetFlags() end)
+  expect_report(empty("probe.GadgetPtrT"), function() return probe.EmptyGadgetPtr().Id() end)
+  -- A method read while the pointer held an object reports once it holds none.
+  local p = probe.GadgetPtrT(probe.Gadget(3))
+  local id = p.Id
+  expect_eq(id(), 3)
+  p.swap(probe.EmptyGadgetPtr())
+  expect_report(empty("probe.GadgetPtrT"), function() return id() end)
+end)
+
+test("a method read through a counted pointer calls the object the pointer holds at the call", function()
+  local a = gui.CLabelWidgetPtrT(label("first"))
+  local b = gui.CLabelWidgetPtrT(label("second"))
+  local text = a.GetText
+  expect_eq(tostring(text()), "first")
+  a.swap(b)
+  b = nil
+  collect()
+  expect_eq(tostring(text()), "second")
+  expect_eq(tostring(a.GetText()), "second")
+end)
+
+test("a reference read while the script owned its object stays good after the engine took and dropped it", function()
+  local window = gui.CWindow()
+  local w = gui.CWidget("w", 0, 0)
+  w.SetSize(31, 17)
+  local size = w.GetSize()
+  window.AddWidget(w)
+  expect_true(window.RemoveWidget(w))
+  window.Update()
+  w = nil
+  collect()
+  take_reports()
+  expect_eq(size.X, 31)
+  expect_eq(#take_reports(), 0)
+end)
+
+test("a script-made counted object outlives a count the engine takes for one call or one setting", function()
+  local o = qe.CImageObject()
+  o.SetId("coin")
+  local sw = qe.CSceneWidget()
+  sw.RunMouseCickScript(o, V(1, 2))
+  expect_eq(o.GetId().c_str(), "coin")
+  sw.RunIventoryClickScript(o)
+  expect_eq(o.GetId().c_str(), "coin")
+
+  local scene = qe.CScene()
+  scene.SetId("room")
+  sw.SetScene(scene)
+  sw.SetScene(nil)
+  expect_eq(scene.GetId().c_str(), "room")
+
+  local boxWidget, box = qe.CObjectsBoxWidget(), qe.CObjectsBox()
+  boxWidget.SetObjectsBox(box)
+  boxWidget.SetObjectsBox(nil)
+  expect_eq(box.EnumObjects(), 0)
+
+  local cursor = qe.CCursor()
+  cursor.SetCursorObject(o)
+  cursor.ClearCursor(false)
+  expect_eq(o.GetId().c_str(), "coin")
+
+  -- A click on an object of the widget's own scene: the click counts the widget and the object for its length.
+  local clicked, room, door = qe.CSceneWidget(), qe.CScene(), qe.CArea()
+  local last = nil
+  for _, p in ipairs({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }) do
+    local point = qe.CAreaPoint(V(p[1], p[2]))
+    door.InsertPoint(point, last)
+    last = point
+  end
+  door.SetId("door")
+  room.InsertArea(door, nil)
+  clicked.SetScene(room)
+  clicked.SetSize(200, 200)
+  clicked.OnMouseDown(kx.misc.IntVector(50, 50), gui.CBaseWidget.LeftButton, 0, false)
+  expect_eq(clicked.GetScene().GetId().c_str(), "")
+  expect_eq(door.GetId().c_str(), "door")
+
+  local level = qe.CLevel()
+  level.UpdateFocusedObject(o)
+  level.UpdateFocusedObject(nil)
+  expect_eq(o.GetId().c_str(), "coin")
+  collect()
+  expect_eq(o.GetId().c_str(), "coin")
+end)
+
+test("values derived from a reference report once the object they refer into is gone", function()
+  -- An alias of a widget's offset, the widget removed by the engine.
+  local window = lifetimes.NewWindow(2)
+  local child = lifetimes.ChildAt(window, 0)
+  local alias = __cast(child.GetOffset(), "kx.misc.FloatVector")
+  expect_true(alias ~= nil)
+  lifetimes.RemoveChild(window, 0)
+  lifetimes.UpdateWindow(window)
+  collect()
+  expect_report(gone("kx.misc.FloatVector"), function() local _ = alias.X end)
+
+  -- A matrix read through a counted pointer whose widget went with the pointer it was swapped into.
+  local p = gui.CWindowPtrT(gui.CWindow())
+  local m = p.GetRotation()
+  local v = p.GetSize()
+  p.swap(gui.CWindowPtrT(nil))
+  collect()
+  expect_report(gone("kx.misc.FloatMatrix"), function() return m.Elem(1, 1) end)
+  expect_report(gone("kx.misc.FloatVector"), function() local _ = v.X end)
+
+  -- An iterator of a string the engine owns, the object gone from its scene.
+  local level = lifetimes.NewLevel(1, 2)
+  local sceneOf = lifetimes.SceneAt(level, 0)
+  local o = lifetimes.ObjectAt(sceneOf, 0)
+  local it = o.GetHint().begin()
+  lifetimes.RemoveObject(sceneOf, 0)
+  collect()
+  expect_report(gone("std.wstring.const_iterator"), function() local _ = it.value end)
+  lifetimes.DropAll()
+end)
+
+test("an image and the cursor hold a script's texture by a live pointer", function()
+  local img = G.CImage(G.CTexture())
+  collect()
+  local size = img.GetTextureSize()
+  expect_eq(size.X, 0)
+  expect_eq(size.Y, 0)
+  expect_eq(img.GetTexture(), nil)
+
+  local cursor = gui.g_Cursor.Instance()
+  local texture = G.CTexture()
+  cursor.EnableCustomCursors(true)
+  cursor.SetCustomCursor(texture)
+  __kxtest_frame()
+  texture = nil
+  collect()
+  __kxtest_frame()
+  __kxtest_frame()
+  cursor.EnableCustomCursors(false)
+end)
+
+test("nil for a text parameter reaches the loaders as no text", function()
+  expect_rows({
+    { function() return G.COpaqueVideo().LoadFromFile(nil) end, false },
+    { function() return G.COpaqueVideo().AttachSound(nil) end, false },
+    { function() return G.CTranslucentVideo().LoadFromFile(nil, nil) end, false },
+    { function() return G.CTranslucentVideo().AttachSound(nil) end, false },
+    { function() return G.CVideoPlayer(nil).LoadFromFile(nil) end, false },
+    { function() return G.CVideoPlayer().LoadFromFile(nil, nil) end, false },
+    { function() return G.CVideoPlayer(nil).LoadFromFileAlpha(nil) end, false },
+    { function() return G.CVideoPlayer().LoadFromFile("", nil) end, false },
+  })
+end)
+
+test("a host freed by the script it runs lives until the run ends", function()
+  host = kx.lua.CLua("ownership_inner", false)
+  kx.lua.BindKX(host)
+  expect_true(kx.lua.CLua.GetLua("ownership_inner").Run(std.string(
+    "kx.lua.CLua.GetLua('main').Run(std.string('host = nil collectgarbage() collectgarbage()')) return 1")))
+  expect_eq(host, nil)
+  collect()
+  expect_eq(kx.lua.CLua.GetLua("ownership_inner"), nil)
+end)
+
+test("EndModal with no modal run only logs", function()
+  local before = #(read_file(__kxtest_log) or "")
+  gui.CBaseWindow("stray").EndModal(0)
+  kx.diag.LogA("test", kx.diag.LogError, "mark") -- flushes what came before
+  local log = (read_file(__kxtest_log) or ""):sub(before + 1)
+  expect_true(log:find("EndModal(0): no modal run to end", 1, true), "the line: " .. log)
+  __kxtest_frame()
+end)
+
+test("reading a method costs a value no memory of its own", function()
+  local n = 2000
+  local function size(read)
+    collect()
+    local before = collectgarbage("count")
+    local values = {}
+    for i = 1, n do
+      local v = probe.Gadget(i)
+      if read then local _ = v.Id end
+      values[i] = v
+    end
+    collect()
+    local bytes = (collectgarbage("count") - before) * 1024 / n
+    values = nil
+    return bytes
+  end
+  local fresh, read = size(false), size(true)
+  expect_true(read <= 300, "bytes of a value after its first method read: " .. read .. " (fresh: " .. fresh .. ")")
+  expect_true(read <= fresh + 16, "a method read grows a value from " .. fresh .. " to " .. read .. " bytes")
+end)
