@@ -153,7 +153,7 @@ struct MethodBinding {
     // The userdata of the object the closure was made for (also its first upvalue, which keeps it alive).
     ObjectHeader* header;
     // Its class's liveness check (a class's check never changes).
-    uint32_t (*alive)(const void*);
+    uint64_t (*alive)(const void*);
 };
 
 // Lua function bodies (wrapped in guards where they are pushed). A method closure's upvalues are its object's
