@@ -70,9 +70,9 @@ int DestroyOwnedObject(lua_State* L)
 // The serial of a live object given as the address of a T. The registry holds the base subobject's address,
 // found by pointer arithmetic alone: the object may be gone.
 template <typename T>
-uint32_t LiveObjectSerial(const void* object)
+kx::misc::LiveSerial LiveObjectSerial(const void* object)
 {
-    return kx::misc::CLiveObject::SerialAt(static_cast<const kx::misc::CLiveObject*>(static_cast<const T*>(object)));
+    return kx::misc::LiveSerialOf(static_cast<const T*>(object));
 }
 
 // Classes derived from CLiveObject are checked on every use by that base alone.

@@ -7,6 +7,9 @@
 
 #include "script/Bind.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,8 +22,22 @@ struct SequenceControl {
     uint64_t generation = 0;
 };
 
-// The element count a script vector may reach: the limit of the original 32-bit vector of pointers.
-inline constexpr size_t kMaxSequenceSize = (size_t(1) << 30) - 1;
+// The memory one container a script grows may take: an eighth of the machine's memory, and never more than
+// 256 MB, so that a runaway loop gets a report long before the machine runs short.
+inline size_t ScriptContainerBytes()
+{
+    static const size_t bytes = [] {
+        constexpr size_t kCeiling = size_t(256) << 20;
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return kCeiling;
+        return std::min(kCeiling, static_cast<size_t>(pages) / 8 * static_cast<size_t>(pageSize));
+    }();
+    return bytes;
+}
+// How many elements of that size one script container may hold.
+inline size_t ScriptContainerLimit(size_t elementBytes) { return ScriptContainerBytes() / elementBytes; }
 inline constexpr char kSubscriptReport[] = "invalid vector<T> subscript";
 inline constexpr char kTooLongReport[] = "vector<T> too long";
 
@@ -71,9 +88,10 @@ public:
         m_control->owner = this;
         other.m_control->owner = &other;
     }
+    static size_t MaxSize() { return ScriptContainerLimit(sizeof(E)); }
     static void CheckGrowth(size_t size, size_t added)
     {
-        if (added > kMaxSequenceSize || size > kMaxSequenceSize - added)
+        if (added > MaxSize() || size > MaxSize() - added)
             RefuseSequenceUse(kTooLongReport);
     }
 
@@ -340,7 +358,7 @@ struct CheckedVectorRows {
             .Function("insert", &InsertCount)
             .Function("insert", &InsertOne)
             .Function(
-                "max_size", +[](const V&) { return double(kMaxSequenceSize); })
+                "max_size", +[](const V&) { return double(V::MaxSize()); })
             .Function(
                 "pop_back",
                 +[](V& v) {

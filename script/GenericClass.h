@@ -77,7 +77,7 @@ class GenericClass : public DeclaratedClass {
 public:
     // The serial number of the object that lives at an address scripts may still hold (the engine may destroy
     // it first, and give the address to a new object), 0 when none does.
-    using LivenessFn = uint32_t (*)(const void*);
+    using LivenessFn = uint64_t (*)(const void*);
 
     GenericClass(const char* name, lua_CFunction collect, TypeKey key);
     ~GenericClass() override;
@@ -140,7 +140,7 @@ public:
         }
     }
     // The serial a value keeps of an object of this class (0 for classes whose objects only Lua destroys).
-    uint32_t SerialOf(const void* object) const { return m_alive && object ? m_alive(object) : 0; }
+    uint64_t SerialOf(const void* object) const { return m_alive && object ? m_alive(object) : 0; }
     // Makes a value's header for an object of this class.
     ObjectHeader MakeHeader(void* object, uint8_t owned, uint8_t isConst)
     {

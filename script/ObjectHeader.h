@@ -16,12 +16,12 @@ struct ObjectHeader {
     uint8_t owned;
     uint8_t isConst;
     // For classes whose objects the engine may destroy first: the object's serial when the value was made.
-    uint32_t serial = 0;
+    uint64_t serial = 0;
     // A value that refers into such an object (a record it holds, handed out by reference): the owner's class,
     // address and serial, checked with the value's own.
     GenericClass* ownerCls = nullptr;
     void* ownerObject = nullptr;
-    uint32_t ownerSerial = 0;
+    uint64_t ownerSerial = 0;
 };
 
 // The header of the bound object at index, or null for anything else (light userdata, foreign

@@ -1,6 +1,8 @@
-// A method with one integer argument called from Lua through the binding, against the same work
-// through a plain lua_CFunction, in one run; prints the times and their ratios.
+// A method with one integer argument called from Lua through the binding, on an object Lua owns and on a live
+// object the engine holds (checked on every call), against the same work through a plain lua_CFunction, in one
+// run; then making and freeing live objects against plain ones of the same size. Prints the times and ratios.
 
+#include "core/lifetime/LiveObject.h"
 #include "script/Bind.h"
 #include "script/LuaPool.h"
 
@@ -21,6 +23,49 @@ struct Counter {
 };
 
 Counter g_plainCounter;
+
+// An engine object scripts hold without owning it.
+struct LiveCounter : kx::misc::CLiveObject {
+    long long total = 0;
+    int Add(int v)
+    {
+        total += v;
+        return static_cast<int>(total & 0xFFFF);
+    }
+};
+
+LiveCounter g_engineCounter;
+LiveCounter* EngineCounter() { return &g_engineCounter; }
+
+// The same fields without the live base.
+struct PlainCounter {
+    long long total = 0;
+};
+
+// Keeps the compiler from dropping or merging the allocations.
+template <typename T>
+void Escape(T* p)
+{
+    asm volatile("" : : "g"(p) : "memory");
+}
+
+// Seconds for rounds of making a batch of objects then freeing them, as a window's widgets are.
+template <typename T>
+double MakeAndFree(int objects)
+{
+    constexpr int kBatch = 1000;
+    T* batch[kBatch];
+    const auto start = std::chrono::steady_clock::now();
+    for (int done = 0; done < objects; done += kBatch) {
+        for (T*& p : batch) {
+            p = new T();
+            Escape(p);
+        }
+        for (T* p : batch)
+            delete p;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 int PlainAdd(lua_State* L)
 {
@@ -64,14 +109,24 @@ int main(int argc, char** argv)
     NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("bench");
     ClassDeclaration<Counter> counter("Counter");
     counter.Ctor<>().Method("Add", &Counter::Add);
-    ns->AddClass(counter);
+    ClassDeclaration<LiveCounter> liveCounter("LiveCounter");
+    liveCounter.Method("Add", &LiveCounter::Add);
+    ns->AddClass(counter).AddClass(liveCounter).AddFunction(DeclareFunction("EngineCounter", &EngineCounter));
     host.RegisterNamespace(ns);
     host.EndDeclaration();
     lua_register(L, "PlainAdd", &PlainAdd);
 
     // The best of five interleaved runs of each, so a busy machine disturbs the ratio less.
-    double plain = 1e9, bound = 1e9, cached = 1e9;
+    double plain = 1e9, bound = 1e9, cached = 1e9, live = 1e9, liveCached = 1e9, plainMade = 1e9, liveMade = 1e9;
     for (int round = 0; round < 5; ++round) {
+        live = std::min(
+            live, Time(host, "local n = ... local c = bench.EngineCounter() for i = 1, n do c.Add(i) end", calls));
+        liveCached = std::min(liveCached, Time(host,
+                                               "local n = ... local add = bench.EngineCounter().Add "
+                                               "for i = 1, n do add(i) end",
+                                               calls));
+        plainMade = std::min(plainMade, MakeAndFree<PlainCounter>(calls));
+        liveMade = std::min(liveMade, MakeAndFree<LiveCounter>(calls));
         plain = std::min(plain, Time(host, "local n = ... local f = PlainAdd for i = 1, n do f(i) end", calls));
         bound =
             std::min(bound, Time(host, "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", calls));
@@ -83,6 +138,13 @@ int main(int argc, char** argv)
     std::printf("%d calls\nplain lua_CFunction:        %.3f s\n", calls, plain);
     std::printf("binding, obj.Add(i):        %.3f s  ratio %.2f\n", bound, bound / plain);
     std::printf("binding, cached obj.Add:    %.3f s  ratio %.2f\n", cached, cached / plain);
+    std::printf("engine-held live object:\n");
+    std::printf("binding, obj.Add(i):        %.3f s  ratio %.2f\n", live, live / plain);
+    std::printf("binding, cached obj.Add:    %.3f s  ratio %.2f\n", liveCached, liveCached / plain);
+    std::printf("%d objects made and freed in batches of 1000:\nplain object:               %.3f s  (%.1f ns each)\n",
+                calls, plainMade, plainMade * 1e9 / calls);
+    std::printf("live object:                %.3f s  (%.1f ns each)  ratio %.2f\n", liveMade, liveMade * 1e9 / calls,
+                liveMade / plainMade);
     lua_close(L);
     return 0;
 }

@@ -4,11 +4,12 @@
 
 #include "anim/particles/ParticleSystem.h"
 #include "bindings/graphics/GraphicsBinder.h"
-#include "core/lifetime/LiveObject.h"
+#include "core/lifetime/LivePtr.h"
 #include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace kx::bindings {
@@ -18,26 +19,30 @@ using core::CTimer;
 using graphics::CParticleSystem;
 using ParticleId = misc::anim::ParticleId;
 
-// Timers handed to systems, with their serial then: the entry holds while that very timer lives, which is as
-// long as its system keeps it (a system removes its timer when it goes or takes another).
-std::unordered_map<const CTimer*, uint32_t>& Adopted()
-{
-    static std::unordered_map<const CTimer*, uint32_t> timers;
-    return timers;
-}
+// Timers handed to systems: an entry holds while that very timer lives, which is as long as its system keeps it
+// (a system removes its timer when it goes or takes another); a newcomer at its address is another timer.
+struct AdoptedTimers {
+    std::unordered_map<const CTimer*, misc::CLivePtr<CTimer>> timers;
+    size_t pruneAt = 64;
+};
 
 void Adopt(CTimer* timer)
 {
+    static AdoptedTimers adopted;
     if (!timer)
         return;
-    const uint32_t serial = misc::LiveSerial(timer);
-    auto [it, added] = Adopted().try_emplace(timer, serial);
-    if (!added && it->second == serial && serial != 0) {
+    misc::CLivePtr<CTimer>& entry = adopted.timers[timer];
+    if (entry.Get() == timer) {
         if (kxbind::CHost* host = kxbind::CHost::GetCurrentHost())
             host->Error("CParticleSystem: the timer already drives another particle system.\n");
         throw kxbind::i::CallAborted{};
     }
-    it->second = serial;
+    entry = timer;
+    // Entries of timers gone are dropped once the table doubled, so it follows the timers alive.
+    if (adopted.timers.size() >= adopted.pruneAt) {
+        std::erase_if(adopted.timers, [](const auto& kept) { return !kept.second; });
+        adopted.pruneAt = std::max<size_t>(64, adopted.timers.size() * 2);
+    }
 }
 
 CParticleSystem* WithTimer(CTimer* timer)

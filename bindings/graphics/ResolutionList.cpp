@@ -1,58 +1,56 @@
 #include "bindings/graphics/ResolutionList.h"
 
-#include "core/lifetime/LiveRegistry.h"
 #include "script/Bind.h"
+#include "script/CheckedVector.h"
 
 #include <algorithm>
 
 namespace kx::bindings {
 
 namespace {
-misc::CLiveRegistry& Elements()
-{
-    static misc::CLiveRegistry registry;
-    return registry;
-}
-misc::CLiveRegistry& Lists()
-{
-    static misc::CLiveRegistry registry;
-    return registry;
-}
 const void* Key(const ListedResolution* e) { return static_cast<const graphics::Resolution*>(e); }
 } // namespace
 
 // A default element is {0, 0, false}, whatever the renderer's own default mode is.
-ListedResolution::ListedResolution() : graphics::Resolution{0, 0, false} { Elements().Add(Key(this)); }
-ListedResolution::ListedResolution(const graphics::Resolution& value) : graphics::Resolution(value)
-{
-    Elements().Add(Key(this));
-}
-ListedResolution::ListedResolution(const ListedResolution& other) : graphics::Resolution(other)
-{
-    Elements().Add(Key(this));
-}
+ListedResolution::ListedResolution() : graphics::Resolution{0, 0, false} {}
+ListedResolution::ListedResolution(const graphics::Resolution& value) : graphics::Resolution(value) {}
+ListedResolution::ListedResolution(const ListedResolution& other) : graphics::Resolution(other), CLiveObject(other) {}
 ListedResolution& ListedResolution::operator=(const ListedResolution& other)
 {
     graphics::Resolution::operator=(other);
     return *this;
 }
-ListedResolution::~ListedResolution() { Elements().Remove(Key(this)); }
-uint32_t ListedResolution::Serial(const void* element) { return Elements().Serial(element); }
+ListedResolution::~ListedResolution() = default;
+misc::LiveSerial ListedResolution::Serial(const void* element)
+{
+    return misc::LiveSerialOf(static_cast<const ListedResolution*>(static_cast<const graphics::Resolution*>(element)));
+}
 
-ResolutionsT::ResolutionsT() { Lists().Add(this); }
-ResolutionsT::ResolutionsT(const ResolutionsT& other) : items(other.items) { Lists().Add(this); }
+ResolutionsT::ResolutionsT() = default;
+ResolutionsT::ResolutionsT(const ResolutionsT& other) : CLiveObject(other), items(other.items) {}
 ResolutionsT& ResolutionsT::operator=(const ResolutionsT& other)
 {
-    items = other.items;
+    Removing() = other.items;
     return *this;
 }
-ResolutionsT::~ResolutionsT() { Lists().Remove(this); }
-uint32_t ResolutionsT::Serial(const void* list) { return Lists().Serial(list); }
+ResolutionsT::~ResolutionsT() = default;
+misc::LiveSerial ResolutionsT::Serial(const void* list)
+{
+    return misc::LiveSerialOf(static_cast<const ResolutionsT*>(list));
+}
 
 void ResolutionsT::AssignFrom(const std::vector<graphics::Resolution>& modes)
 {
     Items fresh(modes.begin(), modes.end());
-    items.swap(fresh);
+    Removing().swap(fresh);
+}
+
+unsigned ResolutionsT::MaxSize()
+{
+    // A list element is its value and the node's two links.
+    static const auto limit = static_cast<unsigned>(
+        std::min<size_t>(kxbind::i::ScriptContainerLimit(sizeof(ListedResolution) + 2 * sizeof(void*)), UINT32_MAX));
+    return limit;
 }
 
 namespace resolutions {
@@ -67,18 +65,26 @@ void Refuse(const char* text)
 unsigned CheckedCount(unsigned n)
 {
     // A negative count arrives as a number near 2^32; growing towards it would only exhaust memory.
-    if (n > ResolutionsT::kMaxSize)
+    if (n > ResolutionsT::MaxSize())
         Refuse("the count is beyond max_size");
     return n;
 }
 
-ResolutionPosition At(ResolutionsT& list, ListedResolution* element)
+void CheckGrowth(const ResolutionsT& list, size_t added)
+{
+    if (added > ResolutionsT::MaxSize() || list.items.size() > ResolutionsT::MaxSize() - added)
+        Refuse("the list would grow beyond max_size");
+}
+
+ResolutionPosition At(ResolutionsT& list, ResolutionsT::Items::iterator where)
 {
     ResolutionPosition p;
     p.list = &list;
     p.listSerial = ResolutionsT::Serial(&list);
-    p.at = element;
-    p.atSerial = element ? ListedResolution::Serial(Key(element)) : 0;
+    p.at = where == list.items.end() ? nullptr : &*where;
+    p.atSerial = p.at ? ListedResolution::Serial(Key(p.at)) : 0;
+    p.where = where;
+    p.removals = list.removals;
     return p;
 }
 
@@ -91,6 +97,9 @@ ResolutionsT::Items::iterator Locate(const ResolutionPosition& p)
         return items.end();
     if (ListedResolution::Serial(Key(p.at)) != p.atSerial)
         Refuse("the iterator's element was removed");
+    // The very element lives, and nothing left the list since the position was taken: it is still in its place.
+    if (p.removals == p.list->removals)
+        return p.where;
     const auto it = std::find_if(items.begin(), items.end(), [&](const ListedResolution& e) { return &e == p.at; });
     if (it == items.end())
         Refuse("the iterator's element is no longer in its list");
@@ -131,7 +140,7 @@ void Step(ResolutionPosition& p, bool reverse, bool forward)
                 Refuse("the iterator cannot move before the first position");
         }
     }
-    p = At(*p.list, it == items.end() ? nullptr : &*it);
+    p = At(*p.list, it);
 }
 
 bool Same(const ResolutionPosition& a, const ResolutionPosition& b)
@@ -145,15 +154,18 @@ bool Same(const ResolutionPosition& a, const ResolutionPosition& b)
 
 std::vector<graphics::Resolution> Range(const ResolutionPosition& first, const ResolutionPosition& last, bool reverse)
 {
-    if (Same(first, last))
-        return {};
-    ResolutionPosition p = first;
+    auto it = Locate(first);
+    const auto stop = Locate(last);
+    if (first.list != last.list)
+        Refuse("the iterators belong to different lists");
+    ResolutionsT::Items& items = first.list->items;
     std::vector<graphics::Resolution> copies;
-    while (p.at != last.at) {
-        if (!p.at)
+    // A reverse walk moves against the list's order; its end (rend) lies before the first element.
+    while (it != stop) {
+        if (it == items.end())
             Refuse("the first iterator of the range lies after the last");
-        copies.push_back(Element(p));
-        Step(p, reverse, true);
+        copies.push_back(*it);
+        it = !reverse ? std::next(it) : it == items.begin() ? items.end() : std::prev(it);
     }
     return copies;
 }

@@ -24,8 +24,9 @@ template <class X>
 X Position(const ResolutionsT& list, Items::const_iterator it)
 {
     X x;
-    static_cast<ResolutionPosition&>(x) =
-        At(const_cast<ResolutionsT&>(list), it == list.items.end() ? nullptr : const_cast<ListedResolution*>(&*it));
+    auto& items = const_cast<ResolutionsT&>(list);
+    // An empty erase gives the place as a plain iterator and changes nothing.
+    static_cast<ResolutionPosition&>(x) = At(items, items.items.erase(it, it));
     return x;
 }
 // The reverse position denoting the element before base.
@@ -51,7 +52,7 @@ ResolutionsT* MakeFill(unsigned n, const Resolution& r)
 }
 
 // Contents are built apart and swapped in, so a failure leaves the list as it was.
-void Replace(ResolutionsT& l, Items fresh) { l.items.swap(fresh); }
+void Replace(ResolutionsT& l, Items fresh) { l.Removing().swap(fresh); }
 void AssignFill(ResolutionsT& l, unsigned n, const Resolution& r)
 {
     Replace(l, Items(CheckedCount(n), ListedResolution(r)));
@@ -88,33 +89,35 @@ RIt RBegin(ResolutionsT& l) { return ReversePosition<RIt>(l, l.items.end()); }
 CRIt ConstRBegin(const ResolutionsT& l) { return ReversePosition<CRIt>(l, l.items.end()); }
 RIt REnd(ResolutionsT& l) { return Position<RIt>(l, l.items.end()); }
 CRIt ConstREnd(const ResolutionsT& l) { return Position<CRIt>(l, l.items.end()); }
-void Clear(ResolutionsT& l) { l.items.clear(); }
+void Clear(ResolutionsT& l) { l.Removing().clear(); }
 bool Empty(const ResolutionsT& l) { return l.items.empty(); }
 unsigned Size(const ResolutionsT& l) { return static_cast<unsigned>(l.items.size()); }
-unsigned MaxSize(const ResolutionsT&) { return ResolutionsT::kMaxSize; }
+unsigned MaxSize(const ResolutionsT&) { return ResolutionsT::MaxSize(); }
 It Erase(ResolutionsT& l, const It& where)
 {
     const auto it = In(l, where);
     if (it == l.items.end())
         Refuse("erase at the end position");
-    return Position<It>(l, l.items.erase(it));
+    return Position<It>(l, l.Removing().erase(it));
 }
 It EraseRange(ResolutionsT& l, const It& first, const It& last)
 {
     const auto from = In(l, first);
     const auto to = In(l, last);
     Range(first, last, false); // refuses a reversed range before anything is removed
-    return Position<It>(l, l.items.erase(from, to));
+    return Position<It>(l, l.Removing().erase(from, to));
 }
 It Insert(ResolutionsT& l, const It& where, const Resolution& r)
 {
     const auto it = In(l, where);
+    CheckGrowth(l, 1);
     return Position<It>(l, l.items.insert(it, ListedResolution(r)));
 }
 void InsertFill(ResolutionsT& l, const It& where, unsigned n, const Resolution& r)
 {
     const auto it = In(l, where);
-    Items fresh(CheckedCount(n), ListedResolution(r));
+    CheckGrowth(l, n);
+    Items fresh(n, ListedResolution(r));
     l.items.splice(it, fresh);
 }
 template <class X>
@@ -122,33 +125,47 @@ void InsertRange(ResolutionsT& l, const It& where, const X& first, const X& last
 {
     const auto it = In(l, where);
     const auto copies = Range(first, last, X::kReverse);
+    CheckGrowth(l, copies.size());
     Items fresh(copies.begin(), copies.end());
     l.items.splice(it, fresh);
 }
 // No two resolutions compare less: merging appends the other's elements in their order.
 void Merge(ResolutionsT& l, ResolutionsT& other)
 {
-    if (&l != &other)
-        l.items.splice(l.items.end(), other.items);
+    if (&l == &other)
+        return;
+    CheckGrowth(l, other.items.size());
+    l.items.splice(l.items.end(), other.Removing());
 }
 void PopBack(ResolutionsT& l)
 {
     Back(l.items);
-    l.items.pop_back();
+    l.Removing().pop_back();
 }
 void PopFront(ResolutionsT& l)
 {
     Front(l.items);
-    l.items.pop_front();
+    l.Removing().pop_front();
 }
-void PushBack(ResolutionsT& l, const Resolution& r) { l.items.emplace_back(r); }
-void PushFront(ResolutionsT& l, const Resolution& r) { l.items.emplace_front(r); }
+void PushBack(ResolutionsT& l, const Resolution& r)
+{
+    CheckGrowth(l, 1);
+    l.items.emplace_back(r);
+}
+void PushFront(ResolutionsT& l, const Resolution& r)
+{
+    CheckGrowth(l, 1);
+    l.items.emplace_front(r);
+}
 // No two resolutions compare equal: nothing is removed.
 void Remove(ResolutionsT&, const Resolution&) {}
-void Resize(ResolutionsT& l, unsigned n) { l.items.resize(CheckedCount(n)); }
-void ResizeFill(ResolutionsT& l, unsigned n, Resolution r) { l.items.resize(CheckedCount(n), ListedResolution(r)); }
+void Resize(ResolutionsT& l, unsigned n) { l.Removing().resize(CheckedCount(n)); }
+void ResizeFill(ResolutionsT& l, unsigned n, Resolution r)
+{
+    l.Removing().resize(CheckedCount(n), ListedResolution(r));
+}
 void Reverse(ResolutionsT& l) { l.items.reverse(); }
-void Swap(ResolutionsT& l, ResolutionsT& other) { l.items.swap(other.items); }
+void Swap(ResolutionsT& l, ResolutionsT& other) { l.Removing().swap(other.Removing()); }
 
 template <class X>
 void DeclareRangeRows(kxbind::i::ClassDeclaration<ResolutionsT>& list)

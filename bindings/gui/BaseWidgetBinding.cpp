@@ -3,6 +3,7 @@
 // it is handed to the toolkit (AddWidget, a counted pointer): from then on its parent's reference keeps it.
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
+#include "core/misc/SnapshotWalk.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Effect.h"
@@ -24,26 +25,7 @@ using WidgetPtr = CBaseWidget::WidgetPtr;
 // parent's list: a child removed, or a parent freed, while a script keeps the walk leaves it on live objects.
 // Each child comes out as a counted pointer of the script's own.
 template <bool Const>
-class CWidgetWalk {
-public:
-    CWidgetWalk() = default;
-    explicit CWidgetWalk(const CBaseWidget::WidgetList& list) : m_items(list.begin(), list.end()) {}
-
-    // The binding refuses Get at the end before it gets here. A read-only walk, or a walk through a read-only
-    // value, gives read-only pointers.
-    WidgetPtr Get() { return m_items[m_at]; }
-    const WidgetPtr Get() const { return m_items[m_at]; }
-    void Next()
-    {
-        if (!IsEnd())
-            ++m_at;
-    }
-    bool IsEnd() const { return m_at >= m_items.size(); }
-
-private:
-    std::vector<WidgetPtr> m_items;
-    size_t m_at = 0;
-};
+using CWidgetWalk = misc::CSnapshotWalk<WidgetPtr, Const, CBaseWidget::WidgetList, true>;
 using WidgetWalk = CWidgetWalk<false>;
 using ConstWidgetWalk = CWidgetWalk<true>;
 

@@ -3,33 +3,13 @@
 // were when it began: the scene, group or area may drop an entry (or go away) mid-walk without leaving the script
 // holding a dangling position, and an entry read from the walk lives as long as the walk does.
 
-#include <cstddef>
-#include <vector>
+#include "core/misc/SnapshotWalk.h"
 
 namespace kx::bindings {
 
 // Const picks the class: the const accessor of an owner gives the const walk, which hands out const entries only.
 template <class List, bool Const>
-class CQuestIterator {
-public:
-    using Value = typename List::value_type;
-
-    CQuestIterator() = default;
-    explicit CQuestIterator(const List& list) : m_items(list.begin(), list.end()) {}
-
-    Value& Get() { return m_items[m_position]; }
-    const Value& Get() const { return m_items[m_position]; }
-    void Next()
-    {
-        if (!IsEnd())
-            ++m_position;
-    }
-    bool IsEnd() const { return m_position >= m_items.size(); }
-
-private:
-    std::vector<Value> m_items;
-    size_t m_position = 0;
-};
+using CQuestIterator = misc::CSnapshotWalk<typename List::value_type, Const, List>;
 
 template <class List>
 using CWalk = CQuestIterator<List, false>;

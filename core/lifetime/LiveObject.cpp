@@ -1,26 +1,34 @@
-#include "core/lifetime/LiveObject.h"
-
 #include "core/lifetime/LiveRegistry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace kx::misc {
 
-namespace {
-// Never destroyed: objects with static storage still leave it during the exit.
-CLiveRegistry& Registry()
+void CLiveTable::Grow()
 {
-    static auto* live = new CLiveRegistry();
-    return *live;
+    const size_t capacity = m_capacity ? m_capacity * 2 : 1024;
+    // The old slots are freed unless they are the empty start; the table itself is never freed (see the header).
+    std::unique_ptr<Slot[]> old(m_slots == s_none ? nullptr : m_slots);
+    const size_t oldCapacity = m_capacity;
+    m_slots = new Slot[capacity]();
+    m_capacity = capacity;
+    m_mask = capacity - 1;
+    m_shift = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
+    for (size_t i = 0; i < oldCapacity; ++i)
+        if (old[i].object) {
+            size_t at = Home(old[i].object);
+            while (m_slots[at].object)
+                at = (at + 1) & m_mask;
+            m_slots[at] = old[i];
+        }
 }
-} // namespace
 
-CLiveObject::CLiveObject() { Registry().Add(this); }
-
-CLiveObject::CLiveObject(const CLiveObject&) { Registry().Add(this); }
-
-CLiveObject::~CLiveObject() { Registry().Remove(this); }
-
-uint32_t CLiveObject::SerialAt(const CLiveObject* object) { return object ? Registry().Serial(object) : 0; }
-
-size_t CLiveObject::LiveCount() { return Registry().Size(); }
+void CLiveTable::WrongThread()
+{
+    std::fputs("live objects are made, freed and checked on the main thread only\n", stderr);
+    std::abort();
+}
 
 } // namespace kx::misc

@@ -12,15 +12,15 @@ template <class T>
 class CLivePtr {
 public:
     CLivePtr() = default;
-    CLivePtr(T* object) : m_object(object), m_serial(LiveSerial(object)) {}
+    CLivePtr(T* object) : m_object(object), m_serial(LiveSerialOf(object)) {}
     CLivePtr& operator=(T* object)
     {
         m_object = object;
-        m_serial = LiveSerial(object);
+        m_serial = LiveSerialOf(object);
         return *this;
     }
 
-    T* Get() const { return m_serial != 0 && LiveSerial(m_object) == m_serial ? m_object : nullptr; }
+    T* Get() const { return m_serial != 0 && LiveSerialOf(m_object) == m_serial ? m_object : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     // The address as it was set, for comparisons only: never read through it.
@@ -28,7 +28,7 @@ public:
 
 private:
     T* m_object = nullptr;
-    uint32_t m_serial = 0;
+    LiveSerial m_serial = 0;
 };
 
 } // namespace kx::misc

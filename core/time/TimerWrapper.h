@@ -3,7 +3,7 @@
 // removed from its time manager when the holder goes. Copying a holder duplicates what it holds, so two
 // holders never share an object. Scripts use them to keep a timer exactly as long as they keep the holder.
 
-#include <cstdint>
+#include "core/lifetime/LivePtr.h"
 
 namespace kx::core {
 
@@ -15,7 +15,7 @@ class CTimeHolder {
 public:
     // Takes the object over (null: holds nothing).
     explicit CTimeHolder(T* object = nullptr);
-    CTimeHolder(const CTimeHolder& source) : m_object(nullptr), m_serial(0) { *this = source; }
+    CTimeHolder(const CTimeHolder& source) { *this = source; }
     CTimeHolder& operator=(const CTimeHolder& source);
     ~CTimeHolder() { Release(); }
 
@@ -25,8 +25,8 @@ public:
 
 private:
     void Release();
-    T* m_object;
-    uint32_t m_serial; // of the held object when it was taken over
+    // Null once the held object was removed by other means, also when a newcomer took its address.
+    misc::CLivePtr<T> m_held;
 };
 
 extern template class CTimeHolder<CTimer>;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -111,7 +110,7 @@ TEST(LiveObjectRegistry, EveryObjectAndCopyHasItsOwnSerialAndANewcomerAtTheAddre
 {
     alignas(Node) unsigned char storage[sizeof(Node)];
     auto* first = new (storage) Node();
-    const uint32_t serial = CLiveObject::SerialAt(first);
+    const kx::misc::LiveSerial serial = CLiveObject::SerialAt(first);
     EXPECT_NE(serial, 0u);
     {
         const Node copy(*first);
@@ -128,31 +127,54 @@ TEST(LiveObjectRegistry, EveryObjectAndCopyHasItsOwnSerialAndANewcomerAtTheAddre
     EXPECT_EQ(CLiveObject::SerialAt(nullptr), 0u);
 }
 
-TEST(LiveObjectRegistry, ObjectsMadeAndFreedOnOtherThreadsWhileTheMainThreadChecks)
+// Objects are made and freed in any order: every one still alive keeps its serial, every freed one reads 0,
+// and no serial is ever given twice, also across the table's growth.
+TEST(LiveObjectRegistry, ManyObjectsFreedInMixedOrderKeepTheirSerials)
 {
     const size_t before = CLiveObject::LiveCount();
-    auto kept = std::make_unique<Node>();
-    const uint32_t serial = CLiveObject::SerialAt(kept.get());
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> makers;
-    for (int t = 0; t < 3; ++t)
-        makers.emplace_back([] {
-            for (int i = 0; i < 20000; ++i) {
-                std::vector<Node> batch(8);
-                ASSERT_NE(CLiveObject::SerialAt(&batch[3]), 0u);
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<kx::misc::LiveSerial> serials;
+    for (int i = 0; i < 5000; ++i) {
+        nodes.push_back(std::make_unique<Node>());
+        serials.push_back(CLiveObject::SerialAt(nodes.back().get()));
+        ASSERT_GT(serials.back(), i ? serials[size_t(i) - 1] : 0u);
+    }
+    EXPECT_EQ(CLiveObject::LiveCount(), before + nodes.size());
+    std::vector<const void*> freed;
+    for (size_t stride : {3u, 5u, 2u})
+        for (size_t i = 0; i < nodes.size(); i += stride)
+            if (nodes[i]) {
+                freed.push_back(nodes[i].get());
+                nodes[i].reset();
             }
-        });
-    std::thread checker([&] {
-        while (!stop)
-            ASSERT_EQ(CLiveObject::SerialAt(kept.get()), serial);
-    });
-    for (auto& m : makers)
-        m.join();
-    stop = true;
-    checker.join();
-    kept.reset();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i]) {
+            ASSERT_EQ(CLiveObject::SerialAt(nodes[i].get()), serials[i]) << i;
+        }
+    }
+    // Freed addresses read 0 until a newcomer takes one; a newcomer's serial is above every earlier one.
+    for (const void* address : freed) {
+        ASSERT_EQ(CLiveObject::SerialAt(static_cast<const Node*>(address)), 0u);
+    }
+    auto newcomer = std::make_unique<Node>();
+    EXPECT_GT(CLiveObject::SerialAt(newcomer.get()), serials.back());
+    newcomer.reset();
+    nodes.clear();
     EXPECT_EQ(CLiveObject::LiveCount(), before);
 }
+
+// The table takes no lock: live objects belong to the main thread, and debug builds stop on a use elsewhere.
+struct VirtualLeaf : virtual CLiveObject {};
+static_assert(kx::misc::kFoundWithoutReading<Leaf>);
+static_assert(!kx::misc::kFoundWithoutReading<VirtualLeaf>, "a virtual live base would be read through the object");
+
+#ifndef NDEBUG
+TEST(LiveObjectRegistryDeathTest, AnObjectMadeOffTheMainThreadStops)
+{
+    const Node mainThreads; // the main thread is the table's owner from here on, also in the child
+    EXPECT_DEATH(std::thread([] { const Node elsewhere; }).join(), "main thread");
+}
+#endif
 
 TEST_F(LiveObjectTest, AFreedObjectsValueReportsOnEveryUseAndActsAsNil)
 {

@@ -168,6 +168,11 @@ test("a timer removed by the script leaves its particle system without one", fun
   local again = tm.AttachTimer(nil)
   local fresh = G.CParticleSystem(again)
   fresh.Update()
+  -- Hundreds of systems come and go with their timers; the one still driving a system stays refused.
+  for _ = 1, 300 do
+    G.CParticleSystem(tm.AttachTimer(nil))
+    collectgarbage()
+  end
   expect_report("CParticleSystem: the timer already drives another particle system.\n",
     function() return G.CParticleSystem(again) end)
   expect_eq(failure(function() return again.GetTime() end), "no error", "the new timer lives with its system")
@@ -203,7 +208,9 @@ test("ResolutionsT: construction, iteration and the list operations", function()
   expect_eq(dims(R(3)), "0x0/16 0x0/16 0x0/16")
   expect_eq(R(true).size(), 1)
   expect_eq(R(2.9).size(), 2)
-  expect_eq(R().max_size(), 357913941)
+  -- The limit follows memory: a list of display modes never reaches 256 MB.
+  local most = R().max_size()
+  expect_true(most > 100000 and most * 32 <= 256 * 1024 * 1024, "max_size " .. most)
   local l = list_of(1, 2, 3)
   expect_eq(dims(l), "1x0/16 2x0/16 3x0/16")
   expect_eq(dims(R(l)), dims(l))
@@ -247,6 +254,20 @@ test("ResolutionsT: construction, iteration and the list operations", function()
   expect_eq(dims(big), "2x0/16 2x0/16 2x0/16 1x0/16 1x0/16")
   big.insert(big.begin(), big.begin(), big._end()) -- a range of the list itself is copied first
   expect_eq(big.size(), 10)
+  -- Range copies walk the list once, whatever its length; positions kept across insertions stay on their element.
+  local long, kept = R(20000), nil
+  long.front().Width = 1
+  long.back().Width = 2
+  kept = long.begin()
+  long.push_front(rl.back())
+  expect_eq(kept.value.Width, 1, "a position stays on its element when another is inserted")
+  local copy = R()
+  copy.assign(long.rbegin(), long.rend())
+  expect_eq(copy.size(), 20001)
+  expect_eq(copy.front().Width .. " " .. copy.back().Width, "2 2")
+  copy.insert(copy._end(), kept, long._end())
+  expect_eq(copy.size(), 40001)
+  expect_eq(copy.back().Width, 2)
   local after = big.erase(big.begin())
   expect_true(after == big.begin())
   big.erase(big.begin(), big._end())
@@ -273,6 +294,8 @@ test("ResolutionsT: misuse is a script error and touches nothing", function()
     { function() l.assign(l._end(), l.begin()) end, "lies after the last" },
     { function() l.resize(-1) end, "beyond max_size" },
     { function() R(-1) end, "beyond max_size" },
+    { function() l.insert(l.begin(), R().max_size(), l.front()) end, "beyond max_size" },
+    { function() R(R().max_size() + 1) end, "beyond max_size" },
   }
   for i, case in ipairs(cases) do
     local got = failure(case[1])
