@@ -2,6 +2,7 @@
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/LineArgs.h"
 #include "bindings/gui/WidgetArgs.h"
+#include "core/misc/ValueMath.h"
 #include "gui/widgets/ListWidget.h"
 #include "script/Bind.h"
 
@@ -16,8 +17,12 @@ void SetLineJustifications(CListWidget& l, int h, int v)
 {
     l.SetLineJustifications(gui::JustificationH(h), gui::JustificationV(v));
 }
+// A colour word is any 64-bit integer, cut to its low 32 bits (-1 is white); NaN, infinities and larger
+// numbers are no colour.
 void SetListColors(CListWidget& l, int key, double argb)
 {
+    if (!misc::FitsInteger<int64_t>(argb))
+        kxbind::i::FailCall("CListWidget.SetListColors: the colour is not a finite 64-bit integer.\n");
     if (key >= CListWidget::ListColorTextNormal && key <= CListWidget::ListColorSelection)
         l.SetListColors(CListWidget::ListColors(key), PackedColor(uint32_t(int64_t(argb))));
 }
