@@ -76,6 +76,13 @@ CApp::CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServ
       m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
       m_arguments(std::move(arguments))
 {
+    // Scripts whose memory stays full cannot go on: the player's data is written as at an ordinary end.
+    kxbind::SetLuaExhaustedHandler(
+        [](void* app) {
+            static_cast<CApp*>(app)->m_exitStatus = 1;
+            static_cast<CApp*>(app)->Shutdown();
+        },
+        this);
 }
 
 void CApp::DoShutdown()
@@ -113,6 +120,7 @@ void CApp::OnDisplayLost()
 
 CApp::~CApp()
 {
+    kxbind::SetLuaExhaustedHandler(nullptr, nullptr);
     DoShutdown();
     if (m_replayState == StateRecord) {
         kx::replay::CRecord::Instance().Stop();
@@ -176,6 +184,7 @@ bool CApp::StartFramework()
     // in another program's folder, so it does not start.
     if (m_company.empty() || m_product.empty()) {
         kx::diag::ShowA("Error", NamelessGameText);
+        m_exitStatus = 1;
         return false;
     }
     SetSystemIntegration(m_platform.get());

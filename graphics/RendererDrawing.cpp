@@ -2,6 +2,7 @@
 // state stacks, then handed to the device batcher.
 
 #include "core/diag/Logger.h"
+#include "core/misc/ValueMath.h"
 #include "graphics/ColorOps.h"
 #include "graphics/Renderer.h"
 #include "graphics/device/DeviceBatcher.h"
@@ -344,7 +345,7 @@ void CRenderer::RenderString(const CFont* font, const char16_t* text, float x, f
         y -= 1000;
         flags |= TextBottom;
     }
-    misc::Rect<int> box(static_cast<int>(x), static_cast<int>(y), 1000, 1000);
+    misc::Rect<int> box(misc::SaturateTo<int>(x), misc::SaturateTo<int>(y), 1000, 1000);
     const Color none(0, 0, 0, 0);
     RenderText(*font, text, box, flags, 0, textColor, lineBackground, none, none, -1, -1);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
 
 namespace kx::core {
 class CSettingsGroup;
@@ -42,6 +43,8 @@ public:
         FlagDrawFloatRect = 16,
     };
     enum MouseButtons { LeftButton = 0, RightButton = 1, MiddleButton = 2 };
+    // The numbers scripts may pass for a button: no other is a value of the enumeration.
+    friend constexpr std::pair<int64_t, int64_t> ScriptEnumRange(MouseButtons) { return {LeftButton, MiddleButton}; }
     enum KeyboardState { ShiftPressed = 1, ControlPressed = 2, AltPressed = 4 };
 
     using Id = kx::String<char, 88>;

@@ -5,6 +5,7 @@
 #include "gui/Effect.h"
 #include "gui/Widget.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kx::gui {
@@ -57,7 +58,7 @@ void CBaseWidget::ApplyPlacement(graphics::CRenderer* renderer) const
 {
     misc::Vector<float> offset = m_offset;
     if (!HasAnyFlag(FlagDrawFloatRect))
-        offset = {float(int(offset.X)), float(int(offset.Y))};
+        offset = {std::trunc(offset.X), std::trunc(offset.Y)}; // whole pixels, for any size a script set
     renderer->ApplyMatrix(m_rotation * misc::MatrixTranslation(offset.X, offset.Y));
     renderer->SetColor(renderer->GetColor() * m_color);
 }

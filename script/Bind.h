@@ -6,6 +6,7 @@
 #include "core/lifetime/LiveObject.h"
 #include "core/lifetime/RefCountedObj.h"
 #include "script/ClassArgs.h"
+#include "script/EnumRange.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"
 #include "script/Host.h"
@@ -133,7 +134,11 @@ KXBIND_NUMBER_ARG(double, "double")
 
 template <typename E>
 struct Arg<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
+    static uint32_t Match(lua_State* L, int i, bool)
+    {
+        const uint32_t score = MatchNumberParam(L, i);
+        return score < kNoMatch && EnumTakes<E>(ExtractNumber(L, i)) ? score : kNoMatch;
+    }
     static E Extract(lua_State* L, int i) { return static_cast<E>(ExtractInteger(L, i)); }
     static SmallString Name(CHost& host) { return EnumTypeName<E>(host); }
 };

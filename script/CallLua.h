@@ -1,21 +1,19 @@
 #pragma once
-// Calls from the engine into Lua: a script function found by its dotted path, called in protected mode
-// with native arguments, its error reported through the host and its one result converted back.
+// Calls from the engine into Lua: a script function found by its dotted path, called with native arguments, its
+// error reported through the host and its one result converted back. The look-up, the arguments, the call and
+// the result all run inside one protected frame (script/ProtectedLua.h): nothing a script does there ends the
+// process or jumps across C++ frames.
 
 #include "script/Bind.h"
+#include "script/ProtectedLua.h"
+
+#include <tuple>
 
 namespace kxbind {
 
-// Pushes the value at a dotted path and returns true; false with nothing pushed when it or an
-// intermediate table is missing.
-bool PushLuaValueByPath(lua_State* L, const char* path);
-
 namespace i {
-// Pushes the function at name; reports and returns false when it is missing.
-bool BeginLuaCall(CHost& host, const char* name);
-// Calls it with the arguments pushed after it; false after a reported script error.
-bool FinishLuaCall(CHost& host, int arguments, int results);
-void ReportUnconvertibleResult(CHost& host);
+// Reports a call that did not give its result, as the engine always reported them (nothing for success).
+void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result);
 
 // Puts the stack back however the call ends.
 class LuaStackGuard {
@@ -31,49 +29,67 @@ private:
 };
 
 template <typename A>
-int PushArgument(lua_State* L, CHost& host, const A& value)
+void PushArgument(lua_State* L, CHost& host, const A& value)
 {
+    int pushed = 0;
     if constexpr (std::is_class_v<A>)
-        return Ret<A>::Push(L, host, A(value)); // an owned copy
+        pushed = Ret<A>::Push(L, host, A(value)); // an owned copy
     else if constexpr (std::is_pointer_v<A> && std::is_class_v<std::remove_pointer_t<A>>)
-        return Ret<A>::Push(L, host, value);
+        pushed = Ret<A>::Push(L, host, value);
     else
-        return Ret<std::remove_cv_t<A>>::Push(L, host, value);
+        pushed = Ret<std::remove_cv_t<A>>::Push(L, host, value);
+    if (pushed == 0)
+        lua_pushnil(L); // an unbound class arrives as nil
+}
+
+template <typename... A>
+void PushArguments(lua_State* L, CHost& host, const void* context)
+{
+    std::apply([&](const A&... values) { (PushArgument(L, host, values), ...); },
+               *static_cast<const std::tuple<const A&...>*>(context));
+}
+
+template <typename R>
+bool TakeResult(lua_State* L, CHost& host, int index, void* out)
+{
+    if (Arg<R>::Match(L, index, true) >= kNoMatch)
+        return false;
+    TemporariesScope scope(host);
+    *static_cast<R*>(out) = R(Arg<R>::Extract(L, index));
+    return true;
 }
 } // namespace i
 
-// R is void, a number, bool, a text pointer, a bound class (by value) or a pointer to one. On any
-// failure the default result (false, 0, null) comes back after the report.
+// R is void, a number, bool, a text pointer, a bound class (by value) or a pointer to one. On any failure the
+// default result (false, 0, null) comes back after the report. A text result points into a string the state
+// no longer holds: copy it before the next call into Lua.
 template <typename R, typename... A>
 R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
 {
-    lua_State* L = host.GetLuaState();
-    i::LuaStackGuard guard(L);
-    if (!i::BeginLuaCall(host, name)) {
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-        else
-            return;
+    const std::tuple<const A&...> values(arguments...);
+    LuaCall call;
+    call.name = name;
+    call.arguments = static_cast<int>(sizeof...(A));
+    if constexpr (sizeof...(A) > 0) {
+        call.push = &i::PushArguments<A...>;
+        call.pushContext = &values;
     }
-    (i::PushArgument(L, host, arguments), ...);
-    const int results = std::is_void_v<R> ? 0 : 1;
-    if (!i::FinishLuaCall(host, static_cast<int>(sizeof...(A)), results)) {
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-        else
-            return;
-    }
-    if constexpr (!std::is_void_v<R>) {
-        const int top = lua_gettop(L);
-        if (i::Arg<R>::Match(L, top, true) >= i::kNoMatch) {
-            i::ReportUnconvertibleResult(host);
+    if constexpr (std::is_void_v<R>) {
+        i::ReportLuaCall(host, name, RunProtectedCall(host, call));
+    } else {
+        R result{};
+        call.results = 1;
+        call.take = &i::TakeResult<R>;
+        call.takeContext = &result;
+        const LuaCallResult outcome = RunProtectedCall(host, call);
+        if (outcome.outcome != LuaOutcome::Done) {
+            i::ReportLuaCall(host, name, outcome);
             return R{};
         }
-        i::TemporariesScope scope(host);
-        return R(i::Arg<R>::Extract(L, top));
+        return result;
     }
 }
 
-inline bool IsLuaValueDefined(CHost& host, const char* path) { return host.IsLuaValueDefined(path); }
+inline bool IsLuaValueDefined(CHost& host, const char* path) { return LuaValueTypeAt(host, path) != LUA_TNIL; }
 
 } // namespace kxbind

@@ -5,6 +5,7 @@
 #include "script/Guard.h"
 #include "script/LuaPool.h"
 #include "script/Overloads.h"
+#include "script/ProtectedLua.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -93,10 +94,20 @@ void CHost::RegisterBuiltins()
 {
     if (!m_state)
         return;
-    lua_pushlightuserdata(m_state, &g_hostStack);
-    lua_pushlightuserdata(m_state, this);
-    lua_rawset(m_state, LUA_REGISTRYINDEX);
-    i::RegisterBuiltinFunctions(m_state);
+    // Protected: a state made while the pool is nearly full must not end the process.
+    std::string failure;
+    if (RunProtected(m_state, &RegisterBuiltinsBody, this, &failure) != 0)
+        KX_LOG("lua", kx::diag::LogError, "can't register the built-in functions: %s", failure.c_str());
+}
+
+int CHost::RegisterBuiltinsBody(lua_State* L)
+{
+    void* host = lua_touserdata(L, 1);
+    lua_pushlightuserdata(L, &g_hostStack);
+    lua_pushlightuserdata(L, host);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    i::RegisterBuiltinFunctions(L);
+    return 0;
 }
 
 void CHost::Error(const char* format, ...)
@@ -333,31 +344,7 @@ const std::vector<i::GenericFunction*>* CHost::FindFunctions(const std::string& 
     return it == m_functionsByName.end() ? nullptr : &it->second;
 }
 
-bool CHost::IsLuaValueDefined(const char* path)
-{
-    lua_State* L = m_state;
-    if (!L || !path)
-        return false;
-    const int top = lua_gettop(L);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    bool defined = false;
-    for (;;) {
-        const char* dot = std::strchr(path, '.');
-        const size_t length = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-        lua_pushlstring(L, path, length);
-        lua_gettable(L, -2);
-        if (!dot) {
-            defined = !lua_isnil(L, -1);
-            break;
-        }
-        const int type = lua_type(L, -1);
-        if (type != LUA_TTABLE && type != LUA_TUSERDATA)
-            break;
-        path = dot + 1;
-    }
-    lua_settop(L, top);
-    return defined;
-}
+bool CHost::IsLuaValueDefined(const char* path) { return LuaValueTypeAt(*this, path) != LUA_TNIL; }
 
 void CHost::ReleaseTemporariesSlow(size_t level)
 {

@@ -116,6 +116,7 @@ private:
 
     void ReleaseTemporariesSlow(size_t level);
     void RegisterBuiltins();
+    static int RegisterBuiltinsBody(lua_State* L);
     // Walks (creating) the tables of a dotted path; the leaf runs with the parent table on top.
     bool PublishStep(const char* path, void (*leaf)(CHost&, const char*, void*), void* context);
     static void PublishClassLeaf(CHost& host, const char* shortName, void* item);

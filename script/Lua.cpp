@@ -5,6 +5,7 @@
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
 #include "core/time/TimeManager.h"
+#include "script/ProtectedLua.h"
 #include "script/ScriptFiles.h"
 
 #include <lfs.h>
@@ -37,6 +38,20 @@ std::map<std::string, CLua*>& Registry()
 // A script fault recurs with its frame, click or focus change: one box for each, then the log.
 void ShowBox(const char* caption, const char* text) { kx::diag::ShowErrorOnce(caption, text); }
 
+int OpenLibraries(lua_State* L)
+{
+    luaL_openlibs(L);
+    luaopen_lfs(L);
+    return 0;
+}
+
+// A collection step runs the finalisers of userdata that scripts made (newproxy), which may raise.
+int CollectStep(lua_State* L)
+{
+    lua_gc(L, LUA_GCSTEP, *static_cast<int*>(lua_touserdata(L, 1)));
+    return 0;
+}
+
 } // namespace
 
 CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
@@ -45,8 +60,9 @@ CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
         m_watcher = std::make_unique<kx::misc::CFileWatcher>(true, 1000);
     m_lua = GetLuaState();
     if (m_lua) {
-        luaL_openlibs(m_lua);
-        luaopen_lfs(m_lua);
+        std::string failure;
+        if (kxbind::RunProtected(m_lua, &OpenLibraries, nullptr, &failure) != 0)
+            KX_LOG("lua", kx::diag::LogError, "can't open the Lua libraries: %s", failure.c_str());
         lua_settop(m_lua, 0);
     }
     if (!m_id.empty())
@@ -92,6 +108,11 @@ bool CLua::RunLoaded(int status)
         }
         status = lua_pcall(m_lua, 0, LUA_MULTRET, 0);
         PopHost();
+    }
+    if (status == LUA_ERRMEM) {
+        lua_pop(m_lua, 1);
+        kxbind::NoteOutOfMemory(*this);
+        return false;
     }
     if (status != 0) {
         ReportLuaError();
@@ -170,9 +191,16 @@ void CLua::ReportLuaError()
 {
     if (!m_lua || lua_gettop(m_lua) == 0)
         return;
-    const char* message = lua_tostring(m_lua, -1);
-    if (!message)
+    // Read without converting: converting a number in place would allocate outside a protected frame.
+    const int type = lua_type(m_lua, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
         return;
+    char number[64];
+    const char* message = number;
+    if (type == LUA_TSTRING)
+        message = lua_tostring(m_lua, -1);
+    else
+        std::snprintf(number, sizeof number, "%.14g", lua_tonumber(m_lua, -1));
     Error("%s", message);
     lua_pop(m_lua, 1);
 }
@@ -183,9 +211,16 @@ void CLua::UpdateGarbageCollection()
     if (static_cast<int32_t>(now - g_lastGcStep) <= kGcInterval)
         return;
     g_lastGcStep = now;
-    for (auto& [id, lua] : Registry())
-        if (lua->m_lua)
-            lua_gc(lua->m_lua, LUA_GCSTEP, g_gcStepSize);
+    for (auto& [id, lua] : Registry()) {
+        if (!lua->m_lua)
+            continue;
+        std::string failure;
+        const int status = kxbind::RunProtected(lua->m_lua, &CollectStep, &g_gcStepSize, &failure);
+        if (status == LUA_ERRMEM)
+            kxbind::NoteOutOfMemory(*lua);
+        else if (status != 0)
+            lua->Error("%s", failure.empty() ? "a finaliser raised an error that is not text" : failure.c_str());
+    }
 }
 
 void CLua::SetGarbageCollectionStep(int size) { g_gcStepSize = size; }

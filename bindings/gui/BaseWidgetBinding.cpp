@@ -3,6 +3,7 @@
 // it is handed to the toolkit (AddWidget, a counted pointer): from then on its parent's reference keeps it.
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/RefuseCycle.h"
 #include "core/misc/SnapshotWalk.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
@@ -100,7 +101,7 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
     base.Method("SetColor", &CBaseWidget::SetColor)
         .Method("GetColor", &CBaseWidget::GetColor)
         .Method("SetChildFocused", &CBaseWidget::SetChildFocused)
-        .Method("AddWidget", &CBaseWidget::AddWidget)
+        .Method("AddWidget", &CBaseWidget::AddWidget, RefuseCycle<CBaseWidget, CWidget>("CBaseWidget.AddWidget"))
         .Method("RemoveWidget", static_cast<Remove>(&CBaseWidget::RemoveWidget))
         .Method("RemoveWidget", static_cast<RemovePtr>(&CBaseWidget::RemoveWidget))
         .Method("RemoveAllWidgets", &CBaseWidget::RemoveAllWidgets)

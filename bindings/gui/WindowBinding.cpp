@@ -2,10 +2,13 @@
 // The Super methods are the way back from a Lua handler to the
 // window's inherited handling, without calling the handler again.
 #include "bindings/gui/GuiBinder.h"
+#include "bindings/gui/RefuseCycle.h"
 #include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
 #include "script/Bind.h"
+
+#include <string>
 
 namespace kx::bindings {
 
@@ -34,13 +37,21 @@ bool SuperOnMouseMove(CWindow& w, const IntVector& pos, int mods, bool pass)
 {
     return w.SuperOnMouseMove(pos, mods, pass);
 }
+// Only the buttons there are: any other number has no value of the enumeration.
+Buttons CheckedButton(int button, const char* method)
+{
+    if (button < CBaseWidget::LeftButton || button > CBaseWidget::MiddleButton)
+        kxbind::i::FailCall(
+            (std::string(method) + ": " + std::to_string(button) + " is not a mouse button (0, 1 or 2).\n").c_str());
+    return Buttons(button);
+}
 bool SuperOnMouseUp(CWindow& w, const IntVector& pos, int button, int mods, bool pass)
 {
-    return w.SuperOnMouseUp(pos, Buttons(button), mods, pass);
+    return w.SuperOnMouseUp(pos, CheckedButton(button, "CWindow.SuperOnMouseUp"), mods, pass);
 }
 bool SuperOnMouseDown(CWindow& w, const IntVector& pos, int button, int mods, bool pass)
 {
-    return w.SuperOnMouseDown(pos, Buttons(button), mods, pass);
+    return w.SuperOnMouseDown(pos, CheckedButton(button, "CWindow.SuperOnMouseDown"), mods, pass);
 }
 bool SuperOnDoubleClick(CWindow& w, const IntVector& pos, int mods, bool pass)
 {
@@ -62,9 +73,10 @@ void DeclareWindow(kxbind::i::NamespaceDeclaration& gui)
     kxbind::i::ClassDeclaration<CBaseWindow> base("CBaseWindow");
     base.Base<CBaseWidget>()
         .Ctor<const CBaseWidget::Id&>()
-        .Method("DoModal", &CBaseWindow::DoModal)
+        .Method("DoModal", &CBaseWindow::DoModal, RefuseCycle<CBaseWindow, CBaseWindow>("CBaseWindow.DoModal"))
         .Method("EndModal", &CBaseWindow::EndModal)
-        .Method("AddChildWindow", &CBaseWindow::AddChildWindow)
+        .Method("AddChildWindow", &CBaseWindow::AddChildWindow,
+                RefuseCycle<CBaseWindow, CBaseWindow>("CBaseWindow.AddChildWindow"))
         .Method("RemoveChildWindow", &CBaseWindow::RemoveChildWindow)
         .Method("GetAbsPos", &CBaseWindow::GetAbsPos)
         .Method("GetParentWindow", &CBaseWindow::GetParentWindow)

@@ -7,6 +7,7 @@
 #include "core/text/TextConversion.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kxbind::i {
 
@@ -196,7 +197,13 @@ struct StdStringRows {
         DefineMethod<S>(
             c, "compare", +[](const S& s, Tx t) { return s.compare(t.CStr()); });
         DefineMethod<S>(
-            c, "compare", +[](const S& s, Pos off, Pos n, Tx t) { return s.compare(off, n, t.CStr()); });
+            c, "compare", +[](const S& s, Pos off, Pos n, Tx t) {
+                // This overload takes the text as a view, and the library declares it noexcept: a position past
+                // the end would end the process instead of throwing.
+                if (off > s.size())
+                    throw std::out_of_range("compare");
+                return s.compare(off, n, t.CStr());
+            });
         DefineMethod<S>(
             c, "erase", +[](S& s, Pos off, Pos n) -> S& { return s.erase(off, n); });
         DeclareSearch<Find>(c, "find");

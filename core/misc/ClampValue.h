@@ -2,6 +2,8 @@
 // Limits a value to a range given in either order. The comparison is unsigned, as the effects that use it
 // pass packed colours and other 32-bit words. And a float as an int, within the int range.
 
+#include "core/misc/ValueMath.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -15,15 +17,6 @@ constexpr uint32_t ClampValue(uint32_t value, uint32_t low, uint32_t high)
 }
 
 // A float as an int, limited to the int range (NaN gives 0): sizes read from files may be anything.
-constexpr int SaturateToInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int(value);
-}
+constexpr int SaturateToInt(float value) { return SaturateTo<int>(value); }
 
 } // namespace kx::misc

@@ -3,9 +3,35 @@
 // and 32-bit arithmetic that wraps instead of overflowing (16-bit values are summed in full).
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace kx::misc {
+
+// Whether value, truncated toward zero, is a value of the integer type I: never for NaN or an infinity. The
+// check to make before any floating-point number that a script or a file gave becomes an integer.
+template <class I, class F>
+constexpr bool FitsInteger(F value)
+{
+    static_assert(std::is_integral_v<I> && std::is_floating_point_v<F>);
+    // 2^digits is exact in every floating-point type.
+    const F limit = F(2) * F(uint64_t(1) << (std::numeric_limits<I>::digits - 1));
+    if constexpr (std::is_signed_v<I>)
+        return value >= -limit && value < limit;
+    else
+        return value > F(-1) && value < limit;
+}
+
+// Truncated toward zero and limited to I's range; NaN gives nan.
+template <class I, class F>
+constexpr I SaturateTo(F value, I nan = I(0))
+{
+    if (!(value == value))
+        return nan;
+    if (FitsInteger<I>(value))
+        return static_cast<I>(value);
+    return value < F(0) ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
+}
 
 // Truncated toward zero; NaN and values outside the int range give the lowest int, as the processor's
 // own conversion does.

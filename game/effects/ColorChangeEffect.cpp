@@ -1,5 +1,6 @@
 #include "game/effects/ColorChangeEffect.h"
 
+#include "core/misc/ValueMath.h"
 #include "game/effects/EffectSettings.h"
 #include "graphics/ColorOps.h"
 #include "gui/BaseWidget.h"
@@ -16,7 +17,7 @@ kx::graphics::Color Repacked(const kx::graphics::Color& c)
 
 kx::graphics::Color BlendColor(const kx::graphics::Color& from, const kx::graphics::Color& to, float f)
 {
-    const auto channel = [f](int a, int b) { return int(float(a) + float(b - a) * f); };
+    const auto channel = [f](int a, int b) { return kx::misc::SaturateTo<int>(float(a) + float(b - a) * f); };
     kx::graphics::Color c(channel(from.a, to.a), channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b));
     c.Clamp();
     return c;

@@ -51,25 +51,29 @@ void CLuaThreadManager::ManageThreads()
     if (!lua)
         return;
     // The call of CallLuaFunction<void>, done here so that the failure's text is seen and reported only when new.
-    lua_State* L = lua->GetLuaState();
-    kxbind::i::LuaStackGuard guard(L);
-    if (!kxbind::PushLuaValueByPath(L, "ManageThreads")) {
+    kxbind::LuaCall call;
+    call.name = "ManageThreads";
+    const kxbind::LuaCallResult result = kxbind::RunProtectedCall(*lua, call);
+    switch (result.outcome) {
+    case kxbind::LuaOutcome::Done:
+    case kxbind::LuaOutcome::NoState:
+        return;
+    case kxbind::LuaOutcome::Missing:
         Report(*lua, "CallLuaFunction: error - can't find function ManageThreads.");
         return;
-    }
-    if (!kxbind::CHost::PushHost(lua)) {
-        kxbind::CHost::PopHost();
+    case kxbind::LuaOutcome::TooDeep:
         Report(*lua, "ManageThreads: too many nested hosts");
         return;
-    }
-    const int status = lua_pcall(L, 0, 0, 0);
-    kxbind::CHost::PopHost();
-    if (status == 0)
+    case kxbind::LuaOutcome::NoMemory:
+        kxbind::NoteOutOfMemory(*lua);
         return;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-        Report(*lua, lua_tostring(L, -1));
-    else
-        Report(*lua, std::string("ManageThreads: (error object is a ") + luaL_typename(L, -1) + " value)");
+    default:
+        if (!result.message.empty())
+            Report(*lua, result.message);
+        else
+            Report(*lua, std::string("ManageThreads: (error object is a ") +
+                             (result.errorType ? result.errorType : "no") + " value)");
+    }
 }
 
 } // namespace qe

@@ -6,6 +6,7 @@
 #include "anim/ImageObject.h"
 #include "anim/TextObject.h"
 #include "core/Application.h"
+#include "core/misc/ValueMath.h"
 #include "core/text/TextFormat.h"
 #include "graphics/Renderer.h"
 #include "gui/Platform.h"
@@ -109,7 +110,8 @@ kx::misc::Vector<int> CursorClientPoint(const kx::graphics::CRenderer& renderer,
     const kx::misc::Vector<int> s = renderer.GetSourceResolution();
     if (s.X <= 0 || s.Y <= 0)
         return {x, y};
-    return {int(float(x) * r.Width / float(s.X) + r.X), int(float(y) * r.Height / float(s.Y) + r.Y)};
+    return {kx::misc::SaturateTo<int>(float(x) * r.Width / float(s.X) + r.X),
+            kx::misc::SaturateTo<int>(float(y) * r.Height / float(s.Y) + r.Y)};
 }
 
 void ChangeCursorPos(const kx::graphics::CRenderer& renderer, int x, int y)
@@ -118,6 +120,10 @@ void ChangeCursorPos(const kx::graphics::CRenderer& renderer, int x, int y)
     if (!system)
         return;
     kx::misc::Vector<int> p = CursorClientPoint(renderer, x, y);
+    // The cursor cannot leave the drawing area: a point far outside would overflow on the way to the screen.
+    const kx::misc::Rect<float> r = renderer.GetActiveRect();
+    p.X = std::clamp(p.X, kx::misc::SaturateTo<int>(r.X), kx::misc::SaturateTo<int>(r.X + r.Width));
+    p.Y = std::clamp(p.Y, kx::misc::SaturateTo<int>(r.Y), kx::misc::SaturateTo<int>(r.Y + r.Height));
     system->ClientToScreen(p);
     system->SetCursorPos(p);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game executable on input a player's disk or a modder breaks: a damaged "game.pack" is logged once the log
-# exists; a game whose "game.xml" gives no company or product does not start and leaves the data home (another
-# program's files there) untouched; a property file over the size limit is refused with a message.
+# exists; a game whose "game.xml" is missing, unreadable or gives no company or product does not start, ends with 1
+# and leaves the data home (another program's files there) untouched; a property file over the size limit is refused with a message.
 #   kxgame_bad_input_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -37,14 +37,22 @@ start
 grep -q "game.pack is invalid" "$log" || fail "the damaged game.pack is not in the log: $(head -n 20 "$log")"
 grep -q "CApp::Init(): done" "$log" || fail "the game did not start from its folder"
 
-# --- no company or no product: nothing is written into the data home, the game does not start.
-for settings in 'company="KxSamples" product=""' 'company="" product="KxDemo"' ''; do
+# --- no company or no product, no "game.xml" or one too deep to read: nothing is written into the data home, the
+# game does not start and ends with 1.
+for settings in 'company="KxSamples" product=""' 'company="" product="KxDemo"' '' missing deep; do
   new_copy "nameless"
-  sed -i "s/company=\"KxSamples\" product=\"KxDemo\"/$settings/" "$game/game.xml"
+  case $settings in
+    missing) rm "$game/game.xml" ;;
+    deep) python3 -c 'import sys; n = 200000; sys.stdout.write("<a>" * n + "</a>" * n)' > "$game/game.xml" ;;
+    *) sed -i "s/company=\"KxSamples\" product=\"KxDemo\"/$settings/" "$game/game.xml" ;;
+  esac
   mkdir -p "$XDG_DATA_HOME/saves"
   printf 'another program\n' > "$XDG_DATA_HOME/log.kxlog"
   printf 'another program\n' > "$XDG_DATA_HOME/saves/options.xml"
-  start
+  status=0
+  (cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps > "$work/out.txt" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "[$settings] the refused start ended with $status, expected 1"
+  grep -q "cannot start" "$work/out.txt" || fail "[$settings] the player was not told: $(head -c 2000 "$work/out.txt")"
   for file in log.kxlog saves/options.xml; do
     [ "$(cat "$XDG_DATA_HOME/$file")" = "another program" ] || fail "[$settings] $file in the data home was changed"
   done
@@ -62,4 +70,18 @@ status=0
 grep -q "cannot start" "$work/out.txt" || fail "the player was not told: $(cat "$work/out.txt")"
 grep -q "'properties/gui.xml' is [0-9]* bytes, over the 64 MB a property file may have" "$log" ||
   fail "the oversize gui.xml was not refused: $(grep -i 'gui.xml' "$log" | head -5)"
-echo "kxgame bad input: damaged pack logged, nameless game refused, oversize property file refused"
+# --- scripts that fill their memory and keep it: said once, the player's data written, the game ends with 1.
+new_copy memory
+printf '\nfunction Run()\n  hog = {}\n  while true do hog[#hog + 1] = ("x"):rep(4000) .. #hog end\nend\n' \
+  >> "$game/scripts/main.lua"
+status=0
+(cd "$work/launch" && timeout 120 "$game/kxgame" > "$work/out.txt" 2>&1) || status=$?
+[ "$status" = 1 ] || fail "the game whose scripts filled their memory ended with $status, expected 1"
+[ "$(grep -c "\[lua\]\[[0-9]\]: not enough memory" "$log")" = 1 ] ||
+  fail "the full memory was not said once: $(grep -i memory "$log")"
+grep -q "the game saves and ends" "$log" || fail "the end was not said: $(tail -n 20 "$log")"
+[ -s "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "the options were not written at the end"
+grep -q "PANIC" "$work/out.txt" && fail "Lua's panic handler ran"
+
+echo "kxgame bad input: damaged pack logged, nameless game refused, oversize property file refused, full script" \
+  "memory ends the game cleanly"

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -556,6 +557,22 @@ TEST_F(RendererDrawTest, RenderStringPlacesItsBoxOnTheAlignmentPoint)
     renderer->RenderString(font, u"", 0, 0, 0, 0, 0, Color(), Color());
     renderer->RenderString(nullptr, u"x", 0, 0, 0, 0, 0, Color(), Color());
     EXPECT_TRUE(text.calls.empty());
+    // Points a script may give: infinities and huge values stop at the int range, NaN is 0.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, y;
+        Rect<int> rect;
+    } far[] = {
+        {inf, -inf, {INT32_MAX, INT32_MIN, 1000, 1000}},
+        {1e30f, -1e30f, {INT32_MAX, INT32_MIN, 1000, 1000}},
+        {std::numeric_limits<float>::quiet_NaN(), 3.5f, {0, 3, 1000, 1000}},
+    };
+    for (const auto& c : far) {
+        text.calls.clear();
+        renderer->RenderString(font, u"x", c.x, c.y, -1, -1, 0, Color(), Color());
+        ASSERT_EQ(text.calls.size(), 1u);
+        EXPECT_EQ(text.calls[0].rect, c.rect) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(RendererDrawTest, GrabBackBufferCopiesTheMappedRectangle)

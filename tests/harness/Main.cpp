@@ -219,6 +219,7 @@ int main(int argc, char** argv)
     lifetimes::Bind(lua);
     lua_register(L, "__kxtest_take_reports", &TakeReports);
     kx::test::BindGuiDriver(lua);
+    kx::test::BindDeclarations(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
     const kx::test::CScratchFolder scratch{kx::test::CScratchFolder::Stay,
                                            "kxtest_" + suite.stem().string() + "_files"};

@@ -20,6 +20,8 @@ public:
 void BindProbe(kxbind::CHost& host);
 // Frames on an injected clock, input through the widget manager and a platform for modal runs.
 void BindGuiDriver(CTestLua& lua);
+// __kxtest_signatures: the declarations of a bound class or function, as their signature texts.
+void BindDeclarations(CTestLua& lua);
 
 } // namespace kx::test
 

@@ -263,6 +263,19 @@ TEST(QuestCursor, ADesignPointMovesTheSystemCursorThroughTheActiveRectangle)
         ASSERT_EQ(platform.cursorSets.size(), 1u);
         EXPECT_EQ(platform.cursorSets[0], Vector<int>(740, 434));
         EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+
+        // Numbers far outside the design (2^31 arrives as the lowest int, 1e12 by its low 32 bits) stop at the
+        // edges of the drawing area (1280 x 960 here, 1.25 times the design), instead of overflowing on the way.
+        renderer.SetKeepAspect(false);
+        ASSERT_TRUE(renderer.InitWindow(false, true, 1280, 960));
+        qe::SetScriptRenderer(&renderer);
+        ASSERT_TRUE(
+            lua.Run("qe.ChangeCursorPos(2^31, 7) qe.ChangeCursorPos(1e12, -1e12) qe.ChangeCursorPos(0/0, 1/0)"));
+        qe::SetScriptRenderer(nullptr);
+        ASSERT_EQ(platform.cursorSets.size(), 4u);
+        EXPECT_EQ(platform.cursorSets[1], Vector<int>(100, 58));
+        EXPECT_EQ(platform.cursorSets[2], Vector<int>(100, 1010));
+        EXPECT_EQ(platform.cursorSets[3], Vector<int>(100, 50));
     }
     CDirect3DDevice::Instance().Release(false);
     CDirect3DDevice::SetApiFactory({});

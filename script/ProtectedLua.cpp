@@ -1,0 +1,359 @@
+#include "script/ProtectedLua.h"
+
+#include "core/diag/Logger.h"
+#include "core/time/FrameTiming.h"
+#include "script/ClassArgs.h"
+#include "script/Host.h"
+#include "script/LuaPool.h"
+
+#include <cstring>
+#include <exception>
+#include <set>
+
+namespace kxbind {
+
+namespace {
+
+// Room a state needs to go on after running out: enough for a frame of handlers, not a level load.
+constexpr size_t kRoomToGoOn = 256 * 1024;
+
+bool g_memoryReported = false;
+bool g_exhausted = false;
+LuaExhaustedHandler g_exhaustedHandler = nullptr;
+void* g_exhaustedContext = nullptr;
+
+// Text copies made inside protected frames: nothing may throw there.
+void SetText(std::string* to, const char* text, size_t length) noexcept
+{
+    if (!to)
+        return;
+    try {
+        to->assign(text, length);
+    } catch (...) {
+        to->clear();
+    }
+}
+
+void SetErrorText(lua_State* L, int index, std::string* to) noexcept
+{
+    size_t length = 0;
+    if (lua_type(L, index) == LUA_TSTRING) {
+        const char* text = lua_tolstring(L, index, &length);
+        SetText(to, text, length);
+    }
+}
+
+// (t, k) -> t[k], with its metamethods.
+int IndexBody(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Leaves the result of a protected call (one value, or nil after a failure whose text goes to failure) as the
+// value at index t, with nothing above it; running out of memory is raised on.
+void TakeProtectedResult(lua_State* L, int status, int t, std::string* failure)
+{
+    if (status == LUA_ERRMEM)
+        lua_error(L);
+    if (status != 0) {
+        SetErrorText(L, -1, failure);
+        if (failure && failure->empty())
+            SetText(failure, "(an error that is not text)", 27);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_replace(L, t);
+    lua_settop(L, t);
+}
+
+// With t at -2 and k at -1, leaves t[k] in their place. Tables are read raw, following __index tables as Lua
+// does, so nothing runs for a name that is simply absent; an __index function is called in a nested protected
+// call, and so is the look-up in any value that is not a table.
+void ReadStep(lua_State* L, std::string* failure)
+{
+    const int t = lua_gettop(L) - 1;
+    const int k = t + 1;
+    lua_pushvalue(L, t); // the table read now
+    // As many steps as Lua itself follows before it gives up on a chain of __index tables.
+    for (int step = 0; step < 100 && lua_istable(L, -1); ++step) {
+        lua_pushvalue(L, k);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) {
+            TakeProtectedResult(L, 0, t, failure);
+            return;
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, -1)) {
+            lua_pushnil(L);
+            TakeProtectedResult(L, 0, t, failure);
+            return;
+        }
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2); // table, metatable, __index
+        lua_remove(L, -2);
+        if (lua_isnil(L, -1)) {
+            TakeProtectedResult(L, 0, t, failure);
+            return;
+        }
+        if (lua_isfunction(L, -1)) {
+            lua_insert(L, -2); // __index, table
+            lua_pushvalue(L, k);
+            TakeProtectedResult(L, lua_pcall(L, 2, 1, 0), t, failure);
+            return;
+        }
+        lua_remove(L, -2); // the __index value is read next
+    }
+    // A userdata (its __index runs in C), another value, or a chain too long.
+    lua_pushcfunction(L, &IndexBody);
+    lua_insert(L, -2);
+    lua_pushvalue(L, k);
+    TakeProtectedResult(L, lua_pcall(L, 2, 1, 0), t, failure);
+}
+
+// Pushes the value at a dotted path and returns true; false with nothing pushed when it or an intermediate
+// table is missing. Runs inside a protected frame.
+bool PushPath(lua_State* L, const char* path, std::string* failure)
+{
+    if (!path)
+        return false;
+    const int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (;;) {
+        const char* dot = std::strchr(path, '.');
+        const size_t length = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
+        if (length > CHost::kMaxPathComponent)
+            break;
+        lua_pushlstring(L, path, length);
+        ReadStep(L, failure);
+        if (!dot) {
+            if (lua_isnil(L, -1))
+                break;
+            return true;
+        }
+        const int type = lua_type(L, -1);
+        if (type != LUA_TTABLE && type != LUA_TUSERDATA)
+            break;
+        path = dot + 1;
+    }
+    lua_settop(L, top);
+    return false;
+}
+
+// Said once for each text: a strict-globals guard would say the same every frame.
+void LogLookupFailure(const char* path, const std::string& failure)
+{
+    static std::set<std::string> said;
+    constexpr size_t kMaxRemembered = 256;
+    if (failure.empty() || said.count(failure) || said.size() >= kMaxRemembered)
+        return;
+    said.insert(failure);
+    KX_LOG("lua", kx::diag::LogWarning, "looking up '%s' raised: %s; taken as not defined", path ? path : "",
+           failure.c_str());
+}
+
+struct CallFrame {
+    CHost* host;
+    const LuaCall* call;
+    LuaOutcome outcome;
+    std::string* message;
+    std::string* lookupFailure;
+    const char** errorType;
+};
+
+void CatchNative(std::string* message) noexcept
+{
+    try {
+        throw;
+    } catch (const i::CallAborted&) {
+        SetText(message, "", 0); // the host's report already ran
+    } catch (const std::exception& e) {
+        SetText(message, e.what(), std::strlen(e.what()));
+    } catch (...) {
+        SetText(message, "C++ exception of unknown type", 29);
+    }
+}
+
+// The arguments, each one value (nil where a push gave none).
+bool GuardedPush(lua_State* L, CallFrame& f) noexcept
+{
+    const int expected = lua_gettop(L) + f.call->arguments;
+    try {
+        f.call->push(L, *f.host, f.call->pushContext);
+    } catch (...) {
+        CatchNative(f.message);
+        return false;
+    }
+    if (lua_gettop(L) > expected)
+        return false;
+    lua_settop(L, expected);
+    return true;
+}
+
+LuaOutcome GuardedTake(lua_State* L, CallFrame& f, int index) noexcept
+{
+    try {
+        return f.call->take(L, *f.host, index, f.call->takeContext) ? LuaOutcome::Done : LuaOutcome::BadResult;
+    } catch (...) {
+        CatchNative(f.message);
+        return LuaOutcome::NativeError;
+    }
+}
+
+int CallStage(lua_State* L)
+{
+    auto* f = static_cast<CallFrame*>(lua_touserdata(L, 1));
+    const LuaCall& call = *f->call;
+    if (!lua_checkstack(L, call.arguments + 8)) {
+        f->outcome = LuaOutcome::TooDeep;
+        return 0;
+    }
+    if (!PushPath(L, call.name, f->lookupFailure)) {
+        f->outcome = LuaOutcome::Missing;
+        return 0;
+    }
+    if (call.push && !GuardedPush(L, *f)) {
+        f->outcome = LuaOutcome::NativeError;
+        return 0;
+    }
+    if (!CHost::PushHost(f->host)) {
+        CHost::PopHost();
+        f->outcome = LuaOutcome::TooDeep;
+        return 0;
+    }
+    int status = 0;
+    {
+        // Nothing below jumps: lua_pcall returns whatever happens.
+        const kx::core::CFrameTiming::Scope timing(kx::core::CFrameTiming::Scripts);
+        status = lua_pcall(L, call.arguments, call.results, 0);
+    }
+    CHost::PopHost();
+    if (status != 0) {
+        f->outcome = status == LUA_ERRMEM ? LuaOutcome::NoMemory : LuaOutcome::ScriptError;
+        *f->errorType = lua_typename(L, lua_type(L, -1));
+        if (lua_type(L, -1) == LUA_TNUMBER)
+            lua_tostring(L, -1); // converted here, inside the frame
+        SetErrorText(L, -1, f->message);
+        return 0;
+    }
+    f->outcome = call.results > 0 && call.take ? GuardedTake(L, *f, lua_gettop(L)) : LuaOutcome::Done;
+    return 0;
+}
+
+struct TypeFrame {
+    const char* path;
+    int type;
+    std::string* failure;
+};
+
+int TypeStage(lua_State* L)
+{
+    auto* f = static_cast<TypeFrame*>(lua_touserdata(L, 1));
+    if (PushPath(L, f->path, f->failure))
+        f->type = lua_type(L, -1);
+    return 0;
+}
+
+int CollectBody(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// Without a pool of our own the system allocator decides: taken as room.
+bool PoolHasRoom(lua_State* L, size_t bytes)
+{
+    void* ud = nullptr;
+    if (lua_getallocf(L, &ud) != &kx::lua::CLuaPool::LuaAlloc || !ud)
+        return true;
+    return static_cast<kx::lua::CLuaPool*>(ud)->LargestFreePayload() >= bytes;
+}
+
+} // namespace
+
+int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* message)
+{
+    if (!L)
+        return LUA_ERRRUN;
+    const int top = lua_gettop(L);
+    const int status = lua_cpcall(L, body, context);
+    if (status != 0)
+        SetErrorText(L, -1, message);
+    lua_settop(L, top);
+    return status;
+}
+
+LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call)
+{
+    LuaCallResult result;
+    lua_State* L = host.GetLuaState();
+    if (!L)
+        return result;
+    std::string lookupFailure;
+    CallFrame frame{&host, &call, LuaOutcome::NoState, &result.message, &lookupFailure, &result.errorType};
+    const int top = lua_gettop(L);
+    const int status = lua_cpcall(L, &CallStage, &frame);
+    if (status != 0) {
+        // Raised outside the handler itself: a full pool while looking up or pushing.
+        frame.outcome = status == LUA_ERRMEM ? LuaOutcome::NoMemory : LuaOutcome::ScriptError;
+        SetErrorText(L, -1, &result.message);
+    }
+    lua_settop(L, top);
+    result.outcome = frame.outcome;
+    LogLookupFailure(call.name, lookupFailure);
+    return result;
+}
+
+int LuaValueTypeAt(CHost& host, const char* path)
+{
+    lua_State* L = host.GetLuaState();
+    if (!L || !path)
+        return LUA_TNIL;
+    std::string failure;
+    TypeFrame frame{path, LUA_TNIL, &failure};
+    const int status = RunProtected(L, &TypeStage, &frame);
+    LogLookupFailure(path, failure);
+    if (status == LUA_ERRMEM)
+        NoteOutOfMemory(host);
+    return status == 0 ? frame.type : LUA_TNIL;
+}
+
+bool HasLuaRoom(lua_State* L, size_t bytes)
+{
+    if (!L)
+        return false;
+    if (PoolHasRoom(L, bytes))
+        return true;
+    RunProtected(L, &CollectBody, nullptr);
+    return PoolHasRoom(L, bytes);
+}
+
+void SetLuaExhaustedHandler(LuaExhaustedHandler handler, void* context)
+{
+    g_exhaustedHandler = handler;
+    g_exhaustedContext = context;
+}
+
+void NoteOutOfMemory(CHost& host)
+{
+    lua_State* L = host.GetLuaState();
+    const bool room = L && HasLuaRoom(L, kRoomToGoOn);
+    const bool firstReport = !g_memoryReported;
+    g_memoryReported = true;
+    const bool exhaustedNow = !room && !g_exhausted;
+    if (exhaustedNow) {
+        g_exhausted = true;
+        KX_LOG("lua", kx::diag::LogError, "the scripts' memory stays full after a collection: the game saves and ends");
+        if (g_exhaustedHandler)
+            g_exhaustedHandler(g_exhaustedContext);
+    }
+    if (!firstReport)
+        return;
+    void* ud = nullptr;
+    const bool pooled = L && lua_getallocf(L, &ud) == &kx::lua::CLuaPool::LuaAlloc && ud;
+    const unsigned megabytes = pooled ? static_cast<kx::lua::CLuaPool*>(ud)->GetLength() >> 20 : 0;
+    host.Error("not enough memory: the scripts filled their memory (%u MB)%s", megabytes,
+               room ? "; what they held was freed and the game goes on" : "; the game saves and ends");
+}
+
+} // namespace kxbind

@@ -1,0 +1,344 @@
+-- Typed random calls over the whole script API. The classes and free functions are found by walking the published
+-- tables; what each takes comes from the binding's own declarations (__kxtest_signatures: the texts of its
+-- "candidates are" lists). Objects are made with the declared constructors and kept from results; each call gets
+-- arguments of the declared kinds, often hostile ones (nil, NaN, infinities, huge and negative numbers, long
+-- texts with zero bytes, objects of other classes, objects whose engine side went), with collections between
+-- calls. Every failure must be a report or a Lua error: the suite runs under ASan and UBSan.
+--
+-- KX_FUZZ_SEEDS (default 20), KX_FUZZ_CALLS (calls per seed, default 4000) and KX_FUZZ_FIRST_SEED (default 1)
+-- run it longer; a failing seed is printed and can be run alone with KX_FUZZ_FIRST_SEED=n KX_FUZZ_SEEDS=1.
+
+local seeds = tonumber(os.getenv("KX_FUZZ_SEEDS") or "") or 20
+local callsPerSeed = tonumber(os.getenv("KX_FUZZ_CALLS") or "") or 4000
+local firstSeed = tonumber(os.getenv("KX_FUZZ_FIRST_SEED") or "") or 1
+
+local tag = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG"
+-- KX_FUZZ_TRACE=1 writes each call's name to standard error before it runs: the last line names a crash.
+local trace = os.getenv("KX_FUZZ_TRACE") and function(name) io.stderr:write(name, "\n") io.stderr:flush() end
+  or function() end
+
+-- Calls that legitimately end, block or leave the suite's sandbox; each is excluded by its full name.
+local deny = {
+  -- Modal runs block until a window ends them.
+  ["kx.gui.CBaseWindow.DoModal"] = "a modal run waits for EndModal",
+  ["kx.core.CApplication.Run"] = "the application's main loop",
+  -- Files are written relative to the scratch folder only: the working directory stays there.
+  ["kx.misc.SetCurrentDirectory"] = "would move file writes out of the scratch folder",
+  -- Publishing the whole interface into a new state takes as long as a thousand other calls.
+  ["kx.lua.BindKX"] = "slow, not unsafe",
+}
+
+-- TEMPORARY: ownership faults that the ownership change (issue 57) mends, skipped until it lands. Each is a
+-- pattern over class or method full names and the fault it hits. Remove an entry when its fault is mended.
+local pendingOwnership = {
+  { "^qe%.CSceneGroup%.InsertChild$",
+    "the group takes a script's object into a counted pointer while its Lua value still owns it: both delete it" },
+  { "^qe%.CLevel%.UpdateFocusedObject$",
+    "the level keeps a counted pointer to a script's object that its Lua value may already have deleted" },
+  { "^kx%.gui%.CListWidget",
+    "a list widget's own scroll widget, reached by a script, is freed with the list (collected through its counted " ..
+    "pointer) while the script's value of it still passes its liveness check" },
+  { "^kx%.graphics%.CTranslucentVideo%.LoadFromFile$",
+    "nil for a text parameter reaches the video loader as a null pointer it does not expect" },
+  { "^kx%.graphics%.CImage$",
+    "an image keeps a raw pointer to the texture a script gave it: reading the image after the texture is " ..
+    "collected reads freed memory" },
+  { "^qe%.CAlphaEffect$",
+    "the effect keeps a raw pointer to the group timer a script gave it and destroys a timer through it after " ..
+    "the script's timer was collected" },
+  { "^qe%.CCursor$", "a cursor a script made deletes, when collected, objects the engine already freed" },
+  { "^qe%.BoxItem$", "a box item a script made is deleted twice, by its Lua value and by the box holding it" },
+  { "^qe%.CAlphaImageWidget$",
+    "a vector read by reference from the widget is used after the widget was collected through a counted pointer" },
+}
+
+local function skipped(name)
+  if deny[name] then return deny[name] end
+  for _, entry in ipairs(pendingOwnership) do
+    if name:find(entry[1]) then return entry[2] end
+  end
+  return nil
+end
+
+-- ---- the declarations --------------------------------------------------------------------------------------
+
+-- Lua's own libraries, and the stand-in classes of the harness (the binding suites' probes and the lifetime suites'
+-- engine side), which are not the engine's interface.
+local libraries = { string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1,
+                    lfs = 1, _G = 1, probe = 1, lifetimes = 1 }
+local classes, functions, singletons = {}, {}, {}
+
+local function walk(t, prefix, seen)
+  if seen[t] then return end
+  seen[t] = true
+  local keys = {}
+  for k in pairs(t) do if type(k) == "string" and k ~= tag then keys[#keys + 1] = k end end
+  table.sort(keys)
+  for _, k in ipairs(keys) do
+    local v = rawget(t, k)
+    local path = prefix == "" and k or (prefix .. "." .. k)
+    if type(v) == "table" then
+      local name = rawget(v, tag)
+      if type(name) == "string" then
+        local d = __kxtest_signatures(name)
+        if d and not skipped(name) then
+          d.table = v
+          classes[name] = d
+        end
+      end
+      walk(v, path, seen)
+    elseif type(v) == "function" and prefix ~= "" then
+      local d = __kxtest_signatures(path)
+      if d and not skipped(path) then functions[#functions + 1] = { name = path, fn = v, texts = d.functions } end
+    elseif type(v) == "userdata" and prefix ~= "" then
+      singletons[#singletons + 1] = v
+    end
+  end
+end
+do
+  local seen = {}
+  local roots = {}
+  for k, v in pairs(_G) do
+    if type(k) == "string" and type(v) == "table" and not libraries[k] and not k:find("^__") then roots[#roots + 1] = k end
+  end
+  table.sort(roots)
+  for _, k in ipairs(roots) do walk(_G[k], k, seen) end
+end
+
+-- "Name(const kx.gui.CWidget&, int) const" -> { "const kx.gui.CWidget&", "int" }
+local function parameters(text)
+  local inside = text:match("%((.*)%)")
+  local list = {}
+  if not inside or inside == "" then return list end
+  local depth, start = 0, 1
+  for i = 1, #inside do
+    local c = inside:sub(i, i)
+    if c == "<" or c == "(" then depth = depth + 1
+    elseif c == ">" or c == ")" then depth = depth - 1
+    elseif c == "," and depth == 0 then
+      list[#list + 1] = inside:sub(start, i - 1):gsub("^%s+", "")
+      start = i + 1
+    end
+  end
+  list[#list + 1] = inside:sub(start):gsub("^%s+", "")
+  return list
+end
+
+local numbers = { int = 1, unsigned = 1, short = 1, ["unsigned short"] = 1, char = 1, ["unsigned char"] = 1,
+                  long = 1, ["unsigned long"] = 1, ["long long"] = 1, float = 1, double = 1 }
+
+-- The kind of a parameter: "number", "enum", "bool", "text", "wide", "class" (with its class name) or "any".
+local function kind(parameter)
+  if numbers[parameter] then return "number" end
+  if parameter:find("^enum ") then return "enum" end
+  if parameter == "bool" then return "bool" end
+  if parameter == "const char*" then return "text" end
+  if parameter == "const wchar_t*" then return "wide" end
+  local name = parameter:gsub("^const ", ""):gsub("[%s%*&]+$", ""):gsub(" const$", "")
+  if classes[name] then return "class", name end
+  return "any"
+end
+
+local function signature(text)
+  local list = {}
+  for i, p in ipairs(parameters(text)) do
+    local k, name = kind(p)
+    list[i] = { kind = k, class = name }
+  end
+  return list
+end
+
+-- Every class with its own and inherited methods (by full method name), and the classes that derive from it.
+local methods, derived = {}, {}
+for name in pairs(classes) do derived[name] = { name } end
+local function gather(name, into, seen)
+  if seen[name] or not classes[name] then return end
+  seen[name] = true
+  for method, texts in pairs(classes[name].methods) do
+    local full = name .. "." .. method
+    if not into[method] and not skipped(full) and not skipped(method) then
+      local overloads = {}
+      for i, text in ipairs(texts) do overloads[i] = signature(text) end
+      into[method] = overloads
+    end
+  end
+  for _, base in ipairs(classes[name].bases) do gather(base, into, seen) end
+end
+local classNames = {}
+for name, d in pairs(classes) do
+  classNames[#classNames + 1] = name
+  methods[name] = {}
+  gather(name, methods[name], {})
+  local seen = {}
+  local function up(base)
+    if seen[base] or not derived[base] then return end
+    seen[base] = true
+    if base ~= name then table.insert(derived[base], name) end
+    for _, b in ipairs(classes[base].bases) do up(b) end
+  end
+  up(name)
+end
+table.sort(classNames)
+for _, f in ipairs(functions) do
+  f.overloads = {}
+  for i, text in ipairs(f.texts) do f.overloads[i] = signature(text) end
+end
+local methodNames = {}
+for _, name in ipairs(classNames) do
+  local list = {}
+  for method in pairs(methods[name]) do list[#list + 1] = method end
+  table.sort(list)
+  methodNames[name] = list
+end
+
+-- ---- the calls -------------------------------------------------------------------------------------------
+
+local zeros = string.rep("a\0", 3000)
+local hostileNumbers = { 0 / 0, math.huge, -math.huge, 2 ^ 31, 2 ^ 32, -2 ^ 31 - 1, 2 ^ 53, 2 ^ 63, 1e30, -1e30,
+                         -1, -0.5, 255, 65536 }
+local plainNumbers = { 0, 1, 2, 3, 5, 10, 100, 0.5 }
+local texts = { "", "a", "id", "main", "x.gz", "$$", "%s%n%d%x", "scripts/none.lua", "w", zeros,
+                string.rep("z", 70000) }
+
+-- What the calls did, said at the end with KX_FUZZ_VERBOSE=1: a suite that stopped reaching the engine would
+-- still pass.
+local tally = { returned = 0, raised = 0, reports = 0 }
+
+local function run(seed)
+  local pick = random_picker(seed)
+  local pool, all = {}, {}
+  local function keep(v)
+    if type(v) ~= "userdata" then return end
+    local ok, name = pcall(__get_type, v)
+    take_reports()
+    if not ok or type(name) ~= "string" or not classes[name] then return end
+    pool[name] = pool[name] or {}
+    local list = pool[name]
+    if #list < 24 then list[#list + 1] = v else list[pick(#list)] = v end
+    if #all < 200 then all[#all + 1] = v else all[pick(#all)] = v end
+  end
+  for _, v in ipairs(singletons) do keep(v) end
+
+  local function object(name)
+    local family = derived[name] or { name }
+    for _ = 1, 3 do
+      local list = pool[family[pick(#family)]]
+      if list and #list > 0 then return list[pick(#list)] end
+    end
+    return nil
+  end
+  local function hostile()
+    local choice = pick(6)
+    if choice == 1 then return nil
+    elseif choice == 2 then return hostileNumbers[pick(#hostileNumbers)]
+    elseif choice == 3 then return texts[pick(#texts)]
+    elseif choice == 4 then return #all > 0 and all[pick(#all)] or nil -- an object of any class
+    elseif choice == 5 then return pick(2) == 1
+    else return {} end
+  end
+  local function value(p)
+    if pick(5) == 1 then return hostile() end
+    if p.kind == "number" then return plainNumbers[pick(#plainNumbers)] end
+    if p.kind == "enum" then return pick(4) - 1 end
+    if p.kind == "bool" then return pick(2) == 1 end
+    if p.kind == "text" then return texts[pick(#texts)] end
+    if p.kind == "wide" then return pick(2) == 1 and texts[pick(#texts)] or std.wstring(texts[pick(5)]) end
+    if p.kind == "class" then return object(p.class) end
+    return hostile()
+  end
+  local function arguments(overload)
+    local list = {}
+    for i, p in ipairs(overload) do list[i] = value(p) end
+    -- Now and then one argument too many or too few.
+    local n = #overload
+    if pick(20) == 1 then n = n + 1 list[n] = hostile() elseif pick(20) == 1 and n > 0 then n = n - 1 end
+    return list, n
+  end
+  local function call(f, list, n)
+    local results = { pcall(f, unpack(list, 1, n)) }
+    tally[results[1] and "returned" or "raised"] = tally[results[1] and "returned" or "raised"] + 1
+    tally.reports = tally.reports + #take_reports()
+    for i = 2, #results do keep(results[i]) end
+  end
+
+  -- A first object of every class that has a constructor.
+  for _, name in ipairs(classNames) do
+    local constructors = classes[name].constructors
+    if #constructors > 0 then
+      local class = classes[name].table
+      for _ = 1, 2 do
+        call(class, arguments(signature(constructors[pick(#constructors)])))
+      end
+    end
+  end
+
+  for round = 1, callsPerSeed do
+    local choice = pick(10)
+    if choice == 1 and #functions > 0 then
+      local f = functions[pick(#functions)]
+      trace(f.name)
+      call(f.fn, arguments(f.overloads[pick(#f.overloads)]))
+    elseif choice == 2 then
+      local name = classNames[pick(#classNames)]
+      local constructors = classes[name].constructors
+      if #constructors > 0 then
+        local class = classes[name].table
+        trace(name .. " constructor")
+        call(class, arguments(signature(constructors[pick(#constructors)])))
+      end
+    else
+      local name = classNames[pick(#classNames)]
+      local names = methodNames[name]
+      local o = object(name)
+      if o and #names > 0 then
+        local method = names[pick(#names)]
+        local overloads = methods[name][method]
+        local ok, f = pcall(function() return o[method] end)
+        take_reports()
+        trace(name .. "." .. method)
+        if ok and type(f) == "function" then call(f, arguments(overloads[pick(#overloads)])) end
+      end
+    end
+    if round % 97 == 0 then
+      trace("collection step")
+      collectgarbage("step", 200)
+    end
+    if round % 500 == 0 then
+      -- Forget half of what is held, so that objects go while others still refer to them.
+      for _, list in pairs(pool) do
+        for i = #list, 1, -1 do if pick(2) == 1 then table.remove(list, i) end end
+      end
+      for i = #all, 1, -1 do if pick(2) == 1 then table.remove(all, i) end end
+      trace("full collection")
+      collectgarbage("collect")
+    end
+  end
+  pool, all = nil, nil
+  collectgarbage("collect")
+  take_reports()
+end
+
+test("the declarations give the classes and functions to call", function()
+  expect_true(#classNames > 50, #classNames .. " classes found")
+  expect_true(#functions > 50, #functions .. " functions found")
+  expect_true(methods["kx.gui.CWidget"] and methods["kx.gui.CWidget"].AddWidget ~= nil, "inherited methods")
+end)
+
+test("typed random calls with hostile arguments never crash", function()
+  local here = kx.misc.GetCurrentDirectory().c_str()
+  kx.misc.SetCurrentDirectory(__kxtest_scratch)
+  for seed = firstSeed, firstSeed + seeds - 1 do
+    -- Said before the seed runs: a crash names the seed that made it.
+    io.stderr:write("typed_random: seed " .. seed .. "\n")
+    local ok, problem = pcall(run, seed)
+    if not ok then error("seed " .. seed .. ": " .. tostring(problem), 0) end
+  end
+  kx.misc.SetCurrentDirectory(here)
+  take_reports()
+  if os.getenv("KX_FUZZ_VERBOSE") then
+    io.stderr:write(string.format("typed_random: %d classes, %d functions; %d calls returned, %d raised, %d reports\n",
+      #classNames, #functions, tally.returned, tally.raised, tally.reports))
+  end
+  -- Most calls reach the engine: a declaration walk that found nothing callable would make this suite empty.
+  expect_true(tally.returned > tally.raised / 4, "calls that returned: " .. tally.returned)
+end)
