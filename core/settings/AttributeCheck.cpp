@@ -32,9 +32,21 @@ Registry& Names()
     return *registry;
 }
 
+// Whether a reader took the element: a value other than its id was read. Look-ups by id alone are searches that
+// passed over it (a template looked for among its kind), not a reader that read it.
+bool IsConsumed(const CSettingsGroup& group)
+{
+    if (!group.WasAnyValueRead())
+        return false;
+    for (int i = 0; i < group.EnumAttributes(); ++i)
+        if (group.WasValueRead(i) && group.GetAttributeName(i) != "id")
+            return true;
+    return false;
+}
+
 void LearnReadNames(const CSettingsGroup& group, Registry& r)
 {
-    if (group.WasAnyValueRead()) {
+    if (IsConsumed(group)) {
         auto& names = r.known[std::string(group.GetId().view())];
         for (int i = 0; i < group.EnumAttributes(); ++i)
             if (group.WasValueRead(i))
@@ -68,7 +80,7 @@ std::string Describe(const CSettingsGroup& group)
 
 void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& r)
 {
-    if (group.WasAnyValueRead()) {
+    if (IsConsumed(group)) {
         const auto found = r.known.find(std::string(group.GetId().view()));
         for (int i = 0; i < group.EnumAttributes(); ++i) {
             if (group.WasValueRead(i))

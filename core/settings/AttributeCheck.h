@@ -1,7 +1,8 @@
 #pragma once
 // Attributes no reader knows: after a reader has built what a settings tree declares, each attribute that no look-up
 // asked for is named once in the log (file, element, attribute and the closest name readers know). An element that
-// nothing read (a template no widget used yet) is passed over until something reads it.
+// nothing read but its id (a template no widget used yet, only passed over by a search) is passed over until a
+// reader takes it.
 
 #include "core/settings/SettingsGroup.h"
 

@@ -45,7 +45,7 @@ TEST(AttributeCheckTest, NamesEachAttributeNoReaderAskedForOnce)
     const std::string doc = kDecl + "<gui>\n"
                                     "  <button id=\"a\" text=\"A\" colr=\"1\"/>\n"
                                     "  <button id=\"b\" text=\"B\" color=\"2\"/>\n"
-                                    "  <button id=\"c\" txt=\"C\"/>\n"
+                                    "  <button id=\"c\" txt=\"C\" color=\"3\"/>\n"
                                     "  <template id=\"unused\" fnt=\"x\"/>\n"
                                     "  <box><inner wdth=\"3\" height=\"4\"/></box>\n"
                                     "</gui>\n";
@@ -76,6 +76,10 @@ TEST(AttributeCheckTest, NamesEachAttributeNoReaderAskedForOnce)
     // An element without an id is named by the nearest one above it with an id, or alone.
     EXPECT_EQ(log.Count("[settings][2]: check.xml: <inner>: unknown attribute \"wdth\"\n"), 1) << log.Text();
     EXPECT_FALSE(log.Contains("fnt")) << "an element nothing read yet is passed over";
+    // ... and so is one whose id alone was looked up (a search passing over it).
+    gui.GetChildByAttribute("template", "id", "no such template");
+    kx::core::ReportUnknownAttributes(gui);
+    EXPECT_FALSE(log.Contains("fnt")) << log.Text();
     EXPECT_FALSE(log.Contains("\"color\"\n")) << "an attribute read on another element of its kind is known";
     EXPECT_EQ(log.Count("unknown attribute"), 3) << log.Text();
 }
@@ -84,9 +88,10 @@ TEST(AttributeCheckTest, DeclaredNamesAreKnownAndHintCandidates)
 {
     kx::core::DeclareAttributes("declared_kind", {"id", "only_when_asked"});
     CSettings settings;
-    const std::string doc = kDecl + "<root><declared_kind id=\"x\" only_when_asked=\"1\" only_when_askd=\"2\"/></root>";
+    const std::string doc =
+        kDecl + "<root><declared_kind id=\"x\" other=\"0\" only_when_asked=\"1\" only_when_askd=\"2\"/></root>";
     ASSERT_TRUE(settings.LoadXmlBuffer(doc.data(), doc.size(), "declared.xml"));
-    settings.GetChild("root").GetFirstChild().GetValue("id");
+    settings.GetChild("root").GetFirstChild().GetValue("other");
     kx::test::CLogCapture log;
     kx::core::ReportUnknownAttributes(settings.GetChild("root"));
     EXPECT_EQ(log.Count("unknown attribute"), 1) << log.Text();
