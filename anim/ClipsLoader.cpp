@@ -54,9 +54,15 @@ uint32_t CClipsLoader::GetClipCount() const
 bool CClipsLoader::Load()
 {
     Release();
-    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
-    if (!file || !LoadBindump(std::move(file)))
+    core::CContentFile file = core::CContentFile::FetchDump(BindumpPath, XmlPath);
+    const bool present = bool(file);
+    if (!file || !LoadBindump(std::move(file))) {
         BuildFromXml();
+        // A damaged image of ours is written again, so that the next start does not report it again.
+        if (present && m_compiled && m_image)
+            core::RewriteDamagedDump(BindumpPath, XmlPath,
+                                     std::string_view(reinterpret_cast<const char*>(m_image), m_size), Channel);
+    }
     KX_LOG(Channel, diag::LogInfo, "Clips loaded");
     return true;
 }
@@ -97,7 +103,11 @@ bool CClipsLoader::LoadBindump(core::CContentFile file)
 void CClipsLoader::BuildFromXml()
 {
     CClipImageBuilder::ClipMap clips;
-    if (!LoadClipFile(u"properties/clips.xml", clips)) {
+    // The file is optional: a game may keep its clips in the folder, or have none.
+    const bool declared = core::CContentFile::Exists(XmlPath);
+    if (!declared)
+        KX_LOG(Channel, diag::LogInfo, "no %s (optional): the clips are read from clips/*.xml", XmlPath);
+    if (!declared || !LoadClipFile(u"properties/clips.xml", clips)) {
         std::vector<std::u16string> files;
         EnumDirectory(files, FolderMask);
         KX_LOG(Channel, diag::LogTrace, "Found %i clips", int(files.size()));

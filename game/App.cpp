@@ -17,6 +17,7 @@
 #include "game/render/RendererAdapter.h"
 #include "game/render/ScriptDraw.h"
 #include "game/screens/StartScreen.h"
+#include "game/services/ReplayRequest.h"
 #include "game/sound/GameSoundOutput.h"
 #include "game/sound/TrackManager.h"
 #include "quest/QuestData.h"
@@ -205,13 +206,15 @@ bool CApp::StartFramework()
 
 void CApp::ReadDebugArguments()
 {
+    // Said before the output goes to the debug files, so that it reaches the command line.
+    const bool replayRuns = CheckReplayRequest(m_arguments, m_debugLevel);
     if (m_debugLevel >= DebugLight) {
         // Owner-only: the game's output may carry the player's data.
         if (!kx::core::RedirectStreamOwnerOnly(stdout, "t73_stdout.txt"))
             KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard output");
         if (!kx::core::RedirectStreamOwnerOnly(stderr, "t73_stderr.txt"))
             KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard error");
-        if (m_arguments.size() >= 3) {
+        if (replayRuns && m_arguments.size() >= 3) {
             if (m_arguments[1] == "record")
                 m_replayState = StateRecord;
             else if (m_arguments[1] == "playback") {
@@ -241,8 +244,9 @@ bool CApp::LoadProperties()
     for (const char* file : PropertyFiles) {
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
         // The windows live in "gui.xml": a damaged one would leave the player a black screen.
-        if (!m_settings.LoadXml(file) && std::string_view(file) == "properties/gui.xml" &&
-            kx::core::CPackFileSystem::Instance().Exists(file))
+        const bool optional = std::string_view(file) == "properties/effects.xml";
+        if (!(optional ? m_settings.LoadOptionalXml(file) : m_settings.LoadXml(file)) &&
+            std::string_view(file) == "properties/gui.xml" && kx::core::CPackFileSystem::Instance().Exists(file))
             return StartUpFailed("The game cannot start: its screens in \"properties/gui.xml\" cannot be read.");
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     }

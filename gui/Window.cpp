@@ -1,7 +1,10 @@
 #include "gui/Window.h"
 
 #include "core/Application.h"
+#include "core/diag/Logger.h"
 #include "core/misc/ClampValue.h"
+#include "core/settings/AttributeCheck.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
@@ -12,6 +15,7 @@
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
+#include "script/Lua.h"
 
 #include <algorithm>
 #include <utility>
@@ -237,8 +241,31 @@ void CWindow::DoDraw(graphics::CRenderer* renderer) const
     }
 }
 
+void CWindow::CheckHandlerTable()
+{
+    m_handlersChecked = true;
+    const std::string& table = m_handlers.GetTable();
+    if (table.empty() || m_declaredAt.empty())
+        return;
+    lua::CLua* host = m_handlers.GetHost();
+    if (host && host->IsLuaValueDefined(table))
+        return;
+    if (!core::IsFirstReport(m_declaredAt + "|lua_overload_table|" + table))
+        return;
+    if (!host)
+        KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) when the window opens",
+               m_declaredAt.c_str(), table.c_str(), m_luaState.c_str());
+    else
+        KX_LOG("gui", diag::LogWarning,
+               "%s: handler table \"%s\" (lua_overload_table) does not exist in Lua state \"%s\" when the window "
+               "opens",
+               m_declaredAt.c_str(), table.c_str(), m_luaState.c_str());
+}
+
 void CWindow::DoUpdate()
 {
+    if (!m_handlersChecked)
+        CheckHandlerTable();
     Tell(CLuaHandlers::EventUpdate);
     if (m_toolTipBackground && m_toolTipLabel) {
         const misc::Rect<float> box = BoundingRect(m_toolTipLabel->GetPoly());
@@ -335,7 +362,8 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     ReadTileStep(look, "tile_step_x", m_tileStepX);
     ReadTileStep(look, "tile_step_y", m_tileStepY);
 
-    m_handlers.SetHost(group.IsValue("lua") ? lua::CLua::GetLua(group.GetValue("lua")) : nullptr);
+    m_luaState = group.GetValue("lua");
+    m_handlers.SetHost(group.IsValue("lua") ? lua::CLua::GetLua(m_luaState) : nullptr);
     if (group.IsValue("on_action_script"))
         m_onActionScript = group.GetValue("on_action_script");
     SetOverloadTable(group.GetValue("lua_overload_table"));
@@ -355,6 +383,20 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     AddWidget(m_background);
 
     CBaseWindow::Load(group, templates);
+
+    // The window and the templates its widgets used are read: what no reader asked for is a slip in the XML.
+    static const bool declared = [] {
+        core::DeclareAttributes("window", {"id", "lua", "lua_overload_table", "window_template", "on_action_script",
+                                           "moveable", "x", "y", "width", "height", "color", "layer"});
+        return true;
+    }();
+    (void)declared;
+    const std::string file = core::CSettings::SourceOf(group);
+    m_declaredAt = file + ": <" + std::string(group.GetId().view()) + " id=\"" + group.GetValue("id") + "\">";
+    m_handlersChecked = false;
+    core::ReportUnknownAttributes(group, file);
+    if (&templates != &core::CSettingsGroup::Empty())
+        core::ReportUnknownAttributes(templates);
 }
 
 } // namespace kx::gui

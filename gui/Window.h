@@ -86,7 +86,15 @@ private:
     void DragTo(const IntVector& pos);
     void StartEffect(std::u16string& name);
 
+    // Once, at the first update (when the window shows and its scripts have run): a handler table or state
+    // named in the XML that does not exist.
+    void CheckHandlerTable();
+
     CLuaHandlers m_handlers;
+    // Where the window was declared ("properties/gui.xml: <window id=...>") and the state it names, for the check.
+    std::string m_declaredAt;
+    std::string m_luaState;
+    bool m_handlersChecked = false;
     std::string m_onActionScript;
     boost::intrusive_ptr<CImageWidget> m_background;
     boost::intrusive_ptr<CImageWidget> m_toolTipBackground;

@@ -6,12 +6,18 @@
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
 #include "quest/Cursor.h"
+#include "quest/QuestData.h"
+#include "quest/objects/ImageObject.h"
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LevelScripts.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qe {
 
@@ -142,13 +148,13 @@ void CLevel::UpdateFocusedObject(CBaseSceneObject* object)
     if (object) {
         RunHoverScript(object, CBaseSceneObject::ScriptMouseEnter);
         CBaseSceneObject* shown = object->GetParentGroup() ? object->GetParentGroup() : object;
-        if (lua) {
+        if (lua && !IsEntryPointMissing("cursor_lua_widget.SetGameCursor")) {
             const std::string fullId = shown->GetFullId();
             kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.SetGameCursor", fullId.c_str());
         }
         drop = false;
     }
-    if (drop && lua)
+    if (drop && lua && !IsEntryPointMissing("cursor_lua_widget.DropGameCursor"))
         kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.DropGameCursor");
     ShowHint(object, true);
 }
@@ -221,6 +227,29 @@ void CLevel::Save(kx::misc::CXmlElement& parent, bool stateOnly)
         kx::misc::CXmlElement scene(element, "scene");
         s->Save(scene, stateOnly);
     }
+}
+
+void CLevel::ReportMissingImages() const
+{
+    // Image ids in the order first met, each with the objects that use it.
+    std::vector<std::pair<std::string, std::string>> missing;
+    for (const CScenePtrT& scene : m_scenes)
+        for (const CBaseSceneObjectPtrT& child : scene->GetChilds()) {
+            const auto* image = dynamic_cast<const CImageObject*>(child.get());
+            if (!image || !image->IsTextureMissing())
+                continue;
+            const std::string id(image->GetRequestedTextureId().view());
+            auto it = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first == id; });
+            if (it == missing.end())
+                it = missing.insert(missing.end(), {id, std::string()});
+            it->second += std::string(it->second.empty() ? "" : ", ") + "\"" + child->GetId().c_str() + "\" (scene \"" +
+                          scene->GetId().c_str() + "\")";
+        }
+    for (const auto& [image, objects] : missing)
+        KX_LOG("quest", kx::diag::LogWarning,
+               "level \"%s\": image \"%s\" cannot be shown (not declared in properties/resources.xml, or its file "
+               "did not load): used by the objects %s of %s",
+               m_id.c_str(), image.c_str(), objects.c_str(), CQuestData::XmlPath);
 }
 
 } // namespace qe

@@ -47,6 +47,9 @@ public:
     CBaseSceneObject* FindObjectById(const ObjectId& sceneId, const ObjectId& objectId, bool inGroups,
                                      bool withRemoved) const;
     void RemoveObject(const ObjectId& id);
+    // One warning per image id that gives its objects nothing to draw (not declared, or its file did not load),
+    // naming every object of the level that uses it; for the level's start.
+    void ReportMissingImages() const;
 
     void Load(const kx::core::CSettingsGroup* level, bool stateOnly);
     void Save(kx::misc::CXmlElement& parent, bool stateOnly);

@@ -5,13 +5,102 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/SafeFile.h"
+#include "core/settings/AttributeCheck.h"
+#include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
 
+#include <memory>
 #include <string_view>
+
+#include <lua.hpp>
 
 // The image's writer is in QuestImageWriter.cpp, its reader in QuestImageReader.cpp.
 
 namespace qe {
+
+namespace {
+
+using Group = kx::core::CSettingsGroup;
+
+bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
+
+// ---- checks of the document ------------------------------------------------------------------
+
+// What the readers of a quest document know besides what the image keeps: the quest tree read by scripts
+// (qe.CQuest.Load) takes "ud", "group_id" and "editor_flags" too.
+void DeclareQuestAttributes()
+{
+    static const bool declared = [] {
+        kx::core::DeclareAttributes("level", {"id", "s1", "s2"});
+        kx::core::DeclareAttributes("scene", {"id", "flags", "script", "size", "offset"});
+        for (const char* kind : {"object", "group", "area"})
+            kx::core::DeclareAttributes(kind, {"id", "type", "hint", "s1", "s2", "s3", "s4", "object_flags",
+                                               "editor_flags", "image_id", "clip_id", "color", "offset", "size",
+                                               "angle", "use_alpha", "ud", "group_id"});
+        kx::core::DeclareAttributes("point", {"offset"});
+        return true;
+    }();
+    (void)declared;
+}
+
+// Compiles each script of the quest's levels, scenes and objects as the level will (inside a function), so that a
+// syntax error is named with its object and file when the quest loads instead of at the first click.
+class CScriptCheck {
+public:
+    explicit CScriptCheck(std::string_view file) : m_file(file), m_state(luaL_newstate(), &lua_close) {}
+
+    void Walk(const Group& group, const std::string& level, const std::string& scene)
+    {
+        const std::string& id = group.GetValue("id");
+        if (IsNamed(group, "level")) {
+            Check(group, {"s1", "s2"}, "level \"" + id + "\"");
+            for (const auto& c : group.GetChildren())
+                Walk(*c, id, scene);
+            return;
+        }
+        if (IsNamed(group, "scene")) {
+            Check(group, {"script"}, "scene \"" + id + "\" (level \"" + level + "\")");
+            for (const auto& c : group.GetChildren())
+                Walk(*c, level, id);
+            return;
+        }
+        if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area"))
+            Check(group, {"s1", "s2", "s3", "s4"},
+                  std::string(group.GetId().view()) + " \"" + id + "\" (level \"" + level + "\", scene \"" + scene +
+                      "\")");
+        for (const auto& c : group.GetChildren())
+            Walk(*c, level, scene);
+    }
+
+private:
+    void Check(const Group& group, std::initializer_list<const char*> names, const std::string& owner)
+    {
+        lua_State* L = m_state.get();
+        if (!L)
+            return;
+        for (const char* name : names) {
+            const std::string& text = group.GetValue(name);
+            if (text.empty())
+                continue;
+            // The script's first line is the chunk's first line, so the line numbers are the script's own.
+            const std::string chunk = "return function(self) " + text + "\nend";
+            const std::string chunkName = "=" + m_file;
+            if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName.c_str()) != 0) {
+                std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+                if (error.compare(0, m_file.size() + 1, m_file + ":") == 0)
+                    error = "line " + error.substr(m_file.size() + 1);
+                KX_LOG("quest", kx::diag::LogWarning, "%s: %s: %s does not compile: %s", m_file.c_str(), owner.c_str(),
+                       name, error.c_str());
+            }
+            lua_settop(L, 0);
+        }
+    }
+
+    std::string m_file;
+    std::unique_ptr<lua_State, decltype(&lua_close)> m_state;
+};
+
+} // namespace
 
 CQuestData& CQuestData::Instance() { return kx::core::TSingleton<CQuestData>::Instance(); }
 
@@ -44,7 +133,8 @@ bool CQuestData::SetImage(std::vector<uint8_t> image)
 void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
 {
     Free();
-    if (kx::core::CContentFile file = kx::core::CContentFile::Fetch(dumpPath)) {
+    bool damaged = false;
+    if (kx::core::CContentFile file = kx::core::CContentFile::FetchDump(dumpPath, xmlPath, false)) {
         const uint8_t* bytes = file.Data();
         const size_t size = file.Size();
         if (size < 4 || (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24) != Magic) {
@@ -60,6 +150,7 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
         }
         KX_LOG("quest", kx::diag::LogError, "%s is damaged: the quest is built from %s instead", dumpPath.c_str(),
                xmlPath.c_str());
+        damaged = true;
     }
     kx::core::CSettings settings;
     settings.LoadXml(xmlPath);
@@ -69,7 +160,16 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
         // Without a document the image holds the magic word alone: no levels.
         image = {uint8_t(Magic), uint8_t(Magic >> 8), uint8_t(Magic >> 16), uint8_t(Magic >> 24)};
     }
-    SetImage(std::move(image));
+    if (document) {
+        DeclareQuestAttributes();
+        kx::core::ReportUnknownAttributes(*document, xmlPath);
+        CScriptCheck check(xmlPath);
+        for (const auto& level : document->GetChildren())
+            check.Walk(*level, "", "");
+    }
+    if (SetImage(std::move(image)) && damaged && document)
+        kx::core::RewriteDamagedDump(dumpPath, xmlPath,
+                                     std::string_view(reinterpret_cast<const char*>(m_image), m_size), "quest");
 }
 
 bool CQuestData::WriteDump(const std::string& path) const

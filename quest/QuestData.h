@@ -1,7 +1,8 @@
 #pragma once
 // The quest as one flat binary image ("properties/quest.bindump"), built from "properties/quest.xml" when no image
-// file exists, from which the game builds the one level it plays. The image is checked in full before use: a
-// damaged one is dropped (the XML is used instead) and never read out of bounds.
+// file exists or the image is older than the XML, from which the game builds the one level it plays. The image is
+// checked in full before use: a damaged one is dropped (the XML is used instead, and written over it) and never read
+// out of bounds. A quest read from its XML has its attributes and scripts checked, each fault named once.
 
 #include "core/files/ContentFile.h"
 #include "quest/Level.h"
@@ -32,6 +33,8 @@ public:
     // The image file when there is one (a wrong magic word leaves no image, a damaged one falls back to the XML),
     // else the image built from the XML.
     void Load(const std::string& dumpPath = DumpPath, const std::string& xmlPath = XmlPath);
+    // The ids of the image's levels, in order.
+    std::vector<std::string> GetLevelIds() const;
     // A new level from the image; null without an image or without a level of that id.
     CLevelPtrT CreateLevel(const char* id) const;
     // Only an image built here is written (the file's own is never rewritten over itself).

@@ -345,6 +345,22 @@ bool CQuestData::Validate(const uint8_t* bytes, size_t size)
     return r.ok;
 }
 
+std::vector<std::string> CQuestData::GetLevelIds() const
+{
+    std::vector<std::string> ids;
+    if (!m_image)
+        return ids;
+    CImageReader r(m_image, m_size);
+    for (size_t pos = 4; pos + LevelRecord::Size <= m_size;) {
+        ids.emplace_back(r.IdView(pos));
+        const size_t length = r.U32(pos + LevelRecord::Length);
+        if (length < LevelRecord::Size)
+            break;
+        pos += length;
+    }
+    return ids;
+}
+
 CLevelPtrT CQuestData::CreateLevel(const char* id) const
 {
     if (!m_image || !id)

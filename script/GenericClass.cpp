@@ -3,6 +3,7 @@
 #include "script/Guard.h"
 #include "script/Host.h"
 #include "script/Overloads.h"
+#include "script/ReportText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -546,7 +547,7 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
                 AnchorTopToOwner(L, 1);
         return lua_gettop(L) - top;
     }
-    host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", key);
+    host.Error("%s", UnknownSymbolReport(L, host, *h->cls, key).c_str());
     return 0;
 }
 
@@ -562,7 +563,7 @@ int GenericClass::MetaOperatorNewIndex(lua_State* L)
         return 0;
     }
     if (!h->cls->AssignMember(L, *h, key, 3))
-        host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", key);
+        host.Error("%s", UnknownSymbolReport(L, host, *h->cls, key).c_str());
     return 0;
 }
 

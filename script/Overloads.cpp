@@ -2,6 +2,7 @@
 
 #include "script/GenericClass.h"
 #include "script/Host.h"
+#include "script/ReportText.h"
 
 #include <cstdio>
 #include <string>
@@ -295,9 +296,9 @@ int MethodCallDispatcher(GenericClass* cls, CHost& host, lua_State* L, ObjectHea
         AppendCapped(lines, "\n", kMethodReportLimit);
     }
     const std::string arguments = DescribeArguments(L, 1);
-    host.Error("Can't match method to call '%s.%s%s', candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
+    host.Error("Can't match method to call '%s.%s%s', candidates are:\n%sParameters are:\n%sCaused by: %s.\n%s",
                cls->GetFullName().c_str(), name, h->isConst ? " const" : "", lines.c_str(), arguments.c_str(),
-               best >= kNoMatch ? "no one can be used" : "ambiguity");
+               best >= kNoMatch ? "no one can be used" : "ambiguity", CalledFromLine(L).c_str());
     return 0;
 }
 
@@ -385,9 +386,11 @@ int ConstructorCallDispatcher(lua_State* L)
         AppendCapped(lines, "\n", kMethodReportLimit);
     }
     const std::string arguments = DescribeArguments(L, 1);
-    host.Error("Can't match constructor to create %s, candidates are:\n%sParameters are:\n%sCaused by: %s.",
+    const std::string where = ScriptLocation(L);
+    host.Error("Can't match constructor to create %s, candidates are:\n%sParameters are:\n%sCaused by: %s.%s%s",
                cls->GetFullName().c_str(), lines.c_str(), arguments.c_str(),
-               best >= kNoMatch ? "no one can be used" : "ambiguity");
+               best >= kNoMatch ? "no one can be used" : "ambiguity", where.empty() ? "" : "\nCalled from ",
+               where.empty() ? "" : (where + ".").c_str());
     return 0;
 }
 

@@ -207,7 +207,7 @@ void CSoundDeclarations::Release()
 bool CSoundDeclarations::Load()
 {
     Release();
-    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::FetchDump(BindumpPath, XmlPath);
     if (file) {
         if (IsWellFormed(file.Data(), file.Size())) {
             m_image = file.Data();
@@ -217,6 +217,11 @@ bool CSoundDeclarations::Load()
         }
         KX_LOG("resdecl", diag::LogError, "%s is damaged (%zu bytes); the declarations are read from %s", BindumpPath,
                file.Size(), XmlPath);
+        file.Release();
+        if (!LoadXml(XmlPath))
+            return false;
+        core::RewriteDamagedDump(BindumpPath, XmlPath, {reinterpret_cast<const char*>(m_image), m_size}, "resdecl");
+        return true;
     }
     return LoadXml(XmlPath);
 }

@@ -193,7 +193,11 @@ bool CParticlesLoader::IsReadableImage(const uint8_t* bytes, size_t size)
 bool CParticlesLoader::Load()
 {
     Release();
-    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
+    // The image's sources: "particle.xml", or without it the folder of declarations.
+    core::CContentFile file = core::CContentFile::FetchDump(
+        BindumpPath,
+        core::CContentFile::Exists("properties/particle.xml") ? "properties/particle.xml" : "properties/particles");
+    bool damaged = false;
     if (file) {
         if (!IsReadableImage(file.Data(), file.Size())) {
             uint32_t magic = 0;
@@ -205,6 +209,7 @@ bool CParticlesLoader::Load()
             if (magic != ParticleImageMagic)
                 return true;
             file = core::CContentFile();
+            damaged = true;
         }
     }
     if (file) {
@@ -229,6 +234,10 @@ bool CParticlesLoader::Load()
     m_image = BuildImage(std::move(records));
     m_compiled = true;
     KX_LOG(Channel, diag::LogInfo, "Particles compiled: %u", GetCount());
+    if (damaged)
+        core::RewriteDamagedDump(BindumpPath, "its XML",
+                                 std::string_view(reinterpret_cast<const char*>(m_image.data()), m_image.size()),
+                                 Channel);
     return true;
 }
 

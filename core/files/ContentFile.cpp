@@ -1,8 +1,11 @@
 #include "core/files/ContentFile.h"
 
+#include "core/diag/Logger.h"
 #include "core/files/PackFileSystem.h"
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kx::core {
@@ -12,6 +15,28 @@ namespace {
 CPackFileSystem* g_override = nullptr;
 
 CPackFileSystem& FileSystem() { return g_override ? *g_override : CPackFileSystem::Instance(); }
+
+// When a file on disk was last written; for a folder, its newest file's time. None when nothing is there.
+std::optional<std::filesystem::file_time_type> WrittenAt(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) {
+        const auto time = fs::last_write_time(path, error);
+        return error ? std::nullopt : std::optional(time);
+    }
+    if (!fs::is_directory(path, error))
+        return std::nullopt;
+    std::optional<fs::file_time_type> newest;
+    for (fs::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error))
+            continue;
+        const auto time = fs::last_write_time(it->path(), error);
+        if (!error && (!newest || time > *newest))
+            newest = time;
+    }
+    return newest;
+}
 
 } // namespace
 
@@ -53,6 +78,20 @@ void CContentFile::Release()
 }
 
 CContentFile CContentFile::Fetch(std::string_view path, bool aligned) { return Fetch(FileSystem(), path, aligned); }
+
+CContentFile CContentFile::FetchDump(std::string_view dumpPath, std::string_view sourcePath, bool aligned)
+{
+    const auto dumpTime = WrittenAt(std::filesystem::path(dumpPath));
+    const auto sourceTime = dumpTime ? WrittenAt(std::filesystem::path(sourcePath)) : std::nullopt;
+    if (dumpTime && sourceTime && *dumpTime < *sourceTime) {
+        KX_LOG("files", diag::LogInfo,
+               "%.*s is older than %.*s: the XML is read instead (\"--create-dumps\" writes "
+               "the image again)",
+               int(dumpPath.size()), dumpPath.data(), int(sourcePath.size()), sourcePath.data());
+        return CContentFile();
+    }
+    return Fetch(dumpPath, aligned);
+}
 
 bool CContentFile::ReadText(std::string_view path, std::string& bytes)
 {

@@ -28,6 +28,10 @@ public:
     // bytes start on an 8-byte boundary (files inside the archive may not), so that binary images
     // can be read as records in place.
     static CContentFile Fetch(std::string_view path, bool aligned = false);
+    // A binary image made from source (a file or a folder of them): empty, with one log line, when the image on
+    // disk is older than its source on disk, so that the source is read instead and edits to it are never hidden by
+    // an image made before them. Files inside the archive carry no times: an image there is always taken.
+    static CContentFile FetchDump(std::string_view dumpPath, std::string_view sourcePath, bool aligned = true);
     // The same from a given file system instead of the current one.
     static CContentFile Fetch(CPackFileSystem& fileSystem, std::string_view path, bool aligned = false);
     // The whole file as text; false when Fetch would give an empty reader.

@@ -115,3 +115,15 @@ bool RedirectStreamOwnerOnly(std::FILE* stream, const std::string& path)
 }
 
 } // namespace kx::core
+
+namespace kx::core {
+
+bool RewriteDamagedDump(const std::string& target, std::string_view source, std::string_view bytes, const char* channel)
+{
+    if (bytes.empty() || !WriteFileSafely(target, bytes, channel))
+        return false;
+    KX_LOG(channel, diag::LogInfo, "%s rewritten from %.*s", target.c_str(), int(source.size()), source.data());
+    return true;
+}
+
+} // namespace kx::core

@@ -37,6 +37,10 @@ private:
 
 // The whole file in one call. Logs one line on `channel` naming the file when it fails.
 bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel = "core");
+// A damaged binary image written again from what its source built, so that the damage is reported once and not at
+// every start; one line says so (a folder that cannot be written says that instead).
+bool RewriteDamagedDump(const std::string& target, std::string_view source, std::string_view bytes,
+                        const char* channel);
 
 // A file the engine keeps open and writes over time (the log): owner-only, refused through a link, emptied
 // unless append. Returns a descriptor or -1.

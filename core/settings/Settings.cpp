@@ -4,10 +4,13 @@
 #include "core/diag/MessageBox.h"
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlReader.h"
 
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace kx::core {
 
@@ -41,6 +44,30 @@ struct LoadState {
 };
 
 constexpr std::string_view kNamedObject = "named_object";
+
+// The document each loaded top element came from, for the reports that name the file; an entry whose element
+// went away (its serial no longer lives there) is dropped by the next registration.
+struct Source {
+    const CSettingsGroup* element;
+    uint32_t serial;
+    std::string path;
+};
+struct Sources {
+    std::mutex mutex;
+    std::vector<Source> list;
+};
+Sources& LoadedSources()
+{
+    static Sources* sources = new Sources();
+    return *sources;
+}
+void RegisterSource(const CSettingsGroup* element, std::string_view path)
+{
+    Sources& s = LoadedSources();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    std::erase_if(s.list, [](const Source& e) { return misc::LiveSerial(e.element) != e.serial; });
+    s.list.push_back({element, misc::LiveSerial(element), std::string(path)});
+}
 
 void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
 {
@@ -101,21 +128,44 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     LoadState state;
     state.root = &scratch;
     bool endedEarly = false;
-    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly))
+    misc::XmlProblem problem;
+    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly,
+                        &problem)) {
+        KX_LOG("core", diag::LogError, "CSettings::LoadXml: %.*s:%d:%d: %s", int(name.size()), name.data(),
+               problem.line, problem.column, problem.what ? problem.what : "not readable");
         return false;
+    }
     if (endedEarly)
-        KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early, keeping what it holds",
-               int(name.size()), name.data());
+        KX_LOG("core", diag::LogWarning,
+               "CSettings::LoadXml: file %.*s ends early (%s at line %d, column %d), keeping "
+               "what it holds",
+               int(name.size()), name.data(), problem.what ? problem.what : "cut short", problem.line, problem.column);
     const std::vector<Ptr> loaded = scratch.GetChildren();
     for (const Ptr& child : loaded) {
         scratch.RemoveChild(child.get());
         AddChild(child);
+        RegisterSource(child.get(), name);
     }
     return true;
 }
 
+std::string CSettings::SourceOf(const CSettingsGroup& group)
+{
+    // The top element is the one whose parent is the settings tree itself (or none).
+    const CSettingsGroup* top = &group;
+    while (top->GetParent() && top->GetParent()->GetParent())
+        top = top->GetParent();
+    Sources& s = LoadedSources();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    for (const Source& e : s.list)
+        if (e.element == top && misc::LiveSerial(top) == e.serial)
+            return e.path;
+    return std::string(top->GetId().view());
+}
+
 bool CSettings::LoadXml(const std::string& path)
 {
+    g_learnMissedNames.store(true, std::memory_order_relaxed);
     KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
     std::string bytes;
     const bool read = Reader()(path, bytes);
@@ -131,6 +181,16 @@ bool CSettings::LoadXml(const std::string& path)
         return false;
     }
     return true;
+}
+
+bool CSettings::LoadOptionalXml(const std::string& path)
+{
+    std::string bytes;
+    if (!Reader()(path, bytes)) {
+        KX_LOG("core", diag::LogInfo, "CSettings::LoadXml: no %s (optional), nothing of it declared", path.c_str());
+        return false;
+    }
+    return LoadXml(path);
 }
 
 bool CSettings::LoadXmlDirect(const std::u16string& path)

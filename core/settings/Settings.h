@@ -20,6 +20,8 @@ public:
 
     // Through the content reader: the virtual file system unless a caller installs another.
     bool LoadXml(const std::string& path);
+    // The same for a file a game may leave out: its absence is one information line, not an error.
+    bool LoadOptionalXml(const std::string& path);
     // Straight from disk; a relative path is taken from the current directory.
     bool LoadXmlDirect(const std::u16string& path);
     // Parses a document held in memory. A document that cannot be read leaves the tree as it was; one cut short
@@ -28,6 +30,10 @@ public:
 
     // Replaces the content reader for every CSettings; null restores the virtual file system.
     static void SetContentReader(ContentReader reader);
+
+    // The path (or buffer name) of the document that group's top element was read from; the top element's name
+    // when the tree was not read from a document.
+    static std::string SourceOf(const CSettingsGroup& group);
 };
 
 } // namespace kx::core

@@ -1,6 +1,7 @@
 #include "core/settings/SettingsGroup.h"
 
 #include "core/diag/Logger.h"
+#include "core/settings/AttributeCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -209,7 +210,9 @@ const CSettingsGroup::Value* CSettingsGroup::FindValue(const Name& name) const
         return CompareNames(v.first.view(), key.view()) < 0;
     });
     if (it != m_values.end() && SameName(it->first, name))
-        return &*it;
+        return MarkRead(&*it);
+    if (g_learnMissedNames.load(std::memory_order_relaxed))
+        NoteMissedName(m_name, name.view());
     return nullptr;
 }
 
@@ -227,7 +230,7 @@ misc::InternedString CSettingsGroup::GetAttribute(int index) const
 {
     if (index < 0 || size_t(index) >= m_values.size())
         return misc::InternedString();
-    return m_values[size_t(index)].first;
+    return MarkRead(&m_values[size_t(index)])->first;
 }
 
 void CSettingsGroup::CopyTo(CSettingsGroup& destination) const

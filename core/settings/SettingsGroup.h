@@ -19,11 +19,14 @@
 
 namespace kx::core {
 
+// Every key's name is a candidate of the hint that names an unknown attribute's closest known name.
+void NoteKeyName(const misc::InternedString& name);
+
 // A value name interned once, for readers that ask many groups for the same names (widget loaders): the look-up
 // compares handles instead of building and comparing text. Make keys once (statics), on the main thread.
 class CSettingsKey {
 public:
-    explicit CSettingsKey(std::string_view name) : m_name(name), m_bit(BitOf(m_name)) {}
+    explicit CSettingsKey(std::string_view name) : m_name(name), m_bit(BitOf(m_name)) { NoteKeyName(m_name); }
     const misc::InternedString& GetName() const { return m_name; }
     const char* c_str() const { return m_name.c_str(); }
     // One of 64 bits picked by the name: a group whose names set none of a key's bit has no value of it.
@@ -100,8 +103,23 @@ public:
     bool IsValue(const Name& name) const;
     const std::string& GetValue(const Name& name) const;
     int EnumAttributes() const { return static_cast<int>(m_values.size()); }
-    // Name of the value at index in sorted order, or the empty name past the end.
+    // Name of the value at index in sorted order, or the empty name past the end (counts as a look-up of it).
     misc::InternedString GetAttribute(int index) const;
+    // Whether any reader looked up the value at index (found it by name, by key or by index); values past the 64th
+    // count as looked up. Tells an attribute that no reader knows (a typo) from the ones read.
+    bool WasValueRead(int index) const { return index >= 64 || (m_readValues >> index) & 1; }
+    bool WasAnyValueRead() const { return m_readValues != 0; }
+    // The name and text at index, without counting as a look-up (empty past the end).
+    std::string_view GetAttributeName(int index) const
+    {
+        return index >= 0 && size_t(index) < m_values.size() ? m_values[size_t(index)].first.view()
+                                                             : std::string_view();
+    }
+    std::string_view GetValueAt(int index) const
+    {
+        return index >= 0 && size_t(index) < m_values.size() ? std::string_view(m_values[size_t(index)].second.str())
+                                                             : std::string_view();
+    }
 
     // Copies name, children (appended after the destination's own) and values into the destination.
     void CopyTo(CSettingsGroup& destination) const;
@@ -156,8 +174,16 @@ private:
     {
         for (const Value& v : m_values)
             if (v.first == key.GetName())
-                return &v;
+                return MarkRead(&v);
         return nullptr;
+    }
+    // One bit per value, set by every look-up that finds it (values keep their place once a file is read).
+    const Value* MarkRead(const Value* v) const
+    {
+        const size_t index = size_t(v - m_values.data());
+        if (index < 64)
+            m_readValues |= uint64_t(1) << index;
+        return v;
     }
     static const std::string& NoText();
     // The typed conversions of a found value (null: absent).
@@ -176,6 +202,7 @@ private:
     std::vector<Value> m_values;
     // The bits of every value name added (removed ones may stay set): most look-ups by key miss at once.
     uint64_t m_valueBits = 0;
+    mutable uint64_t m_readValues = 0;
 };
 
 } // namespace kx::core

@@ -154,7 +154,9 @@ void CStringTable::Load(core::CPackFileSystem& fs)
     FreeData();
     uint32_t magic = MagicDump;
     // Aligned: the texts are read in place as UTF-16.
-    core::CContentFile image = core::CContentFile::Fetch(fs, DumpName, true);
+    core::CContentFile image = &fs == &core::CPackFileSystem::Instance()
+                                   ? core::CContentFile::FetchDump(DumpName, XmlName)
+                                   : core::CContentFile::Fetch(fs, DumpName, true);
     if (!image) {
         magic = MagicUtf16;
         image = core::CContentFile::Fetch(fs, Utf16Name, true);

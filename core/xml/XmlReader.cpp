@@ -95,19 +95,38 @@ public:
 
     bool Run();
     bool IsEndedEarly() const { return m_endedEarly; }
+    const XmlProblem& GetProblem() const { return m_problem; }
 
 private:
+    // Line and column are counted only when something is wrong.
+    void Note(const char* what, const char* at)
+    {
+        m_problem.what = what;
+        m_problem.line = 1;
+        const char* lineStart = m_begin;
+        for (const char* c = m_begin; c < at && c < m_end; ++c)
+            if (*c == '\n') {
+                ++m_problem.line;
+                lineStart = c + 1;
+            }
+        m_problem.column = int(at - lineStart) + 1;
+    }
     bool Fail(const char* what, const char* at)
     {
-        KX_LOG("core", diag::LogWarning, "ParseXml: %s at byte %zu", what, size_t(at - m_begin));
+        Note(what, at);
+        KX_LOG("core", diag::LogWarning, "ParseXml: %s at line %d, column %d", what, m_problem.line, m_problem.column);
         return false;
     }
-    // A document cut short keeps what was read before the cut: files that end early still load.
-    bool EndedEarly()
+    // A document cut short keeps what was read before the cut: files that end early still load. at is where the
+    // thing left open began.
+    bool EndedEarly(const char* what, const char* at)
     {
+        Note(what, at);
         m_endedEarly = true;
         return true;
     }
+    // The innermost element still open, or the end when none is.
+    const char* OpenElement(int depth) const { return depth > 0 ? m_stack[depth - 1].name.data - 1 : m_end; }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
 
     const char* m_begin;
@@ -115,6 +134,7 @@ private:
     void* m_user;
     bool m_utf8 = false;
     bool m_endedEarly = false;
+    XmlProblem m_problem;
     std::string m_scratch;
     XmlStackEntry m_stack[kXmlMaxDepth];
 };
@@ -193,11 +213,11 @@ bool Parser::Run()
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', size_t(m_end - p)));
         if (!p)
-            return d > 0 ? EndedEarly() : true;
+            return d > 0 ? EndedEarly("an element not closed", OpenElement(d)) : true;
         const char* lt = p;
         ++p;
         if (p >= m_end)
-            return EndedEarly();
+            return EndedEarly("a tag not finished", lt);
         if (*p != '/') {
             if (d > 0)
                 stack[d - 1].text.data = nullptr;
@@ -206,7 +226,7 @@ bool Parser::Run()
                 for (;;) {
                     q = static_cast<const char*>(std::memchr(q, '-', size_t(m_end - q)));
                     if (!q || m_end - q < 3)
-                        return EndedEarly();
+                        return EndedEarly("a comment not closed", lt);
                     if (q[1] == '-' && q[2] == '>')
                         break;
                     ++q;
@@ -222,7 +242,7 @@ bool Parser::Run()
             while (p < m_end && IsName(*p))
                 ++p;
             if (p >= m_end)
-                return EndedEarly();
+                return EndedEarly("a tag not finished", lt);
             if (d >= kXmlMaxDepth)
                 return Fail("elements nest too deep", lt);
             XmlStackEntry& entry = stack[d];
@@ -235,7 +255,7 @@ bool Parser::Run()
                 while (p < m_end && !IsName(*p) && *p != '/' && *p != '>')
                     ++p;
                 if (p >= m_end)
-                    return EndedEarly();
+                    return EndedEarly("a start tag not closed", lt);
                 if (*p == '/' || *p == '>')
                     break;
                 const char* attrName = p;
@@ -245,12 +265,12 @@ bool Parser::Run()
                 while (p < m_end && *p != '"' && *p != '\'')
                     ++p;
                 if (p >= m_end)
-                    return EndedEarly();
+                    return EndedEarly("an attribute without a value", attrName);
                 const char quote = *p++;
                 const char* value = p;
                 const char* close = FindByte(p, m_end, quote, m_utf8);
                 if (close >= m_end)
-                    return EndedEarly();
+                    return EndedEarly("an attribute value not closed", attrName);
                 p = close + 1;
                 if (onAttribute) {
                     XmlSlice v{value, size_t(close - value)};
@@ -263,7 +283,7 @@ bool Parser::Run()
                 onStartTagEnd(m_user, stack, d);
             if (*p == '/') {
                 if (p + 1 >= m_end)
-                    return EndedEarly();
+                    return EndedEarly("a start tag not closed", lt);
                 // Malformed: reading stops here and what was read stands.
                 if (p[1] != '>') {
                     Fail("start tag not closed", p);
@@ -306,9 +326,10 @@ bool Parser::Run()
         }
         if (onElementEnd)
             onElementEnd(m_user, stack, d);
+        const char* endTag = p;
         p = static_cast<const char*>(std::memchr(p, '>', size_t(m_end - p)));
         if (!p)
-            return EndedEarly();
+            return EndedEarly("an end tag not closed", endTag - 1);
         ++p;
     }
 }
@@ -317,10 +338,12 @@ bool Parser::Run()
 
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, bool* endedEarly)
+              XmlTextCallback onText, bool* endedEarly, XmlProblem* problem)
 {
     if (endedEarly)
         *endedEarly = false;
+    if (problem)
+        *problem = {};
     if (!data)
         size = 0;
     if (size == 0)
@@ -334,6 +357,8 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
     const bool ok = parser.Run();
     if (endedEarly)
         *endedEarly = parser.IsEndedEarly();
+    if (problem)
+        *problem = parser.GetProblem();
     return ok;
 }
 

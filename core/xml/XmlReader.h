@@ -4,7 +4,8 @@
 // unmatched end-tag names, a start tag left unclosed), strict about the input's bounds: it never reads past
 // size. A document that ends early (inside an element, a tag, a comment) still returns true with what was read
 // so far, and says so through endedEarly; one with no declaration, nesting deeper than kXmlMaxDepth or closing
-// more elements than it opened returns false (the notifications made so far stand).
+// more elements than it opened returns false (the notifications made so far stand). Either way problem, when given,
+// says where: for a document that ends early, where the element, tag, value or comment left open began.
 
 #include <cstddef>
 
@@ -26,6 +27,14 @@ struct XmlStackEntry {
     XmlSlice text;
 };
 
+// Where and why reading stopped or ended early: what (null when it did neither), at a 1-based line and column
+// (columns count bytes).
+struct XmlProblem {
+    const char* what = nullptr;
+    int line = 0;
+    int column = 0;
+};
+
 using XmlElementCallback = void (*)(void* user, XmlStackEntry* stack, int depth);
 using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int depth, XmlSlice name, XmlSlice value,
                                       bool utf8);
@@ -35,6 +44,6 @@ using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bo
 // carries a terminating zero that its size counts, a raw one does not.
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, bool* endedEarly = nullptr);
+              XmlTextCallback onText, bool* endedEarly = nullptr, XmlProblem* problem = nullptr);
 
 } // namespace kx::misc

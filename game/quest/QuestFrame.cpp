@@ -16,6 +16,7 @@
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,9 +43,21 @@ QuestFrame& Frame()
 }
 
 // Asked from inside a script handler: the window that runs it must not go away under it, so the level opens at
-// the next update.
+// the next update. An id the quest has no level of is refused at once, with the ids it has.
 bool RequestLevel(const std::string& id)
 {
+    qe::CQuestData& quest = qe::CQuestData::Instance();
+    if (!quest.GetImage())
+        quest.Load();
+    const std::vector<std::string> ids = quest.GetLevelIds();
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        std::string known;
+        for (const std::string& level : ids)
+            known += (known.empty() ? "\"" : ", \"") + level + "\"";
+        KX_LOG("quest", kx::diag::LogWarning, "qe.PlayLevel: no level \"%s\" in %s; its levels: %s", id.c_str(),
+               qe::CQuestData::XmlPath, known.empty() ? "none" : known.c_str());
+        return false;
+    }
     Frame().requested = id;
     return true;
 }
@@ -105,6 +118,7 @@ void OpenLevel(const std::string& id)
     f.closed = false;
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
     qe::StartLevel(f.levelLua.get(), window.get(), level.get(), id, f.settings, "", u"", u"", false);
+    level->ReportMissingImages();
     level->RunLevelScript();
     scene->RunSceneScript();
     KX_LOG("quest", kx::diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),

@@ -1,6 +1,7 @@
 #include "game/screens/StartScreen.h"
 
 #include "core/diag/Logger.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingsGroup.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
@@ -74,6 +75,7 @@ bool ShowStartScreen(const kx::core::CSettingsGroup& settings, const kx::misc::V
     }
     boost::intrusive_ptr<kx::gui::CBaseWindow> window(new kx::gui::CBaseWindow(id.c_str()));
     window->Load(group, settings.GetChild("GUITemplates"));
+    kx::core::ReportUnknownAttributes(group);
     window->UpdateLayout();
     window->SetSize(float(designSize.X), float(designSize.Y));
     window->SetColor(kx::graphics::Color(0, 255, 255, 255));

@@ -64,7 +64,7 @@ bool CFontManager::LoadDump(const std::string& file)
     // A language variant of the description file would not match a common image.
     if (!core::CContentFile::Exists(dumpPath) || core::CContentFile::IsLanguageFile(file))
         return false;
-    const core::CContentFile dump = core::CContentFile::Fetch(dumpPath);
+    const core::CContentFile dump = core::CContentFile::FetchDump(dumpPath, file, false);
     if (!dump)
         return false;
     // Copied into words: the records are read in place and a slice of the archive need not be aligned.

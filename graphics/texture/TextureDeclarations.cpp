@@ -62,7 +62,7 @@ void CTextureDeclarations::Adopt(std::unique_ptr<uint64_t[]> block, size_t size)
 bool CTextureDeclarations::LoadBindump()
 {
     Release();
-    core::CContentFile file = core::CContentFile::Fetch(BindumpPath, true);
+    core::CContentFile file = core::CContentFile::FetchDump(BindumpPath, XmlPath);
     if (!file)
         return BuildFromXml(XmlPath);
     uint32_t magic = 0;
@@ -77,7 +77,10 @@ bool CTextureDeclarations::LoadBindump()
         if (magic != Magic)
             return false;
         file.Release();
-        return BuildFromXml(XmlPath);
+        if (!BuildFromXml(XmlPath))
+            return false;
+        core::RewriteDamagedDump(BindumpPath, XmlPath, {reinterpret_cast<const char*>(m_image), m_size}, "texman");
+        return true;
     }
     m_size = file.Size();
     m_image = file.Data();

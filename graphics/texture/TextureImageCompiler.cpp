@@ -250,7 +250,7 @@ void CTextureImageCompiler::SortSurfaces()
         m_currentSurface = newIndex[size_t(m_currentSurface)];
 }
 
-void CTextureImageCompiler::MeasureSurface(Surface& surface)
+void CTextureImageCompiler::MeasureSurface(Surface& surface, std::string_view image)
 {
     // Every image without parts on a surface would read the same size; read it once.
     if (surface.measured)
@@ -266,7 +266,8 @@ void CTextureImageCompiler::MeasureSurface(Surface& surface)
     else
         ok = misc::imagelib::GetImageSize(path, width, height);
     if (!ok || width > 0xFFFF || height > 0xFFFF) {
-        KX_LOG(Channel, diag::LogError, "Cannot load surface dimensions: \"%.*s\"", int(path.size()), path.data());
+        KX_LOG(Channel, diag::LogError, "Cannot load surface dimensions: \"%.*s\" (image \"%.*s\")", int(path.size()),
+               path.data(), int(image.size()), image.data());
         width = height = 0;
         format = 0;
     }
@@ -287,7 +288,7 @@ void CTextureImageCompiler::FinishImage()
     Surface& surface = m_surfaces[size_t(image.surface)];
     const bool usesParts = !image.parts.empty() && image.parts[0].w != 0 && image.parts[0].h != 0;
     if (!usesParts)
-        MeasureSurface(surface);
+        MeasureSurface(surface, image.name);
     const uint32_t W = surface.record.width, H = surface.record.height;
     if (usesParts && (W == 0 || H == 0)) {
         KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" cuts parts from a surface of size 0, skipped",

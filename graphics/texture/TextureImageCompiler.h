@@ -64,7 +64,8 @@ private:
     void ImageAttribute(std::string_view name, std::string_view value);
     void PartAttribute(std::string_view name, std::string_view value);
     void FinishImage();
-    void MeasureSurface(Surface& surface);
+    // image names the first image that needs the size, for the line that says it cannot be read.
+    void MeasureSurface(Surface& surface, std::string_view image);
     void SortSurfaces();
 
     std::vector<Surface> m_surfaces;

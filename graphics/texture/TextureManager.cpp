@@ -197,7 +197,10 @@ bool CTextureManager::CreateDeviceTexture(CSurface& surface)
         surface.ReleaseDevice();
     const uint32_t format = DeviceFormat(surface.GetPixelFormat());
     if (format == platform::Format::Unknown) {
-        KX_LOG(Channel, diag::LogError, "unknown format for windows texture: %d", int(surface.GetPixelFormat()));
+        // The file it should have come from, so that the line names what to mend (a file that did not load).
+        const std::string_view path = surface.GetRecord() ? surface.GetPath() : std::string_view("(made at run time)");
+        KX_LOG(Channel, diag::LogError, "unknown format for windows texture: %d (surface \"%.*s\")",
+               int(surface.GetPixelFormat()), int(path.size()), path.data());
         return false;
     }
     platform::IGraphicsDevice* device = graphics::CDirect3DDevice::Instance().GetDevice();

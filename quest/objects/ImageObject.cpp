@@ -29,9 +29,15 @@ std::string_view DeclaredName(const kx::graphics::CTexture* texture)
 
 ObjectId CImageObject::GetSourceId() const { return ObjectId(DeclaredName(m_texture)); }
 
+bool CImageObject::IsTextureMissing() const
+{
+    return !m_requestedId.view().empty() && (!m_texture || m_texture->GetWidth() == 0 || m_texture->GetHeight() == 0);
+}
+
 void CImageObject::SetTextureId(const ObjectId& id)
 {
     m_textureId = id;
+    m_requestedId = id;
     if (m_textureId.view().empty())
         return;
     if (m_texture && DeclaredName(m_texture) == m_textureId.view())

@@ -31,6 +31,10 @@ public:
     void SetTextureId(const ObjectId& id);
     void SetTexture(kx::graphics::CTexture* texture) { m_texture = texture; }
     kx::graphics::CTexture* GetTexture() const { return m_texture; }
+    // The image id last asked for, kept when the texture is not there (for the report that names it).
+    const ObjectId& GetRequestedTextureId() const { return m_requestedId; }
+    // An image id was asked for and gives nothing to draw: not declared, or its file did not load.
+    bool IsTextureMissing() const;
     void PlayFromStart() { m_animationTime = 0; }
     float GetTotalTime() const;
     int GetAnimationTime() const { return m_animationTime; }
@@ -39,6 +43,7 @@ private:
     kx::graphics::CTexture* m_texture = nullptr;
     int m_animationTime = -1;
     ObjectId m_textureId;
+    ObjectId m_requestedId;
 };
 
 // Whether the texel at (x, y), truncated toward zero, of the frame shown at the time is opaque: by the alpha masks

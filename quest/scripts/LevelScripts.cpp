@@ -10,12 +10,39 @@
 #include "script/CallLua.h"
 #include "script/Lua.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qe {
 
 namespace {
 ApiRegistrar g_registrar = nullptr;
 LevelLauncher g_launcher = nullptr;
+// The entry points the last level start did not find.
+std::vector<std::string_view> g_missing;
 } // namespace
+
+void CheckEntryPoints(kx::lua::CLua& lua, const std::string& levelId)
+{
+    g_missing.clear();
+    std::string required;
+    for (const EntryPoint& e : LevelEntryPoints) {
+        if (lua.IsLuaValueDefined(e.name))
+            continue;
+        g_missing.emplace_back(e.name);
+        if (e.required)
+            required += std::string(required.empty() ? "" : ", ") + e.name;
+    }
+    if (!required.empty())
+        KX_LOG("quest", kx::diag::LogWarning,
+               "level \"%s\": %s does not define the entry points the engine calls: %s (they are skipped)",
+               levelId.c_str(), QuestScriptPath, required.c_str());
+}
+
+bool IsEntryPointMissing(std::string_view name)
+{
+    return std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end();
+}
 
 void SetApiRegistrar(ApiRegistrar registrar) { g_registrar = registrar; }
 
@@ -54,11 +81,17 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
     PublishApi(*lua);
     lua->Run("__g_InitScript = function () " + initScript + " end");
     lua->LoadScript(QuestScriptPath);
+    CheckEntryPoints(*lua, id);
+    if (IsEntryPointMissing("quest.StartLevel"))
+        return 0;
     return kxbind::CallLuaFunction<int>(*lua, "quest.StartLevel", window, level, id.c_str(), settings, text1.c_str(),
                                         text2.c_str(), flag);
 }
 
-bool OnClose(kx::lua::CLua* lua) { return lua && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose"); }
+bool OnClose(kx::lua::CLua* lua)
+{
+    return lua && !IsEntryPointMissing("quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
+}
 
 void RunLevelChunk(const char* name, const std::string& body)
 {
@@ -124,15 +157,16 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
     }
     // Kept alive while the scripts run: the thread they start may remove it from its scene.
     const CBaseSceneObjectPtrT keep(subject);
-    if (click)
+    if (click && !IsEntryPointMissing("quest.SetScriptObject"))
         kxbind::CallLuaFunction<void>(*threads, "quest.SetScriptObject", subject);
-    kxbind::CallLuaFunction<void>(*threads, "CreateScript", function, subject);
+    if (!IsEntryPointMissing("CreateScript"))
+        kxbind::CallLuaFunction<void>(*threads, "CreateScript", function, subject);
 }
 
 void RunHoverScript(CBaseSceneObject* object, int index)
 {
     kx::lua::CLua* lua = kx::lua::CLua::GetLua(LevelLuaName);
-    if (lua && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread"))
+    if (lua && !IsEntryPointMissing("IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread"))
         return;
     RunObjectScript(object, index, false, false);
 }

@@ -3,6 +3,7 @@
 // generates from the level, start and scene scripts of the quest.
 
 #include <string>
+#include <string_view>
 
 namespace kx::core {
 class CSettings;
@@ -37,6 +38,42 @@ bool RequestLevel(const std::string& id);
 
 // The "qe_level" state, or null after one log line.
 kx::lua::CLua* GetLevelLua();
+
+// A function the engine calls by name in the level's state; a required one left out breaks the click road.
+struct EntryPoint {
+    const char* name;
+    bool required;
+};
+// Every one of them, in the order the README's table gives them.
+inline constexpr EntryPoint LevelEntryPoints[] = {
+    {"quest.StartLevel", true},
+    {"ManageThreads", true},
+    {"IsClikThread", true},
+    {"quest.SetModifyFlag", true},
+    {"quest.GetModifyFlag", true},
+    {"quest.SetClickPos", true},
+    {"quest.SetScriptObject", true},
+    {"CreateScript", true},
+    {"pre_click_event", true},
+    {"post_click_event", true},
+    {"wrone_item_click", true},
+    {"empty_script_function", true},
+    {"quest.right_click", true},
+    {"wrong_click", true},
+    {"clear_cursor", true},
+    {"cursor_lua_widget.AllowChangeCursor", true},
+    {"cursor_lua_widget.SetGameCursor", true},
+    {"cursor_lua_widget.DropGameCursor", true},
+    {"quest.OnClose", false},
+    {"quest._OnCloseScene", false},
+    {"quest.OnCloseScene", false},
+    {"quest.OnLevelChanged", false},
+};
+// Looks the entry points up in the level's state once its script has run: the required ones it lacks are listed
+// in one warning, and from then on no call is made to any one it lacks (no error box at every click).
+void CheckEntryPoints(kx::lua::CLua& lua, const std::string& levelId);
+// Whether the last level start found the entry point missing (false for a name that is not an entry point).
+bool IsEntryPointMissing(std::string_view name);
 
 int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
                const kx::core::CSettings* settings, const std::string& initScript, const std::u16string& text1,

@@ -29,13 +29,13 @@ kx::lua::CLua* LevelLua() { return kx::lua::CLua::GetLua(LevelLuaName); }
 bool IsClickThread()
 {
     kx::lua::CLua* lua = LevelLua();
-    return lua && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
+    return lua && !IsEntryPointMissing("IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
 }
 
 template <typename... A>
 void CallLevel(const char* name, const A&... arguments)
 {
-    if (kx::lua::CLua* lua = LevelLua())
+    if (kx::lua::CLua* lua = LevelLua(); lua && !IsEntryPointMissing(name))
         kxbind::CallLuaFunction<void>(*lua, name, arguments...);
 }
 
@@ -43,7 +43,7 @@ template <typename T>
 T CallLevelResult(const char* name)
 {
     kx::lua::CLua* lua = LevelLua();
-    return lua ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
+    return lua && !IsEntryPointMissing(name) ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
 }
 
 } // namespace

@@ -133,6 +133,8 @@ expect_log 'CApp::Init(): replay state 0, file ""'
 ! grep -q "replay state [12]" "$log" || fail "debug level 1 took the replay words"
 [ ! -e "$game/t73_stdout.txt" ] || fail "debug level 1 redirected the output"
 sed -i 's/debug="1"/debug="2"/' "$game/game.xml"
+# A playback file must exist to be taken.
+: > "$game/f"
 for case in "record f|1|f|" "playback f|2|f|" "record|0||" "record $long_name|0||refused: $long_name"; do
   IFS='|' read -r words state file extra <<< "$case"
   # "--create-dumps" ends the start by itself, but as a third word it would be taken for the file name.

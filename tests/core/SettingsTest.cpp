@@ -290,7 +290,10 @@ TEST(SettingsTest, AFileCutShortKeepsTheGroupsReadBeforeTheCut)
     EXPECT_EQ(windows[0]->GetChildren().size(),
               whole.GetChild("gui").GetChildByAttribute("window", "id", "main").GetChildren().size());
     EXPECT_FALSE(windows[1]->IsValue("id"));
-    EXPECT_EQ(log.Count("[core][2]: CSettings::LoadXml: file cut.xml ends early, keeping what it holds"), 1)
+    // Where: the attribute whose value the cut took away.
+    EXPECT_EQ(log.Count("[core][2]: CSettings::LoadXml: file cut.xml ends early (an attribute without a value at line "
+                        "10, column 11), keeping what it holds"),
+              1)
         << log.Text();
 }
 

@@ -175,7 +175,7 @@ TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
         EXPECT_EQ(r.endedEarly, c.endedEarly) << c.name;
         EXPECT_EQ(r.events, c.events) << c.name;
     }
-    EXPECT_TRUE(log.Contains("[core][2]: ParseXml: start tag not closed at byte")) << log.Text();
+    EXPECT_TRUE(log.Contains("[core][2]: ParseXml: start tag not closed at line 1, column 48")) << log.Text();
     EXPECT_TRUE(log.Contains("ParseXml: end tag without an open element")) << log.Text();
 }
 

@@ -70,13 +70,18 @@ function read_file(path)
 end
 -- The binding reports since the last call (the host shows them and carries on).
 function take_reports() return __kxtest_take_reports() end
--- Runs fn, which must leave exactly one report equal to text; a reported call yields no values
--- (fn returns what the reporting call returned).
+-- A report without the lines that say where it was made ("Class: ...", "Called from <file>:<line>."), which
+-- expect_report leaves out of its comparison (script_reports.lua checks them).
+function report_core(text)
+  return (text:gsub("Class: [^\n]*\n", ""):gsub("Called from [^\n]*\n$", ""):gsub("\nCalled from [^\n]*$", ""))
+end
+-- Runs fn, which must leave exactly one report equal to text (less where it was made); a reported call yields no
+-- values (fn returns what the reporting call returned).
 function expect_report(text, fn)
   take_reports()
   local n = select("#", fn())
   local got = take_reports()
-  if #got ~= 1 or got[1] ~= text then
+  if #got ~= 1 or report_core(got[1]) ~= text then
     error("expected the report " .. show(text) .. ", got " .. #got .. ": " .. show(got[1]), 2)
   end
   if n ~= 0 then error("a reported call yielded " .. n .. " values", 2) end

@@ -1,0 +1,157 @@
+#include "core/settings/AttributeCheck.h"
+
+#include "core/diag/Logger.h"
+#include "core/settings/Settings.h"
+#include "core/text/ClosestName.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kx::core {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    // Per element kind, every name declared for it or read on any element of it so far.
+    std::unordered_map<std::string, std::set<std::string, std::less<>>> known;
+    // Per element kind, the names readers asked for on elements without them (hint candidates only).
+    std::unordered_map<std::string, std::set<std::string, std::less<>>> asked;
+    // The names of every reader's keys, asked for on any element.
+    std::set<std::string, std::less<>> keys;
+    // file, element, attribute: each said once.
+    std::set<std::string, std::less<>> said;
+};
+
+Registry& Names()
+{
+    static Registry* registry = new Registry();
+    return *registry;
+}
+
+// Whether a reader took the element: a value other than its id was read. Look-ups by id alone are searches that
+// passed over it (a template looked for among its kind), not a reader that read it.
+bool IsConsumed(const CSettingsGroup& group)
+{
+    if (!group.WasAnyValueRead())
+        return false;
+    for (int i = 0; i < group.EnumAttributes(); ++i)
+        if (group.WasValueRead(i) && group.GetAttributeName(i) != "id")
+            return true;
+    return false;
+}
+
+void LearnReadNames(const CSettingsGroup& group, Registry& r)
+{
+    if (IsConsumed(group)) {
+        auto& names = r.known[std::string(group.GetId().view())];
+        for (int i = 0; i < group.EnumAttributes(); ++i)
+            if (group.WasValueRead(i))
+                names.emplace(group.GetAttributeName(i));
+    }
+    for (const auto& child : group.GetChildren())
+        LearnReadNames(*child, r);
+}
+
+// The element's id, read without counting as a look-up (an element nothing read stays unread).
+std::string_view IdOf(const CSettingsGroup& group)
+{
+    for (int i = 0; i < group.EnumAttributes(); ++i)
+        if (group.GetAttributeName(i) == "id")
+            return group.GetValueAt(i);
+    return {};
+}
+
+// `<label_widget id="title">`, or for an element without an id the nearest one above it that has one.
+std::string Describe(const CSettingsGroup& group)
+{
+    std::string text = "<" + std::string(group.GetId().view());
+    if (const std::string_view id = IdOf(group); !id.empty())
+        return text + " id=\"" + std::string(id) + "\">";
+    text += ">";
+    for (const CSettingsGroup* up = group.GetParent(); up; up = up->GetParent())
+        if (const std::string_view id = IdOf(*up); !id.empty())
+            return text + " in <" + std::string(up->GetId().view()) + " id=\"" + std::string(id) + "\">";
+    return text;
+}
+
+void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& r)
+{
+    if (IsConsumed(group)) {
+        const auto found = r.known.find(std::string(group.GetId().view()));
+        for (int i = 0; i < group.EnumAttributes(); ++i) {
+            if (group.WasValueRead(i))
+                continue;
+            // Not GetAttribute: that counts as a look-up.
+            const std::string_view name = group.GetAttributeName(i);
+            if (found != r.known.end() && found->second.count(name))
+                continue;
+            const std::string element = Describe(group);
+            std::string key = std::string(file) + '|' + element + '|' + std::string(name);
+            if (!r.said.insert(std::move(key)).second)
+                continue;
+            std::vector<std::string_view> candidates;
+            if (found != r.known.end())
+                candidates.assign(found->second.begin(), found->second.end());
+            if (const auto asked = r.asked.find(std::string(group.GetId().view())); asked != r.asked.end())
+                candidates.insert(candidates.end(), asked->second.begin(), asked->second.end());
+            // The kind's own names first: on equal distances they win over the keys of other readers.
+            candidates.insert(candidates.end(), r.keys.begin(), r.keys.end());
+            const std::string_view closest = misc::ClosestName(name, candidates);
+            KX_LOG("settings", diag::LogWarning, "%.*s: %s: unknown attribute \"%.*s\"%s%.*s%s", int(file.size()),
+                   file.data(), element.c_str(), int(name.size()), name.data(),
+                   closest.empty() ? "" : " (closest known: \"", int(closest.size()), closest.data(),
+                   closest.empty() ? "" : "\")");
+        }
+    }
+    for (const auto& child : group.GetChildren())
+        ReportUnread(*child, file, r);
+}
+
+} // namespace
+
+void NoteKeyName(const misc::InternedString& name)
+{
+    Registry& r = Names();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.keys.emplace(name.view());
+}
+
+void NoteMissedName(const misc::InternedString& kind, std::string_view name)
+{
+    Registry& r = Names();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    auto& names = r.asked[std::string(kind.view())];
+    if (names.find(name) == names.end())
+        names.emplace(name);
+}
+
+bool IsFirstReport(std::string_view key)
+{
+    Registry& r = Names();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    return r.said.emplace(key).second;
+}
+
+void DeclareAttributes(std::string_view kind, std::initializer_list<std::string_view> names)
+{
+    Registry& r = Names();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    auto& known = r.known[std::string(kind)];
+    for (std::string_view name : names)
+        known.emplace(name);
+}
+
+void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file)
+{
+    const std::string source(file.empty() ? CSettings::SourceOf(group) : file);
+    Registry& r = Names();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    LearnReadNames(group, r);
+    ReportUnread(group, source, r);
+}
+
+} // namespace kx::core

@@ -1,0 +1,47 @@
+#include "game/services/ReplayRequest.h"
+
+#include "core/Application.h"
+#include "core/diag/Logger.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace game {
+
+namespace {
+
+void Refuse(const std::string& word, const std::string& why)
+{
+    std::fprintf(stderr, "kxgame %s: %s\n", word.c_str(), why.c_str());
+    std::fflush(stderr);
+    KX_LOG("app", kx::diag::LogWarning, "kxgame %s: %s", word.c_str(), why.c_str());
+}
+
+} // namespace
+
+bool CheckReplayRequest(const std::vector<std::string>& arguments, unsigned debugLevel)
+{
+    if (arguments.size() < 2 || (arguments[1] != "record" && arguments[1] != "playback"))
+        return true;
+    const std::string& word = arguments[1];
+    if (debugLevel < kx::core::CApplication::DebugLight) {
+        Refuse(word, "needs debug=\"2\" in game.xml (the game runs at debug level " + std::to_string(debugLevel) +
+                         "): the game starts without " + (word == "record" ? "recording" : "playback"));
+        return false;
+    }
+    if (arguments.size() < 3 || arguments[2].empty() || arguments[2].rfind("--", 0) == 0) {
+        Refuse(word, "no file named (kxgame " + word + " <file>, in the game's folder): the game starts without " +
+                         (word == "record" ? "recording" : "playback"));
+        return false;
+    }
+    std::error_code error;
+    if (word == "playback" && !std::filesystem::is_regular_file(arguments[2], error)) {
+        Refuse(word, "no file \"" + arguments[2] + "\" in the game's folder (" +
+                         std::filesystem::current_path(error).string() + "): the game starts without playback");
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

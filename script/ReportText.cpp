@@ -1,0 +1,68 @@
+#include "script/ReportText.h"
+
+#include "core/text/ClosestName.h"
+#include "script/GenericClass.h"
+#include "script/Host.h"
+
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace kxbind::i {
+
+namespace {
+
+// Every name an object of cls answers to, its own first; a class reached twice is walked once.
+void CollectNames(CHost& host, GenericClass& cls, std::vector<std::string_view>& names, std::set<GenericClass*>& seen)
+{
+    if (!seen.insert(&cls).second)
+        return;
+    for (const auto& [name, method] : cls.Methods())
+        names.emplace_back(name);
+    for (const auto& [name, member] : cls.Members())
+        names.emplace_back(name);
+    for (const auto& [name, constant] : cls.Constants())
+        names.emplace_back(name);
+    for (const auto& [type, adapter] : cls.Adapters())
+        if (GenericClass* base = adapter->GetTargetGenericClass(host))
+            CollectNames(host, *base, names, seen);
+}
+
+} // namespace
+
+std::string ScriptLocation(lua_State* L)
+{
+    lua_Debug ar;
+    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
+        return {};
+    // Script files are loaded under their path as the chunk's name: the path is said as it is, not as luaL_where
+    // quotes a chunk made from a string. Code run from a string keeps Lua's own short form.
+    const std::string_view source(ar.source);
+    std::string_view name = ar.short_src;
+    if (!source.empty() && (source[0] == '@' || source[0] == '='))
+        name = source.substr(1);
+    else if (source.size() < 256 && source.find('\n') == std::string_view::npos && source.ends_with(".lua"))
+        name = source;
+    return std::string(name) + ":" + std::to_string(ar.currentline);
+}
+
+std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key)
+{
+    std::string text = "MetaOperatorIndex: error - unknown symbol " + std::string(key ? key : "") + ".\n";
+    text += std::string("Class: ") + cls.GetFullName().c_str();
+    std::vector<std::string_view> names;
+    std::set<GenericClass*> seen;
+    CollectNames(host, cls, names, seen);
+    if (const std::string_view closest = kx::misc::ClosestName(key ? key : "", names); !closest.empty())
+        text += "; closest bound name: " + std::string(closest);
+    text += ".\n";
+    return text + CalledFromLine(L);
+}
+
+std::string CalledFromLine(lua_State* L)
+{
+    const std::string where = ScriptLocation(L);
+    return where.empty() ? std::string() : "Called from " + where + ".\n";
+}
+
+} // namespace kxbind::i

@@ -1,0 +1,26 @@
+#pragma once
+// The parts of the binding reports that point the script's author at the mistake: where in the scripts the call
+// was made, which class it was made on, and the bound name an unknown one most likely meant.
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace kxbind {
+class CHost;
+}
+
+namespace kxbind::i {
+
+class GenericClass;
+
+// "scripts/menu.lua:12" for the Lua function that called the running C function (as luaL_where, level 1, with a
+// script file named by its path); empty when no script is on the stack (a call from the engine).
+std::string ScriptLocation(lua_State* L);
+// The report of an unknown name read or written on an object of cls: the class, the nearest bound name of the
+// class and its bases (methods, members, constants) and the script location, each on the lines after the first.
+std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key);
+// The line ending a no-match report: "Called from scripts/x.lua:12.\n", or nothing without a script location.
+std::string CalledFromLine(lua_State* L);
+
+} // namespace kxbind::i

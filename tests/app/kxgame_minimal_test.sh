@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The minimal game the README starts from, played through as the README says to start it: a copy of the folder the
+# build put beside kxgame ("minimal/", with its own program), at debug level 2, plays back the input recorded by
+# tools/record-minimal-playthrough.sh ("data/minimal.replay"): Play on the title menu, the three things found, and
+# the way back to the title. The log must say each step, and nothing the game maker would have to mend.
+#   kxgame_minimal_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$2" && pwd)
+. "$here/minimal_game.sh"
+minimal_test_frame kxgame_minimal
+
+copy_minimal "$work/game"
+sed -i 's/debug="1"/debug="2"/' "$work/game/game.xml"
+cp "$here/data/minimal.replay" "$work/game/"
+start_minimal "$work/game" playback minimal.replay
+wait_minimal_window
+grep -qF 'replay state 2, file "minimal.replay"' "$log" || fail "the playback was not taken: $(grep -a replay "$log")"
+for step in "[minimal][1]: title shown" "[minimal][1]: play" "[minimal][1]: level room started" \
+            "[minimal][1]: scene room shown" "[minimal][1]: found coin (1 of 3)" "[minimal][1]: found cup (2 of 3)" \
+            "[minimal][1]: found feather (3 of 3)" "[minimal][1]: all found" "[minimal][1]: back at the title"; do
+  wait_log "$step" 300
+done
+close_minimal
+# Nothing for the game maker to mend: no warning or error but the machine's (no sound device).
+! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
+  fail "warnings or errors: $(grep -a '\]\[[23]\]: ' "$log")"
+echo "minimal game: played through to the title again"

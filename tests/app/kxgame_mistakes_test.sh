@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# A game maker's mistakes, each named once in the log where it was made: one copy of the minimal game per mistake
+# (the table below: the change that makes it, the exact line the log must hold once). Every copy starts the level
+# from its Run, so that what the level's start checks is reached without input.
+#   kxgame_mistakes_test.sh <path to kxgame> <folder of this script>   (KX_MISTAKE_ROW=<name> runs that row alone)
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$2" && pwd)
+. "$here/minimal_game.sh"
+minimal_test_frame kxgame_mistakes
+game=$work/game
+
+# The edits, run in the copy's folder.
+replace() { # file, text, replacement (the text must be there)
+  python3 - "$@" <<'PY'
+import sys
+path, old, new = sys.argv[1:4]
+text = open(path, encoding="utf-8").read()
+if old not in text:
+    sys.exit("not in %s: %s" % (path, old))
+open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
+PY
+}
+make_dumps() {
+  (timeout 240 ./kxgame --create-dumps > dumps.out 2>&1) || fail "--create-dumps ended with $?"
+  [ -s properties/quest.bindump ] || fail "--create-dumps wrote no quest.bindump"
+}
+stale_dump() { make_dumps; touch properties/quest.xml; }
+damaged_dump() { make_dumps; { head -c 4 properties/quest.bindump; printf 'damaged'; } > cut && mv cut properties/quest.bindump; }
+# The level the copy's Run asks for (the menu's own request stays).
+unknown_level() { sed -i 's/^  qe.PlayLevel("room")$/  qe.PlayLevel("atic")/' scripts/main.lua; }
+
+# name | edit | the line the log must hold exactly once
+rows=(
+  'object attribute|replace properties/quest.xml image_id=\"cup\" image_idd=\"cup\"|[settings][2]: properties/quest.xml: <object id="cup">: unknown attribute "image_idd" (closest known: "image_id")'
+  'object script attribute|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "sl=\"quest.Find(self)\" offset=\"120"|[settings][2]: properties/quest.xml: <object id="coin">: unknown attribute "sl" (closest known: "s1")'
+  'scene attribute|replace properties/quest.xml "size=\"640 400\" offset" "sise=\"640 400\" offset"|[settings][2]: properties/quest.xml: <scene id="room">: unknown attribute "sise" (closest known: "size")'
+  'widget attribute|replace properties/gui.xml "id=\"find2\" label_template" "id=\"find2\" label_templat"|[settings][2]: properties/gui.xml: <label_widget id="find2">: unknown attribute "label_templat" (closest known: "label_template")'
+  'window attribute|replace properties/gui.xml lua_overload_table=\"Room\" lua_overload_tabel=\"Room\"|[settings][2]: properties/gui.xml: <window id="quest_window">: unknown attribute "lua_overload_tabel" (closest known: "lua_overload_table")'
+  'template attribute|replace properties/guitemplates.xml justification=\"center\" justificaton=\"center\"|[settings][2]: properties/guitemplates.xml: <button_template id="button">: unknown attribute "justificaton" (closest known: "justification")'
+  'missing handler table|replace properties/gui.xml lua_overload_table=\"Room\" lua_overload_table=\"Rooms\"|[gui][2]: properties/gui.xml: <window id="quest_window">: handler table "Rooms" (lua_overload_table) does not exist in Lua state "qe_level" when the window opens'
+  'missing entry point|replace scripts/game_engine/quest.lua "function clear_cursor() end" ""|[quest][2]: level "room": scripts/game_engine/quest.lua does not define the entry points the engine calls: clear_cursor (they are skipped)'
+  'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1 does not compile: line 2: '"')'"' expected (to close '"'('"' at line 1) near '"'end'"''
+  'missing image|rm gfx/feather.png|[quest][2]: level "room": image "feather" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "feather" (scene "room") of properties/quest.xml'
+  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml'
+  'stale dump|stale_dump|[files][1]: properties/quest.bindump is older than properties/quest.xml: the XML is read instead ("--create-dumps" writes the image again)'
+  'damaged dump|damaged_dump|[quest][1]: properties/quest.bindump rewritten from properties/quest.xml'
+  'unknown level|unknown_level|[quest][2]: qe.PlayLevel: no level "atic" in properties/quest.xml; its levels: "room"'
+  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds'
+)
+
+for entry in "${rows[@]}"; do
+  IFS='|' read -r row edit expected <<< "$entry"
+  [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$row" = "$KX_MISTAKE_ROW" ] || continue
+  copy_minimal "$game"
+  cd "$game"
+  # The level starts at once, from the main state's Run.
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  eval "$edit"
+  start_minimal "$game"
+  wait_minimal_window
+  wait_log "$expected"
+  # The level's start is over (or refused) before the window closes.
+  wait_log "[minimal][1]: title shown"
+  [ "$row" = "unknown level" ] || [ "$row" = "broken quest XML" ] || wait_log "opened with scene"
+  close_minimal
+  [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
+  cd "$work"
+  echo "ok: $row"
+done
+
+# The damaged image was written again: the next start reads it without a word.
+row="damaged dump, second start"
+copy_minimal "$game"
+cd "$game"
+make_dumps
+{ head -c 4 properties/quest.bindump; printf 'damaged'; } > cut && mv cut properties/quest.bindump
+for start in 1 2; do
+  start_minimal "$game"
+  wait_minimal_window
+  wait_log "[minimal][1]: title shown"
+  close_minimal
+done
+! grep -q "is damaged" "$log" || fail "the damaged image was not written again"
+cd "$work"
+
+# The replay words that cannot run say why where the command was typed and in the log; optional files are
+# information lines.
+row="replay words"
+copy_minimal "$game"
+cd "$game"
+start_minimal "$game" record minimal.replay
+wait_minimal_window
+wait_log "[minimal][1]: title shown"
+close_minimal
+grep -qF 'kxgame record: needs debug="2" in game.xml (the game runs at debug level 1): the game starts without recording' game.out ||
+  fail "record at debug level 1 said nothing: $(cat game.out)"
+grep -qF '[app][2]: kxgame record: needs debug="2"' "$log" || fail "record at debug level 1 is not in the log"
+grep -qF '[core][1]: CSettings::LoadXml: no properties/effects.xml (optional), nothing of it declared' "$log" ||
+  fail "no information line for the missing effects.xml"
+grep -qF '[anim][1]: no properties/clips.xml (optional): the clips are read from clips/*.xml' "$log" ||
+  fail "no information line for the missing clips.xml"
+! grep -q '\]\[3\]: .*\(effects\|clips\).xml' "$log" || fail "a missing optional file is an error: $(grep -a 'xml' "$log")"
+sed -i 's/debug="1"/debug="2"/' game.xml
+start_minimal "$game" playback missing.replay
+wait_minimal_window
+wait_log "[minimal][1]: title shown"
+close_minimal
+grep -qF '[app][2]: kxgame playback: no file "missing.replay" in the game'"'"'s folder' "$log" ||
+  fail "playback of a missing file is not in the log"
+# At debug level 2 the output goes to t73_stderr.txt, but only after the reason was said on the terminal's.
+grep -qF 'kxgame playback: no file "missing.replay"' game.out || fail "playback of a missing file said nothing: $(cat game.out)"
+cd "$work"
+echo "kxgame mistakes: every mistake named once, where it was made"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Records the minimal game's play-through that the test kxgame_minimal plays back: Play on the title menu, the coin,
+# the cup and the feather found, and the way back to the title. The input goes to the game through the X test
+# extension while "kxgame record" writes it down; each step waits for what the game's log says and leaves a few
+# seconds more, so that a playback on a slower machine finds every window in place.
+#   tools/record-minimal-playthrough.sh <path to kxgame>   (under a display: xvfb-run -a -s "-screen 0 1280x1024x24")
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")/../tests/app" && pwd)
+. "$here/minimal_game.sh"
+work=$(mktemp -d /tmp/minimal_record.XXXXXX)
+trap '[ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# Clicks at design coordinates of the window (the game runs at its 1024 x 768 design size).
+at() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
+copy_minimal "$work/game"
+sed -i 's/debug="1"/debug="2"/' "$work/game/game.xml"
+start_minimal "$work/game" record minimal.replay
+wait_minimal_window
+wait_log "title shown"
+sleep 4
+at 512 362
+wait_log "scene room shown"
+sleep 4
+# The scene's corner is at (192, 165) of the window.
+at 312 465
+wait_log "found coin"
+sleep 1
+at 512 315
+wait_log "found cup"
+sleep 1
+at 712 445
+wait_log "back at the title"
+sleep 3
+python3 "$here/close_window.py" "$window_id"
+wait "$game_pid" || fail "the recording game did not end with 0"
+game_pid=""
+cp "$work/game/minimal.replay" "$here/data/minimal.replay"
+echo "recorded $(($(stat -c %s "$here/data/minimal.replay") / 16 - 1)) events into $here/data/minimal.replay"
