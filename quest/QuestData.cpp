@@ -20,10 +20,6 @@ namespace qe {
 
 namespace {
 
-using Group = kx::core::CSettingsGroup;
-
-bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
-
 // ---- checks of the document ------------------------------------------------------------------
 
 // What the readers of a quest document know besides what the image keeps: the quest tree read by scripts
@@ -46,6 +42,9 @@ void DeclareQuestAttributes()
 // Compiles each script of the quest's levels, scenes and objects as the level will (inside a function), so that a
 // syntax error is named with its object and file when the quest loads instead of at the first click.
 class CScriptCheck {
+    using Group = kx::core::CSettingsGroup;
+    static bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
+
 public:
     explicit CScriptCheck(std::string_view file) : m_file(file), m_state(luaL_newstate(), &lua_close) {}
 
