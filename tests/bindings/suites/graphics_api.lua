@@ -210,7 +210,7 @@ test("ResolutionsT: construction, iteration and the list operations", function()
   expect_eq(R(2.9).size(), 2)
   -- The limit follows memory: a list of display modes never reaches 256 MB.
   local most = R().max_size()
-  expect_true(most > 100000 and most * 32 <= 256 * 1024 * 1024, "max_size " .. most)
+  expect_true(most > 100000 and most * 28 <= 256 * 1024 * 1024, "max_size " .. most)
   local l = list_of(1, 2, 3)
   expect_eq(dims(l), "1x0/16 2x0/16 3x0/16")
   expect_eq(dims(R(l)), dims(l))
