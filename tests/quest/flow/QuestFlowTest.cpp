@@ -202,9 +202,11 @@ TEST_F(QuestFlow, LevelAndSceneScriptsBecomeNamedFunctions)
     EXPECT_EQ(lua.Global("shown.GetId().c_str()"), "A");
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 
-    EXPECT_FALSE(qe::OnClose(&lua)); // the stub has no quest.OnClose: reported, and the game goes on
-    ASSERT_EQ(lua.reports.size(), 1u);
-    EXPECT_EQ(lua.reports[0], "CallLuaFunction: error - can't find function quest.OnClose.");
+    // The stub has no quest.OnClose, an optional entry point the level's start found missing: not called, no
+    // report, and the game goes on.
+    EXPECT_TRUE(qe::IsEntryPointMissing("quest.OnClose"));
+    EXPECT_FALSE(qe::OnClose(&lua));
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 TEST_F(QuestFlow, NodeNumbersNameOnlyLiveNodes)
