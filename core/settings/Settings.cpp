@@ -49,7 +49,7 @@ constexpr std::string_view kNamedObject = "named_object";
 // went away (its serial no longer lives there) is dropped by the next registration.
 struct Source {
     const CSettingsGroup* element;
-    uint32_t serial;
+    misc::LiveSerial serial;
     std::string path;
 };
 struct Sources {
@@ -65,8 +65,8 @@ void RegisterSource(const CSettingsGroup* element, std::string_view path)
 {
     Sources& s = LoadedSources();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    std::erase_if(s.list, [](const Source& e) { return misc::LiveSerial(e.element) != e.serial; });
-    s.list.push_back({element, misc::LiveSerial(element), std::string(path)});
+    std::erase_if(s.list, [](const Source& e) { return misc::LiveSerialOf(e.element) != e.serial; });
+    s.list.push_back({element, misc::LiveSerialOf(element), std::string(path)});
 }
 
 void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
@@ -158,7 +158,7 @@ std::string CSettings::SourceOf(const CSettingsGroup& group)
     Sources& s = LoadedSources();
     const std::lock_guard<std::mutex> lock(s.mutex);
     for (const Source& e : s.list)
-        if (e.element == top && misc::LiveSerial(top) == e.serial)
+        if (e.element == top && misc::LiveSerialOf(top) == e.serial)
             return e.path;
     return std::string(top->GetId().view());
 }
