@@ -544,6 +544,7 @@ public:
     {
         return Ret<R>::Push(L, CHost::ForState(L), m_getter(*static_cast<H*>(h->object)));
     }
+    bool RefusesConstItself() const override { return true; }
     int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) override
     {
         CHost& host = CHost::ForState(L);

@@ -504,6 +504,18 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
     return false;
 }
 
+const GenericMember* GenericClass::FindMember(CHost& host, const char* name)
+{
+    for (auto& [memberName, member] : m_members)
+        if (std::strcmp(memberName, name) == 0)
+            return member;
+    for (auto& [type, adapter] : m_adapters)
+        if (GenericClass* target = adapter->GetTargetGenericClass(host))
+            if (const GenericMember* member = target->FindMember(host, name))
+                return member;
+    return nullptr;
+}
+
 // The object and string key of an __index/__newindex call; null after reporting anything else.
 static ObjectHeader* IndexedObject(CHost& host, lua_State* L, const char* who)
 {
@@ -558,7 +570,8 @@ int GenericClass::MetaOperatorNewIndex(lua_State* L)
     if (!h || !h->cls->CheckAlive(host, *h))
         return 0;
     const char* key = lua_tostring(L, 2);
-    if (h->isConst) {
+    const GenericMember* member = h->isConst ? h->cls->FindMember(host, key) : nullptr;
+    if (h->isConst && !(member && member->RefusesConstItself())) {
         host.Error("MetaOperatorNewIndex: can't assign a value to a member '%s' of a const object.\n", key);
         return 0;
     }

@@ -202,6 +202,8 @@ private:
     bool FindMethodSite(CHost& host, const char* name, MethodSite& site, int depth);
     int PushMemberOrConstant(lua_State* L, const ObjectHeader& view, const char* name);
     bool AssignMember(lua_State* L, const ObjectHeader& view, const char* name, int valueIndex);
+    // The member of that name, of this class or a base; null when none.
+    const GenericMember* FindMember(CHost& host, const char* name);
     void PushConstantsInto(lua_State* L, CHost& host, int tableIndex);
 
     std::map<TypeKey, ClassConvertAdapter*> m_adapters;

@@ -139,6 +139,8 @@ public:
     virtual ~GenericMember() = default;
     virtual int PerformIndexOperator(lua_State* L, ObjectHeader* h) { return 0; }
     virtual int PerformNewIndexOperator(lua_State* L, ObjectHeader* h, int valueIndex) { return 0; }
+    // A property refuses a write through a read-only value with its own report.
+    virtual bool RefusesConstItself() const { return false; }
 };
 
 // "* <description>\n" per argument, or "None\n".

@@ -58,7 +58,9 @@ TEST_F(ClipsLoaderTest, FolderOfClipFilesCompilesIntoRecords)
 {
     LoadFixtureFolder();
     EXPECT_TRUE(loader.IsCompiled());
-    EXPECT_EQ(log.Count("Can't load clip: 'properties/clips.xml'"), 1);
+    // Without "properties/clips.xml" the folder is read, and its absence is information, not an error.
+    EXPECT_EQ(log.Count("no properties/clips.xml (optional)"), 1);
+    EXPECT_EQ(log.Count("Can't load clip"), 0);
     EXPECT_EQ(log.Count("Found 4 clips"), 1);
     EXPECT_EQ(log.Count("Clips loaded"), 1);
     // "groups.xml" is not a clip file; of two "sparkle" clips the later file's wins.

@@ -320,6 +320,14 @@ test("ResolutionsT: misuse is a script error and touches nothing", function()
   expect_eq(l.front().Width, 0)
   expect_true(failure(function() fixed.value = 5 end):find(
     "FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.", 1, true))
+  -- A position read through a read-only value, and a read-only position, refuse with the property's own words.
+  expect_report("FreePropertyClass::PerformNewIndexOperator: can't change property at const object.\n",
+    function() __const(fixed).value = R(1).front() end)
+  expect_report("FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n",
+    function() __const(l).begin().value = R(1).front() end)
+  -- A plain member through a read-only value keeps the binding core's report.
+  expect_report("MetaOperatorNewIndex: can't assign a value to a member 'Width' of a const object.\n",
+    function() __const(l).front().Width = 3 end)
 end)
 
 test("videos: their textures, the loaders' arities, drawing with no renderer, a removed timer group", function()
