@@ -80,7 +80,7 @@ TEST(GameOptions, AMissingFileOnAFirstStartIsInformationNotAnError)
     CGameOptions options(constants.Group());
     options.SetFolder(dir.WideFolder());
     options.Load();
-    EXPECT_EQ(log.Count("][3]:"), 1) << log.Text();
+    EXPECT_EQ(log.Count("][3]: CSettings::LoadXml failed on file"), 1) << log.Text();
 }
 
 TEST(GameOptions, DefaultsComeFromTheConstantsAndMissingKeysKeepTheBuiltInOnes)

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -265,8 +267,10 @@ TEST_F(TextureDeclarationsTest, SavedImageLoadsBackUnchanged)
     ASSERT_TRUE(decl.SaveBindump());
     EXPECT_EQ(kx::test::ReadFile(CTextureDeclarations::BindumpPath), built);
 
-    // The file wins over the XML, even when the XML would now compile differently.
+    // The file wins over an XML that is not newer, even when the XML would now compile differently.
     kx::test::WriteFile("properties/resources.xml", std::string_view("<?xml version=\"1.0\"?><resources/>"));
+    const auto dumpTime = std::filesystem::last_write_time(CTextureDeclarations::BindumpPath);
+    std::filesystem::last_write_time("properties/resources.xml", dumpTime - std::chrono::seconds(10));
     CTextureDeclarations loaded;
     ASSERT_TRUE(loaded.LoadBindump());
     EXPECT_FALSE(loaded.IsOwned());
@@ -275,6 +279,13 @@ TEST_F(TextureDeclarationsTest, SavedImageLoadsBackUnchanged)
     EXPECT_FALSE(loaded.SaveBindump()); // only an image compiled in this run is written
     loaded.Release();
     EXPECT_EQ(loaded.GetImage(), nullptr);
+
+    // An XML edited after the image was written is read instead of the stale image.
+    std::filesystem::last_write_time("properties/resources.xml", dumpTime + std::chrono::seconds(10));
+    CTextureDeclarations fresh;
+    ASSERT_TRUE(fresh.LoadBindump());
+    EXPECT_TRUE(fresh.IsOwned());
+    EXPECT_EQ(CTextureDeclarations::FindImage(fresh.GetImage(), "walk"), nullptr);
 }
 
 TEST_F(TextureDeclarationsTest, WithoutImageTheXmlIsCompiledAndWithoutEitherNothingIsLogged)
