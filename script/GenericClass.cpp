@@ -98,8 +98,10 @@ GenericClass* ClassConvertAdapter::GetTargetGenericClass(CHost& host)
 }
 
 GenericClass::GenericClass(const char* name, lua_CFunction collect, TypeKey key)
-    : DeclaratedClass(name && *name ? name : key.Name().c_str(), name && *name ? name : key.Name().c_str()), m_key(key),
-      m_collect(collect)
+    // An empty name publishes the class under its type's name; a null one keeps it out of Lua's tables (a type
+    // that only crosses as a value), its type's name still naming it in reports.
+    : DeclaratedClass(name ? (*name ? name : key.Name().c_str()) : "", name && *name ? name : key.Name().c_str()),
+      m_key(key), m_collect(collect)
 {
 }
 

@@ -135,7 +135,7 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<KeyPoint>>("CKeyPointWidgetPtrT"))
         .AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Span>>("CAnimationWidgetPtrT"))
         // A bar with its label: "first" and "second".
-        .AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(""))
+        .AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(nullptr))
         .AddClass(kxbind::i::DeclareIteratorClass(Iterator<CTimeLineWidget::BarList>(), "AnimationBarIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<CTimeLineWidget::BarList>(),
                                                        "ConstAnimationBarIteratorT"));

@@ -143,3 +143,12 @@ test("a walk over a widget's children gives read-only pointers through a read-on
   })
   expect_eq(__get_type(frozen.get()), "kx.gui.CWidget")
 end)
+
+test("the time line's bar-and-label pair crosses as a value without a name of its own", function()
+  local names = {}
+  for name in pairs(G.CTimeLineWidget) do
+    if tostring(name):lower():find("pair", 1, true) then names[#names + 1] = tostring(name) end
+  end
+  expect_eq(table.concat(names, ", "), "")
+  expect_true(G.CTimeLineWidget.AnimationBarIteratorT ~= nil, "its neighbours keep theirs")
+end)
