@@ -15,7 +15,8 @@ sed -i 's/debug="1"/debug="2"/' "$work/game/game.xml"
 cp "$here/data/minimal.replay" "$work/game/"
 start_minimal "$work/game" playback minimal.replay
 wait_minimal_window
-grep -qF 'replay state 2, file "minimal.replay"' "$log" || fail "the playback was not taken: $(grep -a replay "$log")"
+# Lines below warnings reach the log within half a second: wait for it rather than read it at once.
+wait_log 'replay state 2, file "minimal.replay"' 60
 for step in "[minimal][1]: title shown" "[minimal][1]: play" "[minimal][1]: level room started" \
             "[minimal][1]: scene room shown" "[minimal][1]: found coin (1 of 3)" "[minimal][1]: found cup (2 of 3)" \
             "[minimal][1]: found feather (3 of 3)" "[minimal][1]: all found" "[minimal][1]: back at the title"; do
