@@ -28,8 +28,9 @@ local deny = {
   ["kx.lua.BindKX"] = "slow, not unsafe",
 }
 
--- TEMPORARY: ownership faults that the ownership change (issue 57) mends, skipped until it lands. Each is a
--- pattern over class or method full names and the fault it hits. Remove an entry when its fault is mended.
+-- TEMPORARY: ownership faults the calls reached before script-made counted objects were held by their values,
+-- skipped until a sanitizer run of every seed shows them mended. Each is a pattern over class or method full names
+-- and the fault it hits. Remove an entry when its fault is mended.
 local pendingOwnership = {
   { "^qe%.CSceneGroup%.InsertChild$",
     "the group takes a script's object into a counted pointer while its Lua value still owns it: both delete it" },
