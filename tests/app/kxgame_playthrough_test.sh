@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The sample game played from start to finish: the input recorded by tools/record-garden-playthrough.sh
 # ("data/garden.replay") is played back by "kxgame playback" into a fresh copy under a window manager (openbox),
-# once on a quiet machine and once with every processor this test may use kept busy. During the level the focus goes
-# to another window and back twice: the level hears of it and neither a box nor a script error comes of it. Each run
-# must reach the same end: the record table holds the score the level complete window gave, the saves say the level
-# is complete, no script error; and four screenshots (the garden, the shed's close-up, the mini-game, the record
-# table), each taken once the game's log says that screen has settled, match the committed references within a
-# tolerance.
+# on a quiet machine and with every processor this test may use kept busy (KX_PLAYTHROUGH_RUNS picks the runs).
+# During the level the focus goes to another window and back twice: the level hears of it and neither a box nor a
+# script error comes of it. Each run must reach the same end: the record table holds the score the level complete
+# window gave, the saves say the level is complete, no script error; and four screenshots (the garden, the shed's
+# close-up, the mini-game, the record table), each taken once the game's log says that screen has settled, match the
+# committed references within a tolerance.
 # With KX_UPDATE_REFERENCES=1 the quiet run's screenshots become the references instead.
 #   kxgame_playthrough_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
@@ -87,17 +87,21 @@ play() {
   echo "$run run: $line"
 }
 
-play quiet
-# The sanitizer build plays once: the busy run checks timing, which the release build checks as well.
-if [ -n "${KX_PLAYTHROUGH_QUIET_ONLY:-}" ]; then
-  echo "play-through: the end state and screens reached (quiet run only)"
-  exit 0
-fi
-# The same input with every processor busy: playback keeps its times, the game must still end in the same place.
-# Only the processors this test was given (its affinity mask), one loop pinned to each.
-for cpu in $(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))'); do
-  taskset -c "$cpu" bash -c 'while :; do :; done' &
-  busy+=($!)
+# The runs to play (KX_PLAYTHROUGH_RUNS, both by default): ctest declares them as tests of their own, so that the quiet
+# run plays beside other tests and the busy one has the processors it was given to itself.
+for run in ${KX_PLAYTHROUGH_RUNS:-quiet busy}; do
+  case $run in
+    quiet) ;;
+    # Playback keeps its times with every processor busy: the game must still end in the same place. Only the
+    # processors this test was given (its affinity mask), one loop pinned to each.
+    busy)
+      for cpu in $(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))'); do
+        taskset -c "$cpu" bash -c 'while :; do :; done' &
+        busy+=($!)
+      done
+      ;;
+    *) fail "unknown run $run (quiet or busy)" ;;
+  esac
+  play "$run"
 done
-play busy
-echo "play-through: the same end state and screens on a quiet and on a busy machine"
+echo "play-through: the same end state and screens as the references (${KX_PLAYTHROUGH_RUNS:-quiet busy})"
