@@ -25,6 +25,26 @@ bool NameLess(const std::pair<const char*, GenericMethod*>& a, const std::pair<c
 char g_environmentMark;
 // The registry key of the table, in a class's metatable, of the method sites its values have read.
 char g_sitesKey;
+
+// The methods last read through one metatable, so that `obj.Add(i)` in a loop neither looks the method up nor makes
+// a closure each time. A value's header and the method's name give a slot. The name is Lua's interned string, kept
+// as a key of the class's sites table for good, so its address names it; the slot's closure lives in a weak table
+// beside it (upvalue 2 of __index), so a closure the script let go is collected, its slot reads nil, and while it
+// lives it holds its value, so no other value can have that header's address.
+struct MethodReads {
+    static constexpr int kSlots = 64;
+    struct Entry {
+        const void* header;
+        const char* name;
+    };
+    Entry entries[kSlots];
+
+    static int Slot(const void* header, const char* name)
+    {
+        const auto bits = reinterpret_cast<uintptr_t>(header) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
+        return static_cast<int>((bits >> 4 ^ bits >> 10) & (kSlots - 1));
+    }
+};
 } // namespace
 
 // Object environments (the owner link) carry a private mark; a fresh userdata's environment
@@ -287,7 +307,15 @@ void GenericClass::SetObjectMetatable(lua_State* L)
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
         }
-        lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorIndex>);
+        // __index's upvalues: this metatable, and the memory of the methods last read through it.
+        lua_pushvalue(L, -1);
+        lua_createtable(L, MethodReads::kSlots, 0);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        new (lua_newuserdata(L, sizeof(MethodReads))) MethodReads{};
+        lua_pushcclosure(L, &Trampoline<&GenericClass::MetaOperatorIndex>, 3);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorNewIndex>);
         lua_setfield(L, -2, "__newindex");
@@ -533,21 +561,49 @@ static ObjectHeader* IndexedObject(CHost& host, lua_State* L, const char* who)
     return h;
 }
 
+bool GenericClass::PushMethod(lua_State* L, const char* name)
+{
+    const MethodSite* site = SiteFor(L, name);
+    if (!site)
+        return false;
+    // The closure keeps the userdata alive and finds its object through the site at each call, so neither a
+    // later lookup nor a collection can change what it calls.
+    lua_pushvalue(L, 1);
+    lua_pushlightuserdata(L, const_cast<MethodSite*>(site));
+    const lua_CFunction body = site->count == 1 && !site->resolve ? site->run[0]->DirectBody() : nullptr;
+    lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
+    return true;
+}
+
 int GenericClass::MetaOperatorIndex(lua_State* L)
 {
+    // A hit needs no check that the value is one of this metatable's (a script can call __index by hand with
+    // anything): only such values are recorded, and the slot's closure, while it lives, holds the value that has
+    // this address.
+    auto* reads = static_cast<MethodReads*>(lua_touserdata(L, lua_upvalueindex(3)));
+    const void* header = lua_touserdata(L, 1);
+    const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+    const int slot = MethodReads::Slot(header, name);
+    if (header && name && reads->entries[slot].header == header && reads->entries[slot].name == name) {
+        lua_rawgeti(L, lua_upvalueindex(2), slot + 1);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+    }
+    const bool ours = lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(1));
+    lua_settop(L, 2);
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = IndexedObject(host, L, "MetaOperatorIndex");
     if (!h)
         return 0;
     const char* key = lua_tostring(L, 2);
     const int top = lua_gettop(L);
-    // The closure keeps the userdata alive and finds its object through the site at each call, so neither a
-    // later lookup nor a collection can change what it calls.
-    if (const MethodSite* site = h->cls->SiteFor(L, key)) {
-        lua_pushvalue(L, 1);
-        lua_pushlightuserdata(L, const_cast<MethodSite*>(site));
-        const lua_CFunction body = site->count == 1 && !site->resolve ? site->run[0]->DirectBody() : nullptr;
-        lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
+    if (h->cls->PushMethod(L, key)) {
+        if (ours) {
+            reads->entries[slot] = {header, name};
+            lua_pushvalue(L, -1);
+            lua_rawseti(L, lua_upvalueindex(2), slot + 1);
+        }
         return 1;
     }
     // A method of a stale value is still given (its call reports); a member would be read through it.

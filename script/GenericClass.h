@@ -198,6 +198,9 @@ private:
     // The site of the method named at index 2 for the value at index 1 (of this class), found once per class and
     // name and kept in the class's metatable; null when the name is no method.
     const MethodSite* SiteFor(lua_State* L, const char* name);
+    // Pushes the method named at index 2 of the value at index 1 as a closure and returns true; pushes nothing and
+    // returns false when the name is no method.
+    bool PushMethod(lua_State* L, const char* name);
     // Looks a method up in this class and, along the path of adapters, in the classes they lead to.
     bool FindMethodSite(CHost& host, const char* name, MethodSite& site, int depth);
     int PushMemberOrConstant(lua_State* L, const ObjectHeader& view, const char* name);

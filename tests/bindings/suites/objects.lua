@@ -203,3 +203,28 @@ test("a method read from one object never answers for another", function()
   expect_eq(BaseValue(), 3)
   BaseValue = nil
 end)
+
+test("a method read again is the same function while it lives, and never answers for a later value", function()
+  local a = probe.Gadget(1)
+  expect_true(a.Id == a.Id, "two reads of one value's method")
+  expect_true(a.Id ~= probe.Gadget(1).Id, "the same method of two values")
+  -- Values read and collected in rounds: new values take their addresses, and each must still answer for itself.
+  for round = 1, 10 do
+    local values = {}
+    for i = 1, 300 do
+      values[i] = probe.Gadget(i)
+      local _ = values[i].Id
+    end
+    values = nil
+    collectgarbage("collect")
+    for i = 1, 300 do
+      local v = probe.Gadget(round * 1000 + i)
+      expect_eq(v.Id(), round * 1000 + i)
+    end
+  end
+  -- A method read by hand through the metatable with something else is refused as before.
+  local index = getmetatable(a).__index
+  expect_eq(index(a, "Id")(), 1)
+  expect_report("MetaOperatorIndex: panic - the indexed value is not a bound object.\n",
+                function() expect_eq(index({}, "Id"), nil) end)
+end)
