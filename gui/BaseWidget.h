@@ -149,18 +149,20 @@ protected:
     // Whether the outline is drawn around every widget ("settings"/"debug_render", read once per process).
     static bool IsDebugRender();
 
-    Id m_id;
+    // What a layout pass reads and writes of each child (its place, size, children and box) comes first, in the
+    // object's first cache lines: a screen's layout walks every widget right after all of them were made.
     FloatVector m_offset;
     FloatVector m_size;
-    misc::FloatMatrix m_rotation = misc::MatrixIdentity();
-    graphics::Color m_color;
     uint32_t m_flags = 0;
-    Insets<float> m_insets;
+    bool m_hasLayout = false;
+    bool m_needSort = false;
     WidgetList m_widgets;
     // Placed in a parent's run even while the widget has no layout of its own.
     CLayoutBox m_layoutBox{this};
-    bool m_hasLayout = false;
-    bool m_needSort = false;
+    Insets<float> m_insets;
+    Id m_id;
+    misc::FloatMatrix m_rotation = misc::MatrixIdentity();
+    graphics::Color m_color;
     EffectList m_effects;
 
 private:

@@ -44,7 +44,8 @@ std::string ScreenXml(int count)
     return xml + " </vbox>\n</window>\n";
 }
 
-boost::intrusive_ptr<gui::CBaseWindow> BuildByHand(int count)
+// Out of line, as BuildFromXml: a profiler then tells the two sides apart.
+[[gnu::noinline]] boost::intrusive_ptr<gui::CBaseWindow> BuildByHand(int count)
 {
     boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow(""));
     window->SetSize(1000, 760);
@@ -70,12 +71,22 @@ boost::intrusive_ptr<gui::CBaseWindow> BuildByHand(int count)
     return window;
 }
 
+[[gnu::noinline]] boost::intrusive_ptr<gui::CBaseWindow> BuildFromXml(const core::CSettings& settings)
+{
+    boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow(""));
+    window->Load(*settings.GetChildren().front(), core::CSettingsGroup::Empty());
+    window->SetSize(1000, 760);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(PerRow, std::atoi(argv[1])) : 1000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    // "xml" or "hand" builds that side alone, for a profiler.
+    const std::string only = argc > 3 ? argv[3] : "";
     gui::RegisterStandardWidgets();
     const std::string xml = ScreenXml(count);
 
@@ -87,18 +98,20 @@ int main(int argc, char** argv)
         settings.LoadXmlBuffer(xml.data(), xml.size());
         parse += Milliseconds(start);
 
-        start = std::chrono::steady_clock::now();
-        boost::intrusive_ptr<gui::CBaseWindow> window(new gui::CBaseWindow(""));
-        window->Load(*settings.GetChildren().front(), core::CSettingsGroup::Empty());
-        window->SetSize(1000, 760);
-        build += Milliseconds(start);
-        built = window->GetWidgets().size();
-
+        boost::intrusive_ptr<gui::CBaseWindow> window, handWindow;
+        if (only != "hand") {
+            start = std::chrono::steady_clock::now();
+            window = BuildFromXml(settings);
+            build += Milliseconds(start);
+            built = window->GetWidgets().size();
+        }
         // Both trees are freed outside the timed spans, so each side measures building only.
-        start = std::chrono::steady_clock::now();
-        auto handWindow = BuildByHand(count);
-        hand += Milliseconds(start);
-        byHand = handWindow->GetWidgets().size();
+        if (only != "xml") {
+            start = std::chrono::steady_clock::now();
+            handWindow = BuildByHand(count);
+            hand += Milliseconds(start);
+            byHand = handWindow->GetWidgets().size();
+        }
     }
     std::printf("%zu widgets from XML: %.3f ms per window through the factory and layout (+ %.3f ms parsing the "
                 "XML); by hand (%zu widgets): %.3f ms; ratio factory/hand %.2f\n",

@@ -54,9 +54,16 @@ public:
     CLoadBudget& operator=(const CLoadBudget&) = delete;
 
     // False once the depth or the number of widgets of this load is used up; logged once per load.
-    bool Allows(int newWidgets) const
+    bool Allows(int newWidgets) const { return Fits(s_depth, newWidgets); }
+    void CountWidget() const { ++s_widgets; }
+    // What a budget made for a group with nothing below it would report, without making one (most widgets of a
+    // screen are such leaves): a leaf inside a load is one level below the budgets alive.
+    static void CheckLeaf() { Fits(s_depth + 1, 0); }
+
+private:
+    static bool Fits(int depth, int newWidgets)
     {
-        if (s_depth <= MaxLoadDepth && s_widgets + newWidgets <= MaxLoadWidgets)
+        if (depth <= MaxLoadDepth && s_widgets + newWidgets <= MaxLoadWidgets)
             return true;
         if (!s_reported)
             KX_LOG("gui", diag::LogError,
@@ -66,9 +73,7 @@ public:
         s_reported = true;
         return false;
     }
-    void CountWidget() const { ++s_widgets; }
 
-private:
     static thread_local int s_depth;
     static thread_local int s_widgets;
     static thread_local bool s_reported;
@@ -202,15 +207,16 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
     static const core::CSettingsKeySet placing{keys::AbsPos, keys::X, keys::Y, keys::Orient, keys::Align, keys::Pack};
     if (group.MayHaveAny(placing))
         ParsePlacing(group);
-    const core::CSettingsGroup* insets = group.GetChildren().empty() ? nullptr : group.GetChildRef("insets");
-    if (insets) {
-        Insets<float> in;
-        ReadGuiLength(*insets, keys::Left, in.Left);
-        ReadGuiLength(*insets, keys::Right, in.Right);
-        ReadGuiLength(*insets, keys::Top, in.Top);
-        ReadGuiLength(*insets, keys::Bottom, in.Bottom);
-        SetInsets(in);
-    }
+}
+
+void CLayoutBox::ParseInsets(const core::CSettingsGroup& insets)
+{
+    Insets<float> in;
+    ReadGuiLength(insets, keys::Left, in.Left);
+    ReadGuiLength(insets, keys::Right, in.Right);
+    ReadGuiLength(insets, keys::Top, in.Top);
+    ReadGuiLength(insets, keys::Bottom, in.Bottom);
+    SetInsets(in);
 }
 
 void CLayoutBox::ParsePlacing(const core::CSettingsGroup& group)
@@ -246,21 +252,29 @@ void CLayoutBox::ParsePlacing(const core::CSettingsGroup& group)
 
 void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsGroup& templates, CBaseWidget* owner)
 {
-    const CLoadBudget budget;
     if (group.GetChildren().empty()) { // most widgets of a screen: nothing below to make
         ParseKeys(group);
-        budget.Allows(0); // reports a load gone too deep; nothing below is made either way
+        CLoadBudget::CheckLeaf(); // reports a load gone too deep; nothing below is made either way
         return;
     }
+    const CLoadBudget budget;
     const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
     if (!budget.Allows(0))
         return;
-    static const misc::InternedString vbox("vbox"), hbox("hbox"), spacer("spacer");
+    static const misc::InternedString vbox("vbox"), hbox("hbox"), spacer("spacer"), insets("insets");
+    // The first "insets" counts. It is read in the one walk over the children that makes them: a search of its own
+    // beforehand would read every child's settings twice.
+    const core::CSettingsGroup* insetsGroup = nullptr;
     const CWidgetFactory& factory = CWidgetFactory::Instance();
     m_boxes.reserve(m_boxes.size() + group.GetChildren().size());
     for (const auto& child : group.GetChildren()) {
         const misc::InternedString& name = child->GetId();
+        if (name == insets) {
+            if (!insetsGroup)
+                ParseInsets(*(insetsGroup = child.get()));
+            continue;
+        }
         if (name == vbox || name == hbox || name == spacer) {
             auto box = std::make_unique<CLayoutBox>(nullptr);
             box->m_horizontal = name == hbox;
@@ -393,10 +407,12 @@ void CLayoutBox::SizeEach(const Children& children, bool arranging)
 template <class Children>
 void CLayoutBox::PlaceEach(const Children& children, float x, float y, const CLayoutBox* arranging)
 {
+    // Only a run packed at its centre or end needs its length: most runs start at the start.
     float sum = 0;
-    for (const auto& child : m_boxes)
-        if (!child->m_absPos)
-            sum += Main(child->BoxSize());
+    if (m_pack != PackStart)
+        for (const auto& child : m_boxes)
+            if (!child->m_absPos)
+                sum += Main(child->BoxSize());
     const FloatVector size = BoxSize();
     const Insets<float> in = GetInsets();
     const FloatVector avail(size.X - in.Left - in.Right, size.Y - in.Top - in.Bottom);

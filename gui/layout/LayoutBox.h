@@ -92,6 +92,8 @@ private:
     void ParseKeys(const core::CSettingsGroup& group);
     // "abs_pos", "x", "y", "orient", "align" and "pack".
     void ParsePlacing(const core::CSettingsGroup& group);
+    // "left", "right", "top" and "bottom" of an "insets" child.
+    void ParseInsets(const core::CSettingsGroup& insets);
     // The two passes over a run that is not empty: the leaves of a screen (most boxes) stop before the call.
     void SizeRun();
     void PlaceRun(float x, float y);
@@ -117,11 +119,12 @@ private:
     std::vector<CLayoutBox*> m_boxes;
     FloatVector m_size;
     FloatVector m_minSize;
+    // Ahead of the keys only a run's own box reads: a parent's passes read these of every child.
+    unsigned m_flex = 0;
     bool m_horizontal = true;
     bool m_absPos = false;
     int m_pack = PackStart;
     int m_align = AlignStretch;
-    unsigned m_flex = 0;
     Insets<float> m_insets;
     // A pass (sizing, placing, fitting) holds the widgets of the children it visits; the boxes of their own its
     // callbacks take out of the run wait in m_retired until the last pass over this box ends.

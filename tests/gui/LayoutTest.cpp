@@ -16,7 +16,8 @@ using misc::Vector;
 TEST(Layout, FlexChildrenShareWhatTheFixedOnesAndTheInsetsLeave)
 {
     CXmlDocs docs;
-    auto window = LoadWindow(docs, R"(
+    // The first insets counts wherever it stands among the children; a second one is not read.
+    const char* const screens[] = {R"(
         <window width="300" height="100">
           <hbox width="300" height="100">
             <insets left="10" right="10" top="5" bottom="5"/>
@@ -24,11 +25,25 @@ TEST(Layout, FlexChildrenShareWhatTheFixedOnesAndTheInsetsLeave)
             <test_widget id="one" flex="1"/>
             <test_widget id="two" flex="2"/>
           </hbox>
-        </window>)");
-    window->SetSize(300, 100);
-    EXPECT_EQ(Bounds(*window, "fixed"), Rect<float>(10, 5, 70, 90));
-    EXPECT_EQ(Bounds(*window, "one"), Rect<float>(80, 5, 70, 90));
-    EXPECT_EQ(Bounds(*window, "two"), Rect<float>(150, 5, 140, 90));
+        </window>)",
+                                   R"(
+        <window width="300" height="100">
+          <hbox width="300" height="100">
+            <test_widget id="fixed" width="70"/>
+            <insets left="10" right="10" top="5" bottom="5"/>
+            <test_widget id="one" flex="1"/>
+            <insets left="50"/>
+            <test_widget id="two" flex="2"/>
+          </hbox>
+        </window>)"};
+    for (const char* screen : screens) {
+        SCOPED_TRACE(screen);
+        auto window = LoadWindow(docs, screen);
+        window->SetSize(300, 100);
+        EXPECT_EQ(Bounds(*window, "fixed"), Rect<float>(10, 5, 70, 90));
+        EXPECT_EQ(Bounds(*window, "one"), Rect<float>(80, 5, 70, 90));
+        EXPECT_EQ(Bounds(*window, "two"), Rect<float>(150, 5, 140, 90));
+    }
 
     // A vbox stacks: the same shares go to heights, and a spacer takes room of its own.
     auto column = LoadWindow(docs, R"(
