@@ -28,6 +28,24 @@ struct RawGlScene {
     bool additive = false;
 };
 
+// Frames per second of frame() over at least the given time and 20 frames, after 5 unmeasured ones.
+template <class Frame>
+double TimedFrames(double seconds, Frame&& frame)
+{
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const auto start = Clock::now();
+    int frames = 0;
+    double elapsed = 0;
+    while (frames < 20 || elapsed < seconds) {
+        frame();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return frames / elapsed;
+}
+
 // The colour kind the device's combiner is chosen by: every vertex opaque white, all one colour, or varying.
 inline platform::gl::VertexColour ColourKindOf(const std::vector<platform::ScreenVertex>& vertices)
 {
@@ -121,24 +139,14 @@ inline double MeasureRawGl(const RawGlScene& scene, double seconds)
         SDL_GL_SwapWindow(window);
     };
 
-    using Clock = std::chrono::steady_clock;
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const auto start = Clock::now();
-    int frames = 0;
-    double elapsed = 0;
-    while (frames < 20 || elapsed < seconds) {
-        frame();
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    const double fps = TimedFrames(seconds, frame);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program.program);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    return frames / elapsed;
+    return fps;
 }
 
 // The best of rounds runs, each with a window of its own, between SDL_Init and SDL_Quit; 0 when none ran.

@@ -4,7 +4,7 @@
 // driver's floor). Prints particles per second (updated and drawn) and frames per second of each, and their ratios;
 // the best of three turns of each side, each turn in a process of its own.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems]
-// [seconds]
+// [seconds] [turns]
 
 #include "bench/common/BenchWindow.h"
 #include "bench/common/ChildRun.h"
@@ -224,9 +224,10 @@ int main(int argc, char** argv)
 {
     const int systems = argc > 1 ? std::atoi(argv[1]) : 20;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+    const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : Rounds;
     // Each figure's best turn: other work on the machine only ever makes a turn slower.
     Turn best;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < turns; ++round) {
         Turn turn;
         if (!bench::RunInChild(
                 false, [&] { return MeasureTurn(systems, seconds); }, &turn) ||
@@ -247,7 +248,7 @@ int main(int argc, char** argv)
     const Result& ours = best.ours;
     const Result& loop = best.loop;
     std::printf("%d particle systems of %d live particles each, %dx%d window; best of %d turns of each side\n", systems,
-                Particles, Width, Height, Rounds);
+                Particles, Width, Height, turns);
     std::printf("              particles/s updated   particles/s drawn   frames/s\n");
     std::printf("systems       %19.0f   %17.0f   %8.1f\n", ours.updated, ours.drawn, ours.fps);
     std::printf("plain loop    %19.0f   %17.0f   %8.1f\n", loop.updated, loop.drawn, loop.fps);
@@ -259,7 +260,7 @@ int main(int argc, char** argv)
     // The same effect in the other engine's particle systems, the same spark picture.
     const double love = bench::RunLove({"particles", std::to_string(systems),
                                         KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", std::to_string(seconds)},
-                                       Rounds);
+                                       turns);
     if (love > 0)
         std::printf("love particle systems: %.1f frames/s; new/love %.2f; love/raw %.2f\n", love, ours.fps / love,
                     love / best.rawFps);

@@ -2,7 +2,7 @@
 // CTextRender, against the same glyph quads drawn as plain textured rectangles at positions worked out once
 // (the obvious way, no layout per frame), and against the same quads drawn straight through OpenGL in one draw a
 // frame (the driver's floor); also layout alone (GetTextSize) in glyphs per second.
-// Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/text/bench_text [seconds]
+// Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/text/bench_text [seconds] [turns]
 
 #include "bench/common/BenchWindow.h"
 #include "bench/common/ChildRun.h"
@@ -201,6 +201,7 @@ Turn MeasureTurn(const std::vector<uint32_t>& image, double seconds)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : kRounds;
     std::ifstream in(KX_SOURCE_DIR "/samples/demo/fonts/basefont.xml", std::ios::binary);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (xml.empty()) {
@@ -211,7 +212,7 @@ int main(int argc, char** argv)
 
     // Each side's best turn: other work on the machine only ever makes a turn slower.
     Turn best;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < turns; ++round) {
         Turn turn;
         if (!bench::RunInChild(
                 false, [&] { return MeasureTurn(image, seconds); }, &turn) ||
@@ -234,7 +235,7 @@ int main(int argc, char** argv)
 
     std::printf("%zu units of wrapped, justified, kerned text; %zu glyphs on screen (%zu quads) in %dx%d\n", best.units,
                 best.drawn, best.quads, kWidth, kHeight);
-    std::printf("best of %d turns of each side, each turn in a process of its own\n", kRounds);
+    std::printf("best of %d turns of each side, each turn in a process of its own\n", turns);
     std::printf("layout only (GetCharRect + GetTextSize): %.0f glyphs/s\n", best.layoutRate);
     std::printf("CTextRender::RenderText: %.1f frames/s, %.0f glyphs laid out and drawn per second\n", best.fps,
                 best.fps * double(best.units));
@@ -244,7 +245,7 @@ int main(int argc, char** argv)
                 best.rawFps, best.fps / best.rawFps);
     // The same characters, wrapped and justified at our glyph height, in the other engine.
     const double love = bench::RunLove(
-        {"text", std::to_string(best.units), std::to_string(best.pixHeight), std::to_string(seconds)}, kRounds);
+        {"text", std::to_string(best.units), std::to_string(best.pixHeight), std::to_string(seconds)}, turns);
     if (love > 0)
         std::printf("love printf: %.1f frames/s; new/love %.2f; love/raw %.2f\n", love, best.fps / love,
                     love / best.rawFps);
