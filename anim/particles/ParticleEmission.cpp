@@ -41,6 +41,8 @@ uint8_t ToByte(float v) { return v > 255.0f ? 255 : (v > 0 ? uint8_t(v) : 0); }
 using Floats = float __attribute__((vector_size(16)));
 using Ints = int32_t __attribute__((vector_size(16)));
 using Shorts = uint16_t __attribute__((vector_size(8)));
+using EightShorts = uint16_t __attribute__((vector_size(16)));
+using TwoWords = uint64_t __attribute__((vector_size(16)));
 
 template <class V, class T>
 V Load(const T* at)
@@ -228,17 +230,31 @@ void CParticleSystem::Emit(uint32_t dt)
 void CParticleSystem::UpdateParticles(uint32_t dt)
 {
     // Ages first: a particle past its life takes the last one's place, and is aged in its turn. Each particle moves
-    // on its own, so moving the survivors afterwards gives what moving each right after its ageing would.
+    // on its own, so moving the survivors afterwards gives what moving each right after its ageing would. Eight
+    // particles are aged at once while none of them dies (ages wrap at 16 bits as one at a time).
     Columns& c = m_particles;
     uint32_t n = m_liveCount;
+    const auto d16 = uint16_t(dt);
+    const EightShorts step = {d16, d16, d16, d16, d16, d16, d16, d16};
+    uint16_t* const ages = c.age;
+    const uint16_t* const lives = c.life;
     for (uint32_t i = 0; i < n;) {
-        const uint16_t age = uint16_t(c.age[i] + dt);
-        if (age > c.life[i]) {
+        if (i + 8 <= n) {
+            const EightShorts aged = Load<EightShorts>(ages + i) + step;
+            const TwoWords dead = TwoWords(aged > Load<EightShorts>(lives + i));
+            if ((dead[0] | dead[1]) == 0) {
+                Store(ages + i, aged);
+                i += 8;
+                continue;
+            }
+        }
+        const uint16_t age = uint16_t(ages[i] + dt);
+        if (age > lives[i]) {
             --n;
             c.Move(n, i);
             continue;
         }
-        c.age[i] = age;
+        ages[i] = age;
         ++i;
     }
     m_liveCount = uint16_t(n);
@@ -311,17 +327,30 @@ void CParticleSystem::MovePlain(uint32_t dt)
     const float s = f / 1000;
     const Floats fv = {f, f, f, f}, sv = {s, s, s, s};
     const uint32_t n = (uint32_t(m_liveCount) + 3) & ~3u;
+    // Local copies: the compiler need not reload them after every store.
+    const uint16_t* __restrict age = c.age;
+    const uint16_t* __restrict life = c.life;
+    float* __restrict angle = c.angle;
+    const float* __restrict angleRate1 = c.angleRate1;
+    const float* __restrict angleRate2 = c.angleRate2;
+    float* __restrict size = c.size;
+    const float* __restrict sizeRate1 = c.sizeRate1;
+    const float* __restrict sizeRate2 = c.sizeRate2;
+    const float* __restrict gravity = c.gravity;
+    float* __restrict x = c.x;
+    float* __restrict y = c.y;
+    const float* __restrict vx = c.vx;
+    float* __restrict vy = c.vy;
     for (uint32_t i = 0; i < n; i += 4) {
-        const Ints firstHalf = Widen(c.age + i) < (Widen(c.life + i) >> 1);
-        Store(c.angle + i, Load<Floats>(c.angle + i) +
-                               Select(firstHalf, Load<Floats>(c.angleRate1 + i), Load<Floats>(c.angleRate2 + i)) * fv);
-        Store(c.size + i, Load<Floats>(c.size + i) +
-                              Select(firstHalf, Load<Floats>(c.sizeRate1 + i), Load<Floats>(c.sizeRate2 + i)) * fv);
-        const Floats vx = Load<Floats>(c.vx + i);
-        const Floats vy = Load<Floats>(c.vy + i) + Load<Floats>(c.gravity + i) * sv;
-        Store(c.vy + i, vy);
-        Store(c.x + i, Load<Floats>(c.x + i) + vx * sv);
-        Store(c.y + i, Load<Floats>(c.y + i) + vy * sv);
+        const Ints firstHalf = Widen(age + i) < (Widen(life + i) >> 1);
+        Store(angle + i, Load<Floats>(angle + i) +
+                             Select(firstHalf, Load<Floats>(angleRate1 + i), Load<Floats>(angleRate2 + i)) * fv);
+        Store(size + i, Load<Floats>(size + i) +
+                            Select(firstHalf, Load<Floats>(sizeRate1 + i), Load<Floats>(sizeRate2 + i)) * fv);
+        const Floats v = Load<Floats>(vy + i) + Load<Floats>(gravity + i) * sv;
+        Store(vy + i, v);
+        Store(x + i, Load<Floats>(x + i) + Load<Floats>(vx + i) * sv);
+        Store(y + i, Load<Floats>(y + i) + v * sv);
     }
 }
 

@@ -113,7 +113,22 @@ struct Turn {
     bool ok = false;
     Result ours, loop;
     double rawFps = 0;
+    // Particles per second of updates alone, one after another with no drawing between.
+    double oursAlone = 0, loopAlone = 0;
 };
+
+// Particles per second of frames of update() alone: 200 frames, after 10 unmeasured ones.
+template <class Update>
+double UpdatesAlone(Update update, double particles)
+{
+    for (int i = 0; i < 10; ++i)
+        update();
+    constexpr int Frames = 200;
+    const auto start = Clock::now();
+    for (int i = 0; i < Frames; ++i)
+        update();
+    return particles * Frames / std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 Turn MeasureTurn(int systems, double seconds)
 {
@@ -140,12 +155,12 @@ Turn MeasureTurn(int systems, double seconds)
             // Filled up to the limit before timing starts.
             engine.back()->FastForward(2000, FrameMs);
         }
+        const auto step = [&] {
+            for (auto& system : engine)
+                system->Step(FrameMs);
+        };
         turn.ours = Run(
-            renderer, seconds,
-            [&] {
-                for (auto& system : engine)
-                    system->Step(FrameMs);
-            },
+            renderer, seconds, step,
             [&] {
                 for (auto& system : engine)
                     system->Render(renderer);
@@ -177,23 +192,23 @@ Turn MeasureTurn(int systems, double seconds)
                         uint32_t(i * 7 % 4000)};
         }
         const float w = float(texture->GetWidth()) / 2, h = float(texture->GetHeight()) / 2;
-        turn.loop = Run(
-            renderer, seconds,
-            [&] {
-                const float s = FrameMs / 1000.0f;
-                for (size_t i = 0; i < plain.size(); ++i) {
-                    PlainParticle& p = plain[i];
-                    p.age += FrameMs;
-                    if (p.age > 4000) {
-                        // Reborn at its emitter.
-                        p.pos = Place(int(i / Particles));
-                        p.age = 0;
-                    }
-                    p.vel.Y += 8 * s;
-                    p.pos = {p.pos.X + p.vel.X * s, p.pos.Y + p.vel.Y * s};
-                    p.angle += p.spin * FrameMs;
+        const auto move = [&] {
+            const float s = FrameMs / 1000.0f;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                PlainParticle& p = plain[i];
+                p.age += FrameMs;
+                if (p.age > 4000) {
+                    // Reborn at its emitter.
+                    p.pos = Place(int(i / Particles));
+                    p.age = 0;
                 }
-            },
+                p.vel.Y += 8 * s;
+                p.pos = {p.pos.X + p.vel.X * s, p.pos.Y + p.vel.Y * s};
+                p.angle += p.spin * FrameMs;
+            }
+        };
+        turn.loop = Run(
+            renderer, seconds, move,
             [&] {
                 renderer.PushBlendMode();
                 renderer.SetBlendMode(graphics::BlendAdditive);
@@ -206,6 +221,11 @@ Turn MeasureTurn(int systems, double seconds)
                 renderer.PopBlendMode();
             },
             [&] { return double(plain.size()); });
+        double live = 0;
+        for (auto& system : engine)
+            live += system->GetLifeParticlesCount();
+        turn.oursAlone = UpdatesAlone(step, live);
+        turn.loopAlone = UpdatesAlone(move, double(plain.size()));
     }
     misc::imagelib::DecodedImage spark;
     if (raw.vertices.empty() || !misc::imagelib::LoadImage(KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", spark))
@@ -242,6 +262,8 @@ int main(int argc, char** argv)
             b->drawn = std::max(b->drawn, t->drawn);
         }
         best.rawFps = std::max(best.rawFps, turn.rawFps);
+        best.oursAlone = std::max(best.oursAlone, turn.oursAlone);
+        best.loopAlone = std::max(best.loopAlone, turn.loopAlone);
     }
     if (!best.ok)
         return 1;
@@ -254,6 +276,8 @@ int main(int argc, char** argv)
     std::printf("plain loop    %19.0f   %17.0f   %8.1f\n", loop.updated, loop.drawn, loop.fps);
     std::printf("ratio systems/plain: update %.2f, drawn %.2f, frame rate %.2f\n", ours.updated / loop.updated,
                 ours.drawn / loop.drawn, ours.fps / loop.fps);
+    std::printf("updates alone, no drawing between: systems %.0f, plain loop %.0f particles/s; ratio %.2f\n",
+                best.oursAlone, best.loopAlone, best.oursAlone / best.loopAlone);
     std::printf("raw: one frame's quads of the systems in one draw through OpenGL, nothing around them: %.1f frames/s; "
                 "new/raw %.2f\n",
                 best.rawFps, ours.fps / best.rawFps);
