@@ -6,6 +6,7 @@
 #include "core/misc/Random.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kx::graphics {
 
@@ -34,6 +35,33 @@ int16_t ToInt16(float v)
 uint16_t ToUint16(float v) { return v > 0 ? (v < 65535.0f ? uint16_t(v) : uint16_t(65535)) : 0; }
 
 uint8_t ToByte(float v) { return v > 255.0f ? 255 : (v > 0 ? uint8_t(v) : 0); }
+
+// Four particles at a time in the plain motion (the compiler's vector extension, plain code where the processor has
+// no vector unit): the same operations in the same order as one at a time, so the same results.
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
+using Shorts = uint16_t __attribute__((vector_size(8)));
+using EightShorts = uint16_t __attribute__((vector_size(16)));
+using TwoWords = uint64_t __attribute__((vector_size(16)));
+
+template <class V, class T>
+V Load(const T* at)
+{
+    V v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <class V, class T>
+void Store(T* at, const V& v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+Ints Widen(const uint16_t* at) { return __builtin_convertvector(Load<Shorts>(at), Ints); }
+
+// a where the mask is set, b elsewhere.
+Floats Select(Ints mask, Floats a, Floats b) { return Floats((Ints(a) & mask) | (Ints(b) & ~mask)); }
 
 } // namespace
 
@@ -182,74 +210,148 @@ void CParticleSystem::Emit(uint32_t dt)
     const Vector<float> back(m_previousPosition.X - d.pos.X, m_previousPosition.Y - d.pos.Y);
     const int limit =
         d.maxLifeParticles < 0 ? 0 : (d.maxLifeParticles > MaxParticles ? MaxParticles : d.maxLifeParticles);
-    if (count > 0 && int(m_particles.size()) < limit)
-        m_particles.resize(size_t(limit));
+    if (count > 0 && int(m_particles.Size()) < limit)
+        m_particles.Resize(uint32_t(limit));
     for (int64_t i = 0; i < count; ++i) {
         const float t = float(i) / float(count) * f;
         // The offsets grow with i: once one is beyond the longest life, all later ones are too.
         if (t > d.lifeTimeMax)
             break;
-        if (m_liveCount >= limit || m_liveCount >= m_particles.size())
+        if (m_liveCount >= limit || m_liveCount >= m_particles.Size())
             break;
-        BirthParticle(m_particles[m_liveCount++], int(i), int(count), t, back);
+        Particle p;
+        BirthParticle(p, int(i), int(count), t, back);
+        if (p.radialAcc != 0 || p.tangentialAcc != 0)
+            m_accelerated = true;
+        m_particles.Set(m_liveCount++, p);
     }
 }
 
 void CParticleSystem::UpdateParticles(uint32_t dt)
 {
+    // Ages first: a particle past its life takes the last one's place, and is aged in its turn. Each particle moves
+    // on its own, so moving the survivors afterwards gives what moving each right after its ageing would. Eight
+    // particles are aged at once while none of them dies (ages wrap at 16 bits as one at a time).
+    Columns& c = m_particles;
+    uint32_t n = m_liveCount;
+    const auto d16 = uint16_t(dt);
+    const EightShorts step = {d16, d16, d16, d16, d16, d16, d16, d16};
+    uint16_t* const ages = c.age;
+    const uint16_t* const lives = c.life;
+    for (uint32_t i = 0; i < n;) {
+        if (i + 8 <= n) {
+            const EightShorts aged = Load<EightShorts>(ages + i) + step;
+            const TwoWords dead = TwoWords(aged > Load<EightShorts>(lives + i));
+            if ((dead[0] | dead[1]) == 0) {
+                Store(ages + i, aged);
+                i += 8;
+                continue;
+            }
+        }
+        const uint16_t age = uint16_t(ages[i] + dt);
+        if (age > lives[i]) {
+            --n;
+            c.Move(n, i);
+            continue;
+        }
+        ages[i] = age;
+        ++i;
+    }
+    m_liveCount = uint16_t(n);
+    if (m_accelerated || (m_declaration.flags & (misc::anim::IsWind | misc::anim::IsGravityBySize)))
+        MoveAccelerated(dt);
+    else
+        MovePlain(dt);
+    m_elapsed += dt;
+    if (m_liveCount == 0) {
+        m_particles.Clear();
+        m_accelerated = false;
+    }
+}
+
+void CParticleSystem::MoveAccelerated(uint32_t dt)
+{
     const ParticleDeclaration& d = m_declaration;
     const float f = float(dt);
     const float s = f / 1000;
     const uint32_t flags = d.flags;
-    uint32_t i = 0;
-    while (i < m_liveCount) {
-        Particle& p = m_particles[i];
-        p.age = uint16_t(p.age + dt);
-        if (p.age > p.life) {
-            --m_liveCount;
-            p = m_particles[m_liveCount];
-            continue;
-        }
-        if (p.age < p.life / 2u) {
-            p.angle += p.angleRate1 * f;
-            p.size += p.sizeRate1 * f;
+    Columns& c = m_particles;
+    for (uint32_t i = 0; i < m_liveCount; ++i) {
+        if (c.age[i] < c.life[i] / 2u) {
+            c.angle[i] += c.angleRate1[i] * f;
+            c.size[i] += c.sizeRate1[i] * f;
         } else {
-            p.angle += p.angleRate2 * f;
-            p.size += p.sizeRate2 * f;
+            c.angle[i] += c.angleRate2[i] * f;
+            c.size[i] += c.sizeRate2[i] * f;
         }
         const Vector<float> centre =
-            (flags & misc::anim::IsEmitterCentred) ? d.pos : Vector<float>(float(p.origin.X), float(p.origin.Y));
-        Vector<float> r(p.position.X - centre.X, p.position.Y - centre.Y);
+            (flags & misc::anim::IsEmitterCentred) ? d.pos : Vector<float>(float(c.originX[i]), float(c.originY[i]));
+        Vector<float> r(c.x[i] - centre.X, c.y[i] - centre.Y);
         if (std::fabs(r.X) > 0.0001f || std::fabs(r.Y) > 0.0001f) {
             const float length = std::sqrt(r.X * r.X + r.Y * r.Y);
             r = {r.X / length, r.Y / length};
         }
-        Vector<float> acc(r.X * p.radialAcc - r.Y * p.tangentialAcc, r.Y * p.radialAcc + r.X * p.tangentialAcc);
+        const float radial = c.radialAcc[i], tangential = c.tangentialAcc[i], size = c.size[i], wind = c.wind[i];
+        Vector<float> acc(r.X * radial - r.Y * tangential, r.Y * radial + r.X * tangential);
         if (flags & misc::anim::IsWind) {
-            float strength = p.wind;
+            float strength = wind;
             bool apply = true;
             if (flags & misc::anim::IsWindBySize) {
-                apply = p.size > 0.00001f;
-                strength = (flags & misc::anim::IsWindDivBySize) ? p.wind / p.size : p.size * p.wind;
+                apply = size > 0.00001f;
+                strength = (flags & misc::anim::IsWindDivBySize) ? wind / size : size * wind;
             }
             if (apply) {
                 acc.X += d.wind.X * strength;
                 acc.Y += d.wind.Y * strength;
             }
         }
-        p.velocity.X += acc.X * s;
-        p.velocity.Y += acc.Y * s;
+        c.vx[i] += acc.X * s;
+        c.vy[i] += acc.Y * s;
         if (!(flags & misc::anim::IsGravityBySize))
-            p.velocity.Y += p.gravity * s;
-        else if (p.size > 0.00001f)
-            p.velocity.Y += (flags & misc::anim::IsGravityDivBySize) ? p.gravity * s / p.size : p.size * p.gravity * s;
-        p.position.X += p.velocity.X * s;
-        p.position.Y += p.velocity.Y * s;
-        ++i;
+            c.vy[i] += c.gravity[i] * s;
+        else if (size > 0.00001f)
+            c.vy[i] += (flags & misc::anim::IsGravityDivBySize) ? c.gravity[i] * s / size : size * c.gravity[i] * s;
+        c.x[i] += c.vx[i] * s;
+        c.y[i] += c.vy[i] * s;
     }
-    m_elapsed += dt;
-    if (m_liveCount == 0)
-        m_particles.clear();
+}
+
+// No particle has a radial or tangential acceleration (their sum adds nothing whatever the direction from the
+// centre), and there is no wind and no weight by size: the rates of the half of the life, gravity and velocity.
+// Four at a time up to a multiple of four: the columns have room for it, and what the last group computes past the
+// live particles is never read (a particle born there gets all its values anew).
+void CParticleSystem::MovePlain(uint32_t dt)
+{
+    Columns& c = m_particles;
+    const float f = float(dt);
+    const float s = f / 1000;
+    const Floats fv = {f, f, f, f}, sv = {s, s, s, s};
+    const uint32_t n = (uint32_t(m_liveCount) + 3) & ~3u;
+    // Local copies: the compiler need not reload them after every store.
+    const uint16_t* __restrict age = c.age;
+    const uint16_t* __restrict life = c.life;
+    float* __restrict angle = c.angle;
+    const float* __restrict angleRate1 = c.angleRate1;
+    const float* __restrict angleRate2 = c.angleRate2;
+    float* __restrict size = c.size;
+    const float* __restrict sizeRate1 = c.sizeRate1;
+    const float* __restrict sizeRate2 = c.sizeRate2;
+    const float* __restrict gravity = c.gravity;
+    float* __restrict x = c.x;
+    float* __restrict y = c.y;
+    const float* __restrict vx = c.vx;
+    float* __restrict vy = c.vy;
+    for (uint32_t i = 0; i < n; i += 4) {
+        const Ints firstHalf = Widen(age + i) < (Widen(life + i) >> 1);
+        Store(angle + i, Load<Floats>(angle + i) +
+                             Select(firstHalf, Load<Floats>(angleRate1 + i), Load<Floats>(angleRate2 + i)) * fv);
+        Store(size + i, Load<Floats>(size + i) +
+                            Select(firstHalf, Load<Floats>(sizeRate1 + i), Load<Floats>(sizeRate2 + i)) * fv);
+        const Floats v = Load<Floats>(vy + i) + Load<Floats>(gravity + i) * sv;
+        Store(vy + i, v);
+        Store(x + i, Load<Floats>(x + i) + Load<Floats>(vx + i) * sv);
+        Store(y + i, Load<Floats>(y + i) + v * sv);
+    }
 }
 
 } // namespace kx::graphics

@@ -12,7 +12,9 @@
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kx::graphics {
 
@@ -20,7 +22,127 @@ namespace {
 
 constexpr const char* Channel = "particle";
 
+// Word columns of the block, then the 16-bit ones two to a word.
+constexpr uint32_t WordColumns = 17, ShortColumns = 4;
+
 } // namespace
+
+CParticleSystem::Columns::Columns(const Columns& other) { *this = other; }
+
+CParticleSystem::Columns& CParticleSystem::Columns::operator=(const Columns& other)
+{
+    if (this == &other)
+        return *this;
+    m_block.reset();
+    m_capacity = 0;
+    m_size = 0;
+    Resize(other.m_size);
+    for (uint32_t i = 0; i < other.m_size; ++i)
+        Set(i, other.Get(i));
+    return *this;
+}
+
+void CParticleSystem::Columns::Place(uint32_t capacity)
+{
+    const size_t words = size_t(capacity) * (WordColumns + ShortColumns / 2);
+    std::unique_ptr<uint32_t[]> block(new uint32_t[words]());
+    uint32_t* at = block.get();
+    const auto words32 = [&](uint32_t columns) {
+        uint32_t* column = at;
+        at += size_t(capacity) * columns;
+        return column;
+    };
+    Columns old = std::move(*this);
+    angle = reinterpret_cast<float*>(words32(1));
+    angleRate1 = reinterpret_cast<float*>(words32(1));
+    angleRate2 = reinterpret_cast<float*>(words32(1));
+    size = reinterpret_cast<float*>(words32(1));
+    sizeRate1 = reinterpret_cast<float*>(words32(1));
+    sizeRate2 = reinterpret_cast<float*>(words32(1));
+    gravity = reinterpret_cast<float*>(words32(1));
+    wind = reinterpret_cast<float*>(words32(1));
+    radialAcc = reinterpret_cast<float*>(words32(1));
+    tangentialAcc = reinterpret_cast<float*>(words32(1));
+    x = reinterpret_cast<float*>(words32(1));
+    y = reinterpret_cast<float*>(words32(1));
+    vx = reinterpret_cast<float*>(words32(1));
+    vy = reinterpret_cast<float*>(words32(1));
+    startColor = words32(1);
+    midColor = words32(1);
+    endColor = words32(1);
+    auto* shorts = reinterpret_cast<uint16_t*>(at);
+    life = shorts;
+    age = shorts + capacity;
+    originX = reinterpret_cast<int16_t*>(shorts + 2 * size_t(capacity));
+    originY = reinterpret_cast<int16_t*>(shorts + 3 * size_t(capacity));
+    m_block = std::move(block);
+    m_capacity = capacity;
+    m_size = 0;
+    for (uint32_t i = 0; i < old.m_size; ++i)
+        Set(i, old.Get(i));
+    m_size = old.m_size;
+}
+
+void CParticleSystem::Columns::Resize(uint32_t n)
+{
+    if (n > m_capacity)
+        Place((n + 7) & ~7u);
+    // Particles past the old size start as zero, as a grown array of particles does.
+    for (uint32_t i = m_size; i < n; ++i)
+        Set(i, Particle{});
+    m_size = n;
+}
+
+void CParticleSystem::Columns::Set(uint32_t i, const Particle& p)
+{
+    angle[i] = p.angle;
+    angleRate1[i] = p.angleRate1;
+    angleRate2[i] = p.angleRate2;
+    size[i] = p.size;
+    sizeRate1[i] = p.sizeRate1;
+    sizeRate2[i] = p.sizeRate2;
+    gravity[i] = p.gravity;
+    wind[i] = p.wind;
+    radialAcc[i] = p.radialAcc;
+    tangentialAcc[i] = p.tangentialAcc;
+    life[i] = p.life;
+    age[i] = p.age;
+    std::memcpy(&startColor[i], p.startColor, 4);
+    std::memcpy(&midColor[i], p.midColor, 4);
+    std::memcpy(&endColor[i], p.endColor, 4);
+    x[i] = p.position.X;
+    y[i] = p.position.Y;
+    vx[i] = p.velocity.X;
+    vy[i] = p.velocity.Y;
+    originX[i] = p.origin.X;
+    originY[i] = p.origin.Y;
+}
+
+CParticleSystem::Particle CParticleSystem::Columns::Get(uint32_t i) const
+{
+    Particle p{};
+    p.angle = angle[i];
+    p.angleRate1 = angleRate1[i];
+    p.angleRate2 = angleRate2[i];
+    p.size = size[i];
+    p.sizeRate1 = sizeRate1[i];
+    p.sizeRate2 = sizeRate2[i];
+    p.gravity = gravity[i];
+    p.wind = wind[i];
+    p.radialAcc = radialAcc[i];
+    p.tangentialAcc = tangentialAcc[i];
+    p.life = life[i];
+    p.age = age[i];
+    std::memcpy(p.startColor, &startColor[i], 4);
+    std::memcpy(p.midColor, &midColor[i], 4);
+    std::memcpy(p.endColor, &endColor[i], 4);
+    p.position = {x[i], y[i]};
+    p.velocity = {vx[i], vy[i]};
+    p.origin = {originX[i], originY[i]};
+    return p;
+}
+
+void CParticleSystem::Columns::Move(uint32_t from, uint32_t to) { Set(to, Get(from)); }
 
 CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer) { m_previousPosition = m_declaration.pos; }
 
@@ -30,7 +152,7 @@ CParticleSystem::CParticleSystem(const CParticleSystem& other)
       m_movementAngle(other.m_movementAngle), m_elapsed(other.m_elapsed), m_previousPosition(other.m_previousPosition),
       m_limitFactor(other.m_limitFactor), m_accumulator(other.m_accumulator), m_objectAngle(other.m_objectAngle),
       m_scale(other.m_scale), m_burstPending(other.m_burstPending), m_hasPreviousPosition(other.m_hasPreviousPosition),
-      m_liveCount(other.m_liveCount)
+      m_accelerated(other.m_accelerated), m_liveCount(other.m_liveCount)
 {
 }
 
@@ -185,12 +307,13 @@ void CParticleSystem::SetLocation(const misc::Vector<float>& p)
     const auto whole = [](float v) { return std::isfinite(v) && std::fabs(v) < 65536.0f ? int(v) : 0; };
     const int dx = whole(d.X), dy = whole(d.Y);
     const bool carry = m_declaration.flags & misc::anim::IsMoveWithEmitter;
-    for (Particle& particle : m_particles) {
-        particle.origin.X = int16_t(particle.origin.X + dx);
-        particle.origin.Y = int16_t(particle.origin.Y + dy);
+    Columns& c = m_particles;
+    for (uint32_t i = 0; i < c.Size(); ++i) {
+        c.originX[i] = int16_t(c.originX[i] + dx);
+        c.originY[i] = int16_t(c.originY[i] + dy);
         if (carry) {
-            particle.position.X += d.X;
-            particle.position.Y += d.Y;
+            c.x[i] += d.X;
+            c.y[i] += d.Y;
         }
     }
     m_movementAngle = 0;
@@ -228,62 +351,73 @@ void CParticleSystem::Render(CRenderer& renderer) const
     const bool animated = m_texture->IsAnimated();
     const UVRect still = m_texture->GetSurfaceRect();
 
+    platform::ScreenVertex v[CRenderer::kMaxScreenVertices];
+    const Columns& P = m_particles;
     for (uint32_t i = 0; i < m_liveCount; ++i) {
-        const Particle& p = m_particles[i];
-        if (!(p.size >= 0.1f))
+        const float size = P.size[i];
+        if (!(size >= 0.1f))
             continue;
         if (statistics) {
             CParticleStatistics& stats = CParticleStatistics::Instance();
-            stats.AddFillArea(m_declaration.id, (tw * m_scale.X * p.size) * (th * m_scale.Y * p.size), 1);
+            stats.AddFillArea(m_declaration.id, (tw * m_scale.X * size) * (th * m_scale.Y * size), 1);
             stats.AddSourceArea(m_declaration.id, tw * th, 1);
         }
-        const float x0 = p.position.X - hw * p.size, y0 = p.position.Y - hh * p.size;
-        const float x1 = p.position.X + hw * p.size, y1 = p.position.Y + hh * p.size;
+        const uint16_t age = P.age[i], life = P.life[i];
         UVRect uv = still;
         if (animated) {
-            const int frame = m_texture->GetFrameByTime(p.age);
+            const int frame = m_texture->GetFrameByTime(age);
             if (frame >= 0)
                 uv = m_texture->GetFrameSurfaceRect(unsigned(frame));
         }
-        misc::FloatMatrix m = base;
-        if (std::fabs(p.angle) > 0.01f)
-            m = misc::MatrixTranslation(-p.position.X, -p.position.Y) * misc::MatrixRotation(p.angle) *
-                misc::MatrixTranslation(p.position.X, p.position.Y) * base;
 
         // Colour between start and mid in the first half of the life, mid and end in the second. A life of 0 or
         // 1 ms has no halves: it shows the end colour.
-        const uint32_t h = p.life / 2u;
-        const uint8_t *from = p.midColor, *to = p.endColor;
+        const uint32_t h = life / 2u;
+        const uint32_t *from = &P.midColor[i], *to = &P.endColor[i];
         float t = 1;
         if (h > 0) {
-            if (p.age < h) {
-                from = p.startColor;
-                to = p.midColor;
-                t = float(p.age) / float(h);
+            if (age < h) {
+                from = &P.startColor[i];
+                to = &P.midColor[i];
+                t = float(age) / float(h);
             } else {
-                t = float(p.age - h) / float(h);
+                t = float(age - h) / float(h);
             }
         }
-        uint8_t channel[4];
+        uint8_t a[4], b[4], channel[4];
+        std::memcpy(a, from, 4);
+        std::memcpy(b, to, 4);
         for (int j = 0; j < 4; ++j) {
-            const float v = (from[j] + (to[j] - from[j]) * t) * k[j];
-            channel[j] = uint8_t(std::isfinite(v) && std::fabs(v) < 1e9f ? int64_t(v) : 0);
+            const float value = (a[j] + (b[j] - a[j]) * t) * k[j];
+            channel[j] = uint8_t(std::isfinite(value) && std::fabs(value) < 1e9f ? int64_t(value) : 0);
         }
         const uint32_t packed =
             uint32_t(channel[3]) << 24 | uint32_t(channel[0]) << 16 | uint32_t(channel[1]) << 8 | channel[2];
 
-        const misc::Vector<float> c0 = m.TransformPoint({x0, y0}), c1 = m.TransformPoint({x1, y0}),
-                                  c2 = m.TransformPoint({x0, y1}), c3 = m.TransformPoint({x1, y1});
-        platform::ScreenVertex v[CRenderer::kMaxScreenVertices];
-        const auto vertex = [packed](const misc::Vector<float>& q, float u, float w) {
+        // The corners turned about the particle's centre, then placed by the screen matrix.
+        const float px = P.x[i], py = P.y[i];
+        const float ex = hw * size, ey = hh * size;
+        misc::Vector<float> corner[4] = {
+            {px - ex, py - ey}, {px + ex, py - ey}, {px - ex, py + ey}, {px + ex, py + ey}};
+        const float angle = P.angle[i];
+        if (std::fabs(angle) > 0.01f) {
+            const float cs = std::cos(angle), sn = std::sin(angle);
+            for (misc::Vector<float>& q : corner) {
+                const float ox = q.X - px, oy = q.Y - py;
+                q = {px + ox * cs - oy * sn, py + ox * sn + oy * cs};
+            }
+        }
+        const auto vertex = [&](int n, float u, float w) {
+            const misc::Vector<float> q = base.TransformPoint(corner[n]);
             return platform::ScreenVertex{q.X, q.Y, 0.0f, 1.0f, packed, 0u, u, w};
         };
-        v[0] = vertex(c0, uv.u1, uv.v1);
-        v[1] = vertex(c1, uv.u2, uv.v1);
-        v[2] = vertex(c2, uv.u1, uv.v2);
+        // One quad a push: cut to a clip region it may take many more vertices.
+        v[0] = vertex(0, uv.u1, uv.v1);
+        v[1] = vertex(1, uv.u2, uv.v1);
+        v[2] = vertex(2, uv.u1, uv.v2);
         v[3] = v[2];
         v[4] = v[1];
-        v[5] = vertex(c3, uv.u2, uv.v2);
+        v[5] = vertex(3, uv.u2, uv.v2);
         int count = 6;
         renderer.PushScreenTriangles(v, count);
     }

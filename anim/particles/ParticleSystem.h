@@ -7,7 +7,7 @@
 #include "core/lifetime/LivePtr.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace kx::core {
 class CTimer;
@@ -25,6 +25,7 @@ public:
     static constexpr uint32_t IsStopEmit = misc::anim::IsStopEmit;
     static constexpr uint32_t IsContinuous = misc::anim::IsContinuous;
 
+    // One particle's values, as GetParticles shows them (the system keeps them column by column).
     struct Particle {
         float angle;
         float angleRate1, angleRate2;
@@ -42,6 +43,51 @@ public:
         misc::Vector<float> position;
         misc::Vector<float> velocity;
         misc::Vector<int16_t> origin;
+    };
+
+    // The particles' values laid out for the update loop: one array per value in one block, room for a multiple
+    // of eight particles, so that the loop moves several particles at once.
+    class Columns {
+    public:
+        Columns() = default;
+        Columns(const Columns& other);
+        Columns& operator=(const Columns& other);
+
+        uint32_t Size() const { return m_size; }
+        // Grows to n particles (new ones all zero), keeping the values of the others.
+        void Resize(uint32_t n);
+        void Clear() { m_size = 0; }
+        void Set(uint32_t i, const Particle& p);
+        Particle Get(uint32_t i) const;
+        // Particle to takes particle from's values.
+        void Move(uint32_t from, uint32_t to);
+
+        uint32_t Capacity() const { return m_capacity; }
+
+        float *angle = nullptr, *angleRate1 = nullptr, *angleRate2 = nullptr;
+        float *size = nullptr, *sizeRate1 = nullptr, *sizeRate2 = nullptr;
+        float *gravity = nullptr, *wind = nullptr, *radialAcc = nullptr, *tangentialAcc = nullptr;
+        float *x = nullptr, *y = nullptr, *vx = nullptr, *vy = nullptr;
+        uint32_t *startColor = nullptr, *midColor = nullptr, *endColor = nullptr; // bytes red, green, blue, alpha
+        uint16_t *life = nullptr, *age = nullptr;
+        int16_t *originX = nullptr, *originY = nullptr;
+
+    private:
+        void Place(uint32_t capacity);
+
+        std::unique_ptr<uint32_t[]> m_block;
+        uint32_t m_capacity = 0;
+        uint32_t m_size = 0;
+    };
+
+    // Particle i by value: GetParticles()[i].
+    class ParticleView {
+    public:
+        explicit ParticleView(const Columns& columns) : m_columns(&columns) {}
+        Particle operator[](size_t i) const { return m_columns->Get(uint32_t(i)); }
+
+    private:
+        const Columns* m_columns;
     };
 
     // Takes ownership of the timer (may be null: then Update, FastForward and Reset's rewind do nothing). A timer
@@ -87,19 +133,21 @@ public:
 
     // For tests and tools.
     const ParticleDeclaration& GetDeclaration() const { return m_declaration; }
-    const Particle* GetParticles() const { return m_particles.data(); }
+    ParticleView GetParticles() const { return ParticleView(m_particles); }
     float GetAccumulator() const { return m_accumulator; }
     uint32_t GetElapsed() const { return m_elapsed; }
 
 private:
     void Emit(uint32_t dt);
     void UpdateParticles(uint32_t dt);
+    void MoveAccelerated(uint32_t dt);
+    void MovePlain(uint32_t dt);
     void BirthParticle(Particle& p, int i, int count, float t, const misc::Vector<float>& back);
     misc::Vector<float> EmitterOffset() const;
     // Null once the timer is removed by other hands (a script's Destroy, a holder letting go).
     core::CTimer* Timer() const;
 
-    std::vector<Particle> m_particles;
+    Columns m_particles;
     ParticleDeclaration m_declaration;
     misc::CLivePtr<core::CTimer> m_timer;
     const CTexture* m_texture = nullptr;
@@ -112,6 +160,9 @@ private:
     misc::Vector<float> m_scale{1, 1};
     bool m_burstPending = true;
     bool m_hasPreviousPosition = false;
+    // Whether a particle born since the system was last empty has a radial or tangential acceleration: without
+    // one (and without wind or weight by size) a particle's motion needs no direction from its centre.
+    bool m_accelerated = false;
     uint16_t m_liveCount = 0;
 };
 

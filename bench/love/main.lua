@@ -74,7 +74,9 @@ function scenes.particles(systems, png)
     p:setSpread(6.28)
     p:setSpeed(20, 60)
     p:setLinearAcceleration(0, 5, 0, 10)
-    p:setSizes(1, 0.8, 0.5, 0.5, 0.2)
+    -- Our size track (start 1, mid 0.8, end 0.5, spread 0.5 towards mid, 0.2 added at random) as the mean sizes
+    -- at birth, half life and end: this engine's list is sizes spread evenly over the life.
+    p:setSizes(1.05, 0.9, 0.6)
     p:setSpin(0, 4)
     p:setColors(1, 170 / 255, 40 / 255, 1, 1, 230 / 255, 90 / 255, 220 / 255, 1, 60 / 255, 20 / 255, 0)
     p:setPosition(100 + (i * 197) % (1024 - 200), 100 + (i * 131) % (768 - 200))

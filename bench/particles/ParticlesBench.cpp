@@ -1,11 +1,15 @@
 // 20 particle systems of 512 live particles each, updated and drawn every frame in a 1024 x 768 window, against the
 // same number of particles moved by a plain loop (gravity, spin) and drawn one quad at a time through the renderer in
-// the same run. Prints particles per second (updated and drawn) and frames per second of both, and their ratios.
+// the same run, and against one frame's quads of the systems drawn straight through OpenGL in one draw a frame (the
+// driver's floor). Prints particles per second (updated and drawn) and frames per second of each, and their ratios;
+// the best of three turns of each side, each turn in a process of its own.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems]
-// [seconds]
+// [seconds] [turns]
 
 #include "bench/common/BenchWindow.h"
+#include "bench/common/ChildRun.h"
 #include "bench/common/LoveRun.h"
+#include "bench/common/RawGl.h"
 #include "bench/common/ScratchGame.h"
 
 #include "anim/particles/ParticleSystem.h"
@@ -13,11 +17,13 @@
 #include "core/misc/Location.h"
 #include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
+#include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +45,7 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Particles = 512;
 constexpr uint32_t FrameMs = 16;
+constexpr int Rounds = 3;
 
 // A spark texture and one continuous, additive effect that keeps 512 particles alive, in a scratch game folder.
 bool PrepareContent(core::CTextureDeclarations& declarations)
@@ -99,107 +107,188 @@ struct PlainParticle {
     uint32_t age;
 };
 
+// One turn in a process of its own: the systems and the plain loop in the engine's window, then one frame's quads
+// of the systems through OpenGL once that window has closed.
+struct Turn {
+    bool ok = false;
+    Result ours, loop;
+    double rawFps = 0;
+    // Particles per second of updates alone, one after another with no drawing between.
+    double oursAlone = 0, loopAlone = 0;
+};
+
+// Particles per second of frames of update() alone: 200 frames, after 10 unmeasured ones.
+template <class Update>
+double UpdatesAlone(Update update, double particles)
+{
+    for (int i = 0; i < 10; ++i)
+        update();
+    constexpr int Frames = 200;
+    const auto start = Clock::now();
+    for (int i = 0; i < Frames; ++i)
+        update();
+    return particles * Frames / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Turn MeasureTurn(int systems, double seconds)
+{
+    Turn turn;
+    bench::RawGlScene raw;
+    raw.width = Width;
+    raw.height = Height;
+    raw.additive = true;
+    {
+        bench::CBenchWindow window("kx particles", Width, Height);
+        if (!window.Ready())
+            return {};
+        graphics::CRenderer& renderer = window.Renderer();
+        core::CTextureDeclarations declarations;
+        if (!PrepareContent(declarations)) {
+            std::fprintf(stderr, "cannot prepare the effect and its texture (see the log)\n");
+            return {};
+        }
+        std::vector<std::unique_ptr<graphics::CParticleSystem>> engine;
+        for (int i = 0; i < systems; ++i) {
+            engine.push_back(std::make_unique<graphics::CParticleSystem>(core::CTimeManager::Instance().AttachTimer()));
+            engine.back()->LoadById("bench");
+            engine.back()->SetLocation(Place(i));
+            // Filled up to the limit before timing starts.
+            engine.back()->FastForward(2000, FrameMs);
+        }
+        const auto step = [&] {
+            for (auto& system : engine)
+                system->Step(FrameMs);
+        };
+        turn.ours = Run(
+            renderer, seconds, step,
+            [&] {
+                for (auto& system : engine)
+                    system->Render(renderer);
+            },
+            [&] {
+                double n = 0;
+                for (auto& system : engine)
+                    n += system->GetLifeParticlesCount();
+                return n;
+            });
+        // The quads of one more frame, as the device receives them.
+        std::vector<graphics::RecordedDraw> draws;
+        if (renderer.BeginScene()) {
+            renderer.SetDrawRecording(&draws);
+            for (auto& system : engine)
+                system->Render(renderer);
+            renderer.SetDrawRecording(nullptr);
+            renderer.EndScene();
+        }
+        for (const graphics::RecordedDraw& draw : draws)
+            raw.vertices.insert(raw.vertices.end(), draw.vertices.begin(), draw.vertices.end());
+
+        const graphics::CTexture* texture = core::CTextureManager::Instance().GetItem("spark");
+        std::vector<PlainParticle> plain(size_t(systems) * Particles);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const float a = float(i) * 2.399f;
+            const misc::Vector<float> at = Place(int(i / Particles));
+            plain[i] = {{at.X, at.Y},          {std::sin(a) * 40, -std::cos(a) * 40}, a, 0.001f * float(i % 7), 0.8f,
+                        uint32_t(i * 7 % 4000)};
+        }
+        const float w = float(texture->GetWidth()) / 2, h = float(texture->GetHeight()) / 2;
+        const auto move = [&] {
+            const float s = FrameMs / 1000.0f;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                PlainParticle& p = plain[i];
+                p.age += FrameMs;
+                if (p.age > 4000) {
+                    // Reborn at its emitter.
+                    p.pos = Place(int(i / Particles));
+                    p.age = 0;
+                }
+                p.vel.Y += 8 * s;
+                p.pos = {p.pos.X + p.vel.X * s, p.pos.Y + p.vel.Y * s};
+                p.angle += p.spin * FrameMs;
+            }
+        };
+        turn.loop = Run(
+            renderer, seconds, move,
+            [&] {
+                renderer.PushBlendMode();
+                renderer.SetBlendMode(graphics::BlendAdditive);
+                for (const PlainParticle& p : plain) {
+                    const misc::Location location(
+                        p.pos, misc::Poly4FromRect({-w * p.size, -h * p.size, 2 * w * p.size, 2 * h * p.size}),
+                        p.angle);
+                    renderer.RenderTexture(texture, location.GetPoly(), 0u, graphics::Color(255, 255, 200, 90));
+                }
+                renderer.PopBlendMode();
+            },
+            [&] { return double(plain.size()); });
+        double live = 0;
+        for (auto& system : engine)
+            live += system->GetLifeParticlesCount();
+        turn.oursAlone = UpdatesAlone(step, live);
+        turn.loopAlone = UpdatesAlone(move, double(plain.size()));
+    }
+    misc::imagelib::DecodedImage spark;
+    if (raw.vertices.empty() || !misc::imagelib::LoadImage(KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", spark))
+        return {};
+    raw.textureWidth = int(spark.width);
+    raw.textureHeight = int(spark.height);
+    raw.pixels.assign(spark.pixels.get(), spark.pixels.get() + size_t(spark.width) * spark.height);
+    turn.rawFps = bench::BestRawGl(raw, seconds, 1);
+    turn.ok = turn.ours.fps > 0 && turn.loop.fps > 0 && turn.rawFps > 0;
+    return turn;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int systems = argc > 1 ? std::atoi(argv[1]) : 20;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
-    bench::CBenchWindow window("kx particles", Width, Height);
-    if (!window.Ready())
-        return 1;
-    graphics::CRenderer& renderer = window.Renderer();
-    int status = 0;
-    {
-        core::CTextureDeclarations declarations;
-        if (!PrepareContent(declarations)) {
-            std::fprintf(stderr, "cannot prepare the effect and its texture (see the log)\n");
-            status = 1;
-        } else {
-            std::vector<std::unique_ptr<graphics::CParticleSystem>> engine;
-            for (int i = 0; i < systems; ++i) {
-                engine.push_back(
-                    std::make_unique<graphics::CParticleSystem>(core::CTimeManager::Instance().AttachTimer()));
-                engine.back()->LoadById("bench");
-                engine.back()->SetLocation(Place(i));
-                // Filled up to the limit before timing starts.
-                engine.back()->FastForward(2000, FrameMs);
-            }
-            const Result ours = Run(
-                renderer, seconds,
-                [&] {
-                    for (auto& system : engine)
-                        system->Step(FrameMs);
-                },
-                [&] {
-                    for (auto& system : engine)
-                        system->Render(renderer);
-                },
-                [&] {
-                    double n = 0;
-                    for (auto& system : engine)
-                        n += system->GetLifeParticlesCount();
-                    return n;
-                });
-
-            const graphics::CTexture* texture = core::CTextureManager::Instance().GetItem("spark");
-            std::vector<PlainParticle> plain(size_t(systems) * Particles);
-            for (size_t i = 0; i < plain.size(); ++i) {
-                const float a = float(i) * 2.399f;
-                const misc::Vector<float> at = Place(int(i / Particles));
-                plain[i] = {
-                    {at.X, at.Y},          {std::sin(a) * 40, -std::cos(a) * 40}, a, 0.001f * float(i % 7), 0.8f,
-                    uint32_t(i * 7 % 4000)};
-            }
-            const float w = float(texture->GetWidth()) / 2, h = float(texture->GetHeight()) / 2;
-            const Result loop = Run(
-                renderer, seconds,
-                [&] {
-                    const float s = FrameMs / 1000.0f;
-                    for (size_t i = 0; i < plain.size(); ++i) {
-                        PlainParticle& p = plain[i];
-                        p.age += FrameMs;
-                        if (p.age > 4000) {
-                            // Reborn at its emitter.
-                            p.pos = Place(int(i / Particles));
-                            p.age = 0;
-                        }
-                        p.vel.Y += 8 * s;
-                        p.pos = {p.pos.X + p.vel.X * s, p.pos.Y + p.vel.Y * s};
-                        p.angle += p.spin * FrameMs;
-                    }
-                },
-                [&] {
-                    renderer.PushBlendMode();
-                    renderer.SetBlendMode(graphics::BlendAdditive);
-                    for (const PlainParticle& p : plain) {
-                        const misc::Location location(
-                            p.pos, misc::Poly4FromRect({-w * p.size, -h * p.size, 2 * w * p.size, 2 * h * p.size}),
-                            p.angle);
-                        renderer.RenderTexture(texture, location.GetPoly(), 0u, graphics::Color(255, 255, 200, 90));
-                    }
-                    renderer.PopBlendMode();
-                },
-                [&] { return double(plain.size()); });
-
-            std::printf("%d particle systems of %d live particles each, %dx%d window\n", systems, Particles, Width,
-                        Height);
-            std::printf("              particles/s updated   particles/s drawn   frames/s\n");
-            std::printf("systems       %19.0f   %17.0f   %8.1f\n", ours.updated, ours.drawn, ours.fps);
-            std::printf("plain loop    %19.0f   %17.0f   %8.1f\n", loop.updated, loop.drawn, loop.fps);
-            std::printf("ratio systems/plain: update %.2f, drawn %.2f, frame rate %.2f\n",
-                        loop.updated > 0 ? ours.updated / loop.updated : 0.0,
-                        loop.drawn > 0 ? ours.drawn / loop.drawn : 0.0, loop.fps > 0 ? ours.fps / loop.fps : 0.0);
-            // The same effect in the other engine's particle systems, the same spark picture.
-            const double love =
-                bench::RunLove({"particles", std::to_string(systems),
-                                KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", std::to_string(seconds)},
-                               1);
-            if (love > 0)
-                std::printf("love particle systems: %.1f frames/s; ratio systems/love %.2f\n", love, ours.fps / love);
-            else
-                std::printf("love: not installed or its run failed, no comparison\n");
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+    const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : Rounds;
+    // Each figure's best turn: other work on the machine only ever makes a turn slower.
+    Turn best;
+    for (int round = 0; round < turns; ++round) {
+        Turn turn;
+        if (!bench::RunInChild(
+                false, [&] { return MeasureTurn(systems, seconds); }, &turn) ||
+            !turn.ok) {
+            std::fprintf(stderr, "turn %d failed\n", round + 1);
+            continue;
         }
+        best.ok = true;
+        for (auto [b, t] : {std::pair{&best.ours, &turn.ours}, std::pair{&best.loop, &turn.loop}}) {
+            b->fps = std::max(b->fps, t->fps);
+            b->updated = std::max(b->updated, t->updated);
+            b->drawn = std::max(b->drawn, t->drawn);
+        }
+        best.rawFps = std::max(best.rawFps, turn.rawFps);
+        best.oursAlone = std::max(best.oursAlone, turn.oursAlone);
+        best.loopAlone = std::max(best.loopAlone, turn.loopAlone);
     }
-    return status;
+    if (!best.ok)
+        return 1;
+    const Result& ours = best.ours;
+    const Result& loop = best.loop;
+    std::printf("%d particle systems of %d live particles each, %dx%d window; best of %d turns of each side\n", systems,
+                Particles, Width, Height, turns);
+    std::printf("              particles/s updated   particles/s drawn   frames/s\n");
+    std::printf("systems       %19.0f   %17.0f   %8.1f\n", ours.updated, ours.drawn, ours.fps);
+    std::printf("plain loop    %19.0f   %17.0f   %8.1f\n", loop.updated, loop.drawn, loop.fps);
+    std::printf("ratio systems/plain: update %.2f, drawn %.2f, frame rate %.2f\n", ours.updated / loop.updated,
+                ours.drawn / loop.drawn, ours.fps / loop.fps);
+    std::printf("updates alone, no drawing between: systems %.0f, plain loop %.0f particles/s; ratio %.2f\n",
+                best.oursAlone, best.loopAlone, best.oursAlone / best.loopAlone);
+    std::printf("raw: one frame's quads of the systems in one draw through OpenGL, nothing around them: %.1f frames/s; "
+                "new/raw %.2f\n",
+                best.rawFps, ours.fps / best.rawFps);
+    // The same effect in the other engine's particle systems, the same spark picture.
+    const double love = bench::RunLove({"particles", std::to_string(systems),
+                                        KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", std::to_string(seconds)},
+                                       turns);
+    if (love > 0)
+        std::printf("love particle systems: %.1f frames/s; new/love %.2f; love/raw %.2f\n", love, ours.fps / love,
+                    love / best.rawFps);
+    else
+        std::printf("love: not installed or its run failed, no comparison\n");
+    return 0;
 }

@@ -1,5 +1,6 @@
 #include "bench/sprites/RawGlScene.h"
 
+#include "bench/common/RawGl.h"
 #include "bench/sprites/SpriteScene.h"
 #include "platform/DeviceTypes.h"
 #include "platform/TriangleClip.h"
@@ -7,7 +8,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -121,20 +121,10 @@ double MeasureRawGl(int count, double seconds)
         SDL_GL_SwapWindow(window);
     };
 
-    using Clock = std::chrono::steady_clock;
-    for (int i = 0; i < 5; ++i)
-        frame();
-    const auto start = Clock::now();
-    int frames = 0;
-    double elapsed = 0;
-    while (frames < 20 || elapsed < seconds) {
-        frame();
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    const double fps = TimedFrames(seconds, frame);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    return frames / elapsed;
+    return fps;
 }
 
 } // namespace kx::bench

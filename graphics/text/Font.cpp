@@ -1,12 +1,15 @@
 #include "graphics/text/Font.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kx::graphics {
 
 void CFont::SetImage(const uint8_t* fontImage)
 {
+    static std::atomic<uint64_t> generations{0};
     image = fontImage;
+    generation = ++generations;
     const FontImageHeader& h = fontimage::Header(fontImage);
     PixHeight = h.pixHeight;
     SpaceWidth = h.spaceWidth;

@@ -31,6 +31,8 @@ public:
     int32_t PaddingRight = 0;
     int32_t PaddingTop = 0;
     int32_t PaddingBottom = 0;
+    // Different for every SetImage in the process: what was laid out with one image is never taken for another's.
+    uint64_t generation = 0;
 
     // Takes the image and the nine metrics of its header.
     void SetImage(const uint8_t* fontImage);

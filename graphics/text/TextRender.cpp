@@ -159,6 +159,11 @@ bool CTextRender::RenderText(CRenderer& renderer, CRenderStateStack& states, con
         m_strikethrough->Set(&renderer);
         Activate(m_strikethrough.get());
     }
+    // Glyphs alone (nothing drawn between them during the walk) are kept and drawn again without a walk.
+    if (m_activeCount == 1 && PackColor(lineBackground) == 0 && m_normal->FindKept(m_params)) {
+        m_normal->DrawKept(m_params);
+        return true;
+    }
     Walk();
     return true;
 }

@@ -305,4 +305,53 @@ TEST_F(ParticleSystemTest, MotionAgesParticlesSwitchesRatesAtHalfLifeAndRemovesT
     EXPECT_EQ(system.GetLifeParticlesCount(), 0u);
 }
 
+TEST_F(ParticleSystemTest, PlainMotionMatchesTheFullMotionAndCopiesMoveOnAsTheirSource)
+{
+    // The same draws twice; the second effect's radial acceleration is too small to change any value, but it
+    // takes the motion that works out the direction from the centre. Lives of 300 to 1200 ms in frames of 16 to
+    // 20 ms: particles die and take the last one's place, and the live count is seldom a multiple of four.
+    const std::string effect =
+        R"(flags="2048" emiter_type="1" emiter_size="40 20" spread="6" start_speed_min="10" start_speed_max="30" grav_min="5" grav_max="15" life_time_min="300" life_time_max="1200" emission="300" max_life_particles="101" size="1 0.2 3 0.5 0.25" spin="0.1 0.5 0.9 1 0.2")";
+    const auto run = [&](const std::string& attributes) {
+        kx::misc::SetBackgroundSoundsSeed(12345);
+        CParticleSystem system = kx::test::MakeSystem(attributes);
+        for (int frame = 0; frame < 120; ++frame) {
+            system.Step(16 + frame % 5);
+            if (frame % 37 == 0)
+                system.SetLocation(100 + float(frame), 100 - float(frame) / 3);
+        }
+        return system;
+    };
+    const CParticleSystem plain = run(effect);
+    const CParticleSystem full = run(effect + R"( rad_acc_min="1e-30" rad_acc_max="1e-30")");
+    const auto same = [](const CParticleSystem& a, const CParticleSystem& b) {
+        if (a.GetLifeParticlesCount() != b.GetLifeParticlesCount())
+            return ::testing::AssertionFailure()
+                   << a.GetLifeParticlesCount() << " against " << b.GetLifeParticlesCount();
+        for (uint32_t i = 0; i < a.GetLifeParticlesCount(); ++i) {
+            const Particle p = a.GetParticles()[i], q = b.GetParticles()[i];
+            if (p.position.X != q.position.X || p.position.Y != q.position.Y || p.velocity.X != q.velocity.X ||
+                p.velocity.Y != q.velocity.Y || p.angle != q.angle || p.size != q.size || p.age != q.age)
+                return ::testing::AssertionFailure()
+                       << "particle " << i << " at " << p.position.X << ", " << p.position.Y << " against "
+                       << q.position.X << ", " << q.position.Y;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_GT(plain.GetLifeParticlesCount(), 50u);
+    EXPECT_NE(plain.GetLifeParticlesCount() % 4, 0u) << "the last group of four reaches past the live particles";
+    EXPECT_TRUE(same(plain, full));
+
+    // Without births, a copy steps on exactly as its source.
+    CParticleSystem source = run(effect);
+    source.SetFlags(source.GetFlags() | CParticleSystem::IsStopEmit);
+    CParticleSystem copy(source);
+    for (int frame = 0; frame < 30; ++frame) {
+        source.Step(17);
+        copy.Step(17);
+    }
+    EXPECT_TRUE(same(source, copy));
+    EXPECT_GT(source.GetLifeParticlesCount(), 0u);
+}
+
 } // namespace

@@ -173,4 +173,54 @@ TEST_F(TextPixelTest, FontWithoutTextureStillDrawsItsLines)
     EXPECT_TRUE(RowLit(20, 33, kGreen));
 }
 
+TEST_F(TextPixelTest, TextDrawnAgainTakesTheMomentsColourTransformAndClipAndFollowsItsCharacters)
+{
+    const auto clear = [&] {
+        renderer->FlushBatch();
+        renderer->Clear(Color(255, 0, 0, 0));
+    };
+    const Rect<int> box{10, 10, 200, 40};
+    std::u16string text = u"ab";
+    Draw(text, box, 0);
+    EXPECT_TRUE(Is(Pixel(12, 12), kWhite));
+
+    clear();
+    Draw(text, box, 0, Color(255, 0, 0, 255));
+    EXPECT_TRUE(Is(Pixel(12, 12), kBlue)) << "the colour of this draw, not of the first";
+
+    clear();
+    renderer->PushMatrix();
+    renderer->ApplyMatrix(misc::MatrixTranslation(0, 50));
+    Draw(text, box, 0);
+    renderer->PopMatrix();
+    EXPECT_TRUE(Is(Pixel(12, 62), kWhite)) << "moved with the current transform";
+    EXPECT_TRUE(Is(Pixel(12, 12), kBlack));
+
+    clear();
+    renderer->PushState();
+    renderer->SetClipPoly(misc::Poly4FromRect(Rect<float>(0, 0, 20, float(kHeight))));
+    Draw(text, box, 0);
+    renderer->PopState();
+    EXPECT_TRUE(Is(Pixel(12, 12), kWhite));
+    EXPECT_TRUE(Is(Pixel(25, 12), kBlack)) << "cut to the clip region";
+
+    // The same string object changed in place, and the same characters in another box, are laid out again.
+    clear();
+    text[0] = u' ';
+    Draw(text, box, 0);
+    EXPECT_TRUE(Is(Pixel(12, 12), kBlack)) << "a space where the a was";
+    EXPECT_TRUE(Is(Pixel(18, 12), kWhite)) << "b after the 5-pixel space and its gap";
+    clear();
+    Draw(text, {10, 100, 200, 40}, 0);
+    EXPECT_TRUE(Is(Pixel(23, 102), kWhite));
+    EXPECT_TRUE(Is(Pixel(23, 12), kBlack));
+
+    // A font whose metrics changed since is laid out with the new ones.
+    clear();
+    font.font.PaddingLeft -= 5;
+    Draw(text, box, 0);
+    EXPECT_TRUE(Is(Pixel(18, 12), kBlack)) << "b was at x 16 to 26";
+    EXPECT_TRUE(Is(Pixel(29, 12), kWhite)) << "glyphs placed with the font's metrics of the moment";
+}
+
 } // namespace
