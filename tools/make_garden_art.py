@@ -86,16 +86,6 @@ def door(x, y):
     return (30, 60, 35, 255) if rim else (50 + plank, 110 + plank, 60, 255)
 
 
-def closeup(x, y):
-    # The shed behind the door: shelves on dark boards, framed, 400 x 260.
-    if x < 6 or y < 6 or x >= 394 or y >= 254:
-        return (230, 220, 190, 255)
-    if y % 80 in range(70, 80):
-        return (120, 80, 40, 255)
-    boards = 10 if (x // 40) % 2 else 0
-    return (60 + boards, 45 + boards, 35, 255)
-
-
 def close_mark(x, y):
     # A round red button with a white cross, 32 x 32.
     d = math.hypot(x - 15.5, y - 15.5)
@@ -120,11 +110,13 @@ def panel(x, y):
     return mix((60, 50, 35), (75, 62, 44), ((x * 7 + y * 3) % 16) / 16.0) + (255,)
 
 
-def closeup_over_garden(x, y):
+def closeup_over_garden(shed):
     # The close-up in the middle of a shade over the whole scene: the garden behind it dims.
-    if 120 <= x < 520 and 70 <= y < 330:
-        return closeup(x - 120, y - 70)
-    return (10, 12, 20, 150)
+    def pixel(x, y):
+        if 120 <= x < 520 and 70 <= y < 330:
+            return shed.pixel(x - 120, y - 70)
+        return (10, 12, 20, 150)
+    return pixel
 
 
 def tile(index):
@@ -480,6 +472,83 @@ def front_leaves(c):
     leafy(c, [(25, 18, 16), (58, 24, 18), (95, 20, 17), (128, 16, 14)], (55, 115, 48), 151)
 
 
+def shed_closeup():
+    """The shed behind the door, 400 x 260: three shelves of jars, pots and tins on dark boards, framed; the candle
+    stands among them in one of three gaps (the level script's places), where nothing else is painted."""
+    c = Canvas(400, 260, (0, 0, 0, 255))
+
+    def boards(x, y):
+        grain = (noise(x * 0.25, y * 2.5, 3, 201) - 0.5) * 0.35 - (0.3 if x % 40 < 1.5 else 0)
+        return shade((68, 50, 38), grain), 1.0
+    c.region(0, 0, 400, 260, boards)
+    for top in (70, 150, 230):
+        c.region(6, top, 394, top + 10, lambda x, y: (shade((125, 85, 45), -0.3 if y >= top + 8 else
+                                                           (noise(x * 0.3, y, 4, 202) - 0.5) * 0.3), 1.0))
+        c.disc(200, top + 14, 190, 4, (20, 14, 10), 3)
+
+    def jar(cx, base, w, h, colour, lid=(150, 140, 120)):
+        def pixel(x, y):
+            u = (x + 0.5 - cx) / (w / 2.0)
+            if abs(u) > 1 or y < base - h or y >= base:
+                return None
+            if y < base - h + 4:
+                return shade(lid, -abs(u) * 0.3), 1.0
+            # Glass: the contents' colour, a light streak, darker at the sides.
+            light = 0.45 if -0.55 < u < -0.35 else -abs(u) ** 3 * 0.5
+            return shade(colour, light), 0.92
+        c.region(cx - w / 2 - 1, base - h, cx + w / 2 + 1, base, pixel)
+
+    def pot(cx, base, w, h, colour=(185, 95, 55)):
+        def pixel(x, y):
+            t = (base - y) / float(h)
+            half = w / 2.0 * (0.75 + 0.25 * t)
+            if t < 0 or t > 1 or abs(x + 0.5 - cx) > half:
+                return None
+            rim = 0.15 if t > 0.82 else 0
+            return shade(colour, rim - abs(x + 0.5 - cx) / half * 0.3), 1.0
+        c.region(cx - w / 2 - 1, base - h, cx + w / 2 + 1, base, pixel)
+
+    def bottle(cx, base, h, colour):
+        def pixel(x, y):
+            t = (base - y) / float(h)
+            half = 7 if t < 0.6 else (2.5 if t > 0.75 else 7 - (t - 0.6) / 0.15 * 4.5)
+            if t < 0 or t > 1 or abs(x + 0.5 - cx) > half:
+                return None
+            return shade(colour, 0.4 if -half * 0.6 < x - cx < -half * 0.2 else -abs(x - cx) / half * 0.4), 0.95
+        c.region(cx - 8, base - h, cx + 8, base, pixel)
+
+    # Top shelf (the candle's gap at 280..320, the close button at the right).
+    jar(30, 70, 26, 34, (200, 120, 40))
+    pot(70, 70, 30, 26)
+    bottle(105, 70, 44, (60, 120, 70))
+    jar(140, 70, 22, 28, (230, 220, 200))
+    pot(185, 70, 38, 32, (160, 80, 50))
+    bottle(225, 70, 38, (235, 230, 215))
+    jar(255, 70, 20, 24, (150, 60, 60))
+    jar(340, 70, 24, 30, (90, 70, 40))
+    # Middle shelf (the candle's gap at 120..160).
+    pot(30, 150, 34, 28)
+    jar(70, 150, 24, 36, (240, 235, 220))
+    bottle(100, 150, 40, (120, 80, 40))
+    jar(185, 150, 26, 30, (90, 140, 60))
+    bottle(215, 150, 46, (240, 238, 225))
+    pot(255, 150, 30, 24, (140, 130, 120))
+    jar(300, 150, 28, 40, (220, 180, 60))
+    pot(345, 150, 40, 34)
+    # Bottom shelf (the candle's gap at 40..80).
+    jar(20, 230, 20, 26, (180, 60, 50))
+    bottle(100, 230, 42, (230, 225, 210))
+    pot(140, 230, 36, 30, (175, 110, 70))
+    jar(185, 230, 24, 34, (240, 236, 222))
+    pot(230, 230, 30, 22)
+    jar(270, 230, 30, 38, (110, 90, 150))
+    bottle(310, 230, 36, (70, 110, 140))
+    pot(355, 230, 44, 36, (160, 80, 50))
+
+    c.region(0, 0, 400, 260, lambda x, y: ((230, 220, 190), 1.0) if x < 6 or y < 6 or x >= 394 or y >= 254 else None)
+    return c
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "samples", "demo", "gfx")
     os.makedirs(out, exist_ok=True)
@@ -494,7 +563,6 @@ def main():
         "garden_box_closed.png": (64, 48, box(False)),
         "garden_box_open.png": (64, 48, box(True)),
         "garden_door.png": (60, 110, door),
-        "garden_closeup.png": (640, 400, closeup_over_garden),
         "garden_close.png": (32, 32, close_mark),
         "garden_hint.png": (96, 96, hint),
         "garden_panel.png": (16, 16, panel),
@@ -511,6 +579,7 @@ def main():
         "garden_front_tuft.png": piece(44, 26, front_tuft),
         "garden_front_leaves.png": piece(150, 50, front_leaves),
     }
+    pictures["garden_closeup.png"] = (640, 400, closeup_over_garden(shed_closeup()))
     for name, canvas in scenes.items():
         pictures[name] = (canvas.width, canvas.height, canvas.pixel)
     for name, (w, h, pixel) in pictures.items():

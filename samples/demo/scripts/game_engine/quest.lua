@@ -168,8 +168,9 @@ local function DecodePlaces(code)
 end
 
 local function NewSeed()
+  -- A whole number below 2^31; anything else ("inf", "nan", words) leaves the draw to the clock.
   local fixed = tonumber(os.getenv("KX_GARDEN_SEED") or "")
-  if fixed then return math.floor(math.abs(fixed)), "fixed" end
+  if fixed and math.abs(fixed) < 2 ^ 31 then return math.floor(math.abs(fixed)), "fixed" end
   return (os.time() * 1000 + Now()) % 2147483646, "drawn"
 end
 
