@@ -21,6 +21,7 @@ new_game() { # $1 seed, $2 player name, $3 data folder
   at 512 197
   wait_log "scene garden shown, 0 of 10"
   grep -q "places drawn (seed fixed $1)" "$log" || fail "the places were not drawn from seed $1"
+  ! grep -q "click at none" "$log" || fail "a thing is wholly covered: $(grep "click at none" "$log")"
 }
 
 # --- a new game with seed 1.

@@ -22,9 +22,9 @@ Garden.hintRecharge = 30000
 -- colour its surroundings cast on it (0xRRGGBB, multiplied in). Most places are partly behind a "front_" piece of
 -- the scene (a bush, the reeds, a tuft of grass), which is drawn over the things and answers no click.
 Garden.places = {
-  coin = { { 196, 310, 0, 0xD8E8C8 }, { 306, 176, 0, 0xF0E0C0 }, { 288, 268, 0, 0xD0D8C0 } },
-  cup = { { 146, 316, 0, 0xC8D8C0 }, { 552, 200, 0.1, 0xD8D0C0 }, { 372, 174, 0, 0xE0D8C8 } },
-  feather = { { 262, 250, -0.3, 0xD8E0D0 }, { 404, 262, 1.2, 0xF0E8D8 }, { 180, 128, -1.0, 0xC8D8C0 } },
+  coin = { { 194, 292, 0, 0xD8E8C8 }, { 306, 176, 0, 0xF0E0C0 }, { 288, 268, 0, 0xD0D8C0 } },
+  cup = { { 136, 318, 0, 0xC8D8C0 }, { 552, 200, 0.1, 0xD8D0C0 }, { 372, 174, 0, 0xE0D8C8 } },
+  feather = { { 284, 234, -0.3, 0xD8E0D0 }, { 404, 262, 1.2, 0xF0E8D8 }, { 180, 128, -1.0, 0xC8D8C0 } },
   apple = { { 118, 96, 0, 0xD0C8C0 }, { 28, 318, 0, 0xC8D8C0 }, { 440, 172, 0, 0xE8D8D0 } },
   bell = { { 62, 130, 0.2, 0xC8C8B8 }, { 532, 140, 0, 0xD8D0C0 }, { 610, 352, -0.3, 0xE0D0E0 } },
   book = { { 545, 168, 0.15, 0xC8C0B0 }, { 178, 372, 0.5, 0xC8D8C8 }, { 330, 374, -0.2, 0xD8E8C8 } },
@@ -380,6 +380,8 @@ local function PlaceObjects()
   for _, id in ipairs(Garden.placed) do
     local object, n = Garden.Object(id), Garden.choice[id]
     local x, y, angle, tint, size = Garden.Place(id, n)
+    -- The key in the inventory shows its own colours.
+    if id == "key" and Garden.key ~= 0 then tint = 0xFFFFFF end
     object.SetPos(kx.misc.FloatVector(x, y))
     object.SetSize(kx.misc.FloatVector(size, size))
     object.SetAngle(angle)
@@ -470,6 +472,7 @@ function quest.TakeKey(self)
   if Garden.closeup or Garden.key ~= 0 or ClickedBehindCover() then return end
   Garden.key = 1
   self.RaiseObjectFlag(Hidden)
+  self.SetColor(kx.graphics.Color(0xFFFFFFFF))
   quest.inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)
   Garden.Status(Text(110))
