@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample game's hidden-object scene pictures (PNG, RGBA) into samples/demo/gfx/.
+"""Writes four of the objects hidden in the sample game's garden (PNG, RGBA) into samples/demo/gfx/; the garden
+itself and the rest come from tools/make_garden_art.py.
 
 A build tool, not part of the engine: its output is committed, so the demo needs no generator to run.
 Usage: tools/make_demo_quest_art.py [output folder]
@@ -10,18 +11,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_demo_images import png, mix  # noqa: E402
-
-
-def garden(x, y):
-    # Sky over a lawn, with a darker hedge line and a path: a quiet backdrop the objects stand out from.
-    if y < 150:
-        return mix((120, 170, 230), (200, 225, 245), y / 150.0) + (255,)
-    if y < 175:
-        return (40, 100, 50, 255)
-    if abs(x - 320 + (y - 175) * 0.6) < 30 + (y - 175) * 0.3:
-        return (190, 170, 130, 255)
-    shade = 20 if ((x // 20) + (y // 20)) % 2 else 0
-    return (60 + shade, 150 + shade, 60, 255)
 
 
 def shape(inside, colour, edge):
@@ -60,7 +49,6 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "samples", "demo", "gfx")
     os.makedirs(out, exist_ok=True)
     pictures = {
-        "quest_garden.png": (640, 400, garden),
         "quest_key.png": (48, 48, shape(key, (220, 180, 40), (120, 90, 10))),
         "quest_coin.png": (48, 48, shape(coin, (240, 200, 60), (150, 110, 20))),
         "quest_cup.png": (48, 48, shape(cup, (230, 230, 240), (90, 90, 120))),

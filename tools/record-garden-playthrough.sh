@@ -2,7 +2,7 @@
 # Records the sample game's play-through that the test kxgame_playthrough plays back: a player made in the
 # profile window, the garden level with every object, three misses that lock the cursor, a hint, the key on the
 # chest, the shed's close-up closed and opened again, the sliding-tile mini-game, the level complete window and the
-# record table. The input
+# record table, with the hiding places of the fixed seed (tests/app/garden_play.sh). The input
 # goes to the game through the X test extension while "kxgame record" writes it down; each step waits for what
 # the game's log says and leaves a few seconds more, so that a playback on a slower machine finds every window in
 # place. Then one playback on this machine takes the four reference screenshots.
@@ -35,7 +35,14 @@ sleep 5
 at 628 488
 wait_log "hint shows"
 sleep 1.5
-gap=0.8 in_scene 512 352 250 210 540 230 80 200 380 60 150 370 300 340 470 190 118 318 420 300
+# Every thing where the level says it hides (the seed is fixed: the playback finds them in the same places), then
+# the key on the chest.
+points=()
+for id in coin cup feather apple bell book shell leaf key; do
+  read -r x y <<< "$(spot "$id")"
+  points+=("$x" "$y")
+done
+gap=0.8 in_scene "${points[@]}" 420 300
 wait_log "the key opened the chest"
 sleep 1.5
 in_scene 420 292
@@ -50,7 +57,7 @@ sleep 1
 in_scene 590 120
 wait_log "the shed is open" 180 2
 sleep 1
-in_scene 260 226
+in_scene $(spot candle)
 wait_log "puzzle shown"
 sleep 4
 # The sliding puzzle, three moves from solved: the middle tile, the bottom middle one, the bottom right one.

@@ -3,6 +3,10 @@
 here=${here:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)}
 . "$here/game_window.sh"
 
+# The garden's hiding places are drawn from this seed, so that recorded input finds every thing where it was
+# recorded; a test that wants another garden sets its own.
+export KX_GARDEN_SEED=${KX_GARDEN_SEED-1}
+
 # A copy of the sample game beside a copy of the executable, at debug level 2 (record and playback).
 #   make_copy <kxgame> <folder>
 make_copy() {
@@ -53,6 +57,14 @@ in_scene() {
     shift 2
   done
   at "${args[@]}"
+}
+# Where to click a hidden thing ($1: its id), as in_scene's arguments: the level logs a point of it that no front
+# piece covers as it places it ("hidden coin in place 2: click at 196,309"); the last such line is the level on show.
+spot() {
+  local line
+  line=$(grep -oE "hidden $1 in place [0-9]+: click at [0-9]+,[0-9]+" "$log" | tail -1)
+  [ -n "$line" ] || fail "the level did not say where the $1 hides"
+  echo "${line##* at }" | tr , ' '
 }
 type_text() { python3 "$here/fake_input.py" type "$1"; }
 

@@ -23,7 +23,11 @@ wait_log "player Bob created"
 # then on the click on the menu's first button is the menu's.
 at 512 197
 wait_log "scene garden shown, 0 of 10"
-gap=0.5 in_scene 512 352 250 210 118 318
+# The coin, the cup and the key where the level says they hide.
+read -r coin_x coin_y <<< "$(spot coin)"
+read -r cup_x cup_y <<< "$(spot cup)"
+read -r key_x key_y <<< "$(spot key)"
+gap=0.5 in_scene "$coin_x" "$coin_y" "$cup_x" "$cup_y" "$key_x" "$key_y"
 wait_log "the key is in the inventory"
 in_scene 590 120
 wait_log "the shed is open"

@@ -17,6 +17,8 @@
 #include "quest/widgets/SceneWidget.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,61 @@ TEST(DemoScene, TheLevelTheWindowTheTextsAndTheRulesNameTheSameThings)
         EXPECT_TRUE(named(*object)) << id;
         EXPECT_EQ(object->GetLuaScript(qe::CBaseSceneObject::ScriptMouseClick), "quest.Find(self)") << id;
     }
+    // Every hiding place lies inside the scene (the candle's inside the shed's close-up), clear of the chest and the
+    // door, and no place of one thing overlaps a place of another: any two draws must give a garden where each thing
+    // can be seen and clicked on its own.
+    struct Place {
+        std::string id;
+        float x0, y0, x1, y1;
+    };
+    std::vector<Place> places;
+    const int placed = std::atoi(lua.Global("#Garden.placed").c_str());
+    std::set<std::string> placedIds;
+    for (int i = 1; i <= placed; ++i) {
+        const std::string id = lua.Global(("Garden.placed[" + std::to_string(i) + "]").c_str());
+        placedIds.insert(id);
+        ASSERT_NE(scene->FindObjectById(id.c_str(), false, false), nullptr) << id;
+        const std::string table = "Garden.places." + id;
+        const int count = std::atoi(lua.Global(("#" + table).c_str()).c_str());
+        EXPECT_GE(count, 2) << id << " has one place only: every game would hide it in the same spot";
+        for (int n = 1; n <= count; ++n) {
+            const std::string call = "Garden.Place('" + id + "', " + std::to_string(n) + ")";
+            const float x = std::stof(lua.Global(("select(1, " + call + ")").c_str()));
+            const float y = std::stof(lua.Global(("select(2, " + call + ")").c_str()));
+            const float half = std::stof(lua.Global(("select(5, " + call + ")").c_str())) / 2;
+            places.push_back({id, x - half, y - half, x + half, y + half});
+        }
+    }
+    EXPECT_EQ(placedIds.count("key"), 1u);
+    EXPECT_EQ(placedIds.count("gem"), 0u) << "the gem stays in the chest";
+    auto overlap = [](const Place& a, float x0, float y0, float x1, float y1) {
+        return a.x0 < x1 && x0 < a.x1 && a.y0 < y1 && y0 < a.y1;
+    };
+    const float cx0 = std::stof(lua.Global("Garden.closeupRect.x")),
+                cy0 = std::stof(lua.Global("Garden.closeupRect.y"));
+    const float cx1 = cx0 + std::stof(lua.Global("Garden.closeupRect.width"));
+    const float cy1 = cy0 + std::stof(lua.Global("Garden.closeupRect.height"));
+    for (size_t i = 0; i < places.size(); ++i) {
+        const Place& p = places[i];
+        const bool inShed = p.id == "candle";
+        const float w = scene->GetSize().X, h = scene->GetSize().Y;
+        if (inShed)
+            EXPECT_TRUE(p.x0 >= cx0 && p.y0 >= cy0 && p.x1 <= cx1 && p.y1 <= cy1) << p.id << " outside the close-up";
+        else
+            EXPECT_TRUE(p.x0 >= 0 && p.y0 >= 0 && p.x1 <= w && p.y1 <= h) << p.id << " outside the scene";
+        for (const auto& a : scene->GetAreas()) {
+            const kx::misc::Vector<float> at = a->GetPos(), size = a->GetSize();
+            EXPECT_TRUE(inShed ||
+                        !overlap(p, at.X - size.X / 2, at.Y - size.Y / 2, at.X + size.X / 2, at.Y + size.Y / 2))
+                << p.id << " at " << p.x0 << "," << p.y0 << " lies on the area " << a->GetId().view();
+        }
+        for (size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_FALSE(places[j].id != p.id && (places[j].id == "candle") == inShed &&
+                         overlap(places[j], p.x0, p.y0, p.x1, p.y1))
+                << p.id << " at " << p.x0 << "," << p.y0 << " overlaps " << places[j].id << " at " << places[j].x0
+                << "," << places[j].y0;
+    }
+
     // The parts the rules switch on and off by name.
     for (const char* id :
          {"key", "chest_closed", "chest_open", "closeup", "closeup_close", "hint_mark", "door_picture"})

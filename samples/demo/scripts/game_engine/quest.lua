@@ -7,8 +7,8 @@
 -- so that Continue after a restart resumes there: "garden_found" (a bit per object of Garden.targets),
 -- "garden_key" (0 in the scene, 1 in the inventory, 2 used on the chest), "garden_closeup" (the shed is open),
 -- "garden_elapsed" (seconds played), "garden_hint_wait" (milliseconds until the hint is ready), "garden_hints"
--- (hints used) and "garden_state" (1 under way, the sliding puzzle included; 2 once the level complete window has
--- its score).
+-- (hints used), "garden_places" (where each thing hides, see Garden.places) and "garden_state" (1 under way, the
+-- sliding puzzle included; 2 once the level complete window has its score).
 
 quest = quest or {}
 Garden = Garden or {}
@@ -16,6 +16,30 @@ Garden = Garden or {}
 -- The things to find, in the order of the list (each object's "hint" is the number of its name).
 Garden.targets = { "coin", "cup", "feather", "apple", "bell", "book", "shell", "leaf", "gem", "candle" }
 Garden.hintRecharge = 30000
+
+-- Where each thing may hide: three places each, drawn anew for every new game and kept in the profile, so two games
+-- differ and Continue shows the same garden. A place is the centre in scene pixels, the turn in radians and the
+-- colour its surroundings cast on it (0xRRGGBB, multiplied in). Most places are partly behind a "front_" piece of
+-- the scene (a bush, the reeds, a tuft of grass), which is drawn over the things and answers no click.
+Garden.places = {
+  coin = { { 194, 292, 0, 0xD8E8C8 }, { 306, 176, 0, 0xF0E0C0 }, { 288, 268, 0, 0xD0D8C0 } },
+  cup = { { 136, 318, 0, 0xC8D8C0 }, { 552, 200, 0.1, 0xD8D0C0 }, { 372, 174, 0, 0xE0D8C8 } },
+  feather = { { 284, 234, -0.3, 0xD8E0D0 }, { 404, 262, 1.2, 0xF0E8D8 }, { 180, 128, -1.0, 0xC8D8C0 } },
+  apple = { { 118, 96, 0, 0xD0C8C0 }, { 28, 318, 0, 0xC8D8C0 }, { 440, 172, 0, 0xE8D8D0 } },
+  bell = { { 62, 130, 0.2, 0xC8C8B8 }, { 532, 140, 0, 0xD8D0C0 }, { 610, 352, -0.3, 0xE0D0E0 } },
+  book = { { 545, 168, 0.15, 0xC8C0B0 }, { 178, 372, 0.5, 0xC8D8C8 }, { 330, 374, -0.2, 0xD8E8C8 } },
+  shell = { { 60, 285, 0.3, 0xD8D0C8 }, { 232, 266, 0, 0xD0D8C8 }, { 300, 345, -0.4, 0xE8E0D0 } },
+  leaf = { { 250, 178, 0.8, 0xD0B8A0 }, { 512, 300, -0.5, 0xB8C8A0 }, { 548, 360, 1.9, 0xD0C8B0 } },
+  key = { { 440, 226, 0.4, 0xD8D8C0 }, { 26, 268, -0.6, 0xC8D8B0 }, { 600, 240, 2.2, 0xD0D8C0 } },
+  -- On the shelves of the shed's close-up.
+  candle = { { 260, 200, 0, 0xFFFFFF }, { 420, 120, 0, 0xFFFFFF }, { 180, 280, 0, 0xFFFFFF } },
+}
+-- The order of the choices in the saved number, one base-3 digit each: never reorder, only append.
+Garden.placed = { "coin", "cup", "feather", "apple", "bell", "book", "shell", "leaf", "key", "candle" }
+-- Sizes in pixels at the front edge of the lawn; further back a thing is smaller, down to three quarters at the
+-- hedge. The close-up is a near view: its candle keeps its size.
+Garden.sizes = { coin = 18, cup = 30, feather = 40, apple = 26, bell = 28, book = 36, shell = 24, leaf = 28, key = 32,
+  candle = 40 }
 Garden.missWindow, Garden.missCount, Garden.lockTime = 2000, 3, 4000
 
 local function Log(text)
@@ -112,6 +136,58 @@ function cursor_lua_widget.DropGameCursor() quest.over = nil end
 function cursor_lua_widget.AllowChangeCursor() end
 
 ---------------------------------------------------------------------------------------------------------------
+-- Hiding places.
+
+-- One choice (1 to 3) per thing of Garden.placed from a seed: the game's own generator (Park and Miller's), so a
+-- fixed seed gives the same garden on every machine. KX_GARDEN_SEED fixes it (the recorded play-through).
+local function DrawPlaces(seed)
+  local state = seed % 2147483646 + 1
+  local choice = {}
+  for _, id in ipairs(Garden.placed) do
+    state = state * 16807 % 2147483647
+    choice[id] = state % #Garden.places[id] + 1
+  end
+  return choice
+end
+
+local function EncodePlaces(choice)
+  local code = 0
+  for i = #Garden.placed, 1, -1 do code = code * 3 + (choice[Garden.placed[i]] - 1) end
+  return code
+end
+
+-- nil for a number no choice gives (a damaged save).
+local function DecodePlaces(code)
+  if code < 0 or code >= 3 ^ #Garden.placed or code ~= math.floor(code) then return nil end
+  local choice = {}
+  for _, id in ipairs(Garden.placed) do
+    choice[id] = code % 3 + 1
+    code = math.floor(code / 3)
+  end
+  return choice
+end
+
+local function NewSeed()
+  -- A whole number below 2^31; anything else ("inf", "nan", words) leaves the draw to the clock.
+  local fixed = tonumber(os.getenv("KX_GARDEN_SEED") or "")
+  if fixed and math.abs(fixed) < 2 ^ 31 then return math.floor(math.abs(fixed)), "fixed" end
+  return (os.time() * 1000 + Now()) % 2147483646, "drawn"
+end
+
+-- The profile's places when the level resumes with them, else a new draw.
+local function ChoosePlaces(resume, saved)
+  local choice = resume and saved > 0 and DecodePlaces(saved - 1)
+  if choice then
+    Garden.placesNote = "places kept"
+  else
+    local seed, how = NewSeed()
+    choice = DrawPlaces(seed)
+    Garden.placesNote = string.format("places drawn (seed %s %d)", how, seed)
+  end
+  Garden.choice = choice
+end
+
+---------------------------------------------------------------------------------------------------------------
 -- Progress in the profile.
 
 local function Bit(id)
@@ -150,6 +226,7 @@ function Garden.Save(why)
   profile.SetVariableValue("garden_elapsed", Garden.Elapsed())
   profile.SetVariableValue("garden_hint_wait", Garden.HintWait())
   profile.SetVariableValue("garden_hints", Garden.hints)
+  profile.SetVariableValue("garden_places", EncodePlaces(Garden.choice) + 1)
   profile.SetVariableValue("garden_state", 1)
   local saved = game.g_ProfileManager.Instance().Save()
   Log(string.format("saved (%s): %d found, key %d, %s, %d s, hint in %d ms, %d hints%s", why, CountFound(),
@@ -168,6 +245,7 @@ local function Load()
   Garden.closeup = resume and get("garden_closeup") == 1
   Garden.elapsed = resume and get("garden_elapsed") or 0
   Garden.hints = resume and get("garden_hints") or 0
+  ChoosePlaces(resume, get("garden_places"))
   Garden.since = Now()
   Garden.hintReadyAt = Now() + (resume and math.min(get("garden_hint_wait"), Garden.hintRecharge) or 0)
   Garden.complete = false
@@ -242,10 +320,92 @@ function quest.StartLevel(window, level, id, settings, text1, text2, flag)
   return 1
 end
 
+-- Where a point of the level window (a click, the cursor) lies in the scene's own coordinates, in whole pixels as
+-- the scene's hit test takes it.
+function Garden.ScenePoint(pos)
+  local scene = Garden.window and Garden.window.GetWidget("scene", true).get()
+  if not scene then return math.floor(pos.X), math.floor(pos.Y) end
+  local at = scene.GetAbsPos(true)
+  return math.floor(pos.X - at.X), math.floor(pos.Y - at.Y)
+end
+
+-- The front pieces drawn over the point (x, y) of the scene: the first that is opaque there, or nil.
+function Garden.CoverAt(x, y)
+  local point = kx.misc.FloatVector(x, y)
+  for _, cover in ipairs(Garden.covers or {}) do
+    if not cover.ReadObjectFlag(Hidden) and cover.IsContains(point) then return cover end
+  end
+end
+
+-- The scene hit-tests its objects in list order, the first hit winning over the pieces drawn above it: a click on
+-- a front piece must not find the thing behind it.
+local function ClickedBehindCover()
+  if not quest.click then return false end
+  local x, y = Garden.ScenePoint(quest.click)
+  return Garden.CoverAt(x, y) ~= nil
+end
+
+-- A point of the thing the player sees (nearest its centre) and one where a front piece hides it, if any; in whole
+-- scene pixels, as a click gives them. The log names both: tests click there, and the second shows it is covered.
+local function Spots(object)
+  local pos, size = object.GetPos(), object.GetSize()
+  local r = math.floor(math.max(size.X, size.Y) / 2)
+  local open, behind
+  for dy = -r, r, 2 do
+    for dx = -r, r, 2 do
+      local x, y = math.floor(pos.X + dx), math.floor(pos.Y + dy)
+      if object.IsContains(kx.misc.FloatVector(x, y)) then
+        local d, cover = dx * dx + dy * dy, Garden.CoverAt(x, y)
+        if cover and (not behind or d < behind.d) then
+          behind = { x = x, y = y, d = d, by = cover.GetId().c_str() }
+        elseif not cover and (not open or d < open.d) then
+          open = { x = x, y = y, d = d }
+        end
+      end
+    end
+  end
+  return open, behind
+end
+
+-- Place n of a thing: its centre, turn, tint and size (smaller for how far back it lies).
+function Garden.Place(id, n)
+  local place = Garden.places[id][n]
+  local depth = id == "candle" and 1 or 0.75 + 0.25 * math.max(0, math.min(1, (place[2] - 150) / 250))
+  return place[1], place[2], place[3], place[4], math.floor(Garden.sizes[id] * depth + 0.5)
+end
+
+-- Each thing to its place: position, turn, its size for how far back it lies, and the tint of its surroundings.
+local function PlaceObjects()
+  local partly = 0
+  for _, id in ipairs(Garden.placed) do
+    local object, n = Garden.Object(id), Garden.choice[id]
+    local x, y, angle, tint, size = Garden.Place(id, n)
+    -- The key in the inventory shows its own colours.
+    if id == "key" and Garden.key ~= 0 then tint = 0xFFFFFF end
+    object.SetPos(kx.misc.FloatVector(x, y))
+    object.SetSize(kx.misc.FloatVector(size, size))
+    object.SetAngle(angle)
+    object.SetColor(kx.graphics.Color(0xFF000000 + tint))
+    local open, behind = Spots(object)
+    if behind then partly = partly + 1 end
+    Log(string.format("hidden %s in place %d: click at %s%s", id, n, open and (open.x .. "," .. open.y) or "none",
+      behind and string.format(", behind %s at %d,%d", behind.by, behind.x, behind.y) or ""))
+  end
+  Log(string.format("%s, %d of %d partly behind the front pieces", Garden.placesNote, partly, #Garden.placed))
+end
+
 -- The garden as the profile left it: found objects gone, the key in the inventory or used, the shed open.
 function quest.ShowScene(scene)
   Garden.scene = scene
   Garden.objects, Garden.areas = Index(scene.GetObjects()), Index(scene.GetAreas())
+  Garden.covers = {}
+  local walk = scene.GetObjects()
+  while not walk.IsEnd() do
+    local object = walk.Get()
+    if object.GetId().c_str():find("^front_") then Garden.covers[#Garden.covers + 1] = object end
+    walk.Next()
+  end
+  PlaceObjects()
   for _, id in ipairs(Garden.targets) do
     if IsFound(id) then Garden.Object(id).SetObjectFlags(Hidden + Disable) end
   end
@@ -291,7 +451,7 @@ end
 function quest.Find(self)
   local id = self.GetId().c_str()
   -- In the shed only its own things answer; in the garden, only the garden's.
-  if Garden.closeup ~= (id == "candle") or IsFound(id) then return end
+  if Garden.closeup ~= (id == "candle") or IsFound(id) or ClickedBehindCover() then return end
   Garden.found = Garden.found + Bit(id)
   self.RaiseObjectFlag(Hidden + Disable)
   self.SetTransparency(1)
@@ -309,9 +469,10 @@ function quest.Find(self)
 end
 
 function quest.TakeKey(self)
-  if Garden.closeup or Garden.key ~= 0 then return end
+  if Garden.closeup or Garden.key ~= 0 or ClickedBehindCover() then return end
   Garden.key = 1
   self.RaiseObjectFlag(Hidden)
+  self.SetColor(kx.graphics.Color(0xFFFFFFFF))
   quest.inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)
   Garden.Status(Text(110))
@@ -413,19 +574,11 @@ end
 
 function quest.right_click(pos) end
 
--- Where a click of the level window fell in the scene's own coordinates.
-local function ScenePoint(pos)
-  local scene = Garden.window and Garden.window.GetWidget("scene", true).get()
-  if not scene then return pos.X, pos.Y end
-  local at = scene.GetAbsPos(true)
-  return pos.X - at.X, pos.Y - at.Y
-end
-
 -- Misses: three within two seconds lock the cursor for four. A click on the dimmed garden behind the open close-up
 -- is no miss: the player only looked away from it.
 function wrong_click(pos)
   if Garden.closeup then
-    local x, y, r = ScenePoint(pos)
+    local x, y, r = Garden.ScenePoint(pos)
     r = Garden.closeupRect
     if x < r.x or y < r.y or x >= r.x + r.width or y >= r.y + r.height then return end
   end
@@ -551,11 +704,12 @@ function Garden.DoUpdate(window)
     local object = Garden.level.GetFocusedObject()
     local text = ""
     -- Only what the player can click has a name: nothing found, hidden or out of reach behind the close-up.
-    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) then
+    local at = kx.gui.g_Cursor.Instance().GetPosition()
+    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) and
+        not Garden.CoverAt(Garden.ScenePoint(at)) then
       local number = tonumber(object.GetHint().c_str())
       text = number and Text(number) or ""
     end
-    local at = kx.gui.g_Cursor.Instance().GetPosition()
     local origin = window.GetAbsPos(true)
     hover.SetText(text)
     hover.SetOffset(math.floor(at.X - origin.X - 100), math.floor(at.Y - origin.Y + 24))
