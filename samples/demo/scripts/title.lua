@@ -1,7 +1,7 @@
 -- The game's title over the player's menu, drawn by the script through kx.graphics: the title line in the title
--- font on a dark band stretched to the line's measured width, so the band always holds the whole title. The engine
--- showcase gets what the title once carried: the pulsing ring as a tinted copy that cycles its colour, and a
--- fountain of sparks the script creates, moves and stops and restarts every few seconds. Everything is made on the
+-- font on a dark band stretched to the line's measured width, so the band always holds the whole title. For the
+-- engine showcase: the pulsing ring as a tinted copy that cycles its colour, and a fountain of sparks the script
+-- creates, moves and stops and restarts every few seconds, kept off the player's menu. Everything is made on the
 -- first frame, once the renderer draws.
 local G = kx.graphics
 local title = {}
