@@ -21,7 +21,7 @@ packages=(
   # C++ libraries
   libboost-dev libloki-dev
   # tools the tests call
-  gzip python3 imagemagick
+  gzip python3 imagemagick xdotool
   # the window manager of the tests that switch the focus or change the screen mode under one
   openbox
   # tools that make the sample game's sounds (tools/make-demo-sounds.sh)

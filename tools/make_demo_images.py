@@ -110,7 +110,9 @@ def progress_fill(x, y):
 
 
 def tip(x, y):
-    if x < 2 or y < 2 or x >= 22 or y >= 22:
+    # Small, so that a tool tip a single line high is drawn as a box (its thin frame kept) rather than stretched
+    # whole, which widened the frame under the first and last letters.
+    if x < 2 or y < 2 or x >= 10 or y >= 10:
         return (240, 220, 120, 255)
     return (60, 50, 20, 240)
 
@@ -132,7 +134,7 @@ def main():
         "scroll_right.png": (64, 16, states(16, 16, small_face(16, 16, 1))),
         "progress_frame.png": (200, 16, progress_frame),
         "progress_fill.png": (200, 16, progress_fill),
-        "tip.png": (24, 24, tip),
+        "tip.png": (12, 12, tip),
     }
     for name, (w, h, pixel) in images.items():
         with open(os.path.join(out, name), "wb") as f:

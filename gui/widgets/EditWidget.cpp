@@ -284,9 +284,8 @@ void CEditWidget::EraseSelection()
 bool CEditWidget::OnChar(uint16_t character, int, uint32_t, bool)
 {
     const char16_t c = char16_t(character);
-    if (!IsTypable(c))
-        return false;
-    if (ForbiddenChars().find(c) != std::u16string::npos)
+    const bool allowedHere = c != 0 && m_allowedChars.find(c) != std::u16string::npos;
+    if (!allowedHere && (!IsTypable(c) || ForbiddenChars().find(c) != std::u16string::npos))
         return false;
     if (c == LineBreak && !m_multiline)
         return false;
@@ -564,6 +563,8 @@ void CEditWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     if (group.IsValue("text"))
         m_text = misc::Utf8ToWide(group.GetValue("text"));
     group.ReadValue("max_chars", m_maxChars);
+    if (group.IsValue("allowed_chars"))
+        m_allowedChars = misc::Utf8ToWide(group.GetValue("allowed_chars"));
     if (group.ReadValue("multiline", m_multiline))
         m_verticalFlag = m_multiline ? 0x100 : 0x200;
     const bool horizontal = group.GetValue("horz_scroll") == "true";

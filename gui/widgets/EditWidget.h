@@ -11,6 +11,7 @@
 #include "gui/widgets/LabelWidget.h"
 
 #include <string>
+#include <utility>
 
 namespace kx::graphics {
 class CFont;
@@ -47,6 +48,10 @@ public:
     void SelectText(int a, int b);
     void SetMaxChars(unsigned maxChars) { m_maxChars = maxChars; }
     unsigned GetMaxChars() const { return m_maxChars; }
+    // Characters this field takes besides letters, digits, spaces and line breaks, even those forbidden for every
+    // edit ("allowed_chars" of its XML): a name field takes the hyphen and apostrophe of "Jean-Luc" and "O'Neil".
+    void SetAllowedChars(std::u16string chars) { m_allowedChars = std::move(chars); }
+    const std::u16string& GetAllowedChars() const { return m_allowedChars; }
     void SetTextJustification(JustificationH justification);
     uint32_t GetTextJustification() const { return m_justification; }
     // False for an index outside the three colours.
@@ -96,6 +101,7 @@ private:
     uint32_t m_verticalFlag = 0x200;
     Insets<float> m_textInsets;
     unsigned m_maxChars = 0;
+    std::u16string m_allowedChars;
     graphics::Color m_colors[3];
     boost::intrusive_ptr<CImageWidget> m_back;
     boost::intrusive_ptr<CImageWidget> m_caretImage;

@@ -14,10 +14,10 @@ saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
 
 # --- first start: a name the rule refuses (blank), then a good one; into the level.
 start_copy "$work/game"
-wait_log "main menu, no player yet"
-python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type "   " wait 0.3 click $((wx + 512)) $((wy + 221))
+wait_log "players on screen"
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type "   " wait 0.3 click $((wx + 512)) $((wy + 231))
 wait_log 'name ".*" refused: Type a name first'
-python3 "$here/fake_input.py" type Bob wait 0.3 click $((wx + 512)) $((wy + 221))
+python3 "$here/fake_input.py" type Bob wait 0.3 click $((wx + 512)) $((wy + 231))
 wait_log "player Bob created"
 # The profile window is gone once its line is logged, and the menu's own line is logged by its first update: from
 # then on the click on the menu's first button is the menu's.

@@ -29,9 +29,9 @@ wait_covering() {
 
 run=options
 start_copy "$work/game"
-wait_log "main menu, no player yet"
+wait_log "players on screen"
 # A player, then Options and its "Full screen" box (design coordinates of the window).
-python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type Anna wait 0.5 click $((wx + 512)) $((wy + 221))
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
 wait_log "player Anna created"
 at 512 241
 wait_log "menu options"

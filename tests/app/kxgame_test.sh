@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game executable end to end: the version request, a start from another folder under a display, the
-# window at the design size on screen, a second instance, a close request, the start-up scripts, a
-# copy of the game whose script does not compile, and a copy that keeps saves.
+# window at the design size on screen, the player's start screen, the engine showcase behind its button, a second
+# instance, a close request, the start-up scripts, a copy of the game whose script does not compile, and a copy
+# that keeps saves.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -62,11 +63,8 @@ pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int
 logo="none yet"
 lr=0 lb=255
 deadline=$((SECONDS + 120))
-shots=0
 while [ $SECONDS -lt $deadline ]; do
   x_try import -window root "$work/screen.png"
-  # Kept for the looks below at what the first seconds show.
-  shots=$((shots + 1)) && cp "$work/screen.png" "$work/early-$shots.png"
   logo=$(pixel $((wx + 372)) $((wy + 226)))
   IFS=, read -r lr lg lb <<< "$logo"
   [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] && break
@@ -74,41 +72,6 @@ while [ $SECONDS -lt $deadline ]; do
   sleep 0.1
 done
 [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] || fail "no logo drawn on the loading window (pixel $logo)"
-
-x_try import -window root "$work/screen.png"
-# The frame counter ("show_fps" with debug 1): white digits at the design area's top-left corner. A slow machine may
-# not have drawn it yet: look again until it shows, for a minute at most.
-deadline=$((SECONDS + 60))
-while :; do
-  bright=$(convert "$work/screen.png" -crop 30x22+$((wx))+$((wy)) +repage -format "%[fx:int(255*maxima)]" info:)
-  [ "$bright" -ge 200 ] || [ $SECONDS -ge $deadline ] && break
-  sleep 0.2
-  x_try import -window root "$work/screen.png"
-done
-[ "$bright" -ge 200 ] || fail "no frame counter drawn at the top-left of the design area (brightest $bright)"
-
-# The demo's backdrop clip beside the start screen: its square turns about the clip's centre.
-[ "$(pixel $((wx + 918)) $((wy + 288)))" != "0,0,0" ] || fail "the demo clip is not drawn"
-# The sparks clip at the left: warm particles below its text object, whose box is blue. The effects start with the
-# game's first frames and move on: the screenshots taken while the logo was looked for come first, then new ones.
-sparks_at() { convert "$1" -crop 100x80+$((wx + 56))+$((wy + 255)) +repage -format "%[fx:int(255*maxima.r)]" info:; }
-sparks=0
-for shot in $(seq 1 "$shots"); do
-  sparks=$(sparks_at "$work/early-$shot.png")
-  [ "$sparks" -ge 150 ] && cp "$work/early-$shot.png" "$work/screen.png" && break
-done
-if [ "$sparks" -lt 150 ]; then
-  deadline=$((SECONDS + 60))
-  while :; do
-    x_try import -window root "$work/screen.png"
-    sparks=$(sparks_at "$work/screen.png")
-    [ "$sparks" -ge 150 ] || [ $SECONDS -ge $deadline ] && break
-    sleep 0.2
-  done
-fi
-[ "$sparks" -ge 150 ] || fail "no particles drawn in the sparks clip (reddest $sparks)"
-label=$(convert "$work/screen.png" -crop 16x8+$((wx + 66))+$((wy + 223)) +repage -format "%[fx:int(255*mean.b)]" info:)
-[ "$label" -ge 100 ] || fail "the sparks clip's text box is not drawn (mean blue $label)"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
 (cd "$work/launch" && timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
@@ -122,6 +85,64 @@ until grep -q "loading complete" "$log" 2>/dev/null; do
   [ $SECONDS -lt $deadline ] || fail "the loading did not complete"
   sleep 0.2
 done
+
+# Waits (two minutes at most) for the n-th ($2, 1 by default) line of the game's log that matches $1.
+wait_line() {
+  local deadline=$((SECONDS + 120))
+  until [ "$(grep -c "$1" "$log" 2>/dev/null)" -ge "${2:-1}" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the game's log never said '$1'"
+    sleep 0.2
+  done
+}
+# The brightest value of a part of the screen: crop_max <width> <height> <x> <y> [channel expression].
+crop_max() { convert "$work/screen.png" -crop "$1x$2+$((wx + $3))+$((wy + $4))" +repage -format "%[fx:int(255*${5:-maxima})]" info:; }
+click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
+
+# --- the player's start screen: a first start asks for a player over the main menu, both on the quiet backdrop of
+# the menu screen. Nothing of the engine showcase is there: no frame counter at the top left, no video at the
+# bottom right.
+wait_line "players on screen"
+x_try import -window root "$work/screen.png"
+# The moon of the backdrop, pale and warm, well above the night sky beside it (both dimmed by the open windows).
+moon=$(pixel $((wx + 812)) $((wy + 104)))
+sky=$(pixel $((wx + 700)) $((wy + 200)))
+IFS=, read -r mr mg mb <<< "$moon"
+[ "$mr" -ge 60 ] && [ "$mr" -gt "$mb" ] && [ "$mr" -ge $((2 * ${sky%%,*})) ] ||
+  fail "the menu's backdrop is not drawn (the moon's pixel is $moon, the sky's $sky)"
+[ "$(crop_max 30 22 0 0)" -lt 200 ] || fail "a frame counter is drawn on the player's start screen"
+[ "$(crop_max 192 144 816 416 mean)" -lt 30 ] || fail "something bright is drawn where the showcase's video plays"
+
+# --- the showcase opens from the main menu's button, once there is a player to greet.
+click 512 167
+python3 "$here/fake_input.py" type Anna
+click 512 231
+wait_line "player Anna created"
+wait_line "main menu on screen"
+# The menu alone has the game's title above it.
+x_try import -window root "$work/screen.png"
+[ "$(crop_max 400 30 312 30)" -ge 240 ] || fail "the game's title is not drawn over the menu"
+click 512 372
+wait_line "showcase on screen"
+# Each of its moving parts is looked for until it shows, for a minute at most (a loaded machine draws slowly).
+look_for() { # description, minimum, crop_max arguments...
+  local what=$1 least=$2 value=0 deadline=$((SECONDS + 60))
+  shift 2
+  while :; do
+    x_try import -window root "$work/screen.png"
+    value=$(crop_max "$@")
+    [ "$value" -ge "$least" ] || [ $SECONDS -ge $deadline ] && break
+    sleep 0.2
+  done
+  [ "$value" -ge "$least" ] || fail "$what (found $value)"
+}
+# The frame counter: white digits at the design area's top left corner.
+look_for "no frame counter drawn at the top left of the showcase" 200 30 22 0 0
+# The orbit clip at the right: its ball and square against the showcase's dark ground (the ground is near black and
+# the windows open over the showcase dim it all).
+look_for "the orbit clip is not drawn" 60 200 150 818 206
+# The sparks clip above it: warm particles below its text object, whose box is blue.
+look_for "no particles drawn in the sparks clip" 60 160 140 846 70 maxima.r
+[ "$(crop_max 16 8 888 32 mean.b)" -ge 50 ] || fail "the sparks clip's text box is not drawn"
 
 # --- the demo's video plays in the bottom right corner of the design area (192 x 144 at 816, 416): drawn, and its
 # picture changes from one look to the next.
@@ -145,6 +166,24 @@ done
 python3 "$here/wheel_sweep.py" "$wx" "$wy" $((wx + 1023)) $((wy + 575)) 32 ||
   fail "the wheel could not be turned"
 
+# --- the showcase closes with its menu's "Back" (once its options panel is done) and takes its frame counter along.
+click 467 380
+deadline=$((SECONDS + 60))
+until grep -q "showcase options done" "$log"; do
+  [ $SECONDS -lt $deadline ] || fail "the showcase's options panel did not close"
+  sleep 0.2
+done
+# The menu takes the click once the panel's closing has played out: click until the showcase says it closed.
+deadline=$((SECONDS + 60))
+until grep -q "showcase closed" "$log"; do
+  [ $SECONDS -lt $deadline ] || fail "the showcase's Back did not close it"
+  click 131 323
+  sleep 1
+done
+wait_line "main menu on screen" 2
+x_try import -window root "$work/screen.png"
+[ "$(crop_max 30 22 0 0)" -lt 200 ] || fail "the frame counter stayed after the showcase closed"
+
 # --- a close request shuts the game down once and ends it with 0.
 python3 "$here/close_window.py" "$window_id"
 status=0
@@ -154,7 +193,7 @@ first_pid=""
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves enabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "demo_screen": 7 widgets' "Clips loaded" "Particles compiled: 2" \
+            'start screen "menu_screen": 1 widgets' "Clips loaded" "Particles compiled: 2" \
             "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done

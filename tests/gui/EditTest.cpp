@@ -72,6 +72,32 @@ TEST_F(EditTest, TypingKeepsTheLimitRefusesForbiddenCharactersAndReplacesTheSele
     EXPECT_EQ(parent->Names().front(), "text_changed");
 }
 
+// A name field lists what it takes beyond letters and digits: the space that the game forbids for every edit, the
+// hyphen and the apostrophe. Other fields keep the common rule.
+TEST_F(EditTest, AFieldsOwnAllowedCharactersPassTheRuleForEveryEdit)
+{
+    CEditWidget::SetForbiddenChars(u" ");
+    boost::intrusive_ptr<CEditWidget> name(new CEditWidget);
+    // Without a font: the test font has too few glyphs for names.
+    name->Load(docs.Load(R"(<edit_widget allowed_chars=" -'"/>)"), *templates);
+    parent->AddWidget(name);
+    EXPECT_EQ(name->GetAllowedChars(), u" -'");
+    auto plain = PlainEdit(*parent);
+    auto unicode = PlainEdit(*parent);
+    unicode->SetAllowedChars(u" -'\u2019");
+    for (std::u16string_view typed : {u"Jean-Luc", u"Mary Ann", u"O'Neil"}) {
+        name->SetText(u"");
+        Type(*name, typed);
+        EXPECT_EQ(name->GetText(), typed);
+        plain->SetText(u"");
+        Type(*plain, typed);
+        EXPECT_EQ(plain->GetText().size(), typed.size() - 1) << "a field without the list refuses the mark";
+    }
+    Type(*unicode, u"Zo\u00eb \u00c5ngstr\u00f6m, O\u2019Neil\n");
+    EXPECT_EQ(unicode->GetText(), u"Zo\u00eb \u00c5ngstr\u00f6m O\u2019Neil") << "no comma, no line break";
+    CEditWidget::SetForbiddenChars(u"");
+}
+
 TEST_F(EditTest, UndoAndRedoWalkTheHistoryWhichKeepsFortyOneStates)
 {
     auto edit = PlainEdit(*parent);

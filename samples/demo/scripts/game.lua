@@ -55,15 +55,20 @@ function Game.FirstFrame(window)
   return true
 end
 
--- The window that runs a handler closes itself through its parent, as the engine's own windows do.
+-- The window that runs a handler closes itself through its parent, as the engine's own windows do; the main menu
+-- is on show again once the window's closing has played out.
 function Game.Close(window)
   local parent = window.GetParentWindow()
-  if parent then parent.RemoveChildWindow() end
+  if parent then
+    parent.RemoveChildWindow()
+    Game.Settle("main menu")
+  end
 end
 
 -- A screen is on show once its window's effects have played out: 30 frames and most of a second after it opened.
--- The log says so, for whoever waits to look at it (the play-through test's screenshots). The window's DoUpdate
--- counts the frames (the main state's threads rest while a level's state is about).
+-- The log says so, for whoever waits to look at it (the tests' screenshots and clicks). The windows' DoUpdate
+-- counts the frames (the main state's threads rest while a level's state is about); a frame counts once however many
+-- windows count it.
 function Game.Settle(what)
   Game.settling = { what = what, frames = 0, start = kx.core.g_Application.GetTimeManager().GetAppTime() }
 end
@@ -71,6 +76,9 @@ end
 function Game.CountSettling()
   local s = Game.settling
   if not s then return end
+  local now = kx.core.g_Application.GetTimeManager().GetAppTime()
+  if s.last == now then return end
+  s.last = now
   s.frames = s.frames + 1
   if s.frames >= 30 and kx.core.g_Application.GetTimeManager().GetAppTime() - s.start >= 800 then
     Game.settling = nil
@@ -127,9 +135,11 @@ function MainMenu.Refresh(window)
 end
 
 function MainMenu.DoUpdate(window)
+  Game.CountSettling()
   if Game.FirstFrame(window) then
-    -- A new menu (at the start, or back from a level): the showcase draws again, the players are asked for.
+    -- A new menu (at the start, or back from a level): the players are asked for when there are none yet.
     Game.inLevel = false
+    Game.Settle("main menu")
     Game.FillRecords()
     local profiles = Profiles()
     if profiles.GetCorruptFlag() then
@@ -143,7 +153,9 @@ function MainMenu.DoUpdate(window)
       or "no player yet"))
   end
   MainMenu.Refresh(window)
-  Game.dialog = window.GetChildWindow().get() ~= nil
+  local child = window.GetChildWindow().get()
+  Game.dialog = child ~= nil
+  Game.showcase = Showcase.IsScreen(child)
 end
 
 -- A notice in words on the menu, for as long as the menu shows.
@@ -171,8 +183,7 @@ function MainMenu.OnChildAction(window, action, child)
   elseif id == "players" then
     Game.OpenWindow(window, "profile_window")
   elseif id == "showcase" then
-    -- In the top left corner, leaving room on its right for the options panel it opens.
-    Game.OpenWindow(window, "demo_menu", 8, 8)
+    Showcase.Open(window)
   elseif id == "quit" then
     Game.SaveProfiles()
     kx.core.g_Application.Shutdown()
@@ -181,6 +192,25 @@ end
 
 ---------------------------------------------------------------------------------------------------------------
 ProfileWindow = {}
+
+-- The list's scroll bar, a child of the list, moved so that line shows (the list itself leaves its lines where
+-- they are when one is selected).
+local function ScrollToLine(list, line)
+  local walk = list.GetWidgets()
+  while not walk.IsEnd() do
+    local scroll = __cast(walk.Get().get(), gui.CScrollWidget)
+    if scroll then
+      local top, page = scroll.GetValue(), scroll.GetPageSize()
+      if line < top then
+        scroll.SetValue(line)
+      elseif page >= 1 and line >= top + page then
+        scroll.SetValue(line - page + 1)
+      end
+      return
+    end
+    walk.Next()
+  end
+end
 
 local function FillProfiles(window)
   local list = Game.Find(window, "profiles", gui.CListWidget)
@@ -193,6 +223,7 @@ local function FillProfiles(window)
     list.AddLine(name)
     if current and name == tostring(current.GetName()) then list.SelectLine(i, false) end
   end
+  if list.GetSelectedLine() >= 0 then ScrollToLine(list, list.GetSelectedLine()) end
 end
 
 -- The game's name rule (not blank), and no second player of one name.
@@ -203,28 +234,40 @@ function Game.CheckName(text)
   return name
 end
 
--- What a name may hold, shown under the name field until something is refused: the name field takes letters (those of
--- Latin-1 and Latin Extended-A too: the font has them), digits and spaces.
-Game.nameRule = "Letters, digits and spaces"
+-- What a name may hold, shown under the name field (the field's "allowed_chars" in properties/gui.xml take the
+-- marks; letters of Latin-1 and Latin Extended-A are letters too: the font has them). A refusal takes the line, in
+-- a warmer colour, until the player types again.
+Game.nameRule = "Letters, digits, spaces, - and '"
+local RuleColor, RefusalColor = 0xFFB8BCD0, 0xFFFFC070
+
+local function SayUnderName(window, text, color)
+  local line = Game.Find(window, "error", gui.CLabelWidget)
+  if not line then return end
+  line.SetText(text)
+  line.SetColor(color)
+end
 
 function ProfileWindow.DoUpdate(window)
   if Game.FirstFrame(window) then
     FillProfiles(window)
-    local error = Game.Find(window, "error", gui.CLabelWidget)
-    if error then error.SetText(Game.nameRule) end
+    SayUnderName(window, Game.nameRule, RuleColor)
+    Game.Settle("players")
   end
 end
 
 function ProfileWindow.OnChildAction(window, action, child)
   local id = child.GetId().c_str()
+  if action == "text_changed" and id == "name" then
+    SayUnderName(window, Game.nameRule, RuleColor)
+    return
+  end
   if action ~= "pressed" then return end
   local profiles = Profiles()
-  local error = Game.Find(window, "error", gui.CLabelWidget)
   if id == "create" then
     local text = tostring(Game.Find(window, "name", gui.CEditWidget).GetText())
     local name, why = Game.CheckName(text)
     if not name then
-      error.SetText(why)
+      SayUnderName(window, why, RefusalColor)
       Game.Log("name \"" .. text .. "\" refused: " .. why)
       return
     end
@@ -250,7 +293,7 @@ function ProfileWindow.OnChildAction(window, action, child)
     Game.Close(window)
   elseif id == "close" then
     -- Nobody to play as yet: the window stays, and says why.
-    error.SetText("Pick or create a player first")
+    SayUnderName(window, "Pick or create a player first", RefusalColor)
     Game.Log("close refused: no player yet")
   end
 end

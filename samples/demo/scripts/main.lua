@@ -87,15 +87,20 @@ require("scripts.options")
 require("scripts.profiles")
 require("scripts.pulse")
 require("scripts.game")
-
--- Called by the engine once per frame with the renderer. The showcase's video, clip and title draw beside the menus;
--- a level's window has the screen to itself.
-function OnDraw(renderer)
-  DrawVideo(renderer)
-  DrawPulse(renderer)
-end
 require("scripts.title")
-local DrawShowcase = OnDraw
+require("scripts.showcase")
+
+-- Called by the engine once per frame with the renderer: the game's title over the player's menu, and the
+-- showcase's video, clips and frame counter only while the engine showcase is open. A level's window and the
+-- menu's dialogs have the screen to themselves.
 function OnDraw(renderer)
-  if not Game.inLevel then DrawShowcase(renderer) end
+  if Game.inLevel then return end
+  if Game.showcase then
+    DrawVideo(renderer)
+    DrawPulse(renderer)
+    DrawSparks(renderer, 540, 572, 740, 60)
+    DrawFrameCounter(renderer)
+  elseif not Game.dialog then
+    DrawTitle(renderer)
+  end
 end

@@ -26,7 +26,7 @@ local function ShowFilled(window)
 end
 
 -- The options window of properties/gui.xml, built by the script as the game builds its windows and opened over
--- the menu, beside it on the right of the 1024 x 768 design screen (the sparks clip on the left stays in view).
+-- the menu, beside it on the right, clear of the showcase's clips at the right edge of the design screen.
 -- Without the game's settings (a menu alone) there is nothing to open.
 function DemoMenu.OpenOptions(window)
   local app = kx.core.g_Application
@@ -38,7 +38,7 @@ function DemoMenu.OpenOptions(window)
   options.Load(group, settings.GetChild("GUITemplates", false))
   options.UpdateLayout()
   local size, own, at = window.GetSize(), options.GetSize(), window.GetOffset()
-  local x = math.min(1024 - 8 - own.X - at.X, size.X + 16)
+  local x = math.min(1024 - 216 - own.X - at.X, size.X + 16)
   options.SetOffset(math.floor(x), math.floor((size.Y - own.Y) / 2))
   window.AddChildWindow(options)
 end
@@ -54,9 +54,8 @@ function DemoMenu.OnChildAction(window, action, child)
     elseif id == "options" then
       DemoMenu.OpenOptions(window)
     elseif id == "back" then
-      -- The showcase was opened over the main menu: back to it.
-      local parent = window.GetParentWindow()
-      if parent then parent.RemoveChildWindow() end
+      -- Back to the main menu, which the showcase was opened over.
+      Showcase.Close(window)
       return
     elseif id == "scene" then
       -- The hidden-object level of properties/quest.xml replaces this menu at the next frame.

@@ -39,6 +39,8 @@ function DemoOptions.OnChildAction(window, action, child)
     print("demo options: done")
     local parent = window.GetParentWindow()
     if parent then parent.RemoveChildWindow() end
+    -- In the game's log too, where a test that waits for the showcase's menu to take the input again looks.
+    if Game then Game.Log("showcase options done") end
     return
   end
   if id == "" or not reported[action] then return end

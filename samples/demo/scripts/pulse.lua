@@ -1,7 +1,8 @@
 -- A clip driven by the script: the demo's pulsing ring (declared in properties/clips.xml), loaded through
--- kx.misc.anim, glides back and forth along a Bezier arc in the bottom-left corner of the design screen.
+-- kx.misc.anim, glides back and forth along a Bezier arc in the bottom-left corner of the design screen, below the
+-- showcase's menu.
 local FV = kx.misc.FloatVector
-local from, to, control1, control2 = FV(70, 500), FV(250, 500), FV(110, 420), FV(210, 420)
+local from, to, control1, control2 = FV(60, 520), FV(240, 520), FV(100, 470), FV(200, 470)
 local clip
 local failed = false
 local step = 0

@@ -1,12 +1,19 @@
--- The title drawn by the script through kx.graphics: the banner and the title line in the title font, the
--- pulsing ring again as a tinted copy that cycles its colour, and a fountain of sparks the script creates, moves
--- and stops and restarts every few seconds. Everything is made on the first frame, once the renderer draws.
+-- The game's title over the player's menu, drawn by the script through kx.graphics: the title line in the title
+-- font on a dark band stretched to the line's measured width, so the band always holds the whole title. For the
+-- engine showcase: the pulsing ring as a tinted copy that cycles its colour, and a fountain of sparks the script
+-- creates, moves and stops and restarts every few seconds, kept off the player's menu. Everything is made on the
+-- first frame, once the renderer draws.
 local G = kx.graphics
 local title = {}
 
+-- The title band reaches this far beyond either end of the line; its ends fade out there.
+local Margin = 64
+-- The band's top and height on the 1024 x 576 design screen: clear of the main menu, which the engine centres.
+local Top, Height = 14, 64
+
 local function Make(app)
   title.font = app.GetFontManager().GetItem("title")
-  title.banner = G.CImage("demo_banner")
+  title.band = G.CImage("menu_title_band")
   title.clip = kx.misc.anim.CClip()
   if not title.clip.Load(kx.StringA88("demo_pulse"), true) then
     title.clip = nil
@@ -17,9 +24,15 @@ local function Make(app)
     title.sparks = nil
   end
   title.frame = 0
-  print(string.format("demo: title font %s, %d pixels high; banner %s; sparks %s",
+  print(string.format("demo: title font %s, %d pixels high; band %s; sparks %s",
     title.font and app.GetFontManager().GetItemId(title.font) or "missing", title.font and title.font.PixHeight or 0,
-    title.banner.GetTexture() and "shown" or "missing", title.sparks and "flowing" or "missing"))
+    title.band.GetTexture() and "shown" or "missing", title.sparks and "flowing" or "missing"))
+end
+
+local function MakeOnce()
+  if not title.frame then
+    Make(kx.core.g_Application)
+  end
 end
 
 -- A colour going round the hue circle over four seconds at 60 frames a second.
@@ -31,26 +44,28 @@ local function Cycle(frame)
   return G.Color(up, 0, 255 - up)
 end
 
-local function DrawTitle(renderer)
-  if not title.frame then
-    Make(kx.core.g_Application)
-  end
-  title.frame = title.frame + 1
+function DrawTitle(renderer)
+  MakeOnce()
+  if not title.font then return end
   local text = std.wstring("kx demo: hidden objects")
-  if title.banner.GetTexture() then
-    local size = title.banner.GetTextureSize()
-    title.banner.SetColor(G.Color(200, 255, 255, 255))
-    title.banner.Draw(renderer, (1024 - size.X) / 2, 8)
+  local width = title.font.GetStringWidth(text)
+  local left = math.floor((1024 - width) / 2)
+  if title.band.GetTexture() then
+    title.band.Draw(renderer, kx.misc.FloatRect(left - Margin, Top, width + 2 * Margin, Height))
   end
-  if title.font then
-    -- Centred on the banner by its measured width (alignment 2: (x, y) is the top left corner): a dark shadow one
-    -- pixel down and right, then the text in the font's colour.
-    local left = (1024 - title.font.GetStringWidth(text)) / 2
-    renderer.RenderString(title.font, text, left + 1, 25, 2, 2, 0, 0xC0000000, 0)
-    renderer.RenderString(title.font, text, left, 24, 2, 2, 0, G.Color(), 0)
-  end
+  -- Centred on the band (alignment 2: (x, y) is the top left corner): a dark shadow one pixel down and right, then
+  -- the text in the font's colour.
+  local y = Top + math.floor((Height - title.font.PixHeight) / 2)
+  renderer.RenderString(title.font, text, left + 1, y + 1, 2, 2, 0, 0xC0000000, 0)
+  renderer.RenderString(title.font, text, left, y, 2, 2, 0, G.Color(), 0)
+end
+
+-- The showcase's fountain rises from (x, y) and its ring glows at (ringX, ringY).
+function DrawSparks(renderer, x, y, ringX, ringY)
+  MakeOnce()
+  title.frame = title.frame + 1
   if title.clip then
-    title.clip.SetPos(kx.misc.FloatVector(150, 50))
+    title.clip.SetPos(kx.misc.FloatVector(ringX, ringY))
     title.clip.SetColor(Cycle(title.frame) * G.Color(255, 255, 255))
     title.clip.Update()
     title.clip.Draw(renderer)
@@ -63,18 +78,10 @@ local function DrawTitle(renderer)
     if resting ~= stopped then
       title.sparks.SetFlags(flags + (resting and 1 or -1) * G.CParticleSystem.IsStopEmit)
     end
-    title.sparks.SetLocation(512, 190)
+    title.sparks.SetLocation(x, y)
     title.sparks.Update()
     renderer.SetBlendMode(G.BlendAdditive)
     title.sparks.Render(renderer)
     renderer.SetBlendMode(G.BlendNormal)
   end
-end
-
--- The title goes over whatever the rest of the scripts draw.
--- A dialog of the game over the main menu keeps the screen's middle to itself.
-local DrawBelow = OnDraw
-function OnDraw(renderer)
-  if DrawBelow then DrawBelow(renderer) end
-  if not (Game and Game.dialog) then DrawTitle(renderer) end
 end
