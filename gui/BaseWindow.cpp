@@ -46,12 +46,15 @@ CBaseWidget::FloatVector CBaseWindow::GetAbsPos(bool withWindowOffset) const
     return pos;
 }
 
+CWidget* CBaseWindow::GetFocusedWidget() const { return m_focusedWidget.Get(); }
+
 void CBaseWindow::SetChildFocused(CWidget* widget)
 {
-    if (widget == m_focusedWidget)
+    CWidget* focused = m_focusedWidget.Get();
+    if (widget == focused)
         return;
-    if (m_focusedWidget && !IsOff(*m_focusedWidget))
-        m_focusedWidget->SetFocused(false);
+    if (focused && !IsOff(*focused))
+        focused->SetFocused(false);
     if (widget && !IsOff(*widget))
         widget->SetFocused(true);
     m_focusedWidget = widget;
@@ -59,7 +62,7 @@ void CBaseWindow::SetChildFocused(CWidget* widget)
 
 void CBaseWindow::DropFocusWithin(const CWidget& subtreeRoot)
 {
-    for (const CBaseWidget* node = m_focusedWidget; node;) {
+    for (const CBaseWidget* node = m_focusedWidget.Get(); node;) {
         if (node == &subtreeRoot) {
             m_focusedWidget = nullptr;
             return;
@@ -141,7 +144,7 @@ bool CBaseWindow::OnChar(uint16_t character, int state, uint32_t keyData, bool b
     if (DeliverKey([&](CBaseWidget& w) { w.OnChar(character, state, keyData, broadcast); }))
         return true;
     bool handled = false;
-    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget; focused && !IsOff(*focused))
+    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget.Get(); focused && !IsOff(*focused))
         handled = focused->OnChar(character, state, keyData, broadcast);
     CBaseWidget::OnChar(character, state, keyData, broadcast);
     return handled;
@@ -152,7 +155,7 @@ bool CBaseWindow::OnKeyDown(int key, int state, uint32_t keyData, bool broadcast
     if (DeliverKey([&](CBaseWidget& w) { w.OnKeyDown(key, state, keyData, broadcast); }))
         return true;
     bool handled = false;
-    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget; focused && !IsOff(*focused))
+    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget.Get(); focused && !IsOff(*focused))
         handled = focused->OnKeyDown(key, state, keyData, broadcast);
     CBaseWidget::OnKeyDown(key, state, keyData, broadcast);
     return handled;
@@ -163,7 +166,7 @@ bool CBaseWindow::OnKeyUp(int key, int state, uint32_t keyData, bool broadcast)
     if (DeliverKey([&](CBaseWidget& w) { w.OnKeyUp(key, state, keyData, broadcast); }))
         return true;
     bool handled = false;
-    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget; focused && !IsOff(*focused))
+    if (const boost::intrusive_ptr<CWidget> focused = m_focusedWidget.Get(); focused && !IsOff(*focused))
         handled = focused->OnKeyUp(key, state, keyData, broadcast);
     CBaseWidget::OnKeyUp(key, state, keyData, broadcast);
     return handled;

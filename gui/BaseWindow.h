@@ -2,6 +2,7 @@
 // Top of a widget tree: one child window that takes over input (dialogs, modal runs), the keyboard focus,
 // and the coordinate origin of its widgets.
 
+#include "core/lifetime/LivePtr.h"
 #include "gui/BaseWidget.h"
 
 #include <vector>
@@ -37,7 +38,7 @@ public:
 
     const WindowPtr& GetChildWindow() const { return m_childWindow; }
     CBaseWindow* GetParentWindow() const { return m_parentWindow; }
-    CWidget* GetFocusedWidget() const { return m_focusedWidget; }
+    CWidget* GetFocusedWidget() const;
     int GetModalResult() const { return m_modalResult; }
 
     // Shows the window as child window and runs a nested message loop until EndModal (or the application
@@ -72,7 +73,8 @@ private:
     int m_modalResult = 0;
     CBaseWindow* m_parentWindow = nullptr;
     WindowPtr m_childWindow;
-    CWidget* m_focusedWidget = nullptr;
+    // Any widget may be given the focus, also one outside this tree that its script then lets go.
+    misc::CLivePtr<CWidget> m_focusedWidget;
     boost::intrusive_ptr<CWidget> m_raised;
 };
 

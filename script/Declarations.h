@@ -39,9 +39,9 @@ public:
 
 // Numeric constants (int, double, enumerations); pointer constants live with the object layer.
 template <typename T>
-class CCt final : public GenericConstant {
+class NumberConstant final : public GenericConstant {
 public:
-    CCt(const char* name, T value) : GenericConstant(name, name), m_value(value) {}
+    NumberConstant(const char* name, T value) : GenericConstant(name, name), m_value(value) {}
     void Push(lua_State* L) const override { lua_pushnumber(L, static_cast<lua_Number>(m_value)); }
 
 private:

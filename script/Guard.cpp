@@ -48,6 +48,17 @@ int HandleCurrentException() noexcept
     return -1;
 }
 
+int RaiseOutOfMemory(lua_State* L)
+{
+    // An allocation the pool refuses: Lua raises exactly what a full pool raises anywhere else.
+    kx::lua::g_luaLoans.refuseNext = true;
+    lua_newuserdata(L, 0);
+    // Reached only for a state that does not allocate from the pool (its loans were another state's).
+    kx::lua::g_luaLoans.refuseNext = false;
+    lua_pushliteral(L, "not enough memory");
+    return lua_error(L);
+}
+
 int RaisePending(lua_State* L)
 {
     lua_pushstring(L, g_pending);

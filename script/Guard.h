@@ -3,6 +3,8 @@
 // lua_error is a longjmp: it must never cross a C++ frame. The body runs in its own scope, exceptions
 // are caught there, and the Lua error is raised only after every destructor of the body has run.
 
+#include "script/LuaPool.h"
+
 #include <lua.hpp>
 
 #include <exception>
@@ -28,16 +30,28 @@ int RaisePending(lua_State* L);
 // Called from inside the catch block.
 int HandleCurrentException() noexcept;
 
-// The body is inlined into its guard: this sits on the path of every bound call.
+// Raises Lua's own memory error ("not enough memory", status LUA_ERRMEM) for a call whose body the pool had to
+// lend to; its results are dropped. Called once the body's frames have ended; does not return.
+int RaiseOutOfMemory(lua_State* L);
+
+// The body is inlined into its guard: this sits on the path of every bound call. While the body runs, a full pool
+// lends instead of raising across it; the outermost such frame then fails the call with Lua's memory error.
 template <lua_CFunction Body>
 int Trampoline(lua_State* L)
 {
     int results;
-    try {
-        results = Body(L);
-    } catch (...) {
-        results = HandleCurrentException();
+    bool lent;
+    {
+        const kx::lua::CNoJumpFrame frame;
+        try {
+            results = Body(L);
+        } catch (...) {
+            results = HandleCurrentException();
+        }
+        lent = frame.Lent();
     }
+    if (lent && kx::lua::g_luaLoans.frames == 0) [[unlikely]]
+        return RaiseOutOfMemory(L);
     return results >= 0 ? results : RaisePending(L);
 }
 

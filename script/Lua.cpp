@@ -5,6 +5,7 @@
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
 #include "core/time/TimeManager.h"
+#include "script/LuaPool.h"
 #include "script/ProtectedLua.h"
 #include "script/ScriptFiles.h"
 
@@ -106,7 +107,10 @@ bool CLua::RunLoaded(int status)
             Error("can't run a Lua chunk: more than %d nested hosts", kHostStackDepth);
             return false;
         }
-        status = lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+        {
+            const CJumpsAllowed jumps;
+            status = lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+        }
         PopHost();
     }
     if (status == LUA_ERRMEM) {

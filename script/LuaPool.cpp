@@ -1,5 +1,6 @@
 #include "script/LuaPool.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -272,13 +273,63 @@ bool CLuaPool::CheckInvariants() const
 void* CLuaPool::LuaAlloc(void* ud, void* p, size_t oldSize, size_t newSize)
 {
     auto* pool = static_cast<CLuaPool*>(ud);
+    if (p && !pool->Holds(p)) [[unlikely]]
+        return pool->ReallocLent(p, oldSize, newSize);
     if (newSize == 0) {
         pool->Free(p);
         return nullptr;
     }
-    if (newSize >= kFreeBit)
+    if (g_luaLoans.refuseNext && g_luaLoans.frames == 0) [[unlikely]] {
+        g_luaLoans.refuseNext = false;
         return nullptr;
-    return pool->Realloc(p, static_cast<uint32_t>(newSize));
+    }
+    void* q = newSize < kFreeBit ? pool->Realloc(p, static_cast<uint32_t>(newSize)) : nullptr;
+    if (!q && g_luaLoans.frames > 0) [[unlikely]]
+        q = pool->Lend(p, oldSize, newSize);
+    return q;
+}
+
+void* CLuaPool::Lend(void* p, size_t oldSize, size_t newSize)
+{
+    if (!g_luaLoans.unlimited && (m_lent + newSize > m_length))
+        return nullptr;
+    void* q = std::malloc(newSize);
+    if (!q)
+        return nullptr;
+    if (p) {
+        std::memcpy(q, p, std::min(oldSize, newSize));
+        Free(p);
+    }
+    m_lent += newSize;
+    ++g_luaLoans.made;
+    return q;
+}
+
+// A block the system lent goes back into the pool as soon as the pool has room for it.
+void* CLuaPool::ReallocLent(void* p, size_t oldSize, size_t newSize)
+{
+    if (newSize == 0) {
+        std::free(p);
+        m_lent -= oldSize;
+        return nullptr;
+    }
+    if (void* q = newSize < kFreeBit ? Alloc(static_cast<uint32_t>(newSize)) : nullptr) {
+        std::memcpy(q, p, std::min(oldSize, newSize));
+        std::free(p);
+        m_lent -= oldSize;
+        return q;
+    }
+    if (newSize > oldSize) {
+        // Growing takes a new loan, where a loan may be made.
+        if (g_luaLoans.frames == 0 || (!g_luaLoans.unlimited && m_lent - oldSize + newSize > m_length))
+            return nullptr;
+        ++g_luaLoans.made;
+    }
+    void* q = std::realloc(p, newSize);
+    if (!q)
+        return newSize <= oldSize ? p : nullptr;
+    m_lent = m_lent - oldSize + newSize;
+    return q;
 }
 
 namespace {

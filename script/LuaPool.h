@@ -29,6 +29,8 @@ public:
     bool IsCreated() const { return m_base != nullptr; }
     uint32_t GetLength() const { return m_length; }
     uint32_t GetUsedBytes() const { return m_used; }
+    // What the system lent the states of this pool (see CNoJumpFrame) and they have not given back.
+    size_t GetLentBytes() const { return m_lent; }
 
     // Null when no free block fits (Lua then raises its memory error).
     void* Alloc(uint32_t size);
@@ -58,6 +60,13 @@ private:
     void Split(Block* b, uint32_t size);
     void* Take(Block* b);
     Block* FindFit(uint32_t size, bool& whole);
+    bool Holds(const void* p) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(m_base);
+        return at - base < m_length;
+    }
+    void* Lend(void* p, size_t oldSize, size_t newSize);
+    void* ReallocLent(void* p, size_t oldSize, size_t newSize);
 
     unsigned char* m_base = nullptr;
     uint32_t m_length = 0;
@@ -67,9 +76,62 @@ private:
     Block* m_classes[kClassCount] = {};
     uint64_t m_classMask = 0; // bit k set when class list k is not empty
     Block* m_large = nullptr;
+    size_t m_lent = 0;
 };
 
 static_assert(CLuaPool::kClassCount <= 64, "the class mask is one 64-bit word");
+
+// C++ frames with destructors sit on top of a Lua state while a bound call's body runs, while the engine pushes the
+// arguments of its call into Lua and while the interface is published. Lua raises a full pool with a longjmp,
+// which must never cross them: while such a frame is live, a full pool lends from the system instead of failing,
+// and the frame, once its destructors have run, fails as a whole (a bound call raises Lua's own memory error).
+// Main thread only, as Lua is.
+struct LuaLoans {
+    int frames = 0;          // live frames that a longjmp must not cross
+    uint32_t made = 0;       // loans so far: a frame compares it at its start and its end
+    bool unlimited = false;  // no limit (the publication: its size is the interface's, not a script's)
+    bool refuseNext = false; // the next allocation outside such frames fails: Lua raises its memory error there
+};
+inline LuaLoans g_luaLoans;
+
+// Loans are limited to the pool's own length: a script that fills the pool inside one call gets no more.
+class CNoJumpFrame {
+public:
+    CNoJumpFrame() : m_made(g_luaLoans.made) { ++g_luaLoans.frames; }
+    ~CNoJumpFrame() { --g_luaLoans.frames; }
+    CNoJumpFrame(const CNoJumpFrame&) = delete;
+    CNoJumpFrame& operator=(const CNoJumpFrame&) = delete;
+    // Whether the pool lent since the frame began (in it or in a frame inside it).
+    bool Lent() const { return g_luaLoans.made != m_made; }
+
+private:
+    uint32_t m_made;
+};
+
+// Lifts the limit for a frame whose size is not a script's doing (the publication of the interface).
+class CUnlimitedLoans {
+public:
+    CUnlimitedLoans() : m_before(g_luaLoans.unlimited) { g_luaLoans.unlimited = true; }
+    ~CUnlimitedLoans() { g_luaLoans.unlimited = m_before; }
+    CUnlimitedLoans(const CUnlimitedLoans&) = delete;
+    CUnlimitedLoans& operator=(const CUnlimitedLoans&) = delete;
+
+private:
+    bool m_before;
+};
+
+// Around a protected call made from such a frame: what runs inside fails as Lua always does, its longjmp landing
+// in the protected call.
+class CJumpsAllowed {
+public:
+    CJumpsAllowed() : m_frames(g_luaLoans.frames) { g_luaLoans.frames = 0; }
+    ~CJumpsAllowed() { g_luaLoans.frames = m_frames; }
+    CJumpsAllowed(const CJumpsAllowed&) = delete;
+    CJumpsAllowed& operator=(const CJumpsAllowed&) = delete;
+
+private:
+    int m_frames;
+};
 
 // The process-wide pool shared by every Lua state that a binding host creates.
 CLuaPool& ProcessPool();

@@ -174,30 +174,38 @@ void CatchNative(std::string* message) noexcept
     }
 }
 
-// The arguments, each one value (nil where a push gave none).
-bool GuardedPush(lua_State* L, CallFrame& f) noexcept
+// The arguments, each one value (nil where a push gave none). A push the pool had to lend to fails as a whole.
+LuaOutcome GuardedPush(lua_State* L, CallFrame& f) noexcept
 {
     const int expected = lua_gettop(L) + f.call->arguments;
-    try {
-        f.call->push(L, *f.host, f.call->pushContext);
-    } catch (...) {
-        CatchNative(f.message);
-        return false;
+    {
+        const kx::lua::CNoJumpFrame frame;
+        try {
+            f.call->push(L, *f.host, f.call->pushContext);
+        } catch (...) {
+            CatchNative(f.message);
+            return LuaOutcome::NativeError;
+        }
+        if (frame.Lent())
+            return LuaOutcome::NoMemory;
     }
     if (lua_gettop(L) > expected)
-        return false;
+        return LuaOutcome::NativeError;
     lua_settop(L, expected);
-    return true;
+    return LuaOutcome::Done;
 }
 
 LuaOutcome GuardedTake(lua_State* L, CallFrame& f, int index) noexcept
 {
+    const kx::lua::CNoJumpFrame frame;
+    LuaOutcome outcome;
     try {
-        return f.call->take(L, *f.host, index, f.call->takeContext) ? LuaOutcome::Done : LuaOutcome::BadResult;
+        outcome = f.call->take(L, *f.host, index, f.call->takeContext) ? LuaOutcome::Done : LuaOutcome::BadResult;
     } catch (...) {
         CatchNative(f.message);
-        return LuaOutcome::NativeError;
+        outcome = LuaOutcome::NativeError;
     }
+    return frame.Lent() ? LuaOutcome::NoMemory : outcome;
 }
 
 int CallStage(lua_State* L)
@@ -212,9 +220,10 @@ int CallStage(lua_State* L)
         f->outcome = LuaOutcome::Missing;
         return 0;
     }
-    if (call.push && !GuardedPush(L, *f)) {
-        f->outcome = LuaOutcome::NativeError;
-        return 0;
+    if (call.push) {
+        f->outcome = GuardedPush(L, *f);
+        if (f->outcome != LuaOutcome::Done)
+            return 0;
     }
     if (!CHost::PushHost(f->host)) {
         CHost::PopHost();
@@ -276,6 +285,7 @@ int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* m
     if (!L)
         return LUA_ERRRUN;
     const int top = lua_gettop(L);
+    const kx::lua::CJumpsAllowed jumps;
     const int status = lua_cpcall(L, body, context);
     if (status != 0)
         SetErrorText(L, -1, message);
@@ -292,6 +302,7 @@ LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call)
     std::string lookupFailure;
     CallFrame frame{&host, &call, LuaOutcome::NoState, &result.message, &lookupFailure, &result.errorType};
     const int top = lua_gettop(L);
+    const kx::lua::CJumpsAllowed jumps;
     const int status = lua_cpcall(L, &CallStage, &frame);
     if (status != 0) {
         // Raised outside the handler itself: a full pool while looking up or pushing.

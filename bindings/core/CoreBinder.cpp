@@ -23,7 +23,7 @@ void BindCore(CLua& lua)
     using namespace kxbind::i;
     lua.BeginDeclaration();
     // Both globals are taken now: an application made later is not seen by this interpreter.
-    GenericConstant* platform = kxbind::CHost::Make<CCt<KX_Platform>>("g_KXPlatform", KX_Windows);
+    GenericConstant* platform = kxbind::CHost::Make<NumberConstant<KX_Platform>>("g_KXPlatform", KX_Windows);
     GenericConstant* application = DeclareConstant("g_Application", core::CApplication::Instance());
 
     NamespaceDeclaration* core = kxbind::CHost::CreateNamespaceDeclaration("core");

@@ -15,13 +15,19 @@ CAlphaEffect::CAlphaEffect(CBaseSceneObjectPtrT target, bool fadeIn, bool full, 
 
 CAlphaEffect::~CAlphaEffect()
 {
-    if (m_timer)
-        m_timer->Destroy();
+    if (kx::core::CTimer* timer = m_timer.Get())
+        timer->Destroy();
 }
 
 bool CAlphaEffect::Update()
 {
-    const float t = float(m_timer ? m_timer->GetTime() : 0);
+    const kx::core::CTimer* timer = m_timer.Get();
+    if (!timer) {
+        if (m_target)
+            m_target->SetTransparency(CBaseSceneObject::NoTransparency);
+        return false;
+    }
+    const float t = float(timer->GetTime());
     // Unclamped: the last running update may overshoot the end value a little before the reset below.
     if (m_target && m_duration > 0.1f)
         m_target->SetTransparency(m_full ? 1.0f : (m_fadeIn ? t / m_duration : 1.0f - t / m_duration));

@@ -209,4 +209,45 @@ TEST_F(PoolTest, RandomTrafficKeepsContentsAndInvariants)
     EXPECT_EQ(pool.CountFreeBlocks(), 1u);
 }
 
+// A full pool fails as Lua expects, except while C++ frames that a longjmp must not cross are live: then the system
+// lends, up to the pool's own length, and a lent block comes back into the pool once Lua reallocates it there.
+TEST_F(PoolTest, AFullPoolLendsOnlyInsideANoJumpFrameAndTakesItsBlocksBack)
+{
+    std::vector<void*> fill;
+    for (uint32_t size : {1024u, 16u})
+        while (void* p = pool.Alloc(size))
+            fill.push_back(p);
+    EXPECT_EQ(CLuaPool::LuaAlloc(&pool, nullptr, 0, 100), nullptr);
+    void* lent = nullptr;
+    {
+        const kx::lua::CNoJumpFrame frame;
+        EXPECT_FALSE(frame.Lent());
+        EXPECT_EQ(CLuaPool::LuaAlloc(&pool, nullptr, 0, kLength + 1), nullptr) << "more than the pool's length";
+        lent = CLuaPool::LuaAlloc(&pool, nullptr, 0, 100);
+        ASSERT_NE(lent, nullptr);
+        EXPECT_TRUE(frame.Lent());
+        std::memset(lent, 7, 100);
+        // A protected call inside the frame fails as Lua always does.
+        const kx::lua::CJumpsAllowed jumps;
+        EXPECT_EQ(CLuaPool::LuaAlloc(&pool, nullptr, 0, 100), nullptr);
+    }
+    EXPECT_EQ(pool.GetLentBytes(), 100u);
+    // Outside a frame a lent block may shrink but not grow.
+    EXPECT_EQ(CLuaPool::LuaAlloc(&pool, lent, 100, 200), nullptr);
+    lent = CLuaPool::LuaAlloc(&pool, lent, 100, 50);
+    ASSERT_NE(lent, nullptr);
+    EXPECT_EQ(pool.GetLentBytes(), 50u);
+    pool.Free(fill.front());
+    fill.erase(fill.begin());
+    void* back = CLuaPool::LuaAlloc(&pool, lent, 50, 50);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(back)[49], 7);
+    EXPECT_EQ(pool.GetLentBytes(), 0u);
+    EXPECT_GT(pool.GetUsedBytes(), 0u);
+    CLuaPool::LuaAlloc(&pool, back, 50, 0);
+    for (void* p : fill)
+        pool.Free(p);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
 } // namespace

@@ -55,7 +55,7 @@ test("the application: debug level, managers, folders, and results no class stan
   take_reports()
   expect_eq(select("#", app.GetResourceDeclarations()), 1)
   expect_eq(take_reports()[1],
-    "CreateCustomLuaVariable<ByPtr> can't find GenericClass for kxbind::i::CCl<kx::core::CResourceDeclarations>!\n")
+    "CreateCustomLuaVariable<ByPtr> can't find GenericClass for kxbind::i::ClassRecord<kx::core::CResourceDeclarations>!\n")
   -- Unknown names give nil, not an error; a number is no name.
   local textures, fonts = app.GetTextureManager(), app.GetFontManager()
   expect_eq(textures.GetItem("no such texture"), nil)

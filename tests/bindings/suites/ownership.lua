@@ -155,6 +155,32 @@ test("an image and the cursor hold a script's texture by a live pointer", functi
   cursor.EnableCustomCursors(false)
 end)
 
+test("a window's focus and a fade's timer are let go with the script's values they came from", function()
+  -- A widget outside the window's tree given the focus, then collected: key messages went to the freed widget.
+  local window = gui.CWindow()
+  local stray = label("stray")
+  window.SetChildFocused(stray)
+  stray = nil
+  collect()
+  expect_eq(window.SuperOnKeyDown(65, 0, 0, false), false)
+  window.SetChildFocused(nil)
+  -- A fade timed on a script's group timer: the group goes with its holder, and its timers with it. The fade
+  -- read and then removed the freed timer; it ends instead.
+  local group = kx.core.g_Application.GetTimeManager().AttachGroupTimer("ownership_fade", nil)
+  local holder = kx.core.CGroupTimerWrapper(group)
+  local object = qe.CImageObject()
+  local effects = qe.CEffectsList()
+  effects.AddEffect(qe.CAlphaEffect(qe.CBaseSceneObjectPtrT(object), true, false, 1000, holder.Get()))
+  effects.Update()
+  expect_eq(object.GetTransparency(), 0) -- faded in from nothing
+  holder = nil
+  collect()
+  effects.Update()
+  expect_eq(object.GetTransparency(), -1) -- ended: the object's own colour again
+  effects.Clear()
+  collect()
+end)
+
 test("nil for a text parameter reaches the loaders as no text", function()
   expect_rows({
     { function() return G.COpaqueVideo().LoadFromFile(nil) end, false },

@@ -28,37 +28,8 @@ local deny = {
   ["kx.lua.BindKX"] = "slow, not unsafe",
 }
 
--- TEMPORARY: ownership faults the calls reached before script-made counted objects were held by their values,
--- skipped until a sanitizer run of every seed shows them mended. Each is a pattern over class or method full names
--- and the fault it hits. Remove an entry when its fault is mended.
-local pendingOwnership = {
-  { "^qe%.CSceneGroup%.InsertChild$",
-    "the group takes a script's object into a counted pointer while its Lua value still owns it: both delete it" },
-  { "^qe%.CLevel%.UpdateFocusedObject$",
-    "the level keeps a counted pointer to a script's object that its Lua value may already have deleted" },
-  { "^kx%.gui%.CListWidget",
-    "a list widget's own scroll widget, reached by a script, is freed with the list (collected through its counted " ..
-    "pointer) while the script's value of it still passes its liveness check" },
-  { "^kx%.graphics%.CTranslucentVideo%.LoadFromFile$",
-    "nil for a text parameter reaches the video loader as a null pointer it does not expect" },
-  { "^kx%.graphics%.CImage$",
-    "an image keeps a raw pointer to the texture a script gave it: reading the image after the texture is " ..
-    "collected reads freed memory" },
-  { "^qe%.CAlphaEffect$",
-    "the effect keeps a raw pointer to the group timer a script gave it and destroys a timer through it after " ..
-    "the script's timer was collected" },
-  { "^qe%.CCursor$", "a cursor a script made deletes, when collected, objects the engine already freed" },
-  { "^qe%.BoxItem$", "a box item a script made is deleted twice, by its Lua value and by the box holding it" },
-  { "^qe%.CAlphaImageWidget$",
-    "a vector read by reference from the widget is used after the widget was collected through a counted pointer" },
-}
-
 local function skipped(name)
-  if deny[name] then return deny[name] end
-  for _, entry in ipairs(pendingOwnership) do
-    if name:find(entry[1]) then return entry[2] end
-  end
-  return nil
+  return deny[name]
 end
 
 -- ---- the declarations --------------------------------------------------------------------------------------
