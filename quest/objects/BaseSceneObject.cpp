@@ -61,9 +61,14 @@ std::string CBaseSceneObject::GetFullId() const
     return std::string(m_parentScene->GetId().view()) + "/" + std::string(m_id.view());
 }
 
+CSceneGroup* CBaseSceneObject::GetParentGroup() const { return m_parentGroup.Get(); }
+
+void CBaseSceneObject::SetParentGroup(CSceneGroup* group) { m_parentGroup = group; }
+
 bool CBaseSceneObject::IsParentGroupVisible() const
 {
-    return !m_parentGroup || !m_parentGroup->ReadFlag(FlagInvisible);
+    const CSceneGroup* group = m_parentGroup.Get();
+    return !group || !group->ReadFlag(FlagInvisible);
 }
 
 bool CBaseSceneObject::HasScript() const

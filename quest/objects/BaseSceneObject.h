@@ -3,6 +3,7 @@
 // links to its group and scene, the fade factor, the rotated rectangle its hit test uses, the drawing protocol of
 // the game and editor views, and the full and state-only XML forms.
 
+#include "core/lifetime/LivePtr.h"
 #include "core/misc/Color.h"
 #include "core/misc/Poly.h"
 #include "core/misc/Vector.h"
@@ -99,8 +100,8 @@ public:
     std::string GetFullId() const;
     kx::misc::Poly<4> GetPoly() const;
     CScene* GetParentScene() const { return m_parentScene; }
-    CSceneGroup* GetParentGroup() const { return m_parentGroup; }
-    void SetParentGroup(CSceneGroup* group) { m_parentGroup = group; }
+    CSceneGroup* GetParentGroup() const;
+    void SetParentGroup(CSceneGroup* group);
     bool IsParentGroupVisible() const;
     bool HasScript() const;
     const std::string& GetLuaScript(int index) const;
@@ -121,7 +122,8 @@ private:
     std::u16string m_hint;
     std::array<std::string, ScriptCount> m_scripts;
     std::string m_userData;
-    CSceneGroup* m_parentGroup = nullptr;
+    // Scripts may set any group, also one that does not list this object and that they then let go.
+    kx::misc::CLivePtr<CSceneGroup> m_parentGroup;
     CScene* m_parentScene = nullptr;
     float m_transparency = NoTransparency;
 };

@@ -181,6 +181,30 @@ test("a window's focus and a fade's timer are let go with the script's values th
   collect()
 end)
 
+test("a scene object lets go of a parent group that a script set and then collected", function()
+  -- The group does not list the object, so nothing unlinked it: the visibility test and the level's hint of its
+  -- focused object read the freed group.
+  local object = qe.CImageObject()
+  local group = qe.CSceneGroup()
+  group.RaiseFlag(qe.CBaseSceneObject.FlagInvisible)
+  object.SetParentGroup(group)
+  expect_eq(object.IsParentGroupVisible(), false)
+  group = nil
+  collect()
+  expect_eq(object.IsParentGroupVisible(), true)
+  expect_eq(object.GetParentGroup(), nil)
+
+  local level = qe.CLevel()
+  local hinted = qe.CSceneGroup()
+  object.SetParentGroup(hinted)
+  level.UpdateFocusedObject(object)
+  hinted = nil
+  collect()
+  level.UpdateHint(object)
+  expect_eq(object.GetParentGroup(), nil)
+  level.UpdateFocusedObject(nil)
+end)
+
 test("nil for a text parameter reaches the loaders as no text", function()
   expect_rows({
     { function() return G.COpaqueVideo().LoadFromFile(nil) end, false },
