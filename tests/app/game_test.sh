@@ -10,12 +10,19 @@ work=$(mktemp -d "/tmp/$(basename "$0" .sh).XXXXXX")
 game_pid=""
 busy=()
 cleanup() {
+  # A command that stopped the test under set -e says nothing of its own: name it and the log's end.
+  local status=$? command=$BASH_COMMAND
+  if [ "$status" != 0 ] && [ -z "${failed:-}" ]; then
+    echo "FAIL${run:+ ($run run)}: the test stopped with status $status at: $command" >&2
+    [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
+  fi
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
+  failed=1
   echo "FAIL${run:+ ($run run)}: $*" >&2
   [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
   exit 1
