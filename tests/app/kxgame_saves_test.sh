@@ -63,7 +63,7 @@ write_saves "$(saves_of)" '<Profiles current_profile_name="Bob" >
 </Profiles>'
 start_copy "$work/game"
 wait_log "main menu, Bob"
-sleep 0.5
+wait_log "main menu on screen"
 at 512 197
 wait_log "level garden resumed"
 wait_log "puzzle shown"
@@ -76,10 +76,9 @@ grep -q '<var name="garden_state" value="1" />' "$saves" || fail "closing during
 # The next start offers to continue there: the puzzle again, and solved, the level is complete.
 start_copy "$work/game"
 wait_log "main menu, Bob"
-sleep 0.5
+wait_log "main menu on screen"
 at 512 197
-wait_log "puzzle shown"
-sleep 1
+wait_log "puzzle on screen"
 gap=0.8 at 514 306 514 402 610 402
 wait_log "level complete in"
 grep -q '<var name="garden_state" value="2" />' "$saves" || fail "the solved puzzle did not complete the level"
@@ -87,7 +86,7 @@ score=$(grep -oE "level complete in [0-9]+ s with [0-9]+ hints, score [0-9]+" "$
 sleep 1
 at 512 342
 wait_log "main menu, Bob" 180 2
-sleep 0.5
+wait_log "main menu on screen" 180 2
 at 512 285
 wait_log "records shown"
 grep -qE "\]: record 1 Bob $score$" "$log" || fail "Bob's $score is not first: $(grep -E '\]: record ' "$log")"
