@@ -180,6 +180,8 @@ void CLua::CheckFileChanges()
         LoadScript(kx::misc::ToAnsi(path).c_str());
 }
 
+uint64_t CLua::FileLooks() const { return m_watcher ? m_watcher->LookCount() : 0; }
+
 void CLua::Error(const char* format, ...)
 {
     static char text[65536];

@@ -35,6 +35,8 @@ public:
     bool Run(const std::string& code);
     bool Run(const char* code) { return Run(std::string(code ? code : "")); }
     void CheckFileChanges();
+    // How often the watcher looked at the loaded scripts so far (0 when files are not watched).
+    uint64_t FileLooks() const;
     const std::string& GetId() const { return m_id; }
 
     void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));

@@ -60,6 +60,7 @@ struct CFileWatcher::Entry {
     std::atomic<bool> running{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> changed{false};
+    std::atomic<uint64_t> looks{0};
     bool hasHandle = false;
     Stamp lastWrite;
     uint64_t watchTick = 0;
@@ -79,6 +80,7 @@ struct CFileWatcher::Entry {
                 lastWrite = now;
                 changed = true;
             }
+            ++looks;
         }
         running = false;
     }
@@ -142,7 +144,16 @@ void CFileWatcher::Poll()
             e->lastWrite = stamp;
             e->changed = true;
         }
+        ++e->looks;
     }
+}
+
+uint64_t CFileWatcher::LookCount() const
+{
+    uint64_t sum = 0;
+    for (const auto& e : m_entries)
+        sum += e->looks;
+    return sum;
 }
 
 bool CFileWatcher::IsFilesChanged()

@@ -33,6 +33,9 @@ public:
     void ClearWatches(bool wait);
 
     size_t WatchCount() const { return m_entries.size(); }
+    // How many times the entries looked at their files so far, so that a caller can wait for the next look
+    // instead of for a time.
+    uint64_t LookCount() const;
 
 private:
     struct Entry;

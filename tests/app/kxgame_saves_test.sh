@@ -83,7 +83,7 @@ gap=0.8 at 514 306 514 402 610 402
 wait_log "level complete in"
 grep -q '<var name="garden_state" value="2" />' "$saves" || fail "the solved puzzle did not complete the level"
 score=$(grep -oE "level complete in [0-9]+ s with [0-9]+ hints, score [0-9]+" "$log" | grep -oE '[0-9]+$')
-sleep 1
+wait_log "level complete on screen"
 at 512 342
 wait_log "main menu, Bob" 180 2
 wait_log "main menu on screen" 180 2

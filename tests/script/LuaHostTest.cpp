@@ -137,12 +137,16 @@ TEST_F(LuaHostTest, WatchedScriptIsRunAgainOnceAfterAChange)
     const auto later = fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5);
     fs::last_write_time(root / "scripts/w.lua", later);
     // The watcher's thread looks once a second.
-    for (int i = 0; i < 40 && Global(lua, "count") == 1; ++i) {
+    for (int i = 0; i < 100 && Global(lua, "count") == 1; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         lua.CheckFileChanges();
     }
-    EXPECT_EQ(Global(lua, "count"), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_EQ(Global(lua, "count"), 2);
+    // Two more looks at the unchanged file must not run it again.
+    const uint64_t seen = lua.FileLooks();
+    for (int i = 0; i < 100 && lua.FileLooks() < seen + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(lua.FileLooks(), seen + 2);
     lua.CheckFileChanges();
     EXPECT_EQ(Global(lua, "count"), 2);
     unwatched.CheckFileChanges();

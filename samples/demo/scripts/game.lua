@@ -388,7 +388,9 @@ LevelComplete = {}
 
 function LevelComplete.DoUpdate(window)
   Game.dialog = true
+  Game.CountSettling()
   if not Game.FirstFrame(window) then return end
+  Game.Settle("level complete")
   local profile = Profiles().GetCurrentProfile()
   if not profile then return end
   local seconds, hints = profile.GetVariableValue("garden_time"), profile.GetVariableValue("garden_hints")
