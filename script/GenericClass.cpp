@@ -302,7 +302,9 @@ void GenericClass::SetObjectMetatable(lua_State* L)
     lua_getfield(L, -1, GetFullName().c_str());
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
+        // Room for twice its keys (__gc, __index, __newindex, the operators, the mark, the sites): each value's
+        // read looks __index up here, and a key that shares a chain with another costs every such read.
+        lua_createtable(L, 0, static_cast<int>(2 * (5 + m_operators.size())));
         if (m_collect) {
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
