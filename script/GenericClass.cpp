@@ -302,7 +302,9 @@ void GenericClass::SetObjectMetatable(lua_State* L)
     lua_getfield(L, -1, GetFullName().c_str());
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
+        // Room for twice its keys (__gc, __index, __newindex, the operators, the mark, the sites): each value's
+        // read looks __index up here, and a key that shares a chain with another costs every such read.
+        lua_createtable(L, 0, static_cast<int>(2 * (5 + m_operators.size())));
         if (m_collect) {
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
@@ -315,7 +317,7 @@ void GenericClass::SetObjectMetatable(lua_State* L)
         lua_setfield(L, -2, "__mode");
         lua_setmetatable(L, -2);
         new (lua_newuserdata(L, sizeof(MethodReads))) MethodReads{};
-        lua_pushcclosure(L, &Trampoline<&GenericClass::MetaOperatorIndex>, 3);
+        lua_pushcclosure(L, &GenericClass::MetaOperatorIndex, 3);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &Trampoline<&GenericClass::MetaOperatorNewIndex>);
         lua_setfield(L, -2, "__newindex");
@@ -567,9 +569,11 @@ bool GenericClass::PushMethod(lua_State* L, const char* name)
     if (!site)
         return false;
     // The closure keeps the userdata alive and finds its object through the site at each call, so neither a
-    // later lookup nor a collection can change what it calls.
+    // later lookup nor a collection can change what it calls. The header and the site share one upvalue: a call
+    // reads one.
     lua_pushvalue(L, 1);
-    lua_pushlightuserdata(L, const_cast<MethodSite*>(site));
+    auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
+    *binding = MethodBinding{static_cast<ObjectHeader*>(lua_touserdata(L, 1)), site};
     const lua_CFunction body = site->count == 1 && !site->resolve ? site->run[0]->DirectBody() : nullptr;
     lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
     return true;
@@ -577,19 +581,30 @@ bool GenericClass::PushMethod(lua_State* L, const char* name)
 
 int GenericClass::MetaOperatorIndex(lua_State* L)
 {
-    // A hit needs no check that the value is one of this metatable's (a script can call __index by hand with
-    // anything): only such values are recorded, and the slot's closure, while it lives, holds the value that has
-    // this address.
+    // A method read again: a hit needs no check that the value is one of this metatable's (a script can call
+    // __index by hand with anything): only such values are recorded, and the slot's closure, while it lives,
+    // holds the value that has this address. Nothing here allocates, raises or throws, so the hit runs before the
+    // guard that every other read takes.
+    if (const void* header = lua_touserdata(L, 1); header && lua_type(L, 2) == LUA_TSTRING) {
+        const char* name = lua_tolstring(L, 2, nullptr);
+        const auto* reads = static_cast<const MethodReads*>(lua_touserdata(L, lua_upvalueindex(3)));
+        const MethodReads::Entry& entry = reads->entries[MethodReads::Slot(header, name)];
+        if (entry.header == header && entry.name == name) {
+            lua_rawgeti(L, lua_upvalueindex(2), MethodReads::Slot(header, name) + 1);
+            if (lua_type(L, -1) != LUA_TNIL)
+                return 1;
+            lua_pop(L, 1);
+        }
+    }
+    return Trampoline<&GenericClass::ReadIndex>(L);
+}
+
+int GenericClass::ReadIndex(lua_State* L)
+{
     auto* reads = static_cast<MethodReads*>(lua_touserdata(L, lua_upvalueindex(3)));
     const void* header = lua_touserdata(L, 1);
     const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
     const int slot = MethodReads::Slot(header, name);
-    if (header && name && reads->entries[slot].header == header && reads->entries[slot].name == name) {
-        lua_rawgeti(L, lua_upvalueindex(2), slot + 1);
-        if (!lua_isnil(L, -1))
-            return 1;
-        lua_pop(L, 1);
-    }
     const bool ours = lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(1));
     lua_settop(L, 2);
     CHost& host = CHost::ForState(L);

@@ -189,12 +189,14 @@ public:
     GenericMethod* const* MethodRecords() const { return m_methodRecords.data(); }
     const std::map<TypeKey, ClassConvertAdapter*>& Adapters() const { return m_adapters; }
 
-    // Metamethods of every object metatable.
+    // Metamethods of every object metatable. __index is pushed as it is: it gives a method read again itself and
+    // leaves every other read to ReadIndex, under the guard.
     static int MetaOperatorIndex(lua_State* L);
     static int MetaOperatorNewIndex(lua_State* L);
     static int LuaOperatorCallProxieFunction(lua_State* L);
 
 private:
+    static int ReadIndex(lua_State* L);
     // The site of the method named at index 2 for the value at index 1 (of this class), found once per class and
     // name and kept in the class's metatable; null when the name is no method.
     const MethodSite* SiteFor(lua_State* L, const char* name);

@@ -64,8 +64,9 @@ private:
     // make no temporaries.
     static int DirectBody(lua_State* L)
     {
-        const auto* site = static_cast<const MethodSite*>(lua_touserdata(L, lua_upvalueindex(2)));
-        const auto* real = static_cast<const ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+        const ObjectHeader* real = binding->header;
+        const MethodSite* site = binding->site;
         // The arguments first: their look-ups overlap the loads of the header.
         if (!NumbersExactly<sizeof...(A)>(L) || !real->cls->IsAlive(*real) || (!ConstMethod && real->isConst))
             [[unlikely]]

@@ -323,8 +323,9 @@ int LuaMethodCallProxieFunction(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     // The upvalues were set by the lookup and cannot be reached by scripts: the first is our object.
-    const auto* site = static_cast<const MethodSite*>(lua_touserdata(L, lua_upvalueindex(2)));
-    auto* real = static_cast<ObjectHeader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const MethodSite* site = binding ? binding->site : nullptr;
+    ObjectHeader* real = binding ? binding->header : nullptr;
     if (!real || !site || !site->cls || site->count == 0) {
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;

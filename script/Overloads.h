@@ -150,7 +150,7 @@ class ClassConvertAdapter;
 
 // What a method closure calls, shared by every value of one class that reads the method by one name: the class
 // whose run of overloads it is, and the adapters that lead there from the value's class. The closure itself
-// carries only the value, so reading a method costs the value no memory of its own.
+// carries only the value and its MethodBinding, so reading a method costs the value no memory of its own.
 struct MethodSite {
     static constexpr int kMaxPath = 8;
     GenericClass* cls;
@@ -165,8 +165,15 @@ struct MethodSite {
     void* Convert(void* object) const;
 };
 
+// What a method closure calls on: its value's header and its site, in one block, so that a call reads one upvalue.
+// The header lies in the value's userdata, which the closure's first upvalue keeps.
+struct MethodBinding {
+    ObjectHeader* header;
+    const MethodSite* site;
+};
+
 // Lua function bodies (wrapped in guards where they are pushed). A method closure's upvalues are its object's
-// userdata and its MethodSite.
+// userdata and a full userdata holding its MethodBinding.
 int LuaMethodCallProxieFunction(lua_State* L);
 int LuaGlobalFunctionDispatcher(lua_State* L);
 int ConstructorCallDispatcher(lua_State* L);

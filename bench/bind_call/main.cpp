@@ -1,6 +1,7 @@
 // A method with one integer argument called from Lua through the binding, on an object Lua owns and on a live
 // object the engine holds (checked on every call), against the same work through a plain lua_CFunction, in one
-// run; then making and freeing live objects against plain ones of the same size. Prints the times and ratios.
+// run, beside the floor of obj.Add(i) (the plain function read through an __index that does nothing else); then
+// making and freeing live objects against plain ones of the same size. Prints the times and ratios.
 
 #include "core/lifetime/LiveObject.h"
 #include "script/Bind.h"
@@ -74,6 +75,14 @@ int PlainAdd(lua_State* L)
     return 1;
 }
 
+// The least any obj.Add(i) can cost with Lua 5.1's C interface: an __index metamethod that does one call (it
+// pushes the plain function, bound to no object) before the plain function's own call.
+int PushPlainAdd(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
 double Time(kxbind::CHost& host, const char* code, int calls)
 {
     lua_State* L = host.GetLuaState();
@@ -115,9 +124,17 @@ int main(int argc, char** argv)
     host.RegisterNamespace(ns);
     host.EndDeclaration();
     lua_register(L, "PlainAdd", &PlainAdd);
+    lua_newuserdata(L, sizeof(void*));
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &PlainAdd);
+    lua_pushcclosure(L, &PushPlainAdd, 1);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "plainIndexed");
 
     // The best of five interleaved runs of each, so a busy machine disturbs the ratio less.
-    double plain = 1e9, bound = 1e9, cached = 1e9, live = 1e9, liveCached = 1e9, plainMade = 1e9, liveMade = 1e9;
+    double plain = 1e9, indexFloor = 1e9, bound = 1e9, cached = 1e9, live = 1e9, liveCached = 1e9, plainMade = 1e9,
+           liveMade = 1e9;
     for (int round = 0; round < 5; ++round) {
         live = std::min(
             live, Time(host, "local n = ... local c = bench.EngineCounter() for i = 1, n do c.Add(i) end", calls));
@@ -128,6 +145,8 @@ int main(int argc, char** argv)
         plainMade = std::min(plainMade, MakeAndFree<PlainCounter>(calls));
         liveMade = std::min(liveMade, MakeAndFree<LiveCounter>(calls));
         plain = std::min(plain, Time(host, "local n = ... local f = PlainAdd for i = 1, n do f(i) end", calls));
+        indexFloor = std::min(indexFloor,
+                              Time(host, "local n = ... local c = plainIndexed for i = 1, n do c.Add(i) end", calls));
         bound =
             std::min(bound, Time(host, "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", calls));
         cached = std::min(cached, Time(host,
@@ -136,6 +155,7 @@ int main(int argc, char** argv)
                                        calls));
     }
     std::printf("%d calls\nplain lua_CFunction:        %.3f s\n", calls, plain);
+    std::printf("floor, a one-call __index:  %.3f s  ratio %.2f\n", indexFloor, indexFloor / plain);
     std::printf("binding, obj.Add(i):        %.3f s  ratio %.2f\n", bound, bound / plain);
     std::printf("binding, cached obj.Add:    %.3f s  ratio %.2f\n", cached, cached / plain);
     std::printf("engine-held live object:\n");

@@ -192,7 +192,14 @@ test("random removals while every value held keeps being called", function()
   expect_true(stale > 1000, "calls on freed objects: " .. stale)
   cursor.EnableCustomCursors(false)
 
-  -- Once the engine lets everything go, every value held reports on its next use.
+  -- Once the engine lets everything go, every value held reports on its next use. What the script made itself goes
+  -- first: a counted pointer it still holds (one that GetWidget gave) or a label of its own that a window listed
+  -- rightly keeps the widget alive, and with it the engine's value of the same widget.
+  for i = #held, 1, -1 do
+    if __get_typeex(held[i]):find(" owned$") then table.remove(held, i) end
+  end
+  byKind = {}
+  collectgarbage("collect")
   L.DropAll()
   collectgarbage("collect")
   for i, v in ipairs(held) do
