@@ -185,6 +185,7 @@ void CSettingsGroup::AddValue(misc::InternedString name, std::string_view value)
                                [](const misc::InternedString& key, const Value& v) { return key < v.first; });
     m_values.insert(it, Value(name, CSettingsRefCountedConstString(value)));
     m_valueBits |= CSettingsKey::BitOf(name);
+    m_otherValueBits |= CSettingsKey::OtherBitOf(name);
 }
 
 void CSettingsGroup::ReplaceValue(misc::InternedString name, std::string_view value)
@@ -253,20 +254,29 @@ void CSettingsGroup::CopyTo(CSettingsGroup& destination) const
     }
     destination.m_values = values;
     destination.m_valueBits = m_valueBits;
+    destination.m_otherValueBits = m_otherValueBits;
 }
 
 inline bool CSettingsGroup::ParseNumber(const Value& v, long long& out, double* real) const
 {
     // Most values are short plain decimals (sizes, flags), or empty: read those inline, without the C library,
-    // with the same result.
+    // with the same result. One walk both checks and adds up the digits.
     const std::string& text = v.second.str();
-    if (text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        out = 0;
-        for (const char c : text)
-            out = out * 10 + (c - '0');
-        if (real)
-            *real = double(out);
-        return true;
+    if (text.size() <= 9) {
+        long long n = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            n = n * 10 + digit;
+        }
+        if (i == text.size()) {
+            out = n;
+            if (real)
+                *real = double(n);
+            return true;
+        }
     }
     return ParseOtherNumber(v, out, real);
 }

@@ -26,16 +26,25 @@ void NoteKeyName(const misc::InternedString& name);
 // compares handles instead of building and comparing text. Make keys once (statics), on the main thread.
 class CSettingsKey {
 public:
-    explicit CSettingsKey(std::string_view name) : m_name(name), m_bit(BitOf(m_name)) { NoteKeyName(m_name); }
+    explicit CSettingsKey(std::string_view name) : m_name(name), m_bit(BitOf(m_name)), m_otherBit(OtherBitOf(m_name))
+    {
+        NoteKeyName(m_name);
+    }
     const misc::InternedString& GetName() const { return m_name; }
     const char* c_str() const { return m_name.c_str(); }
     // One of 64 bits picked by the name: a group whose names set none of a key's bit has no value of it.
     uint64_t GetBit() const { return m_bit; }
+    // A second bit from other bits of the name, kept in a word of its own: a group has a value of the key only if
+    // its names set both. With the first alone, a widget's few names often share it with a key its loader asks for,
+    // and the miss costs a search.
+    uint64_t GetOtherBit() const { return m_otherBit; }
     static uint64_t BitOf(const misc::InternedString& name) { return uint64_t(1) << (name.GetHash() & 63); }
+    static uint64_t OtherBitOf(const misc::InternedString& name) { return uint64_t(1) << ((name.GetHash() >> 6) & 63); }
 
 private:
     misc::InternedString m_name;
     uint64_t m_bit;
+    uint64_t m_otherBit;
 };
 
 // Keys a reader asks for together that groups seldom have: one test tells a group with none of them apart.
@@ -166,7 +175,7 @@ private:
     // Most keys a reader asks for are absent: those are told apart inline.
     const Value* FindValue(const CSettingsKey& key) const
     {
-        return (m_valueBits & key.GetBit()) ? FindKeyedValue(key) : nullptr;
+        return (m_valueBits & key.GetBit()) && (m_otherValueBits & key.GetOtherBit()) ? FindKeyedValue(key) : nullptr;
     }
     // Groups hold a handful of values: comparing handles in order beats a binary search over their text. Values
     // of one name sit together in order of addition, so the first found is the one the other look-up finds.
@@ -202,6 +211,7 @@ private:
     std::vector<Value> m_values;
     // The bits of every value name added (removed ones may stay set): most look-ups by key miss at once.
     uint64_t m_valueBits = 0;
+    uint64_t m_otherValueBits = 0;
     mutable uint64_t m_readValues = 0;
 };
 

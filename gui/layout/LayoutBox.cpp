@@ -201,7 +201,10 @@ void CLayoutBox::ParseKeys(const core::CSettingsGroup& group)
         ReadGuiLength(group, keys::Width, width);
     if (group.IsValue(keys::Height))
         ReadGuiLength(group, keys::Height, height);
-    SetMinSize(width, height);
+    // A minimum that grows nothing and a box already at least that big (most widgets of a screen, which set no
+    // size) leave the box as it is: SetMinSize would change nothing.
+    if (width > m_minSize.X || height > m_minSize.Y || !(BoxSize().X >= m_minSize.X && BoxSize().Y >= m_minSize.Y))
+        SetMinSize(width, height);
     group.ReadValue(keys::Flex, m_flex);
     // The keys of a place and of how a run is laid out: most widgets of a screen set none of them.
     static const core::CSettingsKeySet placing{keys::AbsPos, keys::X, keys::Y, keys::Orient, keys::Align, keys::Pack};

@@ -122,15 +122,18 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
 
 void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
-    const core::CSettingsGroup& look = FindWidgetTemplate(group, templates, keys::LabelTemplate);
+    // Most labels of a screen name no template: there is no look to search for nor to read.
+    const core::CSettingsGroup* look =
+        group.IsValue(keys::LabelTemplate) ? &FindWidgetTemplate(group, templates, keys::LabelTemplate) : nullptr;
     m_font = nullptr;
-    if (look.IsValue(keys::Font)) { // told apart inline: most labels of a screen name no template, so no font
-        const std::string& fontName = look.GetValue(keys::Font);
+    if (look && look->IsValue(keys::Font)) {
+        const std::string& fontName = look->GetValue(keys::Font);
         m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
         if (!fontName.empty() && !m_font)
             KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
     }
-    look.ReadValue(keys::LabelUnderline, m_underline);
+    if (look)
+        look->ReadValue(keys::LabelUnderline, m_underline);
     SetText(misc::Utf8ToWide(group.GetValue(keys::Text)));
     group.ReadValue(keys::MultiStringFlag, m_wordBreak);
 
@@ -155,9 +158,13 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
         if (source.ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
             SetFontScale(scale);
     };
-    readScale(look);
+    if (look)
+        readScale(*look);
     readScale(group);
-    ResizeToFitText(false);
+    // Without a font the text measures as nothing: growing to fit it would leave the size as it is, and only a
+    // label with boxes of its own has children that the resize would arrange.
+    if (m_font || !m_layoutBox.GetBoxes().empty() || !(m_size.X >= 0 && m_size.Y >= 0))
+        ResizeToFitText(false);
 }
 
 } // namespace kx::gui

@@ -208,7 +208,10 @@ TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)
     int n = 0;
     EXPECT_TRUE(e.ReadValue(kx::core::CSettingsKey("zeros"), n));
     EXPECT_EQ(n, 12);
+    EXPECT_TRUE(e.ReadValue(kx::core::CSettingsKey("nine"), n));
+    EXPECT_EQ(n, 123456789);
     EXPECT_FALSE(e.ReadValue(kx::core::CSettingsKey("ten"), n)) << "beyond an int";
+    EXPECT_EQ(n, 123456789);
     EXPECT_EQ(e.GetValue(kx::core::CSettingsKey("dup")), "1");
     EXPECT_EQ(copy.GetValue(kx::core::CSettingsKey("word")), "false");
     EXPECT_TRUE(log.Contains("CSettingsGroup: value '12px' of 'bad' in 'e' is not a number"));

@@ -161,6 +161,25 @@ TEST(Layout, MinimumSizesOnlyGrowAndAClampingWidgetReportsItsOwnSize)
     EXPECT_EQ(Bounds(*window, "after").X, 50) << "the next child follows the size the widget took";
 }
 
+TEST(Layout, ALabelWithoutAFontKeepsItsSizeAndLaysOutWhatItHolds)
+{
+    // The label's load ends by fitting its text: with no font there is nothing to measure, yet the widgets declared
+    // inside it are laid out then, before any resize of the window.
+    CXmlDocs docs;
+    auto window = LoadWindow(docs, R"(
+        <window>
+          <label_widget id="plain" text="Hello" width="70" height="12"/>
+          <label_widget id="holder" text="Hi" width="120" height="40">
+            <test_widget id="fixed" width="20"/><test_widget id="rest" flex="1"/>
+          </label_widget>
+        </window>)");
+    EXPECT_EQ(Bounds(*window, "plain").Width, 70);
+    EXPECT_EQ(Bounds(*window, "plain").Height, 12);
+    EXPECT_EQ(Bounds(*window, "holder").Width, 120);
+    EXPECT_EQ(Bounds(*window, "fixed"), Rect<float>(0, 0, 20, 40));
+    EXPECT_EQ(Bounds(*window, "rest"), Rect<float>(20, 0, 100, 40));
+}
+
 TEST(Layout, FitToContentAndPreferredSizes)
 {
     CXmlDocs docs;
