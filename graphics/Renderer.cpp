@@ -247,6 +247,8 @@ void CRenderer::BeginScreenTriangles(CSurface* surface, BlendModes blend)
 
 static_assert(CRenderer::kMaxScreenVertices == CRenderStateStack::kMaxVertices);
 
+bool CRenderer::HasClipRegion() const { return m_stateStack->GetClipRegion() != nullptr; }
+
 void CRenderer::PushScreenTriangles(platform::ScreenVertex* vertices, int& count)
 {
     m_stateStack->ClipPolygon(vertices, count);

@@ -157,6 +157,8 @@ public:
     // kMaxScreenVertices entries: clipping may add vertices.
     static constexpr int kMaxScreenVertices = 64;
     void PushScreenTriangles(platform::ScreenVertex* vertices, int& count);
+    // Whether a clip polygon cuts pushed triangles; without one a push leaves its vertices as they are.
+    bool HasClipRegion() const;
     // Draws the surface through the shader, unblended, onto the back buffer: the batch is flushed before and
     // after, and the blend mode of the state stack comes back.
     void DrawShaderPass(CSurface& source, const CPixelShader& shader, const platform::ScreenVertex* vertices,

@@ -351,7 +351,12 @@ void CParticleSystem::Render(CRenderer& renderer) const
     const bool animated = m_texture->IsAnimated();
     const UVRect still = m_texture->GetSurfaceRect();
 
+    // Without a clip region nothing is cut, so the quads of several particles go to the batcher in one push; with
+    // one, each quad is cut on its own, as what is left of a push must fit the array.
+    const bool uncut = !renderer.HasClipRegion();
+    const int pushAt = uncut ? CRenderer::kMaxScreenVertices - CRenderer::kMaxScreenVertices % 6 : 6;
     platform::ScreenVertex v[CRenderer::kMaxScreenVertices];
+    int queued = 0;
     const Columns& P = m_particles;
     for (uint32_t i = 0; i < m_liveCount; ++i) {
         const float size = P.size[i];
@@ -411,16 +416,21 @@ void CParticleSystem::Render(CRenderer& renderer) const
             const misc::Vector<float> q = base.TransformPoint(corner[n]);
             return platform::ScreenVertex{q.X, q.Y, 0.0f, 1.0f, packed, 0u, u, w};
         };
-        // One quad a push: cut to a clip region it may take many more vertices.
-        v[0] = vertex(0, uv.u1, uv.v1);
-        v[1] = vertex(1, uv.u2, uv.v1);
-        v[2] = vertex(2, uv.u1, uv.v2);
-        v[3] = v[2];
-        v[4] = v[1];
-        v[5] = vertex(3, uv.u2, uv.v2);
-        int count = 6;
-        renderer.PushScreenTriangles(v, count);
+        platform::ScreenVertex* quad = v + queued;
+        quad[0] = vertex(0, uv.u1, uv.v1);
+        quad[1] = vertex(1, uv.u2, uv.v1);
+        quad[2] = vertex(2, uv.u1, uv.v2);
+        quad[3] = quad[2];
+        quad[4] = quad[1];
+        quad[5] = vertex(3, uv.u2, uv.v2);
+        queued += 6;
+        if (queued == pushAt) {
+            renderer.PushScreenTriangles(v, queued);
+            queued = 0;
+        }
     }
+    if (queued > 0)
+        renderer.PushScreenTriangles(v, queued);
 }
 
 } // namespace kx::graphics

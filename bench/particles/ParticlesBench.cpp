@@ -46,6 +46,8 @@ constexpr int Height = 768;
 constexpr int Particles = 512;
 constexpr uint32_t FrameMs = 16;
 constexpr int Rounds = 3;
+// Unmeasured frames before each side's timing, as bench::TimedFrames and the love side have them.
+constexpr int WarmUpFrames = 5;
 
 // A spark texture and one continuous, additive effect that keeps 512 particles alive, in a scratch game folder.
 bool PrepareContent(core::CTextureDeclarations& declarations)
@@ -69,26 +71,38 @@ struct Result {
 };
 
 // Runs frames for the given time: update() then draw() each frame; count() gives the particles drawn per frame.
+// The first frames are not measured, as on the raw and love sides: the first draw of a kind of quad builds the
+// driver's programs for it (a few hundred milliseconds in Mesa's software rasteriser), which is no frame's cost.
 template <class Update, class Draw, class Count>
 Result Run(graphics::CRenderer& renderer, double seconds, Update update, Draw draw, Count count)
 {
     double updateSeconds = 0;
     double particles = 0;
-    int frames = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    while (frames < 10 || elapsed < seconds) {
+    const auto frame = [&] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {}
         const auto u = Clock::now();
         update();
         updateSeconds += std::chrono::duration<double>(Clock::now() - u).count();
         if (!renderer.BeginScene())
-            return {};
+            return false;
         renderer.Clear(graphics::Color(255, 0, 0, 0));
         draw();
         renderer.EndScene();
         particles += count();
+        return true;
+    };
+    for (int i = 0; i < WarmUpFrames; ++i)
+        if (!frame())
+            return {};
+    updateSeconds = 0;
+    particles = 0;
+    int frames = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    while (frames < 10 || elapsed < seconds) {
+        if (!frame())
+            return {};
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }

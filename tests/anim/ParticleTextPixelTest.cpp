@@ -128,6 +128,49 @@ TEST_F(ParticleTextPixelTest, AdditiveParticlesAddUpOverTheBackgroundWhileNormal
     EXPECT_TRUE(Near(Pixel(32, 96), 0x000040));
 }
 
+// A burst of still additive particles of red 100 on one point, 8 x 8 pixels each.
+CParticleSystem StillBurst(int particles)
+{
+    const std::string n = std::to_string(particles);
+    return kx::test::MakeSystem(R"(flags="4608" emiter_type="2" pos="32 32" life_time_min="5000" )"
+                                R"(life_time_max="5000" size="1 1 1 0 0" start_color="-10223616" )"
+                                R"(mid_color="-10223616" end_color="-10223616" var_color="0" base_var_color="0" )"
+                                R"(tex_id="white" emission=")" +
+                                n + "\" max_life_particles=\"" + n + "\"");
+}
+
+TEST_F(ParticleTextPixelTest, EveryParticleReachesTheDeviceWholeOrCutToTheClipRegion)
+{
+    // The vertices one frame of the burst hands the device; 25 particles fill pushes of several quads and part
+    // of one more.
+    const auto drawn = [&](int particles) {
+        CParticleSystem system = StillBurst(particles);
+        system.Step(1);
+        EXPECT_EQ(system.GetLifeParticlesCount(), uint32_t(particles));
+        std::vector<kx::graphics::RecordedDraw> draws;
+        renderer->SetDrawRecording(&draws);
+        system.Render(*renderer);
+        renderer->SetDrawRecording(nullptr);
+        size_t vertices = 0;
+        for (const kx::graphics::RecordedDraw& draw : draws)
+            vertices += draw.vertices.size();
+        return vertices;
+    };
+    EXPECT_EQ(drawn(25), 25u * 6);
+    EXPECT_TRUE(Near(Pixel(32, 32), 0xFF0040));
+
+    // Cut through the middle, a quad leaves more vertices than it had: ten of them would overflow one push.
+    renderer->PushState();
+    renderer->SetClipPoly(kx::misc::Poly4FromRect({0, 0, 32, Size}));
+    renderer->Clear(kx::graphics::Color(255, 0, 0, 64));
+    const size_t one = drawn(1);
+    EXPECT_GT(one, 6u);
+    EXPECT_EQ(drawn(25), 25 * one);
+    renderer->PopState();
+    EXPECT_TRUE(Near(Pixel(30, 32), 0xFF0040));
+    EXPECT_TRUE(Near(Pixel(34, 32), 0x000040)) << "right of the clip region";
+}
+
 // One still particle per burst, opaque: red at its start, green at mid life, blue at its end.
 constexpr const char* ThreeColours = R"(flags="4096" emission="1" emiter_type="2" size="1 1 1 0 0"
     start_color="-65536" mid_color="-16711936" end_color="-16776961" var_color="0" base_var_color="0" tex_id="white"
