@@ -45,9 +45,14 @@ struct ReplayFixture : ::testing::Test {
     boost::intrusive_ptr<CProbeWindow> window{new CProbeWindow(log, "win")};
     CScratchFolder dir{CScratchFolder::Stay, "kx_replay"};
 
+    bool wasSuppressed = false;
+
     void SetUp() override
     {
         g_boxes.clear();
+        // Other suites of this program silence boxes and leave them so; these tests count them.
+        wasSuppressed = diag::IsSupressed();
+        diag::Supress(false);
         diag::SetMessageBoxHook(&RecordBox);
         manager.SetReplay(&record, &playback);
         manager.SetViewport({0, 0, 800, 600}, {1, 1});
@@ -56,7 +61,11 @@ struct ReplayFixture : ::testing::Test {
         window->callBase = false;
         log.clear();
     }
-    void TearDown() override { diag::SetMessageBoxHook(nullptr); }
+    void TearDown() override
+    {
+        diag::SetMessageBoxHook(nullptr);
+        diag::Supress(wasSuppressed);
+    }
 
     std::u16string Path(const char* name) const { return misc::Utf8ToWide((dir / name).string()); }
     std::string Bytes(const char* name) const
