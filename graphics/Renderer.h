@@ -9,6 +9,7 @@
 #include "core/misc/Vector.h"
 #include "graphics/DeviceResourceOwner.h"
 #include "graphics/FrameObserver.h"
+#include "graphics/RecordedDraw.h"
 #include "graphics/RendererHost.h"
 #include "graphics/Resolution.h"
 #include "graphics/TextRenderInterface.h"
@@ -36,17 +37,6 @@ class CSurface;
 class CTexture;
 class CTextRender;
 class CRenderer;
-
-// One drawing call as it reached the device batcher, in screen vertices: what a measurement replays to see the
-// cost of drawing a frame without anything that decided what to draw. The device objects are borrowed: a
-// recording is replayed only while the frame's textures and shaders are still loaded.
-struct RecordedDraw {
-    uint32_t kind = 0;
-    platform::IDeviceTexture* texture = nullptr;
-    platform::IDevicePixelShader* shader = nullptr;
-    BlendModes blend{};
-    std::vector<platform::ScreenVertex> vertices;
-};
 
 class CRenderer {
 public:
@@ -96,8 +86,9 @@ public:
     void ReleaseDeviceResources(bool forReset);
     void Clear(const Color& color);
     void FlushBatch();
-    // While set, every drawing call is also appended to the list (null: no recording).
-    void SetDrawRecording(std::vector<RecordedDraw>* draws) { m_recording = draws; }
+    // While set, every push of vertices that reaches the device batcher (shapes, textures, text, screen triangles)
+    // is also appended to the list (null: no recording).
+    void SetDrawRecording(std::vector<RecordedDraw>* draws);
     // Sends recorded calls straight to the batcher, between BeginScene and EndScene.
     void ReplayDraws(const std::vector<RecordedDraw>& draws);
 
@@ -196,8 +187,6 @@ private:
     IRendererHost* m_host = nullptr;
     std::vector<IDeviceResourceOwner*> m_resourceOwners;
     IFrameObserver* m_frameObserver = nullptr;
-    std::vector<RecordedDraw>* m_recording = nullptr;
-    bool m_recordingScreenTriangles = false; // the last recorded call takes the next screen triangles
     std::unique_ptr<CTextRender> m_ownTextRender;
     ITextRender* m_textRender = nullptr;
 };

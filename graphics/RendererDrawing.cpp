@@ -91,11 +91,9 @@ void CRenderer::Submit(uint32_t kind, const CTexture* texture, void* vertices, i
     }
     m_batcher->SetStageTexture(0, deviceTexture);
     m_batcher->PushScreenVertices(kind, v, static_cast<uint32_t>(count));
-    if (m_recording) {
-        m_recording->push_back({kind, deviceTexture, deviceShader, m_stateStack->GetBlendMode(), {v, v + count}});
-        m_recordingScreenTriangles = false;
-    }
 }
+
+void CRenderer::SetDrawRecording(std::vector<RecordedDraw>* draws) { m_batcher->SetDrawRecording(draws); }
 
 void CRenderer::ReplayDraws(const std::vector<RecordedDraw>& draws)
 {

@@ -439,8 +439,9 @@ TEST_F(RendererDrawTest, NinePartBoxTilesItsEdgesAndCutsTheLastTile)
 
 TEST_F(RendererDrawTest, RecordedFrameReplaysTheSameDrawsWithTheirTexturesAndBlending)
 {
-    // A transformed, clipped quad, an additive one, an untextured fill and screen triangles (as particles push
-    // them): the replay must give the device the same calls.
+    // A transformed, clipped quad, an additive one, an untextured fill, screen triangles (as particles push
+    // them) and vertices pushed straight to the batcher (as text is): the replay must give the device the same
+    // calls.
     std::vector<RecordedDraw> recorded;
     renderer->SetDrawRecording(&recorded);
     Frame([&] {
@@ -458,11 +459,15 @@ TEST_F(RendererDrawTest, RecordedFrameReplaysTheSameDrawsWithTheirTexturesAndBle
         v[2].y = 10;
         int count = 3;
         renderer->PushScreenTriangles(v, count);
+        renderer->GetBatcher().SetBlendMode(BlendNormal);
+        renderer->GetBatcher().SetStageTexture(0, nullptr);
+        v[0].diffuse = 0xFF00FF00u;
+        renderer->GetBatcher().PushScreenVertices(platform::PrimitiveType::TriangleList, v, 3);
     });
     renderer->SetDrawRecording(nullptr);
     const std::vector<test::DrawRecord> original = Device()->draws;
-    ASSERT_GE(original.size(), 3u);
-    EXPECT_EQ(recorded.size(), 4u);
+    ASSERT_GE(original.size(), 4u);
+    EXPECT_EQ(recorded.size(), 5u);
 
     Frame([&] { renderer->ReplayDraws(recorded); });
     const std::vector<test::DrawRecord>& replayed = Device()->draws;
