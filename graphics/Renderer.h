@@ -164,6 +164,9 @@ private:
     void DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& dest, const UVRect& uv, const Color& color);
     void DrawBox(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv, const Color& color);
     void Submit(uint32_t kind, const CTexture* texture, void* vertices, int count);
+    // Hands vertices already in back-buffer pixels to the batcher with the texture, shader and blending of the moment.
+    void PushTransformed(uint32_t kind, const CTexture* texture, const platform::ScreenVertex* vertices,
+                         uint32_t count);
     bool HiddenBy(const Color& color) const;
     Color TexturedColor(const Color& color) const;
 
@@ -187,6 +190,7 @@ private:
     IRendererHost* m_host = nullptr;
     std::vector<IDeviceResourceOwner*> m_resourceOwners;
     IFrameObserver* m_frameObserver = nullptr;
+    std::vector<platform::ScreenVertex> m_boxVertices; // the cells of a box, kept between boxes
     std::unique_ptr<CTextRender> m_ownTextRender;
     ITextRender* m_textRender = nullptr;
 };

@@ -103,9 +103,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "round %d measured before the garden was shown (log %s)\n", i, one[0].log.c_str());
             return 1;
         }
+        // What the replay drew a frame: "...; N drawing calls, M vertices a frame)".
+        std::string drawn = LoggedAfter(one[0].log, "measured raw draw rate: ").value_or("");
+        const size_t calls = drawn.find("s; ");
+        drawn = calls == std::string::npos ? "" : drawn.substr(calls + 3);
+        if (!drawn.empty() && drawn.back() == ')')
+            drawn.pop_back();
         std::printf("round %d: game %6.1f frames/s, raw draw %6.1f frames/s (%s); frame time %s\n", i, *one[0].fps,
-                    *one[0].rawFps, LoggedAfter(one[0].log, "frames in ").value_or("?").c_str(),
-                    one[0].frameTime.c_str());
+                    *one[0].rawFps, drawn.c_str(), one[0].frameTime.c_str());
         runs.push_back(one[0]);
     }
     std::sort(runs.begin(), runs.end(), [](const Copy& a, const Copy& b) { return *a.fps < *b.fps; });
