@@ -22,11 +22,6 @@
 #include <string>
 #include <vector>
 
-namespace kx::platform {
-class IDeviceTexture;
-class IDevicePixelShader;
-} // namespace kx::platform
-
 namespace kx::graphics {
 
 class CDeviceBatcher;
