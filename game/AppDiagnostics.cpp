@@ -50,8 +50,9 @@ void CApp::MeasureFrameRate()
         const char* from = std::getenv("KX_MEASURE_FROM");
         m_measureWaiting = from && *from;
         if (m_measureWaiting) {
-            kx::diag::CLogger::Instance().WatchFor(from);
+            // Said before watching: the line names the text it waits for and would match itself.
             KX_LOG("app", kx::diag::LogInfo, "frame rate measurement waits for \"%s\"", from);
+            kx::diag::CLogger::Instance().WatchFor(from);
         } else {
             StartSettling(2);
         }

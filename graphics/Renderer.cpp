@@ -235,14 +235,6 @@ void CRenderer::BeginScreenTriangles(CSurface* surface, BlendModes blend)
     m_batcher->SetStageTexture(0, surface ? surface->GetDeviceTexture() : nullptr);
     const CPixelShader* shader = m_stateStack->GetPixelShader();
     m_batcher->SetPixelShader(shader ? shader->GetDeviceShader() : nullptr);
-    if (m_recording) {
-        m_recording->push_back({platform::PrimitiveType::TriangleList,
-                                surface ? surface->GetDeviceTexture() : nullptr,
-                                shader ? shader->GetDeviceShader() : nullptr,
-                                blend,
-                                {}});
-        m_recordingScreenTriangles = true;
-    }
 }
 
 static_assert(CRenderer::kMaxScreenVertices == CRenderStateStack::kMaxVertices);
@@ -255,8 +247,6 @@ void CRenderer::PushScreenTriangles(platform::ScreenVertex* vertices, int& count
     if (count < 3)
         return;
     m_batcher->PushScreenVertices(platform::PrimitiveType::TriangleList, vertices, uint32_t(count));
-    if (m_recording && m_recordingScreenTriangles)
-        m_recording->back().vertices.insert(m_recording->back().vertices.end(), vertices, vertices + count);
 }
 
 void CRenderer::DrawShaderPass(CSurface& source, const CPixelShader& shader, const platform::ScreenVertex* vertices,

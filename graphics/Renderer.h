@@ -9,6 +9,7 @@
 #include "core/misc/Vector.h"
 #include "graphics/DeviceResourceOwner.h"
 #include "graphics/FrameObserver.h"
+#include "graphics/RecordedDraw.h"
 #include "graphics/RendererHost.h"
 #include "graphics/Resolution.h"
 #include "graphics/TextRenderInterface.h"
@@ -21,11 +22,6 @@
 #include <string>
 #include <vector>
 
-namespace kx::platform {
-class IDeviceTexture;
-class IDevicePixelShader;
-} // namespace kx::platform
-
 namespace kx::graphics {
 
 class CDeviceBatcher;
@@ -36,17 +32,6 @@ class CSurface;
 class CTexture;
 class CTextRender;
 class CRenderer;
-
-// One drawing call as it reached the device batcher, in screen vertices: what a measurement replays to see the
-// cost of drawing a frame without anything that decided what to draw. The device objects are borrowed: a
-// recording is replayed only while the frame's textures and shaders are still loaded.
-struct RecordedDraw {
-    uint32_t kind = 0;
-    platform::IDeviceTexture* texture = nullptr;
-    platform::IDevicePixelShader* shader = nullptr;
-    BlendModes blend{};
-    std::vector<platform::ScreenVertex> vertices;
-};
 
 class CRenderer {
 public:
@@ -96,8 +81,9 @@ public:
     void ReleaseDeviceResources(bool forReset);
     void Clear(const Color& color);
     void FlushBatch();
-    // While set, every drawing call is also appended to the list (null: no recording).
-    void SetDrawRecording(std::vector<RecordedDraw>* draws) { m_recording = draws; }
+    // While set, every push of vertices that reaches the device batcher (shapes, textures, text, screen triangles)
+    // is also appended to the list (null: no recording).
+    void SetDrawRecording(std::vector<RecordedDraw>* draws);
     // Sends recorded calls straight to the batcher, between BeginScene and EndScene.
     void ReplayDraws(const std::vector<RecordedDraw>& draws);
 
@@ -175,6 +161,9 @@ private:
     void DrawTexturedQuad(const CTexture& texture, const misc::Poly<4>& dest, const UVRect& uv, const Color& color);
     void DrawBox(const CTexture& texture, const misc::Rect<float>& dest, const UVRect& uv, const Color& color);
     void Submit(uint32_t kind, const CTexture* texture, void* vertices, int count);
+    // Hands vertices already in back-buffer pixels to the batcher with the texture, shader and blending of the moment.
+    void PushTransformed(uint32_t kind, const CTexture* texture, const platform::ScreenVertex* vertices,
+                         uint32_t count);
     bool HiddenBy(const Color& color) const;
     Color TexturedColor(const Color& color) const;
 
@@ -198,8 +187,7 @@ private:
     IRendererHost* m_host = nullptr;
     std::vector<IDeviceResourceOwner*> m_resourceOwners;
     IFrameObserver* m_frameObserver = nullptr;
-    std::vector<RecordedDraw>* m_recording = nullptr;
-    bool m_recordingScreenTriangles = false; // the last recorded call takes the next screen triangles
+    std::vector<platform::ScreenVertex> m_boxVertices; // the cells of a box, kept between boxes
     std::unique_ptr<CTextRender> m_ownTextRender;
     ITextRender* m_textRender = nullptr;
 };

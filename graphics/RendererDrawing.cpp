@@ -80,6 +80,11 @@ void CRenderer::Submit(uint32_t kind, const CTexture* texture, void* vertices, i
     if (count < (kind == platform::PrimitiveType::LineList ? 2 : 3)) {
         return;
     }
+    PushTransformed(kind, texture, v, uint32_t(count));
+}
+
+void CRenderer::PushTransformed(uint32_t kind, const CTexture* texture, const Vertex* v, uint32_t count)
+{
     CPixelShader* shader = m_stateStack->GetPixelShader();
     platform::IDevicePixelShader* deviceShader = shader ? shader->GetDeviceShader() : nullptr;
     m_batcher->SetPixelShader(deviceShader);
@@ -90,12 +95,10 @@ void CRenderer::Submit(uint32_t kind, const CTexture* texture, void* vertices, i
         deviceTexture = const_cast<CSurface*>(texture->GetSurface())->GetDeviceTexture();
     }
     m_batcher->SetStageTexture(0, deviceTexture);
-    m_batcher->PushScreenVertices(kind, v, static_cast<uint32_t>(count));
-    if (m_recording) {
-        m_recording->push_back({kind, deviceTexture, deviceShader, m_stateStack->GetBlendMode(), {v, v + count}});
-        m_recordingScreenTriangles = false;
-    }
+    m_batcher->PushScreenVertices(kind, v, count);
 }
+
+void CRenderer::SetDrawRecording(std::vector<RecordedDraw>* draws) { m_batcher->SetDrawRecording(draws); }
 
 void CRenderer::ReplayDraws(const std::vector<RecordedDraw>& draws)
 {
@@ -275,19 +278,53 @@ void CRenderer::DrawBox(const CTexture& texture, const misc::Rect<float>& dest, 
     const float rh = H - (ny + 2) * ch;
     const float V2cut = V1 + (V2 - V1) * rh / ch;
 
+    // A box of small cells over a large area (a tiled window ground) is thousands of quads. Without a clip region
+    // none is cut, so they reach the batcher a few thousand at a time, each corner transformed as TransformAndClip
+    // places it; with one each cell is cut on its own.
+    const bool whole = m_stateStack->GetClipRegion() == nullptr;
+    const misc::FloatMatrix m = m_stateStack->GetMatrix() * m_stateStack->GetScreenTransform();
+    const uint32_t c = PackColor(color);
+    constexpr size_t kChunk = 6 * 1024;
+    m_boxVertices.resize(kChunk);
+    size_t used = 0;
+    const auto push = [&] {
+        PushTransformed(platform::PrimitiveType::TriangleList, &texture, m_boxVertices.data(), uint32_t(used));
+        used = 0;
+    };
+    auto cell = [&](const misc::Rect<float>& d, const UVRect& cellUV) {
+        if (!whole) {
+            DrawTexturedRect(texture, d, cellUV, color);
+            return;
+        }
+        const auto corner = [&m, c](float x, float y, float u, float w) {
+            const Vector<float> p = m.TransformPoint({x, y});
+            return MakeVertex(p.X - 0.5f, p.Y - 0.5f, c, u, w);
+        };
+        if (used == kChunk)
+            push();
+        Vertex* v = m_boxVertices.data() + used;
+        used += 6;
+        const float x2 = d.X + d.Width, y2 = d.Y + d.Height;
+        v[0] = corner(d.X, d.Y, cellUV.u1, cellUV.v1);
+        v[1] = corner(x2, d.Y, cellUV.u2, cellUV.v1);
+        v[2] = corner(d.X, y2, cellUV.u1, cellUV.v2);
+        v[3] = v[2];
+        v[4] = v[1];
+        v[5] = corner(x2, y2, cellUV.u2, cellUV.v2);
+    };
     // One row: left cell, nx middle cells, a cut middle cell when rw >= 1, right cell.
     auto row = [&](float y, float h, float va, float vb, float vbMid) {
         float x = dest.X;
-        DrawTexturedRect(texture, {x, y, cw, h}, {uv.u1, va, U1, vb}, color);
+        cell({x, y, cw, h}, {uv.u1, va, U1, vb});
         x += cw;
         for (int i = 0; i < nx; ++i, x += cw) {
-            DrawTexturedRect(texture, {x, y, cw, h}, {U1, va, U2, vbMid}, color);
+            cell({x, y, cw, h}, {U1, va, U2, vbMid});
         }
         if (rw >= 1) {
-            DrawTexturedRect(texture, {x, y, rw, h}, {U1, va, U2cut, vbMid}, color);
+            cell({x, y, rw, h}, {U1, va, U2cut, vbMid});
             x += rw;
         }
-        DrawTexturedRect(texture, {x, y, cw, h}, {U2, va, uv.u2, vb}, color);
+        cell({x, y, cw, h}, {U2, va, uv.u2, vb});
     };
     float y = dest.Y;
     row(y, ch, uv.v1, V1, V1);
@@ -300,6 +337,8 @@ void CRenderer::DrawBox(const CTexture& texture, const misc::Rect<float>& dest, 
         y += rh;
     }
     row(y, ch, V2, uv.v2, uv.v2);
+    if (used != 0)
+        push();
 }
 
 void CRenderer::RenderTriangle(const CTexture* texture, const Vector<float>& p0, const Vector<float>& p1,

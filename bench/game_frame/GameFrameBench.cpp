@@ -41,10 +41,28 @@ bool PrepareGame(const fs::path& kxgame, const fs::path& folder)
     return true;
 }
 
+constexpr const char* kGardenShown = "scene garden shown";
+
 void InTheGarden(Copy& copy)
 {
     copy.args = {"playback", "garden.replay"};
-    copy.env = {"KX_MEASURE_FROM=scene garden shown", "KX_MEASURE_RAW_DRAW=1", "KX_SUPPRESS_MESSAGE_BOXES=1"};
+    copy.env = {std::string("KX_MEASURE_FROM=") + kGardenShown, "KX_MEASURE_RAW_DRAW=1", "KX_SUPPRESS_MESSAGE_BOXES=1"};
+}
+
+// Whether the game's scripts said the garden was shown before the measured frames: the frames of any screen
+// before it (the loading window's few drawings) would make a figure that says nothing of the garden.
+bool MeasuredTheGarden(const fs::path& log)
+{
+    std::ifstream in(log);
+    bool shown = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("measured frame rate: ") != std::string::npos)
+            return shown;
+        // The game's own note of what it waits for names the text too.
+        if (line.find(kGardenShown) != std::string::npos && line.find("waits for") == std::string::npos)
+            shown = true;
+    }
+    return false;
 }
 
 } // namespace
@@ -81,8 +99,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "round %d failed (log %s)\n", i, one[0].log.c_str());
             return 1;
         }
-        std::printf("round %d: game %6.1f frames/s, raw draw %6.1f frames/s; frame time %s\n", i, *one[0].fps,
-                    *one[0].rawFps, one[0].frameTime.c_str());
+        if (!MeasuredTheGarden(one[0].log)) {
+            std::fprintf(stderr, "round %d measured before the garden was shown (log %s)\n", i, one[0].log.c_str());
+            return 1;
+        }
+        // What the replay drew a frame: "...; N drawing calls, M vertices a frame)".
+        std::string drawn = LoggedAfter(one[0].log, "measured raw draw rate: ").value_or("");
+        const size_t calls = drawn.find("s; ");
+        drawn = calls == std::string::npos ? "" : drawn.substr(calls + 3);
+        if (!drawn.empty() && drawn.back() == ')')
+            drawn.pop_back();
+        std::printf("round %d: game %6.1f frames/s, raw draw %6.1f frames/s (%s); frame time %s\n", i, *one[0].fps,
+                    *one[0].rawFps, drawn.c_str(), one[0].frameTime.c_str());
         runs.push_back(one[0]);
     }
     std::sort(runs.begin(), runs.end(), [](const Copy& a, const Copy& b) { return *a.fps < *b.fps; });

@@ -278,6 +278,9 @@ void CDeviceBatcher::PushVertices(uint32_t kind, const void* vertices, uint32_t 
 
 void CDeviceBatcher::PushScreenVertices(uint32_t kind, const ScreenVertex* vertices, uint32_t count)
 {
+    if (m_recording && vertices && count)
+        m_recording->push_back(
+            {kind, m_wanted[0].texture, m_wantedShader, BlendModes(m_wantedBlend), {vertices, vertices + count}});
     PushVertices(kind, vertices, count, ScreenVertexFormat, sizeof(ScreenVertex));
 }
 

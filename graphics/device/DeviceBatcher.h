@@ -3,6 +3,7 @@
 // changed, and collects pre-transformed vertices into one batch drawn when the primitive kind,
 // the vertex format or the states change, when the batch is full, and at the end of the scene.
 
+#include "graphics/RecordedDraw.h"
 #include "graphics/Resolution.h"
 #include "graphics/device/BlendModes.h"
 #include "platform/GraphicsDevice.h"
@@ -53,6 +54,9 @@ public:
     void ApplyStates(bool force);
     bool StatesDiffer() const;
 
+    // While set, every push of screen vertices is also appended to the list with the states it is drawn with.
+    void SetDrawRecording(std::vector<RecordedDraw>* draws) { m_recording = draws; }
+
     void EnumerateDisplayModes(std::vector<Resolution>& modes);
     // Traces the next frame into a snapshot report; call between frames.
     void EnableTrace() { m_trace = true; }
@@ -91,6 +95,7 @@ private:
     uint32_t m_batchFormat = 0;
     uint32_t m_batchStride = 0;
     uint32_t m_batchCount = 0;
+    std::vector<RecordedDraw>* m_recording = nullptr;
     alignas(16) uint8_t m_batch[BatchBytes];
 };
 

@@ -437,10 +437,44 @@ TEST_F(RendererDrawTest, NinePartBoxTilesItsEdgesAndCutsTheLastTile)
     EXPECT_NEAR(v[9 * 6 + 5].u - part.u, third / 2, 1e-6f);
 }
 
+TEST_F(RendererDrawTest, BoxUnderAMatrixGivesTheSameVerticesWithAClipAroundItAndIsCutByOneInsideIt)
+{
+    // Without a clip region a box's cells go to the batcher in one push; with one each cell is cut on its own.
+    // A region around the whole box cuts nothing, so both ways must place the same vertices to the bit.
+    const auto draw = [&](const Rect<float>* clip) {
+        Frame([&] {
+            renderer->ApplyMatrix(misc::MatrixTranslation(13.25f, 7.5f) * misc::MatrixScale(1.5f, 0.75f));
+            if (clip)
+                renderer->SetClipPoly(misc::Poly4FromRect(*clip));
+            renderer->SetColor(Color(200, 255, 128, 64));
+            renderer->RenderTextureBox(texture.get(), {3, 4, 107, 76}, 1u, Color(255, 200, 255, 255));
+        });
+        return DrawnVertices(platform::PrimitiveType::TriangleList);
+    };
+    const auto whole = draw(nullptr);
+    const Rect<float> around(0, 0, 200, 200), inside(20, 10, 50, 30);
+    const auto clipped = draw(&around);
+    ASSERT_EQ(whole.size(), clipped.size());
+    ASSERT_GT(whole.size(), 6u * 9);
+    EXPECT_EQ(std::memcmp(whole.data(), clipped.data(), whole.size() * sizeof(whole[0])), 0);
+    EXPECT_EQ(whole[0].diffuse, 0xC8C88040u);
+
+    // The inside region in back-buffer pixels (moved, then scaled): x 49.875..124.875, y 13.125..35.625.
+    const auto cut = draw(&inside);
+    ASSERT_FALSE(cut.empty());
+    for (const auto& p : cut) {
+        EXPECT_GE(p.x + 0.5f, 49.875f - 1e-3f);
+        EXPECT_LE(p.x + 0.5f, 124.875f + 1e-3f);
+        EXPECT_GE(p.y + 0.5f, 13.125f - 1e-3f);
+        EXPECT_LE(p.y + 0.5f, 35.625f + 1e-3f);
+    }
+}
+
 TEST_F(RendererDrawTest, RecordedFrameReplaysTheSameDrawsWithTheirTexturesAndBlending)
 {
-    // A transformed, clipped quad, an additive one, an untextured fill and screen triangles (as particles push
-    // them): the replay must give the device the same calls.
+    // A transformed, clipped quad, an additive one, an untextured fill, screen triangles (as particles push
+    // them) and vertices pushed straight to the batcher (as text is): the replay must give the device the same
+    // calls.
     std::vector<RecordedDraw> recorded;
     renderer->SetDrawRecording(&recorded);
     Frame([&] {
@@ -458,11 +492,15 @@ TEST_F(RendererDrawTest, RecordedFrameReplaysTheSameDrawsWithTheirTexturesAndBle
         v[2].y = 10;
         int count = 3;
         renderer->PushScreenTriangles(v, count);
+        renderer->GetBatcher().SetBlendMode(BlendNormal);
+        renderer->GetBatcher().SetStageTexture(0, nullptr);
+        v[0].diffuse = 0xFF00FF00u;
+        renderer->GetBatcher().PushScreenVertices(platform::PrimitiveType::TriangleList, v, 3);
     });
     renderer->SetDrawRecording(nullptr);
     const std::vector<test::DrawRecord> original = Device()->draws;
-    ASSERT_GE(original.size(), 3u);
-    EXPECT_EQ(recorded.size(), 4u);
+    ASSERT_GE(original.size(), 4u);
+    EXPECT_EQ(recorded.size(), 5u);
 
     Frame([&] { renderer->ReplayDraws(recorded); });
     const std::vector<test::DrawRecord>& replayed = Device()->draws;
