@@ -281,7 +281,7 @@ void CRenderer::DrawBox(const CTexture& texture, const misc::Rect<float>& dest, 
     // A box of small cells over a large area (a tiled window ground) is thousands of quads. Without a clip region
     // none is cut, so they reach the batcher a few thousand at a time, each corner transformed as TransformAndClip
     // places it; with one each cell is cut on its own.
-    const bool whole = m_stateStack->GetClipRegion() == nullptr;
+    const bool whole = !HasClipRegion();
     const misc::FloatMatrix m = m_stateStack->GetMatrix() * m_stateStack->GetScreenTransform();
     const uint32_t c = PackColor(color);
     constexpr size_t kChunk = 6 * 1024;
