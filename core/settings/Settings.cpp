@@ -8,6 +8,8 @@
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlReader.h"
 
+#include <boost/make_shared.hpp>
+
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -99,7 +101,8 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
         state.named[depth] = true;
         return;
     }
-    CSettingsGroup::Ptr group(new CSettingsGroup(misc::InternedString(name)));
+    // The group and its count in one block, made in document order: a screen's load reads the groups in that order.
+    const CSettingsGroup::Ptr group = boost::make_shared<CSettingsGroup>(misc::InternedString(name));
     parent->AddChild(group, CSettingsGroup::Name(registration.view()));
     state.groups[depth] = group.get();
 }

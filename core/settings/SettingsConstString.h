@@ -2,6 +2,7 @@
 // Interned, reference-counted constant text for settings values. Equal texts share one entry of a
 // process-wide pool (17 buckets by length); unreferenced entries are collected once they make up more
 // than a tenth of a pool above 4096 bytes. Main thread only: the pool takes no lock.
+// Settings values hold their texts as CSettingsValueText: short texts in place, long ones through the pool.
 
 #include <cstdint>
 #include <map>
@@ -36,6 +37,32 @@ private:
 
     Bucket* m_bucket;
     Bucket::iterator m_entry;
+};
+
+// A settings value's text: one of up to 15 characters (most values: sizes, flags, names) is held in place, where a
+// reader finds it beside the value's name; a longer one is a handle of the pool, so that the long texts a large GUI
+// file repeats are stored once.
+class CSettingsValueText {
+public:
+    static constexpr size_t MaxInPlace = 15;
+
+    explicit CSettingsValueText(std::string_view text);
+    CSettingsValueText(const CSettingsValueText& other);
+    CSettingsValueText& operator=(const CSettingsValueText& other);
+    ~CSettingsValueText();
+
+    const std::string& str() const { return m_pooled ? m_shared.str() : m_text; }
+    bool IsPooled() const { return m_pooled; }
+
+private:
+    void Destroy();
+    void CopyFrom(const CSettingsValueText& other);
+
+    union {
+        std::string m_text;
+        CSettingsRefCountedConstString m_shared;
+    };
+    bool m_pooled;
 };
 
 } // namespace kx::core

@@ -183,7 +183,7 @@ void CSettingsGroup::AddValue(misc::InternedString name, std::string_view value)
     // After any value of the same name, so the first one added stays the one look-ups find.
     auto it = std::upper_bound(m_values.begin(), m_values.end(), name,
                                [](const misc::InternedString& key, const Value& v) { return key < v.first; });
-    m_values.insert(it, Value(name, CSettingsRefCountedConstString(value)));
+    m_values.insert(it, Value(name, CSettingsValueText(value)));
     m_valueBits |= CSettingsKey::BitOf(name);
     m_otherValueBits |= CSettingsKey::OtherBitOf(name);
 }
@@ -239,7 +239,7 @@ void CSettingsGroup::CopyTo(CSettingsGroup& destination) const
     // Snapshots: the destination may be this group or one of its descendants.
     const std::vector<Ptr> children = m_children;
     const auto namedChildren = m_namedChildren;
-    const std::vector<Value> values = m_values;
+    const auto values = m_values;
     destination.m_name = m_name;
     for (const Ptr& child : children) {
         Name registration;

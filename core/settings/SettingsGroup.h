@@ -8,6 +8,7 @@
 #include "core/settings/SettingsConstString.h"
 #include "core/text/String.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -169,7 +170,7 @@ public:
     }
 
 private:
-    using Value = std::pair<misc::InternedString, CSettingsRefCountedConstString>;
+    using Value = std::pair<misc::InternedString, CSettingsValueText>;
 
     const Value* FindValue(const Name& name) const;
     // Most keys a reader asks for are absent: those are told apart inline.
@@ -204,15 +205,17 @@ private:
     // What is not a plain decimal of up to 9 digits.
     bool ParseOtherNumber(const Value& v, long long& out, double* real) const;
 
+    // In the order a widget's load reads them: its name, the key bits, its values, then its children.
     misc::InternedString m_name;
-    CSettingsGroup* m_parent = nullptr;
-    std::vector<Ptr> m_children;
-    std::vector<std::pair<misc::InternedString, Ptr>> m_namedChildren;
-    std::vector<Value> m_values;
     // The bits of every value name added (removed ones may stay set): most look-ups by key miss at once.
     uint64_t m_valueBits = 0;
     uint64_t m_otherValueBits = 0;
     mutable uint64_t m_readValues = 0;
+    // A widget's element holds a few values: they are kept in the group itself.
+    boost::container::small_vector<Value, 3> m_values;
+    std::vector<Ptr> m_children;
+    CSettingsGroup* m_parent = nullptr;
+    std::vector<std::pair<misc::InternedString, Ptr>> m_namedChildren;
 };
 
 } // namespace kx::core

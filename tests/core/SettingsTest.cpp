@@ -312,6 +312,40 @@ TEST(SettingsTest, LoadXmlDirectReadsFromDisk)
     EXPECT_FALSE(settings.LoadXmlDirect(path.u16string()));
 }
 
+TEST(SettingsTest, ShortTextsAreHeldInTheValueAndLongOnesSharedThroughThePool)
+{
+    const std::string fifteen(15, 'a'), sixteen = "a-long-shared-path/" + std::string(40, 'b');
+    CSettingsGroup first, second;
+    // Added against the sorted order, with in-place and pooled texts mixed and more values than a group holds in
+    // itself: every insertion moves texts of the other kind over each other.
+    const std::pair<const char*, std::string> values[] = {{"z", sixteen}, {"y", "1"},          {"m", fifteen},
+                                                          {"c", sixteen}, {"b", ""},           {"a", sixteen + "x"},
+                                                          {"k", "short"}, {"d", fifteen + "c"}};
+    for (const auto& [name, text] : values) {
+        first.AddValue(name, text.c_str());
+        second.AddValue(name, text.c_str());
+    }
+    for (const auto& [name, text] : values)
+        EXPECT_EQ(first.GetValue(name), text) << name;
+    EXPECT_EQ(std::string(first.GetAttribute(0).c_str()), "a");
+    // A text of 16 characters or more is one pool entry, whichever group holds it; a short one is each value's own.
+    EXPECT_EQ(&first.GetValue("z"), &second.GetValue("c"));
+    EXPECT_EQ(&first.GetValue("d"), &second.GetValue("d"));
+    EXPECT_NE(&first.GetValue("m"), &second.GetValue("m"));
+
+    CSettingsGroup copy;
+    first.CopyTo(copy);
+    first.ReplaceValue(kx::misc::InternedString("z"), "now-short");
+    first.ReplaceValue(kx::misc::InternedString("k"), sixteen);
+    EXPECT_EQ(first.GetValue("z"), "now-short");
+    EXPECT_EQ(&first.GetValue("k"), &second.GetValue("z"));
+    for (const auto& [name, text] : values)
+        EXPECT_EQ(copy.GetValue(name), text) << name;
+    int number = 0;
+    EXPECT_TRUE(copy.ReadValue("y", number));
+    EXPECT_EQ(number, 1);
+}
+
 TEST(SettingsTest, ConstantStringPoolSharesTextsAndCollectsUnreferencedOnes)
 {
     kx::test::CLogCapture log;
