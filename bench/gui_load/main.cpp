@@ -9,6 +9,8 @@
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,10 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     // "xml" or "hand" builds that side alone, for a profiler.
     const std::string only = argc > 3 ? argv[3] : "";
+    // Freeing a round's trees would hand the heap's top back to the system, and whichever side allocates next would
+    // pay the page faults of taking it again: which side that is depends on how the other side's blocks lie.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
     gui::RegisterStandardWidgets();
     const std::string xml = ScreenXml(count);
 

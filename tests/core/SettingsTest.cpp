@@ -314,13 +314,13 @@ TEST(SettingsTest, LoadXmlDirectReadsFromDisk)
 
 TEST(SettingsTest, ShortTextsAreHeldInTheValueAndLongOnesSharedThroughThePool)
 {
-    const std::string fifteen(15, 'a'), sixteen = "a-long-shared-path/" + std::string(40, 'b');
+    const std::string fifteen(15, 'a'), longText = "a-long-shared-path/" + std::string(40, 'b');
     CSettingsGroup first, second;
     // Added against the sorted order, with in-place and pooled texts mixed and more values than a group holds in
     // itself: every insertion moves texts of the other kind over each other.
-    const std::pair<const char*, std::string> values[] = {{"z", sixteen}, {"y", "1"},          {"m", fifteen},
-                                                          {"c", sixteen}, {"b", ""},           {"a", sixteen + "x"},
-                                                          {"k", "short"}, {"d", fifteen + "c"}};
+    const std::pair<const char*, std::string> values[] = {{"z", longText}, {"y", "1"},          {"m", fifteen},
+                                                          {"c", longText}, {"b", ""},           {"a", longText + "x"},
+                                                          {"k", "short"},  {"d", fifteen + "c"}};
     for (const auto& [name, text] : values) {
         first.AddValue(name, text.c_str());
         second.AddValue(name, text.c_str());
@@ -336,7 +336,7 @@ TEST(SettingsTest, ShortTextsAreHeldInTheValueAndLongOnesSharedThroughThePool)
     CSettingsGroup copy;
     first.CopyTo(copy);
     first.ReplaceValue(kx::misc::InternedString("z"), "now-short");
-    first.ReplaceValue(kx::misc::InternedString("k"), sixteen);
+    first.ReplaceValue(kx::misc::InternedString("k"), longText);
     EXPECT_EQ(first.GetValue("z"), "now-short");
     EXPECT_EQ(&first.GetValue("k"), &second.GetValue("z"));
     for (const auto& [name, text] : values)
