@@ -122,7 +122,9 @@ CSettingsValueText::CSettingsValueText(const CSettingsValueText& other) { CopyFr
 CSettingsValueText& CSettingsValueText::operator=(const CSettingsValueText& other)
 {
     if (this != &other) {
-        // Copied before the old text goes: other may be a value that only this one keeps in the pool.
+        // Copied before the old text goes: other may be a value that only this one keeps in the pool. CopyFrom never
+        // throws (a short text fits the string's own buffer, a long one only takes a reference), so the value is
+        // never left without a text.
         const CSettingsValueText copy(other);
         Destroy();
         CopyFrom(copy);
