@@ -135,7 +135,9 @@ public:
     // Whether the object a value refers into (if any) still exists.
     static bool OwnerAlive(const ObjectHeader& h)
     {
-        return !h.ownerCls || h.ownerCls->SerialAt(h.ownerObject) == h.ownerSerial;
+        if (!h.ownerCls) [[likely]]
+            return true;
+        return h.ownerCls->SerialAt(h.ownerObject) == h.ownerSerial;
     }
     LivenessFn Liveness() const { return m_alive; }
     // A value that refers into the object of from (a reference it handed out, a member, an alias, an iterator)

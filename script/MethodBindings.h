@@ -74,7 +74,7 @@ private:
             return false;
         if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>) {
             const uint64_t epoch = kx::misc::g_liveObjects.Epoch();
-            if (h.owned || binding.seenAt == epoch)
+            if (h.owned || binding.seenAt == epoch) [[likely]]
                 return true;
             if (h.serial == 0 || kx::misc::LiveSerialOf(static_cast<const C*>(h.object)) != h.serial)
                 return false;
