@@ -132,6 +132,28 @@ public:
             return false;
         return !m_alive || h.owned || (h.serial != 0 && SerialAt(h.object) == h.serial);
     }
+    // IsAlive for the value of a kept method, whose closure keeps seenAt: an object of a live class found alive
+    // once is looked up again only after some object has left the live table.
+    bool IsAliveSince(const ObjectHeader& h, uint64_t& seenAt) const
+    {
+        if (m_liveBase == kNoLiveBase)
+            return IsAlive(h);
+        return LiveSince(h, seenAt, [&] { return SerialAt(h.object); });
+    }
+    // The same with the serial now at the object's address from serialNow (a caller that knows the class).
+    template <typename SerialNow>
+    static bool LiveSince(const ObjectHeader& h, uint64_t& seenAt, SerialNow serialNow)
+    {
+        if (!h.object || !OwnerAlive(h))
+            return false;
+        const uint64_t epoch = kx::misc::g_liveObjects.Epoch();
+        if (h.owned || seenAt == epoch) [[likely]]
+            return true;
+        if (h.serial == 0 || serialNow() != h.serial)
+            return false;
+        seenAt = epoch;
+        return true;
+    }
     // Whether the object a value refers into (if any) still exists.
     static bool OwnerAlive(const ObjectHeader& h)
     {

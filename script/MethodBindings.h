@@ -65,22 +65,14 @@ public:
 
 private:
     // The check of a value of C itself, which the closure's value is when the method was found in its own class:
-    // known here, with no call through the value's class. An engine-held object found alive once is looked up
-    // again only after some object has left the live table.
+    // known here, with no call through the value's class.
     static bool OwnClassAlive(MethodBinding& binding)
     {
         const ObjectHeader& h = *binding.header;
-        if (!h.object || !GenericClass::OwnerAlive(h))
-            return false;
-        if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>) {
-            const uint64_t epoch = kx::misc::g_liveObjects.Epoch();
-            if (h.owned || binding.seenAt == epoch) [[likely]]
-                return true;
-            if (h.serial == 0 || kx::misc::LiveSerialOf(static_cast<const C*>(h.object)) != h.serial)
-                return false;
-            binding.seenAt = epoch;
-        }
-        return true;
+        if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>)
+            return GenericClass::LiveSince(h, binding.seenAt,
+                                           [&] { return kx::misc::LiveSerialOf(static_cast<const C*>(h.object)); });
+        return h.object && GenericClass::OwnerAlive(h);
     }
 
     // What the general body would do after scoring this lone overload 1, without the look-ups on the way: the
@@ -94,8 +86,8 @@ private:
             return LuaMethodCallProxieFunction(L);
         // Read once the Lua calls are done: fewer registers kept across them.
         const ObjectHeader* real = binding->header;
-        if (!(OwnClass ? OwnClassAlive(*binding) : real->cls->IsAlive(*real)) || (!ConstMethod && real->isConst))
-            [[unlikely]]
+        if (!(OwnClass ? OwnClassAlive(*binding) : real->cls->IsAliveSince(*real, binding->seenAt)) ||
+            (!ConstMethod && real->isConst)) [[unlikely]]
             return LuaMethodCallProxieFunction(L);
         const MethodSite* site = binding->site;
         C* self = static_cast<C*>(OwnClass || site->depth == 0 ? real->object : site->Convert(real->object));
