@@ -70,6 +70,15 @@ kx::misc::LiveSerial LiveObjectSerial(const void* object)
     return kx::misc::LiveSerialOf(static_cast<const T*>(object));
 }
 
+// How far the live base of a T lies from the T: pointer arithmetic on an aligned address where nothing is read.
+template <typename T>
+std::ptrdiff_t LiveBaseOffset()
+{
+    const auto* probe = reinterpret_cast<const T*>(uintptr_t{alignof(T)} << 12);
+    return reinterpret_cast<const char*>(static_cast<const kx::misc::CLiveObject*>(probe)) -
+           reinterpret_cast<const char*>(probe);
+}
+
 // Classes derived from CLiveObject are checked on every use by that base alone.
 template <typename T>
 class ClassRecord final : public GenericClass {
@@ -77,7 +86,7 @@ public:
     explicit ClassRecord(const char* name) : GenericClass(name, &Trampoline<&DestroyOwnedObject<T>>, ClassKey<T>())
     {
         if constexpr (std::is_base_of_v<kx::misc::CLiveObject, T>)
-            SetLiveness(&LiveObjectSerial<T>);
+            SetLiveBase(&LiveObjectSerial<T>, LiveBaseOffset<T>());
         if constexpr (kCounted<T>)
             SetCounted(&RetainObject<T>);
     }

@@ -574,7 +574,14 @@ bool GenericClass::PushMethod(lua_State* L, const char* name)
     lua_pushvalue(L, 1);
     auto* binding = static_cast<MethodBinding*>(lua_newuserdata(L, sizeof(MethodBinding)));
     *binding = MethodBinding{static_cast<ObjectHeader*>(lua_touserdata(L, 1)), site};
-    const lua_CFunction body = site->count == 1 && !site->resolve ? site->run[0]->DirectBody() : nullptr;
+    lua_CFunction body = nullptr;
+    if (site->count == 1 && !site->resolve) {
+        const GenericMethod& method = *site->run[0];
+        if (site->depth == 0)
+            body = method.OwnClassBody(GetTypeKey(), m_alive);
+        if (!body)
+            body = method.DirectBody();
+    }
     lua_pushcclosure(L, body ? body : &Trampoline<&LuaMethodCallProxieFunction>, 2);
     return true;
 }

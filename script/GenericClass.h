@@ -2,10 +2,12 @@
 // The record of one bound native class in one host: its methods, constructors, members, constants,
 // operators and the adapters that convert its objects to other bound classes.
 
+#include "core/lifetime/LiveRegistry.h"
 #include "script/Declarations.h"
 #include "script/ObjectHeader.h"
 #include "script/TypeKey.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <utility>
@@ -90,7 +92,18 @@ public:
     bool AddUpCast(ClassConvertAdapter* adapter);
 
     TypeKey GetTypeKey() const { return m_key; }
-    void SetLiveness(LivenessFn alive) { m_alive = alive; }
+    void SetLiveness(LivenessFn alive)
+    {
+        m_alive = alive;
+        m_liveBase = kNoLiveBase;
+    }
+    // A class derived from the engine's live base: the base lies at a fixed distance from the object, so the check
+    // reads the live table there itself, with no call through the class (every call on an engine-held value checks).
+    void SetLiveBase(LivenessFn alive, std::ptrdiff_t offset)
+    {
+        m_alive = alive;
+        m_liveBase = offset;
+    }
     // A class of counted holders ("...PtrT"): the engine keeps its own count of the object held, so handing a
     // holder over never takes the holder itself from Lua.
     void SetHolder() { m_holder = true; }
@@ -111,14 +124,42 @@ public:
             m_retain(h.object);
     }
     // Whether the object a value was made for still exists: the same serial lives at its address. Objects that
-    // Lua owns live as long as their value.
-    bool IsAlive(const ObjectHeader& h) const { return IsAliveWith(m_alive, h); }
-    // The same for a header of a class whose check is alive (kept where the class need not be read again).
-    static bool IsAliveWith(LivenessFn alive, const ObjectHeader& h)
+    // Lua owns live as long as their value. A value without an object was collected (a script can call __gc by
+    // hand) and has none to call.
+    bool IsAlive(const ObjectHeader& h) const
     {
-        if (h.ownerCls && h.ownerCls->m_alive(h.ownerObject) != h.ownerSerial)
+        if (!h.object || !OwnerAlive(h))
             return false;
-        return !alive || !h.object || h.owned || (h.serial != 0 && alive(h.object) == h.serial);
+        return !m_alive || h.owned || (h.serial != 0 && SerialAt(h.object) == h.serial);
+    }
+    // IsAlive for the value of a kept method, whose closure keeps seenAt: an object of a live class found alive
+    // once is looked up again only after some object has left the live table.
+    bool IsAliveSince(const ObjectHeader& h, uint64_t& seenAt) const
+    {
+        if (m_liveBase == kNoLiveBase)
+            return IsAlive(h);
+        return LiveSince(h, seenAt, [&] { return SerialAt(h.object); });
+    }
+    // The same with the serial now at the object's address from serialNow (a caller that knows the class).
+    template <typename SerialNow>
+    static bool LiveSince(const ObjectHeader& h, uint64_t& seenAt, SerialNow serialNow)
+    {
+        if (!h.object || !OwnerAlive(h))
+            return false;
+        const uint64_t epoch = kx::misc::g_liveObjects.Epoch();
+        if (h.owned || seenAt == epoch) [[likely]]
+            return true;
+        if (h.serial == 0 || serialNow() != h.serial)
+            return false;
+        seenAt = epoch;
+        return true;
+    }
+    // Whether the object a value refers into (if any) still exists.
+    static bool OwnerAlive(const ObjectHeader& h)
+    {
+        if (!h.ownerCls) [[likely]]
+            return true;
+        return h.ownerCls->SerialAt(h.ownerObject) == h.ownerSerial;
     }
     LivenessFn Liveness() const { return m_alive; }
     // A value that refers into the object of from (a reference it handed out, a member, an alias, an iterator)
@@ -140,7 +181,7 @@ public:
         }
     }
     // The serial a value keeps of an object of this class (0 for classes whose objects only Lua destroys).
-    uint64_t SerialOf(const void* object) const { return m_alive && object ? m_alive(object) : 0; }
+    uint64_t SerialOf(const void* object) const { return m_alive && object ? SerialAt(object) : 0; }
     // Makes a value's header for an object of this class.
     ObjectHeader MakeHeader(void* object, uint8_t owned, uint8_t isConst)
     {
@@ -196,6 +237,14 @@ public:
     static int LuaOperatorCallProxieFunction(lua_State* L);
 
 private:
+    static constexpr std::ptrdiff_t kNoLiveBase = PTRDIFF_MIN;
+    // The serial of a non-null object of a class with a check.
+    uint64_t SerialAt(const void* object) const
+    {
+        if (m_liveBase != kNoLiveBase) [[likely]]
+            return object ? kx::misc::g_liveObjects.Serial(static_cast<const char*>(object) + m_liveBase) : 0;
+        return m_alive(object);
+    }
     static int ReadIndex(lua_State* L);
     // The site of the method named at index 2 for the value at index 1 (of this class), found once per class and
     // name and kept in the class's metatable; null when the name is no method.
@@ -215,6 +264,7 @@ private:
     TypeKey m_key;
     lua_CFunction m_collect;
     LivenessFn m_alive = nullptr;
+    std::ptrdiff_t m_liveBase = kNoLiveBase;
     bool m_holder = false;
     RetainFn m_retain = nullptr;
     std::vector<std::pair<const char*, GenericMethod*>> m_methods;

@@ -47,8 +47,13 @@ public:
           m_fn(fn)
     {
         SetReturnsReference(kRefersInto<R>);
-        if constexpr (kNumbersOnly<A...> && !kRefersInto<R>)
-            SetDirectBody(&Trampoline<&MemberMethod::DirectBody>);
+        if constexpr (kNumbersOnly<A...> && !kRefersInto<R>) {
+            LivenessFn ownCheck = nullptr;
+            if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>)
+                ownCheck = &LiveObjectSerial<C>;
+            SetDirectBody(&Trampoline<&MemberMethod::DirectBody<false>>, &Trampoline<&MemberMethod::DirectBody<true>>,
+                          ClassKey<C>(), ownCheck);
+        }
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
@@ -59,19 +64,33 @@ public:
     }
 
 private:
+    // The check of a value of C itself, which the closure's value is when the method was found in its own class:
+    // known here, with no call through the value's class.
+    static bool OwnClassAlive(MethodBinding& binding)
+    {
+        const ObjectHeader& h = *binding.header;
+        if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>)
+            return GenericClass::LiveSince(h, binding.seenAt,
+                                           [&] { return kx::misc::LiveSerialOf(static_cast<const C*>(h.object)); });
+        return h.object && GenericClass::OwnerAlive(h);
+    }
+
     // What the general body would do after scoring this lone overload 1, without the look-ups on the way: the
     // object's liveness and constness read from its header, the numbers converted in place. Number arguments
     // make no temporaries.
+    template <bool OwnClass>
     static int DirectBody(lua_State* L)
     {
-        const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
-        const ObjectHeader* real = binding->header;
-        const MethodSite* site = binding->site;
-        // The arguments first: their look-ups overlap the loads of the header.
-        if (!NumbersExactly<sizeof...(A)>(L) || !real->cls->IsAlive(*real) || (!ConstMethod && real->isConst))
-            [[unlikely]]
+        auto* binding = static_cast<MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+        if (!NumbersExactly<sizeof...(A)>(L)) [[unlikely]]
             return LuaMethodCallProxieFunction(L);
-        C* self = static_cast<C*>(site->depth == 0 ? real->object : site->Convert(real->object));
+        // Read once the Lua calls are done: fewer registers kept across them.
+        const ObjectHeader* real = binding->header;
+        if (!(OwnClass ? OwnClassAlive(*binding) : real->cls->IsAliveSince(*real, binding->seenAt)) ||
+            (!ConstMethod && real->isConst)) [[unlikely]]
+            return LuaMethodCallProxieFunction(L);
+        const MethodSite* site = binding->site;
+        C* self = static_cast<C*>(OwnClass || site->depth == 0 ? real->object : site->Convert(real->object));
         const Fn fn = static_cast<const MemberMethod*>(site->run[0])->m_fn;
         return [&]<size_t... I>(std::index_sequence<I...>)->int
         {

@@ -73,10 +73,25 @@ public:
     // a live object goes straight in, anything else takes the general body and its reports. Null for any other
     // method.
     lua_CFunction DirectBody() const { return m_directBody; }
+    // The same body for a value of the very class that declared the method, checked the way that class's values
+    // are (no check, or the live table's), known at compile time; null for a value of any other class or check.
+    using LivenessFn = uint64_t (*)(const void*);
+    lua_CFunction OwnClassBody(TypeKey valueClass, LivenessFn valueCheck) const
+    {
+        return valueClass == m_ownClass && valueCheck == m_ownCheck ? m_ownClassBody : nullptr;
+    }
 
 protected:
     void SetReturnsReference(bool value) { m_returnsReference = value; }
-    void SetDirectBody(lua_CFunction body) { m_directBody = !m_policy && !m_selfFirst ? body : nullptr; }
+    void SetDirectBody(lua_CFunction body, lua_CFunction ownClassBody, TypeKey ownClass, LivenessFn ownCheck)
+    {
+        if (m_policy || m_selfFirst)
+            return;
+        m_directBody = body;
+        m_ownClassBody = ownClassBody;
+        m_ownClass = ownClass;
+        m_ownCheck = ownCheck;
+    }
 
 private:
     bool m_const;
@@ -84,6 +99,9 @@ private:
     bool m_selfFirst = false;
     const char* m_name;
     lua_CFunction m_directBody = nullptr;
+    lua_CFunction m_ownClassBody = nullptr;
+    TypeKey m_ownClass;
+    LivenessFn m_ownCheck = nullptr;
     MatcherFn m_matcher;
     SignatureFn m_signature;
     GenericMethodPolicy* m_policy;
@@ -170,6 +188,9 @@ struct MethodSite {
 struct MethodBinding {
     ObjectHeader* header;
     const MethodSite* site;
+    // The live table's epoch when a call last found the value's object alive (0: never): while no object has
+    // left the table since, the object is still the one the value was made for.
+    uint64_t seenAt = 0;
 };
 
 // Lua function bodies (wrapped in guards where they are pushed). A method closure's upvalues are its object's

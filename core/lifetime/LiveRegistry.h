@@ -52,6 +52,7 @@ public:
         }
         m_slots[at] = Slot{};
         --m_size;
+        ++m_epoch;
     }
     // The serial of the object that lives at the address, 0 when none does (null included).
     LiveSerial Serial(const void* object) const
@@ -68,6 +69,9 @@ public:
         }
     }
     size_t Size() const { return m_size; }
+    // Changes whenever an object leaves the table, and is never 0: a keeper that saw its object alive at an epoch
+    // knows it still lives while the epoch stays, without looking it up.
+    uint64_t Epoch() const { return m_epoch; }
 
 private:
     struct Slot {
@@ -102,6 +106,7 @@ private:
     size_t m_mask = 0;
     unsigned m_shift = 63;
     LiveSerial m_last = 0;
+    uint64_t m_epoch = 1;
 #ifndef NDEBUG
     // A mark of the owning thread: the address of a variable each thread has its own of.
     mutable const char* m_thread = nullptr;

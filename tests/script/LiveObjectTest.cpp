@@ -219,6 +219,35 @@ TEST_F(LiveObjectTest, ANewcomerAtAFreedObjectsAddressIsNotTakenForIt)
     EXPECT_TRUE(lua->reports.empty());
 }
 
+// A kept method of a value of the object's own class looks its object up again only after some object has left
+// the live table: freeing another object must not hide that its own was freed or replaced since.
+TEST_F(LiveObjectTest, AKeptMethodThatFoundItsObjectAliveSeesItFreedOrReplacedLater)
+{
+    ASSERT_EQ(Run("node = AsNode(MakeLeaf(5)); get = node.Get; r = get() + get()"), "10");
+    EXPECT_EQ(Run("local other = Node(); other = nil; collectgarbage('collect'); r = get()"), "5");
+    EXPECT_TRUE(lua->reports.empty());
+    // Replaced at the same address, then freed outright: both after the last call found the object alive.
+    EXPECT_EQ(Run("MakeLeaf(9); r = get()"), "nil");
+    EXPECT_EQ(lua->reports, std::vector<std::string>{kNodeGone});
+    ASSERT_EQ(Run("node = AsNode(MakeLeaf(6)); get = node.Get; r = get()"), "6");
+    EXPECT_EQ(Run("FreeLeaf(); r = get()"), "nil");
+    EXPECT_EQ(lua->reports, std::vector<std::string>{kNodeGone});
+}
+
+// A script can call a value's __gc itself: the value has no object left, and every use reports instead of
+// calling through null.
+TEST_F(LiveObjectTest, AValueWhoseCollectorRanByHandReportsOnEveryUse)
+{
+    ASSERT_EQ(Run("n = Node(); get = n.Get; r = get(); getmetatable(n).__gc(n)"), "1");
+    for (const char* code : {"r = get()", "r = n.Get()", "r = n.value", "r = ReadRef(n)"}) {
+        EXPECT_EQ(Run(code), "nil") << code;
+        EXPECT_EQ(lua->reports, std::vector<std::string>{kNodeGone}) << code;
+    }
+    EXPECT_EQ(Run("r = ReadPtr(n)"), "-1");
+    // The collection that follows frees nothing twice.
+    Run("n, get = nil, nil; collectgarbage('collect')");
+}
+
 TEST_F(LiveObjectTest, ValuesLuaOwnsAreNotCheckedAndOutliveNothing)
 {
     EXPECT_EQ(Run("n = Node(); n.value = 4; r = n.Get() + ReadRef(n)"), "8");

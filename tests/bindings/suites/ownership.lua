@@ -237,6 +237,20 @@ test("EndModal with no modal run only logs", function()
   __kxtest_frame()
 end)
 
+test("a value whose __gc a script called itself reports instead of calling through null", function()
+  local g = probe.Gadget(7)
+  local id = g.Id
+  expect_eq(id(), 7)
+  local alive = probe.GadgetsAlive()
+  getmetatable(g).__gc(g)
+  expect_eq(probe.GadgetsAlive(), alive - 1)
+  expect_report(gone("probe.Gadget"), id)
+  expect_report(gone("probe.Gadget"), function() return g.Id() end)
+  g, id = nil, nil
+  collect()
+  expect_eq(probe.GadgetsAlive(), alive - 1)
+end)
+
 test("reading a method costs a value no memory of its own", function()
   local n = 2000
   local function size(read)
