@@ -61,6 +61,9 @@ struct CParticleSystem::Births {
     int count;
     Vector<float> back;
     float cb, sb;
+    // The declared colours by channel, alpha first, then red, green and blue: the start colour's range (start up
+    // to the variation's share of the way to mid), mid, end and the base variation.
+    float start[4], high[4], mid[4], end[4], baseVar[4];
 };
 
 Vector<float> CParticleSystem::EmitterOffset(uint32_t& seed) const
@@ -147,22 +150,15 @@ void CParticleSystem::BirthParticle(Particle& p, int i, float t, Births& births)
     const float half = float(p.life) / 2;
 
     // Alpha first, then red, green and blue, for the base variation and for the start colours alike.
-    const graphics::Color* colors[5] = {&d.startColor, &d.midColor, &d.endColor, &d.varColor, &d.baseVarColor};
-    const auto channel = [](const graphics::Color& c, int j) {
-        return int(j == 0 ? c.a : j == 1 ? c.r : j == 2 ? c.g : c.b);
-    };
     float delta[4];
     for (int j = 0; j < 4; ++j)
-        delta[j] = random() * float(channel(*colors[4], j));
+        delta[j] = random() * births.baseVar[j];
     // Stored red, green, blue, alpha.
     static constexpr int StoredIndex[4] = {3, 0, 1, 2};
     for (int j = 0; j < 4; ++j) {
-        const int start = channel(*colors[0], j), mid = channel(*colors[1], j), end = channel(*colors[2], j);
-        const int variation = channel(*colors[3], j);
-        const int high = start + (mid - start) * variation / 255;
-        p.startColor[StoredIndex[j]] = ToByte(range(float(start), float(high)) + delta[j]);
-        p.midColor[StoredIndex[j]] = ToByte(float(mid) + delta[j]);
-        p.endColor[StoredIndex[j]] = ToByte(float(end) + delta[j]);
+        p.startColor[StoredIndex[j]] = ToByte(range(births.start[j], births.high[j]) + delta[j]);
+        p.midColor[StoredIndex[j]] = ToByte(births.mid[j] + delta[j]);
+        p.endColor[StoredIndex[j]] = ToByte(births.end[j] + delta[j]);
     }
 
     const ParticleDeclaration::Track& s = d.size;
@@ -181,6 +177,30 @@ void CParticleSystem::BirthParticle(Particle& p, int i, float t, Births& births)
         p.angleRate1 = -p.angleRate1;
         p.angleRate2 = -p.angleRate2;
     }
+}
+
+CParticleSystem::Births CParticleSystem::PrepareBirths(int count) const
+{
+    const ParticleDeclaration& d = m_declaration;
+    const float beta = d.emitterAngle - m_movementAngle - m_objectAngle;
+    Births b{};
+    b.seed = misc::BackgroundSoundsSeed();
+    b.count = count;
+    b.back = {m_previousPosition.X - d.pos.X, m_previousPosition.Y - d.pos.Y};
+    b.cb = std::cos(beta);
+    b.sb = std::sin(beta);
+    const auto channel = [](const graphics::Color& c, int j) {
+        return int(j == 0 ? c.a : j == 1 ? c.r : j == 2 ? c.g : c.b);
+    };
+    for (int j = 0; j < 4; ++j) {
+        const int start = channel(d.startColor, j), mid = channel(d.midColor, j);
+        b.start[j] = float(start);
+        b.high[j] = float(start + (mid - start) * channel(d.varColor, j) / 255);
+        b.mid[j] = float(mid);
+        b.end[j] = float(channel(d.endColor, j));
+        b.baseVar[j] = float(channel(d.baseVarColor, j));
+    }
+    return b;
 }
 
 void CParticleSystem::Emit(uint32_t dt)
@@ -220,15 +240,8 @@ void CParticleSystem::Emit(uint32_t dt)
             break;
         if (m_liveCount >= limit || m_liveCount >= m_particles.Size())
             break;
-        if (i == 0) {
-            // Most frames of a full system have no room for a birth: this is worked out for the first one.
-            const float beta = d.emitterAngle - m_movementAngle - m_objectAngle;
-            births = {misc::BackgroundSoundsSeed(),
-                      int(count),
-                      {m_previousPosition.X - d.pos.X, m_previousPosition.Y - d.pos.Y},
-                      std::cos(beta),
-                      std::sin(beta)};
-        }
+        if (i == 0)
+            births = PrepareBirths(int(count));
         Particle p;
         BirthParticle(p, int(i), t, births);
         if (p.radialAcc != 0 || p.tangentialAcc != 0)

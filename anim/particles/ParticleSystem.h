@@ -167,6 +167,8 @@ private:
     void UpdateParticles(uint32_t dt);
     void MoveAccelerated(uint32_t dt);
     struct Births;
+    // Made for the first birth of a frame (most frames of a full system have room for none).
+    Births PrepareBirths(int count) const;
     void BirthParticle(Particle& p, int i, float t, Births& births);
     misc::Vector<float> EmitterOffset(uint32_t& seed) const;
     // Null once the timer is removed by other hands (a script's Destroy, a holder letting go).
