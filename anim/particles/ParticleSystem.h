@@ -25,7 +25,7 @@ public:
     static constexpr uint32_t IsStopEmit = misc::anim::IsStopEmit;
     static constexpr uint32_t IsContinuous = misc::anim::IsContinuous;
 
-    // One particle's values, as GetParticles shows them (the system keeps them column by column).
+    // One particle's values, as GetParticles shows them (the system keeps them laid out for the update loop).
     struct Particle {
         float angle;
         float angleRate1, angleRate2;
