@@ -20,10 +20,6 @@ constexpr float HalfTurn = 3.145f;
 constexpr float FullTurn = 6.29f;
 constexpr uint16_t MaxLife = 65500;
 
-float Random() { return misc::BackgroundSoundsRandom(); }
-
-float Range(float a, float b) { return Random() * (b - a) + a; }
-
 // Truncation toward zero into a narrow integer without the undefined conversions of out-of-range values.
 int16_t ToInt16(float v)
 {
@@ -39,8 +35,6 @@ uint8_t ToByte(float v) { return v > 255.0f ? 255 : (v > 0 ? uint8_t(v) : 0); }
 // Four particles at a time in the plain motion (the compiler's vector extension, plain code where the processor has
 // no vector unit): the same operations in the same order as one at a time, so the same results.
 using Floats = float __attribute__((vector_size(16)));
-using Ints = int32_t __attribute__((vector_size(16)));
-using Shorts = uint16_t __attribute__((vector_size(8)));
 using EightShorts = uint16_t __attribute__((vector_size(16)));
 using TwoWords = uint64_t __attribute__((vector_size(16)));
 
@@ -58,26 +52,34 @@ void Store(T* at, const V& v)
     std::memcpy(at, &v, sizeof v);
 }
 
-Ints Widen(const uint16_t* at) { return __builtin_convertvector(Load<Shorts>(at), Ints); }
-
-// a where the mask is set, b elsewhere.
-Floats Select(Ints mask, Floats a, Floats b) { return Floats((Ints(a) & mask) | (Ints(b) & ~mask)); }
-
 } // namespace
 
-Vector<float> CParticleSystem::EmitterOffset() const
+// What the births of one frame share: the shared random sequence drawn on a copy of its seed, handed back once they
+// are done, and the turn of the emitter.
+struct CParticleSystem::Births {
+    uint32_t seed;
+    int count;
+    Vector<float> back;
+    float cb, sb;
+    // The declared colours by channel, alpha first, then red, green and blue: the start colour's range (start up
+    // to the variation's share of the way to mid), mid, end and the base variation.
+    float start[4], high[4], mid[4], end[4], baseVar[4];
+};
+
+Vector<float> CParticleSystem::EmitterOffset(uint32_t& seed) const
 {
+    const auto random = [&seed] { return misc::NextRandom(seed); };
     const ParticleDeclaration& d = m_declaration;
     const float w = d.emitterSize.X, h = d.emitterSize.Y;
     const bool outline = d.flags & misc::anim::IsOutline;
     Vector<float> o(0, 0);
     if (d.emitterType == misc::anim::EmitterRectangle) {
         if (!outline) {
-            o.Y = Random() * h - h / 2;
-            o.X = Random() * w - w / 2;
+            o.Y = random() * h - h / 2;
+            o.X = random() * w - w / 2;
             return o;
         }
-        const float s = Random() * (2 * w + 2 * h);
+        const float s = random() * (2 * w + 2 * h);
         o = {-w / 2, -h / 2};
         if (s < w) {
             o.X += w - s;
@@ -94,92 +96,111 @@ Vector<float> CParticleSystem::EmitterOffset() const
     }
     if (d.emitterType == misc::anim::EmitterEllipse) {
         if (outline) {
-            const float a = Random() * FullTurn;
+            const float a = random() * FullTurn;
             return {std::cos(a) * w / 2, std::sin(a) * h / 2};
         }
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const float y = Random() * h - h / 2;
-            const float x = Random() * w - w / 2;
+            const float y = random() * h - h / 2;
+            const float x = random() * w - w / 2;
             if (x * x / ((w / 2) * (w / 2)) + y * y / ((h / 2) * (h / 2)) <= 1)
                 return {x, y};
         }
-        const float a = Random() * HalfTurn;
+        const float a = random() * HalfTurn;
         o.X = std::cos(a) * w / 2;
         const float m = std::fabs(std::sin(a) * h / 2);
-        o.Y = m - Random() * 2 * m;
+        o.Y = m - random() * 2 * m;
     }
     return o;
 }
 
-void CParticleSystem::BirthParticle(Particle& p, int i, int count, float t, const Vector<float>& back)
+void CParticleSystem::BirthParticle(Particle& p, int i, float t, Births& births)
 {
     const ParticleDeclaration& d = m_declaration;
+    uint32_t& seed = births.seed;
+    const auto random = [&seed] { return misc::NextRandom(seed); };
+    const auto range = [&seed](float a, float b) { return misc::NextRandom(seed) * (b - a) + a; };
     p.age = ToUint16(t);
 
-    const Vector<float> o = EmitterOffset();
+    const Vector<float> o = EmitterOffset(seed);
     const float dist = std::sqrt(o.X * o.X + o.Y * o.Y);
     Vector<float> dir = o;
     if (std::fabs(o.X) > 0.0001f || std::fabs(o.Y) > 0.0001f)
         dir = {o.X / dist, o.Y / dist};
-    const float beta = d.emitterAngle - m_movementAngle - m_objectAngle;
-    const float cb = std::cos(beta), sb = std::sin(beta);
+    const float cb = births.cb, sb = births.sb;
     const Vector<float> turned(dir.X * cb + dir.Y * sb, dir.Y * cb - dir.X * sb);
     Vector<float> base = d.pos;
     if (m_hasPreviousPosition) {
-        const float share = float(i) / float(count);
-        base = {d.pos.X + back.X * share, d.pos.Y + back.Y * share};
+        const float share = float(i) / float(births.count);
+        base = {d.pos.X + births.back.X * share, d.pos.Y + births.back.Y * share};
     }
     p.position = {base.X + turned.X * dist, base.Y + turned.Y * dist};
     p.origin = {ToInt16(p.position.X), ToInt16(p.position.Y)};
 
-    p.radialAcc = Range(d.radAccMin, d.radAccMax);
-    p.gravity = Range(d.gravMin, d.gravMax);
-    p.wind = (d.flags & misc::anim::IsWind) ? Range(d.windMin, d.windMax) : 0.0f;
-    p.tangentialAcc = Range(d.tangAccMin, d.tangAccMax);
+    p.radialAcc = range(d.radAccMin, d.radAccMax);
+    p.gravity = range(d.gravMin, d.gravMax);
+    p.wind = (d.flags & misc::anim::IsWind) ? range(d.windMin, d.windMax) : 0.0f;
+    p.tangentialAcc = range(d.tangAccMin, d.tangAccMax);
 
-    const float alpha = d.direction + m_movementAngle + m_objectAngle - d.spread / 2 + Random() * d.spread;
-    const float speed = Range(d.startSpeedMin, d.startSpeedMax);
+    const float alpha = d.direction + m_movementAngle + m_objectAngle - d.spread / 2 + random() * d.spread;
+    const float speed = range(d.startSpeedMin, d.startSpeedMax);
     p.velocity = {std::sin(alpha) * speed, -std::cos(alpha) * speed};
 
-    const float life = Range(d.lifeTimeMin, d.lifeTimeMax);
+    const float life = range(d.lifeTimeMin, d.lifeTimeMax);
     p.life = life >= MaxLife ? MaxLife : ToUint16(life);
     const float half = float(p.life) / 2;
 
     // Alpha first, then red, green and blue, for the base variation and for the start colours alike.
-    const graphics::Color* colors[5] = {&d.startColor, &d.midColor, &d.endColor, &d.varColor, &d.baseVarColor};
-    const auto channel = [](const graphics::Color& c, int j) {
-        return int(j == 0 ? c.a : j == 1 ? c.r : j == 2 ? c.g : c.b);
-    };
     float delta[4];
     for (int j = 0; j < 4; ++j)
-        delta[j] = Random() * float(channel(*colors[4], j));
+        delta[j] = random() * births.baseVar[j];
     // Stored red, green, blue, alpha.
     static constexpr int StoredIndex[4] = {3, 0, 1, 2};
     for (int j = 0; j < 4; ++j) {
-        const int start = channel(*colors[0], j), mid = channel(*colors[1], j), end = channel(*colors[2], j);
-        const int variation = channel(*colors[3], j);
-        const int high = start + (mid - start) * variation / 255;
-        p.startColor[StoredIndex[j]] = ToByte(Range(float(start), float(high)) + delta[j]);
-        p.midColor[StoredIndex[j]] = ToByte(float(mid) + delta[j]);
-        p.endColor[StoredIndex[j]] = ToByte(float(end) + delta[j]);
+        p.startColor[StoredIndex[j]] = ToByte(range(births.start[j], births.high[j]) + delta[j]);
+        p.midColor[StoredIndex[j]] = ToByte(births.mid[j] + delta[j]);
+        p.endColor[StoredIndex[j]] = ToByte(births.end[j] + delta[j]);
     }
 
     const ParticleDeclaration::Track& s = d.size;
-    const float dS = Random() * s.baseVar;
-    p.size = Range(s.start, s.start + (s.mid - s.start) * s.var) + dS;
+    const float dS = random() * s.baseVar;
+    p.size = range(s.start, s.start + (s.mid - s.start) * s.var) + dS;
     p.sizeRate1 = ((s.mid + dS) - p.size) / half;
     p.sizeRate2 = (s.end - s.mid) / half;
 
     const ParticleDeclaration::Track& r = d.spin;
     const float a = m_movementAngle + m_objectAngle;
-    const float dP = Random() * r.baseVar;
-    p.angle = Range(r.start + a, r.start + a + (r.mid - r.start) * r.var) + dP;
+    const float dP = random() * r.baseVar;
+    p.angle = range(r.start + a, r.start + a + (r.mid - r.start) * r.var) + dP;
     p.angleRate1 = ((dP + r.mid + a) - p.angle) / half;
     p.angleRate2 = (r.end - r.mid) / half;
-    if ((d.flags & misc::anim::IsRandomSpin) && Random() > 0.5f) {
+    if ((d.flags & misc::anim::IsRandomSpin) && random() > 0.5f) {
         p.angleRate1 = -p.angleRate1;
         p.angleRate2 = -p.angleRate2;
     }
+}
+
+CParticleSystem::Births CParticleSystem::PrepareBirths(int count) const
+{
+    const ParticleDeclaration& d = m_declaration;
+    const float beta = d.emitterAngle - m_movementAngle - m_objectAngle;
+    Births b{};
+    b.seed = misc::BackgroundSoundsSeed();
+    b.count = count;
+    b.back = {m_previousPosition.X - d.pos.X, m_previousPosition.Y - d.pos.Y};
+    b.cb = std::cos(beta);
+    b.sb = std::sin(beta);
+    const auto channel = [](const graphics::Color& c, int j) {
+        return int(j == 0 ? c.a : j == 1 ? c.r : j == 2 ? c.g : c.b);
+    };
+    for (int j = 0; j < 4; ++j) {
+        const int start = channel(d.startColor, j), mid = channel(d.midColor, j);
+        b.start[j] = float(start);
+        b.high[j] = float(start + (mid - start) * channel(d.varColor, j) / 255);
+        b.mid[j] = float(mid);
+        b.end[j] = float(channel(d.endColor, j));
+        b.baseVar[j] = float(channel(d.baseVarColor, j));
+    }
+    return b;
 }
 
 void CParticleSystem::Emit(uint32_t dt)
@@ -207,11 +228,11 @@ void CParticleSystem::Emit(uint32_t dt)
             m_accumulator -= float(count) * interval;
         }
     }
-    const Vector<float> back(m_previousPosition.X - d.pos.X, m_previousPosition.Y - d.pos.Y);
     const int limit =
         d.maxLifeParticles < 0 ? 0 : (d.maxLifeParticles > MaxParticles ? MaxParticles : d.maxLifeParticles);
     if (count > 0 && int(m_particles.Size()) < limit)
         m_particles.Resize(uint32_t(limit));
+    Births births{};
     for (int64_t i = 0; i < count; ++i) {
         const float t = float(i) / float(count) * f;
         // The offsets grow with i: once one is beyond the longest life, all later ones are too.
@@ -219,49 +240,100 @@ void CParticleSystem::Emit(uint32_t dt)
             break;
         if (m_liveCount >= limit || m_liveCount >= m_particles.Size())
             break;
+        if (i == 0)
+            births = PrepareBirths(int(count));
         Particle p;
-        BirthParticle(p, int(i), int(count), t, back);
+        BirthParticle(p, int(i), t, births);
         if (p.radialAcc != 0 || p.tangentialAcc != 0)
             m_accelerated = true;
         m_particles.Set(m_liveCount++, p);
     }
+    if (births.count > 0)
+        misc::SetBackgroundSoundsSeed(births.seed);
 }
+
+namespace {
+
+using Group = CParticleSystem::Columns::Group;
+constexpr uint32_t Lanes = CParticleSystem::Columns::Lanes;
+// Groups fetched ahead of the one being updated: a system's groups are often out of the caches after a frame's
+// drawing, and one walk through them alone keeps too few lines on their way.
+constexpr uint32_t FetchAhead = 8;
+
+// Ages the eight particles of a group at once, unless one of them dies or crosses its half life.
+bool AgeGroup(Group& g, uint16_t dt)
+{
+    const EightShorts age = Load<EightShorts>(g.age), life = Load<EightShorts>(g.life);
+    const EightShorts next = age + dt, half = life >> 1;
+    const TwoWords odd = TwoWords((next > life) | ((age < half) ^ (next < half)));
+    if ((odd[0] | odd[1]) != 0)
+        return false;
+    Store(g.age, next);
+    return true;
+}
+
+// Moves the eight particles of a group with no radial or tangential acceleration (their sum adds nothing whatever the
+// direction from the centre), no wind and no weight by size: the rates of the half of the life, gravity and
+// velocity. Lanes past the live particles are moved too and never read: a particle born there gets all its values
+// anew.
+void MoveGroup(Group& g, float f, float s)
+{
+    for (uint32_t k = 0; k < Lanes; k += 4) {
+        Store(g.angle + k, Load<Floats>(g.angle + k) + Load<Floats>(g.angleRate + k) * f);
+        Store(g.size + k, Load<Floats>(g.size + k) + Load<Floats>(g.sizeRate + k) * f);
+        const Floats vy = Load<Floats>(g.vy + k) + Load<Floats>(g.gravity + k) * s;
+        Store(g.vy + k, vy);
+        Store(g.x + k, Load<Floats>(g.x + k) + Load<Floats>(g.vx + k) * s);
+        Store(g.y + k, Load<Floats>(g.y + k) + vy * s);
+    }
+}
+
+} // namespace
 
 void CParticleSystem::UpdateParticles(uint32_t dt)
 {
     // Ages first: a particle past its life takes the last one's place, and is aged in its turn. Each particle moves
-    // on its own, so moving the survivors afterwards gives what moving each right after its ageing would. Eight
-    // particles are aged at once while none of them dies (ages wrap at 16 bits as one at a time).
+    // on its own, so moving a group right after its ageing gives what moving the survivors afterwards would: a
+    // particle that takes a place comes from the end, not yet aged nor moved. A group of eight is aged at once
+    // while none of it dies or crosses its half life (ages wrap at 16 bits as one at a time).
     Columns& c = m_particles;
+    const bool plain = !m_accelerated && !(m_declaration.flags & (misc::anim::IsWind | misc::anim::IsGravityBySize));
+    const float f = float(dt), s = f / 1000;
     uint32_t n = m_liveCount;
-    const auto d16 = uint16_t(dt);
-    const EightShorts step = {d16, d16, d16, d16, d16, d16, d16, d16};
-    uint16_t* const ages = c.age;
-    const uint16_t* const lives = c.life;
-    for (uint32_t i = 0; i < n;) {
-        if (i + 8 <= n) {
-            const EightShorts aged = Load<EightShorts>(ages + i) + step;
-            const TwoWords dead = TwoWords(aged > Load<EightShorts>(lives + i));
-            if ((dead[0] | dead[1]) == 0) {
-                Store(ages + i, aged);
-                i += 8;
-                continue;
+    const uint32_t groups = (n + Lanes - 1) / Lanes;
+    for (uint32_t first = 0; first < n; first += Lanes) {
+        Group& g = c.GroupOf(first);
+        if (first / Lanes + FetchAhead < groups) {
+            const char* ahead = reinterpret_cast<const char*>(&g + FetchAhead);
+            static_assert(sizeof(Group) == 5 * 64);
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+            __builtin_prefetch(ahead + 128, 1);
+            __builtin_prefetch(ahead + 192, 1);
+            __builtin_prefetch(ahead + 256, 1);
+        }
+        if (first + Lanes > n || !AgeGroup(g, uint16_t(dt))) {
+            for (uint32_t i = first; i < n && i < first + Lanes;) {
+                const uint32_t k = i % Lanes;
+                const uint16_t age = uint16_t(g.age[k] + dt), life = g.life[k];
+                if (age > life) {
+                    --n;
+                    c.Move(n, i);
+                    continue;
+                }
+                if ((g.age[k] < life / 2u) != (age < life / 2u))
+                    c.SetAge(i, age);
+                else
+                    g.age[k] = age;
+                ++i;
             }
         }
-        const uint16_t age = uint16_t(ages[i] + dt);
-        if (age > lives[i]) {
-            --n;
-            c.Move(n, i);
-            continue;
-        }
-        ages[i] = age;
-        ++i;
+        if (plain)
+            MoveGroup(g, f, s);
     }
     m_liveCount = uint16_t(n);
-    if (m_accelerated || (m_declaration.flags & (misc::anim::IsWind | misc::anim::IsGravityBySize)))
+    if (!plain)
         MoveAccelerated(dt);
-    else
-        MovePlain(dt);
     m_elapsed += dt;
     if (m_liveCount == 0) {
         m_particles.Clear();
@@ -277,21 +349,19 @@ void CParticleSystem::MoveAccelerated(uint32_t dt)
     const uint32_t flags = d.flags;
     Columns& c = m_particles;
     for (uint32_t i = 0; i < m_liveCount; ++i) {
-        if (c.age[i] < c.life[i] / 2u) {
-            c.angle[i] += c.angleRate1[i] * f;
-            c.size[i] += c.sizeRate1[i] * f;
-        } else {
-            c.angle[i] += c.angleRate2[i] * f;
-            c.size[i] += c.sizeRate2[i] * f;
-        }
+        Columns::Group& g = c.GroupOf(i);
+        const uint32_t k = i % Columns::Lanes;
+        g.angle[k] += g.angleRate[k] * f;
+        g.size[k] += g.sizeRate[k] * f;
+        const Columns::Motion& m = c.motion[i];
         const Vector<float> centre =
-            (flags & misc::anim::IsEmitterCentred) ? d.pos : Vector<float>(float(c.originX[i]), float(c.originY[i]));
-        Vector<float> r(c.x[i] - centre.X, c.y[i] - centre.Y);
+            (flags & misc::anim::IsEmitterCentred) ? d.pos : Vector<float>(float(m.originX), float(m.originY));
+        Vector<float> r(g.x[k] - centre.X, g.y[k] - centre.Y);
         if (std::fabs(r.X) > 0.0001f || std::fabs(r.Y) > 0.0001f) {
             const float length = std::sqrt(r.X * r.X + r.Y * r.Y);
             r = {r.X / length, r.Y / length};
         }
-        const float radial = c.radialAcc[i], tangential = c.tangentialAcc[i], size = c.size[i], wind = c.wind[i];
+        const float radial = m.radialAcc, tangential = m.tangentialAcc, size = g.size[k], wind = m.wind;
         Vector<float> acc(r.X * radial - r.Y * tangential, r.Y * radial + r.X * tangential);
         if (flags & misc::anim::IsWind) {
             float strength = wind;
@@ -305,52 +375,14 @@ void CParticleSystem::MoveAccelerated(uint32_t dt)
                 acc.Y += d.wind.Y * strength;
             }
         }
-        c.vx[i] += acc.X * s;
-        c.vy[i] += acc.Y * s;
+        g.vx[k] += acc.X * s;
+        g.vy[k] += acc.Y * s;
         if (!(flags & misc::anim::IsGravityBySize))
-            c.vy[i] += c.gravity[i] * s;
+            g.vy[k] += g.gravity[k] * s;
         else if (size > 0.00001f)
-            c.vy[i] += (flags & misc::anim::IsGravityDivBySize) ? c.gravity[i] * s / size : size * c.gravity[i] * s;
-        c.x[i] += c.vx[i] * s;
-        c.y[i] += c.vy[i] * s;
-    }
-}
-
-// No particle has a radial or tangential acceleration (their sum adds nothing whatever the direction from the
-// centre), and there is no wind and no weight by size: the rates of the half of the life, gravity and velocity.
-// Four at a time up to a multiple of four: the columns have room for it, and what the last group computes past the
-// live particles is never read (a particle born there gets all its values anew).
-void CParticleSystem::MovePlain(uint32_t dt)
-{
-    Columns& c = m_particles;
-    const float f = float(dt);
-    const float s = f / 1000;
-    const Floats fv = {f, f, f, f}, sv = {s, s, s, s};
-    const uint32_t n = (uint32_t(m_liveCount) + 3) & ~3u;
-    // Local copies: the compiler need not reload them after every store.
-    const uint16_t* __restrict age = c.age;
-    const uint16_t* __restrict life = c.life;
-    float* __restrict angle = c.angle;
-    const float* __restrict angleRate1 = c.angleRate1;
-    const float* __restrict angleRate2 = c.angleRate2;
-    float* __restrict size = c.size;
-    const float* __restrict sizeRate1 = c.sizeRate1;
-    const float* __restrict sizeRate2 = c.sizeRate2;
-    const float* __restrict gravity = c.gravity;
-    float* __restrict x = c.x;
-    float* __restrict y = c.y;
-    const float* __restrict vx = c.vx;
-    float* __restrict vy = c.vy;
-    for (uint32_t i = 0; i < n; i += 4) {
-        const Ints firstHalf = Widen(age + i) < (Widen(life + i) >> 1);
-        Store(angle + i, Load<Floats>(angle + i) +
-                             Select(firstHalf, Load<Floats>(angleRate1 + i), Load<Floats>(angleRate2 + i)) * fv);
-        Store(size + i, Load<Floats>(size + i) +
-                            Select(firstHalf, Load<Floats>(sizeRate1 + i), Load<Floats>(sizeRate2 + i)) * fv);
-        const Floats v = Load<Floats>(vy + i) + Load<Floats>(gravity + i) * sv;
-        Store(vy + i, v);
-        Store(x + i, Load<Floats>(x + i) + Load<Floats>(vx + i) * sv);
-        Store(y + i, Load<Floats>(y + i) + v * sv);
+            g.vy[k] += (flags & misc::anim::IsGravityDivBySize) ? g.gravity[k] * s / size : size * g.gravity[k] * s;
+        g.x[k] += g.vx[k] * s;
+        g.y[k] += g.vy[k] * s;
     }
 }
 

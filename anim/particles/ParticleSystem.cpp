@@ -22,9 +22,6 @@ namespace {
 
 constexpr const char* Channel = "particle";
 
-// Word columns of the block, then the 16-bit ones two to a word.
-constexpr uint32_t WordColumns = 17, ShortColumns = 4;
-
 } // namespace
 
 CParticleSystem::Columns::Columns(const Columns& other) { *this = other; }
@@ -33,9 +30,7 @@ CParticleSystem::Columns& CParticleSystem::Columns::operator=(const Columns& oth
 {
     if (this == &other)
         return *this;
-    m_block.reset();
-    m_capacity = 0;
-    m_size = 0;
+    *this = Columns{};
     Resize(other.m_size);
     for (uint32_t i = 0; i < other.m_size; ++i)
         Set(i, other.Get(i));
@@ -44,38 +39,13 @@ CParticleSystem::Columns& CParticleSystem::Columns::operator=(const Columns& oth
 
 void CParticleSystem::Columns::Place(uint32_t capacity)
 {
-    const size_t words = size_t(capacity) * (WordColumns + ShortColumns / 2);
-    std::unique_ptr<uint32_t[]> block(new uint32_t[words]());
-    uint32_t* at = block.get();
-    const auto words32 = [&](uint32_t columns) {
-        uint32_t* column = at;
-        at += size_t(capacity) * columns;
-        return column;
-    };
     Columns old = std::move(*this);
-    angle = reinterpret_cast<float*>(words32(1));
-    angleRate1 = reinterpret_cast<float*>(words32(1));
-    angleRate2 = reinterpret_cast<float*>(words32(1));
-    size = reinterpret_cast<float*>(words32(1));
-    sizeRate1 = reinterpret_cast<float*>(words32(1));
-    sizeRate2 = reinterpret_cast<float*>(words32(1));
-    gravity = reinterpret_cast<float*>(words32(1));
-    wind = reinterpret_cast<float*>(words32(1));
-    radialAcc = reinterpret_cast<float*>(words32(1));
-    tangentialAcc = reinterpret_cast<float*>(words32(1));
-    x = reinterpret_cast<float*>(words32(1));
-    y = reinterpret_cast<float*>(words32(1));
-    vx = reinterpret_cast<float*>(words32(1));
-    vy = reinterpret_cast<float*>(words32(1));
-    startColor = words32(1);
-    midColor = words32(1);
-    endColor = words32(1);
-    auto* shorts = reinterpret_cast<uint16_t*>(at);
-    life = shorts;
-    age = shorts + capacity;
-    originX = reinterpret_cast<int16_t*>(shorts + 2 * size_t(capacity));
-    originY = reinterpret_cast<int16_t*>(shorts + 3 * size_t(capacity));
-    m_block = std::move(block);
+    m_groups.reset(new Group[capacity / Lanes]());
+    m_motion.reset(new Motion[capacity]());
+    m_colors.reset(new Colors[capacity]());
+    groups = m_groups.get();
+    motion = m_motion.get();
+    colors = m_colors.get();
     m_capacity = capacity;
     m_size = 0;
     for (uint32_t i = 0; i < old.m_size; ++i)
@@ -86,7 +56,7 @@ void CParticleSystem::Columns::Place(uint32_t capacity)
 void CParticleSystem::Columns::Resize(uint32_t n)
 {
     if (n > m_capacity)
-        Place((n + 7) & ~7u);
+        Place((n + Lanes - 1) & ~(Lanes - 1));
     // Particles past the old size start as zero, as a grown array of particles does.
     for (uint32_t i = m_size; i < n; ++i)
         Set(i, Particle{});
@@ -95,54 +65,76 @@ void CParticleSystem::Columns::Resize(uint32_t n)
 
 void CParticleSystem::Columns::Set(uint32_t i, const Particle& p)
 {
-    angle[i] = p.angle;
-    angleRate1[i] = p.angleRate1;
-    angleRate2[i] = p.angleRate2;
-    size[i] = p.size;
-    sizeRate1[i] = p.sizeRate1;
-    sizeRate2[i] = p.sizeRate2;
-    gravity[i] = p.gravity;
-    wind[i] = p.wind;
-    radialAcc[i] = p.radialAcc;
-    tangentialAcc[i] = p.tangentialAcc;
-    life[i] = p.life;
-    age[i] = p.age;
-    std::memcpy(&startColor[i], p.startColor, 4);
-    std::memcpy(&midColor[i], p.midColor, 4);
-    std::memcpy(&endColor[i], p.endColor, 4);
-    x[i] = p.position.X;
-    y[i] = p.position.Y;
-    vx[i] = p.velocity.X;
-    vy[i] = p.velocity.Y;
-    originX[i] = p.origin.X;
-    originY[i] = p.origin.Y;
+    Group& g = GroupOf(i);
+    const uint32_t k = i % Lanes;
+    g.angle[k] = p.angle;
+    g.size[k] = p.size;
+    g.gravity[k] = p.gravity;
+    g.x[k] = p.position.X;
+    g.y[k] = p.position.Y;
+    g.vx[k] = p.velocity.X;
+    g.vy[k] = p.velocity.Y;
+    g.life[k] = p.life;
+    motion[i] = {p.angleRate1, p.angleRate2,    p.sizeRate1, p.sizeRate2, p.wind,
+                 p.radialAcc,  p.tangentialAcc, p.origin.X,  p.origin.Y};
+    Colors& c = colors[i];
+    std::memcpy(&c.start, p.startColor, 4);
+    std::memcpy(&c.mid, p.midColor, 4);
+    std::memcpy(&c.end, p.endColor, 4);
+    SetAge(i, p.age);
+}
+
+void CParticleSystem::Columns::SetAge(uint32_t i, uint16_t age)
+{
+    Group& g = GroupOf(i);
+    const uint32_t k = i % Lanes;
+    g.age[k] = age;
+    const Motion& m = motion[i];
+    const bool firstHalf = age < g.life[k] / 2u;
+    g.angleRate[k] = firstHalf ? m.angleRate1 : m.angleRate2;
+    g.sizeRate[k] = firstHalf ? m.sizeRate1 : m.sizeRate2;
 }
 
 CParticleSystem::Particle CParticleSystem::Columns::Get(uint32_t i) const
 {
+    const Group& g = GroupOf(i);
+    const uint32_t k = i % Lanes;
+    const Motion& m = motion[i];
     Particle p{};
-    p.angle = angle[i];
-    p.angleRate1 = angleRate1[i];
-    p.angleRate2 = angleRate2[i];
-    p.size = size[i];
-    p.sizeRate1 = sizeRate1[i];
-    p.sizeRate2 = sizeRate2[i];
-    p.gravity = gravity[i];
-    p.wind = wind[i];
-    p.radialAcc = radialAcc[i];
-    p.tangentialAcc = tangentialAcc[i];
-    p.life = life[i];
-    p.age = age[i];
-    std::memcpy(p.startColor, &startColor[i], 4);
-    std::memcpy(p.midColor, &midColor[i], 4);
-    std::memcpy(p.endColor, &endColor[i], 4);
-    p.position = {x[i], y[i]};
-    p.velocity = {vx[i], vy[i]};
-    p.origin = {originX[i], originY[i]};
+    p.angle = g.angle[k];
+    p.angleRate1 = m.angleRate1;
+    p.angleRate2 = m.angleRate2;
+    p.size = g.size[k];
+    p.sizeRate1 = m.sizeRate1;
+    p.sizeRate2 = m.sizeRate2;
+    p.gravity = g.gravity[k];
+    p.wind = m.wind;
+    p.radialAcc = m.radialAcc;
+    p.tangentialAcc = m.tangentialAcc;
+    p.life = g.life[k];
+    p.age = g.age[k];
+    std::memcpy(p.startColor, &colors[i].start, 4);
+    std::memcpy(p.midColor, &colors[i].mid, 4);
+    std::memcpy(p.endColor, &colors[i].end, 4);
+    p.position = {g.x[k], g.y[k]};
+    p.velocity = {g.vx[k], g.vy[k]};
+    p.origin = {m.originX, m.originY};
     return p;
 }
 
-void CParticleSystem::Columns::Move(uint32_t from, uint32_t to) { Set(to, Get(from)); }
+void CParticleSystem::Columns::Move(uint32_t from, uint32_t to)
+{
+    const Group& a = GroupOf(from);
+    Group& b = GroupOf(to);
+    const uint32_t j = from % Lanes, k = to % Lanes;
+    for (auto column : {&Group::x, &Group::y, &Group::vx, &Group::vy, &Group::angle, &Group::size, &Group::angleRate,
+                        &Group::sizeRate, &Group::gravity})
+        (b.*column)[k] = (a.*column)[j];
+    b.age[k] = a.age[j];
+    b.life[k] = a.life[j];
+    motion[to] = motion[from];
+    colors[to] = colors[from];
+}
 
 CParticleSystem::CParticleSystem(core::CTimer* timer) : m_timer(timer) { m_previousPosition = m_declaration.pos; }
 
@@ -309,11 +301,12 @@ void CParticleSystem::SetLocation(const misc::Vector<float>& p)
     const bool carry = m_declaration.flags & misc::anim::IsMoveWithEmitter;
     Columns& c = m_particles;
     for (uint32_t i = 0; i < c.Size(); ++i) {
-        c.originX[i] = int16_t(c.originX[i] + dx);
-        c.originY[i] = int16_t(c.originY[i] + dy);
+        c.motion[i].originX = int16_t(c.motion[i].originX + dx);
+        c.motion[i].originY = int16_t(c.motion[i].originY + dy);
         if (carry) {
-            c.x[i] += d.X;
-            c.y[i] += d.Y;
+            Columns::Group& g = c.GroupOf(i);
+            g.x[i % Columns::Lanes] += d.X;
+            g.y[i % Columns::Lanes] += d.Y;
         }
     }
     m_movementAngle = 0;
@@ -359,7 +352,9 @@ void CParticleSystem::Render(CRenderer& renderer) const
     int queued = 0;
     const Columns& P = m_particles;
     for (uint32_t i = 0; i < m_liveCount; ++i) {
-        const float size = P.size[i];
+        const Columns::Group& g = P.GroupOf(i);
+        const uint32_t lane = i % Columns::Lanes;
+        const float size = g.size[lane];
         if (!(size >= 0.1f))
             continue;
         if (statistics) {
@@ -367,7 +362,7 @@ void CParticleSystem::Render(CRenderer& renderer) const
             stats.AddFillArea(m_declaration.id, (tw * m_scale.X * size) * (th * m_scale.Y * size), 1);
             stats.AddSourceArea(m_declaration.id, tw * th, 1);
         }
-        const uint16_t age = P.age[i], life = P.life[i];
+        const uint16_t age = g.age[lane], life = g.life[lane];
         UVRect uv = still;
         if (animated) {
             const int frame = m_texture->GetFrameByTime(age);
@@ -378,12 +373,13 @@ void CParticleSystem::Render(CRenderer& renderer) const
         // Colour between start and mid in the first half of the life, mid and end in the second. A life of 0 or
         // 1 ms has no halves: it shows the end colour.
         const uint32_t h = life / 2u;
-        const uint32_t *from = &P.midColor[i], *to = &P.endColor[i];
+        const Columns::Colors& colors = P.colors[i];
+        const uint32_t *from = &colors.mid, *to = &colors.end;
         float t = 1;
         if (h > 0) {
             if (age < h) {
-                from = &P.startColor[i];
-                to = &P.midColor[i];
+                from = &colors.start;
+                to = &colors.mid;
                 t = float(age) / float(h);
             } else {
                 t = float(age - h) / float(h);
@@ -400,11 +396,11 @@ void CParticleSystem::Render(CRenderer& renderer) const
             uint32_t(channel[3]) << 24 | uint32_t(channel[0]) << 16 | uint32_t(channel[1]) << 8 | channel[2];
 
         // The corners turned about the particle's centre, then placed by the screen matrix.
-        const float px = P.x[i], py = P.y[i];
+        const float px = g.x[lane], py = g.y[lane];
         const float ex = hw * size, ey = hh * size;
         misc::Vector<float> corner[4] = {
             {px - ex, py - ey}, {px + ex, py - ey}, {px - ex, py + ey}, {px + ex, py + ey}};
-        const float angle = P.angle[i];
+        const float angle = g.angle[lane];
         if (std::fabs(angle) > 0.01f) {
             const float cs = std::cos(angle), sn = std::sin(angle);
             for (misc::Vector<float>& q : corner) {

@@ -25,7 +25,7 @@ public:
     static constexpr uint32_t IsStopEmit = misc::anim::IsStopEmit;
     static constexpr uint32_t IsContinuous = misc::anim::IsContinuous;
 
-    // One particle's values, as GetParticles shows them (the system keeps them column by column).
+    // One particle's values, as GetParticles shows them (the system keeps them laid out for the update loop).
     struct Particle {
         float angle;
         float angleRate1, angleRate2;
@@ -45,13 +45,36 @@ public:
         misc::Vector<int16_t> origin;
     };
 
-    // The particles' values laid out for the update loop: one array per value in one block, room for a multiple
-    // of eight particles, so that the loop moves several particles at once.
+    // The particles' values laid out for the update loop. What every frame reads and writes is kept in groups of
+    // eight particles (five cache lines a group, read front to back once a frame). What a birth, a death, a
+    // half-life crossing or the accelerated motion reads sits in one record per particle, and the colours in
+    // another, so that those few particles cost a line or two each instead of one line per value. Room for a
+    // multiple of eight particles.
     class Columns {
     public:
+        static constexpr uint32_t Lanes = 8;
+        struct alignas(64) Group {
+            float x[Lanes], y[Lanes], vx[Lanes], vy[Lanes];
+            float angle[Lanes], size[Lanes];
+            // The rates of the half of the life a particle is in: the first half's while age < life / 2.
+            float angleRate[Lanes], sizeRate[Lanes];
+            float gravity[Lanes];
+            uint16_t age[Lanes], life[Lanes];
+        };
+        struct alignas(32) Motion {
+            float angleRate1, angleRate2, sizeRate1, sizeRate2;
+            float wind, radialAcc, tangentialAcc;
+            int16_t originX, originY;
+        };
+        struct alignas(16) Colors {
+            uint32_t start, mid, end; // bytes red, green, blue, alpha
+        };
+
         Columns() = default;
         Columns(const Columns& other);
         Columns& operator=(const Columns& other);
+        Columns(Columns&&) noexcept = default;
+        Columns& operator=(Columns&&) noexcept = default;
 
         uint32_t Size() const { return m_size; }
         // Grows to n particles (new ones all zero), keeping the values of the others.
@@ -61,21 +84,23 @@ public:
         Particle Get(uint32_t i) const;
         // Particle to takes particle from's values.
         void Move(uint32_t from, uint32_t to);
+        // Gives particle i the age and the rates of the half of its life that age falls in.
+        void SetAge(uint32_t i, uint16_t age);
 
         uint32_t Capacity() const { return m_capacity; }
+        Group& GroupOf(uint32_t i) { return groups[i / Lanes]; }
+        const Group& GroupOf(uint32_t i) const { return groups[i / Lanes]; }
 
-        float *angle = nullptr, *angleRate1 = nullptr, *angleRate2 = nullptr;
-        float *size = nullptr, *sizeRate1 = nullptr, *sizeRate2 = nullptr;
-        float *gravity = nullptr, *wind = nullptr, *radialAcc = nullptr, *tangentialAcc = nullptr;
-        float *x = nullptr, *y = nullptr, *vx = nullptr, *vy = nullptr;
-        uint32_t *startColor = nullptr, *midColor = nullptr, *endColor = nullptr; // bytes red, green, blue, alpha
-        uint16_t *life = nullptr, *age = nullptr;
-        int16_t *originX = nullptr, *originY = nullptr;
+        Group* groups = nullptr;
+        Motion* motion = nullptr;
+        Colors* colors = nullptr;
 
     private:
         void Place(uint32_t capacity);
 
-        std::unique_ptr<uint32_t[]> m_block;
+        std::unique_ptr<Group[]> m_groups;
+        std::unique_ptr<Motion[]> m_motion;
+        std::unique_ptr<Colors[]> m_colors;
         uint32_t m_capacity = 0;
         uint32_t m_size = 0;
     };
@@ -141,9 +166,11 @@ private:
     void Emit(uint32_t dt);
     void UpdateParticles(uint32_t dt);
     void MoveAccelerated(uint32_t dt);
-    void MovePlain(uint32_t dt);
-    void BirthParticle(Particle& p, int i, int count, float t, const misc::Vector<float>& back);
-    misc::Vector<float> EmitterOffset() const;
+    struct Births;
+    // Made for the first birth of a frame (most frames of a full system have room for none).
+    Births PrepareBirths(int count) const;
+    void BirthParticle(Particle& p, int i, float t, Births& births);
+    misc::Vector<float> EmitterOffset(uint32_t& seed) const;
     // Null once the timer is removed by other hands (a script's Destroy, a holder letting go).
     core::CTimer* Timer() const;
 

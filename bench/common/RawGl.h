@@ -26,6 +26,11 @@ struct RawGlScene {
     std::vector<uint32_t> pixels;
     int textureWidth = 0, textureHeight = 0;
     bool additive = false;
+    // A scene that changes: the frames recorded back to back in vertices, frameEnds the end of each, each drawn for
+    // repeat frames in turn, frameEnds.size() * repeat frames measured in all. Empty: vertices is one frame, drawn
+    // for the given time.
+    std::vector<size_t> frameEnds;
+    int repeat = 1;
 };
 
 // Frames per second of frame() over at least the given time and 20 frames, after 5 unmeasured ones.
@@ -46,6 +51,19 @@ double TimedFrames(double seconds, Frame&& frame)
     return frames / elapsed;
 }
 
+// Frames per second of exactly frames calls of frame(i), i from 0, after 5 unmeasured calls of frame(0).
+template <class Frame>
+double TimedFrameCount(int frames, Frame&& frame)
+{
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 5; ++i)
+        frame(0);
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame(i);
+    return frames / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // The colour kind the device's combiner is chosen by: every vertex opaque white, all one colour, or varying.
 inline platform::gl::VertexColour ColourKindOf(const std::vector<platform::ScreenVertex>& vertices)
 {
@@ -56,8 +74,9 @@ inline platform::gl::VertexColour ColourKindOf(const std::vector<platform::Scree
     return vertices.empty() || vertices.front().diffuse == 0xFFFFFFFFu ? VertexColour::White : VertexColour::Uniform;
 }
 
-// Frames per second over at least the given time (and 20 frames, after 5 unmeasured ones); 0 on failure. Opens a
-// window of its own: call after SDL_Init, with no other GL context of the process in use.
+// Frames per second over at least the given time (and 20 frames, after 5 unmeasured ones), or of the scene's
+// recorded frames each drawn repeat times; 0 on failure. Opens a window of its own: call after SDL_Init, with no
+// other GL context of the process in use.
 inline double MeasureRawGl(const RawGlScene& scene, double seconds)
 {
     using namespace platform;
@@ -119,27 +138,32 @@ inline double MeasureRawGl(const RawGlScene& scene, double seconds)
     glVertexAttribPointer(gl::AttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, u)));
 
-    // Cut to the window once, as the device cuts every batch reaching past it.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(scene.vertices.data());
-    size_t size = scene.vertices.size() * sizeof(Vertex);
-    std::vector<uint8_t> cut;
+    // Each recorded frame cut to the window once, as the device cuts every batch reaching past it.
+    const std::vector<size_t> ends =
+        scene.frameEnds.empty() ? std::vector<size_t>{scene.vertices.size()} : scene.frameEnds;
+    std::vector<std::vector<uint8_t>> recorded(ends.size());
     const ClipLayout layout{sizeof(Vertex), 2, 2};
     const ClipBounds bounds{-0.5f, -0.5f, float(scene.width) - 0.5f, float(scene.height) - 0.5f};
-    if (ClipTrianglesToBounds(bytes, uint32_t(scene.vertices.size()), layout, bounds, cut)) {
-        bytes = cut.data();
-        size = cut.size();
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const size_t first = i == 0 ? 0 : ends[i - 1];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(scene.vertices.data() + first);
+        if (!ClipTrianglesToBounds(bytes, uint32_t(ends[i] - first), layout, bounds, recorded[i]))
+            recorded[i].assign(bytes, bytes + (ends[i] - first) * sizeof(Vertex));
     }
-    auto frame = [&] {
+    const int repeat = scene.repeat > 0 ? scene.repeat : 1;
+    auto frame = [&](int i) {
+        const std::vector<uint8_t>& bytes = recorded[size_t(i / repeat) % recorded.size()];
         SDL_Event event;
         while (SDL_PollEvent(&event)) {}
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), bytes, GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(size / sizeof(Vertex)));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(bytes.size() / sizeof(Vertex)));
         SDL_GL_SwapWindow(window);
     };
 
-    const double fps = TimedFrames(seconds, frame);
+    const double fps = scene.frameEnds.empty() ? TimedFrames(seconds, [&] { frame(0); })
+                                               : TimedFrameCount(int(ends.size()) * repeat, frame);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteTextures(1, &texture);

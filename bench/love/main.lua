@@ -2,7 +2,7 @@
 -- draws it. Prints "frames/s <value>" after the given time (at least 20 frames, after 5 unmeasured ones).
 -- Usage: love bench/love sprites <N> <seconds>
 --        love bench/love text <characters> <glyph height> <seconds>
---        love bench/love particles <systems> <spark png> <seconds>
+--        love bench/love particles <systems> <spark png> [frames=N] <seconds>
 
 local scenes = {}
 
@@ -100,8 +100,12 @@ function love.run()
     print("unknown scene " .. tostring(arg[2]))
     return function() return 1 end
   end
-  local params = {}
-  for i = 3, #arg do params[#params + 1] = arg[i] end
+  -- "frames=N" measures exactly N frames instead of the time given last.
+  local params, count = {}, nil
+  for i = 3, #arg do
+    local n = arg[i]:match("^frames=(%d+)$")
+    if n then count = tonumber(n) else params[#params + 1] = arg[i] end
+  end
   local seconds = tonumber(params[#params]) or 2.0
   local draw = scene(unpack(params))
   local function frame()
@@ -116,7 +120,7 @@ function love.run()
     for _ = 1, 5 do frame() end
     local start = love.timer.getTime()
     local frames, elapsed = 0, 0
-    while frames < 20 or elapsed < seconds do
+    while (count and frames < count) or (not count and (frames < 20 or elapsed < seconds)) do
       frame()
       frames = frames + 1
       elapsed = love.timer.getTime() - start

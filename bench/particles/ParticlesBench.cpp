@@ -1,10 +1,11 @@
 // 20 particle systems of 512 live particles each, updated and drawn every frame in a 1024 x 768 window, against the
 // same number of particles moved by a plain loop (gravity, spin) and drawn one quad at a time through the renderer in
-// the same run, and against one frame's quads of the systems drawn straight through OpenGL in one draw a frame (the
-// driver's floor). Prints particles per second (updated and drawn) and frames per second of each, and their ratios;
-// the best of three turns of each side, each turn in a process of its own.
+// the same run, against the systems' frames drawn straight through OpenGL in one draw a frame (the driver's floor),
+// and against the same effect in the other engine. Every side draws the same whole cycles of the effect, and the
+// sides take turns (ours, then raw, then the other engine, then ours again); prints each turn's figures and the best
+// of each side: particles per second (updated and drawn), frames per second, and their ratios.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/particles/bench_particles [systems]
-// [seconds] [turns]
+// [cycles] [turns]
 
 #include "bench/common/BenchWindow.h"
 #include "bench/common/ChildRun.h"
@@ -48,6 +49,14 @@ constexpr uint32_t FrameMs = 16;
 constexpr int Rounds = 3;
 // Unmeasured frames before each side's timing, as bench::TimedFrames and the love side have them.
 constexpr int WarmUpFrames = 5;
+// One cycle of the effect: every particle lives 4 s and a full system has room for a birth only when one dies, so
+// the births come in a wave every 4 s, and a frame's cost swings by a third with the wave (young particles are large
+// and crowd the emitter). Each side draws whole cycles, so that each draws the same frames whatever its speed.
+constexpr int CycleFrames = 4000 / FrameMs;
+// Frames of the systems recorded for the raw side, spread evenly over the cycle; each is drawn for its share of the
+// cycle's frames there.
+constexpr int Snapshots = 10;
+constexpr int PlainFrames = 100;
 
 // A spark texture and one continuous, additive effect that keeps 512 particles alive, in a scratch game folder.
 bool PrepareContent(core::CTextureDeclarations& declarations)
@@ -70,43 +79,48 @@ struct Result {
     double drawn = 0;   // particles per second of frame time
 };
 
-// Runs frames for the given time: update() then draw() each frame; count() gives the particles drawn per frame.
-// The first frames are not measured, as on the raw and love sides: the first draw of a kind of quad builds the
-// driver's programs for it (a few hundred milliseconds in Mesa's software rasteriser), which is no frame's cost.
-template <class Update, class Draw, class Count>
-Result Run(graphics::CRenderer& renderer, double seconds, Update update, Draw draw, Count count)
+// Runs warm-up frames, then the given number of frames: update() then draw() each frame; count() gives the particles
+// drawn per frame. The first frames are not measured, as on the raw and love sides: the first draw of a kind of quad
+// builds the driver's programs for it (a few hundred milliseconds in Mesa's software rasteriser), which is no frame's
+// cost. A frame whose draws are recorded (record(i) gives where) is run as the others but not timed.
+template <class Update, class Draw, class Count, class Record>
+Result Run(graphics::CRenderer& renderer, int frames, Update update, Draw draw, Count count, Record record)
 {
-    double updateSeconds = 0;
-    double particles = 0;
-    const auto frame = [&] {
+    double updateSeconds = 0, frameSeconds = 0, particles = 0;
+    int timed = 0;
+    const auto frame = [&](std::vector<graphics::RecordedDraw>* recording) {
+        const auto start = Clock::now();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {}
         const auto u = Clock::now();
         update();
-        updateSeconds += std::chrono::duration<double>(Clock::now() - u).count();
+        const double updating = std::chrono::duration<double>(Clock::now() - u).count();
         if (!renderer.BeginScene())
             return false;
         renderer.Clear(graphics::Color(255, 0, 0, 0));
+        renderer.SetDrawRecording(recording);
         draw();
+        renderer.SetDrawRecording(nullptr);
         renderer.EndScene();
-        particles += count();
+        if (!recording) {
+            updateSeconds += updating;
+            frameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+            particles += count();
+            ++timed;
+        }
         return true;
     };
     for (int i = 0; i < WarmUpFrames; ++i)
-        if (!frame())
+        if (!frame(nullptr))
             return {};
-    updateSeconds = 0;
-    particles = 0;
-    int frames = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    while (frames < 10 || elapsed < seconds) {
-        if (!frame())
+    updateSeconds = frameSeconds = particles = 0;
+    timed = 0;
+    for (int i = 0; i < frames; ++i)
+        if (!frame(record(i)))
             return {};
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    return {frames / elapsed, updateSeconds > 0 ? particles / updateSeconds : 0, particles / elapsed};
+    if (timed == 0 || frameSeconds <= 0)
+        return {};
+    return {timed / frameSeconds, updateSeconds > 0 ? particles / updateSeconds : 0, particles / frameSeconds};
 }
 
 misc::Vector<float> Place(int i)
@@ -131,20 +145,19 @@ struct Turn {
     double oursAlone = 0, loopAlone = 0;
 };
 
-// Particles per second of frames of update() alone: 200 frames, after 10 unmeasured ones.
+// Particles per second of frames of update() alone, after 10 unmeasured ones.
 template <class Update>
-double UpdatesAlone(Update update, double particles)
+double UpdatesAlone(Update update, double particles, int frames)
 {
     for (int i = 0; i < 10; ++i)
         update();
-    constexpr int Frames = 200;
     const auto start = Clock::now();
-    for (int i = 0; i < Frames; ++i)
+    for (int i = 0; i < frames; ++i)
         update();
-    return particles * Frames / std::chrono::duration<double>(Clock::now() - start).count();
+    return particles * frames / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Turn MeasureTurn(int systems, double seconds)
+Turn MeasureTurn(int systems, int cycles)
 {
     Turn turn;
     bench::RawGlScene raw;
@@ -173,8 +186,12 @@ Turn MeasureTurn(int systems, double seconds)
             for (auto& system : engine)
                 system->Step(FrameMs);
         };
+        // The systems' frames recorded as the device receives them, evenly over each cycle.
+        std::vector<std::vector<graphics::RecordedDraw>> recorded(size_t(Snapshots) * size_t(cycles));
+        constexpr int Spacing = CycleFrames / Snapshots;
+        const int frames = CycleFrames * cycles;
         turn.ours = Run(
-            renderer, seconds, step,
+            renderer, frames, step,
             [&] {
                 for (auto& system : engine)
                     system->Render(renderer);
@@ -184,18 +201,17 @@ Turn MeasureTurn(int systems, double seconds)
                 for (auto& system : engine)
                     n += system->GetLifeParticlesCount();
                 return n;
+            },
+            [&](int i) {
+                const int k = i / Spacing;
+                return i % Spacing == Spacing / 2 && k < int(recorded.size()) ? &recorded[size_t(k)] : nullptr;
             });
-        // The quads of one more frame, as the device receives them.
-        std::vector<graphics::RecordedDraw> draws;
-        if (renderer.BeginScene()) {
-            renderer.SetDrawRecording(&draws);
-            for (auto& system : engine)
-                system->Render(renderer);
-            renderer.SetDrawRecording(nullptr);
-            renderer.EndScene();
+        for (const auto& frame : recorded) {
+            for (const graphics::RecordedDraw& draw : frame)
+                raw.vertices.insert(raw.vertices.end(), draw.vertices.begin(), draw.vertices.end());
+            raw.frameEnds.push_back(raw.vertices.size());
         }
-        for (const graphics::RecordedDraw& draw : draws)
-            raw.vertices.insert(raw.vertices.end(), draw.vertices.begin(), draw.vertices.end());
+        raw.repeat = Spacing;
 
         const graphics::CTexture* texture = core::CTextureManager::Instance().GetItem("spark");
         std::vector<PlainParticle> plain(size_t(systems) * Particles);
@@ -221,8 +237,9 @@ Turn MeasureTurn(int systems, double seconds)
                 p.angle += p.spin * FrameMs;
             }
         };
+        // The plain loop's frames all cost the same (its particles' ages are spread evenly): fewer of them do.
         turn.loop = Run(
-            renderer, seconds, move,
+            renderer, PlainFrames, move,
             [&] {
                 renderer.PushBlendMode();
                 renderer.SetBlendMode(graphics::BlendAdditive);
@@ -234,12 +251,12 @@ Turn MeasureTurn(int systems, double seconds)
                 }
                 renderer.PopBlendMode();
             },
-            [&] { return double(plain.size()); });
+            [&] { return double(plain.size()); }, [](int) { return nullptr; });
         double live = 0;
         for (auto& system : engine)
             live += system->GetLifeParticlesCount();
-        turn.oursAlone = UpdatesAlone(step, live);
-        turn.loopAlone = UpdatesAlone(move, double(plain.size()));
+        turn.oursAlone = UpdatesAlone(step, live, frames);
+        turn.loopAlone = UpdatesAlone(move, double(plain.size()), frames);
     }
     misc::imagelib::DecodedImage spark;
     if (raw.vertices.empty() || !misc::imagelib::LoadImage(KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", spark))
@@ -247,7 +264,7 @@ Turn MeasureTurn(int systems, double seconds)
     raw.textureWidth = int(spark.width);
     raw.textureHeight = int(spark.height);
     raw.pixels.assign(spark.pixels.get(), spark.pixels.get() + size_t(spark.width) * spark.height);
-    turn.rawFps = bench::BestRawGl(raw, seconds, 1);
+    turn.rawFps = bench::BestRawGl(raw, 0, 1);
     turn.ok = turn.ours.fps > 0 && turn.loop.fps > 0 && turn.rawFps > 0;
     return turn;
 }
@@ -257,18 +274,33 @@ Turn MeasureTurn(int systems, double seconds)
 int main(int argc, char** argv)
 {
     const int systems = argc > 1 ? std::atoi(argv[1]) : 20;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+    const int cycles = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : Rounds;
-    // Each figure's best turn: other work on the machine only ever makes a turn slower.
+    // The same effect in the other engine's particle systems, the same spark picture and the same frames.
+    const std::vector<std::string> loveScene = {"particles", std::to_string(systems),
+                                                KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png",
+                                                "frames=" + std::to_string(CycleFrames * cycles), "0"};
+    std::printf("%d particle systems of %d live particles each, %dx%d window; %d turns of each side, each %d frames "
+                "(%d cycle%s of the effect)\n",
+                systems, Particles, Width, Height, turns, CycleFrames * cycles, cycles, cycles > 1 ? "s" : "");
+    std::printf("turn  systems/s  plain/s  raw/s  love/s  new/raw  new/love  updates alone (within frames)\n");
+    // Each figure's best turn: other work on the machine only ever makes a turn slower. The sides take turns, so
+    // that a busy spell of the machine falls on each side alike.
     Turn best;
+    double bestLove = 0;
     for (int round = 0; round < turns; ++round) {
         Turn turn;
         if (!bench::RunInChild(
-                false, [&] { return MeasureTurn(systems, seconds); }, &turn) ||
+                false, [&] { return MeasureTurn(systems, cycles); }, &turn) ||
             !turn.ok) {
             std::fprintf(stderr, "turn %d failed\n", round + 1);
             continue;
         }
+        const double love = bench::RunLove(loveScene, 1);
+        std::printf("%4d  %9.1f  %7.1f  %5.1f  %6.1f  %7.2f  %8.2f  %.2f (%.2f)\n", round + 1, turn.ours.fps,
+                    turn.loop.fps, turn.rawFps, love, turn.ours.fps / turn.rawFps, love > 0 ? turn.ours.fps / love : 0,
+                    turn.oursAlone / turn.loopAlone, turn.ours.updated / turn.loop.updated);
+        std::fflush(stdout);
         best.ok = true;
         for (auto [b, t] : {std::pair{&best.ours, &turn.ours}, std::pair{&best.loop, &turn.loop}}) {
             b->fps = std::max(b->fps, t->fps);
@@ -278,13 +310,13 @@ int main(int argc, char** argv)
         best.rawFps = std::max(best.rawFps, turn.rawFps);
         best.oursAlone = std::max(best.oursAlone, turn.oursAlone);
         best.loopAlone = std::max(best.loopAlone, turn.loopAlone);
+        bestLove = std::max(bestLove, love);
     }
     if (!best.ok)
         return 1;
     const Result& ours = best.ours;
     const Result& loop = best.loop;
-    std::printf("%d particle systems of %d live particles each, %dx%d window; best of %d turns of each side\n", systems,
-                Particles, Width, Height, turns);
+    std::printf("best turn of each side:\n");
     std::printf("              particles/s updated   particles/s drawn   frames/s\n");
     std::printf("systems       %19.0f   %17.0f   %8.1f\n", ours.updated, ours.drawn, ours.fps);
     std::printf("plain loop    %19.0f   %17.0f   %8.1f\n", loop.updated, loop.drawn, loop.fps);
@@ -292,16 +324,12 @@ int main(int argc, char** argv)
                 ours.drawn / loop.drawn, ours.fps / loop.fps);
     std::printf("updates alone, no drawing between: systems %.0f, plain loop %.0f particles/s; ratio %.2f\n",
                 best.oursAlone, best.loopAlone, best.oursAlone / best.loopAlone);
-    std::printf("raw: one frame's quads of the systems in one draw through OpenGL, nothing around them: %.1f frames/s; "
-                "new/raw %.2f\n",
-                best.rawFps, ours.fps / best.rawFps);
-    // The same effect in the other engine's particle systems, the same spark picture.
-    const double love = bench::RunLove({"particles", std::to_string(systems),
-                                        KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", std::to_string(seconds)},
-                                       turns);
-    if (love > 0)
-        std::printf("love particle systems: %.1f frames/s; new/love %.2f; love/raw %.2f\n", love, ours.fps / love,
-                    love / best.rawFps);
+    std::printf("raw: the systems' frames (%d of each cycle, recorded as the device receives them) in one draw a frame "
+                "through OpenGL, nothing around them: %.1f frames/s; new/raw %.2f\n",
+                Snapshots, best.rawFps, ours.fps / best.rawFps);
+    if (bestLove > 0)
+        std::printf("love particle systems: %.1f frames/s; new/love %.2f; love/raw %.2f\n", bestLove,
+                    ours.fps / bestLove, bestLove / best.rawFps);
     else
         std::printf("love: not installed or its run failed, no comparison\n");
     return 0;

@@ -6,11 +6,7 @@ namespace {
 uint32_t g_seed = 7;
 }
 
-float BackgroundSoundsRandom()
-{
-    g_seed *= 16807u;
-    return float((g_seed >> 16) & 0x7FFF) * (1.0f / 32767.0f);
-}
+float BackgroundSoundsRandom() { return NextRandom(g_seed); }
 
 uint32_t BackgroundSoundsSeed() { return g_seed; }
 

@@ -305,6 +305,41 @@ TEST_F(ParticleSystemTest, MotionAgesParticlesSwitchesRatesAtHalfLifeAndRemovesT
     EXPECT_EQ(system.GetLifeParticlesCount(), 0u);
 }
 
+TEST_F(ParticleSystemTest, EachParticleTakesTheRatesOfItsHalfLifeInFullGroupsAndWhenItsAgeWraps)
+{
+    // Bursts of 24 particles (three groups of eight), sizes followed one particle at a time: lives of 900 to 1100 ms
+    // in 10 ms frames cross their halves in different frames, and lives of 65500 ms aged by 40 and then 30 seconds
+    // wrap at 16 bits back into their first half.
+    struct Case {
+        const char* lives;
+        std::vector<uint32_t> frames;
+    };
+    const Case cases[] = {
+        {R"(life_time_min="900" life_time_max="1100")", std::vector<uint32_t>(70, 10)},
+        {R"(life_time_min="65500" life_time_max="65500")", {40000, 30000}},
+    };
+    for (const Case& c : cases) {
+        CParticleSystem system = kx::test::MakeSystem(
+            std::string(R"(flags="36864" emission="24" max_life_particles="24" size="1 2 0 0 0" )") + c.lives);
+        system.Step(1);
+        ASSERT_EQ(system.GetLifeParticlesCount(), 24u) << c.lives;
+        std::vector<Particle> expected;
+        for (uint32_t i = 0; i < 24; ++i)
+            expected.push_back(system.GetParticles()[i]);
+        for (const uint32_t dt : c.frames) {
+            system.Step(dt);
+            for (uint32_t i = 0; i < 24; ++i) {
+                Particle& e = expected[i];
+                e.age = uint16_t(e.age + dt);
+                e.size += (e.age < e.life / 2u ? e.sizeRate1 : e.sizeRate2) * float(dt);
+                const Particle p = system.GetParticles()[i];
+                ASSERT_EQ(p.age, e.age) << c.lives << ", particle " << i;
+                ASSERT_FLOAT_EQ(p.size, e.size) << c.lives << ", particle " << i << " at age " << p.age;
+            }
+        }
+    }
+}
+
 TEST_F(ParticleSystemTest, PlainMotionMatchesTheFullMotionAndCopiesMoveOnAsTheirSource)
 {
     // The same draws twice; the second effect's radial acceleration is too small to change any value, but it
