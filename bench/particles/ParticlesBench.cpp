@@ -33,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -128,8 +129,10 @@ misc::Vector<float> Place(int i)
     return {float(100 + (i * 197) % (Width - 200)), float(100 + (i * 131) % (Height - 200))};
 }
 
-// The obvious way: a particle moved by Euler steps under gravity, turned and drawn as a tinted quad.
-struct PlainParticle {
+// The obvious way: a particle moved by Euler steps under gravity, turned and drawn as a tinted quad. Aligned to its
+// size: from the heap's 16-byte alignment every other particle could straddle two cache lines, and the loop ran a
+// third slower in the processes whose vector started so.
+struct alignas(32) PlainParticle {
     misc::Vector<float> pos, vel;
     float angle, spin, size;
     uint32_t age;
@@ -145,16 +148,30 @@ struct Turn {
     double oursAlone = 0, loopAlone = 0;
 };
 
-// Particles per second of frames of update() alone, after 10 unmeasured ones.
-template <class Update>
-double UpdatesAlone(Update update, double particles, int frames)
+// Particles per second of frames of each side's update alone, after 10 unmeasured ones. A cycle of updates takes a
+// few milliseconds, so one stretch of it is at the mercy of a single preemption of the process: each side runs several
+// cycles in a row, and its fastest counts.
+template <class UpdateA, class UpdateB>
+std::pair<double, double> UpdatesAlone(UpdateA a, double particlesA, UpdateB b, double particlesB, int frames)
 {
-    for (int i = 0; i < 10; ++i)
-        update();
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i)
-        update();
-    return particles * frames / std::chrono::duration<double>(Clock::now() - start).count();
+    constexpr int Cycles = 15;
+    const auto cycle = [frames](auto& update) {
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i)
+            update();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto fastest = [&](auto& update) {
+        for (int i = 0; i < 10; ++i)
+            update();
+        double best = 1e30;
+        for (int i = 0; i < Cycles; ++i)
+            best = std::min(best, cycle(update));
+        return best;
+    };
+    const double bestA = fastest(a);
+    const double bestB = fastest(b);
+    return {particlesA * frames / bestA, particlesB * frames / bestB};
 }
 
 Turn MeasureTurn(int systems, int cycles)
@@ -255,8 +272,7 @@ Turn MeasureTurn(int systems, int cycles)
         double live = 0;
         for (auto& system : engine)
             live += system->GetLifeParticlesCount();
-        turn.oursAlone = UpdatesAlone(step, live, frames);
-        turn.loopAlone = UpdatesAlone(move, double(plain.size()), frames);
+        std::tie(turn.oursAlone, turn.loopAlone) = UpdatesAlone(step, live, move, double(plain.size()), frames);
     }
     misc::imagelib::DecodedImage spark;
     if (raw.vertices.empty() || !misc::imagelib::LoadImage(KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", spark))
