@@ -489,7 +489,7 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         manager.CreateProfile(u"Ann", true);
         ASSERT_TRUE(manager.Save());
     }
-    const int saveMicroseconds = MeasureSaveMicroseconds(dir);
+    int saveMicroseconds = MeasureSaveMicroseconds(dir);
     std::mt19937 random(29);
     int known = -1;
     int sawNew = 0;
@@ -503,7 +503,16 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
     constexpr int Kills = 400;
     constexpr bool Sanitized = false;
 #endif
-    for (int round = 0; round < Kills; ++round) {
+    // The kill that once raised the flag lands in a short stretch of each save, which random moments may miss for
+    // many rounds when other work slows the saves after they were timed: the run goes on, up to five times as long
+    // and timing the saves again every 50 rounds, until one has landed there.
+    int rounds = 0;
+    for (int round = 0; round < Kills || (!Sanitized && cutAfterDocument == 0 && round < 5 * Kills); ++round) {
+        ++rounds;
+        if (round >= Kills && round % 50 == 0) {
+            saveMicroseconds = MeasureSaveMicroseconds(dir);
+            known = -1; // those saves moved the count on
+        }
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
@@ -545,14 +554,14 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         known = points;
     }
     // The kills must reach past whole saves as well as into them, or the test proves little.
-    EXPECT_GT(sawNew, Kills / 100);
-    EXPECT_LT(sawNew, Kills - Kills / 100);
-    // The kill that once raised the flag lands in a short stretch of each save; the sanitizers stretch the rest of
-    // the save more, so there it may take more rounds than the run has (its stops are tested one by one above).
+    EXPECT_GT(sawNew, rounds / 100);
+    EXPECT_LT(sawNew, rounds - rounds / 100);
+    // The sanitizers stretch the rest of the save more, so there that stretch may take more rounds than the run has
+    // (its stops are tested one by one above).
     if (!Sanitized) {
         EXPECT_GT(cutAfterDocument, 0);
     }
-    std::printf("%d kills, %d of them between a document and its checksum file\n", Kills, cutAfterDocument);
+    std::printf("%d kills, %d of them between a document and its checksum file\n", rounds, cutAfterDocument);
 }
 
 } // namespace
