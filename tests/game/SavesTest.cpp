@@ -506,9 +506,8 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
     // The kill that once raised the flag lands in a short stretch of each save, which random moments may miss for
     // many rounds when other work slows the saves after they were timed: the run goes on, up to five times as long
     // and timing the saves again every 50 rounds, until one has landed there.
-    int rounds = 0;
-    for (int round = 0; round < Kills || (!Sanitized && cutAfterDocument == 0 && round < 5 * Kills); ++round) {
-        ++rounds;
+    int round = 0;
+    for (; round < Kills || (!Sanitized && cutAfterDocument == 0 && round < 5 * Kills); ++round) {
         if (round >= Kills && round % 50 == 0) {
             saveMicroseconds = MeasureSaveMicroseconds(dir);
             known = -1; // those saves moved the count on
@@ -554,6 +553,7 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         known = points;
     }
     // The kills must reach past whole saves as well as into them, or the test proves little.
+    const int rounds = round;
     EXPECT_GT(sawNew, rounds / 100);
     EXPECT_LT(sawNew, rounds - rounds / 100);
     // The sanitizers stretch the rest of the save more, so there that stretch may take more rounds than the run has
