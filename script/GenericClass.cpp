@@ -45,6 +45,16 @@ struct MethodReads {
         return static_cast<int>((bits >> 4 ^ bits >> 10) & (kSlots - 1));
     }
 };
+
+// A value whose methods have been read again this many times through its class's __index (a loop calling
+// `obj.Add(i)`) gets a metatable of its own, whose __index is a table of its methods: Lua then finds a method by a
+// table look-up without calling into C, which halves the cost of such a call. Values read a few times stay as
+// small as a fresh one.
+constexpr uint8_t kOwnMethodsAfter = 16;
+// The key, in a value's own method table, of the value itself.
+char g_ownMethodsValueKey;
+// The registry key of the metatable that every own method table shares.
+char g_ownMethodsMetaKey;
 } // namespace
 
 // Object environments (the owner link) carry a private mark; a fresh userdata's environment
@@ -596,10 +606,15 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
         const char* name = lua_tolstring(L, 2, nullptr);
         const auto* reads = static_cast<const MethodReads*>(lua_touserdata(L, lua_upvalueindex(3)));
         const MethodReads::Entry& entry = reads->entries[MethodReads::Slot(header, name)];
+        // The slot's closure holds the value whose header this is; once the value has been read often enough
+        // the guarded read below gives it its own methods.
         if (entry.header == header && entry.name == name) {
+            uint8_t& valueReads = static_cast<ObjectHeader*>(const_cast<void*>(header))->methodReads;
             lua_rawgeti(L, lua_upvalueindex(2), MethodReads::Slot(header, name) + 1);
-            if (lua_type(L, -1) != LUA_TNIL)
+            if (lua_type(L, -1) != LUA_TNIL && valueReads < kOwnMethodsAfter) {
+                ++valueReads;
                 return 1;
+            }
             lua_pop(L, 1);
         }
     }
@@ -619,7 +634,10 @@ int GenericClass::ReadIndex(lua_State* L)
     if (!h)
         return 0;
     const char* key = lua_tostring(L, 2);
-    const int top = lua_gettop(L);
+    if (ours && h->methodReads >= kOwnMethodsAfter) {
+        GiveOwnMethods(L, lua_upvalueindex(1));
+        return ReadOwnMethod(L);
+    }
     if (h->cls->PushMethod(L, key)) {
         if (ours) {
             reads->entries[slot] = {header, name};
@@ -628,10 +646,81 @@ int GenericClass::ReadIndex(lua_State* L)
         }
         return 1;
     }
-    // A method of a stale value is still given (its call reports); a member would be read through it.
-    if (!h->cls->CheckAlive(host, *h))
+    return ReadMemberOrConstant(L, host, *h, key);
+}
+
+void GenericClass::GiveOwnMethods(lua_State* L, int classMeta)
+{
+    int entries = 0;
+    for (lua_pushnil(L); lua_next(L, classMeta); lua_pop(L, 1))
+        ++entries;
+    lua_createtable(L, 0, entries);
+    const int own = lua_gettop(L);
+    for (lua_pushnil(L); lua_next(L, classMeta);) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, own);
+    }
+    lua_createtable(L, 0, 2);
+    lua_pushlightuserdata(L, &g_ownMethodsValueKey);
+    lua_pushvalue(L, 1);
+    lua_rawset(L, -3);
+    lua_pushlightuserdata(L, &g_ownMethodsMetaKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, &Trampoline<&GenericClass::OwnMethodsIndex>);
+        lua_setfield(L, -2, "__index");
+        lua_pushlightuserdata(L, &g_ownMethodsMetaKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, own, "__index");
+    lua_insert(L, own);
+    lua_setmetatable(L, 1);
+}
+
+int GenericClass::OwnMethodsIndex(lua_State* L)
+{
+    // (methods, key) becomes (value, key, methods); anything but an own method table gives nil as the value.
+    lua_settop(L, 2);
+    if (lua_istable(L, 1)) {
+        lua_pushlightuserdata(L, &g_ownMethodsValueKey);
+        lua_rawget(L, 1);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_insert(L, 1);
+    lua_insert(L, 2);
+    return ReadOwnMethod(L);
+}
+
+int GenericClass::ReadOwnMethod(lua_State* L)
+{
+    CHost& host = CHost::ForState(L);
+    ObjectHeader* h = IndexedObject(host, L, "MetaOperatorIndex");
+    if (!h)
         return 0;
-    const int pushed = h->cls->PushMemberOrConstant(L, *h, key);
+    const char* key = lua_tostring(L, 2);
+    if (h->cls->PushMethod(L, key)) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, 3);
+        return 1;
+    }
+    return ReadMemberOrConstant(L, host, *h, key);
+}
+
+int GenericClass::ReadMemberOrConstant(lua_State* L, CHost& host, ObjectHeader& h, const char* key)
+{
+    const int top = lua_gettop(L);
+    // A method of a stale value is still given (its call reports); a member would be read through it.
+    if (!h.cls->CheckAlive(host, h))
+        return 0;
+    const int pushed = h.cls->PushMemberOrConstant(L, h, key);
     if (pushed >= 0) {
         // A member read as a reference into its owner keeps the owner alive through its environment.
         if (lua_gettop(L) == top + 1)
@@ -639,7 +728,7 @@ int GenericClass::ReadIndex(lua_State* L)
                 AnchorTopToOwner(L, 1);
         return lua_gettop(L) - top;
     }
-    host.Error("%s", UnknownSymbolReport(L, host, *h->cls, key).c_str());
+    host.Error("%s", UnknownSymbolReport(L, host, *h.cls, key).c_str());
     return 0;
 }
 

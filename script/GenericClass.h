@@ -185,7 +185,7 @@ public:
     // Makes a value's header for an object of this class.
     ObjectHeader MakeHeader(void* object, uint8_t owned, uint8_t isConst)
     {
-        return ObjectHeader{object, this, owned, isConst, SerialOf(object)};
+        return ObjectHeader{object, this, owned, isConst, 0, SerialOf(object)};
     }
     // How a value of this class is seen as one of the adapter's target class (a base, or the object a counted
     // pointer holds): converted now, checked with the target's own serial and with the value's owner.
@@ -246,6 +246,17 @@ private:
         return m_alive(object);
     }
     static int ReadIndex(lua_State* L);
+    // __index of every value's own method table: reads what the table does not hold yet from the value.
+    static int OwnMethodsIndex(lua_State* L);
+    // Reads the name at index 2 of the value at index 1 whose own method table is at index 3, keeping a method
+    // found there.
+    static int ReadOwnMethod(lua_State* L);
+    // Gives the value at index 1 its own metatable, a copy of its class's (at classMeta) whose __index is a table
+    // of the methods read so far; leaves that table on the stack.
+    static void GiveOwnMethods(lua_State* L, int classMeta);
+    // The member or constant named at index 2 of the value h at index 1, or the report of a stale value or an
+    // unknown name.
+    static int ReadMemberOrConstant(lua_State* L, CHost& host, ObjectHeader& h, const char* key);
     // The site of the method named at index 2 for the value at index 1 (of this class), found once per class and
     // name and kept in the class's metatable; null when the name is no method.
     const MethodSite* SiteFor(lua_State* L, const char* name);

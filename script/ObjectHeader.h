@@ -15,6 +15,8 @@ struct ObjectHeader {
     GenericClass* cls;
     uint8_t owned;
     uint8_t isConst;
+    // Methods read again through the class's __index: a value read often enough gets its own method table.
+    uint8_t methodReads = 0;
     // For classes whose objects the engine may destroy first: the object's serial when the value was made.
     uint64_t serial = 0;
     // A value that refers into such an object (a record it holds, handed out by reference): the owner's class,

@@ -334,7 +334,7 @@ int LuaMethodCallProxieFunction(lua_State* L)
         return 0;
     // A method found through a base class runs on its own converted pointer; the flags stay the object's. The
     // object was checked above: the view needs no serial of its own unless a counted pointer was looked through.
-    ObjectHeader view{site->Convert(real->object), site->cls, 0, real->isConst, real->serial};
+    ObjectHeader view{site->Convert(real->object), site->cls, 0, real->isConst, 0, real->serial};
     if (site->resolve) {
         if (!view.object) {
             real->cls->ReportEmpty(host);

@@ -248,6 +248,53 @@ TEST_F(LiveObjectTest, AValueWhoseCollectorRanByHandReportsOnEveryUse)
     Run("n, get = nil, nil; collectgarbage('collect')");
 }
 
+// A value whose methods are read in a loop gets a metatable of its own, whose __index is a table of its methods;
+// every rule holds through it as through its class's.
+TEST_F(LiveObjectTest, AValueReadInALoopKeepsEveryRuleThroughItsOwnMethods)
+{
+    ASSERT_EQ(Run("leaf = MakeLeaf(5); node = AsNode(leaf); node2 = AsNode(leaf); local sum = 0 "
+                  "for i = 1, 100 do sum = sum + leaf.Twice() + node.Get() end r = sum"),
+              "1500");
+    EXPECT_EQ(Run("r = type(getmetatable(node).__index) .. type(getmetatable(node2).__index)"), "tablefunction");
+    const std::pair<const char*, const char*> reads[] = {
+        {"r = node.value", "5"},
+        {"node.value = 7; r = node.Get() + leaf.Get()", "14"},
+        {"r = (node == node2) and (node2 == node) and 1 or 0", "1"},
+        {"r = ReadRef(node) + ReadPtr(leaf)", "14"},
+        {"r = tostring(rawequal(getmetatable(leaf).__index.Twice, leaf.Twice))", "true"},
+    };
+    for (const auto& [code, result] : reads)
+        EXPECT_EQ(Run(code), result) << code;
+    EXPECT_TRUE(lua->reports.empty());
+    EXPECT_EQ(Run("r = node.Nope"), "nil");
+    EXPECT_EQ(lua->reports.size(), 1u);
+    // The methods table's own __index called by hand with anything else.
+    for (const char* code : {"r = getmetatable(getmetatable(node).__index).__index({}, 'Get')",
+                             "r = getmetatable(getmetatable(node).__index).__index(node, 'Get', {})"}) {
+        EXPECT_EQ(Run(code), "nil") << code;
+        EXPECT_EQ(lua->reports, std::vector<std::string>{"MetaOperatorIndex: panic - the indexed value is not a "
+                                                         "bound object.\n"})
+            << code;
+    }
+
+    Run("FreeLeaf()");
+    const std::pair<const char*, std::string> uses[] = {
+        {"r = leaf.Twice()", kLeafGone}, {"r = leaf.Get()", kLeafGone},  {"r = node.Get()", kNodeGone},
+        {"r = node.value", kNodeGone},   {"r = ReadRef(node)", kNodeGone},
+    };
+    for (const auto& [code, report] : uses) {
+        EXPECT_EQ(Run(code), "nil") << code;
+        EXPECT_EQ(lua->reports, std::vector<std::string>{report}) << code;
+    }
+
+    // A value Lua owns is still collected, its own metatable's collector freeing its object.
+    const size_t before = CLiveObject::LiveCount();
+    EXPECT_EQ(Run("n = Node(); local sum = 0 for i = 1, 100 do sum = sum + n.Get() end r = sum"), "100");
+    EXPECT_EQ(CLiveObject::LiveCount(), before + 1);
+    Run("n = nil; collectgarbage('collect'); collectgarbage('collect')");
+    EXPECT_EQ(CLiveObject::LiveCount(), before);
+}
+
 TEST_F(LiveObjectTest, ValuesLuaOwnsAreNotCheckedAndOutliveNothing)
 {
     EXPECT_EQ(Run("n = Node(); n.value = 4; r = n.Get() + ReadRef(n)"), "8");
