@@ -4,6 +4,7 @@
 // The game reaches the garden by playing back the committed recorded play-through. Then two copies at once, each
 // on its own Xvfb, against one copy alone.
 //   bench_game_frame [kxgame] [seconds] [rounds]   (under an X display, e.g. xvfb-run -a)
+// Prints each round, then the best of each side and the median round.
 
 #include "bench/common/GameCopies.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     const fs::path kxgame =
         argc > 1 ? fs::path(argv[1]) : self.parent_path().parent_path().parent_path() / "app/kxgame";
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 3.0;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "needs an X display: run under xvfb-run -a\n");
         return 77;
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     if (!PrepareGame(kxgame, folder))
         return 1;
 
-    std::printf("garden level, %s, %.0f s measured after 0.5 s in the level, %d rounds (median)\n", kxgame.c_str(),
+    std::printf("garden level, %s, %.0f s measured after 0.5 s in the level, %d rounds\n", kxgame.c_str(),
                 seconds, rounds);
     std::vector<Copy> runs;
     for (int i = 0; i < rounds; ++i) {
@@ -113,11 +114,18 @@ int main(int argc, char** argv)
                     *one[0].rawFps, drawn.c_str(), one[0].frameTime.c_str());
         runs.push_back(one[0]);
     }
+    // Each side's best round, as the other benchmarks keep each side's best turn: from one round to the next the
+    // same binary's frame rate swings by a fifth on a machine whose host has other work.
     std::sort(runs.begin(), runs.end(), [](const Copy& a, const Copy& b) { return *a.fps < *b.fps; });
     const Copy& median = runs[runs.size() / 2];
-    std::printf("median round: game %.1f frames/s, raw draw of the same quads (baseline) %.1f frames/s, ratio "
-                "game/raw %.2f\n  frame time %s\n",
-                *median.fps, *median.rawFps, *median.fps / *median.rawFps, median.frameTime.c_str());
+    const Copy& best = runs.back();
+    double bestRaw = 0;
+    for (const Copy& run : runs)
+        bestRaw = std::max(bestRaw, *run.rawFps);
+    std::printf("best rounds: game %.1f frames/s, raw draw of the same quads (baseline) %.1f frames/s, ratio "
+                "game/raw %.2f\n  frame time %s\nmedian round: game %.1f, raw %.1f frames/s, ratio %.2f\n",
+                *best.fps, bestRaw, *best.fps / bestRaw, best.frameTime.c_str(), *median.fps, *median.rawFps,
+                *median.fps / *median.rawFps);
 
     const bool shared = MeasureSharing(folder, work, seconds, InTheGarden);
     std::error_code ec;

@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +87,7 @@ std::string ScreenXml(int count)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(PerRow, std::atoi(argv[1])) : 1000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     // "xml" or "hand" builds that side alone, for a profiler.
     const std::string only = argc > 3 ? argv[3] : "";
     // Freeing a round's trees would hand the heap's top back to the system, and whichever side allocates next would
@@ -96,7 +97,10 @@ int main(int argc, char** argv)
     gui::RegisterStandardWidgets();
     const std::string xml = ScreenXml(count);
 
-    double parse = 0, build = 0, hand = 0;
+    // Each side's rounds are timed one by one and the best kept, as the other benchmarks keep each side's best
+    // turn: a window is built in about a tenth of a millisecond, and one interruption of that span by the machine
+    // moved the mean of twenty rounds by a fifth. The sides take turns at going first.
+    double parse = 0, bestBuild = 1e9, bestHand = 1e9, build = 0, hand = 0;
     size_t built = 0, byHand = 0;
     for (int r = 0; r < rounds; ++r) {
         auto start = std::chrono::steady_clock::now();
@@ -105,22 +109,34 @@ int main(int argc, char** argv)
         parse += Milliseconds(start);
 
         boost::intrusive_ptr<gui::CBaseWindow> window, handWindow;
-        if (only != "hand") {
+        const auto fromXml = [&] {
             start = std::chrono::steady_clock::now();
             window = BuildFromXml(settings);
-            build += Milliseconds(start);
+            const double ms = Milliseconds(start);
+            build += ms;
+            bestBuild = std::min(bestBuild, ms);
             built = window->GetWidgets().size();
-        }
-        // Both trees are freed outside the timed spans, so each side measures building only.
-        if (only != "xml") {
+        };
+        const auto byHandNow = [&] {
             start = std::chrono::steady_clock::now();
             handWindow = BuildByHand(count);
-            hand += Milliseconds(start);
+            const double ms = Milliseconds(start);
+            hand += ms;
+            bestHand = std::min(bestHand, ms);
             byHand = handWindow->GetWidgets().size();
-        }
+        };
+        // Both trees are freed outside the timed spans, so each side measures building only.
+        if (r % 2 == 0 && only != "hand")
+            fromXml();
+        if (only != "xml")
+            byHandNow();
+        if (r % 2 == 1 && only != "hand")
+            fromXml();
     }
-    std::printf("%zu widgets from XML: %.3f ms per window through the factory and layout (+ %.3f ms parsing the "
-                "XML); by hand (%zu widgets): %.3f ms; ratio factory/hand %.2f\n",
-                built, build / rounds, parse / rounds, byHand, hand / rounds, build / hand);
+    std::printf("%zu widgets from XML: best %.3f ms per window through the factory and layout (mean %.3f; + %.3f ms "
+                "parsing the XML); by hand (%zu widgets): best %.3f ms (mean %.3f); ratio factory/hand %.2f (of the "
+                "means %.2f)\n",
+                built, bestBuild, build / rounds, parse / rounds, byHand, bestHand, hand / rounds,
+                bestBuild / bestHand, build / hand);
     return 0;
 }
