@@ -253,13 +253,13 @@ end)
 
 test("reading a method costs a value no memory of its own", function()
   local n = 2000
-  local function size(read)
+  local function size(reads)
     collect()
     local before = collectgarbage("count")
     local values = {}
     for i = 1, n do
       local v = probe.Gadget(i)
-      if read then local _ = v.Id end
+      for _ = 1, reads do local _ = v.Id end
       values[i] = v
     end
     collect()
@@ -267,7 +267,11 @@ test("reading a method costs a value no memory of its own", function()
     values = nil
     return bytes
   end
-  local fresh, read = size(false), size(true)
+  local fresh, read, often = size(0), size(1), size(15)
   expect_true(read <= 300, "bytes of a value after its first method read: " .. read .. " (fresh: " .. fresh .. ")")
   expect_true(read <= fresh + 16, "a method read grows a value from " .. fresh .. " to " .. read .. " bytes")
+  expect_true(often <= fresh + 16, "fifteen method reads grow a value from " .. fresh .. " to " .. often .. " bytes")
+  -- A value read in a loop has its own metatable and method table: bounded, and paid only by such values.
+  local looped = size(40)
+  expect_true(looped <= fresh + 1024, "forty method reads grow a value from " .. fresh .. " to " .. looped .. " bytes")
 end)
