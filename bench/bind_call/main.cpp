@@ -132,10 +132,11 @@ int main(int argc, char** argv)
     lua_setmetatable(L, -2);
     lua_setglobal(L, "plainIndexed");
 
-    // The best of five interleaved runs of each, so a busy machine disturbs the ratio less.
+    // The best of nine interleaved runs of each, so a busy machine disturbs the ratio less: a spell in which the
+    // host's other work slowed every call by half lasted through five.
     double plain = 1e9, indexFloor = 1e9, bound = 1e9, cached = 1e9, live = 1e9, liveCached = 1e9, plainMade = 1e9,
            liveMade = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         live = std::min(
             live, Time(host, "local n = ... local c = bench.EngineCounter() for i = 1, n do c.Add(i) end", calls));
         liveCached = std::min(liveCached, Time(host,

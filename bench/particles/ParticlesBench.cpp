@@ -47,7 +47,9 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Particles = 512;
 constexpr uint32_t FrameMs = 16;
-constexpr int Rounds = 3;
+// Five: on a machine whose host has other work, a spell of a few seconds slowed every frame of some turns by a
+// fifth, and of three turns one side's best could still fall in such a spell.
+constexpr int Rounds = 5;
 // Unmeasured frames before each side's timing, as bench::TimedFrames and the love side have them.
 constexpr int WarmUpFrames = 5;
 // One cycle of the effect: every particle lives 4 s and a full system has room for a birth only when one dies, so
