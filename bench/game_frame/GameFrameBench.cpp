@@ -87,8 +87,8 @@ int main(int argc, char** argv)
     if (!PrepareGame(kxgame, folder))
         return 1;
 
-    std::printf("garden level, %s, %.0f s measured after 0.5 s in the level, %d rounds\n", kxgame.c_str(),
-                seconds, rounds);
+    std::printf("garden level, %s, %.0f s measured after 0.5 s in the level, %d rounds\n", kxgame.c_str(), seconds,
+                rounds);
     std::vector<Copy> runs;
     for (int i = 0; i < rounds; ++i) {
         std::vector<Copy> one(1);

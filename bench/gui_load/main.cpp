@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     std::printf("%zu widgets from XML: best %.3f ms per window through the factory and layout (mean %.3f; + %.3f ms "
                 "parsing the XML); by hand (%zu widgets): best %.3f ms (mean %.3f); ratio factory/hand %.2f (of the "
                 "means %.2f)\n",
-                built, bestBuild, build / rounds, parse / rounds, byHand, bestHand, hand / rounds,
-                bestBuild / bestHand, build / hand);
+                built, bestBuild, build / rounds, parse / rounds, byHand, bestHand, hand / rounds, bestBuild / bestHand,
+                build / hand);
     return 0;
 }

@@ -279,7 +279,7 @@ TEST_F(LiveObjectTest, AValueReadInALoopKeepsEveryRuleThroughItsOwnMethods)
 
     Run("FreeLeaf()");
     const std::pair<const char*, std::string> uses[] = {
-        {"r = leaf.Twice()", kLeafGone}, {"r = leaf.Get()", kLeafGone},  {"r = node.Get()", kNodeGone},
+        {"r = leaf.Twice()", kLeafGone}, {"r = leaf.Get()", kLeafGone},    {"r = node.Get()", kNodeGone},
         {"r = node.value", kNodeGone},   {"r = ReadRef(node)", kNodeGone},
     };
     for (const auto& [code, report] : uses) {
