@@ -3,7 +3,6 @@
 #include "core/diag/Logger.h"
 
 #include <array>
-#include <new>
 
 namespace kx::core {
 
@@ -107,48 +106,6 @@ size_t CSettingsRefCountedConstString::EntryCount()
     for (const auto& bucket : ThePool().buckets)
         n += bucket.size();
     return n;
-}
-
-CSettingsValueText::CSettingsValueText(std::string_view text) : m_pooled(text.size() > MaxInPlace)
-{
-    if (m_pooled)
-        new (&m_shared) CSettingsRefCountedConstString(text);
-    else
-        new (&m_text) std::string(text);
-}
-
-CSettingsValueText::CSettingsValueText(const CSettingsValueText& other) { CopyFrom(other); }
-
-CSettingsValueText& CSettingsValueText::operator=(const CSettingsValueText& other)
-{
-    if (this != &other) {
-        // Copied before the old text goes: other may be a value that only this one keeps in the pool. CopyFrom never
-        // throws (a short text fits the string's own buffer, a long one only takes a reference), so the value is
-        // never left without a text.
-        const CSettingsValueText copy(other);
-        Destroy();
-        CopyFrom(copy);
-    }
-    return *this;
-}
-
-CSettingsValueText::~CSettingsValueText() { Destroy(); }
-
-void CSettingsValueText::Destroy()
-{
-    if (m_pooled)
-        m_shared.~CSettingsRefCountedConstString();
-    else
-        m_text.~basic_string();
-}
-
-void CSettingsValueText::CopyFrom(const CSettingsValueText& other)
-{
-    m_pooled = other.m_pooled;
-    if (m_pooled)
-        new (&m_shared) CSettingsRefCountedConstString(other.m_shared);
-    else
-        new (&m_text) std::string(other.m_text);
 }
 
 } // namespace kx::core

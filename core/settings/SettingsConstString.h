@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace kx::core {
 
@@ -46,23 +47,21 @@ class CSettingsValueText {
 public:
     static constexpr size_t MaxInPlace = 15;
 
-    explicit CSettingsValueText(std::string_view text);
-    CSettingsValueText(const CSettingsValueText& other);
-    CSettingsValueText& operator=(const CSettingsValueText& other);
-    ~CSettingsValueText();
+    explicit CSettingsValueText(std::string_view text)
+        : m_text(text.size() > MaxInPlace ? Text(std::in_place_type<CSettingsRefCountedConstString>, text)
+                                          : Text(std::in_place_type<std::string>, text))
+    {
+    }
 
-    const std::string& str() const { return m_pooled ? m_shared.str() : m_text; }
-    bool IsPooled() const { return m_pooled; }
+    const std::string& str() const
+    {
+        const auto* inPlace = std::get_if<std::string>(&m_text);
+        return inPlace ? *inPlace : std::get<CSettingsRefCountedConstString>(m_text).str();
+    }
 
 private:
-    void Destroy();
-    void CopyFrom(const CSettingsValueText& other);
-
-    union {
-        std::string m_text;
-        CSettingsRefCountedConstString m_shared;
-    };
-    bool m_pooled;
+    using Text = std::variant<std::string, CSettingsRefCountedConstString>;
+    Text m_text;
 };
 
 } // namespace kx::core
