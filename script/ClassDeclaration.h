@@ -66,7 +66,7 @@ public:
     }
 
     // For a class that cannot derive from CLiveObject (whose classes need no call): its own serial look-up.
-    ClassDeclaration& Liveness(GenericClass::LivenessFn alive)
+    ClassDeclaration& Liveness(LivenessFn alive)
     {
         m_cls->SetLiveness(alive);
         return *this;

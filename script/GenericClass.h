@@ -77,10 +77,6 @@ public:
 
 class GenericClass : public DeclaratedClass {
 public:
-    // The serial number of the object that lives at an address scripts may still hold (the engine may destroy
-    // it first, and give the address to a new object), 0 when none does.
-    using LivenessFn = uint64_t (*)(const void*);
-
     GenericClass(const char* name, lua_CFunction collect, TypeKey key);
     ~GenericClass() override;
 

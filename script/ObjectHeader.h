@@ -10,6 +10,10 @@ namespace kxbind::i {
 
 class GenericClass;
 
+// The serial number of the object that lives at an address scripts may still hold (the engine may destroy it first,
+// and give the address to a new object), 0 when none does.
+using LivenessFn = uint64_t (*)(const void*);
+
 struct ObjectHeader {
     void* object;
     GenericClass* cls;

@@ -75,7 +75,6 @@ public:
     lua_CFunction DirectBody() const { return m_directBody; }
     // The same body for a value of the very class that declared the method, checked the way that class's values
     // are (no check, or the live table's), known at compile time; null for a value of any other class or check.
-    using LivenessFn = uint64_t (*)(const void*);
     lua_CFunction OwnClassBody(TypeKey valueClass, LivenessFn valueCheck) const
     {
         return valueClass == m_ownClass && valueCheck == m_ownCheck ? m_ownClassBody : nullptr;
