@@ -82,6 +82,26 @@ std::string ScreenXml(int count)
     return window;
 }
 
+// One side's rounds. Each is timed alone and the best kept, as the other benchmarks keep each side's best turn: a
+// window is built in about a tenth of a millisecond, and one interruption of that span by the machine moved the
+// mean of twenty rounds by a fifth.
+struct Side {
+    double total = 0, best = 1e9;
+    size_t widgets = 0;
+
+    template <class Builder>
+    boost::intrusive_ptr<gui::CBaseWindow> Build(Builder builder)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        boost::intrusive_ptr<gui::CBaseWindow> window = builder();
+        const double ms = Milliseconds(start);
+        total += ms;
+        best = std::min(best, ms);
+        widgets = window->GetWidgets().size();
+        return window;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,46 +117,29 @@ int main(int argc, char** argv)
     gui::RegisterStandardWidgets();
     const std::string xml = ScreenXml(count);
 
-    // Each side's rounds are timed one by one and the best kept, as the other benchmarks keep each side's best
-    // turn: a window is built in about a tenth of a millisecond, and one interruption of that span by the machine
-    // moved the mean of twenty rounds by a fifth. The sides take turns at going first.
-    double parse = 0, bestBuild = 1e9, bestHand = 1e9, build = 0, hand = 0;
-    size_t built = 0, byHand = 0;
+    double parse = 0;
+    Side fromXml, byHand;
     for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         core::CSettings settings;
         settings.LoadXmlBuffer(xml.data(), xml.size());
         parse += Milliseconds(start);
 
+        // Both trees are freed outside the timed spans, so each side measures building only. The sides take turns at
+        // going first.
         boost::intrusive_ptr<gui::CBaseWindow> window, handWindow;
-        const auto fromXml = [&] {
-            start = std::chrono::steady_clock::now();
-            window = BuildFromXml(settings);
-            const double ms = Milliseconds(start);
-            build += ms;
-            bestBuild = std::min(bestBuild, ms);
-            built = window->GetWidgets().size();
-        };
-        const auto byHandNow = [&] {
-            start = std::chrono::steady_clock::now();
-            handWindow = BuildByHand(count);
-            const double ms = Milliseconds(start);
-            hand += ms;
-            bestHand = std::min(bestHand, ms);
-            byHand = handWindow->GetWidgets().size();
-        };
-        // Both trees are freed outside the timed spans, so each side measures building only.
+        const auto buildFromXml = [&] { window = fromXml.Build([&] { return BuildFromXml(settings); }); };
         if (r % 2 == 0 && only != "hand")
-            fromXml();
+            buildFromXml();
         if (only != "xml")
-            byHandNow();
+            handWindow = byHand.Build([&] { return BuildByHand(count); });
         if (r % 2 == 1 && only != "hand")
-            fromXml();
+            buildFromXml();
     }
     std::printf("%zu widgets from XML: best %.3f ms per window through the factory and layout (mean %.3f; + %.3f ms "
                 "parsing the XML); by hand (%zu widgets): best %.3f ms (mean %.3f); ratio factory/hand %.2f (of the "
                 "means %.2f)\n",
-                built, bestBuild, build / rounds, parse / rounds, byHand, bestHand, hand / rounds, bestBuild / bestHand,
-                build / hand);
+                fromXml.widgets, fromXml.best, fromXml.total / rounds, parse / rounds, byHand.widgets, byHand.best,
+                byHand.total / rounds, fromXml.best / byHand.best, fromXml.total / byHand.total);
     return 0;
 }
