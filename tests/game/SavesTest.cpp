@@ -553,15 +553,14 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         known = points;
     }
     // The kills must reach past whole saves as well as into them, or the test proves little.
-    const int rounds = round;
-    EXPECT_GT(sawNew, rounds / 100);
-    EXPECT_LT(sawNew, rounds - rounds / 100);
+    EXPECT_GT(sawNew, round / 100);
+    EXPECT_LT(sawNew, round - round / 100);
     // The sanitizers stretch the rest of the save more, so there that stretch may take more rounds than the run has
     // (its stops are tested one by one above).
     if (!Sanitized) {
         EXPECT_GT(cutAfterDocument, 0);
     }
-    std::printf("%d kills, %d of them between a document and its checksum file\n", rounds, cutAfterDocument);
+    std::printf("%d kills, %d of them between a document and its checksum file\n", round, cutAfterDocument);
 }
 
 } // namespace
