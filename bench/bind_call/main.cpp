@@ -1,7 +1,8 @@
 // A method with one integer argument called from Lua through the binding, on an object Lua owns and on a live
 // object the engine holds (checked on every call), against the same work through a plain lua_CFunction, in one
-// run, beside the floor of obj.Add(i) (the plain function read through an __index that does nothing else); then
-// making and freeing live objects against plain ones of the same size. Prints the times and ratios.
+// run, beside two floors: of any checked call (a plain function that checks its arguments as a binding must) and
+// of obj.Add(i) (the plain function read through an __index that does nothing else); then making and freeing live
+// objects against plain ones of the same size. Prints the times and ratios.
 
 #include "core/lifetime/LiveObject.h"
 #include "script/Bind.h"
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,19 @@ int PlainAdd(lua_State* L)
     return 1;
 }
 
+// The least a call checked as a binding must check it can cost with Lua 5.1's C interface: its record read from an
+// upvalue, the argument count and type checked (a numeric string is no number), the number converted, the result
+// pushed. Five calls into Lua against the plain function's two.
+int CheckedAdd(lua_State* L)
+{
+    auto* counter = *static_cast<Counter**>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TNUMBER)
+        return luaL_error(L, "Add takes one number");
+    const int result = counter->Add(static_cast<int>(kxbind::i::NumberToInteger(lua_tonumber(L, 1))));
+    lua_pushnumber(L, result);
+    return 1;
+}
+
 // The least any obj.Add(i) can cost with Lua 5.1's C interface: an __index metamethod that does one call (it
 // pushes the plain function, bound to no object) before the plain function's own call.
 int PushPlainAdd(lua_State* L)
@@ -82,6 +98,33 @@ int PushPlainAdd(lua_State* L)
     lua_pushvalue(L, lua_upvalueindex(1));
     return 1;
 }
+
+// One side of the comparison: a Lua loop of calls, or rounds of making and freeing objects, and its time in each
+// round.
+struct Side {
+    const char* label;
+    const char* code;
+    size_t base; // the side it is compared with
+    const char* heading = nullptr;
+    double (*make)(int) = nullptr;
+    std::vector<double> rounds = {};
+
+    double Best() const { return *std::min_element(rounds.begin(), rounds.end()); }
+    // The best round, scaled to all the rounds' work, against base's, and the median of the rounds' own ratios.
+    void Print(const Side& base, int roundCount, int perRound) const
+    {
+        std::printf("%-27s %.3f s  (%.1f ns each)", (std::string(label) + ":").c_str(), Best() * roundCount,
+                    Best() * 1e9 / perRound);
+        if (&base != this) {
+            std::vector<double> ratios;
+            for (size_t r = 0; r < rounds.size(); ++r)
+                ratios.push_back(rounds[r] / base.rounds[r]);
+            std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+            std::printf("  ratio %.2f  (median %.2f)", Best() / base.Best(), ratios[ratios.size() / 2]);
+        }
+        std::printf("\n");
+    }
+};
 
 double Time(kxbind::CHost& host, const char* code, int calls)
 {
@@ -108,7 +151,7 @@ double Time(kxbind::CHost& host, const char* code, int calls)
 int main(int argc, char** argv)
 {
     using namespace kxbind::i;
-    const int calls = argc > 1 ? std::atoi(argv[1]) : 10000000;
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 40000000;
     kx::lua::SetLuaPoolSize(64u * 1024 * 1024);
     kxbind::CHost host;
     lua_State* L = host.GetLuaState();
@@ -124,6 +167,9 @@ int main(int argc, char** argv)
     host.RegisterNamespace(ns);
     host.EndDeclaration();
     lua_register(L, "PlainAdd", &PlainAdd);
+    *static_cast<Counter**>(lua_newuserdata(L, sizeof(Counter*))) = &g_plainCounter;
+    lua_pushcclosure(L, &CheckedAdd, 1);
+    lua_setglobal(L, "CheckedAdd");
     lua_newuserdata(L, sizeof(void*));
     lua_createtable(L, 0, 1);
     lua_pushcfunction(L, &PlainAdd);
@@ -132,40 +178,41 @@ int main(int argc, char** argv)
     lua_setmetatable(L, -2);
     lua_setglobal(L, "plainIndexed");
 
-    // The best of nine interleaved runs of each, so a busy machine disturbs the ratio less: a spell in which the
-    // host's other work slowed every call by half lasted through five.
-    double plain = 1e9, indexFloor = 1e9, bound = 1e9, cached = 1e9, live = 1e9, liveCached = 1e9, plainMade = 1e9,
-           liveMade = 1e9;
-    for (int round = 0; round < 9; ++round) {
-        live = std::min(
-            live, Time(host, "local n = ... local c = bench.EngineCounter() for i = 1, n do c.Add(i) end", calls));
-        liveCached = std::min(liveCached, Time(host,
-                                               "local n = ... local add = bench.EngineCounter().Add "
-                                               "for i = 1, n do add(i) end",
-                                               calls));
-        plainMade = std::min(plainMade, MakeAndFree<PlainCounter>(calls));
-        liveMade = std::min(liveMade, MakeAndFree<LiveCounter>(calls));
-        plain = std::min(plain, Time(host, "local n = ... local f = PlainAdd for i = 1, n do f(i) end", calls));
-        indexFloor = std::min(indexFloor,
-                              Time(host, "local n = ... local c = plainIndexed for i = 1, n do c.Add(i) end", calls));
-        bound =
-            std::min(bound, Time(host, "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", calls));
-        cached = std::min(cached, Time(host,
-                                       "local n = ... local c = bench.Counter() local add = c.Add "
-                                       "for i = 1, n do add(i) end",
-                                       calls));
+    // Short rounds, every side once a round and a different side first each time, each side keeping its best
+    // round: the host's other work comes in spells that slow every call by half for a second or more, and a round
+    // (a few milliseconds a side) lets every side meet the same spells. The median of the rounds' ratios is
+    // printed beside.
+    constexpr size_t kPlain = 0, kPlainObject = 7;
+    std::vector<Side> sides = {
+        {"plain lua_CFunction", "local n = ... local f = PlainAdd for i = 1, n do f(i) end", kPlain},
+        {"floor, a checked call", "local n = ... local f = CheckedAdd for i = 1, n do f(i) end", kPlain},
+        {"floor, a one-call __index", "local n = ... local c = plainIndexed for i = 1, n do c.Add(i) end", kPlain},
+        {"binding, obj.Add(i)", "local n = ... local c = bench.Counter() for i = 1, n do c.Add(i) end", kPlain},
+        {"binding, cached obj.Add", "local n = ... local add = bench.Counter().Add for i = 1, n do add(i) end", kPlain},
+        {"binding, obj.Add(i)", "local n = ... local c = bench.EngineCounter() for i = 1, n do c.Add(i) end", kPlain,
+         "engine-held live object:"},
+        {"binding, cached obj.Add", "local n = ... local add = bench.EngineCounter().Add for i = 1, n do add(i) end",
+         kPlain},
+        {"plain object", nullptr, kPlainObject,
+         "objects made and freed in batches of 1000:", &MakeAndFree<PlainCounter>},
+        {"live object", nullptr, kPlainObject, nullptr, &MakeAndFree<LiveCounter>},
+    };
+    constexpr int kRounds = 160;
+    const int perRound = std::max(1, calls / kRounds / 1000) * 1000;
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t k = 0; k < sides.size(); ++k) {
+            Side& side = sides[(k + round) % sides.size()];
+            side.rounds.push_back(side.code ? Time(host, side.code, perRound) : side.make(perRound));
+        }
+
+    std::printf("%d calls or objects a side, in %d rounds: each side's best round, scaled to all of them (the "
+                "median ratio of the rounds)\n",
+                perRound * kRounds, kRounds);
+    for (const Side& side : sides) {
+        if (side.heading)
+            std::printf("%s\n", side.heading);
+        side.Print(sides[side.base], kRounds, perRound);
     }
-    std::printf("%d calls\nplain lua_CFunction:        %.3f s\n", calls, plain);
-    std::printf("floor, a one-call __index:  %.3f s  ratio %.2f\n", indexFloor, indexFloor / plain);
-    std::printf("binding, obj.Add(i):        %.3f s  ratio %.2f\n", bound, bound / plain);
-    std::printf("binding, cached obj.Add:    %.3f s  ratio %.2f\n", cached, cached / plain);
-    std::printf("engine-held live object:\n");
-    std::printf("binding, obj.Add(i):        %.3f s  ratio %.2f\n", live, live / plain);
-    std::printf("binding, cached obj.Add:    %.3f s  ratio %.2f\n", liveCached, liveCached / plain);
-    std::printf("%d objects made and freed in batches of 1000:\nplain object:               %.3f s  (%.1f ns each)\n",
-                calls, plainMade, plainMade * 1e9 / calls);
-    std::printf("live object:                %.3f s  (%.1f ns each)  ratio %.2f\n", liveMade, liveMade * 1e9 / calls,
-                liveMade / plainMade);
     lua_close(L);
     return 0;
 }
