@@ -4,6 +4,7 @@
 // of obj.Add(i) (the plain function read through an __index that does nothing else); then making and freeing live
 // objects against plain ones of the same size. Prints the times and ratios.
 
+#include "bench/common/RoundTimes.h"
 #include "core/lifetime/LiveObject.h"
 #include "script/Bind.h"
 #include "script/LuaPool.h"
@@ -107,21 +108,16 @@ struct Side {
     size_t base; // the side it is compared with
     const char* heading = nullptr;
     double (*make)(int) = nullptr;
-    std::vector<double> rounds = {};
+    kx::bench::CRoundTimes times = {};
 
-    double Best() const { return *std::min_element(rounds.begin(), rounds.end()); }
     // The best round, scaled to all the rounds' work, against base's, and the median of the rounds' own ratios.
-    void Print(const Side& base, int roundCount, int perRound) const
+    void Print(const Side& base, int perRound) const
     {
-        std::printf("%-27s %.3f s  (%.1f ns each)", (std::string(label) + ":").c_str(), Best() * roundCount,
-                    Best() * 1e9 / perRound);
-        if (&base != this) {
-            std::vector<double> ratios;
-            for (size_t r = 0; r < rounds.size(); ++r)
-                ratios.push_back(rounds[r] / base.rounds[r]);
-            std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-            std::printf("  ratio %.2f  (median %.2f)", Best() / base.Best(), ratios[ratios.size() / 2]);
-        }
+        const double best = times.Best();
+        std::printf("%-27s %.3f s  (%.1f ns each)", (std::string(label) + ":").c_str(), best * times.Rounds(),
+                    best * 1e9 / perRound);
+        if (&base != this)
+            std::printf("  ratio %.2f  (median %.2f)", best / base.times.Best(), times.MedianRatioTo(base.times));
         std::printf("\n");
     }
 };
@@ -202,7 +198,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round)
         for (size_t k = 0; k < sides.size(); ++k) {
             Side& side = sides[(k + round) % sides.size()];
-            side.rounds.push_back(side.code ? Time(host, side.code, perRound) : side.make(perRound));
+            side.times.Add(side.code ? Time(host, side.code, perRound) : side.make(perRound));
         }
 
     std::printf("%d calls or objects a side, in %d rounds: each side's best round, scaled to all of them (the "
@@ -211,7 +207,7 @@ int main(int argc, char** argv)
     for (const Side& side : sides) {
         if (side.heading)
             std::printf("%s\n", side.heading);
-        side.Print(sides[side.base], kRounds, perRound);
+        side.Print(sides[side.base], perRound);
     }
     lua_close(L);
     return 0;

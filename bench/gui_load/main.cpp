@@ -3,6 +3,7 @@
 // gives. Prints milliseconds per window for each (the XML parse counted apart; freeing the trees counted in neither)
 // and the ratio.
 
+#include "bench/common/RoundTimes.h"
 #include "core/settings/Settings.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
@@ -82,11 +83,9 @@ std::string ScreenXml(int count)
     return window;
 }
 
-// One side's rounds. Each is timed alone and the best kept, as the other benchmarks keep each side's best turn: a
-// window is built in about a tenth of a millisecond, and one interruption of that span by the machine moved the
-// mean of twenty rounds by a fifth.
+// One side: its rounds' build times and the widgets it built.
 struct Side {
-    double total = 0, best = 1e9;
+    bench::CRoundTimes times;
     size_t widgets = 0;
 
     template <class Builder>
@@ -94,9 +93,7 @@ struct Side {
     {
         const auto start = std::chrono::steady_clock::now();
         boost::intrusive_ptr<gui::CBaseWindow> window = builder();
-        const double ms = Milliseconds(start);
-        total += ms;
-        best = std::min(best, ms);
+        times.Add(Milliseconds(start));
         widgets = window->GetWidgets().size();
         return window;
     }
@@ -139,7 +136,8 @@ int main(int argc, char** argv)
     std::printf("%zu widgets from XML: best %.3f ms per window through the factory and layout (mean %.3f; + %.3f ms "
                 "parsing the XML); by hand (%zu widgets): best %.3f ms (mean %.3f); ratio factory/hand %.2f (of the "
                 "means %.2f)\n",
-                fromXml.widgets, fromXml.best, fromXml.total / rounds, parse / rounds, byHand.widgets, byHand.best,
-                byHand.total / rounds, fromXml.best / byHand.best, fromXml.total / byHand.total);
+                fromXml.widgets, fromXml.times.Best(), fromXml.times.Mean(), parse / rounds, byHand.widgets,
+                byHand.times.Best(), byHand.times.Mean(), fromXml.times.Best() / byHand.times.Best(),
+                fromXml.times.Mean() / byHand.times.Mean());
     return 0;
 }
