@@ -7,8 +7,8 @@
   that drive a backend directly;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
 - every C++ file matches .clang-format;
-- the README's commands exist (each script and its subcommand), every relative link of README.md and docs/*.md
-  reaches a file (and a heading, for a link with an anchor into a page), every docs/*.md is linked from the README
+- the README's commands exist (each script and its subcommand), every relative link of README.md, docs/*.md and
+  the samples' README.md files reaches a file (and a heading, for a link with an anchor into a page), every docs/*.md is linked from the README
   and every picture in docs/ from some page.
 
 Prints one line per breach and exits 1 when there is any. Usage: check-layout.py [repository root]
@@ -140,7 +140,10 @@ def documentation_breaches(root):
         elif sub and not re.search(rf"^\s*{re.escape(sub)}\)", read(root, script), re.M):
             breaches.append(f"{where}: {script} has no '{sub})' case")
     docs = os.path.join(root, "docs")
-    pages = ["README.md"] + sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
+    doc_pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
+    sample_pages = sorted(os.path.relpath(os.path.join(folder, "README.md"), root)
+                          for folder, _, names in os.walk(os.path.join(root, "samples")) if "README.md" in names)
+    pages = ["README.md"] + doc_pages + sample_pages
     # The files each page links, by their path from the root.
     links = {}
     for page in pages:
@@ -155,7 +158,7 @@ def documentation_breaches(root):
                 breaches.append(f"{page}: the link '{target}' reaches no file ({resolved})")
             elif anchor and resolved.endswith(".md") and anchor not in heading_anchors(read(root, resolved)):
                 breaches.append(f"{page}: the link '{target}' names no heading of {resolved}")
-    for page in pages[1:]:
+    for page in doc_pages:
         if page not in links["README.md"]:
             breaches.append(f"README.md: does not link {page}")
     linked = set().union(*links.values())
