@@ -106,7 +106,8 @@ def format_breaches(root, files):
 README_COMMAND = re.compile(r"^ {4}((?:tools|\.ci)/[\w./-]+)(?: (\w+))?\s*$", re.M)
 # A Markdown link or picture; the target stops at a space (a title) or the closing bracket.
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)")
-CODE_SPAN = re.compile(r"`[^`]*`")
+# Code is not read for links: fenced blocks, then spans.
+CODE = re.compile(r"^```.*?^```|`[^`\n]*`", re.M | re.S)
 
 
 def heading_anchors(text):
@@ -148,7 +149,7 @@ def documentation_breaches(root):
     links = {}
     for page in pages:
         links[page] = set()
-        for target in LINK.findall(CODE_SPAN.sub("", read(root, page))):
+        for target in LINK.findall(CODE.sub("", read(root, page))):
             if re.match(r"[a-z]+:", target):
                 continue
             path, _, anchor = target.partition("#")
