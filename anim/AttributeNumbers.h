@@ -1,6 +1,7 @@
 #pragma once
-// Numbers in the attribute texts of the animation declarations (clips, particles), read as the original tools read
-// them with atoi, atof and "%f %f" scans, but in the "C" locale whatever the process locale is, and without overflow.
+// Numbers in the attribute texts of the animation declarations (clips, particles), read as the declaration
+// files' number syntax has them: atoi, atof and "%f %f" scans, but in the "C" locale whatever the process locale is,
+// and without overflow.
 
 #include "core/misc/Color.h"
 

@@ -16,22 +16,22 @@ namespace kx::bindings {
 
 void InstallAreaBinders()
 {
-    lua::SetAreaBinder(lua::BindArea::Core, &lua::BindCore);
-    lua::SetAreaBinder(lua::BindArea::Graphics, &lua::BindGraphics);
-    lua::SetAreaBinder(lua::BindArea::Misc, &lua::BindMisc);
-    lua::SetAreaBinder(lua::BindArea::Gui, &lua::BindGui);
-    lua::SetAreaBinder(lua::BindArea::Lua, &lua::BindLua);
-    lua::SetAreaBinder(lua::BindArea::Sound, &lua::BindSound);
-    lua::SetAreaBinder(lua::BindArea::Replay, &lua::BindReplay);
-    lua::SetAreaBinder(lua::BindArea::Diag, &lua::BindDiag);
+    lua::SetAreaBinder(lua::BindArea::Core, &BindCore);
+    lua::SetAreaBinder(lua::BindArea::Graphics, &BindGraphics);
+    lua::SetAreaBinder(lua::BindArea::Misc, &BindMisc);
+    lua::SetAreaBinder(lua::BindArea::Gui, &BindGui);
+    lua::SetAreaBinder(lua::BindArea::Lua, &BindLua);
+    lua::SetAreaBinder(lua::BindArea::Sound, &BindSound);
+    lua::SetAreaBinder(lua::BindArea::Replay, &BindReplay);
+    lua::SetAreaBinder(lua::BindArea::Diag, &BindDiag);
     // A level start publishes the quest tables (and the mini-games) in the level's own state.
     InstallQuestBinder();
 }
 
 void BindGameTables(lua::CLua& lua)
 {
-    BindGameToLua(lua);
-    BindQuestEngineToLua(&lua);
+    BindGame(lua);
+    BindQuestEngine(lua);
 }
 
 } // namespace kx::bindings

@@ -2,9 +2,7 @@
 // The script API of every area, plugged into the framework binder. The game and the test harness call
 // this once before their first BindKX, so both publish the same tables.
 
-namespace kx::lua {
-class CLua;
-}
+#include "bindings/Declarer.h"
 
 namespace kx::bindings {
 

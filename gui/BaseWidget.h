@@ -60,7 +60,7 @@ public:
     CBaseWidget(const CBaseWidget&) = delete;
     CBaseWidget& operator=(const CBaseWidget&) = delete;
 
-    // Virtual operations, in the order of the original interface.
+    // Virtual operations: what each widget class may do its own way.
     virtual void SetOffset(float x, float y);
     virtual FloatVector GetAbsPos(bool withWindowOffset) const = 0;
     virtual void SetSize(float width, float height);

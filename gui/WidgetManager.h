@@ -55,7 +55,7 @@ public:
     void ReleaseCapture();
     int GetCaptureCount() const { return m_captureCount; }
 
-    // One platform message (numbers and parameter packing of the original window system).
+    // One platform message, numbered and packed as platform/WindowMessage.h lays down.
     void HandleWindowMessage(void* window, uint32_t message, uint64_t wParam, int64_t lParam);
 
     // Event operations: one event to the current window, positions in design coordinates.

@@ -1,6 +1,6 @@
 #pragma once
-// Virtual-key codes of the original window system: the values that key messages, the replay files and the
-// engine's key table are written in. Letters and digits are their upper-case ASCII codes.
+// The engine's key codes: the values that key messages, the replay files and the engine's key table are
+// written in, the same on every platform. Letters and digits are their upper-case ASCII codes.
 
 #include <cstdint>
 

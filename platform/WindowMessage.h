@@ -1,6 +1,6 @@
 #pragma once
-// Window-message records: the platform layer turns its native events into these, with the numbering and
-// parameter packing of the original window system, so that the application's message tables stay tables.
+// Window-message records: the platform layer turns its native events into these, with the engine's fixed
+// message numbers and parameter packing, the same on every platform, so that the message tables stay tables.
 
 #include <cstdint>
 

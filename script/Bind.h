@@ -4,6 +4,8 @@
 // operators and constructors (MethodBindings), the member records (MemberBindings), constants
 // (ConstantBindings), the declaration builder that registration files use (ClassDeclaration) and the shapes many
 // classes share (ClassShapes). Class logic lives in the non-template core (ClassArgs, GenericClass).
+// kxbind::i holds the binding core itself: these records, traits and call paths, written only in script/.
+// Registration files live in kx::bindings and name what they use from here (kxbind::i::ClassDeclaration, ...).
 
 #include "script/ClassDeclaration.h"
 #include "script/ClassRecord.h"

@@ -14,7 +14,11 @@
 #include "script/FrameworkBinder.h"
 #include "sound/AudioManager.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -95,7 +99,7 @@ void DeclareApplication(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings
 
 namespace kx::bindings {
 

@@ -6,7 +6,10 @@
 #include "script/Bind.h"
 #include "sound/AudioManager.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -56,4 +59,4 @@ void DeclareAudioManager(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

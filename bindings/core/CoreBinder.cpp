@@ -5,7 +5,7 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
 namespace {
 
@@ -18,9 +18,13 @@ constexpr kxbind::i::IntConstant kPlatforms[] = {
 
 } // namespace
 
-void BindCore(CLua& lua)
+void BindCore(lua::CLua& lua)
 {
-    using namespace kxbind::i;
+    using kxbind::i::AddConstants;
+    using kxbind::i::DeclareConstant;
+    using kxbind::i::GenericConstant;
+    using kxbind::i::NamespaceDeclaration;
+    using kxbind::i::NumberConstant;
     lua.BeginDeclaration();
     // Both globals are taken now: an application made later is not seen by this interpreter.
     GenericConstant* platform = kxbind::CHost::Make<NumberConstant<KX_Platform>>("g_KXPlatform", KX_Windows);
@@ -48,4 +52,4 @@ void BindCore(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

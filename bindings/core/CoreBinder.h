@@ -2,18 +2,14 @@
 // The framework core area of the framework binder: the table "kx.core" with the platform constants, the
 // application, its managers, the settings tree, the time manager and its timers, and two globals.
 
-namespace kx::lua {
+#include "bindings/Declarer.h"
 
-class CLua;
+namespace kx::bindings {
 
 // The platforms scripts can tell apart; this build always reports KX_Windows, the one scripts branch on.
 enum KX_Platform { KX_Unknown = 0, KX_Windows = 1, KX_MacOSX = 2, KX_iPhone = 3 };
 
-void BindCore(CLua& lua);
-
-} // namespace kx::lua
-
-namespace kx::bindings {
+void BindCore(lua::CLua& lua);
 
 // From now on every run of the framework binder ends with the application singleton's OnBindLua (nothing
 // when no application exists at that moment).

@@ -2,9 +2,9 @@
 // The declarers of the core classes, one translation unit each; each adds its class to the namespace given, and
 // BindCore calls them for "kx.core" in the order scripts list them.
 
-namespace kxbind::i {
+#include "bindings/Declarer.h"
 
-class NamespaceDeclaration;
+namespace kx::bindings {
 
 void DeclareApplication(NamespaceDeclaration& scope);
 void DeclareTextureManager(NamespaceDeclaration& scope);
@@ -19,4 +19,4 @@ void DeclareTimerWrapper(NamespaceDeclaration& scope);
 void DeclareGroupTimerWrapper(NamespaceDeclaration& scope);
 void DeclareTimeManager(NamespaceDeclaration& scope);
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -5,7 +5,10 @@
 #include "graphics/text/FontManager.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareFontManager(NamespaceDeclaration& scope)
 {
@@ -23,4 +26,4 @@ void DeclareFontManager(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -5,7 +5,10 @@
 #include "bindings/core/TimeArgs.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareGroupTimer(NamespaceDeclaration& scope)
 {
@@ -21,4 +24,4 @@ void DeclareGroupTimer(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -1,11 +1,13 @@
 // kx.core.CSettings: a settings root that loads XML files, usable wherever a CSettingsGroup is expected.
 
 #include "bindings/core/CoreDeclarers.h"
-#include "bindings/core/SettingsArgs.h"
 #include "core/settings/Settings.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -26,4 +28,4 @@ void DeclareSettings(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

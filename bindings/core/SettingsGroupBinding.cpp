@@ -3,14 +3,18 @@
 // back as copies: a value replaced later must not pull text from under a script.
 
 #include "bindings/core/CoreDeclarers.h"
-#include "bindings/core/SettingsArgs.h"
 #include "bindings/std/StdArgs.h"
 #include "core/settings/SettingsGroup.h"
 #include "script/Bind.h"
 
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::FailCall;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::Text;
 
 namespace {
 
@@ -90,4 +94,4 @@ void DeclareSettingsGroup(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

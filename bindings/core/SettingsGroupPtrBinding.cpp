@@ -7,7 +7,18 @@
 #include "core/settings/Settings.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::ClassKey;
+using kxbind::i::ConstructorRecord;
+using kxbind::i::FailCall;
+using kxbind::i::GetArgumentsSignature;
+using kxbind::i::MatchArguments;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::ObjectHeader;
+using kxbind::i::ToObjectHeader;
 
 namespace {
 
@@ -47,4 +58,4 @@ void DeclareSettingsGroupPtr(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

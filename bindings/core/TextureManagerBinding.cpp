@@ -8,7 +8,10 @@
 
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -44,4 +47,4 @@ void DeclareTextureManager(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
 
 // Times are signed milliseconds on the script side: a timer run backwards below zero reads negative.
 inline int ScriptTime(uint32_t ms) { return static_cast<int>(ms); }
@@ -28,4 +30,4 @@ void DeclareClockRows(ClassDeclaration<T>& cls)
         .Method("Destroy", &T::Destroy);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -5,7 +5,10 @@
 #include "bindings/core/TimeArgs.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareTimeManager(NamespaceDeclaration& scope)
 {
@@ -26,4 +29,4 @@ void DeclareTimeManager(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -4,7 +4,10 @@
 #include "bindings/core/TimeArgs.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareTimer(NamespaceDeclaration& scope)
 {
@@ -14,4 +17,4 @@ void DeclareTimer(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

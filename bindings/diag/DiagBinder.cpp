@@ -8,11 +8,15 @@
 
 #include <string>
 
-namespace kx::lua {
+namespace kx::bindings {
 
 namespace {
 
-using namespace kxbind::i;
+using kxbind::i::AddConstants;
+using kxbind::i::DeclareFunction;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::Text;
 
 constexpr IntConstant kLevels[] = {{"LogError", diag::LogError},
                                    {"LogWarning", diag::LogWarning},
@@ -37,7 +41,7 @@ void ShowW1(Text<char16_t> text) { diag::ShowW(text.data); }
 
 } // namespace
 
-void BindDiag(CLua& lua)
+void BindDiag(lua::CLua& lua)
 {
     lua.BeginDeclaration();
     NamespaceDeclaration* message = kxbind::CHost::CreateNamespaceDeclaration("message");
@@ -56,4 +60,4 @@ void BindDiag(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

@@ -37,7 +37,7 @@ void QEBindGame(lua::CLua& lua)
     lua.EndDeclaration();
 }
 
-void BindGameToLua(lua::CLua& lua)
+void BindGame(lua::CLua& lua)
 {
     lua.BeginDeclaration();
     lua.RegisterGenericFunction(kxbind::i::DeclareFunction("__QEBindGame", &QEBindGame));

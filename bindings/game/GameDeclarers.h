@@ -2,32 +2,31 @@
 // The declarers of the "game" table, one per bound class or group of functions, and the "g_<Name>" tables whose
 // "Instance" hands scripts the game layer's process-wide objects (never owned by Lua).
 
+#include "bindings/Declarer.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
-using kxbind::i::NamespaceDeclaration;
-
 // Each adds what it declares to the table given (the functions' text and clip helpers to its "misc").
 
 // On every state that has the game API.
-void DeclareTrackManager(NamespaceDeclaration& game);
-void DeclareApp(NamespaceDeclaration& game);
-void DeclareGameQuest(NamespaceDeclaration& game);
-void DeclareProfileAchievementsStats(NamespaceDeclaration& game);
-void DeclareProfile(NamespaceDeclaration& game);
-void DeclareProfileManager(NamespaceDeclaration& game);
-void DeclareCommonFunctions(NamespaceDeclaration& game);
+void DeclareTrackManager(NamespaceDeclaration& scope);
+void DeclareApp(NamespaceDeclaration& scope);
+void DeclareGameQuest(NamespaceDeclaration& scope);
+void DeclareProfileAchievementsStats(NamespaceDeclaration& scope);
+void DeclareProfile(NamespaceDeclaration& scope);
+void DeclareProfileManager(NamespaceDeclaration& scope);
+void DeclareCommonFunctions(NamespaceDeclaration& scope);
 
 // On the main state only.
-void DeclareGameOptions(NamespaceDeclaration& game);
-void DeclareRecordTable(NamespaceDeclaration& game);
-void DeclareMainFunctions(NamespaceDeclaration& game);
+void DeclareGameOptions(NamespaceDeclaration& scope);
+void DeclareRecordTable(NamespaceDeclaration& scope);
+void DeclareMainFunctions(NamespaceDeclaration& scope);
 
 // On the states that __QEBindGame serves.
-void DeclareDificultyConstants(NamespaceDeclaration& game);
-void DeclareBackgroundSounds(NamespaceDeclaration& game);
-void DeclareStateFunctions(NamespaceDeclaration& game);
+void DeclareDificultyConstants(NamespaceDeclaration& scope);
+void DeclareBackgroundSounds(NamespaceDeclaration& scope);
+void DeclareStateFunctions(NamespaceDeclaration& scope);
 
 template <class T>
 T& SingletonOf()
@@ -37,11 +36,11 @@ T& SingletonOf()
 
 // The table "g_<Name>" holding "Instance".
 template <class T>
-void DeclareInstanceTable(NamespaceDeclaration& game, const char* name)
+void DeclareInstanceTable(NamespaceDeclaration& scope, const char* name)
 {
     NamespaceDeclaration* holder = kxbind::CHost::CreateNamespaceDeclaration(name);
     holder->AddFunction(kxbind::i::DeclareFunction("Instance", &SingletonOf<T>));
-    game.AddNamespace(holder);
+    scope.AddNamespace(holder);
 }
 
 } // namespace kx::bindings

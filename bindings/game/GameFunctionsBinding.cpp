@@ -18,7 +18,7 @@ namespace {
 using kxbind::i::DeclareFunction;
 
 // The character's code with its sign: codes above 127 are negative.
-int CharToInt(kxbind::i::Ch<char> c) { return static_cast<signed char>(c.value); }
+int CharToInt(Ch<char> c) { return static_cast<signed char>(c.value); }
 
 std::u16string CreateGUIDString() { return misc::ToWide(misc::CreateGuidString()); }
 

@@ -66,7 +66,11 @@ void Clamp(Color& c) { c.Clamp(); }
 
 void DeclareColor(kxbind::i::NamespaceDeclaration& scope)
 {
-    using namespace kxbind::i;
+    using kxbind::i::ClassDeclaration;
+    using kxbind::i::OpAdd;
+    using kxbind::i::OpEq;
+    using kxbind::i::OpMul;
+    using kxbind::i::OpSub;
     ClassDeclaration<Color> color("Color");
     color.Ctor<>()
         .Factory<&FromPacked>()

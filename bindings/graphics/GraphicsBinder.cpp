@@ -4,11 +4,10 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
-void BindGraphics(CLua& lua)
+void BindGraphics(lua::CLua& lua)
 {
-    using namespace kx::bindings;
     using kxbind::i::DeclareConstant;
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
@@ -35,4 +34,4 @@ void BindGraphics(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

@@ -6,7 +6,7 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
 namespace {
 
@@ -31,9 +31,8 @@ constexpr kxbind::i::IntConstant kKeyCodes[] = {
 
 } // namespace
 
-void BindGui(CLua& lua)
+void BindGui(lua::CLua& lua)
 {
-    using namespace kx::bindings;
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kxbind::i::NamespaceDeclaration* gui = kxbind::CHost::CreateNamespaceDeclaration("gui");
@@ -75,4 +74,4 @@ void BindGui(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

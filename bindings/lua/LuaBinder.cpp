@@ -4,17 +4,18 @@
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
-void BindLua(CLua& lua)
+void BindLua(lua::CLua& lua)
 {
-    using namespace kxbind::i;
+    using kxbind::i::DeclareFunction;
+    using kxbind::i::NamespaceDeclaration;
     lua.BeginDeclaration();
     NamespaceDeclaration* scoped = kxbind::CHost::CreateNamespaceDeclaration("CLua");
-    scoped->AddFunction(DeclareFunction("GetLua", &CLua::GetLua));
+    scoped->AddFunction(DeclareFunction("GetLua", &lua::CLua::GetLua));
     NamespaceDeclaration* luaNs = kxbind::CHost::CreateNamespaceDeclaration("lua");
-    luaNs->AddFunction(DeclareFunction("BindKX", &BindKX));
-    bindings::DeclareLuaHost(*luaNs);
+    luaNs->AddFunction(DeclareFunction("BindKX", &lua::BindKX));
+    DeclareLuaHost(*luaNs);
     luaNs->AddNamespace(scoped);
     NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kx->AddNamespace(luaNs);
@@ -22,4 +23,4 @@ void BindLua(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

@@ -1,16 +1,10 @@
 #pragma once
 // kx.lua: further Lua hosts made and driven by scripts, and the framework binder itself.
 
-namespace kxbind::i {
-class NamespaceDeclaration;
-}
-
-namespace kx::lua {
-class CLua;
-// The Lua-host area of the framework binder.
-void BindLua(CLua& lua);
-} // namespace kx::lua
+#include "bindings/Declarer.h"
 
 namespace kx::bindings {
-void DeclareLuaHost(kxbind::i::NamespaceDeclaration& scope);
+// The Lua-host area of the framework binder.
+void BindLua(lua::CLua& lua);
+void DeclareLuaHost(NamespaceDeclaration& scope);
 } // namespace kx::bindings

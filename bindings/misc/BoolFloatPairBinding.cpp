@@ -3,11 +3,14 @@
 #include "bindings/misc/MiscDeclarers.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::DeclarePairClass;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareBoolFloatPair(NamespaceDeclaration& scope)
 {
     scope.AddClass(DeclarePairClass<bool, float>("BoolFloatPair"));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -10,15 +10,22 @@
 #include <string>
 #include <vector>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::ScriptPath;
 
 struct PathList {
     std::vector<std::u16string> paths;
 };
 
+} // namespace kx::bindings
+
 template <>
-struct Ret<PathList> {
-    static int Push(lua_State* L, CHost&, const PathList& list)
+struct kxbind::i::Ret<kx::bindings::PathList> {
+    static int Push(lua_State* L, CHost&, const kx::bindings::PathList& list)
     {
         lua_createtable(L, static_cast<int>(list.paths.size()), 0);
         int i = 0;
@@ -30,6 +37,8 @@ struct Ret<PathList> {
         return 1;
     }
 };
+
+namespace kx::bindings {
 
 namespace {
 
@@ -56,4 +65,4 @@ void DeclareFileWatcher(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

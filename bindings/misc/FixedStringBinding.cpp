@@ -6,7 +6,15 @@
 #include "core/diag/Logger.h"
 #include "core/text/String.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::GenericClass;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::OpAdd;
+using kxbind::i::OpEq;
+using kxbind::i::OpToString;
+using kxbind::i::Text;
 
 namespace {
 
@@ -79,4 +87,4 @@ void DeclareFixedStrings(NamespaceDeclaration& scope)
         scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

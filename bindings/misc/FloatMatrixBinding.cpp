@@ -5,7 +5,16 @@
 #include "bindings/std/StdArgs.h"
 #include "core/misc/FloatMatrix.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::FailCall;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::OpAdd;
+using kxbind::i::OpDiv;
+using kxbind::i::OpMul;
+using kxbind::i::OpSub;
+using kxbind::i::OpUnm;
 
 namespace {
 
@@ -44,4 +53,4 @@ void DeclareFloatMatrix(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -8,7 +8,10 @@
 
 #include <cmath>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -96,4 +99,4 @@ void DeclareLineFunctions(NamespaceDeclaration& misc)
 
 void DeclareAngleFunction(NamespaceDeclaration& misc) { misc.AddFunction(DeclareFunction("GetAngle", &Angle)); }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

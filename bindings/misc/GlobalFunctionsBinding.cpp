@@ -10,7 +10,11 @@
 #include <memory>
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::Text;
 
 namespace {
 
@@ -57,4 +61,4 @@ void DeclareGlobalFunctions(NamespaceDeclaration& scope)
         .AddFunction(DeclareFunction("T_", &NarrowFromWide));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

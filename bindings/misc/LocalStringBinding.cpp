@@ -4,7 +4,10 @@
 #include "core/text/LocalString.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareLocalString(NamespaceDeclaration& scope)
 {
@@ -17,4 +20,4 @@ void DeclareLocalString(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -6,7 +6,10 @@
 #include "core/misc/Location.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -46,4 +49,4 @@ void DeclareLocation(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -6,11 +6,11 @@
 #include "script/Host.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
-void BindMisc(CLua& lua)
+void BindMisc(lua::CLua& lua)
 {
-    using namespace kxbind::i;
+    using kxbind::i::NamespaceDeclaration;
     lua.BeginDeclaration();
     BindStd(lua);
     NamespaceDeclaration* globals = kxbind::CHost::CreateNamespaceDeclaration("");
@@ -51,4 +51,4 @@ void BindMisc(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

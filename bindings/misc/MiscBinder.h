@@ -2,10 +2,10 @@
 // The utilities area of the framework binder: std first, then the fixed-capacity strings under "kx" and
 // the value classes under "kx.misc".
 
-namespace kx::lua {
+#include "bindings/Declarer.h"
 
-class CLua;
+namespace kx::bindings {
 
-void BindMisc(CLua& lua);
+void BindMisc(lua::CLua& lua);
 
-} // namespace kx::lua
+} // namespace kx::bindings

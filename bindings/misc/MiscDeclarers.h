@@ -2,14 +2,14 @@
 // The declarers of the utilities area; each adds its class (or its functions) to the namespace given, and BindMisc
 // calls them for its namespaces.
 
+#include "bindings/Declarer.h"
+
 namespace kx::misc {
 template <int N>
 struct Poly;
 }
 
-namespace kxbind::i {
-
-class NamespaceDeclaration;
+namespace kx::bindings {
 
 // The nine fixed-capacity string classes, StringA24 .. StringW124, in the order scripts list them.
 void DeclareFixedStrings(NamespaceDeclaration& scope);
@@ -33,16 +33,16 @@ void DeclareXmlElement(NamespaceDeclaration& scope);
 
 // The globals FormatString, _T and T_, into the unnamed namespace given.
 void DeclareGlobalFunctions(NamespaceDeclaration& scope);
-void DeclareTextAndFileFunctions(NamespaceDeclaration& misc);
-void DeclareMessageBoxFunctions(NamespaceDeclaration& misc);
-void DeclarePolygonFunctions(NamespaceDeclaration& misc);
-void DeclareVectorFunctions(NamespaceDeclaration& misc);
-void DeclarePoly4Functions(NamespaceDeclaration& misc);
-void DeclareMatrixFunctions(NamespaceDeclaration& misc);
-void DeclareLineFunctions(NamespaceDeclaration& misc);
-void DeclareAngleFunction(NamespaceDeclaration& misc);
+void DeclareTextAndFileFunctions(NamespaceDeclaration& scope);
+void DeclareMessageBoxFunctions(NamespaceDeclaration& scope);
+void DeclarePolygonFunctions(NamespaceDeclaration& scope);
+void DeclareVectorFunctions(NamespaceDeclaration& scope);
+void DeclarePoly4Functions(NamespaceDeclaration& scope);
+void DeclareMatrixFunctions(NamespaceDeclaration& scope);
+void DeclareLineFunctions(NamespaceDeclaration& scope);
+void DeclareAngleFunction(NamespaceDeclaration& scope);
 
 // Scales every point about the origin, in place (Poly4 and Location "Scale").
 void ScalePoly(kx::misc::Poly<4>& p, float sx, float sy);
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::ScriptPath;
 
 namespace {
 
@@ -91,4 +95,4 @@ void DeclareMessageBoxFunctions(NamespaceDeclaration& misc)
         .AddFunction(DeclareFunction("MessageBoxW", &MessageBoxW));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

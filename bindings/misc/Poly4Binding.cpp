@@ -10,7 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::FailCall;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::OpAdd;
+using kxbind::i::OpEq;
+using kxbind::i::OpMul;
+using kxbind::i::OpSub;
 
 namespace {
 
@@ -126,4 +134,4 @@ void DeclarePoly4(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -7,7 +7,11 @@
 
 #include <type_traits>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::OpEq;
 
 namespace {
 
@@ -95,4 +99,4 @@ void DeclareShortRect(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

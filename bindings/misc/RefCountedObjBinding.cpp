@@ -5,11 +5,14 @@
 #include "core/lifetime/RefCountedObj.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareRefCountedObj(NamespaceDeclaration& scope)
 {
     scope.AddClass(ClassDeclaration<kx::misc::CRefCountedObj>("CRefCountedObj"));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

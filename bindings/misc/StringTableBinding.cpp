@@ -8,7 +8,11 @@
 
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -43,4 +47,4 @@ void DeclareStringTableInstance(NamespaceDeclaration& scope)
     scope.AddNamespace(ns);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -8,7 +8,17 @@
 #include "core/misc/ValueMath.h"
 #include "core/misc/Vector.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::FailCall;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::OpAdd;
+using kxbind::i::OpDiv;
+using kxbind::i::OpEq;
+using kxbind::i::OpMul;
+using kxbind::i::OpSub;
+using kxbind::i::OpUnm;
 
 using kx::misc::Bits;
 using kx::misc::LowInt;
@@ -119,4 +129,4 @@ void DeclareIntVector(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -8,7 +8,11 @@
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::Text;
 
 namespace {
 
@@ -31,4 +35,4 @@ void DeclareXmlElement(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -7,7 +7,12 @@
 
 #include <algorithm>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::ScriptPath;
+using kxbind::i::Text;
 
 namespace {
 
@@ -49,4 +54,4 @@ void DeclareXmlWriter(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -4,7 +4,10 @@
 #include "quest/effects/AlphaEffect.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareAlphaEffect(NamespaceDeclaration& scope)
 {
@@ -13,4 +16,4 @@ void DeclareAlphaEffect(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

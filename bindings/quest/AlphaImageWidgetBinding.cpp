@@ -4,7 +4,12 @@
 #include "quest/widgets/AlphaImageWidget.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::ClassKey;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 using qe::CAlphaImageWidget;
@@ -33,4 +38,4 @@ void DeclareAlphaImageWidget(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -3,7 +3,10 @@
 #include "quest/objects/AreaPoint.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareAreaPoint(NamespaceDeclaration& scope)
 {
@@ -16,4 +19,4 @@ void DeclareAreaPoint(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

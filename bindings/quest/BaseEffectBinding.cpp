@@ -3,7 +3,10 @@
 #include "quest/effects/BaseEffect.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareBaseEffect(NamespaceDeclaration& scope)
 {
@@ -12,4 +15,4 @@ void DeclareBaseEffect(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

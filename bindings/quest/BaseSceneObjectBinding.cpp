@@ -8,7 +8,12 @@
 #include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::Adopt;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -104,4 +109,4 @@ void DeclareBaseSceneObject(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

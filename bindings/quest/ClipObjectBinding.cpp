@@ -4,7 +4,10 @@
 #include "quest/objects/ClipObject.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareQuestClipObject(NamespaceDeclaration& scope)
 {
@@ -24,4 +27,4 @@ void DeclareQuestClipObject(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

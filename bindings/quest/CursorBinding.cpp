@@ -5,7 +5,12 @@
 #include "quest/Cursor.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -18,7 +23,7 @@ kx::misc::Vector<float> GetHintOffset(CCursor& cursor) { return cursor.GetHintOf
 
 } // namespace
 
-void DeclareCursor(NamespaceDeclaration& scope)
+void DeclareQuestCursor(NamespaceDeclaration& scope)
 {
     ClassDeclaration<CCursor> cls("CCursor");
     cls.Ctor<>()
@@ -56,4 +61,4 @@ void DeclareCursorInstance(NamespaceDeclaration& scope)
     scope.AddNamespace(ns);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

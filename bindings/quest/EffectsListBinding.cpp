@@ -3,7 +3,12 @@
 #include "quest/effects/EffectsList.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareEffectsList(NamespaceDeclaration& scope)
 {
@@ -23,4 +28,4 @@ void DeclareEffectsListInstance(NamespaceDeclaration& scope)
     scope.AddNamespace(ns);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -4,7 +4,10 @@
 #include "quest/objects/ImageObject.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareQuestImageObject(NamespaceDeclaration& scope)
 {
@@ -20,4 +23,4 @@ void DeclareQuestImageObject(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -7,7 +7,12 @@
 #include "quest/Level.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::Adopt;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -62,4 +67,4 @@ void DeclareLevel(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

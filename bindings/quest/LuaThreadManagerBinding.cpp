@@ -5,7 +5,12 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareLuaThreadManager(NamespaceDeclaration& scope)
 {
@@ -26,4 +31,4 @@ void DeclareLuaThreadManagerInstance(NamespaceDeclaration& scope)
     scope.AddNamespace(ns);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -40,13 +40,12 @@ CMiniGameWidget::FloatVector GetPreferredSize(const CMiniGameWidget& w) { return
 
 } // namespace
 
-} // namespace kx::bindings
-
-namespace kxbind::i {
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclarePointerClass;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareMiniGameWidget(NamespaceDeclaration& scope)
 {
-    using namespace kx::bindings;
     using W = CMiniGameWidget;
     ClassDeclaration<W> game("CMiniGameWidget");
     game.Base<kx::gui::CWidget>()
@@ -92,4 +91,4 @@ void DeclareMiniGameWidgetPointer(NamespaceDeclaration& scope)
     scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<kminigames::CMiniGameWidget>>("CMiniGameWidgetPtrT"));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

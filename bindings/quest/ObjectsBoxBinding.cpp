@@ -5,7 +5,12 @@
 #include "quest/ObjectsBox.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::Adopt;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::Policies;
 
 namespace {
 
@@ -47,4 +52,4 @@ void DeclareBoxItem(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

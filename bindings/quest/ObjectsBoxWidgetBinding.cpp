@@ -5,7 +5,10 @@
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareObjectsBoxWidget(NamespaceDeclaration& scope)
 {
@@ -21,4 +24,4 @@ void DeclareObjectsBoxWidget(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

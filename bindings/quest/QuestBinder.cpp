@@ -10,7 +10,7 @@ namespace kx::bindings {
 
 namespace {
 
-using namespace kxbind::i;
+using kxbind::i::NamespaceDeclaration;
 
 // The classes of qe in their published order, each followed by its helper classes and nested tables.
 void DeclareClasses(NamespaceDeclaration& qe)
@@ -60,7 +60,7 @@ void DeclareClasses(NamespaceDeclaration& qe)
     DeclareQuestPointer(qe, P::BaseEffect, "CBaseEffectPtrT");
     DeclareAlphaEffect(qe);
     DeclareQuestPointer(qe, P::AlphaEffect, "CAlphaEffectPtrT");
-    DeclareCursor(qe);
+    DeclareQuestCursor(qe);
     DeclareQuestPointer(qe, P::Cursor, "CCursorPtrT");
     DeclareCursorInstance(qe);
     DeclareAlphaImageWidget(qe);
@@ -70,31 +70,27 @@ void DeclareClasses(NamespaceDeclaration& qe)
 
 } // namespace
 
-void BindQuestEngineToLua(lua::CLua* lua)
+void BindQuestEngine(lua::CLua& lua)
 {
-    if (!lua)
-        return;
-    lua->BeginDeclaration();
+    lua.BeginDeclaration();
     NamespaceDeclaration* qe = kxbind::CHost::CreateNamespaceDeclaration("qe");
     DeclareClipHelpers(*qe);
     DeclareQuestFunctions(*qe);
     DeclareClasses(*qe);
-    lua->RegisterNamespace(qe);
-    lua->EndDeclaration();
+    lua.RegisterNamespace(qe);
+    lua.EndDeclaration();
 }
 
-void BindMiniGamesToLua(lua::CLua* lua)
+void BindMiniGames(lua::CLua& lua)
 {
-    if (!lua)
-        return;
-    lua->BeginDeclaration();
+    lua.BeginDeclaration();
     NamespaceDeclaration* games = kxbind::CHost::CreateNamespaceDeclaration("kminigames");
     // The level's own state as it is now: later changes of the registry leave the value as it was.
     games->AddConstant(kxbind::i::DeclareConstant("g_MainLua", lua::CLua::GetLua(qe::LevelLuaName)));
     DeclareMiniGameWidget(*games);
     DeclareMiniGameWidgetPointer(*games);
-    lua->RegisterNamespace(games);
-    lua->EndDeclaration();
+    lua.RegisterNamespace(games);
+    lua.EndDeclaration();
 }
 
 void BindQuest(lua::CLua& lua)
@@ -105,9 +101,9 @@ void BindQuest(lua::CLua& lua)
         lua::BindKX(lua);
     // The main state has qe from its start-up; a level state made by the game got it with the game's tables.
     if (!lua.IsLuaValueDefined("qe.CBaseSceneObject"))
-        BindQuestEngineToLua(&lua);
+        BindQuestEngine(lua);
     if (!lua.IsLuaValueDefined("kminigames.CMiniGameWidget"))
-        BindMiniGamesToLua(&lua);
+        BindMiniGames(lua);
 }
 
 void InstallQuestBinder() { qe::SetApiRegistrar(&BindQuest); }

@@ -3,14 +3,12 @@
 // scripts run, and in each level's state when the level starts) and the mini-game table kminigames (level states
 // only).
 
-namespace kx::lua {
-class CLua;
-}
+#include "bindings/Declarer.h"
 
 namespace kx::bindings {
 
-void BindQuestEngineToLua(lua::CLua* lua);
-void BindMiniGamesToLua(lua::CLua* lua);
+void BindQuestEngine(lua::CLua& lua);
+void BindMiniGames(lua::CLua& lua);
 // What a level start publishes in the level's state: both tables, each once.
 void BindQuest(lua::CLua& lua);
 // Hands the quest engine BindQuest for its level starts.

@@ -5,7 +5,10 @@
 #include "quest/Quest.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -40,4 +43,4 @@ void DeclareQuest(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

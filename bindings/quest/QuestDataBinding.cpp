@@ -3,7 +3,13 @@
 #include "quest/QuestData.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::Adopt;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -34,4 +40,4 @@ void DeclareQuestDataInstance(NamespaceDeclaration& scope)
     scope.AddNamespace(ns);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -1,10 +1,10 @@
 #pragma once
 // The declarers of the quest engine's script API, one translation unit per class; each adds what it declares to
-// the namespace given, and BindQuestEngineToLua calls them for qe in the published order.
+// the namespace given, and BindQuestEngine calls them for qe in the published order.
 
-namespace kxbind::i {
+#include "bindings/Declarer.h"
 
-class NamespaceDeclaration;
+namespace kx::bindings {
 
 // Scene objects.
 void DeclareTreeNode(NamespaceDeclaration& scope);
@@ -30,7 +30,7 @@ void DeclareBoxItem(NamespaceDeclaration& scope);
 void DeclareEffectsList(NamespaceDeclaration& scope);
 void DeclareBaseEffect(NamespaceDeclaration& scope);
 void DeclareAlphaEffect(NamespaceDeclaration& scope);
-void DeclareCursor(NamespaceDeclaration& scope);
+void DeclareQuestCursor(NamespaceDeclaration& scope);
 void DeclareAlphaImageWidget(NamespaceDeclaration& scope);
 void DeclareShaderDraw(NamespaceDeclaration& scope);
 
@@ -60,7 +60,7 @@ void DeclareBoolAreaPointPair(NamespaceDeclaration& scope);
 void DeclareBoolStringPair(NamespaceDeclaration& scope);
 
 // The free functions of qe and its singleton and clip-helper tables.
-void DeclareQuestFunctions(NamespaceDeclaration& qe);
+void DeclareQuestFunctions(NamespaceDeclaration& scope);
 void DeclareQuestDataInstance(NamespaceDeclaration& scope);
 void DeclareLuaThreadManagerInstance(NamespaceDeclaration& scope);
 void DeclareEffectsListInstance(NamespaceDeclaration& scope);
@@ -71,4 +71,4 @@ void DeclareClipHelpers(NamespaceDeclaration& scope);
 void DeclareMiniGameWidget(NamespaceDeclaration& scope);
 void DeclareMiniGameWidgetPointer(NamespaceDeclaration& scope);
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -15,7 +15,12 @@
 #include "script/Lua.h"
 #include "script/TextArgs.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::Text;
 
 namespace {
 
@@ -74,4 +79,4 @@ void DeclareClipHelpers(NamespaceDeclaration& scope)
     scope.AddNamespace(misc);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

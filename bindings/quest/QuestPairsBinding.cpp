@@ -5,7 +5,18 @@
 
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::Arg;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclarePairClass;
+using kxbind::i::GenericMember;
+using kxbind::i::kNoMatch;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::ObjectHeader;
+using kxbind::i::Ret;
+using kxbind::i::TemporariesScope;
 
 namespace {
 
@@ -49,4 +60,4 @@ void DeclareBoolStringPair(NamespaceDeclaration& scope)
     scope.AddClass(DeclarePairClass<bool, std::string>("BoolStringPair"));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

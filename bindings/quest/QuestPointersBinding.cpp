@@ -12,7 +12,10 @@
 #include "quest/widgets/SceneWidget.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::DeclarePointerClass;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -56,4 +59,4 @@ void DeclareQuestPointer(NamespaceDeclaration& scope, QuestPointer which, const 
     }
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -7,7 +7,12 @@
 #include "quest/objects/SceneGroup.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::DeclareConstIteratorClass;
+using kxbind::i::DeclareIteratorClass;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -41,4 +46,4 @@ void DeclareQuestWalks(NamespaceDeclaration& scope, QuestWalk which, const char*
     }
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

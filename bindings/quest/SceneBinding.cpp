@@ -8,7 +8,11 @@
 #include "quest/Scene.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -77,4 +81,4 @@ void DeclareScene(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

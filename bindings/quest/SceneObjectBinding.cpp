@@ -5,7 +5,10 @@
 #include "quest/objects/SceneObject.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareSceneObject(NamespaceDeclaration& scope)
 {
@@ -28,4 +31,4 @@ void DeclareSceneObject(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -8,7 +8,10 @@
 #include "quest/widgets/SceneWidget.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 // The templates are a settings group the widget loads from, not an optional one.
@@ -48,4 +51,4 @@ void DeclareSceneWidget(NamespaceDeclaration& scope)
     scope.AddClass(cls);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

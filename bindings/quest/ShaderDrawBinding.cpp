@@ -6,7 +6,10 @@
 #include "quest/scripts/QuestFunctions.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -30,4 +33,4 @@ void DeclareShaderDraw(NamespaceDeclaration& scope)
     scope.AddClass(pass);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

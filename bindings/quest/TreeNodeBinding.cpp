@@ -4,8 +4,11 @@
 #include "quest/editor/TreeNode.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareTreeNode(NamespaceDeclaration& scope) { scope.AddClass(ClassDeclaration<qe::CTreeNode>("CTreeNode")); }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

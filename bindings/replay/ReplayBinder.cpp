@@ -5,7 +5,7 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
 namespace {
 
@@ -15,9 +15,10 @@ replay::CPlayback& PlaybackInstance() { return replay::CPlayback::Instance(); }
 
 } // namespace
 
-void BindReplay(CLua& lua)
+void BindReplay(lua::CLua& lua)
 {
-    using namespace kxbind::i;
+    using kxbind::i::DeclareFunction;
+    using kxbind::i::NamespaceDeclaration;
     lua.BeginDeclaration();
     NamespaceDeclaration* record = kxbind::CHost::CreateNamespaceDeclaration("g_Record");
     record->AddFunction(DeclareFunction("Instance", &RecordInstance));
@@ -34,4 +35,4 @@ void BindReplay(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

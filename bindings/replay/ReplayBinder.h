@@ -1,17 +1,11 @@
 #pragma once
 // kx.replay: the input recorder and player (engine singletons, reached through g_Record and g_Playback).
 
-namespace kxbind::i {
-class NamespaceDeclaration;
-}
-
-namespace kx::lua {
-class CLua;
-// The replay area of the framework binder.
-void BindReplay(CLua& lua);
-} // namespace kx::lua
+#include "bindings/Declarer.h"
 
 namespace kx::bindings {
-void DeclareRecord(kxbind::i::NamespaceDeclaration& scope);
-void DeclarePlayback(kxbind::i::NamespaceDeclaration& scope);
+// The replay area of the framework binder.
+void BindReplay(lua::CLua& lua);
+void DeclareRecord(NamespaceDeclaration& scope);
+void DeclarePlayback(NamespaceDeclaration& scope);
 } // namespace kx::bindings

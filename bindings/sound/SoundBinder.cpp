@@ -3,9 +3,9 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
-void BindSound(CLua& lua)
+void BindSound(lua::CLua& lua)
 {
     lua.BeginDeclaration();
     kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
@@ -14,4 +14,4 @@ void BindSound(CLua& lua)
     lua.EndDeclaration();
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ExtractInteger;
+using kxbind::i::FailCall;
+using kxbind::i::kNoMatch;
 
 void FailStringOperation(const std::logic_error& e)
 {
@@ -59,4 +63,4 @@ size_t ExtractPosition(lua_State* L, int index)
     return low == kScriptNpos ? std::string::npos : low;
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

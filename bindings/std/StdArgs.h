@@ -11,7 +11,11 @@
 #include <string>
 #include <string_view>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::MatchNumberParam;
+using kxbind::i::SmallString;
 
 // A position or count: 32 bits on the script side, where 4294967295 means "to the end" (npos).
 struct Pos {
@@ -51,13 +55,6 @@ void PushWideChar(lua_State* L, char16_t c);
 void PushScriptPosition(lua_State* L, size_t value);
 size_t ExtractPosition(lua_State* L, int index);
 
-template <>
-struct Arg<Pos> {
-    static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
-    static Pos Extract(lua_State* L, int i) { return {ExtractPosition(L, i)}; }
-    static SmallString Name(CHost&) { return SmallString("unsigned"); }
-};
-
 template <class C, bool Ref>
 struct CharArg {
     static uint32_t Match(lua_State* L, int i, bool) { return MatchCharParam(L, i); }
@@ -77,48 +74,56 @@ struct CharArg {
     }
 };
 
+} // namespace kx::bindings
+
+// The parameter and result kinds above as the binding core reads them.
+template <>
+struct kxbind::i::Arg<kx::bindings::Pos> {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
+    static kx::bindings::Pos Extract(lua_State* L, int i) { return {kx::bindings::ExtractPosition(L, i)}; }
+    static SmallString Name(CHost&) { return SmallString("unsigned"); }
+};
+
 // Full specialisations: a partial one would compete with the class-by-value case.
 template <>
-struct Arg<Ch<char, false>> : CharArg<char, false> {
+struct kxbind::i::Arg<kx::bindings::Ch<char, false>> : kx::bindings::CharArg<char, false> {
 };
 template <>
-struct Arg<Ch<char, true>> : CharArg<char, true> {
+struct kxbind::i::Arg<kx::bindings::Ch<char, true>> : kx::bindings::CharArg<char, true> {
 };
 template <>
-struct Arg<Ch<char16_t, false>> : CharArg<char16_t, false> {
+struct kxbind::i::Arg<kx::bindings::Ch<char16_t, false>> : kx::bindings::CharArg<char16_t, false> {
 };
 template <>
-struct Arg<Ch<char16_t, true>> : CharArg<char16_t, true> {
+struct kxbind::i::Arg<kx::bindings::Ch<char16_t, true>> : kx::bindings::CharArg<char16_t, true> {
 };
 
 template <>
-struct Ret<Pos> {
-    static int Push(lua_State* L, CHost&, Pos p)
+struct kxbind::i::Ret<kx::bindings::Pos> {
+    static int Push(lua_State* L, CHost&, kx::bindings::Pos p)
     {
-        PushScriptPosition(L, p.value);
+        kx::bindings::PushScriptPosition(L, p.value);
         return 1;
     }
 };
 
 template <class C, bool Ref>
-struct Ret<Ch<C, Ref>> {
-    static int Push(lua_State* L, CHost&, Ch<C, Ref> c)
+struct kxbind::i::Ret<kx::bindings::Ch<C, Ref>> {
+    static int Push(lua_State* L, CHost&, kx::bindings::Ch<C, Ref> c)
     {
         if constexpr (sizeof(C) == 1)
-            PushNarrowChar(L, c.value);
+            kx::bindings::PushNarrowChar(L, c.value);
         else
-            PushWideChar(L, c.value);
+            kx::bindings::PushWideChar(L, c.value);
         return 1;
     }
 };
 
 template <>
-struct Ret<AnsiText> {
-    static int Push(lua_State* L, CHost&, const AnsiText& t)
+struct kxbind::i::Ret<kx::bindings::AnsiText> {
+    static int Push(lua_State* L, CHost&, const kx::bindings::AnsiText& t)
     {
         lua_pushlstring(L, t.text.data(), t.text.size());
         return 1;
     }
 };
-
-} // namespace kxbind::i

@@ -4,6 +4,7 @@
 #include "bindings/std/StdBindings.h"
 
 #include "script/Bind.h"
+#include "script/Lua.h"
 
 #include <cctype>
 #include <clocale>
@@ -11,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace kx::lua {
+namespace kx::bindings {
 
 namespace {
 
@@ -86,15 +87,17 @@ double StdAtof(const char* text)
     return ParseDecimalPrefix(begin, p);
 }
 
-bool BindStd(kxbind::CHost& host)
+void BindStd(lua::CLua& lua)
 {
-    using namespace kxbind::i;
+    using kxbind::i::DeclareFunction;
+    using kxbind::i::NamespaceDeclaration;
     struct MathRow {
         const char* name;
         double (*fn)(double);
     };
     NamespaceDeclaration* ns = kxbind::CHost::CreateNamespaceDeclaration("std");
-    ns->AddNamespace(BindStdString("string")).AddNamespace(BindStdWString("wstring"));
+    DeclareStdString(*ns);
+    DeclareStdWString(*ns);
     const MathRow unary[] = {
         {"abs", &Abs},
         {"acos", &::acos},
@@ -116,8 +119,7 @@ bool BindStd(kxbind::CHost& host)
         .AddFunction(DeclareFunction("rand", &StdRand))
         .AddFunction(DeclareFunction("srand", &StdSrand))
         .AddFunction(DeclareFunction("sqrt", static_cast<double (*)(double)>(&::sqrt)));
-    host.RegisterNamespace(ns);
-    return true;
+    lua.RegisterNamespace(ns);
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

@@ -9,7 +9,18 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::FailCall;
+using kxbind::i::GenericClass;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::OpAdd;
+using kxbind::i::OpConcat;
+using kxbind::i::OpEq;
+using kxbind::i::OpToString;
+using kxbind::i::Text;
 
 template <class C>
 struct StdStringRows {
@@ -297,4 +308,4 @@ struct StdStringRows {
     }
 };
 
-} // namespace kxbind::i
+} // namespace kx::bindings

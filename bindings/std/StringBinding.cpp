@@ -2,11 +2,11 @@
 
 #include "bindings/std/StdStringDeclarer.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
-kxbind::i::NamespaceDeclaration* BindStdString(const char* name)
+void DeclareStdString(NamespaceDeclaration& scope)
 {
-    return kxbind::i::StdStringRows<char>::Bind(name, &kxbind::i::DeclareStringIterators);
+    scope.AddNamespace(StdStringRows<char>::Bind("string", &DeclareStringIterators));
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

@@ -1,6 +1,12 @@
 #include "bindings/std/StringIterator.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::AnchorTopToOwner;
+using kxbind::i::FailCall;
+using kxbind::i::IsObjectEnvironment;
+using kxbind::i::ObjectHeader;
+using kxbind::i::ToObjectHeader;
 
 void CheckIterator(const IteratorCore& it, const void* data, size_t size)
 {
@@ -50,4 +56,4 @@ void ShareAnchor(lua_State* L, int from, int results)
     lua_settop(L, result);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -8,7 +8,17 @@
 
 #include <string>
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::FailCall;
+using kxbind::i::GenericClass;
+using kxbind::i::GenericMethod;
+using kxbind::i::GetArgumentsSignature;
+using kxbind::i::InvokeAndPush;
+using kxbind::i::kRefersInto;
+using kxbind::i::MatchArguments;
+using kxbind::i::ObjectHeader;
 
 inline constexpr char kStaleIterator[] = "iterator: its string has changed since the iterator was taken";
 inline constexpr char kIteratorRange[] = "iterator: the position lies outside its string";
@@ -114,4 +124,4 @@ void DefineMethod(GenericClass* cls, const char* name, R (*fn)(Self, A...))
     cls->AddMethod(name, CHost::Make<StdMethod<S, isConst, Anchor, R, Self, A...>>(name, fn));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

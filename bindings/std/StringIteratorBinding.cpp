@@ -3,7 +3,24 @@
 #include "bindings/std/StdBindings.h"
 #include "bindings/std/StringIterator.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::CHost;
+using kxbind::i::Arg;
+using kxbind::i::ClassDeclaration;
+using kxbind::i::GenericClass;
+using kxbind::i::GenericMethod;
+using kxbind::i::GetArgumentsSignature;
+using kxbind::i::MatchArguments;
+using kxbind::i::NamespaceDeclaration;
+using kxbind::i::ObjectHeader;
+using kxbind::i::OpAdd;
+using kxbind::i::OpEq;
+using kxbind::i::OperatorName;
+using kxbind::i::OpLe;
+using kxbind::i::OpLt;
+using kxbind::i::OpSub;
+using kxbind::i::Ret;
 
 namespace {
 
@@ -96,4 +113,4 @@ void DeclareStringIterators(NamespaceDeclaration& ns) { DeclareIterators<char>(n
 
 void DeclareWStringIterators(NamespaceDeclaration& ns) { DeclareIterators<char16_t>(ns); }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

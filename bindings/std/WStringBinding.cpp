@@ -2,11 +2,11 @@
 
 #include "bindings/std/StdStringDeclarer.h"
 
-namespace kx::lua {
+namespace kx::bindings {
 
-kxbind::i::NamespaceDeclaration* BindStdWString(const char* name)
+void DeclareStdWString(NamespaceDeclaration& scope)
 {
-    return kxbind::i::StdStringRows<char16_t>::Bind(name, &kxbind::i::DeclareWStringIterators);
+    scope.AddNamespace(StdStringRows<char16_t>::Bind("wstring", &DeclareWStringIterators));
 }
 
-} // namespace kx::lua
+} // namespace kx::bindings

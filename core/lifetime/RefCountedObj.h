@@ -1,7 +1,7 @@
 #pragma once
 // Base of objects whose lifetime is shared through boost::intrusive_ptr (widgets, effects, scene objects).
-// The count is not atomic: every such pointer lives on the main thread. Scripts hold such objects without a
-// count, so they are live objects too.
+// The count is not atomic: every such pointer lives on the main thread. A counted object a script makes is held
+// by its Lua value through one count; one the engine owns is reached by scripts as a live object, checked at use.
 
 #include "core/lifetime/LiveObject.h"
 

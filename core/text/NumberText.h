@@ -1,5 +1,5 @@
 #pragma once
-// Numbers in attribute texts of the declaration files, read the way the original tools read them.
+// Numbers in attribute texts of the declaration files, in those files' number syntax.
 
 #include <cstdint>
 #include <string_view>

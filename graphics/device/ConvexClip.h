@@ -12,7 +12,7 @@ int PolyOrientation(const misc::ConvexPoly& poly);
 misc::ConvexPoly IntersectConvex(const misc::ConvexPoly& clip, const misc::ConvexPoly& subject);
 
 // Clips the segment a-b to the convex region; false when nothing of it is inside. On success a and b are moved
-// to the ends of the inside part and ta, tb tell where those ends lie on the original segment (0 at a, 1 at b).
+// to the ends of the inside part and ta, tb tell where those ends lie on the whole segment (0 at a, 1 at b).
 bool ClipSegment(const misc::ConvexPoly& clip, misc::Vector<float>& a, misc::Vector<float>& b, float& ta, float& tb);
 
 } // namespace kx::graphics

@@ -166,7 +166,8 @@ void CRenderStateStack::TransformAndClip(Vertex* vertices, int& count, bool skip
     if (!skipClip) {
         ClipPolygon(vertices, count);
     }
-    // Pre-transformed vertices address pixel centres at integer coordinates on the original device.
+    // Pre-transformed vertices come in the game data's pixel convention (pixel centres at integer coordinates);
+    // the half-pixel shift maps them to this device's.
     for (int i = 0; i < count; ++i) {
         vertices[i].x -= 0.5f;
         vertices[i].y -= 0.5f;

@@ -23,7 +23,7 @@ protected:
   <image id="rider" vis="true"><kp t="0" k="0" c="-1"/><kp t="1000" k="1" c="-1"/></image>
   <image id="still" vis="true"><kp t="0" c="-1"/></image>
 </Clip>)");
-        kx::lua::BindMisc(lua);
+        kx::bindings::BindMisc(lua);
     }
     void TearDown() override
     {

@@ -26,7 +26,7 @@ TEST(DiagBindingTest, SupressSilencesTheBoxesScriptsShow)
     g_boxes.clear();
     {
         kx::lua::CLua lua("diag", false);
-        kx::lua::BindDiag(lua);
+        kx::bindings::BindDiag(lua);
         EXPECT_TRUE(lua.Run("kx.diag.message.Supress(false)"
                             " kx.diag.message.ShowA('text')"
                             " kx.diag.message.ShowW('caption', 'wide')"

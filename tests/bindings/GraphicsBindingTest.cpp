@@ -27,7 +27,7 @@ protected:
                                           kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
         env = std::make_unique<kx::test::VideoEnvironment>();
         lua = std::make_unique<kx::lua::CLua>("bindings", false);
-        kx::lua::BindGraphics(*lua);
+        kx::bindings::BindGraphics(*lua);
     }
     void TearDown() override
     {
@@ -74,8 +74,8 @@ TEST_F(GraphicsBindingTest, TheRenderersScaleIsAReadOnlyCopy)
 {
     // The scale is a vector: the state needs the vector classes too.
     lua = std::make_unique<kx::lua::CLua>("scale", false);
-    kx::lua::BindMisc(*lua);
-    kx::lua::BindGraphics(*lua);
+    kx::bindings::BindMisc(*lua);
+    kx::bindings::BindGraphics(*lua);
     ASSERT_TRUE(
         lua->Run("function Scale(r)\n"
                  "  local s = r.GetScale()\n"

@@ -22,7 +22,7 @@ protected:
     {
         kx::diag::Supress(true);
         lua = std::make_unique<kx::lua::CLua>("tree", false);
-        kx::lua::BindGui(*lua);
+        kx::bindings::BindGui(*lua);
         ASSERT_TRUE(lua->Run(R"(
             log = ''
             allow = true

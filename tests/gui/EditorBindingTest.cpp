@@ -33,8 +33,8 @@ struct EditorBinding : kx::test::EditorFixture {
         kx::diag::Supress(true);
         kx::test::RegisterTestWidgets();
         lua = std::make_unique<kx::test::CReportingLua>("editor");
-        kx::lua::BindMisc(*lua);
-        kx::lua::BindGui(*lua);
+        kx::bindings::BindMisc(*lua);
+        kx::bindings::BindGui(*lua);
     }
     void TearDown() override
     {

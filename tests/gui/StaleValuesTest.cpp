@@ -30,8 +30,8 @@ struct StaleValues : kx::test::EditorFixture {
         EditorFixture::SetUp();
         kx::test::RegisterTestWidgets();
         lua = std::make_unique<kx::test::CReportingLua>("stale");
-        kx::lua::BindMisc(*lua);
-        kx::lua::BindGui(*lua);
+        kx::bindings::BindMisc(*lua);
+        kx::bindings::BindGui(*lua);
     }
     void TearDown() override
     {

@@ -4,7 +4,9 @@
 #include "bindings/misc/anim/AnimDeclarers.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::NamespaceDeclaration;
 
 void DeclareAnimation(NamespaceDeclaration& scope)
 {
@@ -31,4 +33,4 @@ void DeclareAnimation(NamespaceDeclaration& scope)
     scope.AddNamespace(anim);
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

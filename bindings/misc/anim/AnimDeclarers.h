@@ -1,9 +1,9 @@
 #pragma once
 // The declarers of kx.misc.anim: the clip object family and the clip instance.
 
-namespace kxbind::i {
+#include "bindings/Declarer.h"
 
-class NamespaceDeclaration;
+namespace kx::bindings {
 
 void DeclareClipObject(NamespaceDeclaration& scope);
 void DeclareLoadPathHelper(NamespaceDeclaration& scope);
@@ -18,4 +18,4 @@ void DeclareClipFunctions(NamespaceDeclaration& scope);
 // The namespace "anim", merged first into kx.misc.
 void DeclareAnimation(NamespaceDeclaration& scope);
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -9,7 +9,12 @@
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -64,4 +69,4 @@ void DeclareClipFunctions(NamespaceDeclaration& scope)
     scope.AddFunction(DeclareFunction("ReloadClips", &ReloadClips));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

@@ -9,7 +9,11 @@
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::IntConstant;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -97,4 +101,4 @@ void DeclareLoadPathHelper(NamespaceDeclaration& scope)
     scope.AddClass(ClassDeclaration<CClipObject::LoadPathHelper>("LoadPathHelper"));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

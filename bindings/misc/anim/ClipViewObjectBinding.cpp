@@ -4,7 +4,11 @@
 #include "bindings/misc/anim/AnimDeclarers.h"
 #include "script/Bind.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -31,4 +35,4 @@ void DeclareClipViewObjectFunctions(NamespaceDeclaration& scope)
     scope.AddFunction(DeclareFunction("GetClassType", &CClipViewObject::GetClassType));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

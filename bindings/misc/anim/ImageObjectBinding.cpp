@@ -5,7 +5,11 @@
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
-namespace kxbind::i {
+namespace kx::bindings {
+
+using kxbind::i::ClassDeclaration;
+using kxbind::i::DeclareFunction;
+using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -31,4 +35,4 @@ void DeclareImageObjectFunctions(NamespaceDeclaration& scope)
     scope.AddFunction(DeclareFunction("GetClassType", &CImageObject::GetClassType));
 }
 
-} // namespace kxbind::i
+} // namespace kx::bindings

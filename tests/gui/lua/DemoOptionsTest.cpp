@@ -44,7 +44,7 @@ struct DemoOptionsTest : ::testing::Test {
         core::CFontManager::Instance().LoadGroup(declarations, nullptr);
         game::CProfileManager::Instance().Clear();
         game::OpenPlayerData(saves, 1024, 576);
-        bindings::BindGameToLua(lua);
+        bindings::BindGame(lua);
         gui::RegisterStandardWidgets();
         gui::CWidgetSounds::SetPlayer([](const gui::CWidgetSounds::Name&) {});
         ASSERT_TRUE(lua.Run(DemoFile("scripts/options.lua")));

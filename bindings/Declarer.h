@@ -1,0 +1,14 @@
+#pragma once
+// The one shape of a binding file: everything lives in kx::bindings; an area's entry point is
+// "void Bind<Area>(lua::CLua& lua)", and each class (or group of functions) has a declarer
+// "void Declare<Name>(NamespaceDeclaration& scope)" that adds it to the namespace given.
+
+#include "script/Declarations.h"
+
+namespace kx::lua {
+class CLua;
+}
+
+namespace kx::bindings {
+using kxbind::i::NamespaceDeclaration;
+}
