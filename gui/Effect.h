@@ -4,6 +4,9 @@
 
 #include "core/lifetime/RefCountedObj.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kx::graphics {
 class CRenderer;
 }
@@ -25,6 +28,16 @@ public:
 
     bool IsDead() const { return m_dead; }
     void SetDead(bool dead) { m_dead = dead; }
+
+protected:
+    // A duration or delay in milliseconds as a script gives it, made safe to compute with: NaN is 0 and nothing goes
+    // beyond about eleven days either way (an infinity included), so every sum and ratio of times stays finite and
+    // converts to a number of steps or a colour channel.
+    static float FiniteTime(float milliseconds)
+    {
+        constexpr float kLimit = 1e9f;
+        return std::isnan(milliseconds) ? 0.0f : std::clamp(milliseconds, -kLimit, kLimit);
+    }
 
 private:
     bool m_dead = false;

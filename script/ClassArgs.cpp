@@ -194,9 +194,19 @@ SmallString ClassParameterTypeName(CHost& host, TypeKey key, const char* prefix,
     return SmallString(std::string_view(text));
 }
 
-int CollectObject(lua_State* L, void (*deleter)(void*))
+int CollectObject(lua_State* L, void (*deleter)(void*), TypeKey key)
 {
     ObjectHeader* h = ToObjectHeader(L, 1);
+    // A class's collection function reached with another class's value (called by hand, or the value given the
+    // class's metatable by debug.setmetatable) would delete it as the wrong type: it is left as it is.
+    if (h && !(h->cls->GetTypeKey() == key)) {
+        CHost& host = CHost::ForState(L);
+        GenericClass* cls = host.FindGenericClass(key);
+        host.Error("%s.__gc: the value is a %s: left alone",
+                   cls ? std::string(cls->GetFullName().View()).c_str() : "a class's",
+                   std::string(h->cls->GetFullName().View()).c_str());
+        return 0;
+    }
     if (h && h->owned && h->object) {
         void* object = h->object;
         h->object = nullptr;

@@ -91,7 +91,7 @@ void PushWideText(lua_State* L, const char16_t* text);
 // Type names of signature texts.
 SmallString ClassParameterTypeName(CHost& host, TypeKey key, const char* prefix, const char* suffix);
 
-// Collection function body shared by every class: destroy an owned object with the class's deleter.
-int CollectObject(lua_State* L, void (*deleter)(void*));
+// Collection function body shared by every class: destroy an owned object of the class keyed key with its deleter.
+int CollectObject(lua_State* L, void (*deleter)(void*), TypeKey key);
 
 } // namespace kxbind::i

@@ -59,7 +59,7 @@ T* MadeForLua(T* p)
 template <typename T>
 int DestroyOwnedObject(lua_State* L)
 {
-    return CollectObject(L, &DeleteObject<T>);
+    return CollectObject(L, &DeleteObject<T>, ClassKey<T>());
 }
 
 // The serial of a live object given as the address of a T. The registry holds the base subobject's address,

@@ -44,6 +44,10 @@ public:
     // Frees a host, or, while its state runs (a script of its own may drop the last value that holds it), marks
     // it to be freed when the outermost run ends.
     static void Destroy(CHost* host);
+    // For owners that may drop a host from inside one of its own runs.
+    struct Deleter {
+        void operator()(CHost* host) const { Destroy(host); }
+    };
     // Held around each run of the host's state.
     class RunScope {
     public:

@@ -97,6 +97,9 @@ void DeclareApplication(NamespaceDeclaration& scope)
         .Method("SetDebugLevel", &CApplication::SetDebugLevel)
         .Method("LimitFPS", &CApplication::LimitFPS);
     scope.AddClass(cls);
+    // What GetResourceDeclarations hands out: a handle that scripts pass on, with nothing of its own to call.
+    ClassDeclaration<CResourceDeclarations> declarations("CResourceDeclarations");
+    scope.AddClass(declarations);
 }
 
 } // namespace kx::bindings

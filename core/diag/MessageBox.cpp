@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/text/TextConversion.h"
+#include "core/time/ScriptTimeLimit.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -22,6 +23,8 @@ void ShowBox(const char* caption, const char* text)
     if (g_suppressed.load())
         return;
     MessageBoxHook hook = g_hook.load();
+    // The player reading the box is not the script's time.
+    const core::CScriptTimeLimit::Pause waiting;
     if (hook && hook(caption, text))
         return;
     // No box could appear (no display, or the system lacks what its boxes need): the player who started the game

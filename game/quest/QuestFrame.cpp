@@ -30,7 +30,8 @@ struct QuestFrame {
     kx::misc::Vector<int> designSize{1024, 768};
     std::string requested;
     // The level plays in its own state, which lives until the next level or the end of the game.
-    std::unique_ptr<kx::lua::CLua> levelLua;
+    // A level's script may open the next level: the old state then goes once its own run has ended.
+    std::unique_ptr<kx::lua::CLua, kxbind::CHost::Deleter> levelLua;
     qe::CLevelPtrT level;
     // The level's "quest.OnClose" ran: once per game, before its windows go.
     bool closed = false;
@@ -91,7 +92,7 @@ void OpenLevel(const std::string& id)
     }
     // The new level's state exists before its window loads: a window that names it (lua="qe_level") runs its
     // handlers there, not in the old level's state, which goes once the old window no longer shows.
-    auto lua = std::make_unique<kx::lua::CLua>(qe::LevelLuaName, false);
+    std::unique_ptr<kx::lua::CLua, kxbind::CHost::Deleter> lua(new kx::lua::CLua(qe::LevelLuaName, false));
     lua->TakeId();
     kx::lua::BindKX(*lua);
     boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
@@ -114,7 +115,7 @@ void OpenLevel(const std::string& id)
     main->RemoveChildWindow();
     main->AddChildWindow(window);
     f.level = level;
-    const std::unique_ptr<kx::lua::CLua> old = std::exchange(f.levelLua, std::move(lua));
+    const auto old = std::exchange(f.levelLua, std::move(lua));
     f.closed = false;
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
     qe::StartLevel(f.levelLua.get(), window.get(), level.get(), id, f.settings, "", u"", u"", false);

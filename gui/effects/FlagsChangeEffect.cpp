@@ -5,7 +5,7 @@
 namespace kx::gui {
 
 CFlagsChangeEffect::CFlagsChangeEffect(uint32_t flags, bool set, float delay, core::CGroupTimer* group)
-    : m_flags(flags), m_set(set), m_startTime(delay), m_timer(group)
+    : m_flags(flags), m_set(set), m_startTime(FiniteTime(delay)), m_timer(group)
 {
 }
 

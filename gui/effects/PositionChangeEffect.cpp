@@ -6,7 +6,7 @@ namespace kx::gui {
 
 CPositionChangeEffect::CPositionChangeEffect(const misc::Vector<float>& target, float duration, float delay,
                                              core::CGroupTimer* group)
-    : m_target(target), m_startTime(delay), m_duration(duration), m_timer(group)
+    : m_target(target), m_startTime(FiniteTime(delay)), m_duration(FiniteTime(duration)), m_timer(group)
 {
 }
 

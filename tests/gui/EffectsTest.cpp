@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kx;
 using graphics::Color;
 using gui::CBaseWidget;
@@ -121,4 +123,41 @@ TEST_F(EffectsTest, RemovingAllEffectsLeavesAMovementWhereItStands)
     widget->RemoveAllEffects();
     Advance(100);
     EXPECT_EQ(widget->GetOffset(), Vector<float>(50.5f, 0.5f));
+}
+
+// Durations and delays from scripts may be NaN or infinite: every effect ends on its target or waits, and no time
+// reaches a conversion to whole numbers as NaN (UBSan reported the colour channels).
+TEST_F(EffectsTest, HostileTimesEndOnTheTargetOrWait)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float duration, delay;
+        bool ends; // within a few frames
+    };
+    const Case cases[] = {{nan, 0, true},  {0, nan, true},       {nan, nan, true}, {inf, -1000, false},
+                          {-inf, 0, true}, {inf, 0, false},      {0, inf, false},  {1e-30f, 0, true},
+                          {-5, 10, true},  {3e38f, -3e38f, true}};
+    for (const Case& c : cases) {
+        widget->RemoveAllEffects();
+        widget->SetColor(Color(255, 255, 255, 255));
+        widget->SetOffset(0, 0);
+        boost::intrusive_ptr<gui::CColorChangeEffect> colour(
+            new gui::CColorChangeEffect(Color(255, 0, 0, 0), c.duration, c.delay, group));
+        boost::intrusive_ptr<gui::CPositionChangeEffect> position(
+            new gui::CPositionChangeEffect({5, 6}, c.duration, c.delay, group));
+        widget->AddEffect(colour);
+        widget->AddEffect(position);
+        widget->AddEffect(new gui::CFlagsChangeEffect(CBaseWidget::FlagHidden, false, c.delay, group));
+        for (int frame = 0; frame < 3; ++frame)
+            Advance(20);
+        EXPECT_EQ(colour->IsDead(), c.ends) << c.duration << " " << c.delay;
+        EXPECT_EQ(position->IsDead(), c.ends) << c.duration << " " << c.delay;
+        const Color seen = widget->GetColor();
+        for (int channel : {seen.a, seen.r, seen.g, seen.b})
+            EXPECT_TRUE(channel >= 0 && channel <= 255) << c.duration << " " << c.delay;
+        if (c.ends) {
+            EXPECT_EQ(seen, Color(255, 0, 0, 0));
+            EXPECT_EQ(widget->GetOffset(), Vector<float>(5, 6));
+        }
+    }
 }

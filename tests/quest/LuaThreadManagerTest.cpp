@@ -2,6 +2,7 @@
 
 #include "core/diag/MessageBox.h"
 #include "core/time/GroupTimer.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/CallLua.h"
@@ -32,6 +33,26 @@ protected:
     kx::lua::CLua second{"", false};
     qe::CLuaThreadManager& manager = qe::CLuaThreadManager::Instance();
 };
+
+// The scripts' threads run as coroutines resumed each frame: one that never yields is stopped at its line and the
+// next frame calls the manager again.
+TEST_F(LuaThreadManagerTest, AThreadThatNeverYieldsIsStoppedAtItsLine)
+{
+    using kx::core::CScriptTimeLimit;
+    CScriptTimeLimit::SetLimitMilliseconds(100);
+    ASSERT_TRUE(first.Run("frames = 0\n"
+                          "local loop = coroutine.wrap(function()\n"
+                          "  while true do end\n"
+                          "end)\n"
+                          "function ManageThreads() frames = frames + 1 if frames == 1 then loop() end end\n"
+                          "function Frames() return frames end"));
+    manager.SetLua(first);
+    manager.ManageThreads();
+    manager.ManageThreads();
+    CScriptTimeLimit::SetLimitMilliseconds(CScriptTimeLimit::kDefaultMilliseconds);
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(first, "Frames"), 2);
+    EXPECT_EQ(log.Count("script ran longer than 0.1 s: stopped at [string \"frames = 0...\"]:3"), 2) << log.Text();
+}
 
 TEST_F(LuaThreadManagerTest, ResumesTheThreadsOfTheLastStateEachFrame)
 {

@@ -51,11 +51,8 @@ test("the application: debug level, managers, folders, and results no class stan
   expect_eq(__get_typeex(app.GetFontManager()), "kx.core.CFontManager")
   expect_true(tostring(app.GetAppDataFolder()):find("kxtest_core_api", 1, true), "the per-user folder")
   expect_eq(app.GetRenderer(), nil) -- the harness draws through no renderer
-  -- A result of a class no state knows is nil in its place, after the report.
-  take_reports()
-  expect_eq(select("#", app.GetResourceDeclarations()), 1)
-  expect_eq(take_reports()[1],
-    "CreateCustomLuaVariable<ByPtr> can't find GenericClass for kxbind::i::ClassRecord<kx::core::CResourceDeclarations>!\n")
+  -- The declarations are a handle with nothing to call.
+  expect_eq(__get_typeex(app.GetResourceDeclarations()), "kx.core.CResourceDeclarations")
   -- Unknown names give nil, not an error; a number is no name.
   local textures, fonts = app.GetTextureManager(), app.GetFontManager()
   expect_eq(textures.GetItem("no such texture"), nil)

@@ -143,3 +143,30 @@ test("a watching host runs a changed script file again once", function()
   h.CheckFileChanges()
   expect_true(h.Run(std.string("assert(watched_runs == 2)")), "loaded, then run again once after the change")
 end)
+
+test("a host whose own handler drops its last value goes once the handler has returned", function()
+  local second = CLua("dropped_by_its_handler", false)
+  kx.lua.BindKX(second)
+  expect_true(second.Run(std.string([[
+    Handlers = {}
+    function Handlers.DoUpdate(w)
+      kx.lua.CLua.GetLua("main").Run(std.string("dropped = nil collectgarbage() collectgarbage()"))
+      -- The handler goes on in its own state after the last value holding that state went.
+      local t = {}
+      for i = 1, 2000 do t[i] = ("x"):rep(i % 7) end
+      kx.diag.LogA("test", kx.diag.LogInfo, "handler ended with " .. #t)
+      return false
+    end
+  ]])))
+  dropped, second = second, nil
+  local w = kx.gui.CLuaWidget("w", 0, 0)
+  w.SetLua("dropped_by_its_handler")
+  w.SetOverloadTable("Handlers")
+  local mark = log_mark()
+  w.Update()
+  kx.diag.LogA("test", kx.diag.LogError, "mark")
+  expect_true(log_since(mark):find("handler ended with 2000", 1, true), "the handler ran to its end")
+  expect_eq(dropped, nil)
+  expect_eq(CLua.GetLua("dropped_by_its_handler"), nil, "the host went after the call")
+  w.Update() -- its host is gone: no handler runs
+end)

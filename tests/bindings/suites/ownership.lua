@@ -275,3 +275,23 @@ test("reading a method costs a value no memory of its own", function()
   local looped = size(40)
   expect_true(looped <= fresh + 1024, "forty method reads grow a value from " .. fresh .. " to " .. looped .. " bytes")
 end)
+
+test("a class's finaliser refuses a value of another class, by hand or through a borrowed metatable", function()
+  local widgetMeta = getmetatable(kx.gui.CWidget("w", 0, 0))
+  local refused = "kx.gui.CWidget.__gc: the value is a kx.misc.FloatVector: left alone"
+  local v = kx.misc.FloatVector(1, 2)
+  expect_report(refused, function() widgetMeta.__gc(v) end)
+  expect_eq(v.X, 1)
+  expect_eq(v.Y, 2)
+  -- Made in a function of its own: no register of this frame keeps the value from being collected.
+  local function disguise()
+    local disguised = kx.misc.FloatVector(3, 4)
+    debug.setmetatable(disguised, widgetMeta)
+    expect_eq(__get_type(disguised), "kx.misc.FloatVector")
+    take_reports()
+    pcall(function() return disguised.GetId() end) -- refused by the header's class, whatever the report says
+    take_reports()
+  end
+  disguise()
+  expect_report(refused, function() collectgarbage() collectgarbage() end)
+end)

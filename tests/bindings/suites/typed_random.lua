@@ -7,10 +7,13 @@
 --
 -- KX_FUZZ_SEEDS (default 20), KX_FUZZ_CALLS (calls per seed, default 4000) and KX_FUZZ_FIRST_SEED (default 1)
 -- run it longer; a failing seed is printed and can be run alone with KX_FUZZ_FIRST_SEED=n KX_FUZZ_SEEDS=1.
+-- KX_FUZZ_NUMBERS=full gives number parameters the whole range half of the time (NaN, infinities, huge, tiny and
+-- negative values, fractions) instead of small whole numbers.
 
 local seeds = tonumber(os.getenv("KX_FUZZ_SEEDS") or "") or 20
 local callsPerSeed = tonumber(os.getenv("KX_FUZZ_CALLS") or "") or 4000
 local firstSeed = tonumber(os.getenv("KX_FUZZ_FIRST_SEED") or "") or 1
+local fullRange = os.getenv("KX_FUZZ_NUMBERS") == "full"
 
 local tag = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG"
 -- KX_FUZZ_TRACE=1 writes each call's name to standard error before it runs: the last line names a crash.
@@ -210,6 +213,10 @@ local function run(seed)
   end
   local function value(p)
     if pick(5) == 1 then return hostile() end
+    if p.kind == "number" and fullRange and pick(2) == 1 then
+      if pick(2) == 1 then return hostileNumbers[pick(#hostileNumbers)] end
+      return (pick(2001) - 1001) / 7 * 10 ^ (pick(81) - 41)
+    end
     if p.kind == "number" then return plainNumbers[pick(#plainNumbers)] end
     if p.kind == "enum" then return pick(4) - 1 end
     if p.kind == "bool" then return pick(2) == 1 end
