@@ -1,6 +1,7 @@
 // The game executable's entry point: the version request, or the game from the executable's own folder.
 
 #include "app/GameWiring.h"
+#include "core/StopRequest.h"
 #include "core/files/FileWatcher.h"
 #include "game/App.h"
 #include "game/Version.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     if (Contains(commandLine, "--version"))
         return ShowVersion();
 
+    // SIGTERM, SIGINT and SIGHUP end the game in its orderly way, whatever a script or a box is doing.
+    kx::core::InstallStopSignals();
     // No file is watched for changes in a normal run.
     kx::misc::CFileWatcher::DisableFileWatching(true);
     EnterExecutableFolder();

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlSystemIntegration.h"
 
+#include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/files/UserFolders.h"
 #include "platform/FramePipeline.h"
@@ -124,6 +125,10 @@ void CSdlSystemIntegration::MessagePump()
         }
         if (m_stopRequested)
             break;
+        if (core::IsStopRequested() && !m_stopTold) {
+            TellStopRequest();
+            continue;
+        }
         TellFocusAfterBox();
         if (m_instance.PollRaiseRequest() && m_window) {
             WindowMessage raise;
@@ -137,6 +142,21 @@ void CSdlSystemIntegration::MessagePump()
         }
     }
     m_breakNested = false;
+}
+
+void CSdlSystemIntegration::TellStopRequest()
+{
+    m_stopTold = true;
+    KX_LOG("app", diag::LogInfo, "the game is asked to end (signal %d): it shuts down", core::StopSignal());
+    // As a close of the window: the game's own close runs (the scripts keep where the player is) before the loop ends.
+    if (m_window) {
+        WindowMessage quit;
+        quit.window = m_window;
+        quit.message = MsgQuit;
+        WindowProc(quit);
+    }
+    // Whatever the game made of it, the loop ends.
+    Stop();
 }
 
 bool CSdlSystemIntegration::HoldFocusChangeOfBox(const SDL_Event& event)
