@@ -10,6 +10,7 @@
 #include "core/files/PackFileSystem.h"
 #include "core/files/SafeFile.h"
 #include "core/time/FrameTiming.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "game/effects/EffectRegistry.h"
 #include "game/player/PlayerData.h"
 #include "game/player/options/GameOptions.h"
@@ -178,6 +179,7 @@ bool CApp::StartFramework()
 {
     // Before the first interpreter exists: the pool takes its size when it is created.
     kx::lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
+    kx::core::CScriptTimeLimit::Configure(m_settings.GetChild("settings", true));
     // Objects declared invisible are not created at all in the game.
     kx::misc::anim::CClip::SetLoadInvisibleObjects(false);
 

@@ -1,6 +1,7 @@
 #include "gui/BaseWindow.h"
 
 #include "core/diag/Logger.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "graphics/Renderer.h"
 #include "gui/Platform.h"
 #include "gui/Widget.h"
@@ -103,6 +104,8 @@ int CBaseWindow::DoModal(const WindowPtr& window)
     AddChildWindow(window);
     if (core::CSystemIntegration* platform = GetSystemIntegration()) {
         const ModalRun running;
+        // The nested loop is the game's own: its frames' calls into scripts are timed each on their own.
+        const core::CScriptTimeLimit::Pause waiting;
         platform->RunNested();
     } else {
         KX_LOG("gui", diag::LogError, "DoModal: no platform message loop to run");

@@ -1,5 +1,7 @@
 #include "script/CallLua.h"
 
+#include "core/diag/Logger.h"
+
 namespace kxbind::i {
 
 void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result)
@@ -20,6 +22,11 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result)
         return;
     case LuaOutcome::NoMemory:
         NoteOutOfMemory(host);
+        return;
+    case LuaOutcome::Stopped:
+        // No box: the game is closing and must not wait for one.
+        KX_LOG("lua", kx::diag::LogWarning, "%s: %s", name ? name : "",
+               result.message.empty() ? "not run: the game is closing" : result.message.c_str());
         return;
     case LuaOutcome::ScriptError:
     case LuaOutcome::NativeError:

@@ -66,6 +66,8 @@ bool TakeResult(lua_State* L, CHost& host, int index, void* out)
 template <typename R, typename... A>
 R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
 {
+    // The report after the call still needs the host that the call may have dropped.
+    const CHost::RunScope running(host);
     const std::tuple<const A&...> values(arguments...);
     LuaCall call;
     call.name = name;

@@ -6,6 +6,7 @@
 #include "script/LuaPool.h"
 #include "script/Overloads.h"
 #include "script/ProtectedLua.h"
+#include "script/TimeLimit.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -55,10 +56,15 @@ CHost::CHost()
         return;
     }
     lua_atpanic(m_state, &i::PanicHandler);
+    WatchScriptTime(m_state);
     RegisterBuiltins();
 }
 
-CHost::CHost(lua_State* L) : m_state(L) { RegisterBuiltins(); }
+CHost::CHost(lua_State* L) : m_state(L)
+{
+    WatchScriptTime(m_state);
+    RegisterBuiltins();
+}
 
 void CHost::Destroy(CHost* host)
 {

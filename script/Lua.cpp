@@ -4,10 +4,12 @@
 #include "core/diag/MessageBox.h"
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "script/LuaPool.h"
 #include "script/ProtectedLua.h"
 #include "script/ScriptFiles.h"
+#include "script/TimeLimit.h"
 
 #include <lfs.h>
 
@@ -64,6 +66,7 @@ CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
         std::string failure;
         if (kxbind::RunProtected(m_lua, &OpenLibraries, nullptr, &failure) != 0)
             KX_LOG("lua", kx::diag::LogError, "can't open the Lua libraries: %s", failure.c_str());
+        kxbind::KeepTimeHook(m_lua);
         lua_settop(m_lua, 0);
     }
     if (!m_id.empty())
@@ -100,6 +103,11 @@ CLua* CLua::GetLua(const std::string& id)
 
 bool CLua::RunLoaded(int status)
 {
+    if (status == 0 && kx::core::CScriptTimeLimit::IsStopRequested()) {
+        lua_pop(m_lua, 1);
+        KX_LOG("lua", kx::diag::LogWarning, "a chunk not run: the game is closing");
+        return false;
+    }
     if (status == 0) {
         if (!PushHost(this)) {
             PopHost();
@@ -109,6 +117,7 @@ bool CLua::RunLoaded(int status)
         }
         {
             const CJumpsAllowed jumps;
+            const kx::core::CScriptTimeLimit::Call timed;
             status = lua_pcall(m_lua, 0, LUA_MULTRET, 0);
         }
         PopHost();
@@ -116,6 +125,13 @@ bool CLua::RunLoaded(int status)
     if (status == LUA_ERRMEM) {
         lua_pop(m_lua, 1);
         kxbind::NoteOutOfMemory(*this);
+        return false;
+    }
+    if (status != 0 && kx::core::CScriptTimeLimit::IsStopRequested()) {
+        // No box: the game is closing and must not wait for one.
+        const char* text = lua_type(m_lua, -1) == LUA_TSTRING ? lua_tostring(m_lua, -1) : "";
+        KX_LOG("lua", kx::diag::LogWarning, "%s", text);
+        lua_pop(m_lua, 1);
         return false;
     }
     if (status != 0) {

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/time/FrameTiming.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "script/ClassArgs.h"
 #include "script/Host.h"
 #include "script/LuaPool.h"
@@ -238,7 +239,10 @@ int CallStage(lua_State* L)
     }
     CHost::PopHost();
     if (status != 0) {
-        f->outcome = status == LUA_ERRMEM ? LuaOutcome::NoMemory : LuaOutcome::ScriptError;
+        if (status == LUA_ERRMEM)
+            f->outcome = LuaOutcome::NoMemory;
+        else
+            f->outcome = kx::core::CScriptTimeLimit::IsStopRequested() ? LuaOutcome::Stopped : LuaOutcome::ScriptError;
         *f->errorType = lua_typename(L, lua_type(L, -1));
         if (lua_type(L, -1) == LUA_TNUMBER)
             lua_tostring(L, -1); // converted here, inside the frame
@@ -299,6 +303,14 @@ LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call)
     lua_State* L = host.GetLuaState();
     if (!L)
         return result;
+    if (kx::core::CScriptTimeLimit::IsStopRequested()) {
+        result.outcome = LuaOutcome::Stopped;
+        return result;
+    }
+    // Every call of the engine into a state comes here or through CLua::Run: the host outlives the call even when
+    // the call drops the last value that holds it, and the call's time is measured.
+    const CHost::RunScope running(host);
+    const kx::core::CScriptTimeLimit::Call timed;
     std::string lookupFailure;
     CallFrame frame{&host, &call, LuaOutcome::NoState, &result.message, &lookupFailure, &result.errorType};
     const int top = lua_gettop(L);

@@ -22,6 +22,7 @@ enum class LuaOutcome {
     NoMemory,    // the Lua pool is full
     TooDeep,     // no room left on the Lua stack or the host stack
     NoState,
+    Stopped, // the game is closing: the call was refused or ended (logged, not shown)
 };
 
 // One call: the function at a dotted path, the arguments pushed by push (C++ code that may throw the host's

@@ -3,6 +3,7 @@
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/text/TextConversion.h"
+#include "core/time/ScriptTimeLimit.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -23,6 +24,8 @@ void ShowBox(const char* caption, const char* text)
     if (g_suppressed.load())
         return;
     MessageBoxHook hook = g_hook.load();
+    // The player reading the box is not the script's time.
+    const core::CScriptTimeLimit::Pause waiting;
     // A game that is ending waits for nobody: what the box would say is in the log and on standard error.
     if (hook && !core::IsStopRequested() && hook(caption, text))
         return;

@@ -51,12 +51,19 @@ void CLuaThreadManager::ManageThreads()
     if (!lua)
         return;
     // The call of CallLuaFunction<void>, done here so that the failure's text is seen and reported only when new.
+    // The report after the call still needs the host that the call may have dropped.
+    const kxbind::CHost::RunScope running(*lua);
     kxbind::LuaCall call;
     call.name = "ManageThreads";
     const kxbind::LuaCallResult result = kxbind::RunProtectedCall(*lua, call);
     switch (result.outcome) {
     case kxbind::LuaOutcome::Done:
     case kxbind::LuaOutcome::NoState:
+        return;
+    case kxbind::LuaOutcome::Stopped:
+        // No box: the game is closing and must not wait for one.
+        KX_LOG("lua", kx::diag::LogWarning, "ManageThreads: %s",
+               result.message.empty() ? "not run: the game is closing" : result.message.c_str());
         return;
     case kxbind::LuaOutcome::Missing:
         Report(*lua, "CallLuaFunction: error - can't find function ManageThreads.");

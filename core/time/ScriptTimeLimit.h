@@ -1,0 +1,65 @@
+#pragma once
+// How long a call from the engine into scripts may run. The outermost call starts the clock and the calls it
+// makes into scripts share its time; the script host's count hook asks IsOver every few thousand instructions and
+// ends the call with an error. Time the engine spends waiting for the player inside such a call (a box, a modal
+// run) is not charged, and calls made meanwhile are outermost calls of their own.
+//
+// The clock lives on the thread that runs scripts; RequestStop alone may be called from any thread or from a
+// signal handler.
+
+#include <cstdint>
+
+namespace kx::core {
+
+class CSettingsGroup;
+
+class CScriptTimeLimit {
+public:
+    static constexpr int64_t kDefaultMilliseconds = 5000;
+    static constexpr const char* kSettingName = "lua_time_limit";
+
+    // The game's own limit: kSettingName on the settings of "game.xml", in seconds, 0 for none. A value that is not
+    // a number of seconds is logged and the default kept.
+    static void Configure(const CSettingsGroup& settings);
+
+    // Zero or less switches the limit off (a stop request still ends calls).
+    static void SetLimitMilliseconds(int64_t milliseconds);
+    static int64_t GetLimitMilliseconds();
+
+    // Async-signal-safe: every running call into scripts ends at its next count, every new one is refused, for
+    // the rest of the process (the game is closing).
+    static void RequestStop() noexcept;
+    static bool IsStopRequested() noexcept;
+    // For tests that go on after a stop.
+    static void ClearStopRequest() noexcept;
+
+    // Whether the running call is past its limit or a stop was asked for.
+    static bool IsOver() noexcept;
+    // Milliseconds charged to the running outermost call so far (0 outside calls).
+    static int64_t ElapsedMilliseconds() noexcept;
+
+    // Held around every call from the engine into scripts.
+    class Call {
+    public:
+        Call() noexcept;
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+    };
+
+    // Held while the engine waits for the player (or for another reason the script is not at fault) inside a call.
+    class Pause {
+    public:
+        Pause() noexcept;
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        int m_depth;
+        int64_t m_start;
+        int64_t m_pausedAt;
+    };
+};
+
+} // namespace kx::core

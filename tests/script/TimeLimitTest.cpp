@@ -1,0 +1,197 @@
+// Scripts that run too long: stopped at their line whatever road the engine called them by, their own pcall,
+// xpcall and coroutines do not keep them going, the engine's own waits are not charged, and a stop request ends a
+// running call and refuses new ones. Each loop here would hang the test without the limit.
+
+#include "core/diag/MessageBox.h"
+#include "core/settings/SettingsGroup.h"
+#include "core/time/ScriptTimeLimit.h"
+#include "script/CallLua.h"
+#include "tests/support/core/LogCapture.h"
+#include "tests/support/script/ReportingLua.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using kx::core::CScriptTimeLimit;
+
+constexpr int64_t kLimit = 200;
+constexpr const char* kStopped = "script ran longer than 0.2 s: stopped at ";
+
+// Wall time: a loaded machine stretches CPU time, and the limit is on wall time.
+int Seconds(lua_State* L)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    lua_pushnumber(L, std::chrono::duration<double>(now).count());
+    return 1;
+}
+
+class TimeLimitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CScriptTimeLimit::SetLimitMilliseconds(kLimit);
+        lua_register(lua.GetLuaState(), "Seconds", &Seconds);
+        ASSERT_TRUE(lua.Run("function Spin(seconds) local t = Seconds() while Seconds() - t < seconds do end end"));
+    }
+    void TearDown() override
+    {
+        CScriptTimeLimit::ClearStopRequest();
+        CScriptTimeLimit::SetLimitMilliseconds(CScriptTimeLimit::kDefaultMilliseconds);
+        kx::diag::SetMessageBoxHook(nullptr);
+        kx::diag::Supress(true);
+    }
+    std::string Reports() const
+    {
+        std::string all;
+        for (const std::string& report : lua.reports)
+            all += report + "\n";
+        return all;
+    }
+
+    kx::test::CLogCapture log;
+    kx::test::CReportingLua lua;
+};
+
+TEST_F(TimeLimitTest, EndlessLoopsAreStoppedAtTheirLine)
+{
+    struct Case {
+        const char* code;
+        const char* where; // the end of the report
+    };
+    const Case cases[] = {
+        {"local n = 0\nwhile true do n = n + 1 end", "\"]:2"},
+        {"while true do\n  Spin(1)\nend", "\"]:1"}, // stopped inside Spin, defined by the fixture's first chunk
+        {"while true do\n  pcall(function() while true do end end)\nend", ":2"},
+        {"while true do\n  pcall(error)\nend", ":2"},
+        {"xpcall(function() while true do end end,\n  function() while true do end end)", ":"},
+        {"local co = coroutine.wrap(function()\n  while true do end\nend)\nco()", "\"]:2"},
+        {"local co = coroutine.create(function() while true do end end)\nwhile true do coroutine.resume(co) end", ":2"},
+        {"local t = setmetatable({}, {__index = function() while true do end end})\nlocal x = t.y", "\"]:1"},
+        {"for i = 1, 3 do\n  local ok = pcall(Spin, 10)\nend\n", ":"},
+    };
+    for (const Case& c : cases) {
+        lua.reports.clear();
+        EXPECT_FALSE(lua.Run(c.code)) << c.code;
+        ASSERT_EQ(lua.reports.size(), 1u) << c.code << "\n" << Reports();
+        const std::string& report = lua.reports[0];
+        EXPECT_NE(report.find(kStopped), std::string::npos) << c.code << "\n" << report;
+        EXPECT_NE(report.find(c.where, report.find(kStopped)), std::string::npos) << c.code << "\n" << report;
+        EXPECT_TRUE(lua.Run("after = 1")) << "the host goes on after " << c.code;
+    }
+}
+
+// Widget handlers, the thread manager and level entry points are all called by name.
+TEST_F(TimeLimitTest, HandlersCalledByNameAreStoppedAndTheNextCallRuns)
+{
+    ASSERT_TRUE(lua.Run("window = {}\n"
+                        "function window.DoUpdate(w)\n"
+                        "  while true do end\n"
+                        "end\n"
+                        "function window.Size() return 3 end"));
+    EXPECT_FALSE(kxbind::CallLuaFunction<bool>(lua, "window.DoUpdate", 1));
+    ASSERT_EQ(lua.reports.size(), 1u) << Reports();
+    EXPECT_NE(lua.reports[0].find(std::string(kStopped) + "[string \"window = {}...\"]:3"), std::string::npos)
+        << Reports();
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "window.Size"), 3);
+}
+
+int CallInner(lua_State* L)
+{
+    auto& lua = static_cast<kx::test::CReportingLua&>(kxbind::CHost::ForState(L));
+    kxbind::CallLuaFunction<void>(lua, "Inner");
+    return 0;
+}
+
+// The calls a script makes into the engine, and through it back into scripts, share the outer call's time.
+TEST_F(TimeLimitTest, NestedCallsShareTheOuterCallsTime)
+{
+    lua_register(lua.GetLuaState(), "CallInner", &CallInner);
+    ASSERT_TRUE(lua.Run("function Inner()\n  local t = Seconds() while Seconds() - t < 0.15 do end\nend"));
+    // Each part alone is within the limit; the inner call is stopped because it goes on the outer call's time.
+    lua.Run("Spin(0.15) CallInner()");
+    ASSERT_GE(lua.reports.size(), 1u);
+    EXPECT_NE(lua.reports[0].find(std::string(kStopped) + "[string \"function Inner()...\"]:2"), std::string::npos)
+        << Reports();
+}
+
+bool SlowBox(const char*, const char*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kLimit / 2));
+    return true;
+}
+
+int ShowBox(lua_State*)
+{
+    kx::diag::ShowA("Box", "the player reads this");
+    return 0;
+}
+
+// The player reading a box is not the script's time: the call goes on after it with its own time left.
+TEST_F(TimeLimitTest, TimeInABoxIsNotCharged)
+{
+    kx::diag::Supress(false);
+    kx::diag::SetMessageBoxHook(&SlowBox);
+    lua_register(lua.GetLuaState(), "ShowBox", &ShowBox);
+    EXPECT_TRUE(lua.Run("Spin(0.05) ShowBox() Spin(0.05)")) << Reports();
+}
+
+TEST_F(TimeLimitTest, ALimitOfZeroIsOff)
+{
+    CScriptTimeLimit::SetLimitMilliseconds(0);
+    EXPECT_TRUE(lua.Run("Spin(0.3)")) << Reports();
+}
+
+TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox)
+{
+    CScriptTimeLimit::SetLimitMilliseconds(0); // only the request ends the loop
+    ASSERT_TRUE(lua.Run("function Handler() return 1 end"));
+    std::thread signal([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CScriptTimeLimit::RequestStop();
+    });
+    const bool ran = lua.Run("while true do\n  pcall(function() while true do end end)\nend");
+    signal.join();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(lua.Run("ran = 1"));
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 0);
+    EXPECT_TRUE(lua.reports.empty()) << Reports(); // logged only: a box would hold the closing game
+    EXPECT_TRUE(log.Contains("script stopped: the game is closing (at [string \"while true do...\"]:2)")) << log.Text();
+    EXPECT_TRUE(log.Contains("not run: the game is closing")) << log.Text();
+    CScriptTimeLimit::ClearStopRequest();
+    EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 1);
+}
+
+// Only the engine's hook may be on a state: a script that took it away could loop for ever.
+TEST_F(TimeLimitTest, ScriptsCannotTakeTheHookAway)
+{
+    EXPECT_FALSE(lua.Run("debug.sethook()"));
+    ASSERT_EQ(lua.reports.size(), 1u);
+    EXPECT_NE(lua.reports[0].find("debug.sethook is not available"), std::string::npos) << Reports();
+    EXPECT_FALSE(lua.Run("while true do end"));
+}
+
+TEST(ScriptTimeLimitSetting, GameXmlSetsOrSwitchesOffTheLimit)
+{
+    struct Case {
+        const char* value;
+        int64_t milliseconds;
+    };
+    const Case cases[] = {{"2.5", 2500}, {"0", 0},       {"30", 30000}, {"abc", 30000},
+                          {"-1", 30000}, {"nan", 30000}, {"1e9", 30000}};
+    for (const Case& c : cases) {
+        kx::core::CSettingsGroup settings;
+        settings.AddValue(CScriptTimeLimit::kSettingName, c.value);
+        CScriptTimeLimit::Configure(settings);
+        EXPECT_EQ(CScriptTimeLimit::GetLimitMilliseconds(), c.milliseconds) << c.value;
+    }
+    CScriptTimeLimit::Configure(kx::core::CSettingsGroup()); // absent: left as it was
+    EXPECT_EQ(CScriptTimeLimit::GetLimitMilliseconds(), 30000);
+    CScriptTimeLimit::SetLimitMilliseconds(CScriptTimeLimit::kDefaultMilliseconds);
+}
+
+} // namespace
