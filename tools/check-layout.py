@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the layout rules of the tree, which the README states and the test command enforces:
+"""Checks the layout rules of the tree, which docs/layout.md states and the test command enforces:
 
 - an area includes only headers of its own area or of areas below it (the order of the top-level CMakeLists.txt);
   the plug interfaces (platform/*.h) sit below core and use only the value types of core/misc;
 - a backend header (platform/<backend>/...) is included only from platform/, app/, and the tests and benchmarks
   that drive a backend directly;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
-- every C++ file matches .clang-format.
+- every C++ file matches .clang-format;
+- the README's commands exist (each script and its subcommand), every relative link of README.md, docs/*.md and
+  the samples' README.md files reaches a file (and a heading, for a link with an anchor into a page), every docs/*.md is linked from the README
+  and every picture in docs/ from some page.
 
 Prints one line per breach and exits 1 when there is any. Usage: check-layout.py [repository root]
 """
@@ -99,16 +102,84 @@ def format_breaches(root, files):
     return unique
 
 
+# A command of the README: an indented line naming a script of the tree and its subcommand.
+README_COMMAND = re.compile(r"^ {4}((?:tools|\.ci)/[\w./-]+)(?: (\w+))?\s*$", re.M)
+# A Markdown link or picture; the target stops at a space (a title) or the closing bracket.
+LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)")
+# Code is not read for links: fenced blocks, then spans.
+CODE = re.compile(r"^```.*?^```|`[^`\n]*`", re.M | re.S)
+
+
+def heading_anchors(text):
+    """The anchors a page's headings get: lower case, punctuation dropped, spaces as hyphens."""
+    anchors = set()
+    for line in text.splitlines():
+        match = re.match(r"#+\s+(.*)", line)
+        if match:
+            title = re.sub(r"[^\w\- ]", "", match.group(1).strip().lower())
+            anchors.add(title.replace(" ", "-"))
+    return anchors
+
+
+def read(root, path):
+    with open(os.path.join(root, path), encoding="utf-8") as f:
+        return f.read()
+
+
+def documentation_breaches(root):
+    breaches = []
+    readme = read(root, "README.md")
+    commands = README_COMMAND.findall(readme)
+    if not commands:
+        breaches.append("README.md: names no command (an indented line such as '    tools/kx.sh demo')")
+    for script, sub in commands:
+        where = f"README.md: the command '{script} {sub}'".rstrip()
+        if not os.path.isfile(os.path.join(root, script)):
+            breaches.append(f"{where} names a script that does not exist")
+        elif not os.access(os.path.join(root, script), os.X_OK):
+            breaches.append(f"{where} names a script that is not executable")
+        elif sub and not re.search(rf"^\s*{re.escape(sub)}\)", read(root, script), re.M):
+            breaches.append(f"{where}: {script} has no '{sub})' case")
+    docs = os.path.join(root, "docs")
+    doc_pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
+    sample_pages = sorted(os.path.relpath(os.path.join(folder, "README.md"), root)
+                          for folder, _, names in os.walk(os.path.join(root, "samples")) if "README.md" in names)
+    pages = ["README.md"] + doc_pages + sample_pages
+    # The files each page links, by their path from the root.
+    links = {}
+    for page in pages:
+        links[page] = set()
+        for target in LINK.findall(CODE.sub("", read(root, page))):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, anchor = target.partition("#")
+            resolved = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+            links[page].add(resolved)
+            if not os.path.exists(os.path.join(root, resolved)):
+                breaches.append(f"{page}: the link '{target}' reaches no file ({resolved})")
+            elif anchor and resolved.endswith(".md") and anchor not in heading_anchors(read(root, resolved)):
+                breaches.append(f"{page}: the link '{target}' names no heading of {resolved}")
+    for page in doc_pages:
+        if page not in links["README.md"]:
+            breaches.append(f"README.md: does not link {page}")
+    linked = set().union(*links.values())
+    for name in sorted(os.listdir(docs)):
+        if name.endswith(".png") and f"docs/{name}" not in linked:
+            breaches.append(f"docs/{name}: no page shows this picture")
+    return breaches
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = tracked_sources(root)
-    breaches = include_breaches(root, files, area_order(root)) + format_breaches(root, files)
+    breaches = documentation_breaches(root) + include_breaches(root, files, area_order(root))
+    breaches += format_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:
-        print(f"check-layout: {len(breaches)} breach(es) of the layout rules (README, 'Layout')")
+        print(f"check-layout: {len(breaches)} breach(es) of the layout rules (docs/layout.md)")
         return 1
-    print(f"check-layout: {len(files)} files follow the layout rules")
+    print(f"check-layout: {len(files)} files follow the layout rules; the README's commands and the links of the docs hold")
     return 0
 
 

@@ -11,14 +11,9 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")/../tests/app" && pwd)
 data=$here/data
-fail() { echo "FAIL: $*" >&2; [ -n "${log:-}" ] && tail -n 20 "$log" >&2; exit 1; }
-. "$here/garden_play.sh"
-work=$(mktemp -d /tmp/garden_record.XXXXXX)
-trap '[ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$here/game_test.sh"
+game_test_frame demo
 
-make_copy "$exe" "$work/game"
 start_copy "$work/game" record garden.replay
 wait_log "main menu, no player yet"
 sleep 6
@@ -70,9 +65,7 @@ sleep 2
 at 512 285
 wait_log "records shown"
 sleep 4
-python3 "$here/close_window.py" "$window_id"
-wait "$game_pid" || fail "the recording game did not end with 0"
-game_pid=""
+close_game
 mkdir -p "$data"
 cp "$work/game/garden.replay" "$data/garden.replay"
 echo "recorded $(( $(stat -c %s "$data/garden.replay") / 16 - 1 )) events into $data/garden.replay"

@@ -7,18 +7,11 @@
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")/../tests/app" && pwd)
-. "$here/minimal_game.sh"
-work=$(mktemp -d /tmp/minimal_record.XXXXXX)
-trap '[ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$here/game_test.sh"
+game_test_frame minimal
 
-# Clicks at design coordinates of the window (the game runs at its 1024 x 768 design size).
-at() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
-copy_minimal "$work/game"
-sed -i 's/debug="1"/debug="2"/' "$work/game/game.xml"
-start_minimal "$work/game" record minimal.replay
-wait_minimal_window
+# Clicks are at design coordinates of the window (the game runs at its 1024 x 768 design size).
+start_copy "$work/game" record minimal.replay
 wait_log "title shown"
 sleep 4
 at 512 362
@@ -34,8 +27,6 @@ sleep 1
 at 712 445
 wait_log "back at the title"
 sleep 3
-python3 "$here/close_window.py" "$window_id"
-wait "$game_pid" || fail "the recording game did not end with 0"
-game_pid=""
+close_game
 cp "$work/game/minimal.replay" "$here/data/minimal.replay"
 echo "recorded $(($(stat -c %s "$here/data/minimal.replay") / 16 - 1)) events into $here/data/minimal.replay"

@@ -1,33 +1,142 @@
-# The frame of the sample game's end-to-end tests, sourced once they have set exe (the kxgame to copy) and here
-# (their folder): a skip without a display; a scratch folder $work, removed at exit (KEEP_WORK=1 keeps it) with the
-# game copy and any helper processes in busy() ended; fail, which shows the log's last lines; a private runtime
-# folder; and a fresh copy of the game in $work/game.
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: the test is skipped"
-  exit 77
-fi
-work=$(mktemp -d "/tmp/$(basename "$0" .sh).XXXXXX")
-game_pid=""
-busy=()
-cleanup() {
-  # A command that stopped the test under set -e says nothing of its own: name it and the log's end.
-  local status=$? command=$BASH_COMMAND
-  if [ "$status" != 0 ] && [ -z "${failed:-}" ]; then
-    echo "FAIL${run:+ ($run run)}: the test stopped with status $status at: $command" >&2
-    [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
+# The game tests' set-up, sourced once the test has set exe (the kxgame the build made) and here (this folder):
+# copies of a game as a game maker makes one, their starts, their window, their log and their close; and
+# game_test_frame, the frame most game tests run in. Input and screenshots at design coordinates, and the sample
+# garden's places, are in garden_play.sh (sourced here too).
+. "$here/test_lib.sh"
+
+# The game a test plays (use_game demo|minimal): the sample game (copied from samples/demo beside kxgame), or the
+# minimal game the README starts from (the folder the build put beside kxgame, with its own program). The minimal
+# game's tests wait for fixed text in its log, the sample's for extended patterns.
+use_game() {
+  game_kind=$1
+  case $1 in
+    demo) game_title="kx demo" game_home=KxSamples/KxDemo log_match=-E ;;
+    minimal) game_title="kx minimal" game_home=KxSamples/KxMinimal log_match=-F ;;
+    *) fail "no game $1 (demo or minimal)" ;;
+  esac
+}
+use_game demo
+
+# The frame of a game test (game_test_frame demo|minimal): a skip without a display, a scratch folder $work, a
+# private runtime folder and data folder ($work/data), no message boxes, and a fresh copy of the game at debug level 2
+# (record and playback) in $work/game.
+game_test_frame() {
+  need_display
+  scratch
+  private_runtime
+  use_game "$1"
+  export XDG_DATA_HOME=$work/data
+  mkdir -p "$XDG_DATA_HOME"
+  copy_game "$work/game" 2
+}
+
+# A fresh copy of the game in folder $1, at debug level $2 when given (the game's own level otherwise).
+copy_game() {
+  rm -rf "$1" && mkdir -p "$1" || fail "no folder $1"
+  if [ "$game_kind" = minimal ]; then
+    cp -r "$(dirname "$exe")/minimal/." "$1/" || fail "no minimal game beside $exe"
+  else
+    cp "$exe" "$1/" && cp -r "$here/../../samples/demo/." "$1/" || fail "the sample game could not be copied"
   fi
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+  [ -z "${2:-}" ] || sed -i "s/debug=\"1\"/debug=\"$2\"/" "$1/game.xml"
 }
-trap cleanup EXIT
-fail() {
-  failed=1
-  echo "FAIL${run:+ ($run run)}: $*" >&2
-  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 25 "$log"; } >&2
-  exit 1
+# A fresh copy in $work/$1 with a data folder of its own, for tests that make several: sets game, XDG_DATA_HOME and
+# log.
+new_copy() {
+  game=$work/$1
+  export XDG_DATA_HOME=$work/data-$1
+  rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
+  copy_game "$game"
+  log=$XDG_DATA_HOME/$game_home/log.kxlog
 }
+# Runs the copy $game from another folder to its end (two minutes at most) with the arguments given, its output in
+# $out; returns its status. Without a window to close, only "--create-dumps" or a refused start end by themselves.
+run_copy() {
+  out=${out:-$work/out.txt}
+  mkdir -p "$work/launch"
+  (cd "$work/launch" && timeout 120 "$game/kxgame" "$@" > "$out" 2>&1)
+}
+
+# Starts ./kxgame in folder $1 with the arguments after it, as the README says (through $game_wrapper when set); sets
+# game_pid, log (removed first: each start's own) and out (what the game prints).
+start_game() {
+  local folder=$1
+  shift
+  log=$XDG_DATA_HOME/$game_home/log.kxlog
+  out=$folder/game.out
+  rm -f "$log"
+  # shellcheck disable=SC2086 # the wrapper's words
+  (cd "$folder" && exec ${game_wrapper:-} ./kxgame "$@" > "$out" 2>&1) &
+  game_pid=$!
+}
+# ... and waits for its window: sets window_id, wx and wy (its corner).
+start_copy() {
+  start_game "$@"
+  wait_window
+}
+
+# The game's windows (titled as the game's are) on the display, one line each.
+find_window() { x_try xwininfo -root -tree | grep "\"$game_title\"" || true; }
+# Waits (two minutes at most) for the window of the game started as process $1 and prints its line; fails when the
+# game ends first.
+wait_for_window() {
+  local line="" _
+  for _ in $(seq 1 1200); do
+    line=$(find_window)
+    [ -n "$line" ] && break
+    kill -0 "$1" 2> /dev/null || fail "the game ended before it opened its window"
+    sleep 0.1
+  done
+  [ -n "$line" ] || fail "no window titled \"$game_title\"; the display's titled windows: $(xwininfo -root -tree 2>&1 | grep '"\|rror' | head -5)
+the game's threads: $(ps -L -o stat,wchan:24,comm -p "$1" 2>&1 | head -12)"
+  printf '%s\n' "$line"
+}
+# The window of the game $game_pid: sets window_id, wx and wy (its corner).
+wait_window() {
+  local line
+  line=$(wait_for_window "$game_pid") || { failed=1; exit 1; }
+  window_id=$(printf '%s\n' "$line" | awk '{print $1}')
+  read -r wx wy <<< "$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')"
+}
+
+# Waits (two minutes at most) for the game $game_pid to end; sets status to its exit status. $1 says what failed
+# when it does not end.
+wait_game_end() {
+  local deadline=$((SECONDS + 120))
+  while kill -0 "$game_pid" 2> /dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "${1:-the game did not end}"
+    sleep 0.1
+  done
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+}
+# Closes the game's window as a player would; the game must stop and end with 0.
+close_game() {
+  python3 "$here/close_window.py" "$window_id"
+  wait_game_end "the game did not stop on the close request"
+  [ "$status" = 0 ] || fail "the game ended with $status"
+}
+
+# The minimal game's tests name it in their steps.
+copy_minimal() { copy_game "$@"; }
+start_minimal() { start_game "$@"; }
+wait_minimal_window() { wait_window; }
+close_minimal() { close_game; }
+
+# Starts openbox on the display and waits until it manages it (it owns the selection WM_S0); sets wm_pid. The
+# caller ends it (through busy()).
+start_window_manager() {
+  command -v openbox > /dev/null || fail "openbox is not installed (tools/install-deps.sh installs it)"
+  openbox --sm-disable > "${work:-/tmp}/openbox.out" 2>&1 &
+  wm_pid=$!
+  local _
+  for _ in $(seq 1 600); do
+    x_try xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2> /dev/null || fail "openbox ended at once: $(cat "${work:-/tmp}/openbox.out")"
+    sleep 0.1
+  done
+  fail "openbox did not take the display within a minute"
+}
+
 . "$here/garden_play.sh"
-export XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-make_copy "$exe" "$work/game"

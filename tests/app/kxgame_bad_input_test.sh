@@ -6,29 +6,12 @@
 set -euo pipefail
 exe=$1
 here=$2
-work=$(mktemp -d /tmp/kxgame_bad_input.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/out.txt" ] && { echo "-- last output:"; tail -n 20 "$work/out.txt"; } >&2
-  exit 1
-}
-[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
-export KX_SUPPRESS_MESSAGE_BOXES=1 XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" "$work/launch"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# A fresh copy of the sample game in $work/$1 with its own data folder; log= names its log.
-new_copy() {
-  game=$work/$1
-  export XDG_DATA_HOME=$work/data-$1
-  mkdir -p "$game" "$XDG_DATA_HOME"
-  cp "$exe" "$game/"
-  cp -r "$here/../../samples/demo/." "$game/"
-  log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-}
+. "$here/game_test.sh"
+need_display
+scratch
+private_runtime
 # The whole start-up and the image writing, which ends without input.
-start() { (cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps > "$work/out.txt" 2>&1) || fail "the start ended with $?"; }
+start() { run_copy --create-dumps || fail "the start ended with $?"; }
 
 # --- a damaged archive: the refusal reaches the log, and the game runs from its folder.
 new_copy pack
@@ -50,7 +33,7 @@ for settings in 'company="KxSamples" product=""' 'company="" product="KxDemo"' '
   printf 'another program\n' > "$XDG_DATA_HOME/log.kxlog"
   printf 'another program\n' > "$XDG_DATA_HOME/saves/options.xml"
   status=0
-  (cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps > "$work/out.txt" 2>&1) || status=$?
+  run_copy --create-dumps || status=$?
   [ "$status" = 1 ] || fail "[$settings] the refused start ended with $status, expected 1"
   grep -q "cannot start" "$work/out.txt" || fail "[$settings] the player was not told: $(head -c 2000 "$work/out.txt")"
   for file in log.kxlog saves/options.xml; do
@@ -65,7 +48,7 @@ done
 new_copy huge
 { printf '<?xml version="1.0" encoding="utf-8"?>\n<gui><!--'; head -c $((65 << 20)) /dev/zero | tr '\0' 'x'; printf -- '-->\n</gui>\n'; } > "$game/properties/gui.xml"
 status=0
-(cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps > "$work/out.txt" 2>&1) || status=$?
+run_copy --create-dumps || status=$?
 [ "$status" = 1 ] || fail "the start without its screens ended with $status, expected 1"
 grep -q "cannot start" "$work/out.txt" || fail "the player was not told: $(cat "$work/out.txt")"
 grep -q "'properties/gui.xml' is [0-9]* bytes, over the 64 MB a property file may have" "$log" ||
@@ -75,7 +58,7 @@ new_copy memory
 printf '\nfunction Run()\n  hog = {}\n  while true do hog[#hog + 1] = ("x"):rep(4000) .. #hog end\nend\n' \
   >> "$game/scripts/main.lua"
 status=0
-(cd "$work/launch" && timeout 120 "$game/kxgame" > "$work/out.txt" 2>&1) || status=$?
+run_copy || status=$?
 [ "$status" = 1 ] || fail "the game whose scripts filled their memory ended with $status, expected 1"
 [ "$(grep -c "\[lua\]\[[0-9]\]: not enough memory" "$log")" = 1 ] ||
   fail "the full memory was not said once: $(grep -i memory "$log")"

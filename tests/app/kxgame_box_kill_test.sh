@@ -8,19 +8,10 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 # This test is about the boxes themselves.
 unset KX_SUPPRESS_MESSAGE_BOXES
-export XDG_DATA_HOME=$work/data
 
-# Waits (generously) until the command "$@" succeeds; $1 says what is awaited.
-wait_until() {
-  local what=$1 deadline=$((SECONDS + 120))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
-    sleep 0.1
-  done
-}
 box_window() { x_try xwininfo -root -tree | grep -q '"Lua Error"'; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 

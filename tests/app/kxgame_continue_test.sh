@@ -8,8 +8,7 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
-export XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_DATA_HOME"
+game_test_frame demo
 saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
 
 # --- first start: a name the rule refuses (blank), then a good one; into the level.

@@ -7,6 +7,7 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME"
 start_window_manager

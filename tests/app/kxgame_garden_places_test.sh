@@ -7,6 +7,7 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 
 # The places of the level on show, one "id n" line per thing, from the level's log.
 places() { grep -oE "hidden [a-z]+ in place [0-9]+" "$log" | sed 's/hidden //; s/ in place//' | sort; }

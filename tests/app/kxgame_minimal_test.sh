@@ -7,14 +7,11 @@
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$2" && pwd)
-. "$here/minimal_game.sh"
-minimal_test_frame kxgame_minimal
+. "$here/game_test.sh"
+game_test_frame minimal
 
-copy_minimal "$work/game"
-sed -i 's/debug="1"/debug="2"/' "$work/game/game.xml"
 cp "$here/data/minimal.replay" "$work/game/"
-start_minimal "$work/game" playback minimal.replay
-wait_minimal_window
+start_copy "$work/game" playback minimal.replay
 # Lines below warnings reach the log within half a second: wait for it rather than read it at once.
 wait_log 'replay state 2, file "minimal.replay"' 60
 for step in "[minimal][1]: title shown" "[minimal][1]: play" "[minimal][1]: level room started" \
@@ -22,7 +19,7 @@ for step in "[minimal][1]: title shown" "[minimal][1]: play" "[minimal][1]: leve
             "[minimal][1]: found feather (3 of 3)" "[minimal][1]: all found" "[minimal][1]: back at the title"; do
   wait_log "$step" 300
 done
-close_minimal
+close_game
 # Nothing for the game maker to mend: no warning or error but the machine's (no sound device).
 ! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
   fail "warnings or errors: $(grep -a '\]\[[23]\]: ' "$log")"

@@ -6,8 +6,8 @@
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$2" && pwd)
-. "$here/minimal_game.sh"
-minimal_test_frame kxgame_mistakes
+. "$here/game_test.sh"
+game_test_frame minimal
 game=$work/game
 
 # The edits, run in the copy's folder.

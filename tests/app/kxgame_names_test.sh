@@ -9,8 +9,8 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 command -v xdotool > /dev/null || fail "xdotool is not installed (tools/install-deps.sh installs it)"
-export XDG_DATA_HOME=$work/data
 
 # The profile window's places (design coordinates): the name field, "New player", the line under the field and the
 # list of players; the main menu's "Players".

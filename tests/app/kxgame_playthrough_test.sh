@@ -13,6 +13,7 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 cp "$here/data/garden.replay" "$work/game/"
 start_window_manager
 busy+=("$wm_pid")

@@ -8,6 +8,7 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 saves_of() { echo "$XDG_DATA_HOME/KxSamples/KxDemo/saves"; }
 
 # "saves.xml" as the game writes it (CR LF line ends) with its checksum file: the CRC-32 table run from 0 with
@@ -37,11 +38,8 @@ close_game
 export XDG_DATA_HOME=$work/readonly
 mkdir -p "$(saves_of)" && chmod 500 "$(saves_of)"
 if [ "$(id -u)" = 0 ]; then
-  command -v setpriv > /dev/null || { echo "no setpriv to run the game without an administrator's rights"; exit 77; }
-  log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-  (cd "$work/game" && exec setpriv --bounding-set -dac_override,-dac_read_search,-fowner ./kxgame > game.out 2>&1) &
-  game_pid=$!
-  window_id=$(wait_for_window "$game_pid" | awk '{print $1}')
+  command -v setpriv > /dev/null || skip "no setpriv to run the game without an administrator's rights"
+  game_wrapper="setpriv --bounding-set -dac_override,-dac_read_search,-fowner" start_copy "$work/game"
 else
   start_copy "$work/game"
 fi
@@ -95,7 +93,6 @@ close_game
 ! grep -q "Lua Error" "$log" || fail "a script reported an error"
 
 # --- a lost display: the main state's quest.OnClose (here it adds a player) runs before the saves are written.
-command -v Xvfb > /dev/null || { echo "no Xvfb for the lost display"; exit 77; }
 export XDG_DATA_HOME=$work/lost
 cat >> "$work/game/scripts/init.lua" << 'EOF'
 local close = quest.OnClose
@@ -104,29 +101,11 @@ function quest.OnClose()
   return close()
 end
 EOF
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/displayfd" > "$work/xvfb.txt" 2>&1 &
-server=$!
-busy+=("$server")
-for _ in $(seq 1 300); do
-  [ -s "$work/displayfd" ] && break
-  sleep 0.1
-done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
-log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-(cd "$work/game" && DISPLAY=:$(head -n 1 "$work/displayfd") exec ./kxgame > game.out 2>&1) &
-game_pid=$!
-deadline=$((SECONDS + 120))
-until [ -f "$log" ]; do
-  [ $SECONDS -lt $deadline ] && kill -0 "$game_pid" 2>/dev/null || fail "the game on its own display wrote no log"
-  sleep 0.1
-done
+start_display 1024x768x24
+DISPLAY=$server_display start_game "$work/game"
 wait_log "first frame presented"
-kill "$server"
-status=0
-deadline=$((SECONDS + 120))
-while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-wait "$game_pid" || status=$?
-game_pid=""
+stop_display
+wait_game_end "the game still runs two minutes after its display was lost"
 [ "$status" = 1 ] || fail "the game ended with $status after its display was lost"
 grep -q "The display connection was lost" "$log" || fail "the log does not say the display was lost"
 grep -q 'name="Closer"' "$(saves_of)/saves.xml" || fail "quest.OnClose did not run before the saves were written"

@@ -6,39 +6,16 @@
 set -euo pipefail
 exe=$1
 here=$2
-work=$(mktemp -d /tmp/kxgame_startup.XXXXXX)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  # What the game printed and logged last, so a failure on a machine out of reach still tells something.
-  [ -f "$work/out.txt" ] && { echo "-- last output:"; tail -n 20 "$work/out.txt"; } >&2
-  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 20 "$log"; } >&2
-  exit 1
-}
-[ -n "${DISPLAY:-}" ] || { echo "no X display"; exit 77; }
-export KX_SUPPRESS_MESSAGE_BOXES=1 XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" "$work/launch"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$here/game_test.sh"
+need_display
+scratch
+private_runtime
+out=$work/out.txt
 
-# A fresh copy of the sample game in $work/$1 with its own data folder; log= names its log.
-new_copy() {
-  game=$work/$1
-  export XDG_DATA_HOME=$work/data-$1
-  rm -rf "$XDG_DATA_HOME"
-  mkdir -p "$game" "$XDG_DATA_HOME"
-  cp "$exe" "$game/"
-  cp -r "$here/../../samples/demo/." "$game/"
-  log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-}
 # Runs the copy's whole start-up and its image writing, which ends without input.
 dump_run() {
   rm -f "$log"
-  (cd "$work/launch" && timeout 120 "$game/kxgame" --create-dumps "$@" > "$work/out.txt" 2>&1) || fail "the start ended with $?"
+  run_copy --create-dumps "$@" || fail "the start ended with $?"
 }
 expect_log() { grep -q -- "$1" "$log" || fail "the log lacks '$1': $(cat "$log")"; }
 
@@ -92,18 +69,13 @@ expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
 expect_log "loading window: 1 logos"
 
 # --- stop: "quest.OnClose" is called only when saves are kept. The window's close button stops the game.
-. "$here/game_window.sh"
 run_and_close() {
   rm -f "$log"
-  (cd "$work/launch" && exec "$game/kxgame" "$@" > "$work/out.txt" 2>&1) &
-  pid=$!
-  window=$(wait_for_window "$pid" | awk '{print $1}')
-  wait_first_frame "$pid" "$log"
-  python3 "$here/close_window.py" "$window"
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  ! kill -0 "$pid" 2>/dev/null || fail "the game did not stop on the close request"
-  wait "$pid" || fail "the game ended with $?"
-  pid=""
+  (cd "$work/launch" && exec "$game/kxgame" "$@" > "$out" 2>&1) &
+  game_pid=$!
+  wait_window
+  wait_log "first frame presented" 120
+  close_game
 }
 on_close='quest = quest or {}
 function quest.OnClose() print("quest.OnClose called") end
@@ -142,7 +114,7 @@ for case in "record f|1|f|" "playback f|2|f|" "record|0||" "record $long_name|0|
   if [ "$words" = record ]; then
     run_and_close record
   else
-    (cd "$work/launch" && timeout 120 "$game/kxgame" $words --create-dumps > "$work/out.txt" 2>&1) || fail "'$words' ended with $?"
+    run_copy $words --create-dumps || fail "'$words' ended with $?"
   fi
   grep -q "CApp::Init(): replay state $state, file \"$file\"" "$log" || fail "'$words': $(grep 'replay' "$log")"
   [ -z "$extra" ] || expect_log "$extra"

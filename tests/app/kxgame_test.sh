@@ -8,23 +8,11 @@ set -euo pipefail
 exe=$1
 here=$2
 exe_dir=$(cd "$(dirname "$exe")" && pwd)
-work=$(mktemp -d /tmp/kxgame_test.XXXXXX)
-first_pid=""
-cleanup() {
-  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  # What the game logged last, so a failure on a machine out of reach still tells something.
-  [ -n "${log:-}" ] && [ -f "$log" ] && { echo "-- last log lines:"; tail -n 20 "$log"; } >&2
-  exit 1
-}
-
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$work/launch"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$here/game_test.sh"
+scratch
+private_runtime
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME" "$work/launch"
 
 # --- version request: "version.txt" in the launch folder, CR LF, exit 0, no log, no window.
 (cd "$work/launch" && env -u DISPLAY "$exe" --version --create-dumps > "$work/version.out" 2>&1) ||
@@ -35,20 +23,16 @@ grep -q "Quest Engine" "$work/version.out" || fail "the version text was neither
 [ -z "$(ls -A "$XDG_DATA_HOME")" ] || fail "--version created files in the data folder"
 [ ! -e "$exe_dir/version.txt" ] || fail "--version wrote beside the executable"
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: the windowed part is skipped"
-  exit 77
-fi
+[ -n "${DISPLAY:-}" ] || skip "no X display (the version request passed)"
 
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-. "$here/game_window.sh"
 
 # --- normal start from another folder.
 (cd "$work/launch" && exec "$exe" > "$work/game.out" 2>&1) &
-first_pid=$!
-window_line=$(wait_for_window "$first_pid")
+game_pid=$!
+window_line=$(wait_for_window "$game_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
-[ "$(readlink "/proc/$first_pid/cwd")" = "$exe_dir" ] || fail "the working directory is not the executable's folder"
+[ "$(readlink "/proc/$game_pid/cwd")" = "$exe_dir" ] || fail "the working directory is not the executable's folder"
 window_id=$(printf '%s\n' "$window_line" | awk '{print $1}')
 geometry=$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
 read -r wx wy ww wh <<< "$geometry"
@@ -80,20 +64,7 @@ grep -q "another copy of the game is already running" "$work/second.out" ||
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
 # The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over. The
 # log is live: wait for the loading's end there.
-deadline=$((SECONDS + 180))
-until grep -q "loading complete" "$log" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "the loading did not complete"
-  sleep 0.2
-done
-
-# Waits (two minutes at most) for the n-th ($2, 1 by default) line of the game's log that matches $1.
-wait_line() {
-  local deadline=$((SECONDS + 120))
-  until [ "$(grep -c "$1" "$log" 2>/dev/null)" -ge "${2:-1}" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the game's log never said '$1'"
-    sleep 0.2
-  done
-}
+wait_log "loading complete" 180
 # The brightest value of a part of the screen: crop_max <width> <height> <x> <y> [channel expression].
 crop_max() { convert "$work/screen.png" -crop "$1x$2+$((wx + $3))+$((wy + $4))" +repage -format "%[fx:int(255*${5:-maxima})]" info:; }
 click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
@@ -101,7 +72,7 @@ click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
 # --- the player's start screen: a first start asks for a player over the main menu, both on the quiet backdrop of
 # the menu screen. Nothing of the engine showcase is there: no frame counter at the top left, no video at the
 # bottom right.
-wait_line "players on screen"
+wait_log "players on screen" 120
 x_try import -window root "$work/screen.png"
 # The moon of the backdrop, pale and warm, well above the night sky beside it (both dimmed by the open windows).
 moon=$(pixel $((wx + 812)) $((wy + 104)))
@@ -116,13 +87,13 @@ IFS=, read -r mr mg mb <<< "$moon"
 click 512 167
 python3 "$here/fake_input.py" type Anna
 click 512 231
-wait_line "player Anna created"
-wait_line "main menu on screen"
+wait_log "player Anna created" 120
+wait_log "main menu on screen" 120
 # The menu alone has the game's title above it.
 x_try import -window root "$work/screen.png"
 [ "$(crop_max 400 30 312 30)" -ge 240 ] || fail "the game's title is not drawn over the menu"
 click 512 372
-wait_line "showcase on screen"
+wait_log "showcase on screen" 120
 # Each of its moving parts is looked for until it shows, for a minute at most (a loaded machine draws slowly).
 look_for() { # description, minimum, crop_max arguments...
   local what=$1 least=$2 value=0 deadline=$((SECONDS + 60))
@@ -168,11 +139,7 @@ python3 "$here/wheel_sweep.py" "$wx" "$wy" $((wx + 1023)) $((wy + 575)) 32 ||
 
 # --- the showcase closes with its menu's "Back" (once its options panel is done) and takes its frame counter along.
 click 467 380
-deadline=$((SECONDS + 60))
-until grep -q "showcase options done" "$log"; do
-  [ $SECONDS -lt $deadline ] || fail "the showcase's options panel did not close"
-  sleep 0.2
-done
+wait_log "showcase options done" 60
 # The menu takes the click once the panel's closing has played out: click until the showcase says it closed.
 deadline=$((SECONDS + 60))
 until grep -q "showcase closed" "$log"; do
@@ -180,16 +147,12 @@ until grep -q "showcase closed" "$log"; do
   click 131 323
   sleep 1
 done
-wait_line "main menu on screen" 2
+wait_log "main menu on screen" 120 2
 x_try import -window root "$work/screen.png"
 [ "$(crop_max 30 22 0 0)" -lt 200 ] || fail "the frame counter stayed after the showcase closed"
 
 # --- a close request shuts the game down once and ends it with 0.
-python3 "$here/close_window.py" "$window_id"
-status=0
-wait "$first_pid" || status=$?
-first_pid=""
-[ "$status" = 0 ] || fail "the game ended with $status"
+close_game
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves enabled" "CApp::Init(): load script main.lua and run it" \
@@ -229,15 +192,11 @@ grep -q "\[game\]\[1\]: main menu, no player yet" "$log" || fail "the main menu 
 
 # --- a copy of the game whose main script does not compile: the error is logged, "Init" is missing, and the
 # game still completes its start-up and shuts down once.
-export XDG_DATA_HOME=$work/data2
-mkdir -p "$XDG_DATA_HOME" "$work/copy"
-cp "$exe" "$work/copy/"
-cp -r "$here/../../samples/demo/." "$work/copy/"
-printf 'function Init(app)\n  print("never"\nend\n' > "$work/copy/scripts/main.lua"
-log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
+new_copy copy
+printf 'function Init(app)\n  print("never"\nend\n' > "$game/scripts/main.lua"
 # "--create-dumps" runs the whole start-up, scripts included, and then shuts down without waiting for input.
 status=0
-(cd "$work/launch" && timeout 120 "$work/copy/kxgame" --create-dumps > "$work/copy.out" 2>&1) || status=$?
+out=$work/copy.out run_copy --create-dumps || status=$?
 [ "$status" = 0 ] || fail "the copy with a broken script ended with $status"
 for line in "caption: Lua Error" "failed to load lua file: scripts/main.lua (LUA_ERRSYNTAX)" \
             "can't find function Init" "app init complete"; do
@@ -252,14 +211,8 @@ done
 
 # --- copies that cannot start: a "gui.xml" of random bytes, a start screen that is not declared, no
 # "scripts/main.lua". The player is told what failed (standard error here: boxes are off) and the game ends non-zero.
-broken_copy() {
-  rm -rf "$work/broken" && mkdir -p "$work/broken" && cp "$exe" "$work/broken/" &&
-    cp -r "$here/../../samples/demo/." "$work/broken/"
-}
-export XDG_DATA_HOME=$work/data4
-log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 for damage in gui start main; do
-  broken_copy
+  new_copy broken
   case $damage in
     gui) head -c 4096 /dev/urandom > "$work/broken/properties/gui.xml"; expected='"properties/gui.xml" cannot be read' ;;
     start) sed -i 's/start_screen="[^"]*"/start_screen="no_such_window"/' "$work/broken/game.xml"
@@ -267,7 +220,7 @@ for damage in gui start main; do
     main) rm "$work/broken/scripts/main.lua"; expected='"scripts/main.lua" is missing' ;;
   esac
   status=0
-  (cd "$work/launch" && timeout 120 "$work/broken/kxgame" > "$work/broken.out" 2>&1) || status=$?
+  out=$work/broken.out run_copy || status=$?
   [ "$status" = 1 ] || fail "the copy with a broken $damage ended with $status"
   grep -q "$expected" "$work/broken.out" || fail "standard error does not say '$expected': $(cat "$work/broken.out")"
   grep -q "\[app\]\[3\]: .*$expected" "$log" || fail "the log does not say '$expected': $(cat "$log")"
@@ -275,15 +228,10 @@ done
 
 # --- a copy of the game that keeps saves: the player's options and profiles are written at shut-down into an
 # owner-only "saves" folder, and a damaged "saves.xml" is kept aside at the next start.
-export XDG_DATA_HOME=$work/data3
-mkdir -p "$XDG_DATA_HOME" "$work/saving"
-cp "$exe" "$work/saving/"
-cp -r "$here/../../samples/demo/." "$work/saving/"
-printf 'function ShoudDisableSaves()\n  return false\nend\n' > "$work/saving/scripts/init.lua"
+new_copy saving
+printf 'function ShoudDisableSaves()\n  return false\nend\n' > "$game/scripts/init.lua"
 saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
-log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
-(cd "$work/launch" && timeout 120 "$work/saving/kxgame" --create-dumps > "$work/saving.out" 2>&1) ||
-  fail "the copy that keeps saves did not end with 0"
+out=$work/saving.out run_copy --create-dumps || fail "the copy that keeps saves did not end with 0"
 grep -q "CApp::Init(): saves enabled" "$log" || fail "saves were not enabled: $(cat "$log")"
 [ "$(stat -c %a "$saves")" = 700 ] || fail "the saves folder is not owner-only"
 for file in options.xml saves.xml saves.xml.crc; do
@@ -291,8 +239,7 @@ for file in options.xml saves.xml saves.xml.crc; do
 done
 grep -q '<Profiles current_profile_name="" current_profile_name="" ' "$saves/saves.xml" || fail "saves.xml: $(cat "$saves/saves.xml")"
 printf 'damage' >> "$saves/saves.xml"
-(cd "$work/launch" && timeout 120 "$work/saving/kxgame" --create-dumps > "$work/saving.out" 2>&1) ||
-  fail "the copy with damaged saves did not end with 0"
+out=$work/saving.out run_copy --create-dumps || fail "the copy with damaged saves did not end with 0"
 ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves.xml was not kept: $(ls "$saves")"
 grep -q "does not match" "$log" || fail "the damaged saves were not reported"
 echo "kxgame: version, start, window size, second instance, close, start-up scripts, sounds and saves all as expected"

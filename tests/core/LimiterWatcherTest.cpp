@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -21,46 +23,93 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Whether a Wait returns by itself, within a limit no loaded machine reaches: an idle limiter's Wait has no signal
+// to wait for, so waiting at all means waiting for ever. A Wait still blocked at the limit is released by starting
+// the limiter, so that a broken limiter fails the test instead of hanging it.
+bool WaitReturnsByItself(CFrameLimiter& limiter)
+{
+    auto waited = std::async(std::launch::async, [&] { limiter.Wait(); });
+    if (waited.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    limiter.SetFPS(1000);
+    waited.wait();
+    limiter.Stop();
+    return false;
+}
+
 TEST(FrameLimiter, PacesALoopAtTheRequestedRate)
 {
     CFrameLimiter limiter;
-    auto start = Clock::now();
-    limiter.Wait(); // off: no wait
-    EXPECT_LT(MsSince(start), 5);
+    EXPECT_TRUE(WaitReturnsByItself(limiter)); // off: no wait
 
     limiter.SetFPS(60);
     EXPECT_EQ(limiter.GetInterval(), 16u);
+    // The rate is compared with a thread that sleeps the same interval in a loop meanwhile: a loaded machine delays
+    // both alike, so the limiter must let through about as many frames as the reference counts, and never more
+    // than the interval allows.
+    std::atomic<bool> done{false};
+    std::atomic<int> ticks{0};
+    std::thread reference([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            ++ticks;
+        }
+    });
     limiter.Wait();
-    start = Clock::now();
-    for (int i = 0; i < 30; ++i)
+    const int firstTick = ticks;
+    const auto start = Clock::now();
+    const int frames = 30;
+    for (int i = 0; i < frames; ++i)
         limiter.Wait();
     const double elapsed = MsSince(start);
-    EXPECT_GT(elapsed, 30 * 16 * 0.9);
-    EXPECT_LT(elapsed, 30 * 16 * 3.0); // tolerant: shared, sanitised machines
+    const int counted = ticks - firstTick;
+    done = true;
+    reference.join();
+    EXPECT_GE(elapsed, (frames - 1) * 16.0);
+    EXPECT_LE(counted, frames * 3 / 2) << "the limiter let " << frames << " frames through while the reference counted "
+                                       << counted << " intervals";
 
     limiter.SetFPS(30);
     EXPECT_TRUE(limiter.IsRunning());
     EXPECT_EQ(limiter.GetInterval(), 33u);
     limiter.SetFPS(2000); // above 1000: interval 0, stopped
     EXPECT_FALSE(limiter.IsRunning());
-    start = Clock::now();
-    limiter.Wait();
-    EXPECT_LT(MsSince(start), 5);
+    // Twice: a signal left pending by the stopped thread must not be all that lets the first through.
+    EXPECT_TRUE(WaitReturnsByItself(limiter));
+    EXPECT_TRUE(WaitReturnsByItself(limiter));
 }
 
 TEST(FrameLimiter, ASlowLoopGetsNoBurstOfQueuedSignals)
 {
     CFrameLimiter limiter;
-    limiter.SetFPS(20); // 50 ms
-    std::this_thread::sleep_for(std::chrono::milliseconds(180));
-    auto start = Clock::now();
-    limiter.Wait(); // one signal is pending
-    EXPECT_LT(MsSince(start), 25);
-    // But only one: the next two waits need at least one full fresh interval between them.
-    start = Clock::now();
+    limiter.SetFPS(10);
+    const double interval = limiter.GetInterval();
+    ASSERT_EQ(interval, 100);
+    // A loop whose work takes an interval and a half never waits: a signal is always pending when it comes to Wait.
+    // Its waits are measured against the work it measures itself; a Wait that held out for a fresh signal would add
+    // half an interval per round.
+    limiter.Wait();
+    const int rounds = 6;
+    double work = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        const auto busy = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        work += MsSince(busy);
+        limiter.Wait();
+    }
+    const double waited = MsSince(start) - work;
+    EXPECT_LT(waited, rounds * interval / 4) << "the slow loop waited " << waited << " ms in " << rounds << " rounds";
+
+    // But only one signal is pending, however many intervals passed: of three waits after a long pause, the last
+    // takes a signal the limiter gave at least a full interval after the pause ended (each later signal comes a
+    // full interval after the one before), whatever the load.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    const auto paused = Clock::now();
     limiter.Wait();
     limiter.Wait();
-    EXPECT_GT(MsSince(start), 40);
+    limiter.Wait();
+    EXPECT_GE(MsSince(paused), interval - 1);
     limiter.Stop();
     EXPECT_EQ(limiter.GetInterval(), 0u);
 }

@@ -1,5 +1,5 @@
 -- The level's rules, run in the level's own state ("qe_level") at every level start. The engine calls the functions
--- below by name (the README's "Make your own game" lists them all): a level that leaves one out is told so once in
+-- below by name (docs/making-games.md lists them all): a level that leaves one out is told so once in
 -- the log when it starts.
 
 quest = quest or {}

@@ -1,0 +1,108 @@
+# The helpers every shell test of this folder shares, sourced before anything else (they define nothing the test
+# must set first): skipping, failing with the end of the game's output and log, a scratch folder removed at exit
+# with every process the test started, a private runtime folder, an X server of one's own, and waits with a
+# deadline. A loaded shared machine is slow, so every limit is generous; a wait ends early once its game has ended.
+
+# Ends the test as skipped (ctest's SKIP_RETURN_CODE): skip <reason>.
+skip() {
+  echo "$*: the test is skipped"
+  exit 77
+}
+need_display() { [ -n "${DISPLAY:-}" ] || skip "no X display"; }
+
+# The end of a file, when the test has one: show_tail <heading> <file> <lines>.
+show_tail() { [ -n "$2" ] && [ -f "$2" ] && { echo "-- $1:"; tail -n "$3" "$2"; } >&2 || true; }
+# Fails the test: names the run ($run) or table row ($row) under way, and shows the end of the game's output ($out)
+# and log ($log), so that a failure on a machine out of reach still tells something.
+fail() {
+  failed=1
+  echo "FAIL${run:+ ($run run)}${row:+ ($row)}: $*" >&2
+  show_tail "last output" "${out:-}" 20
+  show_tail "last log lines" "${log:-}" 30
+  exit 1
+}
+
+# A scratch folder $work for the test (scratch [name]; the script's name by default), removed at exit unless
+# KEEP_WORK=1, when the game ($game_pid), its X server ($server) and every process in busy() are ended too.
+scratch() {
+  work=$(mktemp -d "/tmp/${1:-$(basename "$0" .sh)}.XXXXXX")
+  game_pid=""
+  server=""
+  busy=()
+  trap end_test EXIT
+  # ctest's timeout ends the test with SIGTERM: the exit still cleans up.
+  trap 'exit 143' TERM INT
+}
+end_test() {
+  # A command that stopped the test under set -e says nothing of its own: name it and the log's end.
+  local status=$? command=$BASH_COMMAND
+  if [ "$status" != 0 ] && [ "$status" != 77 ] && [ -z "${failed:-}" ]; then
+    echo "FAIL${run:+ ($run run)}${row:+ ($row)}: the test stopped with status $status at: $command" >&2
+    show_tail "last log lines" "${log:-}" 30
+  fi
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2> /dev/null || true
+  local pid
+  for pid in "${busy[@]}"; do kill "$pid" 2> /dev/null || true; done
+  stop_display
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+
+# The game's per-session files (its single-instance lock) in an owner-only folder of the test's own, and no message
+# boxes: nobody is there to close them.
+private_runtime() {
+  export XDG_RUNTIME_DIR=$work/run KX_SUPPRESS_MESSAGE_BOXES=1
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# An X server of the caller's own (start_display [screen], 1280x1024x24 by default): sets server (its process) and
+# server_display (":n"), exports nothing. Xvfb picks a free display itself and writes its number once it accepts
+# connections.
+start_display() {
+  command -v Xvfb > /dev/null || skip "no Xvfb"
+  local numbers
+  numbers=$(mktemp /tmp/displayfd.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3> "$numbers" > "$numbers.out" 2>&1 &
+  server=$!
+  local _
+  for _ in $(seq 1 600); do
+    [ -s "$numbers" ] && break
+    kill -0 "$server" 2> /dev/null || break
+    sleep 0.1
+  done
+  [ -s "$numbers" ] || fail "Xvfb did not start within a minute: $(cat "$numbers.out")"
+  server_display=:$(head -n 1 "$numbers")
+  rm -f "$numbers" "$numbers.out"
+}
+stop_display() {
+  [ -n "${server:-}" ] && kill "$server" 2> /dev/null && wait "$server" 2> /dev/null
+  server=""
+}
+
+# A busy X server refuses a connection now and then ("Resource temporarily unavailable"): X clients try again.
+x_try() {
+  local _
+  for _ in $(seq 1 20); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Waits (two minutes at most) until the command "$@" succeeds: wait_until <what is awaited> <command...>.
+wait_until() {
+  local what=$1 deadline=$((SECONDS + 120))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
+    sleep 0.1
+  done
+}
+
+# Waits until the log $log has a line matching $1 (at least $3 of them, 1 by default), for $2 seconds at most (240 by
+# default); fails at once when the game ($game_pid, if any) ends first. $1 is an extended pattern, or fixed text
+# when log_match=-F.
+wait_log() {
+  local deadline=$((SECONDS + ${2:-240})) count=${3:-1} seen
+  until seen=$(grep -c "${log_match:--E}" -- "$1" "$log" 2> /dev/null) || true; [ "${seen:-0}" -ge "$count" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the game's log never said '$1'"
+    [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2> /dev/null || fail "the game ended before its log said '$1'"
+    sleep 0.1
+  done
+}
