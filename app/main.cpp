@@ -1,7 +1,9 @@
 // The game executable's entry point: the version request, or the game from the executable's own folder.
 
 #include "app/GameWiring.h"
+#include "core/StopRequest.h"
 #include "core/files/FileWatcher.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "game/App.h"
 #include "game/Version.h"
 #include "game/render/RendererAdapter.h"
@@ -62,6 +64,10 @@ int main(int argc, char** argv)
     if (Contains(commandLine, "--version"))
         return ShowVersion();
 
+    // SIGTERM, SIGINT and SIGHUP end the game in its orderly way, whatever a script or a box is doing.
+    kx::core::InstallStopSignals();
+    // A script running at the request ends at once, in a loop or not.
+    kx::core::AddStopAction(&kx::core::CScriptTimeLimit::RequestStop);
     // No file is watched for changes in a normal run.
     kx::misc::CFileWatcher::DisableFileWatching(true);
     EnterExecutableFolder();

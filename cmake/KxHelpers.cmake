@@ -124,6 +124,7 @@ set(KX_UNITY_ALONE
     bindings/misc/LocationBinding.cpp
     bindings/quest/QuestDataBinding.cpp
     bindings/misc/anim/ClipObjectBinding.cpp
+    core/settings/Settings.cpp
     graphics/texture/TextureManager.cpp
     graphics/video/VideoPlayer.cpp
     gui/BaseWindow.cpp

@@ -39,6 +39,10 @@ CScene::~CScene()
             Unlink(o, this);
 }
 
+CLevel* CScene::GetParentLevel() const { return m_parentLevel.Get(); }
+
+void CScene::SetParentLevel(CLevel* level) { m_parentLevel = level; }
+
 void CScene::RaiseFlag(int flags)
 {
     if (!ReadFlag(flags))
@@ -149,7 +153,7 @@ void CScene::DrawGame(kx::graphics::CRenderer* renderer) const
         if (!o->ReadObjectFlag(CBaseSceneObject::ObjectFlagRemoved))
             o->DrawGame(renderer);
     }
-    if (m_parentLevel && m_parentLevel->GetShowChildSceneAreas())
+    if (const CLevel* level = m_parentLevel.Get(); level && level->GetShowChildSceneAreas())
         for (const CBaseSceneObjectPtrT& a : m_areas)
             a->Draw(renderer);
     renderer->PopState();

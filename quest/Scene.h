@@ -3,6 +3,7 @@
 // clicked (plain objects and the states of groups) that the scene widget hit-tests. Reads and writes its part of
 // the quest document.
 
+#include "core/lifetime/LivePtr.h"
 #include "quest/objects/BaseSceneObject.h"
 
 #include <list>
@@ -43,8 +44,8 @@ public:
     void SetScript(const std::string& script) { m_script = script; }
     const ObjectId& GetGroupId() const { return m_groupId; }
     void SetGroupId(const ObjectId& id) { m_groupId = id; }
-    CLevel* GetParentLevel() const { return m_parentLevel; }
-    void SetParentLevel(CLevel* level) { m_parentLevel = level; }
+    CLevel* GetParentLevel() const;
+    void SetParentLevel(CLevel* level);
 
     unsigned EnumObjects() const { return unsigned(m_objects.size()); }
     unsigned EnumAreas() const { return unsigned(m_areas.size()); }
@@ -78,7 +79,9 @@ private:
     int m_flags = 0;
     std::string m_script;
     ObjectId m_groupId;
-    CLevel* m_parentLevel = nullptr;
+    // Scripts may name any level, also one that does not list this scene and that they then let go; a copy
+    // keeps the level of its original without being listed there either.
+    kx::misc::CLivePtr<CLevel> m_parentLevel;
 };
 
 using CScenePtrT = boost::intrusive_ptr<CScene>;

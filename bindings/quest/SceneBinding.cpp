@@ -27,6 +27,8 @@ constexpr IntConstant kConstants[] = {
 void RaiseFlag(CScene& scene, CScene::Flags flag) { scene.RaiseFlag(flag); }
 void ClearFlag(CScene& scene, CScene::Flags flag) { scene.ClearFlag(flag); }
 bool ReadFlag(const CScene& scene, CScene::Flags flag) { return scene.ReadFlag(flag); }
+// The copy is the script's: nothing else counts it.
+CScene* Clone(CScene& scene) { return scene.Clone(); }
 
 } // namespace
 
@@ -38,7 +40,7 @@ void DeclareScene(NamespaceDeclaration& scope)
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Method("RunSceneScript", &CScene::RunSceneScript)
-        .Function("Clone", kx::bindings::NonConst<&CScene::Clone>)
+        .Function("Clone", &Clone, Adopt(-1))
         .Method("Draw", &CScene::Draw)
         .Method("DrawInEditor", &CScene::DrawInEditor)
         .Method("DrawGame", &CScene::DrawGame)

@@ -1,5 +1,6 @@
 #include "core/diag/MessageBox.h"
 
+#include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/text/TextConversion.h"
 #include "core/time/ScriptTimeLimit.h"
@@ -25,7 +26,8 @@ void ShowBox(const char* caption, const char* text)
     MessageBoxHook hook = g_hook.load();
     // The player reading the box is not the script's time.
     const core::CScriptTimeLimit::Pause waiting;
-    if (hook && hook(caption, text))
+    // A game that is ending waits for nobody: what the box would say is in the log and on standard error.
+    if (hook && !core::IsStopRequested() && hook(caption, text))
         return;
     // No box could appear (no display, or the system lacks what its boxes need): the player who started the game
     // from a terminal still reads it there, and nothing waits for a box.

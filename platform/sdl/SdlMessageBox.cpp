@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlMessageBox.h"
 
+#include "core/StopRequest.h"
 #include "core/diag/MessageBox.h"
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,7 +35,7 @@ constexpr int kBoxFailed = 3;
 
 std::atomic<bool> g_boxShowing{false};
 std::atomic<uint64_t> g_boxClosedAt{0};
-volatile std::sig_atomic_t g_endSignal = 0;
+std::thread::id g_sdlThread;
 
 uint64_t Now() { return SDL_GetTicks64(); }
 
@@ -59,34 +61,42 @@ __attribute__((constructor(101))) void RunAsBoxProcess(int argc, char** argv, ch
     ::_exit(rc == 0 ? kBoxShown : kBoxFailed);
 }
 
-// While the game waits for its box: a request to end the game ends the box, and reaches the game's own handler
-// once the box is gone.
-void NoteEndSignal(int signal) { g_endSignal = signal; }
-
-class CEndSignalsDuringBox {
+// A grab the game holds keeps every click from the box: the pointer captured while a button is down (the widgets'
+// capture, or SDL's own while it has seen a press and not yet its release, which goes to the box now) or the cursor
+// confined to the window. Released for as long as the box is up; only the thread that runs SDL touches it.
+class CMouseFreedForBox {
 public:
-    CEndSignalsDuringBox()
+    CMouseFreedForBox()
     {
-        g_endSignal = 0;
-        struct sigaction note {};
-        note.sa_handler = &NoteEndSignal;
-        sigemptyset(&note.sa_mask);
-        for (size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &note, &m_previous[i]);
+        if (std::this_thread::get_id() != g_sdlThread || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+            return;
+        m_active = true;
+        m_confined = SDL_GetGrabbedWindow();
+        if (m_confined)
+            SDL_SetWindowGrab(m_confined, SDL_FALSE);
+        if (const char* autoCapture = SDL_GetHint(SDL_HINT_MOUSE_AUTO_CAPTURE))
+            m_autoCapture = autoCapture;
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        SDL_CaptureMouse(SDL_FALSE);
     }
-    ~CEndSignalsDuringBox()
+    ~CMouseFreedForBox()
     {
-        for (size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &m_previous[i], nullptr);
-        if (g_endSignal != 0)
-            ::raise(g_endSignal);
+        if (!m_active)
+            return;
+        if (m_autoCapture.empty())
+            SDL_ResetHint(SDL_HINT_MOUSE_AUTO_CAPTURE);
+        else
+            SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, m_autoCapture.c_str());
+        if (m_confined)
+            SDL_SetWindowGrab(m_confined, SDL_TRUE);
     }
-    CEndSignalsDuringBox(const CEndSignalsDuringBox&) = delete;
-    CEndSignalsDuringBox& operator=(const CEndSignalsDuringBox&) = delete;
+    CMouseFreedForBox(const CMouseFreedForBox&) = delete;
+    CMouseFreedForBox& operator=(const CMouseFreedForBox&) = delete;
 
 private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    struct sigaction m_previous[std::size(kSignals)]{};
+    bool m_active = false;
+    SDL_Window* m_confined = nullptr;
+    std::string m_autoCapture;
 };
 
 // Only what is safe between fork and exec in a program with threads: system calls, no allocation.
@@ -129,7 +139,9 @@ bool ShowInBoxProcess(const std::string& caption, const std::string& text)
     std::string name = kBoxProcessName, captionCopy = caption, textCopy = text;
     char* argv[] = {name.data(), captionCopy.data(), textCopy.data(), nullptr};
 
-    CEndSignalsDuringBox signals;
+    if (core::IsStopRequested())
+        return false;
+    CMouseFreedForBox freed;
     const pid_t box = ::fork();
     if (box < 0)
         return false;
@@ -145,7 +157,8 @@ bool ShowInBoxProcess(const std::string& caption, const std::string& text)
             ended = true;
             break;
         }
-        if (g_endSignal != 0) {
+        // The game is to end: nobody will answer.
+        if (core::IsStopRequested()) {
             ::kill(-box, SIGKILL);
             ::kill(box, SIGKILL);
             while (::waitpid(box, &status, 0) < 0 && errno == EINTR) {}
@@ -183,6 +196,7 @@ bool IsFocusSettlingAfterBox()
 
 void InstallSdlMessageBoxHook()
 {
+    g_sdlThread = std::this_thread::get_id();
     diag::SetMessageBoxHook([](const char* caption, const char* text) {
         return ShowSdlMessageBox(caption ? caption : "", text ? text : "");
     });

@@ -9,8 +9,9 @@ namespace kx::platform {
 
 // Shows a modal box with an OK button; false when no box could be shown (no display, or boxes are switched
 // off for this run through KX_SUPPRESS_MESSAGE_BOXES=1, as the automated runs do). The box is a process of its
-// own that ends with the game (however the game ends) and holds none of its files; SIGTERM or SIGINT sent to the
-// game while it waits ends the box and then reaches the game's own handler.
+// own that ends with the game (however the game ends) and holds none of its files. The mouse is free for the box
+// while it is up, whatever grab the game held. A stop request (core/StopRequest.h) closes a box that is up, and no
+// box is shown after one.
 bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUtf8);
 
 // True while a box is up and for a moment after it closed: the focus changes the window gets meanwhile are the

@@ -1,7 +1,9 @@
 #include "platform/sdl/SdlSystemIntegration.h"
 
+#include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/files/UserFolders.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "platform/FramePipeline.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlMessageBox.h"
@@ -124,6 +126,10 @@ void CSdlSystemIntegration::MessagePump()
         }
         if (m_stopRequested)
             break;
+        if (core::IsStopRequested() && !m_stopTold) {
+            TellStopRequest();
+            continue;
+        }
         TellFocusAfterBox();
         if (m_instance.PollRaiseRequest() && m_window) {
             WindowMessage raise;
@@ -137,6 +143,24 @@ void CSdlSystemIntegration::MessagePump()
         }
     }
     m_breakNested = false;
+}
+
+void CSdlSystemIntegration::TellStopRequest()
+{
+    m_stopTold = true;
+    KX_LOG("app", diag::LogInfo, "the game is asked to end (signal %d): it shuts down", core::StopSignal());
+    // The scripts that ran at the request have ended (their calls were refused since): the close's own calls (the
+    // scripts keep where the player is) run again, under the ordinary time limit. A further request ends them.
+    core::CScriptTimeLimit::ClearStopRequest();
+    // As a close of the window: the game's own close runs (the scripts keep where the player is) before the loop ends.
+    if (m_window) {
+        WindowMessage quit;
+        quit.window = m_window;
+        quit.message = MsgQuit;
+        WindowProc(quit);
+    }
+    // Whatever the game made of it, the loop ends.
+    Stop();
 }
 
 bool CSdlSystemIntegration::HoldFocusChangeOfBox(const SDL_Event& event)

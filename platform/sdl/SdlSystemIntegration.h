@@ -62,6 +62,7 @@ public:
 
 private:
     void MessagePump();
+    void TellStopRequest();
     void DispatchEvent(const SDL_Event& event);
     bool HoldFocusChangeOfBox(const SDL_Event& event);
     void TellFocusAfterBox();
@@ -72,6 +73,7 @@ private:
     SDL_Window* m_window = nullptr;
     bool m_stopRequested = false;
     bool m_breakNested = false;
+    bool m_stopTold = false;
     uint32_t m_notifyMessage = 0;
     CSingleInstance m_instance;
     uint32_t m_desktopWidth = 0;

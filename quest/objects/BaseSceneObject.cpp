@@ -56,10 +56,15 @@ void CBaseSceneObject::ClearObjectFlag(uint32_t flags)
 
 std::string CBaseSceneObject::GetFullId() const
 {
-    if (!m_parentScene)
+    const CScene* scene = m_parentScene.Get();
+    if (!scene)
         return std::string(m_id.view());
-    return std::string(m_parentScene->GetId().view()) + "/" + std::string(m_id.view());
+    return std::string(scene->GetId().view()) + "/" + std::string(m_id.view());
 }
+
+CScene* CBaseSceneObject::GetParentScene() const { return m_parentScene.Get(); }
+
+void CBaseSceneObject::SetParentScene(CScene* scene) { m_parentScene = scene; }
 
 CSceneGroup* CBaseSceneObject::GetParentGroup() const { return m_parentGroup.Get(); }
 

@@ -85,7 +85,7 @@ public:
     virtual void RaiseObjectFlag(uint32_t flags);
     virtual void ClearObjectFlag(uint32_t flags);
     virtual bool ReadObjectFlag(uint32_t flags) const { return (m_objectFlags & flags) != 0; }
-    virtual void SetParentScene(CScene* scene) { m_parentScene = scene; }
+    virtual void SetParentScene(CScene* scene);
     virtual int GetType() const { return ObjectType; }
     virtual bool IsContains(const kx::misc::Vector<float>& point) const { return false; }
     // stateOnly: only what changes during play, for the scripts' saves; else the quest file's full form.
@@ -99,7 +99,7 @@ public:
     // The scene id, "/" and the object id; the object id alone without a scene.
     std::string GetFullId() const;
     kx::misc::Poly<4> GetPoly() const;
-    CScene* GetParentScene() const { return m_parentScene; }
+    CScene* GetParentScene() const;
     CSceneGroup* GetParentGroup() const;
     void SetParentGroup(CSceneGroup* group);
     bool IsParentGroupVisible() const;
@@ -124,7 +124,8 @@ private:
     std::string m_userData;
     // Scripts may set any group, also one that does not list this object and that they then let go.
     kx::misc::CLivePtr<CSceneGroup> m_parentGroup;
-    CScene* m_parentScene = nullptr;
+    // A scene copied by a script shares its objects with the original without being their parent.
+    kx::misc::CLivePtr<CScene> m_parentScene;
     float m_transparency = NoTransparency;
 };
 

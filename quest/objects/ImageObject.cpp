@@ -27,7 +27,7 @@ std::string_view DeclaredName(const kx::graphics::CTexture* texture)
 
 } // namespace
 
-ObjectId CImageObject::GetSourceId() const { return ObjectId(DeclaredName(m_texture)); }
+ObjectId CImageObject::GetSourceId() const { return ObjectId(DeclaredName(m_texture.Get())); }
 
 bool CImageObject::IsTextureMissing() const
 {
@@ -40,7 +40,7 @@ void CImageObject::SetTextureId(const ObjectId& id)
     m_requestedId = id;
     if (m_textureId.view().empty())
         return;
-    if (m_texture && DeclaredName(m_texture) == m_textureId.view())
+    if (m_texture && DeclaredName(m_texture.Get()) == m_textureId.view())
         return;
     m_texture = kx::core::CTextureManager::Instance().GetItem(m_textureId.view());
     if (m_texture) {
@@ -63,15 +63,16 @@ void CImageObject::Update()
 
 void CImageObject::Draw(kx::graphics::CRenderer* renderer) const
 {
-    if (!renderer || !m_texture || !m_texture->GetSurface() || m_sourceSize.X == 0 || m_sourceSize.Y == 0)
+    kx::graphics::CTexture* texture = m_texture.Get();
+    if (!renderer || !texture || !texture->GetSurface() || m_sourceSize.X == 0 || m_sourceSize.Y == 0)
         return;
     renderer->PushMatrix();
     const float sx = m_size.X / m_sourceSize.X, sy = m_size.Y / m_sourceSize.Y;
     renderer->ApplyMatrix(kx::misc::MatrixTranslation(-m_sourceSize.X / 2 * sx, -m_sourceSize.Y / 2 * sy));
     renderer->ApplyMatrix(kx::misc::MatrixScale(sx, sy));
-    const float w = float(m_texture->GetWidth()), h = float(m_texture->GetHeight());
-    const int frame = m_texture->IsAnimated() ? m_texture->GetFrameByTime(m_animationTime) : 0;
-    renderer->RenderTexture(m_texture, kx::misc::Rect<float>(0, 0, w, h), unsigned(frame < 0 ? 0 : frame),
+    const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
+    const int frame = texture->IsAnimated() ? texture->GetFrameByTime(m_animationTime) : 0;
+    renderer->RenderTexture(texture, kx::misc::Rect<float>(0, 0, w, h), unsigned(frame < 0 ? 0 : frame),
                             kx::graphics::Color());
     renderer->PopMatrix();
 }
@@ -97,7 +98,8 @@ bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int anim
 
 bool CImageObject::IsContains(const Vector<float>& p) const
 {
-    if (!m_texture)
+    kx::graphics::CTexture* texture = m_texture.Get();
+    if (!texture)
         return false;
     const Vector<float> d(p.X - m_pos.X, p.Y - m_pos.Y);
     // Outside the circle around the rectangle the point cannot be inside it: most objects of a scene are passed over
@@ -110,7 +112,7 @@ bool CImageObject::IsContains(const Vector<float>& p) const
     const Vector<float> u(c * d.X + s * d.Y, -s * d.X + c * d.Y);
     const float tx = u.X * m_sourceSize.X / m_size.X + m_sourceSize.X / 2;
     const float ty = u.Y * m_sourceSize.Y / m_size.Y + m_sourceSize.Y / 2;
-    return IsTexelOpaque(*m_texture, tx, ty, m_animationTime);
+    return IsTexelOpaque(*texture, tx, ty, m_animationTime);
 }
 
 void CImageObject::Save(kx::misc::CXmlElement& parent, bool stateOnly)
@@ -120,7 +122,7 @@ void CImageObject::Save(kx::misc::CXmlElement& parent, bool stateOnly)
     element.Attr("type", "image");
     SaveColor(element, stateOnly);
     if (!stateOnly)
-        element.Attr("image_id", kx::misc::EscapeXml(DeclaredName(m_texture)).c_str());
+        element.Attr("image_id", kx::misc::EscapeXml(DeclaredName(m_texture.Get())).c_str());
 }
 
 void CImageObject::Load(const kx::core::CSettingsGroup* group, bool stateOnly)

@@ -3,11 +3,9 @@
 // A click hits it only on an opaque texel, judged by the texture alpha masks when they are loaded, else by the
 // texture's CPU copy, made at the first test that needs it.
 
+#include "core/lifetime/LivePtr.h"
+#include "graphics/texture/Texture.h"
 #include "quest/objects/Object.h"
-
-namespace kx::graphics {
-class CTexture;
-}
 
 namespace qe {
 
@@ -30,7 +28,7 @@ public:
 
     void SetTextureId(const ObjectId& id);
     void SetTexture(kx::graphics::CTexture* texture) { m_texture = texture; }
-    kx::graphics::CTexture* GetTexture() const { return m_texture; }
+    kx::graphics::CTexture* GetTexture() const { return m_texture.Get(); }
     // The image id last asked for, kept when the texture is not there (for the report that names it).
     const ObjectId& GetRequestedTextureId() const { return m_requestedId; }
     // An image id was asked for and gives nothing to draw: not declared, or its file did not load.
@@ -40,7 +38,8 @@ public:
     int GetAnimationTime() const { return m_animationTime; }
 
 private:
-    kx::graphics::CTexture* m_texture = nullptr;
+    // A script may give a texture of its own and then let it go.
+    kx::misc::CLivePtr<kx::graphics::CTexture> m_texture;
     int m_animationTime = -1;
     ObjectId m_textureId;
     ObjectId m_requestedId;

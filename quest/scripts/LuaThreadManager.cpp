@@ -22,7 +22,13 @@ void CLuaThreadManager::SetLua(kx::lua::CLua& lua)
 
 kx::lua::CLua* CLuaThreadManager::GetLua() const { return m_lua.Get(); }
 
-float CLuaThreadManager::GetElapsedTime() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
+void CLuaThreadManager::SetTimer(const kx::core::CGroupTimer* timer) { m_timer = timer; }
+
+float CLuaThreadManager::GetElapsedTime() const
+{
+    const kx::core::CGroupTimer* timer = m_timer.Get();
+    return timer ? float(timer->GetTime()) : 0.0f;
+}
 
 void CLuaThreadManager::Clear()
 {

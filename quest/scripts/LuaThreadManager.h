@@ -23,7 +23,7 @@ public:
     void SetLua(kx::lua::CLua& lua);
     // Null once the state is gone.
     kx::lua::CLua* GetLua() const;
-    void SetTimer(const kx::core::CGroupTimer* timer) { m_timer = timer; }
+    void SetTimer(const kx::core::CGroupTimer* timer);
     float GetElapsedTime() const;
     void Clear();
     // A "Lua Error" box with the text.
@@ -39,7 +39,8 @@ private:
     void Report(kx::lua::CLua& lua, std::string error);
 
     kx::misc::CLivePtr<kx::lua::CLua> m_lua;
-    const kx::core::CGroupTimer* m_timer = nullptr;
+    // A script may give a group it removes later.
+    kx::misc::CLivePtr<const kx::core::CGroupTimer> m_timer;
     std::vector<std::string> m_reported;
 };
 

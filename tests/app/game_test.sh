@@ -118,6 +118,23 @@ close_game() {
   [ "$status" = 0 ] || fail "the game ended with $status"
 }
 
+# The player's saves folder of the game under way.
+saves_of() { echo "$XDG_DATA_HOME/$game_home/saves"; }
+
+# Writes "saves.xml" into folder $1 with the body $2 (its <Profiles> element) as the game writes it (CR LF line ends),
+# and its checksum file: the CRC-32 table run from 0 with nothing inverted, printed as a signed number.
+write_saves() {
+  mkdir -p "$1"
+  python3 - "$1" "$2" << 'EOF'
+import sys, zlib
+folder, body = sys.argv[1], sys.argv[2]
+data = ('<?xml version="1.0" encoding="UTF-8"?>\n' + body + '\n').replace('\n', '\r\n').encode()
+crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
+open(folder + '/saves.xml', 'wb').write(data)
+open(folder + '/saves.xml.crc', 'w').write(str(crc - (1 << 32) if crc >= 1 << 31 else crc))
+EOF
+}
+
 # The minimal game's tests name it in their steps.
 copy_minimal() { copy_game "$@"; }
 start_minimal() { start_game "$@"; }

@@ -9,22 +9,6 @@ exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
 game_test_frame demo
-saves_of() { echo "$XDG_DATA_HOME/KxSamples/KxDemo/saves"; }
-
-# "saves.xml" as the game writes it (CR LF line ends) with its checksum file: the CRC-32 table run from 0 with
-# nothing inverted, printed as a signed number.
-write_saves() {
-  mkdir -p "$1"
-  python3 - "$1" "$2" << 'EOF'
-import sys, zlib
-folder, body = sys.argv[1], sys.argv[2]
-data = ('<?xml version="1.0" encoding="UTF-8"?>\n' + body + '\n').replace('\n', '\r\n').encode()
-crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
-open(folder + '/saves.xml', 'wb').write(data)
-open(folder + '/saves.xml.crc', 'w').write(str(crc - (1 << 32) if crc >= 1 << 31 else crc))
-EOF
-}
-
 # --- a first start: no options yet is information, not an error.
 export XDG_DATA_HOME=$work/first
 start_copy "$work/game"
