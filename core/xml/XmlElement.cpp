@@ -4,16 +4,14 @@
 
 namespace kx::misc {
 
-CXmlElement::CXmlElement(CXmlWriter& writer, const char* name)
-    : m_name(name ? name : ""), m_writer(&writer), m_writerAlive(writer.Liveness())
+CXmlElement::CXmlElement(CXmlWriter& writer, const char* name) : m_name(name ? name : ""), m_writer(&writer)
 {
-    m_writer->Write("<");
-    m_writer->Write(m_name.c_str());
-    m_writer->Write(" ");
+    writer.Write("<");
+    writer.Write(m_name.c_str());
+    writer.Write(" ");
 }
 
-CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
-    : m_name(name ? name : ""), m_writer(parent.m_writer), m_writerAlive(parent.m_writerAlive)
+CXmlElement::CXmlElement(CXmlElement& parent, const char* name) : m_name(name ? name : ""), m_writer(parent.m_writer)
 {
     CXmlWriter* out = Out();
     if (!out) {
@@ -30,6 +28,8 @@ CXmlElement::CXmlElement(CXmlElement& parent, const char* name)
 }
 
 CXmlElement::~CXmlElement() { Flush(); }
+
+CXmlWriter* CXmlElement::Out() const { return m_writer.Get(); }
 
 void CXmlElement::Attr(const char* name, const char* value)
 {

@@ -2,7 +2,8 @@
 // One element written into a CXmlWriter. Elements are created and destroyed in nesting order: a child's
 // creation finishes the parent's start tag, and Flush (or the destructor) writes the end.
 
-#include <memory>
+#include "core/lifetime/LivePtr.h"
+
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,12 @@ public:
 
 private:
     // Null when the writer no longer exists.
-    CXmlWriter* Out() const { return m_writerAlive.expired() ? nullptr : m_writer; }
+    CXmlWriter* Out() const;
 
     std::string m_name;
     bool m_hasContent = false;
     bool m_closed = false;
-    CXmlWriter* m_writer;
-    std::weak_ptr<const bool> m_writerAlive;
+    CLivePtr<CXmlWriter> m_writer;
 };
 
 } // namespace kx::misc

@@ -2,6 +2,8 @@
 // Accumulates XML text in fixed 256 KB blocks (nothing written is ever moved) and saves it in one go.
 // No pretty-printing: the element class puts one line end after every tag and indents nothing.
 
+#include "core/lifetime/LiveObject.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -10,7 +12,8 @@
 
 namespace kx::misc {
 
-class CXmlWriter {
+// A live object: elements that outlive their writer (script-owned ones may) then write nothing.
+class CXmlWriter : public CLiveObject {
 public:
     static constexpr size_t BlockSize = 262144;
 
@@ -29,10 +32,6 @@ public:
     // With crc, it receives the CalcCRC of the bytes written (as they are on disk, CR LF included).
     bool SaveToFile(std::u16string_view path, uint32_t* crc = nullptr) const;
 
-    // Expires when the writer is destroyed: elements that outlive their writer (script-owned ones may) then
-    // write nothing.
-    std::weak_ptr<const bool> Liveness() const { return m_alive; }
-
     size_t GetSize() const { return (m_blocks.size() - 1) * BlockSize + m_used; }
     size_t BlockCount() const { return m_blocks.size(); }
     std::string GetText() const;
@@ -42,7 +41,6 @@ public:
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace kx::misc

@@ -331,67 +331,72 @@ void CEditWidget::Paste()
     m_selStart = m_selEnd = m_caret;
 }
 
-bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
+void CEditWidget::MoveCaret(int to, bool shift)
 {
-    const bool shift = (keyboardState & ShiftPressed) != 0;
-    const bool control = (keyboardState & ControlPressed) != 0;
-    ClampSelection();
-    const auto moveCaret = [&](int to) {
-        if (!HasSelection())
-            m_selStart = m_selEnd = m_caret;
-        const int anchor = Anchor();
-        SetCaret(to, true);
-        if (shift)
-            SelectText(anchor, m_caret);
-        else
-            SelectText(m_caret, m_caret);
-    };
+    if (!HasSelection())
+        m_selStart = m_selEnd = m_caret;
+    const int anchor = Anchor();
+    SetCaret(to, true);
+    if (shift)
+        SelectText(anchor, m_caret);
+    else
+        SelectText(m_caret, m_caret);
+}
+
+int CEditWidget::LineAway(bool up)
+{
+    std::u16string measured;
+    const misc::Rect<int> r = CaretCharRect(true, measured);
+    const int x = r.X + r.Width / 2;
+    if (up)
+        return HitTest({x, r.Y - m_font->LineSpacing - m_font->PixHeight / 2});
+    misc::Rect<int> last;
+    CharRect(measured, int(measured.size()) - 1, last);
+    if (last.Y == r.Y)
+        return int(m_text.size());
+    return HitTest({x, r.Y + m_font->PixHeight + m_font->LineSpacing + m_font->PixHeight / 2});
+}
+
+std::optional<bool> CEditWidget::MoveKey(int key, bool shift)
+{
     const int length = int(m_text.size());
     switch (key) {
     case core::KX_LEFT:
-        moveCaret(m_caret - 1);
+        MoveCaret(m_caret - 1, shift);
         return true;
     case core::KX_RIGHT:
-        moveCaret(m_caret + 1);
+        MoveCaret(m_caret + 1, shift);
         return true;
     case core::KX_UP:
-    case core::KX_DOWN: {
-        if (!m_font)
-            return true;
-        std::u16string measured;
-        const misc::Rect<int> r = CaretCharRect(true, measured);
-        const int x = r.X + r.Width / 2;
-        if (key == core::KX_UP) {
-            moveCaret(HitTest({x, r.Y - m_font->LineSpacing - m_font->PixHeight / 2}));
-            return true;
-        }
-        misc::Rect<int> last;
-        CharRect(measured, int(measured.size()) - 1, last);
-        if (last.Y == r.Y)
-            moveCaret(length);
-        else
-            moveCaret(HitTest({x, r.Y + m_font->PixHeight + m_font->LineSpacing + m_font->PixHeight / 2}));
+    case core::KX_DOWN:
+        if (m_font)
+            MoveCaret(LineAway(key == core::KX_UP), shift);
         return true;
-    }
-    case core::KX_HOME: {
+    case core::KX_HOME:
         if (m_text.empty())
             return false;
-        moveCaret(LineStart(m_text, m_caret));
+        MoveCaret(LineStart(m_text, m_caret), shift);
         return true;
-    }
-    case core::KX_END: {
+    case core::KX_END:
         if (m_text.empty())
             return false;
-        moveCaret(LineEnd(m_text, m_caret));
+        MoveCaret(LineEnd(m_text, m_caret), shift);
         return true;
-    }
     case core::KX_PGUP:
-        moveCaret(0);
+        MoveCaret(0, shift);
         return true;
     case core::KX_PGDOWN:
-        moveCaret(length);
+        MoveCaret(length, shift);
         return true;
-    case core::KX_BACK: {
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> CEditWidget::EditKey(int key, bool control, int keyboardState)
+{
+    switch (key) {
+    case core::KX_BACK:
         if (HasSelection()) {
             EraseSelection();
             SetTextKeepCaret(m_text);
@@ -404,21 +409,19 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
             SetTextKeepCaret(text);
         }
         return true;
-    }
-    case core::KX_DELETE: {
+    case core::KX_DELETE:
         if (HasSelection()) {
             if (g_clipboardEnabled)
-                misc::WriteWindowsClipboardAsText(m_text.substr(size_t(m_selStart), size_t(m_selEnd - m_selStart)));
+                misc::WriteWindowsClipboardAsText(SelectedText());
             EraseSelection();
             SetTextKeepCaret(m_text);
-        } else if (m_caret < length) {
+        } else if (m_caret < int(m_text.size())) {
             const int to = control ? WordEndAfter(m_text, m_caret) : m_caret + 1;
             std::u16string text = m_text;
             text.erase(size_t(m_caret), size_t(to - m_caret));
             SetTextKeepCaret(text);
         }
         return true;
-    }
     case core::KX_RETURN:
         if (m_multiline)
             OnChar(LineBreak, keyboardState, 0, false);
@@ -426,16 +429,17 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
             parent->SetChildFocused(this);
         return true;
     default:
-        break;
+        return std::nullopt;
     }
-    if (!control)
-        return false;
+}
+
+bool CEditWidget::ControlKey(int key)
+{
     switch (key) {
     case 'C':
         if (!g_clipboardEnabled)
             return false;
-        misc::WriteWindowsClipboardAsText(
-            HasSelection() ? m_text.substr(size_t(m_selStart), size_t(m_selEnd - m_selStart)) : m_text);
+        misc::WriteWindowsClipboardAsText(HasSelection() ? SelectedText() : m_text);
         return true;
     case 'V':
         if (!g_clipboardEnabled)
@@ -446,7 +450,7 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
         if (!g_clipboardEnabled)
             return false;
         if (HasSelection()) {
-            misc::WriteWindowsClipboardAsText(m_text.substr(size_t(m_selStart), size_t(m_selEnd - m_selStart)));
+            misc::WriteWindowsClipboardAsText(SelectedText());
             EraseSelection();
             SetTextKeepCaret(m_text);
         } else {
@@ -458,8 +462,8 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
     case 'A':
         if (!m_text.empty()) {
             m_selStart = 0;
-            m_selEnd = length;
-            SetCaret(length, true);
+            m_selEnd = int(m_text.size());
+            SetCaret(m_selEnd, true);
         }
         return true;
     case 'Z':
@@ -473,6 +477,18 @@ bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
     default:
         return false;
     }
+}
+
+bool CEditWidget::OnKeyDown(int key, int keyboardState, uint32_t, bool)
+{
+    const bool shift = (keyboardState & ShiftPressed) != 0;
+    const bool control = (keyboardState & ControlPressed) != 0;
+    ClampSelection();
+    if (const std::optional<bool> used = MoveKey(key, shift))
+        return *used;
+    if (const std::optional<bool> used = EditKey(key, control, keyboardState))
+        return *used;
+    return control && ControlKey(key);
 }
 
 bool CEditWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)

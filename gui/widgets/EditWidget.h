@@ -10,6 +10,7 @@
 #include "gui/widgets/EditText.h"
 #include "gui/widgets/LabelWidget.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -92,6 +93,17 @@ private:
     int Anchor() const { return m_caret == m_selStart ? m_selEnd : m_selStart; }
     void EraseSelection();
     void Paste();
+    std::u16string SelectedText() const { return m_text.substr(size_t(m_selStart), size_t(m_selEnd - m_selStart)); }
+
+    // The steps of OnKeyDown, each for its group of keys: a value when the key is one of them (whether the key
+    // was used), none when it is not.
+    std::optional<bool> MoveKey(int key, bool shift);
+    std::optional<bool> EditKey(int key, bool control, int keyboardState);
+    bool ControlKey(int key);
+    // The caret to the character index, the selection grown from its anchor with shift, else collapsed.
+    void MoveCaret(int to, bool shift);
+    // Where up or down lands: the index under the caret's middle one line away (the end from the last line down).
+    int LineAway(bool up);
     bool IsFocusedHere() const { return IsFocused(); }
 
     CEditHistory m_history;
