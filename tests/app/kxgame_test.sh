@@ -121,7 +121,7 @@ wait_line "main menu on screen"
 # The menu alone has the game's title above it.
 x_try import -window root "$work/screen.png"
 [ "$(crop_max 400 30 312 30)" -ge 240 ] || fail "the game's title is not drawn over the menu"
-click 512 372
+click 512 396
 wait_line "showcase on screen"
 # Each of its moving parts is looked for until it shows, for a minute at most (a loaded machine draws slowly).
 look_for() { # description, minimum, crop_max arguments...
@@ -160,6 +160,11 @@ while [ $SECONDS -lt $deadline ]; do
   if [ "$bright" -ge 30 ] && ! cmp -s "$work/video.rgb" "$work/video-before.rgb"; then playing=yes; break; fi
 done
 [ -n "$playing" ] || fail "the demo's video is not playing in the bottom right corner (mean $bright)"
+
+# --- the showcase's options panel opens from its menu's "Options" only: unasked it would take the menu's clicks.
+! grep -q "showcase options opened" "$log" || fail "the showcase's options panel opened unasked"
+click 131 235
+wait_line "showcase options opened"
 
 # --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
 # them): the sample's scripts answer every action without a Lua error (checked in the log below).
