@@ -99,4 +99,6 @@ wait "$game_pid" || fail "the recording game did not end with 0"
 game_pid=""
 mkdir -p "$data"
 cp "$work/game/garden.replay" "$data/garden.replay"
+# The waits of a loaded machine need not all be played back.
+python3 "$(dirname "$0")/squeeze-replay.py" "$data/garden.replay"
 echo "recorded $(( $(stat -c %s "$data/garden.replay") / 16 - 1 )) events into $data/garden.replay"

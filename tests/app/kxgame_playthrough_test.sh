@@ -53,27 +53,31 @@ switch_away_and_back() {
 # The mini-game's window as it came back, its Menu button below the tiles.
 puzzle_shot="340 404 342 86"
 
-# Looks at the garden while an effect plays: screenshots of the scene until one shows, near a point the log gave
-# for it ("<what> at x,y" in the window's design coordinates), at least 20 pixels of the effect's colour (red for a
-# miss, gold for a find) that the garden as it opened has not there. The effects play for a second and a half and
-# follow each other in the recording, so there is time for a look on a loaded machine; two minutes at most.
-#   look_for_effect red|gold <what> <failure>
+# Looks at the garden while an effect plays: screenshots of the scene until one shows at least 20 pixels of the
+# effect's colour (red for a miss, gold for a find) that the garden as it opened has not there; a find's near a point
+# the log gave for it ("find effect at x,y", in the window's design coordinates), a miss's anywhere in the scene (the
+# look starts before the misses: their marks are short). Fails once the log has said <until> with no effect seen.
+#   look_for_effect red|gold <until> <failure>
 look_for_effect() {
-  local kind=$1 what=$2 deadline=$((SECONDS + 120)) file=$work/$run-$1.png
-  wait_log "$what"
+  local kind=$1 file=$work/$run-$1.png
   while :; do
+    local over="" best=0 n point
+    grep -q "$2" "$log" && over=yes
     shot "$file" $checkpoint_garden
-    local point best=0 n
-    for point in $(grep -oE "$what [0-9]+,[0-9]+" "$log" | sed 's/.* //' | sort -u); do
-      n=$(python3 "$here/effect_pixels.py" "$kind" "$file" "$work/$run-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
-      [ "$n" -gt "$best" ] && best=$n
-    done
+    if [ "$kind" = red ]; then
+      best=$(python3 "$here/effect_pixels.py" red "$file" "$work/$run-garden.png")
+    else
+      for point in $(grep -oE "find effect at [0-9]+,[0-9]+" "$log" | sed 's/.* //' | sort -u); do
+        n=$(python3 "$here/effect_pixels.py" gold "$file" "$work/$run-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
+        [ "$n" -gt "$best" ] && best=$n
+      done
+    fi
     if [ "$best" -ge 20 ]; then
       echo "$run run: $kind effect seen ($best pixels)"
       [ -n "${KX_UPDATE_REFERENCES:-}" ] && [ "$run" = quiet ] && [ "$kind" = gold ] && cp "$file" "$here/../../docs/find-effect.png"
       return 0
     fi
-    [ $SECONDS -lt $deadline ] || fail "$3 (at most $best pixels of it)"
+    [ -z "$over" ] || fail "$3 (at most $best pixels of it)"
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its $kind effect was seen"
   done
 }
@@ -90,8 +94,8 @@ play() {
   wait_log "scene garden on screen"
   check_shot garden $checkpoint_garden
   # The garden as it opened is the ground the effects are told from.
-  look_for_effect red "nothing at" "a miss left no mark"
-  look_for_effect gold "find effect at" "a find showed no effect"
+  look_for_effect red "hint shows" "a miss left no mark"
+  look_for_effect gold "found gem" "a find showed no effect"
   switch_away_and_back 1
   wait_log "the shed is open"
   wait_log "shed on screen"

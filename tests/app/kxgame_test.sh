@@ -198,7 +198,7 @@ first_pid=""
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves enabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "menu_screen": 1 widgets' "Clips loaded" "Particles compiled: 2" \
+            'start screen "menu_screen": 1 widgets' "Clips loaded" "Particles compiled: 3" \
             "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
