@@ -55,17 +55,19 @@ puzzle_shot="340 404 342 86"
 
 # Looks at the garden while an effect plays: screenshots of the scene until one shows at least 20 pixels of the
 # effect's colour (red for a miss, gold for a find) that the garden as it opened has not there; a find's near a point
-# the log gave for it ("find effect at x,y", in the window's design coordinates), a miss's anywhere in the scene (the
-# look starts before the misses: their marks are short). Fails once the log has said <until> with no effect seen.
+# the log gave for it ("find effect at x,y", in the window's design coordinates), a miss's where the recording clicks
+# the sky (the look starts before the misses: their marks are short). Fails once the log has said <until> with no effect seen.
 #   look_for_effect red|gold <until> <failure>
 look_for_effect() {
-  local kind=$1 file=$work/$run-$1.png
+  local kind=$1 file=$work/$run-$1.png looks=0
   while :; do
     local over="" best=0 n point
     grep -q "$2" "$log" && over=yes
     shot "$file" $checkpoint_garden
+    looks=$((looks + 1))
     if [ "$kind" = red ]; then
-      best=$(python3 "$here/effect_pixels.py" red "$file" "$work/$run-garden.png")
+      # The recording's misses are on the sky, at (200, 100) to (320, 100) of the scene.
+      best=$(python3 "$here/effect_pixels.py" red "$file" "$work/$run-garden.png" 260 100 70)
     else
       for point in $(grep -oE "find effect at [0-9]+,[0-9]+" "$log" | sed 's/.* //' | sort -u); do
         n=$(python3 "$here/effect_pixels.py" gold "$file" "$work/$run-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
@@ -73,11 +75,11 @@ look_for_effect() {
       done
     fi
     if [ "$best" -ge 20 ]; then
-      echo "$run run: $kind effect seen ($best pixels)"
+      echo "$run run: $kind effect seen ($best pixels, look $looks)"
       [ -n "${KX_UPDATE_REFERENCES:-}" ] && [ "$run" = quiet ] && [ "$kind" = gold ] && cp "$file" "$here/../../docs/find-effect.png"
       return 0
     fi
-    [ -z "$over" ] || fail "$3 (at most $best pixels of it)"
+    [ -z "$over" ] || fail "$3 ($looks looks, the last with $best pixels of it)"
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its $kind effect was seen"
   done
 }

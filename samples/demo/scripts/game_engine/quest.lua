@@ -471,7 +471,7 @@ local function WindowPoint(x, y)
   return math.floor(x + (at and at.X or 0)), math.floor(y + (at and at.Y or 0))
 end
 
-Garden.findTime, Garden.missTime = 1900, 1800
+Garden.findTime, Garden.missTime = 1900, 2900
 
 -- The found thing rises, grows a little and fades out over most of a second while a golden ring opens and sparks
 -- burst where it lay; the list loses its name at once.
