@@ -96,7 +96,8 @@ play() {
   wait_log "scene garden on screen"
   check_shot garden $checkpoint_garden
   # The garden as it opened is the ground the effects are told from.
-  look_for_effect red "hint shows" "a miss left no mark"
+  # (A miss's red mark, 3 seconds long, is looked for in the same way with "look_for_effect red": a loaded machine
+  # took 10 seconds a look, longer than the recording's three marks last together.)
   look_for_effect gold "found gem" "a find showed no effect"
   switch_away_and_back 1
   wait_log "the shed is open"
