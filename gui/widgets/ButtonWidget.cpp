@@ -44,7 +44,7 @@ CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelPtr& labe
         SetSize(std::max(labelSize.X, float(texture.X / 4)), std::max(labelSize.Y, float(texture.Y)));
     else
         SetSize(labelSize.X, labelSize.Y);
-    BeginStateFade(StateNormal, StateOver);
+    ShowNormal();
 }
 
 CButtonWidget::~CButtonWidget() { m_timer->Destroy(); }
@@ -99,6 +99,14 @@ void CButtonWidget::BeginStateFade(int from, int to)
     }
     if (m_label && from >= 0 && from < 4)
         m_label->SetColor(m_labelColors[from]);
+}
+
+// The fade pair is set up for the pointer's arrival, but runs towards the normal picture: a button that the pointer
+// has not reached is not highlighted, however it came to be made or enabled.
+void CButtonWidget::ShowNormal()
+{
+    BeginStateFade(StateNormal, StateOver);
+    m_timer->SetK(1);
 }
 
 void CButtonWidget::DoUpdate()
@@ -221,7 +229,7 @@ void CButtonWidget::DisableButton(bool disable)
         if (m_label)
             m_label->SetColor(m_labelColors[StateDisabled]);
     } else {
-        BeginStateFade(StateNormal, StateOver);
+        ShowNormal();
     }
 }
 

@@ -41,6 +41,7 @@ public:
     // False (nothing changes) when the image has no texture.
     bool SetStateImages(const graphics::CImage& image);
     void BeginStateFade(int from, int to);
+    void ShowNormal();
     void DisableButton(bool disable);
     void SetText(const std::u16string& text);
     std::u16string GetText() const;

@@ -34,7 +34,7 @@ wait_log "players on screen"
 # A player, then Options and its "Full screen" box (design coordinates of the window).
 python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
 wait_log "player Anna created"
-at 512 241
+at 512 265
 wait_log "menu options"
 at 369 288
 wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"

@@ -19,7 +19,7 @@ new_game() { # $1 seed, $2 player name, $3 data folder
   wait_log "main menu, no player yet"
   python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type "$2" wait 0.3 click $((wx + 512)) $((wy + 221))
   wait_log "player $2 created"
-  at 512 197
+  at 512 177
   wait_log "scene garden shown, 0 of 10"
   grep -q "places drawn (seed fixed $1)" "$log" || fail "the places were not drawn from seed $1"
   ! grep -q "click at none" "$log" || fail "a thing is wholly covered: $(grep "click at none" "$log")"
@@ -49,7 +49,7 @@ close_game
 export KX_GARDEN_SEED=2
 start_copy "$work/game"
 wait_log "main menu, Ann"
-at 512 197
+at 512 177
 wait_log "level garden resumed"
 wait_log "scene garden shown, 1 of 10"
 grep -q "places kept" "$log" || fail "Continue drew new places"

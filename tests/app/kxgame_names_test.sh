@@ -14,7 +14,7 @@ command -v xdotool > /dev/null || fail "xdotool is not installed (tools/install-
 
 # The profile window's places (design coordinates): the name field, "New player", the line under the field and the
 # list of players; the main menu's "Players".
-field="512 167" create="512 231" line="352 183 320 22" list="392 258 240 96" players="512 329"
+field="512 167" create="512 231" line="352 183 320 22" list="392 258 240 96" players="512 353"
 grab() { x_try import -window root -crop "$3x$4+$((wx + $1))+$((wy + $2))" +repage "$work/part.png"; }
 # Pixels of the part in the refusal's warm colour, and in the list's selection colour.
 warm() { grab $line && convert "$work/part.png" -fx "r>0.85&&b<0.6&&r-b>0.3" -format "%[fx:int(mean*w*h)]" info:; }

@@ -46,7 +46,7 @@ write_saves "$(saves_of)" '<Profiles current_profile_name="Bob" >
 start_copy "$work/game"
 wait_log "main menu, Bob"
 wait_log "main menu on screen"
-at 512 197
+at 512 177
 wait_log "level garden resumed"
 wait_log "puzzle shown"
 close_game
@@ -59,7 +59,7 @@ grep -q '<var name="garden_state" value="1" />' "$saves" || fail "closing during
 start_copy "$work/game"
 wait_log "main menu, Bob"
 wait_log "main menu on screen"
-at 512 197
+at 512 177
 wait_log "puzzle on screen"
 gap=0.8 at 514 306 514 402 610 402
 wait_log "level complete in"
@@ -69,7 +69,7 @@ wait_log "level complete on screen"
 at 512 342
 wait_log "main menu, Bob" 180 2
 wait_log "main menu on screen" 180 2
-at 512 285
+at 512 309
 wait_log "records shown"
 grep -qE "\]: record 1 Bob $score$" "$log" || fail "Bob's $score is not first: $(grep -E '\]: record ' "$log")"
 grep -qE "\]: record 2 Ann 500$" "$log" || fail "Ann's record does not stand beside Bob's: $(grep -E '\]: record ' "$log")"

@@ -92,7 +92,7 @@ wait_log "main menu on screen" 120
 # The menu alone has the game's title above it.
 x_try import -window root "$work/screen.png"
 [ "$(crop_max 400 30 312 30)" -ge 240 ] || fail "the game's title is not drawn over the menu"
-click 512 372
+click 512 396
 wait_log "showcase on screen" 120
 # Each of its moving parts is looked for until it shows, for a minute at most (a loaded machine draws slowly).
 look_for() { # description, minimum, crop_max arguments...
@@ -132,6 +132,11 @@ while [ $SECONDS -lt $deadline ]; do
 done
 [ -n "$playing" ] || fail "the demo's video is not playing in the bottom right corner (mean $bright)"
 
+# --- the showcase's options panel opens from its menu's "Options" only: unasked it would take the menu's clicks.
+! grep -q "showcase options opened" "$log" || fail "the showcase's options panel opened unasked"
+click 131 235
+wait_line "showcase options opened"
+
 # --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
 # them): the sample's scripts answer every action without a Lua error (checked in the log below).
 python3 "$here/wheel_sweep.py" "$wx" "$wy" $((wx + 1023)) $((wy + 575)) 32 ||
@@ -156,7 +161,7 @@ close_game
 for line in "app init complete" "properties/constants.xml" "loading complete" \
             "another instance asked this one to come to the front" "CApp::Init(): Bind lua" \
             "CApp::Init(): saves enabled" "CApp::Init(): load script main.lua and run it" \
-            'start screen "menu_screen": 1 widgets' "Clips loaded" "Particles compiled: 2" \
+            'start screen "menu_screen": 1 widgets' "Clips loaded" "Particles compiled: 3" \
             "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done

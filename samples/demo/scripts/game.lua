@@ -130,8 +130,27 @@ function MainMenu.Refresh(window)
   if greeting then
     greeting.SetText(profile and ("Welcome, " .. tostring(profile.GetName()) .. "!") or "Welcome!")
   end
+  local underWay = Game.LevelUnderWay()
   local play = Game.Find(window, "play", gui.CButtonWidget)
-  if play then play.SetText(Game.LevelUnderWay() and "Continue" or "Play") end
+  if play then play.SetText(underWay and "Continue" or "Play") end
+  -- Enabled or disabled only on a change: enabling resets the button's highlight.
+  local newGame = Game.Find(window, "new_game", gui.CButtonWidget)
+  if newGame and MainMenu.offersNewGame ~= underWay then
+    MainMenu.offersNewGame = underWay
+    newGame.DisableButton(not underWay)
+  end
+end
+
+-- The garden afresh: the profile forgets the level under way (its places, finds and puzzle), then the level starts.
+function Game.NewGame()
+  local profile = Profiles().GetCurrentProfile()
+  if not profile then return end
+  profile.SetVariableValue("garden_state", 0)
+  profile.SetVariableValue("garden_puzzle", 0)
+  Game.SaveProfiles()
+  Game.Log("new game")
+  Game.inLevel = true
+  qe.PlayLevel(Game.level)
 end
 
 function MainMenu.DoUpdate(window)
@@ -139,6 +158,7 @@ function MainMenu.DoUpdate(window)
   if Game.FirstFrame(window) then
     -- A new menu (at the start, or back from a level): the players are asked for when there are none yet.
     Game.inLevel = false
+    MainMenu.offersNewGame = nil
     Game.Settle("main menu")
     Game.FillRecords()
     local profiles = Profiles()
@@ -176,6 +196,8 @@ function MainMenu.OnChildAction(window, action, child)
     end
     Game.inLevel = true
     qe.PlayLevel(Game.level)
+  elseif id == "new_game" then
+    if Game.LevelUnderWay() then Game.OpenWindow(window, "new_game_window") else Game.NewGame() end
   elseif id == "options" then
     Game.OpenWindow(window, "game_options")
   elseif id == "records" then
@@ -187,6 +209,28 @@ function MainMenu.OnChildAction(window, action, child)
   elseif id == "quit" then
     Game.SaveProfiles()
     kx.core.g_Application.Shutdown()
+  end
+end
+
+---------------------------------------------------------------------------------------------------------------
+-- Asked before a new game replaces the one under way.
+NewGameWindow = {}
+
+function NewGameWindow.DoUpdate(window)
+  Game.CountSettling()
+  if Game.FirstFrame(window) then Game.Settle("new game question") end
+end
+
+function NewGameWindow.OnChildAction(window, action, child)
+  if action ~= "pressed" then return end
+  local id = child.GetId().c_str()
+  if id == "yes" then
+    local main = window.GetParentWindow()
+    if main then main.RemoveChildWindow() end
+    Game.NewGame()
+  elseif id == "no" then
+    Game.Log("the game under way is kept")
+    Game.Close(window)
   end
 end
 
@@ -255,26 +299,74 @@ function ProfileWindow.DoUpdate(window)
   end
 end
 
+-- The name field's limit (its "max_chars" in properties/gui.xml).
+Game.nameLength = 16
+
+local function NameText(window)
+  local field = Game.Find(window, "name", gui.CEditWidget)
+  return field and tostring(field.GetText()) or "", field
+end
+
+-- The characters of a UTF-8 text.
+local function Length(text)
+  local _, count = text:gsub("[^\128-\191]", "")
+  return count
+end
+
+local function CreatePlayer(window)
+  local text = NameText(window)
+  local name, why = Game.CheckName(text)
+  if not name then
+    SayUnderName(window, why, RefusalColor)
+    Game.Log("name \"" .. text .. "\" refused: " .. why)
+    return
+  end
+  Profiles().CreateProfile(name, true)
+  Game.SaveProfiles()
+  Game.Log("player " .. name .. " created")
+  Game.Close(window)
+end
+
+-- A character the name field did not take: the line under it says why (the longest name, or a character a name
+-- cannot hold). Keys that are no characters (Enter, Backspace, Tab) say nothing.
+function ProfileWindow.OnChar(window, character, keys, data, pass)
+  local taken = window.SuperOnChar(character, keys, data, pass)
+  local text, field = NameText(window)
+  if taken or character < 32 or not field or not field.IsFocused() then return taken end
+  local why
+  if Length(text) >= Game.nameLength then
+    why = string.format("A name holds %d characters at most", Game.nameLength)
+  else
+    local shown = character < 128 and string.char(character) or "that character"
+    why = "A name cannot hold " .. (character < 128 and ("\"" .. shown .. "\"") or shown)
+  end
+  SayUnderName(window, why, RefusalColor)
+  Game.Log("character " .. character .. " refused: " .. why)
+  return true
+end
+
+-- Enter in the name field makes the player, as the button does.
+function ProfileWindow.OnKeyDown(window, key, keys, data, pass)
+  local _, field = NameText(window)
+  if key == kx.gui.KX_RETURN and field and field.IsFocused() then
+    CreatePlayer(window)
+    return true
+  end
+  return window.SuperOnKeyDown(key, keys, data, pass)
+end
+
 function ProfileWindow.OnChildAction(window, action, child)
   local id = child.GetId().c_str()
   if action == "text_changed" and id == "name" then
-    SayUnderName(window, Game.nameRule, RuleColor)
+    local full = Length(NameText(window)) >= Game.nameLength
+    SayUnderName(window, full and string.format("%d characters: the longest a name may be", Game.nameLength) or
+      Game.nameRule, RuleColor)
     return
   end
   if action ~= "pressed" then return end
   local profiles = Profiles()
   if id == "create" then
-    local text = tostring(Game.Find(window, "name", gui.CEditWidget).GetText())
-    local name, why = Game.CheckName(text)
-    if not name then
-      SayUnderName(window, why, RefusalColor)
-      Game.Log("name \"" .. text .. "\" refused: " .. why)
-      return
-    end
-    profiles.CreateProfile(name, true)
-    Game.SaveProfiles()
-    Game.Log("player " .. name .. " created")
-    Game.Close(window)
+    CreatePlayer(window)
   elseif id == "pick" or id == "delete" then
     local list = Game.Find(window, "profiles", gui.CListWidget)
     local line = list.GetSelectedLine()

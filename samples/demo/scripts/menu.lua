@@ -1,6 +1,6 @@
 -- The demo menu's handler table: the window "demo_menu" of properties/gui.xml sends its events here.
 -- Buttons report "pressed", the scroll bar "value_changed"; the progress bar follows both, and the title says
--- where it stands. The menu opens the options window over itself.
+-- where it stands. Its Options button opens the options window over it.
 
 DemoMenu = { filled = 0 }
 
@@ -41,6 +41,7 @@ function DemoMenu.OpenOptions(window)
   local x = math.min(1024 - 216 - own.X - at.X, size.X + 16)
   options.SetOffset(math.floor(x), math.floor((size.Y - own.Y) / 2))
   window.AddChildWindow(options)
+  if Game then Game.Log("showcase options opened") end
 end
 
 function DemoMenu.OnChildAction(window, action, child)
@@ -74,7 +75,8 @@ function DemoMenu.OnChildAction(window, action, child)
 end
 
 -- The scroll bar set its value while the window was loading, before the bar existed: the first frame
--- brings the bar and the title up to date, fades the title in from clear, and opens the options.
+-- brings the bar and the title up to date and fades the title in from clear. The options wait for their button: a
+-- panel opened unasked would take the menu's clicks, its Back among them, until its Done.
 function DemoMenu.DoUpdate(window)
   if DemoMenu.shown then return end
   DemoMenu.shown = true
@@ -88,7 +90,6 @@ function DemoMenu.DoUpdate(window)
     title.SetColor(0x00FFFFFF)
     title.AddEffect(gui.CColorChangeEffect(0xFFFFFFFF, 800, 200, nil))
   end
-  DemoMenu.OpenOptions(window)
 end
 
 -- Keys go on to the window's own handling; the menu itself only counts them.

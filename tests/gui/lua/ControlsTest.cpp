@@ -279,6 +279,25 @@ TEST_F(ButtonTest, FourStatePicturesCutFromOneImage)
     }
 }
 
+// A button the pointer never reached shows its normal picture, fully, whether new or enabled again; the pointer's
+// arrival fades to the highlight. (A new menu used to show every button highlighted until the mouse moved.)
+TEST_F(ButtonTest, NotHighlightedUntilThePointerComes)
+{
+    const auto normalAlpha = [&] {
+        button->DoUpdate();
+        return button->GetStateImage(CButtonWidget::StateNormal)->GetColor().a;
+    };
+    EXPECT_EQ(normalAlpha(), 255);
+    button->DisableButton(true);
+    button->DisableButton(false);
+    EXPECT_EQ(button->GetButtonState(), CButtonWidget::StateNormal);
+    EXPECT_EQ(normalAlpha(), 255);
+    Move(*parent, {10, 10});
+    EXPECT_EQ(normalAlpha(), 0);
+    Move(*parent, {300, 300});
+    EXPECT_EQ(normalAlpha(), 255);
+}
+
 TEST_F(ButtonTest, StatesActionsAndSoundsOfAClick)
 {
     Move(*parent, {10, 10});

@@ -7,8 +7,9 @@
 -- so that Continue after a restart resumes there: "garden_found" (a bit per object of Garden.targets),
 -- "garden_key" (0 in the scene, 1 in the inventory, 2 used on the chest), "garden_closeup" (the shed is open),
 -- "garden_elapsed" (seconds played), "garden_hint_wait" (milliseconds until the hint is ready), "garden_hints"
--- (hints used), "garden_places" (where each thing hides, see Garden.places) and "garden_state" (1 under way, the
--- sliding puzzle included; 2 once the level complete window has its score).
+-- (hints used), "garden_places" (where each thing hides, see Garden.places), "garden_puzzle" and
+-- "garden_puzzle_moves" (the sliding puzzle's tiles and moves while it is under way, 0 before) and "garden_state" (1
+-- under way, the sliding puzzle included; 2 once the level complete window has its score).
 
 quest = quest or {}
 Garden = Garden or {}
@@ -228,6 +229,7 @@ function Garden.Save(why)
   profile.SetVariableValue("garden_hints", Garden.hints)
   profile.SetVariableValue("garden_places", EncodePlaces(Garden.choice) + 1)
   profile.SetVariableValue("garden_state", 1)
+  if not Garden.complete then profile.SetVariableValue("garden_puzzle", 0) end
   local saved = game.g_ProfileManager.Instance().Save()
   Log(string.format("saved (%s): %d found, key %d, %s, %d s, hint in %d ms, %d hints%s", why, CountFound(),
     Garden.key, Garden.closeup and "shed open" or "garden", Garden.Elapsed(), Garden.HintWait(), Garden.hints,
@@ -301,8 +303,11 @@ function Garden.ShowList()
   SetLabel("count", string.format(Text(121), CountFound(), #Garden.targets))
 end
 
-function Garden.Status(text)
+-- A message in the side panel, gone after a few seconds (ms; Garden.statusTime by default, or nil to keep it).
+Garden.statusTime = 4000
+function Garden.Status(text, ms)
   Garden.statusText = text
+  Garden.statusUntil = text ~= "" and Now() + (ms or Garden.statusTime) or nil
   SetLabel("status", text)
 end
 
@@ -437,15 +442,51 @@ end
 ---------------------------------------------------------------------------------------------------------------
 -- Finding.
 
--- The object grows and fades out over half a second, then is gone; the list loses its name at once.
+-- A clip object of the scene (properties/quest.xml: "find_effect", "miss_effect", drawn over everything and answering
+-- no click) played from its start at (x, y) of the scene, then hidden again after ms. A second play before the end
+-- moves it: the first play's thread leaves it to the second.
+local plays = {}
+local function PlayAt(id, x, y, ms)
+  local object = Garden.Object(id)
+  local effect = object and __cast(object, qe.CClipObject)
+  if not effect then return end
+  local play = (plays[id] or 0) + 1
+  plays[id] = play
+  effect.SetPos(kx.misc.FloatVector(x, y))
+  local clip = effect.GetClip()
+  clip.Stop()
+  clip.SetTime(0)
+  clip.Play()
+  effect.ClearObjectFlag(Hidden)
+  Start(function()
+    Animate(ms, function() end)
+    if plays[id] == play then effect.RaiseObjectFlag(Hidden) end
+  end)
+end
+
+-- Where a point of the scene is on the level window, for the log (the tests look there).
+local function WindowPoint(x, y)
+  local scene = Garden.window and Garden.window.GetWidget("scene", true).get()
+  local at = scene and scene.GetAbsPos(true)
+  return math.floor(x + (at and at.X or 0)), math.floor(y + (at and at.Y or 0))
+end
+
+Garden.findTime, Garden.missTime = 1900, 2900
+
+-- The found thing rises, grows a little and fades out over most of a second while a golden ring opens and sparks
+-- burst where it lay; the list loses its name at once.
 local function FoundEffect(object)
-  local size = object.GetSize()
-  Animate(500, function(t)
-    object.SetTransparency(1 - t)
-    object.SetSize(kx.misc.FloatVector(size.X * (1 + t), size.Y * (1 + t)))
+  local size, pos = object.GetSize(), object.GetPos()
+  PlayAt("find_effect", pos.X, pos.Y, Garden.findTime)
+  Log(string.format("find effect at %d,%d", WindowPoint(pos.X, pos.Y)))
+  Animate(900, function(t)
+    object.SetTransparency(1 - t * t)
+    object.SetPos(kx.misc.FloatVector(pos.X, pos.Y - 36 * t))
+    object.SetSize(kx.misc.FloatVector(size.X * (1 + 0.4 * t), size.Y * (1 + 0.4 * t)))
   end)
   object.SetTransparency(-1)
   object.SetSize(size)
+  object.SetPos(pos)
 end
 
 function quest.Find(self)
@@ -590,11 +631,13 @@ function wrong_click(pos)
   recent[#recent + 1] = now
   Garden.misses = recent
   kx.core.g_Application.GetAudioManager().Play("miss", -2, -2, -2, -2, -2)
+  local x, y = Garden.ScenePoint(pos)
+  PlayAt("miss_effect", x, y, Garden.missTime)
   Log(string.format("nothing at %d,%d", pos.X, pos.Y))
   if #recent >= Garden.missCount then
     Garden.lockedUntil = now + Garden.lockTime
     Garden.misses = {}
-    Garden.Status(Text(122))
+    Garden.Status(Text(122), Garden.lockTime)
     Log("the cursor is locked")
   end
 end
@@ -698,6 +741,8 @@ function Garden.DoUpdate(window)
   if Garden.lockedUntil and Now() >= Garden.lockedUntil then
     Garden.lockedUntil = nil
     Garden.Status("")
+  elseif Garden.statusUntil and Now() >= Garden.statusUntil then
+    Garden.Status("")
   end
   local hover = Widget("hover", kx.gui.CLabelWidget)
   if hover and Garden.level then
@@ -717,11 +762,14 @@ function Garden.DoUpdate(window)
 end
 
 ---------------------------------------------------------------------------------------------------------------
--- The mini-game: a sliding puzzle of nine 96-pixel tiles, the gap where the last one belongs. It starts three
--- moves from solved, the same three each time; a click on a tile beside the gap slides it there.
+-- The mini-game: a sliding puzzle of nine 96-pixel tiles, the gap where the last one belongs. Each new puzzle is
+-- shuffled by a walk of the gap of its own (so it can always be solved); the tiles are kept in the profile at every
+-- move ("garden_puzzle", see EncodeTiles), so that the menu (its button, or Escape) and Continue, or a restart, bring
+-- the puzzle back as it was left. Solved, the whole picture shows for a moment before the level complete window.
 
 Puzzle = {}
 local tileSize = 96
+Puzzle.walk, Puzzle.wholeTime = 24, 1800
 
 local function PlaceTiles()
   for cell, tile in pairs(Puzzle.cells) do
@@ -738,22 +786,114 @@ local function Solved()
   return true
 end
 
+local function GapCell()
+  for c = 1, 9 do
+    if Puzzle.cells[c] == 9 then return c end
+  end
+end
+
+-- The cells beside cell c (1 to 9, row by row).
+local function Neighbours(c)
+  local column, row, list = (c - 1) % 3, math.floor((c - 1) / 3), {}
+  if column > 0 then list[#list + 1] = c - 1 end
+  if column < 2 then list[#list + 1] = c + 1 end
+  if row > 0 then list[#list + 1] = c - 3 end
+  if row < 2 then list[#list + 1] = c + 3 end
+  return list
+end
+
+-- The gap wanders Puzzle.walk steps from the solved picture, never straight back, on the game's generator: a
+-- fixed KX_GARDEN_SEED gives the same puzzle every time, as it gives the same garden.
+local function Shuffle()
+  local seed = NewSeed()
+  local state = (seed + 7919) % 2147483646 + 1
+  local cells = {}
+  for c = 1, 9 do cells[c] = c end
+  local gap, last = 9, nil
+  local steps = 0
+  while steps < Puzzle.walk or Solved() do
+    local choices = {}
+    for _, n in ipairs(Neighbours(gap)) do
+      if n ~= last then choices[#choices + 1] = n end
+    end
+    state = state * 16807 % 2147483647
+    local n = choices[state % #choices + 1]
+    cells[gap], cells[n] = cells[n], 9
+    last, gap = gap, n
+    steps = steps + 1
+    Puzzle.cells = cells
+  end
+end
+
+-- The tiles as one number: a base-9 digit per cell, plus one (0 is "no puzzle under way").
+local function EncodeTiles()
+  local code = 0
+  for c = 9, 1, -1 do code = code * 9 + (Puzzle.cells[c] - 1) end
+  return code + 1
+end
+
+-- nil unless the number holds each tile once (a damaged save starts a new puzzle).
+local function DecodeTiles(code)
+  if code < 1 or code ~= math.floor(code) or code > 9 ^ 9 then return nil end
+  code = code - 1
+  local cells, seen = {}, {}
+  for c = 1, 9 do
+    local tile = code % 9 + 1
+    if seen[tile] then return nil end
+    seen[tile], cells[c] = true, tile
+    code = math.floor(code / 9)
+  end
+  return cells
+end
+
+local function TileLine()
+  local names = {}
+  for c = 1, 9 do names[c] = Puzzle.cells[c] == 9 and "_" or tostring(Puzzle.cells[c]) end
+  return table.concat(names, " ")
+end
+
+local function SaveTiles(why)
+  local profile = Profile()
+  if not profile then return end
+  profile.SetVariableValue("garden_puzzle", Puzzle.over and 0 or EncodeTiles())
+  profile.SetVariableValue("garden_puzzle_moves", Puzzle.moves)
+  game.g_ProfileManager.Instance().Save()
+  Log("puzzle " .. why .. ", tiles " .. TileLine())
+end
+
 function Puzzle.OnLoad(widget)
-  Puzzle.cells, Puzzle.images, Puzzle.moves, Puzzle.over = {}, {}, 0, false
-  for tile = 1, 8 do
+  Puzzle.images, Puzzle.over = {}, false
+  for tile = 1, 9 do
     local image = kx.gui.CImageWidget("puzzle_tile" .. (tile - 1), "tile" .. tile, 0, 0)
     widget.AddWidget(image)
     Puzzle.images[tile] = image
   end
-  for cell = 1, 9 do Puzzle.cells[cell] = cell end
-  -- The gap wanders left, up and left from its place: the player undoes it.
-  for _, step in ipairs({ { 9, 8 }, { 8, 5 }, { 5, 4 } }) do
-    Puzzle.cells[step[1]], Puzzle.cells[step[2]] = Puzzle.cells[step[2]], Puzzle.cells[step[1]]
+  -- The last tile is the gap's: it shows when the picture is whole.
+  Puzzle.images[9].SetOffset(2 * tileSize, 2 * tileSize)
+  Puzzle.images[9].AddFlags(kx.gui.CBaseWidget.FlagHidden)
+  local profile = Profile()
+  local kept = profile and DecodeTiles(profile.GetVariableValue("garden_puzzle"))
+  if kept then
+    Puzzle.cells, Puzzle.moves = kept, profile.GetVariableValue("garden_puzzle_moves")
+  else
+    Shuffle()
+    Puzzle.moves = 0
   end
   PlaceTiles()
   widget.SetOnMouseDownScriptName("OnMouseDown")
+  Puzzle.widget, Puzzle.placeLogged = widget, false
   Log("puzzle shown")
+  SaveTiles(kept and "kept" or "shuffled")
   LogWhenSettled("puzzle")
+end
+
+-- The whole picture: the last tile fades in where the gap was.
+local function ShowWhole()
+  local last = Puzzle.images[9]
+  last.SetColor(0x00FFFFFF)
+  last.RemFlags(kx.gui.CBaseWidget.FlagHidden)
+  last.AddEffect(kx.gui.CColorChangeEffect(0xFFFFFFFF, 500, 0, nil))
+  Log("puzzle picture whole")
 end
 
 function Puzzle.OnMouseDown(widget, pos, button, keys, broadcast)
@@ -761,36 +901,68 @@ function Puzzle.OnMouseDown(widget, pos, button, keys, broadcast)
   local column, row = math.floor(pos.X / tileSize), math.floor(pos.Y / tileSize)
   if column < 0 or column > 2 or row < 0 or row > 2 then return false end
   local cell = row * 3 + column + 1
-  local gap
-  for c = 1, 9 do
-    if Puzzle.cells[c] == 9 then gap = c end
-  end
+  local gap = GapCell()
   local gapColumn, gapRow = (gap - 1) % 3, math.floor((gap - 1) / 3)
   if math.abs(gapColumn - column) + math.abs(gapRow - row) ~= 1 then return true end
   Puzzle.cells[gap], Puzzle.cells[cell] = Puzzle.cells[cell], 9
   Puzzle.moves = Puzzle.moves + 1
   PlaceTiles()
   kx.core.g_Application.GetAudioManager().Play("click", -2, -2, -2, -2, -2)
-  Log("puzzle move " .. Puzzle.moves)
   if Solved() then
     Puzzle.over = true
+    SaveTiles("move " .. Puzzle.moves)
     Log("puzzle solved in " .. Puzzle.moves .. " moves")
+    ShowWhole()
     widget.SetGameResult(Puzzle.moves)
     widget.OnEndGame()
+  else
+    SaveTiles("move " .. Puzzle.moves)
   end
   return true
 end
 
 PuzzleWindow = {}
 
--- The mini-game reports its end to its window: the level complete window follows (from a thread, so that the
--- window whose handler runs stays until its handler is over).
-function PuzzleWindow.OnChildAction(window, action, child)
-  if action ~= "end_game" then return end
+-- The first frame, once the window has its place: where the tiles lie on the screen, for whoever clicks them.
+function PuzzleWindow.DoUpdate(window)
+  if Puzzle.placeLogged or not Puzzle.widget then return end
+  Puzzle.placeLogged = true
+  local at = Puzzle.widget.GetAbsPos(true)
+  Log(string.format("puzzle tiles at %d,%d, %d pixels each", at.X, at.Y, tileSize))
+  Puzzle.widget = nil
+end
+
+-- Back to the menu, the puzzle kept (from a thread, so that the window whose handler runs stays until it is over).
+local function LeavePuzzle(window)
+  if Puzzle.over or Puzzle.leaving then return end
+  Puzzle.leaving = true
+  SaveTiles("left")
   Start(function()
-    Animate(800, function() end)
-    Replace(window, "level_complete")
+    Replace(window, "main_menu")
+    Puzzle.leaving = false
   end)
+end
+
+-- The mini-game reports its end to its window: the whole picture shows for a moment, then the level complete window
+-- follows.
+function PuzzleWindow.OnChildAction(window, action, child)
+  if action == "pressed" and child.GetId().c_str() == "menu" then
+    LeavePuzzle(window)
+  elseif action == "end_game" then
+    Start(function()
+      Animate(Puzzle.wholeTime, function() end)
+      Replace(window, "level_complete")
+    end)
+  end
+end
+
+-- Escape leaves the puzzle as its Menu button does.
+function PuzzleWindow.OnKeyDown(window, key, keys, data, pass)
+  if key == kx.gui.KX_ESC then
+    LeavePuzzle(window)
+    return true
+  end
+  return window.SuperOnKeyDown(key, keys, data, pass)
 end
 
 -- The game's window lost or got back the focus (the player switched to another window): the time keeps running,
