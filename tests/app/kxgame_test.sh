@@ -135,7 +135,7 @@ done
 # --- the showcase's options panel opens from its menu's "Options" only: unasked it would take the menu's clicks.
 ! grep -q "showcase options opened" "$log" || fail "the showcase's options panel opened unasked"
 click 131 235
-wait_line "showcase options opened"
+wait_log "showcase options opened" 120
 
 # --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
 # them): the sample's scripts answer every action without a Lua error (checked in the log below).
