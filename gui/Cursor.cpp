@@ -1,7 +1,9 @@
 #include "gui/Cursor.h"
 
 #include "core/Application.h"
+#include "core/diag/Logger.h"
 #include "graphics/Renderer.h"
+#include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Platform.h"
@@ -22,6 +24,17 @@ void Centre(graphics::CImage& image)
 {
     const misc::Rect<float>& rect = image.GetRect();
     image.SetTransformationMatrix(misc::MatrixTranslation(-rect.Width / 2, -rect.Height / 2));
+}
+
+// An image the engine can draw: a texture with pixels whose file was read (a declared image whose file is missing
+// has no size; one that does not decode marks its surface).
+bool IsDrawable(const graphics::CImage& image)
+{
+    const graphics::CTexture* texture = image.GetTexture();
+    if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0)
+        return false;
+    const graphics::CSurface* surface = texture->GetSurface();
+    return surface && !(surface->GetFlags() & graphics::CSurface::FlagLoadFailed);
 }
 
 } // namespace
@@ -57,6 +70,7 @@ void CCursor::Clear()
     m_enabled = false;
     m_customTexture = nullptr;
     m_position = {};
+    m_missingTold.clear();
 }
 
 void CCursor::SetCustomCursor(graphics::CTexture* texture)
@@ -105,14 +119,36 @@ void CCursor::Update()
     }
     if (!IsApplicationActive())
         return;
-    if (platform)
-        platform->ApplyCursor(false);
     const auto it = m_images.find(m_kind);
     m_current = it == m_images.end() ? nullptr : &it->second;
     if (m_kind == CursorCustom && m_current && m_current->GetTexture() != m_customTexture.Get()) {
         m_current->SetTexture(m_customTexture.Get(), true);
         Centre(*m_current);
     }
+    // A kind the game asked to show without an image it can draw keeps the system pointer of that kind: the player
+    // is never left without a pointer. Only "no cursor" hides it.
+    if (m_kind != CursorNone && !(m_current && IsDrawable(*m_current))) {
+        m_current = nullptr;
+        TellMissing();
+        if (platform)
+            platform->SetCursorType(uint32_t(m_kind >= CursorCustom || m_kind < 0 ? CursorPointer : m_kind), true);
+        return;
+    }
+    if (platform)
+        platform->ApplyCursor(false);
+}
+
+void CCursor::TellMissing()
+{
+    if (!m_missingTold.insert(m_kind).second)
+        return;
+    if (m_kind >= CursorPointer && m_kind < CursorCustom)
+        KX_LOG("gui", diag::LogWarning,
+               "cursor image \"%s\" is not declared or cannot be loaded: the system pointer shows in its place",
+               TextureNames[m_kind]);
+    else
+        KX_LOG("gui", diag::LogWarning, "cursor kind %d has no texture to draw: the system pointer shows in its place",
+               int(m_kind));
 }
 
 void CCursor::Draw(graphics::CRenderer& renderer)

@@ -1,7 +1,8 @@
 #pragma once
 // What the mouse cursor looks like: the kind widgets ask for while the mouse moves over them, shown
 // either as the system cursor of that kind or, with custom cursors enabled, as a textured image the
-// engine draws centred on the mouse after the frame's content.
+// engine draws centred on the mouse after the frame's content (the system cursor of the kind where the
+// game has no image for it, or its image cannot be loaded).
 
 #include "core/lifetime/LivePtr.h"
 #include "core/misc/Vector.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace kx::core {
 class CSystemIntegration;
@@ -61,6 +63,8 @@ private:
     CCursor() = default;
     core::CSystemIntegration* Platform() const;
     bool IsApplicationActive() const;
+    // One log line per kind whose image cannot be drawn.
+    void TellMissing();
 
     int32_t m_kind = CursorPointer;
     graphics::CImage* m_current = nullptr;
@@ -72,6 +76,7 @@ private:
     misc::Vector<int> m_position;
     core::CSystemIntegration* m_platform = nullptr;
     std::function<bool()> m_isActive;
+    std::set<int32_t> m_missingTold;
 };
 
 } // namespace kx::gui

@@ -121,6 +121,26 @@ CBaseSceneObject* CScene::IsContentArea(const ObjectId& id) const
     return nullptr;
 }
 
+CBaseSceneObject* CScene::CoverAt(const CBaseSceneObject* object, const kx::misc::Vector<float>& point) const
+{
+    constexpr uint32_t Unseen = CBaseSceneObject::ObjectFlagHidden | CBaseSceneObject::ObjectFlagRemoved;
+    bool above = false;
+    for (const CBaseSceneObjectPtrT& c : m_childs) {
+        if (!above) {
+            above = c.get() == object;
+            continue;
+        }
+        if (c->ReadObjectFlag(Unseen) || !c->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable) ||
+            c->GetTransparency() > CBaseSceneObject::NoTransparency)
+            continue;
+        if (const CSceneGroup* g = c->GetParentGroup(); g && g->ReadObjectFlag(Unseen))
+            continue;
+        if (c->IsCovering(point))
+            return c.get();
+    }
+    return nullptr;
+}
+
 void CScene::UpdateTotalChildList()
 {
     m_childs.clear();

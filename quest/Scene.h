@@ -57,6 +57,10 @@ public:
     CBaseSceneObject* FindObjectById(const ObjectId& id, bool inGroups, bool withRemoved) const;
     CBaseSceneObject* IsContentObject(const ObjectId& id) const;
     CBaseSceneObject* IsContentArea(const ObjectId& id) const;
+    // The piece of this scene drawn above object that hides it at point: a shown object that takes no click, drawn
+    // at full strength (not fading), that hides what lies beneath at the point (IsCovering). Null when none does, or
+    // when object is not among the scene's.
+    CBaseSceneObject* CoverAt(const CBaseSceneObject* object, const kx::misc::Vector<float>& point) const;
     void UpdateTotalChildList();
     void Update();
     void DrawGame(kx::graphics::CRenderer* renderer) const;

@@ -79,6 +79,7 @@ void DeclareScene(NamespaceDeclaration& scope)
         .Method("SetParentLevel", &CScene::SetParentLevel)
         .Function("IsContentObject", kx::bindings::NonConst<&CScene::IsContentObject>)
         .Function("IsContentArea", kx::bindings::NonConst<&CScene::IsContentArea>)
+        .Function("CoverAt", kx::bindings::NonConst<&CScene::CoverAt>)
         .Constants(kConstants);
     scope.AddClass(cls);
 }

@@ -34,7 +34,7 @@ public:
         FlagUnloaded = 0x04,
         FlagRenderTarget = 0x08,
         FlagNearest = 0x10,
-        // Its device texture could not be made: it is not tried again on every use.
+        // Its device texture could not be made, or its file did not decode: it is not tried again on every use.
         FlagLoadFailed = 0x20,
     };
 

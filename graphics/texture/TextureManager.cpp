@@ -264,6 +264,8 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
     if (!misc::imagelib::LoadImage(path, image)) {
         KX_LOG(Channel, diag::LogError, "Cannot load surface data with imagelib: \"%.*s\"", int(path.size()),
                path.data());
+        // Drawn empty from now on; whoever can show something else (the cursor) asks for this flag.
+        surface.SetFlags(surface.GetFlags() | CSurface::FlagLoadFailed);
         return;
     }
     surface.UploadData(image.pixels.get(), image.width * image.height * 4, image.width, image.height,

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -42,6 +43,18 @@ uint64_t Now() { return SDL_GetTicks64(); }
 // The box process and the process SDL may start for the box form one process group; whatever ends one ends both.
 void EndBoxGroup(int) { ::kill(0, SIGKILL); }
 
+// How many characters a line of the box holds: three quarters of the screen's usable width at the widest character
+// width of the box's font, within bounds that keep a box readable on any screen.
+size_t BoxColumns()
+{
+    constexpr size_t Fallback = 72, Least = 24, Most = 90;
+    constexpr int CharacterWidth = 9;
+    SDL_Rect usable{};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0)
+        return Fallback;
+    return std::clamp(size_t(usable.w) * 3 / 4 / CharacterWidth, Least, Most);
+}
+
 // Runs before anything else of the program when it was started as a box: shows it and ends.
 __attribute__((constructor(101))) void RunAsBoxProcess(int argc, char** argv, char**)
 {
@@ -57,7 +70,8 @@ __attribute__((constructor(101))) void RunAsBoxProcess(int argc, char** argv, ch
     sigemptyset(&end.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &end, nullptr);
-    const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, argv[1], argv[2], nullptr);
+    const std::string text = WrapMessageText(argv[2], BoxColumns());
+    const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, argv[1], text.c_str(), nullptr);
     ::_exit(rc == 0 ? kBoxShown : kBoxFailed);
 }
 
@@ -174,6 +188,52 @@ bool ShowInBoxProcess(const std::string& caption, const std::string& text)
 }
 
 } // namespace
+
+std::string WrapMessageText(std::string_view text, size_t columns)
+{
+    columns = std::max<size_t>(columns, 1);
+    const auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::string out;
+    out.reserve(text.size() + text.size() / columns + 1);
+    size_t lineLength = 0;                // characters on the line being filled
+    size_t lastSpace = std::string::npos; // in out, on that line
+    size_t charactersAfterSpace = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            out += c;
+            lineLength = 0, lastSpace = std::string::npos;
+            continue;
+        }
+        if (isContinuation(c)) {
+            out += c; // part of the character counted at its first byte
+            continue;
+        }
+        if (lineLength == columns) {
+            if (c == ' ') {
+                // The space itself becomes the break.
+                out += '\n';
+                lineLength = 0, lastSpace = std::string::npos;
+                continue;
+            }
+            if (lastSpace != std::string::npos) {
+                out[lastSpace] = '\n';
+                lineLength = charactersAfterSpace;
+            } else {
+                out += '\n';
+                lineLength = 0;
+            }
+            lastSpace = std::string::npos;
+        }
+        if (c == ' ')
+            lastSpace = out.size(), charactersAfterSpace = 0;
+        else if (lastSpace != std::string::npos)
+            ++charactersAfterSpace;
+        out += c;
+        ++lineLength;
+    }
+    return out;
+}
 
 bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUtf8)
 {

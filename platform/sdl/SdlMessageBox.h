@@ -2,6 +2,7 @@
 // The actual box of the message-box functions: an SDL box when a display is present.
 
 #include <string>
+#include <string_view>
 
 namespace kx::platform {
 
@@ -18,6 +19,11 @@ bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUt
 // box's own (taking the focus, the window manager giving it back), not the player's.
 constexpr uint64_t kFocusSettleMs = 1000;
 bool IsFocusSettlingAfterBox();
+
+// The text with line breaks put in so that no line holds more than columns characters (UTF-8 code points): at the
+// last space that fits, or within a word longer than a line. The box is as wide as its longest line, so an
+// unbroken message would reach past the screen's edge. Line breaks of the text stay.
+std::string WrapMessageText(std::string_view text, size_t columns);
 
 // Makes the engine's message boxes (kx::diag::ShowA and the others) appear through SDL.
 void InstallSdlMessageBoxHook();

@@ -193,11 +193,40 @@ void CSdlSystemIntegration::TellFocusAfterBox()
     DispatchEvent(event);
 }
 
+// A full-screen game stays above every window: when the player switches to another program it minimises and stops
+// being on top, as full-screen games on Linux desktops do, and when the player comes back (the task bar, a window
+// switcher) it covers the screen and stays on top again, as it was.
+void CSdlSystemIntegration::GiveWayOnFocusChange(const SDL_Event& event)
+{
+    if (!m_window || event.type != SDL_WINDOWEVENT)
+        return;
+    const uint8_t kind = event.window.event;
+    if (kind == SDL_WINDOWEVENT_FOCUS_LOST && !m_gaveWay && m_client && m_client->IsRendererFullScreen()) {
+        m_gaveWay = true;
+        m_fullScreenFlags = SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        KX_LOG("app", diag::LogInfo, "full screen gives way to another window: minimised");
+        SDL_SetWindowAlwaysOnTop(m_window, SDL_FALSE);
+        SDL_MinimizeWindow(m_window);
+    } else if ((kind == SDL_WINDOWEVENT_FOCUS_GAINED || kind == SDL_WINDOWEVENT_RESTORED) && m_gaveWay) {
+        m_gaveWay = false;
+        if (!m_client || !m_client->IsRendererFullScreen())
+            return; // windowed meanwhile: nothing to take up again
+        KX_LOG("app", diag::LogInfo, "full screen again");
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
+            SDL_RestoreWindow(m_window);
+        if (m_fullScreenFlags && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != m_fullScreenFlags)
+            SDL_SetWindowFullscreen(m_window, m_fullScreenFlags);
+        SDL_SetWindowAlwaysOnTop(m_window, SDL_TRUE);
+        SDL_RaiseWindow(m_window);
+    }
+}
+
 void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
 {
     // A box takes the focus and gives it back: the call that showed it must not hear of that again.
     if (HoldFocusChangeOfBox(event))
         return;
+    GiveWayOnFocusChange(event);
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
         m_eventModifiers = event.key.keysym.mod;
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -328,6 +357,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
     }
 
     if (m_window) {
+        m_gaveWay = false;
         const bool wasFullScreen = m_client && m_client->IsRendererFullScreen();
         if (!fullScreen && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
             SDL_SetWindowFullscreen(m_window, 0);

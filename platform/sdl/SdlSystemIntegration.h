@@ -66,6 +66,7 @@ private:
     void DispatchEvent(const SDL_Event& event);
     bool HoldFocusChangeOfBox(const SDL_Event& event);
     void TellFocusAfterBox();
+    void GiveWayOnFocusChange(const SDL_Event& event);
     int64_t WindowProc(const core::WindowMessage& message);
     void ReadDesktopMode();
     void ApplySystemCursor();
@@ -97,6 +98,10 @@ private:
     // The modifier keys (SDL bits) as of the event being handled: SDL's own state is already that of the last
     // event queued, which a fast "shift+b" has released before its "b" is handled.
     uint16_t m_eventModifiers = 0;
+    // A full-screen window that gave way to another program (minimised, no longer above the others) and the
+    // SDL full-screen flags it had, to take up again when the player comes back.
+    bool m_gaveWay = false;
+    uint32_t m_fullScreenFlags = 0;
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };

@@ -88,6 +88,9 @@ public:
     virtual void SetParentScene(CScene* scene);
     virtual int GetType() const { return ObjectType; }
     virtual bool IsContains(const kx::misc::Vector<float>& point) const { return false; }
+    // Whether the object, drawn over something, hides it at the point: where it is opaque, less its soft edges that
+    // still let what lies beneath show through.
+    virtual bool IsCovering(const kx::misc::Vector<float>& point) const { return IsContains(point); }
     // stateOnly: only what changes during play, for the scripts' saves; else the quest file's full form.
     virtual void Save(kx::misc::CXmlElement& element, bool stateOnly);
     virtual void Load(const kx::core::CSettingsGroup* group, bool stateOnly);

@@ -77,15 +77,15 @@ void CImageObject::Draw(kx::graphics::CRenderer* renderer) const
     renderer->PopMatrix();
 }
 
-bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
+int TexelAlpha(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
 {
     constexpr float Limit = 1e9f;
     if (!(std::fabs(fx) < Limit && std::fabs(fy) < Limit))
-        return false;
+        return 0;
     const int x = int(fx), y = int(fy);
     const kx::graphics::CTexturesAlpha& masks = kx::graphics::CTexturesAlpha::Instance();
     if (masks.IsLoaded())
-        return masks.IsPixelOpaque(texture, x, y);
+        return masks.IsPixelOpaque(texture, x, y) ? 255 : 0;
     const int frame = texture.GetFrameByTime(animationTime);
     const uint32_t* pixel = texture.GetPixelPtr(x, y, frame);
     if (!pixel) {
@@ -93,27 +93,37 @@ bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int anim
         texture.LoadBuffer();
         pixel = texture.GetPixelPtr(x, y, frame);
     }
-    return pixel && (*pixel >> 24) != 0;
+    return pixel ? int(*pixel >> 24) : 0;
 }
 
-bool CImageObject::IsContains(const Vector<float>& p) const
+bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
+{
+    return TexelAlpha(texture, fx, fy, animationTime) != 0;
+}
+
+int CImageObject::AlphaAt(const Vector<float>& p) const
 {
     kx::graphics::CTexture* texture = m_texture.Get();
     if (!texture)
-        return false;
+        return 0;
     const Vector<float> d(p.X - m_pos.X, p.Y - m_pos.Y);
     // Outside the circle around the rectangle the point cannot be inside it: most objects of a scene are passed over
     // here without turning their rectangle.
     if (4 * (d.X * d.X + d.Y * d.Y) > m_size.X * m_size.X + m_size.Y * m_size.Y)
-        return false;
+        return 0;
     if (!GetPoly().IsContains(p.X, p.Y))
-        return false;
+        return 0;
     const float c = std::cos(m_angle), s = std::sin(m_angle);
     const Vector<float> u(c * d.X + s * d.Y, -s * d.X + c * d.Y);
     const float tx = u.X * m_sourceSize.X / m_size.X + m_sourceSize.X / 2;
     const float ty = u.Y * m_sourceSize.Y / m_size.Y + m_sourceSize.Y / 2;
-    return IsTexelOpaque(*texture, tx, ty, m_animationTime);
+    return TexelAlpha(*texture, tx, ty, m_animationTime);
 }
+
+bool CImageObject::IsContains(const Vector<float>& p) const { return AlphaAt(p) != 0; }
+
+// Half opaque or more: what lies beneath shows at half its strength at most.
+bool CImageObject::IsCovering(const Vector<float>& p) const { return AlphaAt(p) >= 128; }
 
 void CImageObject::Save(kx::misc::CXmlElement& parent, bool stateOnly)
 {

@@ -22,6 +22,7 @@ public:
     void Update() override;
     void Draw(kx::graphics::CRenderer* renderer) const override;
     bool IsContains(const kx::misc::Vector<float>& point) const override;
+    bool IsCovering(const kx::misc::Vector<float>& point) const override;
     void Save(kx::misc::CXmlElement& parent, bool stateOnly) override;
     void Load(const kx::core::CSettingsGroup* group, bool stateOnly) override;
     CBaseSceneObject* Clone() const override { return new CImageObject(*this); }
@@ -38,6 +39,9 @@ public:
     int GetAnimationTime() const { return m_animationTime; }
 
 private:
+    // The alpha (0-255) of the texel drawn at the point, 0 outside the picture.
+    int AlphaAt(const kx::misc::Vector<float>& point) const;
+
     // A script may give a texture of its own and then let it go.
     kx::misc::CLivePtr<kx::graphics::CTexture> m_texture;
     int m_animationTime = -1;
@@ -49,5 +53,7 @@ private:
 // when loaded, else by the alpha byte of the texture's CPU copy, which is made and read once when the first read finds
 // none. A position beyond the integer range (or not a number) is transparent.
 bool IsTexelOpaque(kx::graphics::CTexture& texture, float x, float y, int animationTime);
+// The same texel's alpha, 0 to 255 (the masks know only 0 and 255).
+int TexelAlpha(kx::graphics::CTexture& texture, float x, float y, int animationTime);
 
 } // namespace qe

@@ -224,7 +224,9 @@ CBaseSceneObject* CSceneWidget::HitTest(const Vector<float>& sp) const
             continue;
         if (const CSceneGroup* g = c->GetParentGroup(); g && g->ReadObjectFlag(HiddenFlags))
             continue;
-        if (c->IsContains(sp))
+        // What the player sees there is what a click finds: a thing hidden at that point by a piece drawn over it
+        // in the same scene is not found (a front piece taking no click over it, a close-up's picture).
+        if (c->IsContains(sp) && !m_scene->CoverAt(c.get(), sp))
             return c.get();
     }
     for (const CBaseSceneObjectPtrT& a : m_scene->GetAreas())

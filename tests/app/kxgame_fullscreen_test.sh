@@ -45,5 +45,15 @@ run=start
 start_copy "$work/game"
 wait_log "main menu, Anna"
 wait_covering "starting in full screen"
+# The player switches to another program: the game gives way (minimised, the other window in sight) and covers the
+# screen again when the player comes back.
+away="deadline=\$((SECONDS + 60)); until ! xwininfo -id $window_id | grep -q 'Map State: IsViewable'; do
+  [ \$SECONDS -lt \$deadline ] || { echo 'the game stayed in sight' >&2; exit 1; }; sleep 0.1; done"
+python3 "$here/switch_focus.py" "$window_id" 0.5 "$away" || fail "the full-screen game did not give way to another window"
+wait_log "full screen gives way to another window"
+wait_log "full screen again"
+wait_covering "back from another window"
+x_try xwininfo -id "$window_id" | grep -q "Map State: IsViewable" || fail "the game is not in sight after the switch back"
 close_game
-echo "full screen: from Options and at the start the window covers the ${screen_w}x$screen_h screen"
+echo "full screen: from Options and at the start the window covers the ${screen_w}x$screen_h screen; it gives way" \
+  "to another window and comes back"

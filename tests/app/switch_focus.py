@@ -2,9 +2,11 @@
 """Takes the input focus away from an X window and gives it back, as a player who switches to another program and
 returns does, under a running window manager: a small window of its own is mapped in the screen's corner (the
 manager focuses a new window), kept for a moment, and the game's window is then asked for through the manager
-(_NET_ACTIVE_WINDOW, as a task bar does) before the small window goes.
-switch_focus.py <window id> [seconds away, 1 by default]"""
+(_NET_ACTIVE_WINDOW, as a task bar does) before the small window goes. A command given runs while the small window
+has the focus, once the time away is over; the switch fails with it.
+switch_focus.py <window id> [seconds away, 1 by default] [shell command run while away]"""
 import ctypes
+import subprocess
 import sys
 import time
 
@@ -62,6 +64,8 @@ def main():
     x11.XSync(display, 0)
     wait_focus(display, other, "the other window")
     time.sleep(away)
+    if len(sys.argv) > 3 and subprocess.call(sys.argv[3], shell=True) != 0:
+        sys.exit("the check while away failed: " + sys.argv[3])
     activate(display, root, game)
     wait_focus(display, game, "the game's window")
     x11.XDestroyWindow(display, other)

@@ -255,11 +255,26 @@ TEST(GameOptions, ApplyUsesTheWindowedSizeAndReadsTheRendererBack)
     mode.width = 1920, mode.height = 1080, mode.saveProportions = false;
     ASSERT_TRUE(options.SetScreenMode(mode));
 
+    kx::test::CLogCapture log;
+    const char* const modeChange = "change screen mode...";
     options.ApplyOptionsChanges();
     EXPECT_EQ(fixture.renderer->width, 800u);
     EXPECT_EQ(fixture.renderer->height, 450u);
     EXPECT_FALSE(fixture.renderer->keepAspect);
     EXPECT_FALSE(kx::gui::CCursor::Instance().IsCustomCursorsEnabled());
+    EXPECT_EQ(log.Count(modeChange), 1);
+
+    // Applied again with only a volume or the cursor changed, the options leave the screen mode alone; a screen
+    // changed meanwhile by another road gets the options' mode again.
+    options.SetSoundVolume(20);
+    options.SetCustomCursors(true);
+    EXPECT_TRUE(options.ApplyOptionsChanges());
+    EXPECT_EQ(log.Count(modeChange), 1);
+    EXPECT_TRUE(kx::gui::CCursor::Instance().IsCustomCursorsEnabled());
+    fixture.renderer->width = 640;
+    options.ApplyOptionsChanges();
+    EXPECT_EQ(log.Count(modeChange), 2);
+    EXPECT_EQ(fixture.renderer->width, 800u);
 
     // The renderer decides what the stored flags say.
     fixture.renderer->keepAspect = true;

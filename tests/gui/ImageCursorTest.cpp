@@ -14,6 +14,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/FakeSystemIntegration.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,24 +43,32 @@ Bytes TwoColourPng(uint32_t w, uint32_t h, uint32_t left, uint32_t right)
 }
 
 // The texture set of these tests: a two-frame animation (red, then green, 100 ms each), a 64 x 32 still
-// image, an 8 x 8 blue pointer cursor and a 4 x 4 white image for a custom cursor. No hand cursor.
+// image, an 8 x 8 blue pointer cursor and a 4 x 4 white image for a custom cursor. No hand cursor; a text cursor
+// that does not decode and a wait cursor whose file is missing.
 void BuildTextures(CTextureDeclarations& declarations)
 {
     kx::test::WriteFile("gfx/blink.png", TwoColourPng(4, 2, 0xFF0000, 0x00FF00));
     kx::test::WriteFile("gfx/still.png", TwoColourPng(64, 32, 0x808080, 0x808080));
     kx::test::WriteFile("gfx/pointer.png", TwoColourPng(8, 8, 0x0000FF, 0x0000FF));
     kx::test::WriteFile("gfx/white.png", TwoColourPng(4, 4, 0xFFFFFF, 0xFFFFFF));
+    // A text cursor whose header reads but whose pixels do not decode.
+    Bytes broken = TwoColourPng(8, 8, 0, 0);
+    broken.resize(40);
+    kx::test::WriteFile("gfx/broken.png", broken);
     kx::test::WriteFile(
         "properties/resources.xml",
         std::string_view(
             "<?xml version=\"1.0\"?><resources><surfaces>"
             "<surface path=\"gfx/blink.png\"/><surface path=\"gfx/still.png\"/><surface path=\"gfx/pointer.png\"/>"
-            "<surface path=\"gfx/white.png\"/></surfaces><group id=\"gui\">"
+            "<surface path=\"gfx/white.png\"/><surface path=\"gfx/broken.png\"/>"
+            "<surface path=\"gfx/gone.png\"/></surfaces><group id=\"gui\">"
             "<image id=\"blink\" path=\"gfx/blink.png\" cols=\"2\" rows=\"1\" anim_type=\"loop\" "
             "frame_delay=\"100,100\"/>"
             "<image id=\"anim4\" path=\"gfx/still.png\" cols=\"2\" rows=\"2\" anim_type=\"loop\" frame_delay=\"100\"/>"
             "<image id=\"still\" path=\"gfx/still.png\"/>"
             "<image id=\"gui_cursors_pointer\" path=\"gfx/pointer.png\"/>"
+            "<image id=\"gui_cursors_text\" path=\"gfx/broken.png\"/>"
+            "<image id=\"gui_cursors_hourglass\" path=\"gfx/gone.png\"/>"
             "<image id=\"white\" path=\"gfx/white.png\"/></group></resources>"));
     ASSERT_TRUE(declarations.BuildFromXml("properties/resources.xml"));
     CTextureManager::Instance().Reset();
@@ -162,15 +171,34 @@ TEST_F(ImageLogicTest, CursorKindFollowsMovesAndReachesThePlatform)
     }
     EXPECT_EQ(platform.systemKinds, (std::vector<int>{0, 1, 2, 3, 0, 0}));
 
-    // Custom cursors hide the system one; an undeclared kind shows nothing at all.
+    // Custom cursors hide the system one where they have an image to draw.
+    kx::test::CLogCapture log;
     cursor.EnableCustomCursors(true);
     cursor.SetCursorType(CCursor::CursorPointer);
     cursor.Update();
     EXPECT_EQ(platform.cursorShown, std::vector<bool>{false});
     ASSERT_NE(cursor.GetCurrentImage(), nullptr);
     EXPECT_EQ(cursor.GetCurrentImage()->GetTexture(), CTextureManager::Instance().GetItem("gui_cursors_pointer"));
-    cursor.SetCursorType(CCursor::CursorHand);
+    // A kind without an image it can draw (undeclared, its file missing, its file not decoding once drawn) keeps
+    // the system pointer of that kind, with one log line naming the image; "no cursor" shows none.
+    platform.systemKinds.clear();
+    CTextureManager::Instance().GetItem("gui_cursors_text")->GetSurface()->GetDeviceTexture();
+    for (int kind : {1, 2, 3, 1, 5}) {
+        cursor.SetCursorType(kind);
+        cursor.Update();
+        EXPECT_EQ(cursor.GetCurrentImage(), nullptr) << kind;
+    }
+    EXPECT_EQ(platform.systemKinds, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(platform.cursorShown, (std::vector<bool>{false, false}));
+    for (const char* name : {"gui_cursors_hand", "gui_cursors_text", "gui_cursors_hourglass"})
+        EXPECT_EQ(log.Count(std::string("cursor image \"") + name + "\" is not declared or cannot be loaded"), 1)
+            << name << "\n"
+            << log.Text();
+    EXPECT_FALSE(log.Contains("gui_cursors_pointer\" is not"));
+    // Without a texture the custom kind shows the arrow.
+    cursor.SetCustomCursor(nullptr);
     cursor.Update();
+    EXPECT_EQ(platform.systemKinds.back(), 0);
     EXPECT_EQ(cursor.GetCurrentImage(), nullptr);
 
     // Inactive: nothing changes.

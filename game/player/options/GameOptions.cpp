@@ -237,10 +237,24 @@ bool CGameOptions::ApplyOptionsChanges()
         return false;
     }
     // Windowed mode always takes the size given at start-up, never the one in the screen mode record.
-    const bool changed = m_screenMode.fullScreen
-                             ? app->ChangeScreenMode(true, m_screenMode.bpp32, 0, 0)
-                             : app->ChangeScreenMode(false, m_screenMode.bpp32, m_windowedWidth, m_windowedHeight);
     kx::core::CRendererPort& renderer = app->GetRenderer();
+    const auto now = [&](bool fullScreen, bool bpp32) {
+        return AppliedMode{fullScreen,
+                           bpp32,
+                           m_windowedWidth,
+                           m_windowedHeight,
+                           renderer.GetWidth(),
+                           renderer.GetHeight(),
+                           renderer.IsFullscreen()};
+    };
+    const bool same = m_applied && *m_applied == now(m_screenMode.fullScreen, m_screenMode.bpp32);
+    bool changed = true;
+    if (!same) {
+        const bool fullScreen = m_screenMode.fullScreen, bpp32 = m_screenMode.bpp32;
+        changed = fullScreen ? app->ChangeScreenMode(true, bpp32, 0, 0)
+                             : app->ChangeScreenMode(false, bpp32, m_windowedWidth, m_windowedHeight);
+        m_applied = changed ? std::optional<AppliedMode>(now(fullScreen, bpp32)) : std::nullopt;
+    }
     renderer.SetKeepAspect(m_screenMode.saveProportions);
     m_screenMode.fullScreen = renderer.IsFullscreen();
     m_screenMode.saveProportions = renderer.GetKeepAspect();

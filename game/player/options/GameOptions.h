@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -122,6 +123,16 @@ private:
     uint32_t m_windowedWidth = 1024;
     uint32_t m_windowedHeight = 768;
     IOptionsSoundOutput* m_soundOutput = nullptr;
+    // The mode last asked of the application and the renderer's state it gave: the same request on an unchanged
+    // screen (a volume or cursor change applied with the options) leaves the screen alone.
+    struct AppliedMode {
+        bool fullScreen, bpp32;
+        uint32_t width, height;
+        uint32_t rendererWidth, rendererHeight;
+        bool rendererFullScreen;
+        bool operator==(const AppliedMode&) const = default;
+    };
+    std::optional<AppliedMode> m_applied;
 };
 
 } // namespace game

@@ -414,7 +414,8 @@ function GameOptionsWindow.OnChildAction(window, action, child)
     options.ApplyMusicChanges()
   elseif action == "value_changed" and id == "sound" then
     options.SetSoundVolume(__cast(child, gui.CSliderWidget).GetValue() * 100)
-    options.ApplyOptionsChanges()
+    -- A volume is applied with the volumes: the screen mode stays as it is.
+    options.ApplyMusicChanges()
   elseif action == "check_changed" and id == "full_screen" then
     options.SetFullScreenMode(__cast(child, gui.CCheckboxWidget).IsChecked())
     options.ApplyOptionsChanges()

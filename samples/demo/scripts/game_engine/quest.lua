@@ -334,20 +334,11 @@ function Garden.ScenePoint(pos)
   return math.floor(pos.X - at.X), math.floor(pos.Y - at.Y)
 end
 
--- The front pieces drawn over the point (x, y) of the scene: the first that is opaque there, or nil.
-function Garden.CoverAt(x, y)
-  local point = kx.misc.FloatVector(x, y)
-  for _, cover in ipairs(Garden.covers or {}) do
-    if not cover.ReadObjectFlag(Hidden) and cover.IsContains(point) then return cover end
-  end
-end
-
--- The scene hit-tests its objects in list order, the first hit winning over the pieces drawn above it: a click on
--- a front piece must not find the thing behind it.
-local function ClickedBehindCover()
-  if not quest.click then return false end
-  local x, y = Garden.ScenePoint(quest.click)
-  return Garden.CoverAt(x, y) ~= nil
+-- The piece drawn over object at the point (x, y) of the scene that hides it there (a front piece; the close-up's
+-- picture over the garden), or nil: the engine's rule, by which a click there finds nothing, and the hover shows no
+-- name. A piece covers only what lies under it where it is drawn: the reeds under the open close-up cover nothing.
+function Garden.CoverAt(x, y, object)
+  return Garden.scene and Garden.scene.CoverAt(object, kx.misc.FloatVector(x, y))
 end
 
 -- A point of the thing the player sees (nearest its centre) and one where a front piece hides it, if any; in whole
@@ -360,7 +351,7 @@ local function Spots(object)
     for dx = -r, r, 2 do
       local x, y = math.floor(pos.X + dx), math.floor(pos.Y + dy)
       if object.IsContains(kx.misc.FloatVector(x, y)) then
-        local d, cover = dx * dx + dy * dy, Garden.CoverAt(x, y)
+        local d, cover = dx * dx + dy * dy, Garden.CoverAt(x, y, object)
         if cover and (not behind or d < behind.d) then
           behind = { x = x, y = y, d = d, by = cover.GetId().c_str() }
         elseif not cover and (not open or d < open.d) then
@@ -403,13 +394,6 @@ end
 function quest.ShowScene(scene)
   Garden.scene = scene
   Garden.objects, Garden.areas = Index(scene.GetObjects()), Index(scene.GetAreas())
-  Garden.covers = {}
-  local walk = scene.GetObjects()
-  while not walk.IsEnd() do
-    local object = walk.Get()
-    if object.GetId().c_str():find("^front_") then Garden.covers[#Garden.covers + 1] = object end
-    walk.Next()
-  end
   PlaceObjects()
   for _, id in ipairs(Garden.targets) do
     if IsFound(id) then Garden.Object(id).SetObjectFlags(Hidden + Disable) end
@@ -492,7 +476,7 @@ end
 function quest.Find(self)
   local id = self.GetId().c_str()
   -- In the shed only its own things answer; in the garden, only the garden's.
-  if Garden.closeup ~= (id == "candle") or IsFound(id) or ClickedBehindCover() then return end
+  if Garden.closeup ~= (id == "candle") or IsFound(id) then return end
   Garden.found = Garden.found + Bit(id)
   self.RaiseObjectFlag(Hidden + Disable)
   self.SetTransparency(1)
@@ -510,7 +494,7 @@ function quest.Find(self)
 end
 
 function quest.TakeKey(self)
-  if Garden.closeup or Garden.key ~= 0 or ClickedBehindCover() then return end
+  if Garden.closeup or Garden.key ~= 0 then return end
   Garden.key = 1
   self.RaiseObjectFlag(Hidden)
   self.SetColor(kx.graphics.Color(0xFFFFFFFF))
@@ -748,10 +732,10 @@ function Garden.DoUpdate(window)
   if hover and Garden.level then
     local object = Garden.level.GetFocusedObject()
     local text = ""
-    -- Only what the player can click has a name: nothing found, hidden or out of reach behind the close-up.
+    -- Only what the player can click has a name: nothing found, hidden or out of reach behind the close-up (the
+    -- engine focuses nothing under a piece drawn over a thing).
     local at = kx.gui.g_Cursor.Instance().GetPosition()
-    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) and
-        not Garden.CoverAt(Garden.ScenePoint(at)) then
+    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) then
       local number = tonumber(object.GetHint().c_str())
       text = number and Text(number) or ""
     end
