@@ -67,6 +67,7 @@ template <typename R, typename... A>
 R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
 {
     const std::tuple<const A&...> values(arguments...);
+    const CHost::CallEpisode episode;
     LuaCall call;
     call.name = name;
     call.arguments = static_cast<int>(sizeof...(A));

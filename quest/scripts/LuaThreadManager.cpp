@@ -51,6 +51,7 @@ void CLuaThreadManager::ManageThreads()
     if (!lua)
         return;
     // The call of CallLuaFunction<void>, done here so that the failure's text is seen and reported only when new.
+    const kxbind::CHost::CallEpisode episode;
     kxbind::LuaCall call;
     call.name = "ManageThreads";
     const kxbind::LuaCallResult result = kxbind::RunProtectedCall(*lua, call);

@@ -29,13 +29,13 @@ kx::lua::CLua* LevelLua() { return kx::lua::CLua::GetLua(LevelLuaName); }
 bool IsClickThread()
 {
     kx::lua::CLua* lua = LevelLua();
-    return lua && !IsEntryPointMissing("IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
+    return lua && !IsEntryPointMissing(*lua, "IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
 }
 
 template <typename... A>
 void CallLevel(const char* name, const A&... arguments)
 {
-    if (kx::lua::CLua* lua = LevelLua(); lua && !IsEntryPointMissing(name))
+    if (kx::lua::CLua* lua = LevelLua(); lua && !IsEntryPointMissing(*lua, name))
         kxbind::CallLuaFunction<void>(*lua, name, arguments...);
 }
 
@@ -43,7 +43,7 @@ template <typename T>
 T CallLevelResult(const char* name)
 {
     kx::lua::CLua* lua = LevelLua();
-    return lua && !IsEntryPointMissing(name) ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
+    return lua && !IsEntryPointMissing(*lua, name) ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
 }
 
 } // namespace
@@ -194,6 +194,9 @@ void CSceneWidget::DoDraw(kx::graphics::CRenderer* renderer) const
         m_background->Draw(renderer);
     if (m_scene && renderer) {
         renderer->PushState();
+        // The scene shows inside its widget only: an object larger than the scene must not cover the window.
+        if (m_size.X > 0 && m_size.Y > 0)
+            renderer->SetClipPoly(kx::misc::Poly4FromRect({0, 0, m_size.X, m_size.Y}));
         renderer->ApplyMatrix(m_matrix * kx::misc::MatrixTranslation(m_origin.X, m_origin.Y));
         if (m_showBorder) {
             const Vector<float> size = m_scene->GetSize();
