@@ -264,7 +264,7 @@ void CLevel::ReportOversizedObjects() const
                 continue;
             KX_LOG("quest", kx::diag::LogWarning,
                    "%s: object \"%s\" (level \"%s\", scene \"%s\") is %gx%g, larger than its scene (%gx%g): only "
-                   "what lies inside the scene widget is drawn",
+                   "what lies inside the scene is drawn",
                    CQuestData::XmlPath, child->GetId().c_str(), m_id.c_str(), scene->GetId().c_str(), size.X, size.Y,
                    room.X, room.Y);
         }

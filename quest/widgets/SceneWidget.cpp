@@ -194,14 +194,11 @@ void CSceneWidget::DoDraw(kx::graphics::CRenderer* renderer) const
         m_background->Draw(renderer);
     if (m_scene && renderer) {
         renderer->PushState();
-        // The scene shows inside its widget only: an object larger than the scene must not cover the window.
-        if (m_size.X > 0 && m_size.Y > 0)
-            renderer->SetClipPoly(kx::misc::Poly4FromRect({0, 0, m_size.X, m_size.Y}));
         renderer->ApplyMatrix(m_matrix * kx::misc::MatrixTranslation(m_origin.X, m_origin.Y));
-        if (m_showBorder) {
-            const Vector<float> size = m_scene->GetSize();
+        // The scene shows within its own rectangle: an object larger than the scene must not cover the window
+        // around it.
+        if (const Vector<float> size = m_scene->GetSize(); size.X > 0 && size.Y > 0)
             renderer->SetClipPoly(kx::misc::Poly4FromRect({0, 0, size.X, size.Y}));
-        }
         m_scene->DrawGame(renderer);
         renderer->PopState();
     }
