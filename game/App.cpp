@@ -448,6 +448,11 @@ void CApp::CallScriptInit()
     // Scripts see the application as kx.core.CApplication; without that class "Init" gets nil rather than
     // an argument the interpreter cannot represent.
     kx::core::CApplication* application = this;
+    if (!m_lua->IsLuaValueDefined("Init")) {
+        m_lua->Error("scripts/main.lua does not define the function Init(app), which every game requires: the engine "
+                     "calls it once the window exists (\"Run\" follows when the loading is over)");
+        return;
+    }
     if (m_lua->FindGenericClass(kxbind::i::ClassKey<kx::core::CApplication>()))
         kxbind::CallLuaFunction<void>(*m_lua, "Init", application);
     else

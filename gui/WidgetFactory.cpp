@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/text/ClosestName.h"
 #include "gui/Widget.h"
 #include "gui/editor/TableWidget.h"
 #include "gui/editor/TimeLineWidget.h"
@@ -26,6 +27,9 @@
 #include "gui/widgets/ToolbarWidget.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kx::gui {
 
@@ -134,14 +138,24 @@ void RegisterStandardWidgets()
 
 namespace {
 
-const core::CSettingsGroup& FindTemplateById(const core::CSettingsGroup& templates, const char* key,
-                                             const std::string& id)
+// A template id no template has is said with the widget that names it and the nearest id of that kind.
+const core::CSettingsGroup& FindTemplateById(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
+                                             const char* key, const std::string& id)
 {
     if (id.empty())
         return core::CSettingsGroup::Empty();
     const core::CSettingsGroup& found = templates.GetChildByAttribute(key, "id", id);
-    if (&found == &core::CSettingsGroup::Empty())
-        KX_LOG("gui", diag::LogWarning, "%s \"%s\" not found: the widget keeps its defaults", key, id.c_str());
+    if (&found == &core::CSettingsGroup::Empty()) {
+        std::vector<std::string> ids;
+        for (const auto& child : templates.GetChildren())
+            if (child->GetId().view() == key)
+                ids.emplace_back(child->GetValue("id"));
+        const std::string_view closest = misc::ClosestName(id, std::vector<std::string_view>(ids.begin(), ids.end()));
+        const std::string widget = "<" + std::string(group.GetId().view()) + " id=\"" + group.GetValue("id") + "\">";
+        KX_LOG("gui", diag::LogWarning, "%s: %s \"%s\" not found%s%.*s%s: the widget keeps its defaults",
+               widget.c_str(), key, id.c_str(), closest.empty() ? "" : " (closest: \"", int(closest.size()),
+               closest.data(), closest.empty() ? "" : "\")");
+    }
     return found;
 }
 
@@ -150,7 +164,7 @@ const core::CSettingsGroup& FindTemplateById(const core::CSettingsGroup& templat
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const char* key)
 {
-    return FindTemplateById(templates, key, group.GetValue(key));
+    return FindTemplateById(group, templates, key, group.GetValue(key));
 }
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
@@ -158,7 +172,7 @@ const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group
 {
     if (!group.IsValue(key)) // told apart inline: most widgets of a screen name no template
         return core::CSettingsGroup::Empty();
-    return FindTemplateById(templates, key.c_str(), group.GetValue(key));
+    return FindTemplateById(group, templates, key.c_str(), group.GetValue(key));
 }
 
 const core::CSettingsGroup& FindPartGroup(const core::CSettingsGroup& group, const char* name)

@@ -394,7 +394,7 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     const std::string file = core::CSettings::SourceOf(group);
     m_declaredAt = file + ": <" + std::string(group.GetId().view()) + " id=\"" + group.GetValue("id") + "\">";
     m_handlersChecked = false;
-    core::ReportUnknownAttributes(group, file);
+    core::ReportUnknownAttributes(group, file, true);
     if (&templates != &core::CSettingsGroup::Empty())
         core::ReportUnknownAttributes(templates);
 }

@@ -148,13 +148,13 @@ void CLevel::UpdateFocusedObject(CBaseSceneObject* object)
     if (object) {
         RunHoverScript(object, CBaseSceneObject::ScriptMouseEnter);
         CBaseSceneObject* shown = object->GetParentGroup() ? object->GetParentGroup() : object;
-        if (lua && !IsEntryPointMissing("cursor_lua_widget.SetGameCursor")) {
+        if (lua && !IsEntryPointMissing(*lua, "cursor_lua_widget.SetGameCursor")) {
             const std::string fullId = shown->GetFullId();
             kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.SetGameCursor", fullId.c_str());
         }
         drop = false;
     }
-    if (drop && lua && !IsEntryPointMissing("cursor_lua_widget.DropGameCursor"))
+    if (drop && lua && !IsEntryPointMissing(*lua, "cursor_lua_widget.DropGameCursor"))
         kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.DropGameCursor");
     ShowHint(object, true);
 }
@@ -250,6 +250,25 @@ void CLevel::ReportMissingImages() const
                "level \"%s\": image \"%s\" cannot be shown (not declared in properties/resources.xml, or its file "
                "did not load): used by the objects %s of %s",
                m_id.c_str(), image.c_str(), objects.c_str(), CQuestData::XmlPath);
+}
+
+void CLevel::ReportOversizedObjects() const
+{
+    for (const CScenePtrT& scene : m_scenes) {
+        const kx::misc::Vector<float> room = scene->GetSize();
+        if (room.X <= 0 || room.Y <= 0)
+            continue;
+        for (const CBaseSceneObjectPtrT& child : scene->GetChilds()) {
+            const kx::misc::Vector<float> size = child->GetSize();
+            if (size.X <= room.X && size.Y <= room.Y)
+                continue;
+            KX_LOG("quest", kx::diag::LogWarning,
+                   "%s: object \"%s\" (level \"%s\", scene \"%s\") is %gx%g, larger than its scene (%gx%g): only "
+                   "what lies inside the scene is drawn",
+                   CQuestData::XmlPath, child->GetId().c_str(), m_id.c_str(), scene->GetId().c_str(), size.X, size.Y,
+                   room.X, room.Y);
+        }
+    }
 }
 
 } // namespace qe

@@ -3,6 +3,7 @@
 #include "script/GenericClass.h"
 #include "script/Guard.h"
 #include "script/Host.h"
+#include "script/ReportText.h"
 
 #include <string>
 
@@ -71,12 +72,27 @@ const char* TargetName(lua_State* L)
     return name;
 }
 
+// A cast without an object to cast: what it was given instead and where, and the look-up that left a nil.
+void ReportNoObject(lua_State* L, CHost& host, const char* who)
+{
+    if (lua_gettop(L) < 2) {
+        host.Error("%s: missings parameters", who);
+        return;
+    }
+    const bool nil = lua_isnil(L, 1);
+    const std::string lookup = nil && !CHost::LastEmptyLookup().empty()
+                                   ? "The nil may come from: " + CHost::LastEmptyLookup() + ".\n"
+                                   : std::string();
+    host.Error("%s: the value to cast is %s, not an engine object.\n%s%s", who,
+               nil ? "nil" : lua_typename(L, lua_type(L, 1)), CalledFromLine(L).c_str(), lookup.c_str());
+}
+
 int Cast(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
     if (!h) {
-        host.Error("LuaCast: missings parameters");
+        ReportNoObject(L, host, "LuaCast");
         return 0;
     }
     const char* name = TargetName(L);
@@ -115,7 +131,7 @@ int CastUnsafe(lua_State* L)
     ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
     const bool raw = lua_gettop(L) >= 2 && lua_type(L, 1) == LUA_TLIGHTUSERDATA;
     if (!h && !raw) {
-        host.Error("LuaCastUnsafe: missings parameters");
+        ReportNoObject(L, host, "LuaCastUnsafe");
         return 0;
     }
     const char* name = TargetName(L);

@@ -69,6 +69,7 @@ R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
     // The report after the call still needs the host that the call may have dropped.
     const CHost::RunScope running(host);
     const std::tuple<const A&...> values(arguments...);
+    const CHost::CallEpisode episode;
     LuaCall call;
     call.name = name;
     call.arguments = static_cast<int>(sizeof...(A));

@@ -64,6 +64,52 @@ public:
         CHost& m_host;
     };
 
+    // One call from the engine into the scripts, its report included. The first error of it is the mistake the
+    // author is shown; what follows from it in the same call (a nil left by a failed binding call, code that relied
+    // on it) goes to the log only. Calls nested in a running one belong to it.
+    class CallEpisode {
+    public:
+        CallEpisode()
+        {
+            if (s_episodes++ == 0) {
+                s_episodeReported = false;
+                s_emptyLookup.clear();
+            }
+        }
+        ~CallEpisode() { --s_episodes; }
+        CallEpisode(const CallEpisode&) = delete;
+        CallEpisode& operator=(const CallEpisode&) = delete;
+    };
+    // True for the first report of the running call, and for any report made outside a call.
+    static bool TakeFirstReport()
+    {
+        if (s_episodes == 0)
+            return true;
+        return !std::exchange(s_episodeReported, true);
+    }
+
+    // The Lua thread of the bound call that runs now, held by the call dispatchers: bound code that reports a
+    // mistake finds the script line that called it there (null outside a bound call).
+    class CallingState {
+    public:
+        explicit CallingState(lua_State* L) : m_previous(std::exchange(s_calling, L)) {}
+        ~CallingState() { s_calling = m_previous; }
+        CallingState(const CallingState&) = delete;
+        CallingState& operator=(const CallingState&) = delete;
+
+    private:
+        lua_State* m_previous;
+    };
+    static lua_State* GetCallingState() { return s_calling; }
+    // What the last look-up that found nothing in the running call was (a widget id, say), so that a later report
+    // about the nil it left (a cast, a call on it) can name its origin; cleared when a new call starts.
+    static void NoteEmptyLookup(std::string text)
+    {
+        if (s_episodes > 0)
+            s_emptyLookup = std::move(text);
+    }
+    static const std::string& LastEmptyLookup() { return s_emptyLookup; }
+
     // False (and nothing stored) when the stack is full; the matching PopHost still balances it.
     static bool PushHost(CHost* host);
     static void PopHost();
@@ -117,6 +163,10 @@ private:
     static CHost& OwnerOf(lua_State* L);
     // The top of the host stack.
     static inline CHost* s_current = nullptr;
+    static inline int s_episodes = 0;
+    static inline bool s_episodeReported = false;
+    static inline std::string s_emptyLookup;
+    static inline lua_State* s_calling = nullptr;
 
     void ReleaseTemporariesSlow(size_t level);
     void RegisterBuiltins();

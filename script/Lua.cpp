@@ -15,6 +15,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -41,10 +42,17 @@ std::map<std::string, CLua*>& Registry()
 // A script fault recurs with its frame, click or focus change: one box for each, then the log.
 void ShowBox(const char* caption, const char* text) { kx::diag::ShowErrorOnce(caption, text); }
 
+// The registry key of the message handler of chunk runs, made with the libraries: pushing a C function allocates,
+// which must not happen outside a protected frame.
+const char kTracebackKey = 0;
+
 int OpenLibraries(lua_State* L)
 {
     luaL_openlibs(L);
     luaopen_lfs(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kTracebackKey));
+    lua_pushcfunction(L, &kxbind::AddTraceback);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     return 0;
 }
 
@@ -108,6 +116,7 @@ bool CLua::RunLoaded(int status)
         KX_LOG("lua", kx::diag::LogWarning, "a chunk not run: the game is closing");
         return false;
     }
+    const CallEpisode episode;
     if (status == 0) {
         if (!PushHost(this)) {
             PopHost();
@@ -118,7 +127,12 @@ bool CLua::RunLoaded(int status)
         {
             const CJumpsAllowed jumps;
             const kx::core::CScriptTimeLimit::Call timed;
-            status = lua_pcall(m_lua, 0, LUA_MULTRET, 0);
+            const int chunk = lua_gettop(m_lua);
+            lua_pushlightuserdata(m_lua, const_cast<char*>(&kTracebackKey));
+            lua_rawget(m_lua, LUA_REGISTRYINDEX);
+            lua_insert(m_lua, chunk);
+            status = lua_pcall(m_lua, 0, LUA_MULTRET, lua_isfunction(m_lua, chunk) ? chunk : 0);
+            lua_remove(m_lua, chunk);
         }
         PopHost();
     }
@@ -205,6 +219,16 @@ void CLua::Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    // Lua's own "a nil value" says nothing of where the nil came from: a look-up of the same call that found
+    // nothing (a widget id, say) is named with it.
+    if (const std::string& lookup = LastEmptyLookup(); !lookup.empty() && std::strstr(text, "a nil value"))
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\nThe nil may come from: %s.",
+                      lookup.c_str());
+    if (!TakeFirstReport()) {
+        kx::diag::CLogger::Instance().Log("lua", kx::diag::LogError,
+                                          "%s\n(follows an earlier error of the same call: logged only)", text);
+        return;
+    }
     ShowBox(kErrorCaption, text);
     kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
 }

@@ -6,10 +6,12 @@
 #include "script/ClassArgs.h"
 #include "script/Host.h"
 #include "script/LuaPool.h"
+#include "script/ReportText.h"
 
 #include <cstring>
 #include <exception>
 #include <set>
+#include <string_view>
 
 namespace kxbind {
 
@@ -235,7 +237,11 @@ int CallStage(lua_State* L)
     {
         // Nothing below jumps: lua_pcall returns whatever happens.
         const kx::core::CFrameTiming::Scope timing(kx::core::CFrameTiming::Scripts);
-        status = lua_pcall(L, call.arguments, call.results, 0);
+        const int function = lua_gettop(L) - call.arguments;
+        lua_pushcfunction(L, &AddTraceback);
+        lua_insert(L, function);
+        status = lua_pcall(L, call.arguments, call.results, function);
+        lua_remove(L, function);
     }
     CHost::PopHost();
     if (status != 0) {
@@ -283,6 +289,38 @@ bool PoolHasRoom(lua_State* L, size_t bytes)
 }
 
 } // namespace
+
+int AddTraceback(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TSTRING)
+        return 1;
+    // Enough frames to see which handler led to the fault; the full stack is rarely what the author needs.
+    constexpr int kFrames = 6;
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    lua_pushvalue(L, 1);
+    luaL_addvalue(&b);
+    lua_Debug ar;
+    int shown = 0;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Snl", &ar) || ar.currentline <= 0)
+            continue; // C functions and the engine's own frames have no line to show
+        if (shown == 0)
+            luaL_addstring(&b, "\nstack traceback:");
+        if (shown++ == kFrames) {
+            luaL_addstring(&b, "\n\t...");
+            break;
+        }
+        const std::string_view name = i::ScriptSourceName(ar);
+        luaL_addstring(&b, "\n\t");
+        luaL_addlstring(&b, name.data(), name.size());
+        lua_pushfstring(L, ":%d: in %s%s%s", ar.currentline, ar.name ? "function '" : "",
+                        ar.name ? ar.name : (*ar.what == 'm' ? "the main chunk" : "a function"), ar.name ? "'" : "");
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    return 1;
+}
 
 int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* message)
 {

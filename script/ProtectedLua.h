@@ -46,6 +46,10 @@ struct LuaCallResult {
 
 LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call);
 
+// The message handler of the engine's calls: a text error gets the script frames that raised it (file, line and
+// function, a few at most) on the lines after it; any other value is left as it is.
+int AddTraceback(lua_State* L);
+
 // The Lua type of the value at a dotted path, LUA_TNIL when there is none. Each step reads the table raw first,
 // so a strict-globals guard is not asked about a name that is simply absent; only then an __index is asked, in
 // a protected frame (an error there counts as absent and is logged once).

@@ -30,20 +30,30 @@ void CollectNames(CHost& host, GenericClass& cls, std::vector<std::string_view>&
 
 } // namespace
 
+std::string_view ScriptSourceName(const lua_Debug& ar)
+{
+    // Script files are loaded under their path as the chunk's name: the path is said as it is, not as luaL_where
+    // quotes a chunk made from a string. Code run from a string keeps Lua's own short form.
+    const std::string_view source(ar.source ? ar.source : "");
+    if (!source.empty() && (source[0] == '@' || source[0] == '='))
+        return source.substr(1);
+    if (source.size() < 256 && source.find('\n') == std::string_view::npos && source.ends_with(".lua"))
+        return source;
+    return ar.short_src;
+}
+
 std::string ScriptLocation(lua_State* L)
 {
     lua_Debug ar;
     if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
         return {};
-    // Script files are loaded under their path as the chunk's name: the path is said as it is, not as luaL_where
-    // quotes a chunk made from a string. Code run from a string keeps Lua's own short form.
-    const std::string_view source(ar.source);
-    std::string_view name = ar.short_src;
-    if (!source.empty() && (source[0] == '@' || source[0] == '='))
-        name = source.substr(1);
-    else if (source.size() < 256 && source.find('\n') == std::string_view::npos && source.ends_with(".lua"))
-        name = source;
-    return std::string(name) + ":" + std::to_string(ar.currentline);
+    return std::string(ScriptSourceName(ar)) + ":" + std::to_string(ar.currentline);
+}
+
+std::string CallingLocation()
+{
+    lua_State* L = CHost::GetCallingState();
+    return L ? ScriptLocation(L) : std::string();
 }
 
 std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key)

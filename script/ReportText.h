@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace kxbind {
 class CHost;
@@ -14,9 +15,14 @@ namespace kxbind::i {
 
 class GenericClass;
 
+// The name of a frame's source as the reports give it: a script file by its path (the name it was loaded under),
+// code run from a string in Lua's short form. Needs the "S" information of the frame.
+std::string_view ScriptSourceName(const lua_Debug& ar);
 // "scripts/menu.lua:12" for the Lua function that called the running C function (as luaL_where, level 1, with a
 // script file named by its path); empty when no script is on the stack (a call from the engine).
 std::string ScriptLocation(lua_State* L);
+// The location of the script line that made the bound call running now (CHost::CallingState); empty outside one.
+std::string CallingLocation();
 // The report of an unknown name read or written on an object of cls: the class, the nearest bound name of the
 // class and its bases (methods, members, constants) and the script location, each on the lines after the first.
 std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key);

@@ -103,6 +103,14 @@ public:
     bool SetPosition(uint32_t id, float seconds);
     void UnloadAllOnDemandSounds();
     size_t GetSoundCount() const { return m_sounds.size(); }
+    // The declared sound ids, for the reports that name the one a misspelt id most likely meant.
+    std::vector<std::string_view> GetSoundIds() const
+    {
+        std::vector<std::string_view> ids;
+        for (const auto& [name, type] : m_soundTypes)
+            ids.emplace_back(name.c_str(), name.length());
+        return ids;
+    }
     // The playing sound of that id, or null.
     sound::CSound* GetSound(uint32_t id) { return FindSound(id); }
     const sound::CSound* GetSound(uint32_t id) const { return FindSound(id); }

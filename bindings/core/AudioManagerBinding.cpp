@@ -3,8 +3,16 @@
 // the first argument picks the row. Failures are results (0, false), never errors.
 
 #include "bindings/core/CoreDeclarers.h"
+#include "core/diag/Logger.h"
+#include "core/text/ClosestName.h"
 #include "script/Bind.h"
+#include "script/ReportText.h"
 #include "sound/AudioManager.h"
+#include "sound/SoundDeclarations.h"
+
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace kx::bindings {
 
@@ -21,6 +29,28 @@ template <class Signature>
 constexpr Signature CAudioManager::*Row(Signature CAudioManager::*member)
 {
     return member;
+}
+
+// A sound id no declaration has: said once for each id and script line, with the nearest declared id (the call
+// still gives 0, as for any sound that cannot play).
+uint32_t Play(CAudioManager& a, const Name& name, float balance, float volume, int priority, int repeat, float speed)
+{
+    if (!name.empty() && !a.IsSound(name)) {
+        static std::set<std::string> said;
+        constexpr size_t kMaxRemembered = 256;
+        const std::string_view closest =
+            kx::misc::ClosestName(std::string_view(name.c_str(), name.length()), a.GetSoundIds());
+        const std::string where = CallingLocation();
+        std::string text = "CAudioManager.Play: no sound \"" + std::string(name.c_str()) + "\" in " +
+                           kx::core::CSoundDeclarations::XmlPath;
+        if (!closest.empty())
+            text += " (closest: \"" + std::string(closest) + "\")";
+        if (!where.empty())
+            text += " at " + where;
+        if (said.size() < kMaxRemembered && said.insert(text).second)
+            KX_LOG("sound", kx::diag::LogWarning, "%s", text.c_str());
+    }
+    return a.Play(name, balance, volume, priority, repeat, speed);
 }
 
 } // namespace
@@ -46,7 +76,7 @@ void DeclareAudioManager(NamespaceDeclaration& scope)
         .Method("GetBalance", Row<float(uint32_t) const>(&A::GetBalance))
         .Method("GetSpeed", Row<float(uint32_t) const>(&A::GetSpeed))
         .Method("GetLength", Row<double(const Name&) const>(&A::GetLength))
-        .Method("Play", Row<uint32_t(const Name&, float, float, int, int, float)>(&A::Play))
+        .Function("Play", &Play)
         .Method("StopAll", &A::StopAll)
         .Method("Stop", Row<bool(uint32_t, float)>(&A::Stop))
         .Method("Stop", Row<bool(const Name&, float)>(&A::Stop))

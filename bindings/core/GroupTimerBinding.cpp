@@ -16,7 +16,7 @@ void DeclareGroupTimer(NamespaceDeclaration& scope)
     using kx::core::TimerId;
     ClassDeclaration<CGroupTimer> cls("CGroupTimer");
     cls.Function(
-           "GetId", +[](const CGroupTimer& g) { return g.GetId(); })
+           "GetId", +[](const CGroupTimer& g) -> const std::remove_cvref_t<decltype(g.GetId())> { return g.GetId(); })
         .Method("AttachTimer", &CGroupTimer::AttachTimer)
         .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
         .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);

@@ -51,8 +51,9 @@ void DrawTransformedIn(const CImage& i, CRenderer* r, const FloatRect& rect, con
         i.DrawTransformed(*r, rect, m);
 }
 // A copy: without a source rectangle of its own the image answers from one place shared by all images, and
-// SetSourceRect may free the rectangle a reference would point into.
-misc::Rect<short> GetSourceRect(const CImage& i) { return i.GetSourceRect(); }
+// SetSourceRect may free the rectangle a reference would point into. Const, as the image's own answer is: a
+// write to it would change nothing, so it is refused.
+const misc::Rect<short> GetSourceRect(const CImage& i) { return i.GetSourceRect(); }
 void SetFlags(CImage& i, int flags) { i.SetFlags(static_cast<uint32_t>(flags)); }
 int GetFlags(const CImage& i) { return static_cast<int>(i.GetFlags()); }
 unsigned GetFrameCount(const CImage& i) { return static_cast<unsigned>(i.GetFrameCount()); }

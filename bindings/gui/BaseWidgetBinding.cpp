@@ -4,13 +4,19 @@
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/RefuseCycle.h"
+#include "core/diag/Logger.h"
 #include "core/misc/SnapshotWalk.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/text/ClosestName.h"
 #include "graphics/Renderer.h"
 #include "gui/Effect.h"
 #include "gui/Widget.h"
 #include "script/Bind.h"
+#include "script/ReportText.h"
 
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx::bindings {
@@ -61,9 +67,49 @@ constexpr kxbind::i::IntConstant kWidgetConstants[] = {
     {"LayerAlwaysOnTop", CWidget::LayerAlwaysOnTop},
 };
 
-WidgetPtr GetWidget(CBaseWidget& w, const Id& id, bool recursive) { return w.GetWidget(id, recursive); }
-WidgetPtr GetChild(CBaseWidget& w, const Id& id) { return w.GetWidget(id, false); }
-WidgetPtr GetConstChild(const CBaseWidget& w, const Id& id) { return w.GetWidget(id, false); }
+void CollectIds(const CBaseWidget& w, bool recursive, std::vector<std::string>& ids)
+{
+    for (const auto& c : w.GetWidgets()) {
+        ids.emplace_back(c->GetId().c_str(), c->GetId().length());
+        if (recursive)
+            CollectIds(*c, true, ids);
+    }
+}
+
+// An id that names no widget. Scripts also ask to learn whether a widget is there, so this is an information line
+// (once per script line and id), not a box; a cast or call of the nil it gives names it again in its box.
+void NoteMissingWidget(const CBaseWidget& w, const Id& id, bool recursive)
+{
+    static std::set<std::string> said;
+    constexpr size_t kMaxRemembered = 256;
+    std::vector<std::string> ids;
+    CollectIds(w, recursive, ids);
+    const std::vector<std::string_view> names(ids.begin(), ids.end());
+    const std::string_view closest = misc::ClosestName(std::string_view(id.c_str(), id.length()), names);
+    const std::string where = kxbind::i::CallingLocation();
+    std::string text = "GetWidget: no widget \"" + std::string(id.c_str()) + "\" in \"" + w.GetId().c_str() + "\"" +
+                       (recursive ? "" : " (its own children)");
+    if (!closest.empty())
+        text += " (closest id: \"" + std::string(closest) + "\")";
+    if (!where.empty())
+        text += " at " + where;
+    kxbind::CHost::NoteEmptyLookup(text);
+    if (said.size() < kMaxRemembered && said.insert(text).second)
+        KX_LOG("gui", diag::LogInfo, "%s", text.c_str());
+}
+
+WidgetPtr Found(const CBaseWidget& w, const Id& id, bool recursive)
+{
+    WidgetPtr found = w.GetWidget(id, recursive);
+    if (!found)
+        NoteMissingWidget(w, id, recursive);
+    return found;
+}
+
+WidgetPtr GetWidget(CBaseWidget& w, const Id& id, bool recursive) { return Found(w, id, recursive); }
+WidgetPtr GetConstWidget(const CBaseWidget& w, const Id& id, bool recursive) { return Found(w, id, recursive); }
+WidgetPtr GetChild(CBaseWidget& w, const Id& id) { return Found(w, id, false); }
+WidgetPtr GetConstChild(const CBaseWidget& w, const Id& id) { return Found(w, id, false); }
 WidgetWalk GetWidgets(CBaseWidget& w) { return WidgetWalk(w.GetWidgets()); }
 ConstWidgetWalk GetConstWidgets(const CBaseWidget& w) { return ConstWidgetWalk(w.GetWidgets()); }
 
@@ -80,7 +126,6 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
     using kxbind::i::DeclarePointerClass;
     using Remove = bool (CBaseWidget::*)(CWidget*);
     using RemovePtr = bool (CBaseWidget::*)(const WidgetPtr&);
-    using ConstGetWidget = WidgetPtr (CBaseWidget::*)(const Id&, bool) const;
     kxbind::i::ClassDeclaration<CBaseWidget> base("CBaseWidget");
     base.Base<misc::CRefCountedObj>()
         .Constants(kBaseConstants)
@@ -106,7 +151,7 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("RemoveWidget", static_cast<RemovePtr>(&CBaseWidget::RemoveWidget))
         .Method("RemoveAllWidgets", &CBaseWidget::RemoveAllWidgets)
         .Function("GetWidget", &GetWidget)
-        .Method("GetWidget", static_cast<ConstGetWidget>(&CBaseWidget::GetWidget))
+        .Function("GetWidget", &GetConstWidget)
         .Function("GetWidget", &GetChild)
         .Function("GetWidget", &GetConstChild)
         .Function("GetWidgets", &GetWidgets)

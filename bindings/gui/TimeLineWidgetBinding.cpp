@@ -134,8 +134,9 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
     lineTable->AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Bar>>("CAnimationBarWidgetPtrT"))
         .AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<KeyPoint>>("CKeyPointWidgetPtrT"))
         .AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<Span>>("CAnimationWidgetPtrT"))
-        // A bar with its label: "first" and "second".
-        .AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>(nullptr))
+        // A bar with its label: "first" and "second". Named, so that scripts reach it and reports name it as
+        // scripts know it rather than by its C++ type.
+        .AddClass(kxbind::i::DeclarePairClass<CTimeLineWidget::BarPtr, CTimeLineWidget::LabelPtr>("AnimationBarPair"))
         .AddClass(kxbind::i::DeclareIteratorClass(Iterator<CTimeLineWidget::BarList>(), "AnimationBarIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<CTimeLineWidget::BarList>(),
                                                        "ConstAnimationBarIteratorT"));

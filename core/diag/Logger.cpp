@@ -3,6 +3,7 @@
 #include "core/files/SafeFile.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -18,6 +19,29 @@
 namespace kx::diag {
 
 namespace {
+
+// Copies what the log holds into a fresh owner-only file (nothing when the log is empty). Read through a descriptor
+// of its own: the log's is opened for writing only.
+void KeepPrevious(int fd, const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::lseek(fd, 0, SEEK_END) <= 0)
+        return;
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return;
+    const int out = core::OpenOwnerOnly(to.string(), false);
+    char buffer[65536];
+    bool writing = out >= 0;
+    for (ssize_t got; writing && (got = ::read(in, buffer, sizeof buffer)) > 0;)
+        for (ssize_t put = 0; writing && put < got;) {
+            const ssize_t wrote = ::write(out, buffer + put, size_t(got - put));
+            writing = wrote > 0;
+            put += wrote;
+        }
+    if (out >= 0)
+        ::close(out);
+    ::close(in);
+}
 
 uint32_t SteadyTickMs()
 {
@@ -96,6 +120,15 @@ CLogger::~CLogger()
 
 void CLogger::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(SteadyTickMs); }
 
+std::filesystem::path PreviousLogPath(const std::filesystem::path& path)
+{
+    std::filesystem::path previous = path;
+    previous.replace_extension();
+    previous += ".previous";
+    previous += path.extension();
+    return previous;
+}
+
 void CLogger::Open(const std::filesystem::path& path)
 {
     Close();
@@ -104,8 +137,12 @@ void CLogger::Open(const std::filesystem::path& path)
     // starts it afresh; another copy of the game (one that is about to find the first running) appends to it
     // instead of cutting away what the running one has written.
     const int fd = core::OpenOwnerOnly(path.string(), true);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) != 0)
-        ::lseek(fd, 0, SEEK_END);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // The run before is kept beside it, copied while the lock is held (a second copy of the game only appends).
+        KeepPrevious(fd, path, PreviousLogPath(path));
+        if (::ftruncate(fd, 0) != 0)
+            ::lseek(fd, 0, SEEK_END);
+    }
     if (fd < 0)
         return;
     InstallFatalSignalHandlers();

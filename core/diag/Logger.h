@@ -24,13 +24,17 @@ namespace kx::diag {
 
 enum LogLevel : int { LogTrace = 0, LogInfo = 1, LogWarning = 2, LogError = 3 };
 
+// Where the log of the run before is kept: "log.previous.kxlog" beside "log.kxlog".
+std::filesystem::path PreviousLogPath(const std::filesystem::path& path);
+
 class CLogger {
 public:
     using TickSource = std::function<uint32_t()>;
 
     static CLogger& Instance();
 
-    // Truncates or creates the file, takes the start tick and logs "log created".
+    // Truncates or creates the file, takes the start tick and logs "log created". What the file held (the run
+    // before) is kept first under PreviousLogPath ("log.kxlog" to "log.previous.kxlog").
     void Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd.load() >= 0; }

@@ -34,26 +34,30 @@ Registry& Names()
 
 // Whether a reader took the element: a value other than its id was read. Look-ups by id alone are searches that
 // passed over it (a template looked for among its kind), not a reader that read it.
-bool IsConsumed(const CSettingsGroup& group)
+// In a tree that a loader walks whole (a window and its widgets) any value read counts, the id too: a widget whose
+// other names are all misspelt is read by its id alone.
+bool IsConsumed(const CSettingsGroup& group, bool loadedWhole)
 {
     if (!group.WasAnyValueRead())
         return false;
+    if (loadedWhole)
+        return true;
     for (int i = 0; i < group.EnumAttributes(); ++i)
         if (group.WasValueRead(i) && group.GetAttributeName(i) != "id")
             return true;
     return false;
 }
 
-void LearnReadNames(const CSettingsGroup& group, Registry& r)
+void LearnReadNames(const CSettingsGroup& group, Registry& r, bool loadedWhole)
 {
-    if (IsConsumed(group)) {
+    if (IsConsumed(group, loadedWhole)) {
         auto& names = r.known[std::string(group.GetId().view())];
         for (int i = 0; i < group.EnumAttributes(); ++i)
             if (group.WasValueRead(i))
                 names.emplace(group.GetAttributeName(i));
     }
     for (const auto& child : group.GetChildren())
-        LearnReadNames(*child, r);
+        LearnReadNames(*child, r, loadedWhole);
 }
 
 // The element's id, read without counting as a look-up (an element nothing read stays unread).
@@ -78,9 +82,9 @@ std::string Describe(const CSettingsGroup& group)
     return text;
 }
 
-void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& r)
+void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& r, bool loadedWhole)
 {
-    if (IsConsumed(group)) {
+    if (IsConsumed(group, loadedWhole)) {
         const auto found = r.known.find(std::string(group.GetId().view()));
         for (int i = 0; i < group.EnumAttributes(); ++i) {
             if (group.WasValueRead(i))
@@ -108,7 +112,7 @@ void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& 
         }
     }
     for (const auto& child : group.GetChildren())
-        ReportUnread(*child, file, r);
+        ReportUnread(*child, file, r, loadedWhole);
 }
 
 } // namespace
@@ -145,13 +149,13 @@ void DeclareAttributes(std::string_view kind, std::initializer_list<std::string_
         known.emplace(name);
 }
 
-void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file)
+void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file, bool loadedWhole)
 {
     const std::string source(file.empty() ? CSettings::SourceOf(group) : file);
     Registry& r = Names();
     const std::lock_guard<std::mutex> lock(r.mutex);
-    LearnReadNames(group, r);
-    ReportUnread(group, source, r);
+    LearnReadNames(group, r, loadedWhole);
+    ReportUnread(group, source, r, loadedWhole);
 }
 
 } // namespace kx::core

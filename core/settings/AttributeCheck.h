@@ -26,7 +26,8 @@ void NoteMissedName(const misc::InternedString& kind, std::string_view name);
 bool IsFirstReport(std::string_view key);
 
 // Walks group and everything below it. file names the document in the lines; empty: the file the tree was loaded
-// from (CSettings::SourceOf).
-void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file = {});
+// from (CSettings::SourceOf). loadedWhole: a loader read every element of the tree (a window), so an element whose
+// id alone was read is checked too; otherwise such an element was only passed over by a search by id.
+void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file = {}, bool loadedWhole = false);
 
 } // namespace kx::core

@@ -158,8 +158,10 @@ void CStringTable::Load(core::CPackFileSystem& fs)
                                    ? core::CContentFile::FetchDump(DumpName, XmlName)
                                    : core::CContentFile::Fetch(fs, DumpName, true);
     if (!image) {
+        // The UTF-16 image is a dump as well: one older than the XML would hide the texts edited since.
         magic = MagicUtf16;
-        image = core::CContentFile::Fetch(fs, Utf16Name, true);
+        image = &fs == &core::CPackFileSystem::Instance() ? core::CContentFile::FetchDump(Utf16Name, XmlName)
+                                                          : core::CContentFile::Fetch(fs, Utf16Name, true);
     }
     if (image) {
         if (ValidImage(image.Data(), image.Size(), magic)) {

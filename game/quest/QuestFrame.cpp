@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/settings/Settings.h"
+#include "core/text/ClosestName.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"
@@ -15,10 +16,12 @@
 #include "quest/widgets/SceneWidget.h"
 #include "script/FrameworkBinder.h"
 #include "script/Lua.h"
+#include "script/ReportText.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace game {
@@ -55,8 +58,13 @@ bool RequestLevel(const std::string& id)
         std::string known;
         for (const std::string& level : ids)
             known += (known.empty() ? "\"" : ", \"") + level + "\"";
-        KX_LOG("quest", kx::diag::LogWarning, "qe.PlayLevel: no level \"%s\" in %s; its levels: %s", id.c_str(),
-               qe::CQuestData::XmlPath, known.empty() ? "none" : known.c_str());
+        const std::string_view closest =
+            kx::misc::ClosestName(id, std::vector<std::string_view>(ids.begin(), ids.end()));
+        const std::string where = kxbind::i::CallingLocation();
+        KX_LOG("quest", kx::diag::LogWarning, "qe.PlayLevel: no level \"%s\" in %s; its levels: %s%s%s%s%s", id.c_str(),
+               qe::CQuestData::XmlPath, known.empty() ? "none" : known.c_str(), closest.empty() ? "" : " (closest: \"",
+               std::string(closest).c_str(), closest.empty() ? "" : "\")",
+               where.empty() ? "" : (" (called at " + where + ")").c_str());
         return false;
     }
     Frame().requested = id;
@@ -99,11 +107,20 @@ void OpenLevel(const std::string& id)
     window->Load(group, f.settings->GetChild("GUITemplates"));
     auto* sceneWidget = dynamic_cast<qe::CSceneWidget*>(window->GetWidget("scene", true).get());
     auto* strip = dynamic_cast<qe::CObjectsBoxWidget*>(window->GetWidget("inventory", true).get());
-    if (!sceneWidget || !strip) {
-        KX_LOG("quest", kx::diag::LogError, "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
+    const auto refuse = [&](const std::string& why) {
+        KX_LOG("quest", kx::diag::LogError, "level \"%s\" not opened: %s", id.c_str(), why.c_str());
         lua.reset();
         if (f.levelLua)
             f.levelLua->TakeId();
+    };
+    if (!sceneWidget || !strip) {
+        refuse("window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
+        return;
+    }
+    // A script that does not load leaves the level without its rules: the game stays where it was, with the one
+    // box of the script's error.
+    if (!qe::LoadLevelScript(*lua, "")) {
+        refuse(std::string(qe::QuestScriptPath) + " did not load (the error above); the game stays where it was");
         return;
     }
     sceneWidget->SetScene(scene);
@@ -118,8 +135,9 @@ void OpenLevel(const std::string& id)
     const auto old = std::exchange(f.levelLua, std::move(lua));
     f.closed = false;
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
-    qe::StartLevel(f.levelLua.get(), window.get(), level.get(), id, f.settings, "", u"", u"", false);
+    qe::BeginLevel(*f.levelLua, window.get(), level.get(), id, f.settings, u"", u"", false);
     level->ReportMissingImages();
+    level->ReportOversizedObjects();
     level->RunLevelScript();
     scene->RunSceneScript();
     KX_LOG("quest", kx::diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),

@@ -129,8 +129,12 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
         }
         ++m_next;
     }
-    if (m_next >= m_events.size())
+    if (m_playing && m_next >= m_events.size()) {
         m_playing = false;
+        // Said, so that whoever watches a replay knows the input is theirs again.
+        KX_LOG("core", diag::LogInfo, "playback ended: its %zu events were played in %.1f s; the input is the player's",
+               m_events.size(), double(elapsed) / 1000.0);
+    }
 }
 
 } // namespace kx::replay

@@ -10,6 +10,8 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TexturesAlpha.h"
+#include "quest/QuestData.h"
+#include "script/ReportText.h"
 
 #include <cmath>
 
@@ -48,7 +50,11 @@ void CImageObject::SetTextureId(const ObjectId& id)
         return;
     }
     m_sourceSize = {};
-    KX_LOG("quest", kx::diag::LogWarning, "Error using texture tex_id=%s", m_textureId.c_str());
+    // Named by the object and where it was declared: the quest's file, or the script line that set it.
+    const std::string where = kxbind::i::CallingLocation();
+    KX_LOG("quest", kx::diag::LogWarning, "Error using texture tex_id=%s: image object \"%s\" %s %s",
+           m_textureId.c_str(), GetId().c_str(), where.empty() ? "of" : "set at",
+           where.empty() ? CQuestData::XmlPath : where.c_str());
     m_textureId = ObjectId();
 }
 

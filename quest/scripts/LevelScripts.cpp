@@ -18,30 +18,47 @@ namespace qe {
 namespace {
 ApiRegistrar g_registrar = nullptr;
 LevelLauncher g_launcher = nullptr;
-// The entry points the last level start did not find.
-std::vector<std::string_view> g_missing;
+// The level whose entry points are checked, and the required ones a call of it found missing (each said once).
+std::string g_levelId;
+std::vector<std::string> g_saidMissing;
+
+const EntryPoint* FindEntryPoint(std::string_view name)
+{
+    for (const EntryPoint& e : LevelEntryPoints)
+        if (name == e.name)
+            return &e;
+    return nullptr;
+}
 } // namespace
 
 void CheckEntryPoints(kx::lua::CLua& lua, const std::string& levelId)
 {
-    g_missing.clear();
+    g_levelId = levelId;
+    g_saidMissing.clear();
     std::string required;
-    for (const EntryPoint& e : LevelEntryPoints) {
-        if (lua.IsLuaValueDefined(e.name))
-            continue;
-        g_missing.emplace_back(e.name);
-        if (e.required)
+    for (const EntryPoint& e : LevelEntryPoints)
+        if (e.required && !lua.IsLuaValueDefined(e.name)) {
             required += std::string(required.empty() ? "" : ", ") + e.name;
-    }
+            g_saidMissing.emplace_back(e.name); // listed here: not said again at the first call
+        }
     if (!required.empty())
         KX_LOG("quest", kx::diag::LogWarning,
                "level \"%s\": %s does not define the entry points the engine calls: %s (they are skipped)",
                levelId.c_str(), QuestScriptPath, required.c_str());
 }
 
-bool IsEntryPointMissing(std::string_view name)
+bool IsEntryPointMissing(kx::lua::CLua& lua, const char* name)
 {
-    return std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end();
+    if (lua.IsLuaValueDefined(name))
+        return false;
+    const EntryPoint* entry = FindEntryPoint(name);
+    if (entry && entry->required &&
+        std::find(g_saidMissing.begin(), g_saidMissing.end(), name) == g_saidMissing.end()) {
+        g_saidMissing.emplace_back(name);
+        KX_LOG("quest", kx::diag::LogWarning, "level \"%s\": %s is not defined in %s: the engine's call is skipped",
+               g_levelId.c_str(), name, QuestScriptPath);
+    }
+    return true;
 }
 
 void SetApiRegistrar(ApiRegistrar registrar) { g_registrar = registrar; }
@@ -70,6 +87,23 @@ kx::lua::CLua* GetLevelLua()
     return lua;
 }
 
+bool LoadLevelScript(kx::lua::CLua& lua, const std::string& initScript)
+{
+    PublishApi(lua);
+    lua.Run("__g_InitScript = function () " + initScript + " end");
+    return lua.LoadScript(QuestScriptPath);
+}
+
+int BeginLevel(kx::lua::CLua& lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
+               const kx::core::CSettings* settings, const std::u16string& text1, const std::u16string& text2, bool flag)
+{
+    CheckEntryPoints(lua, id);
+    if (IsEntryPointMissing(lua, "quest.StartLevel"))
+        return 0;
+    return kxbind::CallLuaFunction<int>(lua, "quest.StartLevel", window, level, id.c_str(), settings, text1.c_str(),
+                                        text2.c_str(), flag);
+}
+
 int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
                const kx::core::CSettings* settings, const std::string& initScript, const std::u16string& text1,
                const std::u16string& text2, bool flag)
@@ -78,19 +112,16 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
         KX_LOG("quest", kx::diag::LogWarning, "StartLevel without a Lua state");
         return 0;
     }
-    PublishApi(*lua);
-    lua->Run("__g_InitScript = function () " + initScript + " end");
-    lua->LoadScript(QuestScriptPath);
-    CheckEntryPoints(*lua, id);
-    if (IsEntryPointMissing("quest.StartLevel"))
+    if (!LoadLevelScript(*lua, initScript)) {
+        KX_LOG("quest", kx::diag::LogError, "level \"%s\" not started: %s did not load", id.c_str(), QuestScriptPath);
         return 0;
-    return kxbind::CallLuaFunction<int>(*lua, "quest.StartLevel", window, level, id.c_str(), settings, text1.c_str(),
-                                        text2.c_str(), flag);
+    }
+    return BeginLevel(*lua, window, level, id, settings, text1, text2, flag);
 }
 
 bool OnClose(kx::lua::CLua* lua)
 {
-    return lua && !IsEntryPointMissing("quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
+    return lua && !IsEntryPointMissing(*lua, "quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
 }
 
 void RunLevelChunk(const char* name, const std::string& body)
@@ -157,16 +188,16 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
     }
     // Kept alive while the scripts run: the thread they start may remove it from its scene.
     const CBaseSceneObjectPtrT keep(subject);
-    if (click && !IsEntryPointMissing("quest.SetScriptObject"))
+    if (click && !IsEntryPointMissing(*threads, "quest.SetScriptObject"))
         kxbind::CallLuaFunction<void>(*threads, "quest.SetScriptObject", subject);
-    if (!IsEntryPointMissing("CreateScript"))
+    if (!IsEntryPointMissing(*threads, "CreateScript"))
         kxbind::CallLuaFunction<void>(*threads, "CreateScript", function, subject);
 }
 
 void RunHoverScript(CBaseSceneObject* object, int index)
 {
     kx::lua::CLua* lua = kx::lua::CLua::GetLua(LevelLuaName);
-    if (lua && !IsEntryPointMissing("IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread"))
+    if (lua && !IsEntryPointMissing(*lua, "IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread"))
         return;
     RunObjectScript(object, index, false, false);
 }

@@ -70,11 +70,20 @@ inline constexpr EntryPoint LevelEntryPoints[] = {
     {"quest.OnLevelChanged", false},
 };
 // Looks the entry points up in the level's state once its script has run: the required ones it lacks are listed
-// in one warning, and from then on no call is made to any one it lacks (no error box at every click).
+// in one warning. The calls look them up again each time (a handler may be defined later).
 void CheckEntryPoints(kx::lua::CLua& lua, const std::string& levelId);
-// Whether the last level start found the entry point missing (false for a name that is not an entry point).
-bool IsEntryPointMissing(std::string_view name);
+// Whether the entry point is not defined in the state now. A required one found missing at a call is said once in
+// the log for the running level (not at every click); an optional one is skipped without a word.
+bool IsEntryPointMissing(kx::lua::CLua& lua, const char* name);
 
+// The level's state before its window shows: the script tables, the start script and the level's script file.
+// False when the file does not load (its error is shown): such a level is not opened.
+bool LoadLevelScript(kx::lua::CLua& lua, const std::string& initScript);
+// quest.StartLevel of a state whose level script ran, after the entry points were listed.
+int BeginLevel(kx::lua::CLua& lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
+               const kx::core::CSettings* settings, const std::u16string& text1, const std::u16string& text2,
+               bool flag);
+// Both steps at once (qe.StartLevel of a script); 0 when the level's script does not load.
 int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
                const kx::core::CSettings* settings, const std::string& initScript, const std::u16string& text1,
                const std::u16string& text2, bool flag);

@@ -59,6 +59,7 @@ void CLuaThreadManager::ManageThreads()
     // The call of CallLuaFunction<void>, done here so that the failure's text is seen and reported only when new.
     // The report after the call still needs the host that the call may have dropped.
     const kxbind::CHost::RunScope running(*lua);
+    const kxbind::CHost::CallEpisode episode;
     kxbind::LuaCall call;
     call.name = "ManageThreads";
     const kxbind::LuaCallResult result = kxbind::RunProtectedCall(*lua, call);

@@ -29,13 +29,13 @@ kx::lua::CLua* LevelLua() { return kx::lua::CLua::GetLua(LevelLuaName); }
 bool IsClickThread()
 {
     kx::lua::CLua* lua = LevelLua();
-    return lua && !IsEntryPointMissing("IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
+    return lua && !IsEntryPointMissing(*lua, "IsClikThread") && kxbind::CallLuaFunction<bool>(*lua, "IsClikThread");
 }
 
 template <typename... A>
 void CallLevel(const char* name, const A&... arguments)
 {
-    if (kx::lua::CLua* lua = LevelLua(); lua && !IsEntryPointMissing(name))
+    if (kx::lua::CLua* lua = LevelLua(); lua && !IsEntryPointMissing(*lua, name))
         kxbind::CallLuaFunction<void>(*lua, name, arguments...);
 }
 
@@ -43,7 +43,7 @@ template <typename T>
 T CallLevelResult(const char* name)
 {
     kx::lua::CLua* lua = LevelLua();
-    return lua && !IsEntryPointMissing(name) ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
+    return lua && !IsEntryPointMissing(*lua, name) ? kxbind::CallLuaFunction<T>(*lua, name) : T{};
 }
 
 } // namespace
@@ -195,10 +195,10 @@ void CSceneWidget::DoDraw(kx::graphics::CRenderer* renderer) const
     if (m_scene && renderer) {
         renderer->PushState();
         renderer->ApplyMatrix(m_matrix * kx::misc::MatrixTranslation(m_origin.X, m_origin.Y));
-        if (m_showBorder) {
-            const Vector<float> size = m_scene->GetSize();
+        // The scene shows within its own rectangle: an object larger than the scene must not cover the window
+        // around it.
+        if (const Vector<float> size = m_scene->GetSize(); size.X > 0 && size.Y > 0)
             renderer->SetClipPoly(kx::misc::Poly4FromRect({0, 0, size.X, size.Y}));
-        }
         m_scene->DrawGame(renderer);
         renderer->PopState();
     }

@@ -30,7 +30,19 @@ damaged_dump() { make_dumps; { head -c 4 properties/quest.bindump; printf 'damag
 # The level the copy's Run asks for (the menu's own request stays).
 unknown_level() { sed -i 's/^  qe.PlayLevel("room")$/  qe.PlayLevel("atic")/' scripts/main.lua; }
 
-# name | edit | the line the log must hold exactly once
+# Message boxes shown (each is logged with its caption; one that was not shown says "no box").
+shown_boxes() { echo $(($(grep -c '\]\[message\]\[1\]: caption: ' "$log") - $(grep -c 'in this run: no box)$' "$log"))); }
+# The strings' UTF-16 image moved into properties/ as the README says, then the XML edited after it.
+stale_strings() {
+  make_dumps
+  mv strings.xml.bin_utf16le properties/ || fail "--create-dumps wrote no strings.xml.bin_utf16le"
+  touch properties/strings.xml
+}
+# The rows after which the game stays at its title: the level is refused.
+stays_at_title() { case "$1" in "unknown level" | "broken quest XML" | "level script syntax") return 0 ;; esac; return 1; }
+
+# name | edit | the line the log must hold exactly once | boxes shown (0 when empty) | a text naming the place,
+# that the log must hold
 rows=(
   'object attribute|replace properties/quest.xml image_id=\"cup\" image_idd=\"cup\"|[settings][2]: properties/quest.xml: <object id="cup">: unknown attribute "image_idd" (closest known: "image_id")'
   'object script attribute|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "sl=\"quest.Find(self)\" offset=\"120"|[settings][2]: properties/quest.xml: <object id="coin">: unknown attribute "sl" (closest known: "s1")'
@@ -42,15 +54,25 @@ rows=(
   'missing entry point|replace scripts/game_engine/quest.lua "function clear_cursor() end" ""|[quest][2]: level "room": scripts/game_engine/quest.lua does not define the entry points the engine calls: clear_cursor (they are skipped)'
   'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1 does not compile: line 2: '"')'"' expected (to close '"'('"' at line 1) near '"'end'"''
   'missing image|rm gfx/feather.png|[quest][2]: level "room": image "feather" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "feather" (scene "room") of properties/quest.xml'
-  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml'
+  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml||[quest][2]: Error using texture tex_id=coins: image object "coin" of properties/quest.xml'
   'stale dump|stale_dump|[files][1]: properties/quest.bindump is older than properties/quest.xml: the XML is read instead ("--create-dumps" writes the image again)'
   'damaged dump|damaged_dump|[quest][1]: properties/quest.bindump rewritten from properties/quest.xml'
-  'unknown level|unknown_level|[quest][2]: qe.PlayLevel: no level "atic" in properties/quest.xml; its levels: "room"'
+  'unknown level|unknown_level|[quest][2]: qe.PlayLevel: no level "atic" in properties/quest.xml; its levels: "room"||(called at scripts/main.lua:33)'
+  'level script syntax|replace scripts/game_engine/quest.lua "function clear_cursor() end" "function clear_cursor() end end"|message: [string "scripts/game_engine/quest.lua"]:32: '"'<eof>'"' expected near '"'end'"'|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
+  'misspelt method|replace scripts/game_engine/quest.lua scene.GetObjects scene.GetObjets|message: MetaOperatorIndex: error - unknown symbol GetObjets.|1|Called from scripts/game_engine/quest.lua:86.'
+  'unknown widget id|replace scripts/game_engine/quest.lua SetLabel\(\"count\" SetLabel\(\"cuont\"|[gui][1]: GetWidget: no widget "cuont" in "quest_window" (closest id: "count") at scripts/game_engine/quest.lua:57|0|'
+  'cast of nil|replace scripts/game_engine/quest.lua SetLabel\(\"count\" SetLabel\(\"cuont\"; replace scripts/game_engine/quest.lua "w and __cast(" "__cast("|message: LuaCast: the value to cast is nil, not an engine object.|1|Called from scripts/game_engine/quest.lua:58.'
+  'missing Init|replace scripts/main.lua "function Init(app)" "function Iint(app)"|message: scripts/main.lua does not define the function Init(app), which every game requires|1|'
+  'unknown sound|replace scripts/game_engine/quest.lua "  Log(\"level \"" "  kx.core.g_Application.GetAudioManager().Play(\"fuond\", -2, -2, -2, -2, -2) Log(\"level \""|[sound][2]: CAudioManager.Play: no sound "fuond" in properties/sounds.xml (closest: "found") at scripts/game_engine/quest.lua:80|0|'
+  'template attribute of a widget|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" button_templat"|[settings][2]: properties/gui.xml: <button_widget id="quit">: unknown attribute "button_templat" (closest known: "button_template")|0|'
+  'unknown template|replace properties/gui.xml "id=\"quit\" button_template=\"button\"" "id=\"quit\" button_template=\"buton\""|[gui][2]: <button_widget id="quit">: button_template "buton" not found (closest: "button"): the widget keeps its defaults|0|'
+  'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
+  'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead|0|'
   'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds'
 )
 
 for entry in "${rows[@]}"; do
-  IFS='|' read -r row edit expected <<< "$entry"
+  IFS='|' read -r row edit expected boxes place <<< "$entry"
   [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$row" = "$KX_MISTAKE_ROW" ] || continue
   copy_minimal "$game"
   cd "$game"
@@ -62,9 +84,14 @@ for entry in "${rows[@]}"; do
   wait_log "$expected"
   # The level's start is over (or refused) before the window closes.
   wait_log "[minimal][1]: title shown"
-  [ "$row" = "unknown level" ] || [ "$row" = "broken quest XML" ] || wait_log "opened with scene"
+  stays_at_title "$row" || wait_log "opened with scene"
   close_minimal
   [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
+  # One mistake, one box (or none): what follows from it goes to the log.
+  [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
+  [ -z "$place" ] || grep -qF -- "$place" "$log" || fail "the place is not named: $place"
+  ! grep -qF "can't find function" "$log" || fail "a call into a level that did not open: $(grep -F "can't find" "$log")"
+  ! stays_at_title "$row" || ! grep -qF "opened with scene" "$log" || fail "the level opened all the same"
   cd "$work"
   echo "ok: $row"
 done
@@ -110,5 +137,36 @@ grep -qF '[app][2]: kxgame playback: no file "missing.replay" in the game'"'"'s 
   fail "playback of a missing file is not in the log"
 # At debug level 2 the output goes to t73_stderr.txt, but only after the reason was said on the terminal's.
 grep -qF 'kxgame playback: no file "missing.replay"' game.out || fail "playback of a missing file said nothing: $(cat game.out)"
+
+# A playback that ends says so: one pointer move 100 ms in (the file: record size, count, then the records).
+row="playback end"
+python3 - <<'PY'
+import struct
+open("short.replay", "wb").write(struct.pack("<II", 16, 1) + struct.pack("<IBBHI", 100, 2, 0, 0, 10 | 10 << 16) + bytes(4))
+PY
+start_minimal "$game" playback short.replay
+wait_minimal_window
+wait_log "[core][1]: playback ended: its 1 events were played in"
+close_minimal
+cd "$work"
+
+# The log of the run before is kept beside the new one (started here without removing the log first).
+row="previous log"
+copy_minimal "$game"
+start_minimal "$game"
+wait_minimal_window
+wait_log "[minimal][1]: title shown"
+close_minimal
+previous=$(dirname "$log")/log.previous.kxlog
+rm -f "$previous"
+(cd "$game" && exec ./kxgame > "$game/game.out" 2>&1) &
+game_pid=$!
+wait_minimal_window
+wait_log "[minimal][1]: title shown"
+close_minimal
+[ -f "$previous" ] || fail "no log.previous.kxlog beside log.kxlog"
+grep -qF "[minimal][1]: title shown" "$previous" || fail "the previous log lacks the first run's lines"
+[ "$(grep -c 'log created' "$log")" = 1 ] || fail "the new log holds the run before as well"
+[ "$(stat -c %a "$previous")" = 600 ] || fail "the previous log is not the owner's alone"
 cd "$work"
 echo "kxgame mistakes: every mistake named once, where it was made"

@@ -121,6 +121,30 @@ TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
                              "[00:00:00:000][message][1]: caption: a\nmessage: b\n");
 }
 
+TEST_F(LoggerTest, TheLogOfTheRunBeforeIsKeptBesideTheNewOne)
+{
+    const std::filesystem::path previous = folder / "test.previous.kxlog";
+    EXPECT_EQ(kx::diag::PreviousLogPath(path), previous);
+    std::filesystem::remove(previous);
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Log("core", 3, "first run");
+    CLogger::Instance().Close();
+    const std::string first = ReadAll(path);
+    ASSERT_NE(first.find("first run"), std::string::npos) << first;
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Log("core", 3, "second run");
+    CLogger::Instance().Close();
+    EXPECT_EQ(ReadAll(previous), first);
+    EXPECT_EQ(ReadAll(path).find("first run"), std::string::npos);
+    // Only one run back: the third start keeps the second.
+    CLogger::Instance().Open(path);
+    CLogger::Instance().Close();
+    EXPECT_NE(ReadAll(previous).find("second run"), std::string::npos);
+    EXPECT_EQ(ReadAll(previous).find("first run"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(previous).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(LoggerTest, ASecondCopyAppendsInsteadOfCuttingTheRunningOnesLog)
 {
 #if defined(__has_feature)

@@ -94,6 +94,10 @@ test("CImage without a texture: flags, scale, rectangles, frames and drawing wit
   local source = image.GetSourceRect()
   image.SetSourceRect(kx.misc.IntRect(0, 0, -1, -1))
   expect_eq(source.Width, 4)
+  -- and const, as the image's own answer: a write to it is refused.
+  expect_eq(__get_typeex(source), "kx.misc.ShortRect const owned")
+  expect_report("MetaOperatorNewIndex: can't assign a value to a member 'Width' of a const object.\n", function() source.Width = 9 end)
+  expect_eq(source.Width, 4)
 end)
 
 test("CTexture made by a script: no surface, no frames, no pixels", function()

@@ -291,9 +291,15 @@ test("failing handlers are reported and count as not handled", function()
     take_reports()
     expect_eq(window.OnMouseUp(at, 0, 0, true), row[2], "case " .. i)
     local reports = take_reports()
-    expect_eq(reports[1], row[3], "report of case " .. i)
+    -- A script's error carries the frames that raised it after its first line.
+    expect_eq(reports[1] and (reports[1]:gsub("\nstack traceback:\n.*", "")), row[3], "report of case " .. i)
     expect_eq(#reports, row[3] and 1 or 0, "reports of case " .. i)
   end
+  Failing.OnMouseUp = rows[1][1]
+  take_reports()
+  window.OnMouseUp(at, 0, 0, true)
+  expect_true((take_reports()[1] or ""):find("50%% off\nstack traceback:\n\t[^\n]*gui_core.lua:%d+: in"),
+    "the error names the handler's file and line")
   Failing.OnMouseUp = nil
   expect_report("CallLuaFunction: error - can't find function Failing.OnMouseUp.",
     function() window.OnMouseUp(at, 0, 0, true) end)

@@ -144,11 +144,10 @@ test("a walk over a widget's children gives read-only pointers through a read-on
   expect_eq(__get_type(frozen.get()), "kx.gui.CWidget")
 end)
 
-test("the time line's bar-and-label pair crosses as a value without a name of its own", function()
-  local names = {}
-  for name in pairs(G.CTimeLineWidget) do
-    if tostring(name):lower():find("pair", 1, true) then names[#names + 1] = tostring(name) end
-  end
-  expect_eq(table.concat(names, ", "), "")
+test("the time line's bar-and-label pair is a class of the time line's table, named by it", function()
+  local pair = G.CTimeLineWidget.AnimationBarPair()
+  expect_eq(__get_type(pair), "kx.gui.CTimeLineWidget.AnimationBarPair")
+  expect_eq(pair.first.get(), nil)
+  expect_eq(pair.second.get(), nil)
   expect_true(G.CTimeLineWidget.AnimationBarIteratorT ~= nil, "its neighbours keep theirs")
 end)

@@ -55,7 +55,7 @@ local function gone(text) return text:find(": the engine object behind this valu
 -- Reports a random call may rightly get: a freed object, or arguments of the wrong kind (nil among them).
 local function empty(text) return text:find(": the pointer holds no object.\n", 1, true) end
 local function expected(text)
-  return gone(text) or empty(text) or text:find("^Can't match ") or text:find("^LuaCast: missings")
+  return gone(text) or empty(text) or text:find("^Can't match ") or text:find("^LuaCast: the value to cast is nil")
 end
 
 test("random removals while every value held keeps being called", function()

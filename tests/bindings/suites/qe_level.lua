@@ -126,7 +126,9 @@ test("a missing callback is reported by name and the click goes on to its end", 
     "IsClikThread", "SetModifyFlag false", "SetClickPos 300 100", "SetScriptObject drawer",
     "CreateScript __object_script drawer", "pre_click_event", "drawer click", "SetModifyFlag true",
     "wrone_item_click", "post_click_event", "GetModifyFlag", "clear_cursor" }, "\n"))
-  expect_eq(Count(LogText(), "[lua][3]: CallLuaFunction: error - can't find function quest.right_click."), 1)
+  -- Looked up at the call: the missing one is skipped and said once in the log, not at every click.
+  expect_eq(Count(LogText(), "quest.right_click is not defined in scripts/game_engine/quest.lua: the engine's call is skipped"), 1)
+  expect_eq(Count(LogText(), "can't find function quest.right_click"), 0)
   -- An object without a click script still completes the click, through the empty script function.
   sceneWidget.RunMouseCickScript(level.GetSceneById("main").IsContentObject("plain"), kx.misc.FloatVector(200, 40))
   expect_eq(Calls(), table.concat({

@@ -202,10 +202,41 @@ TEST_F(QuestFlow, LevelAndSceneScriptsBecomeNamedFunctions)
     EXPECT_EQ(lua.Global("shown.GetId().c_str()"), "A");
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 
-    // The stub has no quest.OnClose, an optional entry point the level's start found missing: not called, no
-    // report, and the game goes on.
-    EXPECT_TRUE(qe::IsEntryPointMissing("quest.OnClose"));
+    // The stub has no quest.OnClose, an optional entry point: not called, no report, and the game goes on.
+    EXPECT_TRUE(qe::IsEntryPointMissing(lua, "quest.OnClose"));
     EXPECT_FALSE(qe::OnClose(&lua));
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+TEST_F(QuestFlow, EntryPointsAreLookedUpAtEachCallSoHandlersDefinedAfterTheStartAreCalled)
+{
+    // The level starts without them: the start lists the required one, the calls skip them without a report.
+    ASSERT_TRUE(lua.Run("saved = { clear_cursor, quest._OnCloseScene, quest.OnCloseScene, quest.OnLevelChanged }\n"
+                        "clear_cursor, quest._OnCloseScene, quest.OnCloseScene, quest.OnLevelChanged = nil"));
+    qe::CheckEntryPoints(lua, "garden");
+    Click(300, 250); // nothing there
+    Click(300, 250);
+    EXPECT_EQ(Calls(), "IsClikThread\nAllowChangeCursor\nwrong_click 400 300\n"
+                       "IsClikThread\nAllowChangeCursor\nwrong_click 400 300");
+    qe::CSceneWidgetPtrT b(new qe::CSceneWidget());
+    b->SetScene(level->GetSceneById("B"));
+    widget->AddWidget(b);
+    widget->CloseChildSceneById("B", true);
+    EXPECT_EQ(Calls(), "");
+
+    // Defined later, by the scripts themselves: the next calls find them.
+    ASSERT_TRUE(lua.Run("clear_cursor, quest._OnCloseScene, quest.OnCloseScene, quest.OnLevelChanged ="
+                        " saved[1], saved[2], saved[3], saved[4]\n"
+                        "function quest.OnClose() calls[#calls + 1] = 'OnClose' return true end"));
+    Click(300, 250);
+    EXPECT_EQ(Calls(), "IsClikThread\nAllowChangeCursor\nwrong_click 400 300\nclear_cursor");
+    qe::CSceneWidgetPtrT c(new qe::CSceneWidget());
+    c->SetScene(level->GetSceneById("C"));
+    widget->AddWidget(c);
+    widget->CloseChildSceneById("C", false);
+    EXPECT_EQ(Calls(), "_OnCloseScene C false dead true\nOnCloseScene C false\nOnLevelChanged");
+    EXPECT_TRUE(qe::OnClose(&lua));
+    EXPECT_EQ(Calls(), "OnClose");
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
