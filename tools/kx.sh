@@ -10,11 +10,23 @@ jobs=$(nproc)
 
 tools/install-deps.sh
 
-# Each phase prints how long it took, so a slow run shows where its time went.
+# Each stage prints how long it took, and the run ends with a table of them (also when a stage fails), so a slow
+# run shows where its time went.
+stages=()
 timed() { # label, command...
-  local label=$1 start=$SECONDS; shift
-  "$@"
+  local label=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  stages+=("$(printf '%-44s %6d s%s' "$label" $((SECONDS - start)) "${stage_note:+   $stage_note}")")
+  stage_note=""
   echo "== $label: $((SECONDS - start)) s"
+  return $status
+}
+stage_table() {
+  [ ${#stages[@]} -gt 0 ] || return 0
+  echo "== stages"
+  printf '   %s\n' "${stages[@]}"
+  printf '   %-44s %6d s\n' "whole run" "$SECONDS"
 }
 
 configure_and_build() { # dir, extra cmake args...
@@ -30,10 +42,37 @@ with_display() {
   xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 }
 
+# The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
+# frame rate, and each has an X server of its own: they run in a ctest of their own, $game_jobs at a time, beside
+# the other tests, which keep one job per processor. Their output follows the others'.
+game_jobs=$((jobs + 2))
 run_tests() { # dir, label
-  local dir=$1 label=$2
+  local dir=$1 label=$2 status=0 games=0 start=$SECONDS
   echo "== tests: $label"
-  timed "tests: $label" with_display ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
+  # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
+  # test starts: loading Mesa's driver costs each process a third of a second.
+  env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" \
+    ctest --test-dir "$dir" -L '^kxgame$' --output-on-failure --timeout 600 -j "$game_jobs" > "$dir/game-tests.txt" 2>&1 &
+  local game_run=$!
+  timed "tests: $label, all but the games" ctest_noted with_display ctest --test-dir "$dir" -LE '^kxgame$' \
+    --output-on-failure --timeout 600 -j "$jobs" || status=$?
+  wait "$game_run" || games=$?
+  cat "$dir/game-tests.txt"
+  local real
+  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$dir/game-tests.txt")
+  stages+=("$(printf '%-44s %6s s   %s' "tests: $label, the games (alongside)" "${real:-?}" "$(closing_line "$dir/game-tests.txt")")")
+  echo "== tests: $label: $((SECONDS - start)) s"
+  [ "$status" = 0 ] && [ "$games" = 0 ]
+}
+closing_line() { grep -E "tests passed|No tests were found" "$1" | tail -n 1 || true; }
+# Runs ctest and keeps its closing line for the table.
+ctest_noted() {
+  local output status=0
+  output=$(mktemp)
+  "$@" 2>&1 | tee "$output" || status=$?
+  stage_note=$(closing_line "$output")
+  rm -f "$output"
+  return $status
 }
 
 case "${1:-}" in
@@ -48,8 +87,16 @@ case "${1:-}" in
     exec build/app/kxgame "${@:2}"
     ;;
   test)
+    trap stage_table EXIT
+    # A version manager's shim (pyenv's, for one) runs shell scripts before every python3 it starts: seconds each on a
+    # loaded machine, and the game tests start python3 hundreds of times. They call the interpreter the shim
+    # resolves to through a launcher of their own.
+    mkdir -p "$root/build/tools-path"
+    printf '#!/bin/sh\nexec "%s" "$@"\n' "$(python3 -c 'import sys; print(sys.executable)')" > "$root/build/tools-path/python3"
+    chmod +x "$root/build/tools-path/python3"
+    export PATH=$root/build/tools-path:$PATH
     # The layout rules first: a breach fails the run before anything is built.
-    python3 tools/check-layout.py
+    timed "layout check" python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build "release (gcc)"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

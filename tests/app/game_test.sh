@@ -54,7 +54,7 @@ new_copy() {
 run_copy() {
   out=${out:-$work/out.txt}
   mkdir -p "$work/launch"
-  (cd "$work/launch" && timeout 120 "$game/kxgame" "$@" > "$out" 2>&1)
+  (cd "$work/launch" && LD_PRELOAD=$game_preload timeout 120 "$game/kxgame" "$@" > "$out" 2>&1)
 }
 
 # Starts ./kxgame in folder $1 with the arguments after it, as the README says (through $game_wrapper when set); sets
@@ -66,7 +66,7 @@ start_game() {
   out=$folder/game.out
   rm -f "$log"
   # shellcheck disable=SC2086 # the wrapper's words
-  (cd "$folder" && exec ${game_wrapper:-} ./kxgame "$@" > "$out" 2>&1) &
+  (cd "$folder" && LD_PRELOAD=$game_preload exec ${game_wrapper:-} ./kxgame "$@" > "$out" 2>&1) &
   game_pid=$!
 }
 # ... and waits for its window: sets window_id, wx and wy (its corner).

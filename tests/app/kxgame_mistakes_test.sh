@@ -22,7 +22,7 @@ open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
 PY
 }
 make_dumps() {
-  (timeout 240 ./kxgame --create-dumps > dumps.out 2>&1) || fail "--create-dumps ended with $?"
+  (LD_PRELOAD=$game_preload timeout 240 ./kxgame --create-dumps > dumps.out 2>&1) || fail "--create-dumps ended with $?"
   [ -s properties/quest.bindump ] || fail "--create-dumps wrote no quest.bindump"
 }
 stale_dump() { make_dumps; touch properties/quest.xml; }

@@ -20,8 +20,14 @@ cp "$here/data/garden.replay" "$work/game/"
 start_window_manager
 busy+=("$wm_pid")
 
-# Root-mean-square difference of two pictures, 0 (same) to 1.
-difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
+# Root-mean-square difference of two pictures, 0 (same) to 1. compare ends with 1 when they differ at all (the
+# tolerance below decides), with 2 when it could not compare them.
+difference() {
+  local said status=0
+  said=$(compare -metric RMSE "$1" "$2" null: 2>&1) || status=$?
+  [ "$status" -le 1 ] || fail "compare could not compare $1 with $2: $said"
+  echo "$said" | sed 's/.*(\(.*\))/\1/'
+}
 
 check_shot() {
   local name=$1 file=$work/$run-$1.png

@@ -15,7 +15,7 @@ export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME" "$work/launch"
 
 # --- version request: "version.txt" in the launch folder, CR LF, exit 0, no log, no window.
-(cd "$work/launch" && env -u DISPLAY "$exe" --version --create-dumps > "$work/version.out" 2>&1) ||
+(cd "$work/launch" && LD_PRELOAD=$game_preload env -u DISPLAY "$exe" --version --create-dumps > "$work/version.out" 2>&1) ||
   fail "--version did not exit 0"
 printf 'Quenmor OBRIN Engine\r\nVersion: Olvern (Lua Scripts) 1.1.5\r\nCorvell Framework Library 1.2.3:11719 (branches)\r\nCorvell Framework Quest Engine 1.2.1:11734 (branches)' > "$work/expected.txt"
 cmp "$work/launch/version.txt" "$work/expected.txt" || fail "version.txt differs"
@@ -28,7 +28,7 @@ grep -q "Quest Engine" "$work/version.out" || fail "the version text was neither
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 
 # --- normal start from another folder.
-(cd "$work/launch" && exec "$exe" > "$work/game.out" 2>&1) &
+(cd "$work/launch" && LD_PRELOAD=$game_preload exec "$exe" > "$work/game.out" 2>&1) &
 game_pid=$!
 window_line=$(wait_for_window "$game_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
@@ -58,7 +58,7 @@ done
 [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] || fail "no logo drawn on the loading window (pixel $logo)"
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front.
-(cd "$work/launch" && timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
+(cd "$work/launch" && LD_PRELOAD=$game_preload timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
 grep -q "another copy of the game is already running" "$work/second.out" ||
   fail "the second instance did not say why it ended: $(cat "$work/second.out")"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"

@@ -3,6 +3,11 @@
 # with every process the test started, a private runtime folder, an X server of one's own, and waits with a
 # deadline. A loaded shared machine is slow, so every limit is generous; a wait ends early once its game has ended.
 
+# The libraries the test command preloads into the programs under test (the sanitizer pass keeps Mesa's driver
+# loaded to their end): given as KX_GAME_PRELOAD, so that the thousands of shell tools a test starts do not load
+# them too; a game start passes them on as LD_PRELOAD=$game_preload.
+game_preload=${KX_GAME_PRELOAD:-${LD_PRELOAD:-}}
+
 # Ends the test as skipped (ctest's SKIP_RETURN_CODE): skip <reason>.
 skip() {
   echo "$*: the test is skipped"
@@ -99,10 +104,21 @@ wait_until() {
 # default); fails at once when the game ($game_pid, if any) ends first. $1 is an extended pattern, or fixed text
 # when log_match=-F.
 wait_log() {
-  local deadline=$((SECONDS + ${2:-240})) count=${3:-1} seen
-  until seen=$(grep -c "${log_match:--E}" -- "$1" "$log" 2> /dev/null) || true; [ "${seen:-0}" -ge "$count" ]; do
+  local deadline=$((SECONDS + ${2:-240})) count=${3:-1}
+  until logged "$1" "$count"; do
     [ $SECONDS -lt $deadline ] || fail "the game's log never said '$1'"
     [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2> /dev/null || fail "the game ended before its log said '$1'"
-    sleep 0.1
+    sleep 0.2
   done
+}
+# Whether the log has at least $2 lines matching $1 (the first one found without a count: the tests wait a lot, and a
+# loaded machine is slow to start processes).
+logged() {
+  if [ "$2" = 1 ]; then
+    grep -q "${log_match:--E}" -- "$1" "$log" 2> /dev/null
+  else
+    local seen
+    seen=$(grep -c "${log_match:--E}" -- "$1" "$log" 2> /dev/null) || true
+    [ "${seen:-0}" -ge "$2" ]
+  fi
 }
