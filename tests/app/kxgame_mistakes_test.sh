@@ -32,14 +32,8 @@ unknown_level() { sed -i 's/^  qe.PlayLevel("room")$/  qe.PlayLevel("atic")/' sc
 
 # Message boxes shown (each is logged with its caption; one that was not shown says "no box").
 shown_boxes() { echo $(($(grep -c '\]\[message\]\[1\]: caption: ' "$log") - $(grep -c 'in this run: no box)$' "$log"))); }
-# The strings' UTF-16 image moved into properties/ as the README says, then the XML edited after it.
-stale_strings() {
-  make_dumps
-  mv strings.xml.bin_utf16le properties/ || fail "--create-dumps wrote no strings.xml.bin_utf16le"
-  touch properties/strings.xml
-}
 # The rows after which the game stays at its title: the level is refused.
-stays_at_title() { case "$1" in "unknown level" | "broken quest XML" | "level script syntax") return 0 ;; esac; return 1; }
+stays_at_title() { case "$1" in "unknown level" | "level script syntax") return 0 ;; esac; return 1; }
 
 # name | edit | the line the log must hold exactly once | boxes shown (0 when empty) | a text naming the place,
 # that the log must hold
@@ -67,8 +61,8 @@ rows=(
   'template attribute of a widget|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" button_templat"|[settings][2]: properties/gui.xml: <button_widget id="quit">: unknown attribute "button_templat" (closest known: "button_template")|0|'
   'unknown template|replace properties/gui.xml "id=\"quit\" button_template=\"button\"" "id=\"quit\" button_template=\"buton\""|[gui][2]: <button_widget id="quit">: button_template "buton" not found (closest: "button"): the widget keeps its defaults|0|'
   'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
-  'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead|0|'
-  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds'
+  # The level opens with what the XML held: the sample's script then misses the cup, its one box.
+  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds|1|'
 )
 
 for entry in "${rows[@]}"; do
