@@ -40,7 +40,7 @@ uint32_t Play(CAudioManager& a, const Name& name, float balance, float volume, i
         constexpr size_t kMaxRemembered = 256;
         const std::string_view closest =
             kx::misc::ClosestName(std::string_view(name.c_str(), name.length()), a.GetSoundIds());
-        const std::string where = CallingLocation();
+        const std::string where = kxbind::i::CallingLocation();
         std::string text = "CAudioManager.Play: no sound \"" + std::string(name.c_str()) + "\" in " +
                            kx::core::CSoundDeclarations::XmlPath;
         if (!closest.empty())
