@@ -34,7 +34,8 @@ bool IsDrawable(const graphics::CImage& image)
     if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0)
         return false;
     const graphics::CSurface* surface = texture->GetSurface();
-    return surface && !(surface->GetFlags() & graphics::CSurface::FlagLoadFailed);
+    return surface &&
+           !(surface->GetFlags() & (graphics::CSurface::FlagLoadFailed | graphics::CSurface::FlagUndecodable));
 }
 
 } // namespace

@@ -8,8 +8,9 @@
 
 namespace kxbind {
 
-// Instructions between two looks at the clock: a look costs about as much as a few instructions, so the limit
-// costs well under one percent, and a loop is stopped within a few microseconds of its limit.
+// Instructions between two looks at the clock. The hook's cost is Lua's count of each instruction (a few percent of
+// the tightest loop, no change to a bound call beside a plain one); the looks themselves are too rare to measure, and
+// a loop is stopped within microseconds of its limit.
 inline constexpr int kTimeLimitCount = 2000;
 
 // Installs the hook on a state's main thread (threads made from it later inherit it).

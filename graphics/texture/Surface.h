@@ -34,8 +34,10 @@ public:
         FlagUnloaded = 0x04,
         FlagRenderTarget = 0x08,
         FlagNearest = 0x10,
-        // Its device texture could not be made, or its file did not decode: it is not tried again on every use.
+        // Its device texture could not be made: it is not tried again on every use.
         FlagLoadFailed = 0x20,
+        // Its file did not decode at the last load, which left it empty (a later load tries again).
+        FlagUndecodable = 0x40,
     };
 
     static void SetHost(ISurfaceHost* host);

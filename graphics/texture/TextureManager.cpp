@@ -264,10 +264,11 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
     if (!misc::imagelib::LoadImage(path, image)) {
         KX_LOG(Channel, diag::LogError, "Cannot load surface data with imagelib: \"%.*s\"", int(path.size()),
                path.data());
-        // Drawn empty from now on; whoever can show something else (the cursor) asks for this flag.
-        surface.SetFlags(surface.GetFlags() | CSurface::FlagLoadFailed);
+        // Drawn empty; whoever can show something else in its place (the cursor) asks for this flag.
+        surface.SetFlags(surface.GetFlags() | CSurface::FlagUndecodable);
         return;
     }
+    surface.SetFlags(surface.GetFlags() & ~CSurface::FlagUndecodable);
     surface.UploadData(image.pixels.get(), image.width * image.height * 4, image.width, image.height,
                        graphics::PixelARGB8888);
 }

@@ -12,7 +12,6 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
-#include "quest/QuestData.h"
 #include "quest/scripts/LevelScripts.h"
 #include "quest/widgets/SceneWidget.h"
 
@@ -72,12 +71,7 @@ TEST(DemoCover, EveryPlaceOfEveryThingIsFoundWhereItIsSeenAndNotWhereAPieceOfIts
     kx::core::CTextureManager::Instance().Reset();
     kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
 
-    kx::core::CSettings quest;
-    const std::string questXml = kx::test::ReadBytes("properties/quest.xml");
-    ASSERT_TRUE(quest.LoadXmlBuffer(questXml.data(), questXml.size()));
-    qe::CQuestData data;
-    ASSERT_TRUE(data.SetImage(qe::CQuestData::Build(*quest.GetFirstChildRef())));
-    qe::CLevelPtrT level = data.CreateLevel("garden");
+    qe::CLevelPtrT level = kx::test::LevelOfQuestXml(kx::test::ReadBytes("properties/quest.xml"), "garden");
     ASSERT_NE(level, nullptr);
     qe::CScene* scene = level->GetSceneById("garden");
     ASSERT_NE(scene, nullptr);

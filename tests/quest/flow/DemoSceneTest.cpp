@@ -41,17 +41,14 @@ TEST(DemoScene, TheLevelTheWindowTheTextsAndTheRulesNameTheSameThings)
     qe::RegisterQuestWidgets();
     kx::gui::CWidgetSounds::SetPlayer([](const kx::gui::CWidgetSounds::Name&) {});
 
-    kx::core::CSettings quest, gui, templates, strings;
+    kx::core::CSettings gui, templates, strings;
     const std::string questXml = DemoFile("properties/quest.xml"), guiXml = DemoFile("properties/gui.xml"),
                       templatesXml = DemoFile("properties/guitemplates.xml"),
                       stringsXml = DemoFile("properties/strings.xml");
-    ASSERT_TRUE(quest.LoadXmlBuffer(questXml.data(), questXml.size()));
     ASSERT_TRUE(gui.LoadXmlBuffer(guiXml.data(), guiXml.size()));
     ASSERT_TRUE(templates.LoadXmlBuffer(templatesXml.data(), templatesXml.size()));
     ASSERT_TRUE(strings.LoadXmlBuffer(stringsXml.data(), stringsXml.size()));
-    qe::CQuestData data;
-    ASSERT_TRUE(data.SetImage(qe::CQuestData::Build(*quest.GetFirstChildRef())));
-    qe::CLevelPtrT level = data.CreateLevel("garden");
+    qe::CLevelPtrT level = kx::test::LevelOfQuestXml(questXml, "garden");
     ASSERT_NE(level, nullptr);
     qe::CScene* scene = level->GetSceneById("garden");
     ASSERT_NE(scene, nullptr);

@@ -3,6 +3,8 @@
 // files a test writes.
 
 #include "core/settings/Settings.h"
+#include "quest/Level.h"
+#include "quest/QuestData.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,17 @@ inline void LoadQuestFixture(core::CSettings& settings)
     const std::string xml = ReadBytes(QuestDataFolder() / "quest.xml");
     ASSERT_FALSE(xml.empty());
     ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size(), "quest.xml"));
+}
+
+// The level of a quest file's text, built through the quest image as the game builds it; null when either fails.
+inline qe::CLevelPtrT LevelOfQuestXml(const std::string& xml, const char* id)
+{
+    core::CSettings quest;
+    qe::CQuestData data;
+    if (!quest.LoadXmlBuffer(xml.data(), xml.size()) || !quest.GetFirstChildRef() ||
+        !data.SetImage(qe::CQuestData::Build(*quest.GetFirstChildRef())))
+        return nullptr;
+    return data.CreateLevel(id);
 }
 
 // Runs the test inside a scratch folder with a "properties" subfolder (the game's layout), back out afterwards.
