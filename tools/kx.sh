@@ -44,17 +44,23 @@ with_display() {
 
 # The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
 # frame rate, and each has an X server of its own: they run in a ctest of their own, $game_jobs at a time, beside
-# the other tests, which keep one job per processor. Their output follows the others'.
+# the other tests, which keep one job per processor. Their output follows the others'. A test that plays recorded
+# input on a slow build (label "quiet") runs first, alone.
 game_jobs=$((jobs + 2))
 run_tests() { # dir, label
   local dir=$1 label=$2 status=0 games=0 start=$SECONDS
   echo "== tests: $label"
   # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
   # test starts: loading Mesa's driver costs each process a third of a second.
-  env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" \
-    ctest --test-dir "$dir" -L '^kxgame$' --output-on-failure --timeout 600 -j "$game_jobs" > "$dir/game-tests.txt" 2>&1 &
+  local games_env=(env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}")
+  if [ -n "$(ctest --test-dir "$dir" -N -L '^quiet$' | grep 'Test *#' || true)" ]; then
+    timed "tests: $label, played alone" ctest_noted "${games_env[@]}" ctest --test-dir "$dir" -L '^quiet$' \
+      --output-on-failure --timeout 600 || status=$?
+  fi
+  "${games_env[@]}" ctest --test-dir "$dir" -L '^kxgame$' -LE '^quiet$' --output-on-failure --timeout 600 \
+    -j "$game_jobs" > "$dir/game-tests.txt" 2>&1 &
   local game_run=$!
-  timed "tests: $label, all but the games" ctest_noted with_display ctest --test-dir "$dir" -LE '^kxgame$' \
+  timed "tests: $label, all but the games" ctest_noted with_display ctest --test-dir "$dir" -LE '^(kxgame|quiet)$' \
     --output-on-failure --timeout 600 -j "$jobs" || status=$?
   wait "$game_run" || games=$?
   cat "$dir/game-tests.txt"
