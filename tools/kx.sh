@@ -43,12 +43,11 @@ with_display() {
 }
 
 # The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
-# frame rate, and each has an X server of its own: they run in a ctest of their own, $game_jobs at a time, beside
+# frame rate, and each has an X server of its own: they run in a ctest of their own, a few at a time, beside
 # the other tests, which keep one job per processor. Their output follows the others'. A test that plays recorded
 # input on a slow build (label "quiet") runs first, alone.
-game_jobs=$((jobs + 2))
-run_tests() { # dir, label
-  local dir=$1 label=$2 status=0 games=0 start=$SECONDS
+run_tests() { # dir, label, games at a time
+  local dir=$1 label=$2 game_jobs=$3 status=0 games=0 start=$SECONDS
   echo "== tests: $label"
   # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
   # test starts: loading Mesa's driver costs each process a third of a second.
@@ -104,7 +103,7 @@ case "${1:-}" in
     # The layout rules first: a breach fails the run before anything is built.
     timed "layout check" python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    run_tests build "release (gcc)"
+    run_tests build "release (gcc)" "$jobs"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -116,7 +115,8 @@ case "${1:-}" in
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
-    run_tests build-asan "sanitizers (clang, with fuzzers)"
+    # A sanitized game needs several times the processor of a release one: fewer of them at a time.
+    run_tests build-asan "sanitizers (clang, with fuzzers)" "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))"
     ;;
   *)
     echo "usage: tools/kx.sh demo|test" >&2
