@@ -9,6 +9,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
+#include "core/time/ScriptTimeLimit.h"
 #include "game/player/PlayerData.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
@@ -171,6 +172,9 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + ".kxlog");
     kx::diag::CLogger::Instance().Open(log);
     kx::diag::Supress(true);
+    // A suite's long random runs go through engine calls into Lua, and a sanitizer build on a loaded machine runs them
+    // many times slower than a game's frame: the scripts' time limit has its own tests (TimeLimitTest).
+    kx::core::CScriptTimeLimit::SetLimitMilliseconds(0);
     // The framework application the game runs (scripts reach it as kx.core.g_Application), without a
     // window; its per-user folder goes to a scratch place of this suite.
     const kx::test::CScratchFolder data{kx::test::CScratchFolder::Stay, "kxtest_" + suite.stem().string()};
