@@ -89,8 +89,9 @@ public:
     virtual int GetType() const { return ObjectType; }
     virtual bool IsContains(const kx::misc::Vector<float>& point) const { return false; }
     // Whether the object, drawn over something, hides it at the point: where it is opaque, less its soft edges that
-    // still let what lies beneath show through.
-    virtual bool IsCovering(const kx::misc::Vector<float>& point) const { return IsContains(point); }
+    // still let what lies beneath show through. Only a picture can tell: a clip or an effect played over a thing (a
+    // find's sparkle, a miss's ring) never keeps it from a click.
+    virtual bool IsCovering(const kx::misc::Vector<float>& point) const { return false; }
     // stateOnly: only what changes during play, for the scripts' saves; else the quest file's full form.
     virtual void Save(kx::misc::CXmlElement& element, bool stateOnly);
     virtual void Load(const kx::core::CSettingsGroup* group, bool stateOnly);

@@ -7,6 +7,7 @@ set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
+game_test_frame demo
 
 # The pointer rests over the menu's dark sky, left of the profile window (design coordinates).
 px=40 py=40

@@ -61,7 +61,15 @@ wait_log "main menu, Bob"
 wait_log "main menu on screen"
 at 512 177
 wait_log "puzzle on screen"
-gap=0.8 at 514 306 514 402 610 402
+# Each game shuffles anew: the clicks that solve it come from the tiles the log gives (cell c of the three by three at
+# design point 418 + 96 * column, 210 + 96 * row).
+tiles=$(grep -oE "puzzle (shuffled|kept), tiles [1-8_ ]+" "$log" | tail -1 | sed 's/.*, tiles //')
+[ -n "$tiles" ] || fail "the log gives no tiles of the puzzle"
+points=()
+for cell in $(python3 "$here/puzzle_moves.py" "$tiles"); do
+  points+=($((418 + 96 * (cell % 3))) $((210 + 96 * (cell / 3))))
+done
+gap=0.8 at "${points[@]}"
 wait_log "level complete in"
 grep -q '<var name="garden_state" value="2" />' "$saves" || fail "the solved puzzle did not complete the level"
 score=$(grep -oE "level complete in [0-9]+ s with [0-9]+ hints, score [0-9]+" "$log" | grep -oE '[0-9]+$')

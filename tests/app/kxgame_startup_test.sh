@@ -46,7 +46,7 @@ steps=$(grep -o 'CApp::Init(): \(GetSettings.*\|Bind lua\|load script.*\|done\)$
 mkdir "$work/sources"
 for source in $sources; do mv "$game/$source" "$work/sources/"; done
 dump_run
-expect_log "Particles loaded from 'properties/particles.bindump': 2"
+expect_log "Particles loaded from 'properties/particles.bindump': 3"
 expect_log "Clips loaded"
 expect_log "CApp::Init(): 3 fonts declared, 3 loaded"
 expect_log "loading window: 1 logos"
@@ -57,7 +57,7 @@ for source in $sources; do mv "$work/sources/$(basename "$source")" "$game/$(dir
 # Damaged, not of another revision: the header stays, the records are cut short.
 for image in $images; do head -c 12 "$game/$image" > "$work/cut"; printf 'damaged' >> "$work/cut"; cp "$work/cut" "$game/$image"; done
 dump_run
-expect_log "Particles compiled: 2"
+expect_log "Particles compiled: 3"
 expect_log "'properties/clips.bindump' has wrong format version or is corrupted"
 expect_log "'properties/particles.bindump' has wrong format version or is corrupted"
 expect_log "Textures bindump is corrupted"

@@ -212,7 +212,7 @@ done
 # The dumps include the sound declarations: seven 352-byte records after the 8-byte header.
 [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 2472 ] || fail "sounds.bindump is missing or has the wrong size"
 # ... and the particle declarations: two 384-byte records after the 8-byte header.
-[ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 776 ] || fail "particles.bindump is missing or has the wrong size"
+[ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 1160 ] || fail "particles.bindump is missing or has the wrong size"
 
 # --- copies that cannot start: a "gui.xml" of random bytes, a start screen that is not declared, no
 # "scripts/main.lua". The player is told what failed (standard error here: boxes are off) and the game ends non-zero.
