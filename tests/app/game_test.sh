@@ -135,11 +135,6 @@ open(folder + '/saves.xml.crc', 'w').write(str(crc - (1 << 32) if crc >= 1 << 31
 EOF
 }
 
-# The minimal game's tests name it in their steps.
-copy_minimal() { copy_game "$@"; }
-start_minimal() { start_game "$@"; }
-wait_minimal_window() { wait_window; }
-close_minimal() { close_game; }
 
 # Starts openbox on the display and waits until it manages it (it owns the selection WM_S0); sets wm_pid. The
 # caller ends it (through busy()).

@@ -68,18 +68,18 @@ rows=(
 for entry in "${rows[@]}"; do
   IFS='|' read -r row edit expected boxes place <<< "$entry"
   [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$row" = "$KX_MISTAKE_ROW" ] || continue
-  copy_minimal "$game"
+  copy_game "$game"
   cd "$game"
   # The level starts at once, from the main state's Run.
   printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
   eval "$edit"
-  start_minimal "$game"
-  wait_minimal_window
+  start_game "$game"
+  wait_window
   wait_log "$expected"
   # The level's start is over (or refused) before the window closes.
   wait_log "[minimal][1]: title shown"
   stays_at_title "$row" || wait_log "opened with scene"
-  close_minimal
+  close_game
   [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
   # One mistake, one box (or none): what follows from it goes to the log.
   [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
@@ -92,15 +92,15 @@ done
 
 # The damaged image was written again: the next start reads it without a word.
 row="damaged dump, second start"
-copy_minimal "$game"
+copy_game "$game"
 cd "$game"
 make_dumps
 { head -c 4 properties/quest.bindump; printf 'damaged'; } > cut && mv cut properties/quest.bindump
 for start in 1 2; do
-  start_minimal "$game"
-  wait_minimal_window
+  start_game "$game"
+  wait_window
   wait_log "[minimal][1]: title shown"
-  close_minimal
+  close_game
 done
 ! grep -q "is damaged" "$log" || fail "the damaged image was not written again"
 cd "$work"
@@ -108,12 +108,12 @@ cd "$work"
 # The replay words that cannot run say why where the command was typed and in the log; optional files are
 # information lines.
 row="replay words"
-copy_minimal "$game"
+copy_game "$game"
 cd "$game"
-start_minimal "$game" record minimal.replay
-wait_minimal_window
+start_game "$game" record minimal.replay
+wait_window
 wait_log "[minimal][1]: title shown"
-close_minimal
+close_game
 grep -qF 'kxgame record: needs debug="2" in game.xml (the game runs at debug level 1): the game starts without recording' game.out ||
   fail "record at debug level 1 said nothing: $(cat game.out)"
 grep -qF '[app][2]: kxgame record: needs debug="2"' "$log" || fail "record at debug level 1 is not in the log"
@@ -123,10 +123,10 @@ grep -qF '[anim][1]: no properties/clips.xml (optional): the clips are read from
   fail "no information line for the missing clips.xml"
 ! grep -q '\]\[3\]: .*\(effects\|clips\).xml' "$log" || fail "a missing optional file is an error: $(grep -a 'xml' "$log")"
 sed -i 's/debug="1"/debug="2"/' game.xml
-start_minimal "$game" playback missing.replay
-wait_minimal_window
+start_game "$game" playback missing.replay
+wait_window
 wait_log "[minimal][1]: title shown"
-close_minimal
+close_game
 grep -qF '[app][2]: kxgame playback: no file "missing.replay" in the game'"'"'s folder' "$log" ||
   fail "playback of a missing file is not in the log"
 # At debug level 2 the output goes to t73_stderr.txt, but only after the reason was said on the terminal's.
@@ -138,26 +138,26 @@ python3 - <<'PY'
 import struct
 open("short.replay", "wb").write(struct.pack("<II", 16, 1) + struct.pack("<IBBHI", 100, 2, 0, 0, 10 | 10 << 16) + bytes(4))
 PY
-start_minimal "$game" playback short.replay
-wait_minimal_window
+start_game "$game" playback short.replay
+wait_window
 wait_log "[core][1]: playback ended: its 1 events were played in"
-close_minimal
+close_game
 cd "$work"
 
 # The log of the run before is kept beside the new one (started here without removing the log first).
 row="previous log"
-copy_minimal "$game"
-start_minimal "$game"
-wait_minimal_window
+copy_game "$game"
+start_game "$game"
+wait_window
 wait_log "[minimal][1]: title shown"
-close_minimal
+close_game
 previous=$(dirname "$log")/log.previous.kxlog
 rm -f "$previous"
 (cd "$game" && exec ./kxgame > "$game/game.out" 2>&1) &
 game_pid=$!
-wait_minimal_window
+wait_window
 wait_log "[minimal][1]: title shown"
-close_minimal
+close_game
 [ -f "$previous" ] || fail "no log.previous.kxlog beside log.kxlog"
 grep -qF "[minimal][1]: title shown" "$previous" || fail "the previous log lacks the first run's lines"
 [ "$(grep -c 'log created' "$log")" = 1 ] || fail "the new log holds the run before as well"
