@@ -109,6 +109,9 @@ play() {
   # The garden as it opened is the ground the effects are told from.
   # (A miss's red mark, 3 seconds long, is looked for in the same way with "look_for_effect red": a loaded machine
   # took 10 seconds a look, longer than the recording's three marks last together.)
+  # The looks start at the first find: the recording's three quick misses come before it, and a screenshot holds
+  # the X server (and with it the game's frames) long enough on a loaded machine to pull the misses apart.
+  wait_log "find effect at" 300
   look_for_effect gold "found gem" "a find showed no effect"
   switch_away_and_back 1
   wait_log "the shed is open"
