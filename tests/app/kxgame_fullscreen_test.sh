@@ -35,7 +35,7 @@ wait_log "players on screen"
 python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
 wait_log "player Anna created"
 at 512 265
-wait_log "menu options"
+wait_log "options on screen"
 at 369 288
 wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
 wait_covering "full screen from Options"

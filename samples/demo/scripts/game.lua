@@ -400,6 +400,7 @@ function GameOptionsWindow.DoUpdate(window)
   Game.Find(window, "sound", gui.CSliderWidget).SetValue(options.GetSoundVolume() / 100, false)
   Game.Find(window, "full_screen", gui.CCheckboxWidget).Check(options.GetFullScreenMode(), false)
   Game.Find(window, "cursor", gui.CCheckboxWidget).Check(options.IsCustomCursors(), false)
+  Game.Settle("options")
 end
 
 function GameOptionsWindow.OnChildAction(window, action, child)
