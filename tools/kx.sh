@@ -45,9 +45,9 @@ with_display() {
 # The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
 # frame rate, and each has an X server of its own: they run in a ctest of their own, a few at a time, beside
 # the other tests, which keep one job per processor. Their output follows the others'. A test that plays recorded
-# input on a slow build (label "quiet") runs first, alone.
-run_tests() { # dir, label, games at a time
-  local dir=$1 label=$2 game_jobs=$3 status=0 games=0 start=$SECONDS
+# input on a slow build (label "quiet") runs first, alone. The pass runs the games whose label matches its pattern.
+run_tests() { # dir, label, games at a time, label pattern of its games
+  local dir=$1 label=$2 game_jobs=$3 game_labels=$4 status=0 games=0 start=$SECONDS
   echo "== tests: $label"
   # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
   # test starts: loading Mesa's driver costs each process a third of a second.
@@ -56,7 +56,7 @@ run_tests() { # dir, label, games at a time
     timed "tests: $label, played alone" ctest_noted "${games_env[@]}" ctest --test-dir "$dir" -L '^quiet$' \
       --output-on-failure --timeout 600 || status=$?
   fi
-  "${games_env[@]}" ctest --test-dir "$dir" -L '^kxgame$' -LE '^quiet$' --output-on-failure --timeout 600 \
+  "${games_env[@]}" ctest --test-dir "$dir" -L "$game_labels" -LE '^quiet$' --output-on-failure --timeout 600 \
     -j "$game_jobs" > "$dir/game-tests.txt" 2>&1 &
   local game_run=$!
   timed "tests: $label, all but the games" ctest_noted with_display ctest --test-dir "$dir" -LE '^(kxgame|quiet)$' \
@@ -103,7 +103,9 @@ case "${1:-}" in
     # The layout rules first: a breach fails the run before anything is built.
     timed "layout check" python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    run_tests build "release (gcc)" "$jobs"
+    # The release pass plays one game test, the busy play-through (label "timing": the optimised game keeps its times
+    # with its processor taken); the sanitizer pass plays them all, every path's memory checked.
+    run_tests build "release (gcc)" "$jobs" '^timing$'
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -116,7 +118,7 @@ case "${1:-}" in
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
     # A sanitized game needs several times the processor of a release one: fewer of them at a time.
-    run_tests build-asan "sanitizers (clang, with fuzzers)" "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))"
+    run_tests build-asan "sanitizers (clang, with fuzzers)" "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))" '^kxgame$'
     ;;
   *)
     echo "usage: tools/kx.sh demo|test" >&2
