@@ -15,14 +15,20 @@ function(kx_add_area name)
   endif()
 endfunction()
 
-# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL])
+# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL] [OWN_PROCESSES])
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
 #   executable; fixtures are found through KX_SOURCE_DIR. SERIAL runs them with no
 #   other test beside them (a game window that must keep the input focus).
+#   In the sanitizer build a process takes about a third of a second to start and end
+#   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
+#   program runs as four shards (GoogleTest's own sharding), each one process for its share of
+#   the tests. OWN_PROCESSES keeps one process per test in every build, for programs whose tests
+#   each need a process of their own (a library that reads its configuration once per process).
 find_package(GTest)
+set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
-  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;OWN_PROCESSES" "" "LIBS;SOURCES;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -36,6 +42,15 @@ function(kx_add_gtest name)
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)
+  endif()
+  if(KX_SANITIZE AND NOT ARG_OWN_PROCESSES)
+    math(EXPR last "${KX_GTEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.shard${shard} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
+        ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${KX_GTEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
