@@ -345,17 +345,20 @@ struct CheckedPosition {
             return count;
         }
     }
-    // Copies of the elements of [first, last) in the order of the kind.
+    // Copies of the elements of [first, last) in the order of the kind, in one walk.
     static Items Range(const CheckedPosition& first, const CheckedPosition& last)
     {
-        const size_t count = Span(first, last);
+        Iter it = first.Beside(last);
+        const Iter stop = last.Where();
         Items& items = first.Owner().Stored();
         Items copies;
         if constexpr (S::kRandomAccess)
-            copies.reserve(count);
-        Iter it = first.Where();
-        for (size_t n = 0; n < count; ++n, it = Next(items, it))
+            copies.reserve(Span(first, last));
+        for (; it != stop; it = Next(items, it)) {
+            if (it == items.end())
+                RefuseSequenceUse("iterator: the range ends before it starts", S::kKind);
             copies.push_back(*it);
+        }
         return copies;
     }
 
