@@ -514,6 +514,11 @@ struct CheckedSequenceRows {
     }
     static void PopBack(V& v)
     {
+        // A vector's pop_back does nothing when it is empty, as scripts have always had it; a list's is refused.
+        if constexpr (S::kRandomAccess) {
+            if (v.Elements().empty())
+                return;
+        }
         NotEmpty(v, false);
         v.Change([](Items& items) { items.pop_back(); });
     }
