@@ -65,13 +65,6 @@ public:
         return *this;
     }
 
-    // For a class that cannot derive from CLiveObject (whose classes need no call): its own serial look-up.
-    ClassDeclaration& Liveness(LivenessFn alive)
-    {
-        m_cls->SetLiveness(alive);
-        return *this;
-    }
-
     template <typename B>
     ClassDeclaration& Base()
     {

@@ -88,13 +88,9 @@ public:
     bool AddUpCast(ClassConvertAdapter* adapter);
 
     TypeKey GetTypeKey() const { return m_key; }
-    void SetLiveness(LivenessFn alive)
-    {
-        m_alive = alive;
-        m_liveBase = kNoLiveBase;
-    }
-    // A class derived from the engine's live base: the base lies at a fixed distance from the object, so the check
-    // reads the live table there itself, with no call through the class (every call on an engine-held value checks).
+    // A class derived from the engine's live base, the one kind of class whose objects the engine may free under a
+    // script: the base lies at a fixed distance from the object, so the check reads the live table there itself,
+    // with no call through the class (every call on an engine-held value checks).
     void SetLiveBase(LivenessFn alive, std::ptrdiff_t offset)
     {
         m_alive = alive;
@@ -234,12 +230,10 @@ public:
 
 private:
     static constexpr std::ptrdiff_t kNoLiveBase = PTRDIFF_MIN;
-    // The serial of a non-null object of a class with a check.
+    // The serial of an object of a class with a check (a live class).
     uint64_t SerialAt(const void* object) const
     {
-        if (m_liveBase != kNoLiveBase) [[likely]]
-            return object ? kx::misc::g_liveObjects.Serial(static_cast<const char*>(object) + m_liveBase) : 0;
-        return m_alive(object);
+        return object ? kx::misc::g_liveObjects.Serial(static_cast<const char*>(object) + m_liveBase) : 0;
     }
     static int ReadIndex(lua_State* L);
     // __index of every value's own method table: reads what the table does not hold yet from the value.

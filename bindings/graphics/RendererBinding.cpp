@@ -51,7 +51,8 @@ void GetAvailableResolutions(const CRenderer& r, ResolutionsT& list)
 {
     std::vector<graphics::Resolution> modes;
     r.GetAvailableResolutions(modes);
-    list.AssignFrom(modes);
+    ResolutionsT::Items fresh(modes.begin(), modes.end());
+    list.Change([&](ResolutionsT::Items& items) { items.swap(fresh); });
 }
 
 // The renderer's own value, as a read-only copy: writes to it would change nothing.

@@ -10,12 +10,11 @@ namespace kx::bindings {
 void DeclareResolution(kxbind::i::NamespaceDeclaration& scope)
 {
     using graphics::Resolution;
-    // Elements are checked on every use through their list's serials: a removed one gets the binding core's report.
-    kxbind::i::ClassDeclaration<Resolution> resolution("Resolution");
-    resolution.Liveness(&ListedResolution::Serial)
-        .Member("Width", &Resolution::Width)
-        .Member("Height", &Resolution::Height)
-        .Member("Bpp32", &Resolution::Bpp32);
+    // The elements are live objects: a removed one gets the binding core's report.
+    kxbind::i::ClassDeclaration<ListedResolution> resolution("Resolution");
+    resolution.Member<unsigned>("Width", &Resolution::Width)
+        .Member<unsigned>("Height", &Resolution::Height)
+        .Member<bool>("Bpp32", &Resolution::Bpp32);
     scope.AddClass(resolution);
 }
 

@@ -285,21 +285,23 @@ test("ResolutionsT: misuse is a script error and touches nothing", function()
   local other = list_of(9)
   local e = l._end()
   local cases = {
-    { function() e.inc() end, "past the end" },
-    { function() return e.value end, "no element" },
-    { function() l.begin().dec() end, "before the first" },
-    { function() l.rend().inc() end, "past the end" },
-    { function() l.rbegin().dec() end, "before the first" },
-    { function() R().front() end, "empty list" },
-    { function() R().pop_back() end, "empty list" },
-    { function() l.erase(l._end()) end, "erase at the end" },
-    { function() l.insert(other.begin(), other.front()) end, "does not belong to this list" },
-    { function() return l.begin() == other.begin() end, "different lists" },
-    { function() l.assign(l._end(), l.begin()) end, "lies after the last" },
-    { function() l.resize(-1) end, "beyond max_size" },
-    { function() R(-1) end, "beyond max_size" },
-    { function() l.insert(l.begin(), R().max_size(), l.front()) end, "beyond max_size" },
-    { function() R(R().max_size() + 1) end, "beyond max_size" },
+    { function() e.inc() end, "iterator: the move leaves the list" },
+    { function() return e.value end, "iterator: no element at the end of the list" },
+    { function() l.begin().dec() end, "iterator: the move leaves the list" },
+    { function() l.rend().inc() end, "iterator: the move leaves the list" },
+    { function() l.rbegin().dec() end, "iterator: the move leaves the list" },
+    { function() R().front() end, "front: the list is empty" },
+    { function() R().pop_back() end, "back: the list is empty" },
+    { function() R().pop_front() end, "front: the list is empty" },
+    { function() l.erase(l._end()) end, "iterator: no element at the end of the list" },
+    { function() l.insert(other.begin(), other.front()) end, "iterator: the position belongs to another list" },
+    { function() return l.begin() == other.begin() end, "iterator: the iterators belong to different lists" },
+    { function() l.assign(l._end(), l.begin()) end, "iterator: the range ends before it starts" },
+    { function() l.erase(l._end(), l.begin()) end, "iterator: the range ends before it starts" },
+    { function() l.resize(-1) end, "list<T> too long" },
+    { function() R(-1) end, "list<T> too long" },
+    { function() l.insert(l.begin(), R().max_size(), l.front()) end, "list<T> too long" },
+    { function() R(R().max_size() + 1) end, "list<T> too long" },
   }
   for i, case in ipairs(cases) do
     local got = failure(case[1])
@@ -309,15 +311,34 @@ test("ResolutionsT: misuse is a script error and touches nothing", function()
   -- Positions and elements of removed elements or lists are refused.
   local it, first = l.begin(), l.front()
   l.pop_front()
-  expect_true(failure(function() return it.value end):find("element was removed", 1, true), "a removed element's position")
+  expect_true(failure(function() return it.value end):find("iterator: its element was removed from its list", 1, true), "a removed element's position")
   -- A removed element's fields: the binding core's one report for values whose object is gone.
   expect_true(failure(function() return first.Width end):find("no longer exists", 1, true), "a removed element")
   expect_true(failure(function() first.Height = 3 end):find("no longer exists", 1, true), "a removed element")
+  -- A position stays on its element while others come and go, and a swap takes it along to the other list; an
+  -- element merged away is no longer in its position's list. A kept reference writes into its element wherever it is.
+  local a, b = list_of(1, 2, 3), list_of(7)
+  local second, last = a.begin(), a.back()
+  second.inc()
+  a.erase(a.begin())
+  a.push_front(b.front())
+  expect_eq(second.value.Width, 2, "a position stays on its element")
+  last.Width = 30
+  expect_eq(dims(a), "7x0/16 2x0/16 30x0/16", "a reference writes into its element")
+  a.swap(b)
+  local onB = b.begin()
+  onB.inc()
+  expect_true(second == onB, "a swap takes the position along to the other list")
+  a.merge(b)
+  expect_true(failure(function() return second.value end):find("iterator: its element is no longer in its list", 1,
+    true), "a merged element's position")
+  last.Width = 31
+  expect_eq(dims(a), "7x0/16 7x0/16 2x0/16 31x0/16", "a merged element lives on in its new list")
   local gone = R(2)
   local stale = gone.begin()
   gone = nil
   collectgarbage()
-  expect_true(failure(function() stale.inc() end):find("list no longer exists", 1, true), "a collected list's position")
+  expect_true(failure(function() stale.inc() end):find("iterator: its list is gone", 1, true), "a collected list's position")
   -- Writable positions take a resolution as their value, and nothing else.
   local fixed = l.begin()
   fixed.value = R(1).front()

@@ -307,6 +307,10 @@ test("SelectedNodesT misuse is reported and changes nothing", function()
   expect_report("vector<T> too long", function() v.insert(v.begin(), most - 1, nil) end)
   expect_report("vector<T> too long", function() G.CTreeWidget.SelectedNodesT(most + 1) end)
   expect_report("front: the vector is empty", function() return G.CTreeWidget.SelectedNodesT().front() end)
+  -- pop_back of an empty vector does nothing (a list's is refused).
+  local empty = G.CTreeWidget.SelectedNodesT()
+  empty.pop_back()
+  expect_eq(empty.size(), 0)
   expect_report("iterator: no element at the end of the vector", function() local _ = v._end().value end)
   expect_report("iterator: the move leaves the vector", function() local _ = v.begin() - 1 end)
   expect_report("iterator: the iterators belong to different vectors",
