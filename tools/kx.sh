@@ -45,29 +45,30 @@ with_display() {
 # The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
 # frame rate, and each has an X server of its own: they run in a ctest of their own, a few at a time, beside
 # the other tests, which keep one job per processor. Their output follows the others'. A test that plays recorded
-# input on a slow build (label "quiet") runs first, alone. The pass runs the games whose label matches its pattern.
-run_tests() { # dir, label, games at a time, label pattern of its games
-  local dir=$1 label=$2 game_jobs=$3 game_labels=$4 status=0 games=0 start=$SECONDS
-  echo "== tests: $label"
-  # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
-  # test starts: loading Mesa's driver costs each process a third of a second.
-  local games_env=(env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}")
-  if [ -n "$(ctest --test-dir "$dir" -N -L '^quiet$' | grep 'Test *#' || true)" ]; then
-    timed "tests: $label, played alone" ctest_noted "${games_env[@]}" ctest --test-dir "$dir" -L '^quiet$' \
-      --output-on-failure --timeout 600 || status=$?
-  fi
-  "${games_env[@]}" ctest --test-dir "$dir" -L "$game_labels" -LE '^quiet$' --output-on-failure --timeout 600 \
-    -j "$game_jobs" > "$dir/game-tests.txt" 2>&1 &
-  local game_run=$!
-  timed "tests: $label, all but the games" ctest_noted with_display ctest --test-dir "$dir" -LE '^(kxgame|quiet)$' \
-    --output-on-failure --timeout 600 -j "$jobs" || status=$?
-  wait "$game_run" || games=$?
-  cat "$dir/game-tests.txt"
-  local real
-  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$dir/game-tests.txt")
-  stages+=("$(printf '%-44s %6s s   %s' "tests: $label, the games (alongside)" "${real:-?}" "$(closing_line "$dir/game-tests.txt")")")
-  echo "== tests: $label: $((SECONDS - start)) s"
-  [ "$status" = 0 ] && [ "$games" = 0 ]
+# input on a slow build (label "quiet") runs first, alone. A pass plays the games whose label matches its pattern.
+# What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
+# test starts: loading Mesa's driver costs each process a third of a second.
+start_games() { # dir, games at a time, label pattern of its games
+  env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest --test-dir "$1" -L "$3" -LE '^quiet$' \
+    --output-on-failure --timeout 600 -j "$2" > "$1/game-tests.txt" 2>&1 &
+  game_run=$!
+}
+finish_games() { # dir, label
+  local status=0 real
+  wait "$game_run" || status=$?
+  cat "$1/game-tests.txt"
+  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$1/game-tests.txt")
+  stages+=("$(printf '%-44s %6s s   %s' "tests: $2, the games (alongside)" "${real:-?}" "$(closing_line "$1/game-tests.txt")")")
+  return $status
+}
+run_quiet() { # dir, label
+  [ -n "$(ctest --test-dir "$1" -N -L '^quiet$' | grep 'Test *#' || true)" ] || return 0
+  timed "tests: $2, played alone" ctest_noted env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" \
+    ctest --test-dir "$1" -L '^quiet$' --output-on-failure --timeout 600
+}
+run_units() { # dir, label
+  timed "tests: $2, all but the games" ctest_noted with_display ctest --test-dir "$1" -LE '^(kxgame|quiet)$' \
+    --output-on-failure --timeout 600 -j "$jobs"
 }
 closing_line() { grep -E "tests passed|No tests were found" "$1" | tail -n 1 || true; }
 # Runs ctest and keeps its closing line for the table.
@@ -104,8 +105,12 @@ case "${1:-}" in
     timed "layout check" python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     # The release pass plays one game test, the busy play-through (label "timing": the optimised game keeps its times
-    # with its processor taken); the sanitizer pass plays them all, every path's memory checked.
-    run_tests build "release (gcc)" "$jobs" '^timing$'
+    # with its processor taken); the sanitizer pass plays them all, every path's memory checked. The play-through
+    # plays on while the sanitizer build compiles (the processors are busy anyway); a failure of the release pass
+    # ends the run before the sanitizer tests.
+    status=0
+    start_games build "$jobs" '^timing$'
+    run_units build "release (gcc)" || status=1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -114,11 +119,17 @@ case "${1:-}" in
     mesa_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
     # Unoptimised (Debug, -O0) on purpose: at -O1, the level the sanitizers' makers suggest, the tests ran 55 s faster
     # on two processors but the build took 150 s longer (most of the test time is the game played in real time).
-    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    [ "$status" != 0 ] || configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || status=1
+    finish_games build "release (gcc)" || status=1
+    [ "$status" = 0 ]
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
+    run_quiet build-asan "sanitizers (clang, with fuzzers)" || status=1
     # A sanitized game needs several times the processor of a release one: fewer of them at a time.
-    run_tests build-asan "sanitizers (clang, with fuzzers)" "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))" '^kxgame$'
+    start_games build-asan "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))" '^kxgame$'
+    run_units build-asan "sanitizers (clang, with fuzzers)" || status=1
+    finish_games build-asan "sanitizers (clang, with fuzzers)" || status=1
+    [ "$status" = 0 ]
     ;;
   *)
     echo "usage: tools/kx.sh demo|test" >&2
