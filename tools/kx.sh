@@ -45,7 +45,8 @@ with_display() {
 # The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
 # frame rate, and each has an X server of its own: they run in a ctest of their own, a few at a time, beside
 # the other tests, which keep one job per processor. Their output follows the others'. A test that plays recorded
-# input on a slow build (label "quiet") runs first, alone. A pass plays the games whose label matches its pattern.
+# input on a slow build (label "quiet") runs first, with nothing but the fuzzers beside it (run_quiet). A pass plays
+# the games whose label matches its pattern.
 # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
 # test starts: loading Mesa's driver costs each process a third of a second.
 start_games() { # dir, games at a time, label pattern of its games
@@ -61,13 +62,32 @@ finish_games() { # dir, label
   stages+=("$(printf '%-44s %6s s   %s' "tests: $2, the games (alongside)" "${real:-?}" "$(closing_line "$1/game-tests.txt")")")
   return $status
 }
+# While the quiet play-through plays, the fuzzers (label "fuzz", each one process busy with its inputs, no window)
+# run one at a time on the first processor, and the game has the others: the processors the play-through leaves
+# idle do their work, and what they have not done by its end runs beside the next stage.
 run_quiet() { # dir, label
   [ -n "$(ctest --test-dir "$1" -N -L '^quiet$' | grep 'Test *#' || true)" ] || return 0
-  timed "tests: $2, played alone" ctest_noted env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" \
+  taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" -L '^fuzz$' --output-on-failure --timeout 600 \
+    > "$1/fuzz-tests.txt" 2>&1 &
+  fuzz_run=$!
+  timed "tests: $2, the quiet play-through" ctest_noted env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" \
     ctest --test-dir "$1" -L '^quiet$' --output-on-failure --timeout 600
 }
+finish_fuzzers() { # dir, label
+  [ -n "${fuzz_run:-}" ] || return 0
+  local status=0 real
+  wait "$fuzz_run" || status=$?
+  fuzz_run=""
+  cat "$1/fuzz-tests.txt"
+  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$1/fuzz-tests.txt")
+  stages+=("$(printf '%-44s %6s s   %s' "tests: $2, the fuzzers (from the quiet play)" "${real:-?}" "$(closing_line "$1/fuzz-tests.txt")")")
+  return $status
+}
 run_units() { # dir, label
-  timed "tests: $2, all but the games" ctest_noted with_display ctest --test-dir "$1" -LE '^(kxgame|quiet)$' \
+  local skip='kxgame|quiet'
+  [ -z "${fuzz_run:-}" ] || skip+='|fuzz'
+  timed "tests: $2, all but the games" ctest_noted with_display ctest --test-dir "$1" -LE "^($skip)\$" \
     --output-on-failure --timeout 600 -j "$jobs"
 }
 closing_line() { grep -E "tests passed|No tests were found" "$1" | tail -n 1 || true; }
@@ -104,12 +124,11 @@ case "${1:-}" in
     # The layout rules first: a breach fails the run before anything is built.
     timed "layout check" python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    # The release pass plays one game test, the busy play-through (label "timing": the optimised game keeps its times
-    # with its processor taken); the sanitizer pass plays them all, every path's memory checked. The play-through
-    # plays on while the sanitizer build compiles (the processors are busy anyway); a failure of the release pass
-    # ends the run before the sanitizer tests.
+    # Each game test plays in one pass (tests/app/CMakeLists.txt): the release pass's (the busy play-through among
+    # them) play on while the sanitizer build compiles, as they wait on the game more than they use the processors;
+    # a failure of the release pass ends the run before the sanitizer tests.
     status=0
-    start_games build "$jobs" '^timing$'
+    start_games build "$jobs" '^release_pass$'
     run_units build "release (gcc)" || status=1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
@@ -126,9 +145,10 @@ case "${1:-}" in
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
     run_quiet build-asan "sanitizers (clang, with fuzzers)" || status=1
     # A sanitized game needs several times the processor of a release one: fewer of them at a time.
-    start_games build-asan "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))" '^kxgame$'
+    start_games build-asan "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))" '^sanitizer_pass$'
     run_units build-asan "sanitizers (clang, with fuzzers)" || status=1
     finish_games build-asan "sanitizers (clang, with fuzzers)" || status=1
+    finish_fuzzers build-asan "sanitizers (clang, with fuzzers)" || status=1
     [ "$status" = 0 ]
     ;;
   *)
