@@ -70,7 +70,9 @@ end_by() {
 
 run=limit
 cp "$work/game/game.xml" "$work/game.xml.orig"
-limit 1
+# Three seconds: the limit is wall-clock time, and at one second a sanitized game's own drawing script on a loaded
+# machine ran past it too (a second box that held the clicks).
+limit 3
 start_menu
 at 400 130
 wait_log "stop test click 1"
