@@ -9,7 +9,9 @@
 #include "core/lifetime/LiveObject.h"
 #include "core/misc/Rect.h"
 
-#include <deque>
+#include <boost/container/small_vector.hpp>
+
+#include <list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@ namespace kx::misc::anim {
 
 class CClip : public misc::CLiveObject {
 public:
+    // Most clips hold one or two objects: kept inside the clip, a frame's update reaches them without a separate block.
+    using Objects = boost::container::small_vector<std::unique_ptr<CClipObject>, 2>;
     // A clip nested deeper than this (distinct ids all the way) is left empty.
     static constexpr int MaxNestingDepth = 16;
 
@@ -69,8 +73,8 @@ public:
     void AddFlipFlags(int flags) { m_flipFlags |= uint32_t(flags); }
     void RemFlipFlags(int flags) { m_flipFlags &= ~uint32_t(flags); }
 
-    const std::vector<std::unique_ptr<CClipObject>>& GetObjects() const { return m_objects; }
-    const std::deque<CPathObject>& GetPaths() const { return m_paths; }
+    const Objects& GetObjects() const { return m_objects; }
+    const std::list<CPathObject>& GetPaths() const { return m_paths; }
 
     // Whether objects declared invisible are created at all (true at start).
     static void SetLoadInvisibleObjects(bool load);
@@ -88,9 +92,10 @@ private:
     void CopyFrom(const CClip& other);
     CPathObject* FindPathById(const ClipId& id);
 
-    std::vector<std::unique_ptr<CClipObject>> m_objects;
-    // Objects point at these: a deque keeps every element in place as more are appended.
-    std::deque<CPathObject> m_paths;
+    Objects m_objects;
+    // Objects point at these: a list keeps every element in place as more are appended, and an empty one allocates
+    // nothing (a deque allocates its first block up front, for every clip).
+    std::list<CPathObject> m_paths;
     Rect<float> m_rect;
     const ClipId* m_clipId;
     Vector<float> m_pos;
