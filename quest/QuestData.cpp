@@ -28,11 +28,11 @@ void DeclareQuestAttributes()
 {
     static const bool declared = [] {
         kx::core::DeclareAttributes("level", {"id", "s1", "s2"});
-        kx::core::DeclareAttributes("scene", {"id", "flags", "script", "size", "offset"});
+        kx::core::DeclareAttributes("scene", {"id", "flags", "script", "size", "offset", "group_id"});
         for (const char* kind : {"object", "group", "area"})
-            kx::core::DeclareAttributes(kind, {"id", "type", "hint", "s1", "s2", "s3", "s4", "object_flags",
-                                               "editor_flags", "image_id", "clip_id", "color", "offset", "size",
-                                               "angle", "use_alpha", "ud", "group_id"});
+            kx::core::DeclareAttributes(kind,
+                                        {"id", "type", "hint", "s1", "s2", "s3", "s4", "object_flags", "editor_flags",
+                                         "image_id", "clip_id", "color", "offset", "size", "angle", "use_alpha", "ud"});
         kx::core::DeclareAttributes("point", {"offset"});
         return true;
     }();

@@ -2,6 +2,7 @@
 #include "tests/support/core/LogCapture.h"
 
 #include "core/diag/MessageBox.h"
+#include "quest/Quest.h"
 #include "quest/QuestData.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/ClipObject.h"
@@ -298,6 +299,27 @@ TEST(QuestImage, AnObjectWithoutColourIsWhiteFromTheImageAsFromTheXml)
             << id;
     }
     EXPECT_EQ(fromImage->FindObjectById("main", "plain", false, false)->GetColor().a, 255);
+}
+
+// A quest an editor saved through the quest tree (every attribute it writes: a scene's group_id, an object's ud and
+// editor_flags) starts the game without a report of an attribute no reader knows.
+TEST(QuestImage, WhatTheQuestTreeSavesLoadsWithoutUnknownAttributes)
+{
+    kx::diag::Supress(true);
+    CQuestFolder folder;
+    folder.Write("properties/quest.xml", kx::test::ReadBytes(kx::test::QuestDataFolder() / "quest.xml"));
+    qe::CQuest quest;
+    quest.Load();
+    ASSERT_TRUE(quest.Save(u"properties/saved.xml"));
+    const std::string saved = kx::test::ReadBytes("properties/saved.xml");
+    ASSERT_NE(saved.find("group_id=\"g\""), std::string::npos) << saved;
+    folder.Write("properties/quest.xml", saved);
+
+    kx::test::CLogCapture log;
+    CQuestData data;
+    data.Load();
+    EXPECT_TRUE(data.IsBuilt());
+    EXPECT_FALSE(log.Contains("unknown attribute")) << log.Text();
 }
 
 } // namespace
