@@ -9,11 +9,14 @@
 - every C++ file matches .clang-format;
 - the README's commands exist (each script and its subcommand), every relative link of README.md, docs/*.md and
   the samples' README.md files reaches a file (and a heading, for a link with an anchor into a page), every docs/*.md is linked from the README
-  and every picture in docs/ from some page.
+  and every picture in docs/ from some page; every script of tools/ or .ci/ those pages name in code exists;
+- docs/xml-reference.md names, under the heading of each element, every attribute name the loaders declare for
+  it (core::DeclareAttributes in the sources).
 
 Prints one line per breach and exits 1 when there is any. Usage: check-layout.py [repository root]
 """
 
+import glob
 import os
 import re
 import subprocess
@@ -108,6 +111,9 @@ README_COMMAND = re.compile(r"^ {4}((?:tools|\.ci)/[\w./-]+)(?: (\w+))?\s*$", re
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)")
 # Code is not read for links: fenced blocks, then spans.
 CODE = re.compile(r"^```.*?^```|`[^`\n]*`", re.M | re.S)
+# Code a page shows: spans and indented lines; in it, a script of the tree by its path (a * stands for any name).
+SHOWN_CODE = re.compile(r"`([^`\n]+)`|^ {4}(\S.*)$", re.M)
+TREE_SCRIPT = re.compile(r"(?<![\w./-])((?:tools|\.ci)/[\w.*-]+(?:/[\w.*-]+)*)")
 
 
 def heading_anchors(text):
@@ -162,6 +168,12 @@ def documentation_breaches(root):
     for page in doc_pages:
         if page not in links["README.md"]:
             breaches.append(f"README.md: does not link {page}")
+    for page in pages:
+        for span, line in SHOWN_CODE.findall(read(root, page)):
+            for path in TREE_SCRIPT.findall(span or line):
+                path = path.rstrip(".")
+                if not glob.glob(os.path.join(root, path)):
+                    breaches.append(f"{page}: names {path}, which is not in the tree")
     linked = set().union(*links.values())
     for name in sorted(os.listdir(docs)):
         if name.endswith(".png") and f"docs/{name}" not in linked:
@@ -169,10 +181,54 @@ def documentation_breaches(root):
     return breaches
 
 
+# The names a loader declares for an element kind: DeclareAttributes("kind", {...}), or a loop over kinds
+# (for (const char* kind : {"object", "group"}) DeclareAttributes(kind, {...})).
+DECLARED = re.compile(r'(?:for\s*\(\s*const\s+char\s*\*\s*(\w+)\s*:\s*\{([^}]*)\}\s*\)\s*)?'
+                      r'(?:\w+::)*DeclareAttributes\(\s*(?:"(\w+)"|(\w+))\s*,\s*\{([^}]*)\}')
+QUOTED = re.compile(r'"([^"]*)"')
+XML_REFERENCE = "docs/xml-reference.md"
+
+
+def element_sections(text):
+    """The text under each heading that names an element (### `<window>`), up to the next heading as high."""
+    sections = {}
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        match = re.match(r"(#+)\s+.*`<(\w+)>`", line)
+        if not match:
+            continue
+        level, body = len(match.group(1)), []
+        for following in lines[i + 1:]:
+            heading = re.match(r"(#+)\s", following)
+            if heading and len(heading.group(1)) <= level:
+                break
+            body.append(following)
+        sections.setdefault(match.group(2), []).append("\n".join(body))
+    return {kind: "\n".join(bodies) for kind, bodies in sections.items()}
+
+
+def reference_breaches(root, files):
+    """Each name a loader declares for an element kind is named in docs/xml-reference.md under that element's
+    heading; for kinds declared together, under one of theirs at least."""
+    breaches = []
+    sections = element_sections(read(root, XML_REFERENCE))
+    for path in files:
+        if path.split("/")[0] in DRIVERS:
+            continue
+        for loop_var, loop_kinds, kind, variable, names in DECLARED.findall(read(root, path)):
+            kinds = [kind] if kind else QUOTED.findall(loop_kinds) if variable == loop_var else []
+            for name in QUOTED.findall(names):
+                if not any(f"`{name}`" in sections.get(k, "") for k in kinds):
+                    where = " or ".join(f"<{k}>" for k in kinds)
+                    breaches.append(f"{XML_REFERENCE}: the attribute {name} of {where} ({path}) is not described")
+    return breaches
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = tracked_sources(root)
-    breaches = documentation_breaches(root) + include_breaches(root, files, area_order(root))
+    breaches = documentation_breaches(root) + reference_breaches(root, files)
+    breaches += include_breaches(root, files, area_order(root))
     breaches += format_breaches(root, files)
     for b in breaches:
         print(b)
