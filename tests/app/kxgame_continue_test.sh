@@ -55,4 +55,13 @@ grep "scene garden shown" "$log" | grep -q "2 of 10 found (coin cup), inventory 
   fail "the last good state was not loaded: $(grep 'scene garden shown' "$log" | tail -1)"
 close_game
 ! grep -q "Lua Error" "$log" || fail "a script reported an error"
-echo "continue: the level resumed with the same objects and inventory, and after damaged saves from the last good state"
+
+# --- Quit on the menu (its last button) ends the game through the application's Stop: the main state's quest.OnClose
+# (scripts/init.lua) runs and prints its line, and the game ends with 0.
+start_copy "$work/game"
+wait_log "main menu on screen"
+at 512 441
+wait_game_end "Quit did not end the game"
+[ "$status" = 0 ] || fail "Quit ended the game with $status"
+grep -q "demo: closing" "$work/game/t73_stdout.txt" || fail "Quit did not run the main state's quest.OnClose"
+echo "continue: the level resumed with the same objects and inventory, and after damaged saves from the last good state; Quit ran quest.OnClose"

@@ -19,8 +19,14 @@ for step in "[minimal][1]: title shown" "[minimal][1]: play" "[minimal][1]: leve
             "[minimal][1]: found feather (3 of 3)" "[minimal][1]: all found" "[minimal][1]: back at the title"; do
   wait_log "$step" 300
 done
-close_game
+# The title menu's Quit (centred under Play in the 1024 x 768 design area) ends the game through the application's
+# Stop, as a close of the window does: the level's quest.OnClose runs, and the game ends with 0.
+wait_log "playback ended" 60
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 406))
+wait_game_end "Quit did not end the game"
+[ "$status" = 0 ] || fail "Quit ended the game with $status"
+logged "[minimal][1]: closed" 1 || fail "Quit did not run the level's quest.OnClose"
 # Nothing for the game maker to mend: no warning or error but the machine's (no sound device).
 ! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
   fail "warnings or errors: $(grep -a '\]\[[23]\]: ' "$log")"
-echo "minimal game: played through to the title again"
+echo "minimal game: played through to the title again, and Quit ran the level's quest.OnClose"

@@ -208,7 +208,8 @@ function MainMenu.OnChildAction(window, action, child)
     Showcase.Open(window)
   elseif id == "quit" then
     Game.SaveProfiles()
-    kx.core.g_Application.Shutdown()
+    -- As a close of the window: quest.OnClose of this state (init.lua) and of a level played runs first.
+    kx.core.g_Application.Stop()
   end
 end
 

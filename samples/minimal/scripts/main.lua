@@ -23,6 +23,6 @@ function Title.OnChildAction(window, action, child)
     Log("play")
     qe.PlayLevel("room")
   elseif id == "quit" then
-    kx.core.g_Application.Shutdown()
+    kx.core.g_Application.Stop() -- as a close of the window: a played level's quest.OnClose runs
   end
 end

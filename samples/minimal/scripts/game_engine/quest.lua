@@ -126,5 +126,8 @@ function quest.Find(self)
   end
 end
 
--- When the game stops with the level open (a boolean: true).
-function quest.OnClose() return true end
+-- When the game ends after the level was opened, also from the title (a boolean: true).
+function quest.OnClose()
+  Log("closed")
+  return true
+end
