@@ -64,8 +64,10 @@ int main(int argc, char** argv)
     if (Contains(commandLine, "--version"))
         return ShowVersion();
 
-    // SIGTERM, SIGINT and SIGHUP end the game in its orderly way, whatever a script or a box is doing.
+    // SIGTERM, SIGINT and SIGHUP end the game in its orderly way, whatever a script or a box is doing, and the
+    // process ends anyway when that way does not end (a script stuck inside one C call).
     kx::core::InstallStopSignals();
+    kx::core::EnforceStopRequests();
     // A script running at the request ends at once, in a loop or not.
     kx::core::AddStopAction(&kx::core::CScriptTimeLimit::RequestStop);
     // No file is watched for changes in a normal run.
@@ -92,5 +94,6 @@ int main(int argc, char** argv)
         app.DoShutdown();
         status = app.GetExitStatus();
     }
+    kx::core::EndOfOrderlyClose();
     return status;
 }

@@ -1,8 +1,18 @@
 #include "core/StopRequest.h"
 
+#include "core/diag/Logger.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <semaphore.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kx::core {
 
@@ -13,11 +23,101 @@ std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
 
+// The watchdog's side: posted at the first request and at each one that insists.
+sem_t g_wake;
+std::atomic<bool> g_enforced{false};
+std::atomic<int> g_insistingSignal{0};
+std::atomic<bool> g_closeEnded{false};
+int g_graceMilliseconds = kStopGraceMilliseconds;
+
 static_assert(std::atomic<StopAction>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void OnStopSignal(int signal) { RequestStop(signal); }
+
+// What made a request, for the last line: "SIGTERM", or the window's close for a request without a signal.
+void NameCause(int signal, char (&out)[32])
+{
+    const char* name = signal ? ::sigabbrev_np(signal) : nullptr;
+    if (name)
+        std::snprintf(out, sizeof out, "SIG%s", name);
+    else if (signal)
+        std::snprintf(out, sizeof out, "signal %d", signal);
+    else
+        std::snprintf(out, sizeof out, "the window closed");
+}
+
+[[noreturn]] void EndNow(const char* text)
+{
+    char line[256];
+    const int n = std::snprintf(line, sizeof line, "%s\n", text);
+    if (n > 0 && ::write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1)) < 0) {
+        // Nothing more to do about it: the process ends either way.
+    }
+    diag::CLogger::Instance().WriteLastWords("app", diag::LogError, text);
+    ::_exit(kForcedStopStatus);
+}
+
+timespec MonotonicIn(int milliseconds)
+{
+    timespec at{};
+    ::clock_gettime(CLOCK_MONOTONIC, &at);
+    at.tv_sec += milliseconds / 1000;
+    at.tv_nsec += long(milliseconds % 1000) * 1000000L;
+    if (at.tv_nsec >= 1000000000L) {
+        at.tv_nsec -= 1000000000L;
+        ++at.tv_sec;
+    }
+    return at;
+}
+
+// False when the deadline passed first (no deadline: waits for the next post).
+bool WaitForPost(const timespec* deadline)
+{
+    for (;;) {
+        const int rc = deadline ? ::sem_clockwait(&g_wake, CLOCK_MONOTONIC, deadline) : ::sem_wait(&g_wake);
+        if (rc == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void Watch()
+{
+    // The requests are the signal handler's to take; this thread only waits.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : kStopSignals)
+        sigaddset(&stops, signal);
+    ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    while (!g_requested.load())
+        WaitForPost(nullptr);
+    const timespec deadline = MonotonicIn(g_graceMilliseconds);
+    char text[200];
+    char cause[32];
+    for (;;) {
+        if (const int insisting = g_insistingSignal.load()) {
+            NameCause(insisting, cause);
+            std::snprintf(text, sizeof text,
+                          "a second request to end the game (%s): it ends now without finishing its close, status %d",
+                          cause, kForcedStopStatus);
+            EndNow(text);
+        }
+        const bool closeEnded = g_closeEnded.load();
+        if (!WaitForPost(closeEnded ? nullptr : &deadline) && !g_closeEnded.load()) {
+            NameCause(StopSignal(), cause);
+            std::snprintf(text, sizeof text,
+                          "the game did not end within %g s of the request to end it (%s): it ends now without "
+                          "finishing its close, status %d",
+                          double(g_graceMilliseconds) / 1000.0, cause, kForcedStopStatus);
+            EndNow(text);
+        }
+    }
+}
 
 } // namespace
 
@@ -36,10 +136,17 @@ void RequestStop(int signal)
     int none = 0;
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
-    g_requested.store(true);
+    const bool again = g_requested.exchange(true);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
             action();
+    if (!g_enforced.load())
+        return;
+    // A request without a signal again (a second close event of the window) is the same request.
+    if (again && signal != 0 && signal != SIGHUP)
+        g_insistingSignal.store(signal);
+    if (!again || g_insistingSignal.load() != 0)
+        ::sem_post(&g_wake);
 }
 
 bool IsStopRequested() { return g_requested.load(); }
@@ -59,8 +166,28 @@ void InstallStopSignals()
     sigemptyset(&stop.sa_mask);
     // A system call that the signal interrupts goes on: the request is read between frames.
     stop.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : kStopSignals)
         ::sigaction(signal, &stop, nullptr);
+}
+
+void EnforceStopRequests(int graceMilliseconds)
+{
+    if (g_enforced.load())
+        return;
+    g_graceMilliseconds = graceMilliseconds > 0 ? graceMilliseconds : 0;
+    ::sem_init(&g_wake, 0, 0);
+    std::thread(&Watch).detach();
+    g_enforced.store(true);
+    // A request that came before the watchdog was there.
+    if (g_requested.load())
+        ::sem_post(&g_wake);
+}
+
+void EndOfOrderlyClose()
+{
+    g_closeEnded.store(true);
+    if (g_enforced.load())
+        ::sem_post(&g_wake);
 }
 
 } // namespace kx::core

@@ -1,14 +1,25 @@
 #pragma once
 // A request to end the game that may come at any moment, from a signal handler too (the terminal closes, the
-// session ends, the player presses Ctrl+C): it is kept in a flag that the main loop reads between frames, and the
-// actions registered for it run at once, in the caller's context, so that a script in an endless loop or a box
-// waiting for an answer cannot hold the game. After a request the game shows no more boxes and shuts down in its
-// orderly way (the player's data, the options and the log written). Everything here is async-signal-safe.
+// session ends, the player presses Ctrl+C or closes the window): it is kept in a flag that the main loop reads
+// between frames, and the actions registered for it run at once, in the caller's context, so that a script in an
+// endless loop or a box waiting for an answer cannot hold the game. After a request the game shows no more boxes and
+// shuts down in its orderly way (the player's data, the options and the log written). Everything here that a
+// request runs is async-signal-safe.
+//
+// Work the main thread never comes back from (a script's endless loop inside one C call: a pattern that backtracks,
+// a command it waits for, a collection finaliser, which runs without hooks) would still hold a request for good: the
+// game's executable therefore has every request enforced, and a watchdog thread ends the process when the orderly
+// close does not end in time.
 
 namespace kx::core {
 
 // Run at each request, possibly inside a signal handler: only lock-free atomics and async-signal-safe calls.
 using StopAction = void (*)();
+
+// The status of a process that a request had to end without its orderly close.
+inline constexpr int kForcedStopStatus = 3;
+// How long the orderly close may take after the first request.
+inline constexpr int kStopGraceMilliseconds = 3000;
 
 // Registers an action (at start-up, before a request can come); false when the table is full.
 bool AddStopAction(StopAction action);
@@ -22,5 +33,14 @@ void ClearStopRequest();
 
 // From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once.
 void InstallStopSignals();
+
+// From here on every request is obeyed: a watchdog thread (started here, as no signal handler may start one) ends
+// the process with kForcedStopStatus when the orderly close has not ended within graceMilliseconds of the first
+// request, and at once at a further request by a signal other than SIGHUP (a session that ends sends SIGHUP beside
+// SIGTERM; a person who presses Ctrl+C again means it). A line on standard error and in the log says why.
+void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds);
+// The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest
+// of its end (a sanitizer's report at exit, say); a further signal still ends it at once.
+void EndOfOrderlyClose();
 
 } // namespace kx::core

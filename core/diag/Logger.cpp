@@ -253,6 +253,22 @@ void CLogger::WriteBufferedForSignal()
         WriteAll(fd, m_buffer.data(), used);
 }
 
+void CLogger::WriteLastWords(const char* channel, int level, std::string_view text)
+{
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    constexpr int kTries = 50;
+    for (int tries = 0; tries < kTries && !lock.try_lock(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    const int fd = m_fd.load();
+    if (fd < 0)
+        return;
+    std::string line = Prefix(channel, level);
+    line += text;
+    line.push_back('\n');
+    WriteBufferedForSignal();
+    WriteAll(fd, line.data(), line.size());
+}
+
 void CLogger::Log(const char* channel, int level, const char* format, ...)
 {
     if (!IsOpen())

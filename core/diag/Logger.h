@@ -64,6 +64,10 @@ public:
 
     // Writes what is buffered without taking a lock or allocating: for a handler of a fatal signal.
     void WriteBufferedForSignal();
+    // The last line of a process that a thread ends while another may hold the log for good (stopped in the middle
+    // of a line): written with what is buffered, the lock taken when it comes within a moment and passed by
+    // otherwise; nothing is written after it.
+    void WriteLastWords(const char* channel, int level, std::string_view text);
 
 private:
     CLogger();

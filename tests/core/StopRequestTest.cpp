@@ -1,4 +1,5 @@
 #include "core/StopRequest.h"
+#include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 
 #include "tests/support/core/LogCapture.h"
@@ -6,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +88,121 @@ TEST_F(StopRequestTest, NoBoxIsShownOnceTheGameIsToEnd)
     EXPECT_EQ(g_shown, std::vector<std::string>{"Before"});
     EXPECT_TRUE(log.Contains("caption: After\nmessage: only logged\n"));
     EXPECT_TRUE(log.Contains("caption: Lua Error\nmessage: only logged too\n"));
+}
+
+// The game's executable has every request enforced. Each case runs in a child process that stands for a game whose
+// close does (or does not) end: the child's requests, then a close that ends after closeEndsAfter milliseconds (never
+// when negative), then the signal afterClose when there is one.
+struct EnforcedCase {
+    const char* what;
+    int grace;
+    std::vector<int> requests; // signals, 0 for a request without one (the window closed)
+    int closeEndsAfter;
+    int afterClose;
+    int status;
+    const char* line; // on standard error and last in the log; empty when the process ends by itself
+    bool atOnce;      // long before the grace period
+};
+
+std::string AsRegex(const char* text)
+{
+    std::string regex;
+    for (const char* c = text; *c; ++c) {
+        if (std::string_view("()[]{}.*+?^$|\\").find(*c) != std::string_view::npos)
+            regex += '\\';
+        regex += *c;
+    }
+    return regex;
+}
+
+[[noreturn]] void PlayEnforcedCase(const EnforcedCase& c, const std::string& logPath)
+{
+    kx::diag::CLogger::Instance().Open(logPath);
+    KX_LOG("app", kx::diag::LogInfo, "a line still buffered");
+    InstallStopSignals();
+    EnforceStopRequests(c.grace);
+    for (int request : c.requests) {
+        if (request)
+            ::raise(request);
+        else
+            RequestStop(0);
+    }
+    if (c.closeEndsAfter >= 0) {
+        ::usleep(useconds_t(c.closeEndsAfter) * 1000);
+        EndOfOrderlyClose();
+        if (c.afterClose)
+            ::raise(c.afterClose);
+        // The rest of the end (a sanitizer's report, say) takes its time.
+        ::usleep(useconds_t(c.grace) * 2000);
+        std::_Exit(0);
+    }
+    // As a script stuck inside one C call: nothing here comes back.
+    for (;;)
+        ::pause();
+}
+
+TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
+{
+    // The child is a fork of this process: it writes its log where the test looks.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    kx::test::CScratchFolder folder;
+    const char* late = "the game did not end within 0.3 s of the request to end it";
+    const EnforcedCase cases[] = {
+        {"a close that never ends", 300, {SIGTERM}, -1, 0, kForcedStopStatus, late, false},
+        {"the window closed twice",
+         300,
+         {0, 0},
+         -1,
+         0,
+         kForcedStopStatus,
+         "0.3 s of the request to end it (the window closed)",
+         false},
+        {"a second signal",
+         20000,
+         {SIGTERM, SIGINT},
+         -1,
+         0,
+         kForcedStopStatus,
+         "a second request to end the game (SIGINT): it ends now without finishing its close, status 3",
+         true},
+        {"a second signal after the close ended",
+         20000,
+         {SIGINT},
+         0,
+         SIGTERM,
+         kForcedStopStatus,
+         "a second request to end the game (SIGTERM)",
+         true},
+        {"SIGHUP beside SIGTERM, as a session's end sends",
+         300,
+         {SIGTERM, SIGHUP},
+         -1,
+         0,
+         kForcedStopStatus,
+         late,
+         false},
+        {"a close that ends in time", 300, {SIGTERM}, 100, 0, 0, "", false},
+    };
+    int index = 0;
+    for (const EnforcedCase& c : cases) {
+        const std::string logPath = (folder.Path() / ("log" + std::to_string(index++) + ".kxlog")).string();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(PlayEnforcedCase(c, logPath), ::testing::ExitedWithCode(c.status), AsRegex(c.line)) << c.what;
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (c.atOnce)
+            EXPECT_LT(took, std::chrono::milliseconds(c.grace / 2)) << c.what;
+        else if (*c.line)
+            EXPECT_GE(took, std::chrono::milliseconds(c.grace)) << c.what;
+        std::ifstream file(logPath);
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_NE(text.str().find("a line still buffered"), std::string::npos) << c.what << "\n" << text.str();
+        if (*c.line) {
+            const size_t at = text.str().find(c.line);
+            ASSERT_NE(at, std::string::npos) << c.what << "\n" << text.str();
+            EXPECT_EQ(text.str().find('\n', at), text.str().size() - 1) << "the last line: " << c.what;
+        }
+    }
 }
 
 } // namespace
