@@ -24,6 +24,7 @@ int64_t g_limit = CScriptTimeLimit::kDefaultMilliseconds;
 int g_depth = 0;
 int64_t g_start = 0;
 std::atomic<bool> g_stop{false};
+bool g_closing = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop is called from signal handlers");
 
 } // namespace
@@ -47,19 +48,37 @@ void CScriptTimeLimit::Configure(const CSettingsGroup& settings)
 
 void CScriptTimeLimit::SetLimitMilliseconds(int64_t milliseconds) { g_limit = milliseconds > 0 ? milliseconds : 0; }
 
-int64_t CScriptTimeLimit::GetLimitMilliseconds() { return g_limit; }
+int64_t CScriptTimeLimit::GetLimitMilliseconds()
+{
+    if (g_closing && (g_limit == 0 || g_limit > kCloseMilliseconds))
+        return kCloseMilliseconds;
+    return g_limit;
+}
 
 void CScriptTimeLimit::RequestStop() noexcept { g_stop.store(true, std::memory_order_relaxed); }
 
 bool CScriptTimeLimit::IsStopRequested() noexcept { return g_stop.load(std::memory_order_relaxed); }
 
-void CScriptTimeLimit::ClearStopRequest() noexcept { g_stop.store(false, std::memory_order_relaxed); }
+void CScriptTimeLimit::BeginClose() noexcept
+{
+    g_closing = true;
+    g_stop.store(false, std::memory_order_relaxed);
+}
+
+void CScriptTimeLimit::ClearStopRequest() noexcept
+{
+    g_closing = false;
+    g_stop.store(false, std::memory_order_relaxed);
+}
 
 bool CScriptTimeLimit::IsOver() noexcept
 {
     if (IsStopRequested())
         return true;
-    return g_limit > 0 && g_depth > 0 && NowMilliseconds() - g_start > g_limit;
+    if (g_depth == 0)
+        return false;
+    const int64_t limit = GetLimitMilliseconds();
+    return limit > 0 && NowMilliseconds() - g_start > limit;
 }
 
 int64_t CScriptTimeLimit::ElapsedMilliseconds() noexcept { return g_depth > 0 ? NowMilliseconds() - g_start : 0; }

@@ -16,6 +16,9 @@ class CSettingsGroup;
 class CScriptTimeLimit {
 public:
     static constexpr int64_t kDefaultMilliseconds = 5000;
+    // Each call of the close that follows a stop request (quest.OnClose, the level's close): the whole close must
+    // end well within the grace the process is given (core/StopRequest.h), whatever the game's own limit.
+    static constexpr int64_t kCloseMilliseconds = 1000;
     static constexpr const char* kSettingName = "lua_time_limit";
 
     // The game's own limit: kSettingName on the settings of "game.xml", in seconds, 0 for none. A value that is not
@@ -24,13 +27,18 @@ public:
 
     // Zero or less switches the limit off (a stop request still ends calls).
     static void SetLimitMilliseconds(int64_t milliseconds);
+    // The limit in force: the game's own, or during the close kCloseMilliseconds when that is shorter (or the game's
+    // is off); 0 for none.
     static int64_t GetLimitMilliseconds();
 
     // Async-signal-safe: every running call into scripts ends at its next count, every new one is refused, for
     // the rest of the process (the game is closing).
     static void RequestStop() noexcept;
     static bool IsStopRequested() noexcept;
-    // For tests that go on after a stop.
+    // The scripts that ran at the request have ended: the close's own calls run again, each under
+    // kCloseMilliseconds (or the game's limit when shorter), for the rest of the process.
+    static void BeginClose() noexcept;
+    // For tests that go on after a stop or a close.
     static void ClearStopRequest() noexcept;
 
     // Whether the running call is past its limit or a stop was asked for.

@@ -150,8 +150,8 @@ void CSdlSystemIntegration::TellStopRequest()
     m_stopTold = true;
     KX_LOG("app", diag::LogInfo, "the game is asked to end (signal %d): it shuts down", core::StopSignal());
     // The scripts that ran at the request have ended (their calls were refused since): the close's own calls (the
-    // scripts keep where the player is) run again, under the ordinary time limit. A further request ends them.
-    core::CScriptTimeLimit::ClearStopRequest();
+    // scripts keep where the player is) run again, each under the close's short limit. A further request ends them.
+    core::CScriptTimeLimit::BeginClose();
     // As a close of the window: the game's own close runs (the scripts keep where the player is) before the loop ends.
     if (m_window) {
         WindowMessage quit;

@@ -166,6 +166,30 @@ TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox
     EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 1);
 }
 
+// After a stop request the close's calls run again, each under a short limit of its own: the close must end long
+// before the process is ended anyway, whatever the game's limit.
+TEST_F(TimeLimitTest, TheCloseRunsUnderItsOwnShortLimit)
+{
+    ASSERT_TRUE(lua.Run("function OnClose() while true do end end"));
+    for (int64_t limit : {int64_t(0), int64_t(30000)}) {
+        CScriptTimeLimit::SetLimitMilliseconds(limit);
+        CScriptTimeLimit::RequestStop();
+        CScriptTimeLimit::BeginClose();
+        const auto start = std::chrono::steady_clock::now();
+        kxbind::CallLuaFunction<void>(lua, "OnClose");
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(CScriptTimeLimit::kCloseMilliseconds)) << limit;
+        EXPECT_LT(took, std::chrono::milliseconds(4 * CScriptTimeLimit::kCloseMilliseconds)) << limit;
+        ASSERT_FALSE(lua.reports.empty());
+        EXPECT_NE(lua.reports.back().find("script ran longer than 1 s: stopped at "), std::string::npos) << limit;
+        CScriptTimeLimit::ClearStopRequest();
+    }
+    // A game's limit shorter than the close's stays.
+    CScriptTimeLimit::SetLimitMilliseconds(kLimit);
+    CScriptTimeLimit::BeginClose();
+    EXPECT_EQ(CScriptTimeLimit::GetLimitMilliseconds(), kLimit);
+}
+
 // Only the engine's hook may be on a state: a script that took it away could loop for ever.
 TEST_F(TimeLimitTest, ScriptsCannotTakeTheHookAway)
 {
