@@ -148,7 +148,10 @@ void CSdlSystemIntegration::MessagePump()
 void CSdlSystemIntegration::TellStopRequest()
 {
     m_stopTold = true;
-    KX_LOG("app", diag::LogInfo, "the game is asked to end (signal %d): it shuts down", core::StopSignal());
+    if (const int signal = core::StopSignal())
+        KX_LOG("app", diag::LogInfo, "the game is asked to end (signal %d): it shuts down", signal);
+    else
+        KX_LOG("app", diag::LogInfo, "the game is asked to end (its window closed): it shuts down");
     // The scripts that ran at the request have ended (their calls were refused since): the close's own calls (the
     // scripts keep where the player is) run again, each under the close's short limit. A further request ends them.
     core::CScriptTimeLimit::BeginClose();
@@ -240,8 +243,16 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
         SDL_GetWindowSize(m_window, &state.clientWidth, &state.clientHeight);
     std::vector<WindowMessage> messages;
     CSdlEventTranslator::Translate(event, state, m_window, m_window ? SDL_GetWindowID(m_window) : 0, messages);
-    for (const WindowMessage& message : messages)
+    for (const WindowMessage& message : messages) {
+        // The window's close is a stop request as a signal is, on the same road: told between frames, the close's
+        // scripts under their short limit, no boxes, and the process ended anyway when the close does not end.
+        if (message.message == MsgClose || message.message == MsgQuit || message.message == MsgEndSession) {
+            if (!core::IsStopRequested())
+                core::RequestStop(0);
+            continue;
+        }
         WindowProc(message);
+    }
 }
 
 int64_t CSdlSystemIntegration::SendMessage(const WindowMessage& message) { return WindowProc(message); }
