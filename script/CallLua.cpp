@@ -9,6 +9,7 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result)
     switch (result.outcome) {
     case LuaOutcome::Done:
     case LuaOutcome::NoState:
+    case LuaOutcome::Skipped: // said once, when it was left out
         return;
     case LuaOutcome::Missing:
         host.Error("CallLuaFunction: error - can't find function %s.", name ? name : "");

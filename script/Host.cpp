@@ -78,6 +78,7 @@ void CHost::Destroy(CHost* host)
 
 CHost::~CHost()
 {
+    ForgetEntryPoints(*this);
     for (i::DeclaratedClass* item : m_published)
         item->~DeclaratedClass();
     m_published.clear();

@@ -7,6 +7,7 @@
 #include "script/Host.h"
 #include "script/LuaPool.h"
 #include "script/ReportText.h"
+#include "script/TimeLimit.h"
 
 #include <cstring>
 #include <exception>
@@ -348,6 +349,11 @@ LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call)
     // Every call of the engine into a state comes here or through CLua::Run: the host outlives the call even when
     // the call drops the last value that holds it, and the call's time is measured.
     const CHost::RunScope running(host);
+    const CEntryPointCall entryPoint(host, call.name);
+    if (entryPoint.IsSkipped()) {
+        result.outcome = LuaOutcome::Skipped;
+        return result;
+    }
     const kx::core::CScriptTimeLimit::Call timed;
     std::string lookupFailure;
     CallFrame frame{&host, &call, LuaOutcome::NoState, &result.message, &lookupFailure, &result.errorType};

@@ -1,15 +1,44 @@
 #include "script/TimeLimit.h"
 
+#include "core/diag/Logger.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "script/ProtectedLua.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kxbind {
 
 namespace {
 
 using kx::core::CScriptTimeLimit;
+
+// Where the running outermost call was stopped past its limit: written by the hook, which jumps, so plain.
+struct TimeOutNote {
+    bool timedOut = false;
+    char where[256] = {};
+};
+TimeOutNote g_timeOut;
+
+struct EntryPointRecord {
+    const CHost* host;
+    std::string name;
+    int inARow = 0;
+    int total = 0;
+    bool skipped = false;
+};
+// Only entry points that have timed out: empty in a game whose scripts all end in time.
+std::vector<EntryPointRecord> g_entryPoints;
+
+EntryPointRecord* FindEntryPoint(const CHost& host, const char* name)
+{
+    for (EntryPointRecord& record : g_entryPoints)
+        if (record.host == &host && record.name == name)
+            return &record;
+    return nullptr;
+}
 
 // Raises with a plain char buffer only: lua_error jumps over this frame.
 void TimeHook(lua_State* L, lua_Debug* ar)
@@ -22,12 +51,18 @@ void TimeHook(lua_State* L, lua_Debug* ar)
     lua_sethook(L, &TimeHook, LUA_MASKCOUNT, 1);
     lua_getinfo(L, "Sl", ar);
     char text[512];
-    if (CScriptTimeLimit::IsStopRequested())
+    if (CScriptTimeLimit::IsStopRequested()) {
         std::snprintf(text, sizeof text, "script stopped: the game is closing (at %s:%d)", ar->short_src,
                       ar->currentline);
-    else
+    } else {
         std::snprintf(text, sizeof text, "script ran longer than %g s: stopped at %s:%d",
                       double(CScriptTimeLimit::GetLimitMilliseconds()) / 1000.0, ar->short_src, ar->currentline);
+        // Where the loop was, not where a pcall of the script let it run one more instruction.
+        if (!g_timeOut.timedOut) {
+            g_timeOut.timedOut = true;
+            std::snprintf(g_timeOut.where, sizeof g_timeOut.where, "%s:%d", ar->short_src, ar->currentline);
+        }
+    }
     lua_pushstring(L, text);
     lua_error(L);
 }
@@ -88,6 +123,52 @@ void KeepTimeHook(lua_State* L)
 {
     if (L)
         RunProtected(L, &GuardLibraries, nullptr);
+}
+
+CEntryPointCall::CEntryPointCall(const CHost& host, const char* name)
+    : m_host(host), m_name(name ? name : ""), m_outermost(!CScriptTimeLimit::IsCallRunning()), m_skipped(false)
+{
+    if (!g_entryPoints.empty())
+        if (const EntryPointRecord* record = FindEntryPoint(host, m_name))
+            m_skipped = record->skipped;
+    if (m_outermost && !m_skipped)
+        g_timeOut.timedOut = false;
+}
+
+CEntryPointCall::~CEntryPointCall()
+{
+    if (!m_outermost || m_skipped)
+        return;
+    const bool timedOut = std::exchange(g_timeOut.timedOut, false);
+    EntryPointRecord* record = g_entryPoints.empty() ? nullptr : FindEntryPoint(m_host, m_name);
+    if (!timedOut) {
+        if (record)
+            record->inARow = 0;
+        return;
+    }
+    try {
+        if (!record)
+            record = &g_entryPoints.emplace_back(EntryPointRecord{&m_host, m_name});
+        ++record->inARow;
+        ++record->total;
+        KX_LOG("lua", kx::diag::LogWarning,
+               "%s ran past the time limit of %g s (stopped at %s): %d time-out%s in a row, %d in this run", m_name,
+               double(CScriptTimeLimit::GetLimitMilliseconds()) / 1000.0, g_timeOut.where, record->inARow,
+               record->inARow == 1 ? "" : "s", record->total);
+        if (record->inARow >= kTimeOutsInARow) {
+            record->skipped = true;
+            KX_LOG("lua", kx::diag::LogError,
+                   "%s is no longer called: it ran past the time limit %d times in a row (stopped at %s)", m_name,
+                   record->inARow, g_timeOut.where);
+        }
+    } catch (...) {
+        // Counting is not worth an exception out of a destructor.
+    }
+}
+
+void ForgetEntryPoints(const CHost& host)
+{
+    std::erase_if(g_entryPoints, [&](const EntryPointRecord& record) { return record.host == &host; });
 }
 
 } // namespace kxbind

@@ -83,6 +83,8 @@ bool CScriptTimeLimit::IsOver() noexcept
 
 int64_t CScriptTimeLimit::ElapsedMilliseconds() noexcept { return g_depth > 0 ? NowMilliseconds() - g_start : 0; }
 
+bool CScriptTimeLimit::IsCallRunning() noexcept { return g_depth > 0; }
+
 CScriptTimeLimit::Call::Call() noexcept
 {
     if (g_depth++ == 0)

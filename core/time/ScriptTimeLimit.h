@@ -45,6 +45,8 @@ public:
     static bool IsOver() noexcept;
     // Milliseconds charged to the running outermost call so far (0 outside calls).
     static int64_t ElapsedMilliseconds() noexcept;
+    // Whether a call is running (and not paused): a call made now runs on its time.
+    static bool IsCallRunning() noexcept;
 
     // Held around every call from the engine into scripts.
     class Call {

@@ -66,6 +66,7 @@ void CLuaThreadManager::ManageThreads()
     switch (result.outcome) {
     case kxbind::LuaOutcome::Done:
     case kxbind::LuaOutcome::NoState:
+    case kxbind::LuaOutcome::Skipped: // said once, when it was left out
         return;
     case kxbind::LuaOutcome::Stopped:
         // No box: the game is closing and must not wait for one.

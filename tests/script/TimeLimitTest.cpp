@@ -2,6 +2,7 @@
 // xpcall and coroutines do not keep them going, the engine's own waits are not charged, and a stop request ends a
 // running call and refuses new ones. Each loop here would hang the test without the limit.
 
+#include "script/TimeLimit.h"
 #include "core/diag/MessageBox.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/time/ScriptTimeLimit.h"
@@ -164,6 +165,40 @@ TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox
     EXPECT_TRUE(log.Contains("not run: the game is closing")) << log.Text();
     CScriptTimeLimit::ClearStopRequest();
     EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 1);
+}
+
+// An entry point that loops at every call would hold the game at one frame per limit: each time-out is counted, and
+// after a few in a row it is no longer called on that state, said once; the others, and a new state, go on.
+TEST_F(TimeLimitTest, AnEntryPointThatTimesOutAgainAndAgainIsNoLongerCalled)
+{
+    ASSERT_TRUE(lua.Run("calls = 0\n"
+                        "function Frame()\n"
+                        "  calls = calls + 1\n"
+                        "  if calls ~= 3 then while true do end end\n"
+                        "end\n"
+                        "function Other() return calls end"));
+    const auto calls = [&] { return kxbind::CallLuaFunction<int>(lua, "Other"); };
+    // A call that ends in time between two time-outs starts the count again.
+    const int frames = 2 + 1 + kxbind::kTimeOutsInARow + 2;
+    for (int frame = 0; frame < frames; ++frame)
+        kxbind::CallLuaFunction<void>(lua, "Frame");
+    EXPECT_EQ(calls(), 2 + 1 + kxbind::kTimeOutsInARow) << "the calls after the last time-out are not made";
+    EXPECT_EQ(log.Count("Frame ran past the time limit of 0.2 s (stopped at [string \"calls = 0...\"]:4): "),
+              2 + kxbind::kTimeOutsInARow);
+    EXPECT_TRUE(log.Contains("2 time-outs in a row, 2 in this run")) << log.Text();
+    EXPECT_TRUE(log.Contains("1 time-out in a row, 3 in this run")) << log.Text();
+    EXPECT_TRUE(log.Contains("3 time-outs in a row, 5 in this run")) << log.Text();
+    EXPECT_EQ(log.Count("Frame is no longer called: it ran past the time limit 3 times in a row (stopped at "
+                        "[string \"calls = 0...\"]:4)"),
+              1);
+    EXPECT_EQ(log.Count("ran past the time limit"), 2 + kxbind::kTimeOutsInARow + 1) << log.Text();
+
+    // The same name in a new state is another entry point.
+    kx::test::CReportingLua next;
+    ASSERT_TRUE(next.Run("function Frame() done = true end"));
+    kxbind::CallLuaFunction<void>(next, "Frame");
+    lua_getglobal(next.GetLuaState(), "done");
+    EXPECT_TRUE(lua_toboolean(next.GetLuaState(), -1));
 }
 
 // After a stop request the close's calls run again, each under a short limit of its own: the close must end long
