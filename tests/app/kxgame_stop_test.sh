@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # A script that never ends and the requests to end the game. A click on the main menu runs a handler that makes a
-# player (kept in memory until the game saves) and loops without end:
-# - past the game's time limit the loop is stopped with a box that names its line; a click on the box's OK closes it
-#   (the box takes the mouse although the game had it captured for the press) and the game goes on; a second click
-#   shows a box, and would show another and loop: SIGTERM while the first is up ends box, loop and game, and the
-#   saves hold both players;
-# - with the limit off, SIGTERM, and then SIGHUP, during the loop end the game, its saves written, at once.
+# player (kept in memory until the game saves) and then, by the mode in KX_STOP_TEST:
+# - loop (the default): loops without end. Past the game's time limit the loop is stopped with a box that names its
+#   line; a click on the box's OK closes it (the box takes the mouse although the game had it captured for the
+#   press) and the game goes on; a second click shows a box, and would show another and loop: SIGTERM while the first
+#   is up ends box, loop and game, and the saves hold both players. With the limit off, SIGTERM, and then SIGHUP,
+#   during the loop end the game, its saves written, at once;
+# - pattern and finaliser: saves the player, then works inside one C call that neither the time limit nor the stop
+#   request reaches (a pattern that backtracks, a collection finaliser that loops, which Lua runs without hooks):
+#   SIGTERM ends the game anyway, with the forced status and its reason on standard error and in the log, the saves
+#   as the handler saved them;
+# - close: returns; at the close "quest.OnClose" loops: SIGTERM ends the game in its orderly way after the close's
+#   own short limit, the saves written, although the game's limit is off;
+# - window: saves the player and returns; at the close "quest.OnClose" works inside one C call: closing the window
+#   ends the game anyway, as SIGTERM does.
+# Each request ends the game within 5 s.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -14,16 +23,38 @@ here=$2
 game_test_frame demo
 # The boxes are part of what is checked.
 unset KX_SUPPRESS_MESSAGE_BOXES
+# The status of a game that a request had to end without its orderly close (core/StopRequest.h).
+forced_status=3
 
 cat >> "$work/game/scripts/main.lua" << 'LUA'
--- The stop test's handlers: each click on the main menu makes a player; the first then loops, the second shows two
--- boxes and loops.
-StopTest = { clicks = 0 }
+-- The stop test's handlers: each click on the main menu makes a player, then does what the mode says.
+StopTest = { clicks = 0, mode = os.getenv("KX_STOP_TEST") or "loop" }
 function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
   if broadcast then return false end
   StopTest.clicks = StopTest.clicks + 1
-  game.g_ProfileManager.Instance().CreateProfile("Looper" .. StopTest.clicks, false)
+  local profiles = game.g_ProfileManager.Instance()
+  profiles.CreateProfile("Looper" .. StopTest.clicks, false)
+  if StopTest.mode == "pattern" or StopTest.mode == "finaliser" or StopTest.mode == "window" then
+    Game.Log("stop test: saved " .. tostring(profiles.Save()))
+    profiles.CreateProfile("Unsaved", false)
+    if StopTest.mode == "window" then
+      return true
+    elseif StopTest.mode == "pattern" then
+      Game.Log("stop test: matching")
+      string.find(string.rep("a", 300), string.rep("a*", 12) .. "b")
+    else
+      local proxy = newproxy(true)
+      getmetatable(proxy).__gc = function()
+        Game.Log("stop test: in the finaliser")
+        while true do end
+      end
+      proxy = nil
+      collectgarbage()
+    end
+    return true
+  end
   Game.Log("stop test click " .. StopTest.clicks)
+  if StopTest.mode == "close" then return true end
   if StopTest.clicks > 1 then
     kx.diag.message.ShowA("Stop test", "a box in a handler")
     kx.diag.message.ShowA("Stop test", "and another")
@@ -38,14 +69,30 @@ function MainMenu.DoUpdate(window)
   end
   return update(window)
 end
+local onClose = quest.OnClose
+function quest.OnClose()
+  if StopTest.mode == "close" then
+    while true do end
+  elseif StopTest.mode == "window" then
+    Game.Log("stop test: matching at the close")
+    string.find(string.rep("a", 300), string.rep("a*", 12) .. "b")
+  end
+  return onClose()
+end
 LUA
-loop_line=$(grep -n "while true do end" "$work/game/scripts/main.lua" | cut -d: -f1)
+loop_line=$(grep -n "^  while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
+close_line=$(grep -n "^    while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
 box_up() { x_try xwininfo -root -tree | grep -q "\"$1\""; }
 box_gone() { ! box_up "$1"; }
+cp "$work/game/game.xml" "$work/game.xml.orig"
 # The game's time limit, in seconds (0: none).
-limit() { sed -i "s/<settings /<settings lua_time_limit=\"$1\" /" "$work/game/game.xml"; }
-# Starts the copy with Ann's saves and waits until its main menu is on show.
+limit() {
+  cp "$work/game.xml.orig" "$work/game/game.xml"
+  sed -i "s/<settings /<settings lua_time_limit=\"$1\" /" "$work/game/game.xml"
+}
+# Starts the copy with Ann's saves, in mode $1, and waits until its main menu is on show.
 start_menu() {
+  export KX_STOP_TEST=$1
   rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
   write_saves "$(saves_of)" '<Profiles current_profile_name="Ann" >
 <profile name="Ann" guid="a11" game_guid="" ></profile>
@@ -53,27 +100,58 @@ start_menu() {
   start_copy "$work/game"
   wait_log "main menu on screen"
 }
-# Sends signal $1 and expects the game to end with 0 and the players $2... in its saves.
+# Sends signal $1 (or closes the window for "window") and expects the game to end within 5 s with status $2.
 end_by() {
-  local signal=$1
-  shift
-  kill -"$signal" "$game_pid"
-  wait_game_end "the game did not end on SIG$signal"
-  [ "$status" = 0 ] || fail "the game ended with $status on SIG$signal"
-  grep -q "shutdown complete" "$log" || fail "no orderly shut-down on SIG$signal"
-  local name
-  for name in "$@"; do
-    grep -q "<profile name=\"$name\"" "$(saves_of)/saves.xml" ||
-      fail "the saves lack $name: $(cat "$(saves_of)/saves.xml" 2>&1)"
+  local request=$1 expected=$2 start took
+  if [ "$request" = window ]; then
+    # Timed from its delivery: the helper's own start is slow on a loaded machine.
+    python3 "$here/close_window.py" "$window_id"
+    start=$EPOCHREALTIME
+  else
+    start=$EPOCHREALTIME
+    kill -"$request" "$game_pid"
+  fi
+  wait_game_end "the game did not end on $request"
+  took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+  [ "$status" = "$expected" ] || fail "the game ended with $status on $request, not $expected"
+  awk -v t="$took" 'BEGIN { exit !(t <= 5) }' || fail "the game took $took s to end on $request"
+  echo "$request in the $run run: status $status after $took s"
+}
+# The saves hold the players named before "--" and none of those after it, and their checksum matches.
+saves_hold() {
+  local saves name
+  saves=$(saves_of)/saves.xml
+  python3 - "$saves" << 'PY' || fail "the saves' checksum does not match: $(cat "$saves.crc" 2>&1)"
+import sys, zlib
+data = open(sys.argv[1], 'rb').read()
+crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
+sys.exit(int(open(sys.argv[1] + '.crc').read()) != (crc - (1 << 32) if crc >= 1 << 31 else crc))
+PY
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    grep -q "<profile name=\"$1\"" "$saves" || fail "the saves lack $1: $(cat "$saves" 2>&1)"
+    shift
   done
+  [ $# = 0 ] || shift
+  for name in "$@"; do
+    ! grep -q "<profile name=\"$name\"" "$saves" || fail "the saves hold $name, which was never saved"
+  done
+}
+# An orderly end: the shut-down ran to its end.
+ended_orderly() { grep -q "shutdown complete" "$log" || fail "no orderly shut-down"; }
+# A forced end by request $1 (SIGTERM, or "the window closed"): its reason on standard error (which a game at debug
+# level 2 sends to "t73_stderr.txt") and last in the log.
+ended_forced() {
+  local reason="the game did not end within 3 s of the request to end it ($1): it ends now without finishing"
+  local stderr=$work/game/t73_stderr.txt
+  grep -qF "$reason" "$stderr" || fail "standard error does not say why the game was ended: $(cat "$stderr")"
+  tail -n 1 "$log" | grep -qF "$reason" || fail "the log's last line does not say why the game was ended"
 }
 
 run=limit
-cp "$work/game/game.xml" "$work/game.xml.orig"
 # Three seconds: the limit is wall-clock time, and at one second a sanitized game's own drawing script on a loaded
 # machine ran past it too (a second box that held the clicks).
 limit 3
-start_menu
+start_menu loop
 at 400 130
 wait_log "stop test click 1"
 wait_log "caption: Lua Error" 60
@@ -85,19 +163,61 @@ wait_until "the box to take the click on its OK" box_gone "Lua Error"
 wait_log "stop test: a frame after the loop" 60
 at 400 130
 wait_until "the handler's box" box_up "Stop test"
-end_by TERM Looper1 Looper2
+end_by TERM 0
+ended_orderly
+saves_hold Ann Looper1 Looper2
 wait_until "the box to end with the game" box_gone "Stop test"
-[ "$(grep -c 'caption: Stop test' "$log")" = 2 ] || fail "the handler's boxes were not both logged"
+[ "$(grep -c 'caption: Stop test' "$log")" = 2 ] ||
+  fail "the handler's boxes were not both logged: $(grep -A1 -e 'caption: Stop test' -e 'asked to end' -e 'stop test' "$log")"
 
+# The click's line is logged just before the loop and reaches the file later still: once it is seen the loop runs.
 for signal in TERM HUP; do
   run=$signal
-  cp "$work/game.xml.orig" "$work/game/game.xml"
   limit 0
-  start_menu
+  start_menu loop
   at 400 130
   wait_log "stop test click 1"
-  sleep 0.5
-  end_by "$signal" Looper1
+  end_by "$signal" 0
+  ended_orderly
+  saves_hold Ann Looper1
   ! grep -q "caption: " "$log" || fail "a box was shown: $(grep -A1 'caption: ' "$log")"
 done
-echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves"
+
+# The handler saves, then works inside one C call, which the line before it (inside it, for the finaliser, where no
+# hook runs) says.
+for mode in pattern finaliser; do
+  run=$mode
+  limit 0
+  start_menu "$mode"
+  at 400 130
+  wait_log "stop test: saved true"
+  if [ "$mode" = pattern ]; then wait_log "stop test: matching"; else wait_log "stop test: in the finaliser"; fi
+  end_by TERM "$forced_status"
+  ended_forced SIGTERM
+  saves_hold Ann Looper1 -- Unsaved
+done
+
+run=window
+limit 0
+start_menu window
+at 400 130
+wait_log "stop test: saved true"
+end_by window "$forced_status"
+grep -qF "stop test: matching at the close" "$log" || fail "the close did not run"
+ended_forced "the window closed"
+saves_hold Ann Looper1 -- Unsaved
+
+run=close
+limit 0
+start_menu close
+at 400 130
+wait_log "stop test click 1"
+end_by TERM 0
+ended_orderly
+grep -qF "script ran longer than 1 s: stopped at [string \"scripts/main.lua\"]:$close_line" "$log" ||
+  fail "the close's loop was not stopped at line $close_line: $(grep -F 'script ' "$log")"
+saves_hold Ann Looper1
+# A closing game shows no box: what it would say goes to standard error.
+grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
+  fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
+echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too"
