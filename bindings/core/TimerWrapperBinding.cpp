@@ -18,8 +18,8 @@ void DeclareRows(ClassDeclaration<W>& cls)
 {
     cls.template Ctor<T*>()
         .template Ctor<const W&>()
-        .Method("Get", static_cast<T* (W::*)()>(&W::Get))
-        .Method("Get", static_cast<const T* (W::*)() const>(&W::Get));
+        .Method("Get", Overload<>(&W::Get))
+        .Method("Get", ConstOverload<>(&W::Get));
 }
 
 } // namespace

@@ -28,9 +28,6 @@ void SetSaveGameType(CProfile& profile, CProfile::SaveGameType type)
     profile.SetSaveGameType(type);
 }
 
-constexpr auto kSaveFileName = static_cast<std::u16string (CProfile::*)() const>(&CProfile::GetSaveFileName);
-constexpr auto kStats = static_cast<game::CProfileAchievementsStats& (CProfile::*)()>(&CProfile::GetAchievementsStats);
-
 } // namespace
 
 void DeclareProfile(NamespaceDeclaration& game)
@@ -55,7 +52,7 @@ void DeclareProfile(NamespaceDeclaration& game)
         .Method("SetThermometerPoints", &CProfile::SetThermometerPoints)
         .Method("GetAlphaThermometerPoints", &CProfile::GetAlphaThermometerPoints)
         .Method("SetAlphaThermometerPoints", &CProfile::SetAlphaThermometerPoints)
-        .Method("GetSaveFileName", kSaveFileName)
+        .Method("GetSaveFileName", ConstOverload<>(&CProfile::GetSaveFileName))
         .Method("GetLevelState", &CProfile::GetLevelState)
         .Method("SetLevelState", &CProfile::SetLevelState)
         .Method("GetHintsUseCount", &CProfile::GetHintsUseCount)
@@ -70,7 +67,7 @@ void DeclareProfile(NamespaceDeclaration& game)
         .Method("IsLevelStepAvailable", &CProfile::IsLevelStepAvailable)
         .Method("SetVariableValue", &CProfile::SetVariableValue)
         .Method("GetVariableValue", &CProfile::GetVariableValue)
-        .Method("GetAchievementsStats", kStats)
+        .Method("GetAchievementsStats", Overload<>(&CProfile::GetAchievementsStats))
         .Method("UpdateSaveFileCRC", &CProfile::UpdateSaveFileCRC)
         .Method("CheckSaveFileCRC", &CProfile::CheckSaveFileCRC);
     game.AddClass(profile);

@@ -10,25 +10,17 @@ namespace {
 using game::CProfile;
 using game::CProfileManager;
 
-constexpr auto kSelectByName =
-    static_cast<void (CProfileManager::*)(const std::u16string&)>(&CProfileManager::SetCurrentProfile);
-constexpr auto kSelectByIndex = static_cast<void (CProfileManager::*)(unsigned)>(&CProfileManager::SetCurrentProfile);
-constexpr auto kByIndex =
-    static_cast<const CProfile* (CProfileManager::*)(unsigned) const>(&CProfileManager::GetProfile);
-constexpr auto kByName =
-    static_cast<const CProfile* (CProfileManager::*)(const std::u16string&) const>(&CProfileManager::GetProfile);
-
 } // namespace
 
 void DeclareProfileManager(NamespaceDeclaration& game)
 {
     kxbind::i::ClassDeclaration<CProfileManager> manager("CProfileManager");
     manager.Method("Save", &CProfileManager::Save)
-        .Method("SetCurrentProfile", kSelectByName)
-        .Method("SetCurrentProfile", kSelectByIndex)
+        .Method("SetCurrentProfile", Overload<const std::u16string&>(&CProfileManager::SetCurrentProfile))
+        .Method("SetCurrentProfile", Overload<unsigned>(&CProfileManager::SetCurrentProfile))
         .Method("EnumProfiles", &CProfileManager::EnumProfiles)
-        .Method("GetProfile", kByIndex)
-        .Method("GetProfile", kByName)
+        .Method("GetProfile", ConstOverload<unsigned>(&CProfileManager::GetProfile))
+        .Method("GetProfile", ConstOverload<const std::u16string&>(&CProfileManager::GetProfile))
         .Method("GetCurrentProfile", &CProfileManager::GetCurrentProfile)
         .Method("Rename", &CProfileManager::Rename)
         .Method("DeleteProfile", &CProfileManager::DeleteProfile)

@@ -106,7 +106,7 @@ void BindStd(lua::CLua& lua)
     };
     for (const MathRow& row : unary)
         ns->AddFunction(DeclareFunction(row.name, row.fn));
-    ns->AddFunction(DeclareFunction("atan2", static_cast<double (*)(double, double)>(&::atan2)))
+    ns->AddFunction(DeclareFunction("atan2", Overload<double, double>(&::atan2)))
         .AddFunction(DeclareFunction("atof", &StdAtof));
     const MathRow more[] = {
         {"ceil", &::ceil},   {"cos", &::cos},   {"sin", &::sin},     {"tan", &::tan},
@@ -115,10 +115,10 @@ void BindStd(lua::CLua& lua)
     };
     for (const MathRow& row : more)
         ns->AddFunction(DeclareFunction(row.name, row.fn));
-    ns->AddFunction(DeclareFunction("pow", static_cast<double (*)(double, double)>(&::pow)))
+    ns->AddFunction(DeclareFunction("pow", Overload<double, double>(&::pow)))
         .AddFunction(DeclareFunction("rand", &StdRand))
         .AddFunction(DeclareFunction("srand", &StdSrand))
-        .AddFunction(DeclareFunction("sqrt", static_cast<double (*)(double)>(&::sqrt)));
+        .AddFunction(DeclareFunction("sqrt", Overload<double>(&::sqrt)));
     lua.RegisterNamespace(ns);
 }
 
