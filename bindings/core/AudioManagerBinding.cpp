@@ -2,7 +2,7 @@
 // StringA88, or a Lua string turned into one) or by the number "Play" returned; of each pair of overloads
 // the first argument picks the row. Failures are results (0, false), never errors.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "core/diag/Logger.h"
 #include "core/text/ClosestName.h"
 #include "script/Bind.h"
@@ -17,7 +17,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

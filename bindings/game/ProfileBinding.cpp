@@ -1,8 +1,9 @@
 // "CProfile" in "game": one player's progress. A script-made profile belongs to its Lua value; those of the
 // profile manager stay the engine's.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "game/player/profiles/Profile.h"
+#include "script/Bind.h"
 
 namespace kx::bindings {
 
@@ -30,7 +31,7 @@ void SetSaveGameType(CProfile& profile, CProfile::SaveGameType type)
 
 } // namespace
 
-void DeclareProfile(NamespaceDeclaration& game)
+void DeclareProfile(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CProfile> profile("CProfile");
     profile.Ctor<>()
@@ -70,7 +71,7 @@ void DeclareProfile(NamespaceDeclaration& game)
         .Method("GetAchievementsStats", Overload<>(&CProfile::GetAchievementsStats))
         .Method("UpdateSaveFileCRC", &CProfile::UpdateSaveFileCRC)
         .Method("CheckSaveFileCRC", &CProfile::CheckSaveFileCRC);
-    game.AddClass(profile);
+    scope.AddClass(profile);
 }
 
 } // namespace kx::bindings

@@ -1,6 +1,7 @@
 // "CProfileManager" in "game", and "game.g_ProfileManager.Instance". A number picks the index forms of
 // SetCurrentProfile and GetProfile, a text the name forms.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
+#include "bindings/game/InstanceTable.h"
 #include "game/player/profiles/ProfileManager.h"
 
 namespace kx::bindings {
@@ -12,7 +13,7 @@ using game::CProfileManager;
 
 } // namespace
 
-void DeclareProfileManager(NamespaceDeclaration& game)
+void DeclareProfileManager(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CProfileManager> manager("CProfileManager");
     manager.Method("Save", &CProfileManager::Save)
@@ -29,8 +30,8 @@ void DeclareProfileManager(NamespaceDeclaration& game)
         .Method("GetSavesFolder", &CProfileManager::GetSavesFolder)
         .Method("GetCorruptFlag", &CProfileManager::GetCorruptFlag)
         .Method("SetCorruptFlag", &CProfileManager::SetCorruptFlag);
-    game.AddClass(manager);
-    DeclareInstanceTable<CProfileManager>(game, "g_ProfileManager");
+    scope.AddClass(manager);
+    AddInstanceTable<CProfileManager>(scope, "g_ProfileManager");
 }
 
 } // namespace kx::bindings

@@ -72,7 +72,7 @@ void GetAvailableResolutions(const CRenderer& r, ResolutionsT& list)
 const FV GetScale(const CRenderer& r) { return r.GetScale(); }
 } // namespace
 
-void DeclareRenderer(kxbind::i::NamespaceDeclaration& scope)
+void DeclareRenderer(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CRenderer> renderer("CRenderer");
     renderer.Method("InitWindow", &CRenderer::InitWindow)

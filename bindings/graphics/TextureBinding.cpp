@@ -24,7 +24,7 @@ const graphics::UVRect GetSurfaceRect(const CTexture& t) { return t.GetSurfaceRe
 const graphics::UVRect GetFrameSurfaceRect(const CTexture& t, unsigned frame) { return t.GetFrameSurfaceRect(frame); }
 } // namespace
 
-void DeclareTexture(kxbind::i::NamespaceDeclaration& scope)
+void DeclareTexture(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CTexture> texture("CTexture");
     texture.Ctor<>()

@@ -121,7 +121,7 @@ uint32_t GetLayer(const CWidget& w) { return w.GetUnsignedLayer(); }
 
 } // namespace
 
-void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareBaseWidget(NamespaceDeclaration& scope)
 {
     using kxbind::i::DeclarePointerClass;
     kxbind::i::ClassDeclaration<CBaseWidget> base("CBaseWidget");
@@ -168,8 +168,8 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("OnMouseDown", &CBaseWidget::OnMouseDown)
         .Method("OnMouseUp", &CBaseWidget::OnMouseUp)
         .Method("AddToolTip", &CBaseWidget::AddToolTip);
-    gui.AddClass(base);
-    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CBaseWidget>>("CBaseWidgetPtrT"));
+    scope.AddClass(base);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<CBaseWidget>>("CBaseWidgetPtrT"));
 
     kxbind::i::ClassDeclaration<CWidget> widget("CWidget");
     widget.Base<CBaseWidget>()
@@ -186,14 +186,14 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetAbsPos", &CWidget::GetAbsPos)
         .Method("GetParentWidget", Overload<>(&CWidget::GetParentWidget))
         .Method("GetParentWidget", ConstOverload<>(&CWidget::GetParentWidget));
-    gui.AddClass(widget);
-    gui.AddClass(DeclarePointerClass<WidgetPtr>("CWidgetPtrT"));
+    scope.AddClass(widget);
+    scope.AddClass(DeclarePointerClass<WidgetPtr>("CWidgetPtrT"));
 
     // The walks live in the table of the class whose children they walk.
-    kxbind::i::NamespaceDeclaration* walks = kxbind::CHost::CreateNamespaceDeclaration("CBaseWidget");
+    NamespaceDeclaration* walks = kxbind::CHost::CreateNamespaceDeclaration("CBaseWidget");
     walks->AddClass(kxbind::i::DeclareIteratorClass(WidgetWalk(), "WidgetIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstWidgetWalk(), "ConstWidgetIteratorT"));
-    gui.AddNamespace(walks);
+    scope.AddNamespace(walks);
 }
 
 } // namespace kx::bindings

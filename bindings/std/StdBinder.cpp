@@ -1,7 +1,7 @@
 // The global table "std": the C library's math functions, its random generator and atof, and the
 // standard string classes.
 
-#include "bindings/std/StdBindings.h"
+#include "bindings/std/StdBinder.h"
 
 #include "script/Bind.h"
 #include "script/Lua.h"
@@ -90,7 +90,6 @@ double StdAtof(const char* text)
 void BindStd(lua::CLua& lua)
 {
     using kxbind::i::DeclareFunction;
-    using kxbind::i::NamespaceDeclaration;
     struct MathRow {
         const char* name;
         double (*fn)(double);

@@ -1,5 +1,6 @@
 #pragma once
-// The declarers of kx.misc.anim: the clip object family and the clip instance.
+// The animation area's script interface, kx.misc.anim: the clip object family and the clip instance. The area has no
+// entry point of its own: BindMisc merges DeclareAnimation's namespace into kx.misc first.
 
 #include "bindings/Declarer.h"
 
