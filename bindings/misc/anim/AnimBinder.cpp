@@ -24,6 +24,8 @@ void DeclareAnimation(NamespaceDeclaration& scope)
     DeclareClipViewObjectFunctions(*view);
     anim->AddNamespace(view);
 
+    DeclareTextObject(*anim);
+
     DeclareClip(*anim);
     NamespaceDeclaration* clip = kxbind::CHost::CreateNamespaceDeclaration("CClip");
     DeclareClipFunctions(*clip);

@@ -10,6 +10,7 @@ void DeclareClipObject(NamespaceDeclaration& scope);
 void DeclareLoadPathHelper(NamespaceDeclaration& scope);
 void DeclareImageObject(NamespaceDeclaration& scope);
 void DeclareClipViewObject(NamespaceDeclaration& scope);
+void DeclareTextObject(NamespaceDeclaration& scope);
 void DeclareClip(NamespaceDeclaration& scope);
 // The class-scoped functions: GetClassType of the two object kinds and CClip.ReloadClips.
 void DeclareImageObjectFunctions(NamespaceDeclaration& scope);
