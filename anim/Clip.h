@@ -60,7 +60,6 @@ public:
     void SetColor(const graphics::Color& color) { m_color = color; }
     graphics::Color GetColor() const { return m_color; }
     Vector<float> GetViewSize() const { return {m_rect.Width, m_rect.Height}; }
-    const Rect<float>& GetReferenceRect() const { return m_rect; }
     const ClipId& GetClipId() const { return *m_clipId; }
     void DisableSounds(bool disable);
     bool AreSoundsDisabled() const { return m_soundsDisabled; }

@@ -78,13 +78,10 @@ public:
     uint32_t GetState() const { return m_state; }
     uint32_t GetDebugLevel() const { return m_debugLevel; }
     void SetDebugLevel(uint32_t level) { m_debugLevel = level; }
-    const std::u16string& GetCompany() const { return m_company; }
     const std::u16string& GetProduct() const { return m_product; }
-    uint32_t GetVersion() const { return m_version; }
     const std::filesystem::path& GetAppDataFolder() const { return m_appDataFolder; }
     bool IsShutDown() const { return m_shutDown; }
     bool IsMinimized() const { return m_minimized; }
-    bool IsMediaPaused() const { return m_mediaPaused; }
     uint32_t GetLoadingStepsTotal() const { return m_loadingStepsTotal; }
     uint32_t GetLoadingStepsDone() const { return m_loadingStepsDone; }
 

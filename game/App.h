@@ -53,8 +53,6 @@ public:
     // What the process ends with: not 0 when the game could not start (the player was told why).
     int GetExitStatus() const { return m_exitStatus; }
     const std::string& GetStateLevel() const { return m_replayFile; }
-    bool AreSavesDisabled() const { return m_savesDisabled; }
-    const CBackdropClips& GetBackdropClips() const { return m_backdropClips; }
     kx::lua::CLua* GetMainLua() const { return m_lua.get(); }
 
     // "lua_memory" in megabytes as the Lua pool's size in bytes (20 MB when absent or out of range).

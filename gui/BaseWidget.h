@@ -125,10 +125,6 @@ public:
     void SetInsets(const Insets<float>& insets) { m_insets = insets; }
     misc::Poly<4> GetPoly() const;
 
-    // Whether its window draws it above the window's other widgets and offers it the pointer first (an open
-    // drop-down list); the ordinary passes then skip it.
-    bool IsRaised() const { return m_raised; }
-
     // Parent coordinates to local ones: the inverse transform, rounded half away from zero.
     IntVector AdaptPos(const IntVector& parentPos) const;
     void AdaptPos(IntVector& out, const IntVector& parentPos) const { out = AdaptPos(parentPos); }
@@ -174,6 +170,8 @@ private:
     // The widget's own placement (rotation, whole-pixel offset) and colour, applied to the renderer's state.
     void ApplyPlacement(graphics::CRenderer* renderer) const;
 
+    // Whether its window draws it above the window's other widgets and offers it the pointer first (an open
+    // drop-down list); the ordinary passes then skip it.
     bool m_raised = false;
 
     template <class Deliver, class Route>

@@ -39,7 +39,6 @@ public:
     const WindowPtr& GetChildWindow() const { return m_childWindow; }
     CBaseWindow* GetParentWindow() const { return m_parentWindow; }
     CWidget* GetFocusedWidget() const;
-    int GetModalResult() const { return m_modalResult; }
 
     // Shows the window as child window and runs a nested message loop until EndModal (or the application
     // stops); returns the window's result.

@@ -49,7 +49,6 @@ public:
     void SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale);
     // In full screen the pointer is kept out of the letterbox bars.
     void SetFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
-    const misc::Rect<float>& GetViewport() const { return m_viewport; }
     const misc::Vector<float>& GetScale() const { return m_scale; }
 
     void ReleaseCapture();

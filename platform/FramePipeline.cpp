@@ -4,9 +4,6 @@
 
 #include <malloc.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace kx::platform {
 
 namespace {
@@ -18,17 +15,9 @@ constexpr int kTrimThreshold = 64 << 20;
 
 } // namespace
 
-bool LegacyFramePipeline()
-{
-    const char* value = std::getenv("KX_GL_LEGACY_STREAM");
-    return value && std::strcmp(value, "1") == 0;
-}
-
 bool KeepFrameMemoryMapped()
 {
     static const bool applied = [] {
-        if (LegacyFramePipeline())
-            return false;
         const bool ok =
             mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
         if (!ok)

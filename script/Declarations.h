@@ -72,6 +72,38 @@ private:
     SmallString m_name;
 };
 
+// The one way a registration file names one member of an overloaded engine function: by its exact parameters, and
+// for a method by whether it is const ("Overload<int>(&C::Set)", "ConstOverload<>(&C::Get)",
+// "Overload<double>(&::sqrt)"; "<>" is the overload without parameters). The result is a constant expression, so it
+// may also be a template argument.
+template <typename... A>
+struct OverloadOf {
+    template <typename R, typename C>
+    constexpr auto operator()(R (C::*method)(A...)) const
+    {
+        return method;
+    }
+    template <typename R>
+    constexpr auto operator()(R (*function)(A...)) const
+    {
+        return function;
+    }
+};
+
+template <typename... A>
+struct ConstOverloadOf {
+    template <typename R, typename C>
+    constexpr auto operator()(R (C::*method)(A...) const) const
+    {
+        return method;
+    }
+};
+
+template <typename... A>
+inline constexpr OverloadOf<A...> Overload{};
+template <typename... A>
+inline constexpr ConstOverloadOf<A...> ConstOverload{};
+
 // An object made to convert an argument; destroyed when the call that needed it returns.
 struct TemporaryObject {
     void* object;

@@ -153,7 +153,6 @@ public:
             return true;
         return h.ownerCls->SerialAt(h.ownerObject) == h.ownerSerial;
     }
-    LivenessFn Liveness() const { return m_alive; }
     // A value that refers into the object of from (a reference it handed out, a member, an alias, an iterator)
     // lives only as long as that object, whoever owns it: it takes the check of from's object, or of the object
     // from itself refers into. A value whose class has a check of its own keeps it; the first owner recorded
@@ -216,10 +215,8 @@ public:
     std::pair<size_t, size_t> FindMethods(const char* name) const;
     const std::vector<std::pair<const char*, GenericMethod*>>& Methods() const { return m_methods; }
     const std::vector<ConstructorRecord*>& Constructors() const { return m_constructors; }
-    const std::vector<std::pair<int, GenericMethod*>>& Operators() const { return m_operators; }
     const std::vector<std::pair<const char*, GenericConstant*>>& Constants() const { return m_constants; }
     const std::vector<std::pair<const char*, GenericMember*>>& Members() const { return m_members; }
-    GenericMethod* const* MethodRecords() const { return m_methodRecords.data(); }
     const std::map<TypeKey, ClassConvertAdapter*>& Adapters() const { return m_adapters; }
 
     // Metamethods of every object metatable. __index is pushed as it is: it gives a method read again itself and

@@ -33,7 +33,6 @@ public:
     void OnInstanceStopped();
     bool CanPlay() const;
     int GetMaxConcurrent() const { return m_maxConcurrent; }
-    uint32_t GetPlayingCount() const { return m_playingCount; }
     void SetMinStartGap(float ms) { m_minStartGap = ms; }
     void Unload() {}
 

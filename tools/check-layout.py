@@ -7,6 +7,10 @@
   that drive a backend directly;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
 - every C++ file matches .clang-format;
+- a binding file has the one shape of bindings/Declarer.h: every function named Declare... is a declarer
+  "void Declare<Name>(NamespaceDeclaration& scope)" declared in its folder's "<Area>Binder.h", and one member of an
+  overloaded function is named only with Overload<...> or ConstOverload<...> (no cast to a function pointer type, no
+  alias of a member pointer type, no helper of its own);
 - the README's commands exist (each script and its subcommand), every relative link of README.md, docs/*.md and
   the samples' README.md files reaches a file (and a heading, for a link with an anchor into a page), every docs/*.md is linked from the README
   and every picture in docs/ from some page; every script of tools/ or .ci/ those pages name in code exists;
@@ -109,6 +113,8 @@ def format_breaches(root, files):
 README_COMMAND = re.compile(r"^ {4}((?:tools|\.ci)/[\w./-]+)(?: (\w+))?\s*$", re.M)
 # A Markdown link or picture; the target stops at a space (a title) or the closing bracket.
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)")
+# C++ comments, which the shape checks of binding files do not read.
+CPP_COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 # Code is not read for links: fenced blocks, then spans.
 CODE = re.compile(r"^```.*?^```|`[^`\n]*`", re.M | re.S)
 # Code a page shows: spans and indented lines; in it, a script of the tree by its path (a * stands for any name).
@@ -224,12 +230,94 @@ def reference_breaches(root, files):
     return breaches
 
 
+# The one shape of a binding file (bindings/Declarer.h).
+DECLARER_SHAPE = "void {name}(NamespaceDeclaration& scope)"
+# A name that starts a declaration or a definition: what stands before it on its line is a type, not a statement.
+DECLARE_NAME = re.compile(r"\bDeclare[A-Z]\w*(?=\s*(?:<[^;{}()]*>)?\s*\()")
+TYPE_BEFORE = re.compile(r"^\s*(?:(?:static|inline|constexpr|virtual|extern)\s+)*[A-Za-z_][\w:<>,\s*&]*[\w>*&]\s+$")
+STATEMENT_WORDS = {"return", "else", "co_return", "throw", "case", "goto", "new", "delete"}
+# The ways of naming an overload other than Overload<...>: a cast to a function or member function pointer type
+# (static_cast, or a C cast before an address), a cast of a function's address to an alias, an alias or typedef
+# of a member function pointer type, and a helper of one's own that hands back the member pointer it is given.
+OTHER_OVERLOAD_STYLES = [
+    (re.compile(r"static_cast\s*<(?:[^;{}()<>]|<[^;{}()]*>)*\(\s*(?:[\w:]+::)?\*\s*\)\s*\("),
+     "a static_cast to a function pointer type"),
+    (re.compile(r"static_cast\s*<[^;{}<>]*>\s*\(\s*&\s*[\w:]+\s*\)"), "a static_cast of a function's address"),
+    (re.compile(r"\(\s*[\w:<>]+[\s*&]*\(\s*(?:[\w:]+::)?\*\s*\)\s*\([^;{}]*?\)\s*(?:const\s*)?\)\s*&"),
+     "a cast to a function pointer type"),
+    (re.compile(r"\busing\s+\w+\s*=[^;{}]*\(\s*[\w:]+::\*\s*\)\s*\("), "an alias of a member function pointer type"),
+    (re.compile(r"\btypedef\b[^;{}]*\(\s*[\w:]+::\*\s*\w+\s*\)\s*\("), "a typedef of a member function pointer type"),
+    (re.compile(r"(?:::\*\s*|\(\s*\*\s*)(\w+)\s*\)?(?:\s*\([^;{}()]*\)\s*(?:const\s*)?)?\)\s*(?:const\s*)?"
+                r"\{\s*return\s+\1\s*;\s*\}"),
+     "a helper of its own that hands back the function pointer it is given"),
+]
+
+
+def binder_header(path):
+    """The header that declares the declarers of a binding file's folder: bindings/gui/X.cpp -> GuiBinder.h."""
+    folder = os.path.dirname(path)
+    area = os.path.basename(folder)
+    return f"{folder}/{area[:1].upper()}{area[1:]}Binder.h"
+
+
+def line_of(text, position):
+    return text.count("\n", 0, position) + 1
+
+
+def binding_breaches(root, files):
+    breaches = []
+    declared = {}  # declarer name -> the headers that declare it
+    defined = []  # where, path and name of each declarer a source defines
+    for path in files:
+        if not path.startswith("bindings/") or path.count("/") < 2:
+            continue
+        # Comments blanked out, lines kept.
+        code = CPP_COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), read(root, path))
+        said = set()  # one line per place, however many patterns see it
+        for pattern, style in OTHER_OVERLOAD_STYLES:
+            for match in pattern.finditer(code):
+                line = line_of(code, match.start())
+                if line not in said:
+                    said.add(line)
+                    breaches.append(f"{path}:{line}: names an overload with {style}; "
+                                    "write Overload<...> or ConstOverload<...> (script/Declarations.h)")
+        for match in DECLARE_NAME.finditer(code):
+            start = code.rfind("\n", 0, match.start()) + 1
+            before = code[start:match.start()]
+            words = before.split()
+            if not TYPE_BEFORE.match(before) or (words and words[-1] in STATEMENT_WORDS):
+                continue
+            name = match.group(0)
+            close = code.find(")", match.end())
+            head = " ".join(code[start:close + 1].split())
+            after = code[close + 1:].lstrip()[:1]
+            where = f"{path}:{line_of(code, match.start())}"
+            previous = code[:start].rstrip().rsplit("\n", 1)[-1].strip()
+            shape = DECLARER_SHAPE.format(name=name)
+            if head != shape or before != "void " or previous.startswith("template"):
+                breaches.append(f"{where}: '{head}' is not a declarer's shape, '{shape}' at namespace scope "
+                                "(a helper takes a name of another kind)")
+            elif after == ";":
+                declared.setdefault(name, []).append(path)
+            elif path.endswith(".cpp"):
+                defined.append((where, path, name))
+    for where, path, name in defined:
+        header = binder_header(path)
+        if header not in declared.get(name, []):
+            breaches.append(f"{where}: the declarer {name} is not declared in {header}")
+    for name, headers in sorted(declared.items()):
+        for header in headers:
+            if header != binder_header(header):
+                breaches.append(f"{header}: declares the declarer {name}, which belongs in {binder_header(header)}")
+    return breaches
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = tracked_sources(root)
     breaches = documentation_breaches(root) + reference_breaches(root, files)
     breaches += include_breaches(root, files, area_order(root))
-    breaches += format_breaches(root, files)
+    breaches += binding_breaches(root, files) + format_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

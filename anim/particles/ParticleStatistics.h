@@ -34,7 +34,6 @@ public:
     static std::filesystem::path ReportFolder();
 
     const Ring& GetFillTotal() const { return m_fillTotal; }
-    const Ring& GetSourceTotal() const { return m_sourceTotal; }
     void Clear();
 
 private:

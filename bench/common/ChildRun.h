@@ -1,7 +1,6 @@
 #pragma once
-// Runs one measurement in a child process with the frame pipeline chosen through KX_GL_LEGACY_STREAM, so
-// the old and the new path are compared in one run, each from a fresh process (the heap settings hold
-// for a whole process). The child hands its result back through a pipe.
+// Runs one measurement in a child process, so that each turn starts from a fresh process (the heap settings and
+// the driver's caches hold for a whole process). The child hands its result back through a pipe.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +12,7 @@
 namespace kx::bench {
 
 template <class Result, class Body>
-bool RunInChild(bool legacy, Body&& body, Result* result)
+bool RunInChild(Body&& body, Result* result)
 {
     static_assert(std::is_trivially_copyable_v<Result>);
     int fds[2];
@@ -28,7 +27,6 @@ bool RunInChild(bool legacy, Body&& body, Result* result)
     }
     if (pid == 0) {
         close(fds[0]);
-        setenv("KX_GL_LEGACY_STREAM", legacy ? "1" : "0", 1);
         const Result measured = body();
         std::fflush(nullptr);
         _exit(write(fds[1], &measured, sizeof measured) == ssize_t(sizeof measured) ? 0 : 1);
@@ -51,22 +49,18 @@ bool RunInChild(bool legacy, Body&& body, Result* result)
     return true;
 }
 
-// Measures the legacy and the new path rounds times each, taking turns, and keeps the run of each with the
-// most frames per second: other work on the machine only ever makes a run slower. Result has ok and fps.
+// Measures rounds times, each in a fresh process, and keeps the run with the most frames per second: other work
+// on the machine only ever makes a run slower. Result has ok and fps.
 template <class Result, class Body>
-bool BestOfBothPaths(int rounds, Body&& body, Result* legacy, Result* current)
+bool BestRun(int rounds, Body&& body, Result* best)
 {
-    *legacy = Result{};
-    *current = Result{};
+    *best = Result{};
     for (int round = 0; round < rounds; ++round) {
-        for (const bool useLegacy : {true, false}) {
-            Result r;
-            Result* best = useLegacy ? legacy : current;
-            if (RunInChild(useLegacy, body, &r) && r.ok && r.fps > best->fps)
-                *best = r;
-        }
+        Result r;
+        if (RunInChild(body, &r) && r.ok && r.fps > best->fps)
+            *best = r;
     }
-    return legacy->ok && current->ok;
+    return best->ok;
 }
 
 } // namespace kx::bench

@@ -308,9 +308,7 @@ int main(int argc, char** argv)
     double bestLove = 0;
     for (int round = 0; round < turns; ++round) {
         Turn turn;
-        if (!bench::RunInChild(
-                false, [&] { return MeasureTurn(systems, cycles); }, &turn) ||
-            !turn.ok) {
+        if (!bench::RunInChild([&] { return MeasureTurn(systems, cycles); }, &turn) || !turn.ok) {
             std::fprintf(stderr, "turn %d failed\n", round + 1);
             continue;
         }

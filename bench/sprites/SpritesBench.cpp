@@ -1,8 +1,7 @@
-// Frames per second of the renderer drawing N textured, rotated 64 x 64 sprites into a 1024 x 768 window, on
-// the frame path of today and on the earlier one (KX_GL_LEGACY_STREAM=1), each size and path in a fresh
-// process, with each frame split into our own code, time in GL calls and time waiting in present; against the
-// same triangles drawn through OpenGL with nothing around them (the driver's own cost) and, when installed, the
-// other engine drawing the same scene.
+// Frames per second of the renderer drawing N textured, rotated 64 x 64 sprites into a 1024 x 768 window, each
+// size in a fresh process, with each frame split into our own code, time in GL calls and time waiting in present;
+// against the same triangles drawn through OpenGL with nothing around them (the driver's own cost) and, when
+// installed, the other engine drawing the same scene.
 // Run under a display (for example xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sprites/bench_sprites).
 
 #include "bench/common/ChildRun.h"
@@ -192,7 +191,6 @@ double BestRawGl(int count, int rounds)
     for (int round = 0; round < rounds; ++round) {
         RawResult r;
         const bool ran = bench::RunInChild(
-            false,
             [count] {
                 if (SDL_Init(SDL_INIT_VIDEO) != 0)
                     return RawResult{};
@@ -223,36 +221,33 @@ int main(int argc, char** argv)
             counts.push_back(std::atoi(argv[i]));
         }
     }
-    std::printf("textured 64x64 sprites, each rotated, in a %dx%d window; old is KX_GL_LEGACY_STREAM=1\n", kWidth,
-                kHeight);
-    std::printf("best of %d runs of each path, taking turns; ", kRounds);
+    std::printf("textured 64x64 sprites, each rotated, in a %dx%d window\n", kWidth, kHeight);
+    std::printf("best of %d runs; ", kRounds);
     std::printf("milliseconds per frame: ours = our own code, GL = inside the device's GL calls, present = waiting "
                 "for the frame to be shown\n");
     std::printf("cpu = processor time of all threads per frame\n");
     std::printf("sprites  path  frames/s  ms/frame   ours ms    GL ms  present ms   cpu ms  faults/frame\n");
     int status = 0;
     for (const int count : counts) {
-        Result best[2];
-        if (!bench::BestOfBothPaths(
-                kRounds, [count] { return MeasureProcess(count); }, &best[0], &best[1])) {
+        Result best;
+        if (!bench::BestRun(
+                kRounds, [count] { return MeasureProcess(count); }, &best)) {
             std::fprintf(stderr, "%d sprites: the measurement failed\n", count);
             status = 1;
             continue;
         }
-        PrintRow(count, "old", best[0]);
-        PrintRow(count, "new", best[1]);
-        std::printf("%7d  new/old frames/s: %.2fx\n", count, best[1].fps / best[0].fps);
+        PrintRow(count, "new", best);
         const double raw = BestRawGl(count, kRounds);
         if (raw > 0)
             std::printf(
                 "%7d  raw  %9.1f frames/s (the same triangles in one draw, nothing around them); new/raw: %.2fx\n",
-                count, raw, best[1].fps / raw);
+                count, raw, best.fps / raw);
         else
             std::printf("%7d  raw: the run failed, no comparison\n", count);
         // The same scene in the other engine, in the same run: best of as many turns.
         const double love = bench::RunLove({"sprites", std::to_string(count), std::to_string(kSecondsPerRun)}, kRounds);
         if (love > 0) {
-            std::printf("%7d  love %9.1f frames/s; new/love: %.2fx", count, love, best[1].fps / love);
+            std::printf("%7d  love %9.1f frames/s; new/love: %.2fx", count, love, best.fps / love);
             if (raw > 0)
                 std::printf("; love/raw: %.2fx", love / raw);
             std::printf("\n");

@@ -214,9 +214,7 @@ int main(int argc, char** argv)
     Turn best;
     for (int round = 0; round < turns; ++round) {
         Turn turn;
-        if (!bench::RunInChild(
-                false, [&] { return MeasureTurn(image, seconds); }, &turn) ||
-            !turn.ok) {
+        if (!bench::RunInChild([&] { return MeasureTurn(image, seconds); }, &turn) || !turn.ok) {
             std::fprintf(stderr, "turn %d failed\n", round + 1);
             continue;
         }

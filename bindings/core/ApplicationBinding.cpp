@@ -3,7 +3,6 @@
 // The managers are the process-wide ones the application drives; the main window is the widget manager's.
 
 #include "bindings/core/CoreBinder.h"
-#include "bindings/core/CoreDeclarers.h"
 #include "core/Application.h"
 #include "core/time/TimeManager.h"
 #include "graphics/text/FontManager.h"
@@ -18,7 +17,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

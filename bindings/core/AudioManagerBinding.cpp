@@ -2,7 +2,7 @@
 // StringA88, or a Lua string turned into one) or by the number "Play" returned; of each pair of overloads
 // the first argument picks the row. Failures are results (0, false), never errors.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "core/diag/Logger.h"
 #include "core/text/ClosestName.h"
 #include "script/Bind.h"
@@ -17,19 +17,11 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
 using kx::core::CAudioManager;
 using Name = CAudioManager::Name;
-
-// One overload of the manager's, by its signature.
-template <class Signature>
-constexpr Signature CAudioManager::*Row(Signature CAudioManager::*member)
-{
-    return member;
-}
 
 // A sound id no declaration has: said once for each id and script line, with the nearest declared id (the call
 // still gives 0, as for any sound that cannot play).
@@ -64,24 +56,24 @@ void DeclareAudioManager(NamespaceDeclaration& scope)
         .Method("Pause", &A::Pause)
         .Method("GetGlobalVolume", &A::GetGlobalVolume)
         .Method("SetGlobalVolume", &A::SetGlobalVolume)
-        .Method("SetVolume", Row<bool(uint32_t, float, float, float)>(&A::SetVolume))
-        .Method("SetVolume", Row<bool(const Name&, float, float, float)>(&A::SetVolume))
-        .Method("GetVolume", Row<float(uint32_t) const>(&A::GetVolume))
-        .Method("GetVolume", Row<float(const Name&) const>(&A::GetVolume))
+        .Method("SetVolume", Overload<uint32_t, float, float, float>(&A::SetVolume))
+        .Method("SetVolume", Overload<const Name&, float, float, float>(&A::SetVolume))
+        .Method("GetVolume", ConstOverload<uint32_t>(&A::GetVolume))
+        .Method("GetVolume", ConstOverload<const Name&>(&A::GetVolume))
         .Method("GetMaxVolume", &A::GetMaxVolume)
         .Method("GetPosition", &A::GetPosition)
         .Method("SetPosition", &A::SetPosition)
-        .Method("GetPriority", Row<int(uint32_t) const>(&A::GetPriority))
-        .Method("GetRepeatCount", Row<int(uint32_t) const>(&A::GetRepeatCount))
-        .Method("GetBalance", Row<float(uint32_t) const>(&A::GetBalance))
-        .Method("GetSpeed", Row<float(uint32_t) const>(&A::GetSpeed))
-        .Method("GetLength", Row<double(const Name&) const>(&A::GetLength))
+        .Method("GetPriority", ConstOverload<uint32_t>(&A::GetPriority))
+        .Method("GetRepeatCount", ConstOverload<uint32_t>(&A::GetRepeatCount))
+        .Method("GetBalance", ConstOverload<uint32_t>(&A::GetBalance))
+        .Method("GetSpeed", ConstOverload<uint32_t>(&A::GetSpeed))
+        .Method("GetLength", ConstOverload<const Name&>(&A::GetLength))
         .Function("Play", &Play)
         .Method("StopAll", &A::StopAll)
-        .Method("Stop", Row<bool(uint32_t, float)>(&A::Stop))
-        .Method("Stop", Row<bool(const Name&, float)>(&A::Stop))
-        .Method("IsSound", Row<bool(const Name&) const>(&A::IsSound))
-        .Method("IsSound", Row<bool(uint32_t) const>(&A::IsSound))
+        .Method("Stop", Overload<uint32_t, float>(&A::Stop))
+        .Method("Stop", Overload<const Name&, float>(&A::Stop))
+        .Method("IsSound", ConstOverload<const Name&>(&A::IsSound))
+        .Method("IsSound", ConstOverload<uint32_t>(&A::IsSound))
         .Method("SetGroupVolume", &A::SetGroupVolume)
         .Method("GetGroupVolume", &A::GetGroupVolume)
         .Method("StopGroup", &A::StopGroup)

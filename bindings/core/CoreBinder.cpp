@@ -1,6 +1,5 @@
 #include "bindings/core/CoreBinder.h"
 
-#include "bindings/core/CoreDeclarers.h"
 #include "core/Application.h"
 #include "script/Bind.h"
 #include "script/Lua.h"
@@ -23,7 +22,6 @@ void BindCore(lua::CLua& lua)
     using kxbind::i::AddConstants;
     using kxbind::i::DeclareConstant;
     using kxbind::i::GenericConstant;
-    using kxbind::i::NamespaceDeclaration;
     using kxbind::i::NumberConstant;
     lua.BeginDeclaration();
     // Both globals are taken now: an application made later is not seen by this interpreter.

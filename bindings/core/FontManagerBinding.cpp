@@ -1,14 +1,13 @@
 // kx.core.CFontManager: declared fonts by name, and the name of a font the manager holds (a copy of a font
 // is another object, so it has none).
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "graphics/text/FontManager.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareFontManager(NamespaceDeclaration& scope)
 {

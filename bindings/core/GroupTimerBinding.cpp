@@ -1,14 +1,13 @@
 // kx.core.CGroupTimer: a group of timers with its own pause and speed, handed to scripts by pointer. Its id
 // comes back as a copy: the group may go before the script's string does.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "bindings/core/TimeArgs.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareGroupTimer(NamespaceDeclaration& scope)
 {
@@ -20,7 +19,7 @@ void DeclareGroupTimer(NamespaceDeclaration& scope)
         .Method("AttachTimer", &CGroupTimer::AttachTimer)
         .Method("AttachGroupTimer", &CGroupTimer::AttachGroupTimer)
         .Method("GetChildGroupTimer", &CGroupTimer::GetChildGroupTimer);
-    DeclareClockRows(cls);
+    AddClockRows(cls);
     scope.AddClass(cls);
 }
 

@@ -1,13 +1,12 @@
 // kx.core.CSettings: a settings root that loads XML files, usable wherever a CSettingsGroup is expected.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "core/settings/Settings.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // only groups they hold non-const (their own, a pointer's "get", the application's settings). Texts come
 // back as copies: a value replaced later must not pull text from under a script.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/settings/SettingsGroup.h"
 #include "script/Bind.h"
@@ -13,7 +13,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::FailCall;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::Text;
 
 namespace {

@@ -2,7 +2,7 @@
 // it takes the group over from the script; a group the script does not own (part of a tree, the
 // application's settings) is refused, as the pointer would free it a second time.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/settings/Settings.h"
 #include "script/Bind.h"
@@ -16,7 +16,6 @@ using kxbind::i::ConstructorRecord;
 using kxbind::i::FailCall;
 using kxbind::i::GetArgumentsSignature;
 using kxbind::i::MatchArguments;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::ObjectHeader;
 using kxbind::i::ToObjectHeader;
 

@@ -1,6 +1,6 @@
 // kx.core.CTextureManager: declared textures by name and back, and the surfaces' preloading and unloading.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
 #include "script/Bind.h"
@@ -11,7 +11,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

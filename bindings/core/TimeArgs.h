@@ -15,7 +15,7 @@ inline int ScriptTime(uint32_t ms) { return static_cast<int>(ms); }
 
 // The rows timers and groups share, in the order both declare them.
 template <class T>
-void DeclareClockRows(ClassDeclaration<T>& cls)
+void AddClockRows(ClassDeclaration<T>& cls)
 {
     cls.Method("SetK", &T::SetK)
         .Method("GetK", &T::GetK)

@@ -1,14 +1,13 @@
 // kx.core.CTimeManager: the process-wide time manager. Every timer and group it makes stays its own; the
 // pointers it hands out are checked on each later use.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "bindings/core/TimeArgs.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareTimeManager(NamespaceDeclaration& scope)
 {

@@ -1,7 +1,7 @@
 // kx.core.CTimerWrapper and CGroupTimerWrapper: a script's own timer or group, removed from the time
 // manager when the script lets go of the holder. Built from a holder, they duplicate what it holds.
 
-#include "bindings/core/CoreDeclarers.h"
+#include "bindings/core/CoreBinder.h"
 #include "bindings/core/TimeArgs.h"
 #include "core/time/TimerWrapper.h"
 #include "script/Bind.h"
@@ -9,17 +9,16 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
 template <class W, class T>
-void DeclareRows(ClassDeclaration<W>& cls)
+void AddRows(ClassDeclaration<W>& cls)
 {
     cls.template Ctor<T*>()
         .template Ctor<const W&>()
-        .Method("Get", static_cast<T* (W::*)()>(&W::Get))
-        .Method("Get", static_cast<const T* (W::*)() const>(&W::Get));
+        .Method("Get", Overload<>(&W::Get))
+        .Method("Get", ConstOverload<>(&W::Get));
 }
 
 } // namespace
@@ -27,14 +26,14 @@ void DeclareRows(ClassDeclaration<W>& cls)
 void DeclareTimerWrapper(NamespaceDeclaration& scope)
 {
     ClassDeclaration<kx::core::CTimerWrapper> cls("CTimerWrapper");
-    DeclareRows<kx::core::CTimerWrapper, kx::core::CTimer>(cls);
+    AddRows<kx::core::CTimerWrapper, kx::core::CTimer>(cls);
     scope.AddClass(cls);
 }
 
 void DeclareGroupTimerWrapper(NamespaceDeclaration& scope)
 {
     ClassDeclaration<kx::core::CGroupTimerWrapper> cls("CGroupTimerWrapper");
-    DeclareRows<kx::core::CGroupTimerWrapper, kx::core::CGroupTimer>(cls);
+    AddRows<kx::core::CGroupTimerWrapper, kx::core::CGroupTimer>(cls);
     scope.AddClass(cls);
 }
 

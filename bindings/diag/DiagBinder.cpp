@@ -15,7 +15,6 @@ namespace {
 using kxbind::i::AddConstants;
 using kxbind::i::DeclareFunction;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::Text;
 
 constexpr IntConstant kLevels[] = {{"LogError", diag::LogError},

@@ -1,7 +1,8 @@
 // "CApp" in "game": the replay states as constants, and the state and replay file of the application. No
 // function of the game API hands out the application itself.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
 #include "game/App.h"
+#include "script/Bind.h"
 
 namespace kx::bindings {
 
@@ -13,13 +14,13 @@ constexpr kxbind::i::IntConstant kStates[] = {
 };
 } // namespace
 
-void DeclareApp(NamespaceDeclaration& game)
+void DeclareApp(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<game::CApp> app("CApp");
     app.Constants(kStates)
         .Method("GetState", &game::CApp::GetState)
         .Method("GetStateLevel", &game::CApp::GetStateLevel);
-    game.AddClass(app);
+    scope.AddClass(app);
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,6 @@
 // "CBackgroundSounds" in "game", and "game.g_BackgroundSounds.Instance". Names come in as Lua or bound strings.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
+#include "bindings/game/InstanceTable.h"
 #include "game/sound/BackgroundSounds.h"
 #include "script/TextArgs.h"
 
@@ -27,7 +28,7 @@ void UpdateSoundsVolume(CBackgroundSounds& s, StringValue scene) { s.UpdateSound
 
 } // namespace
 
-void DeclareBackgroundSounds(NamespaceDeclaration& game)
+void DeclareBackgroundSounds(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CBackgroundSounds> sounds("CBackgroundSounds");
     sounds.Function("InsertSound", &InsertSound)
@@ -37,8 +38,8 @@ void DeclareBackgroundSounds(NamespaceDeclaration& game)
         .Function("UpdateSoundsVolume", &UpdateSoundsVolume)
         .Method("ReplaySound", &CBackgroundSounds::ReplaySound)
         .Method("Init", &CBackgroundSounds::Init);
-    game.AddClass(sounds);
-    DeclareInstanceTable<CBackgroundSounds>(game, "g_BackgroundSounds");
+    scope.AddClass(sounds);
+    AddInstanceTable<CBackgroundSounds>(scope, "g_BackgroundSounds");
 }
 
 } // namespace kx::bindings

@@ -1,6 +1,6 @@
 #include "bindings/game/GameBinder.h"
 
-#include "bindings/game/GameDeclarers.h"
+#include "script/Bind.h"
 #include "script/Lua.h"
 
 namespace kx::bindings {

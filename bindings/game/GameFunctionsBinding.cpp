@@ -1,7 +1,7 @@
 // The free functions of "game" and "game.misc", in the three sets of the registrations: shared, main state only,
 // and those of the states that __QEBindGame serves.
 #include "anim/Clip.h"
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
@@ -10,6 +10,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "gui/BaseWidget.h"
+#include "script/Bind.h"
 
 namespace kx::bindings {
 
@@ -24,36 +25,36 @@ std::u16string CreateGUIDString() { return misc::ToWide(misc::CreateGuidString()
 
 } // namespace
 
-void DeclareCommonFunctions(NamespaceDeclaration& game)
+void DeclareCommonFunctions(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
     misc->AddFunction(DeclareFunction("ReplaceTextInClipW", &game::ReplaceTextInClipW));
-    game.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
-    game.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
-    game.AddNamespace(misc);
+    scope.AddFunction(DeclareFunction("IsValidProfileName", &game::IsValidProfileName));
+    scope.AddFunction(DeclareFunction("GetNextClipPhraseTime", &game::GetNextClipPhraseTime));
+    scope.AddNamespace(misc);
 }
 
-void DeclareMainFunctions(NamespaceDeclaration& game)
+void DeclareMainFunctions(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
-    game.AddFunction(DeclareFunction("CharToInt", &CharToInt));
+    scope.AddFunction(DeclareFunction("CharToInt", &CharToInt));
     misc->AddFunction(DeclareFunction("CalcTextDrawRect", &game::CalcTextDrawRect));
     misc->AddFunction(DeclareFunction("CreateGUIDString", &CreateGUIDString));
-    game.AddNamespace(misc);
+    scope.AddNamespace(misc);
 }
 
-void DeclareStateFunctions(NamespaceDeclaration& game)
+void DeclareStateFunctions(NamespaceDeclaration& scope)
 {
     NamespaceDeclaration* misc = kxbind::CHost::CreateNamespaceDeclaration("misc");
-    game.AddFunction(DeclareFunction("MyStringFormatW", &game::MyStringFormatW));
-    game.AddFunction(DeclareFunction("GetDificultyLevel", &game::GetDificultyLevel));
-    game.AddFunction(DeclareFunction("SetDificultyLevel", &game::SetDificultyLevel));
-    game.AddFunction(DeclareFunction("GetSoundVolume", &game::GetSoundVolume));
-    game.AddFunction(DeclareFunction("GetMusicVolume", &game::GetMusicVolume));
-    game.AddFunction(DeclareFunction("AddEffectToWidget", &game::AddEffectToWidget));
-    game.AddFunction(DeclareFunction("AddRemoveEffectToWidget", &game::AddRemoveEffectToWidget));
+    scope.AddFunction(DeclareFunction("MyStringFormatW", &game::MyStringFormatW));
+    scope.AddFunction(DeclareFunction("GetDificultyLevel", &game::GetDificultyLevel));
+    scope.AddFunction(DeclareFunction("SetDificultyLevel", &game::SetDificultyLevel));
+    scope.AddFunction(DeclareFunction("GetSoundVolume", &game::GetSoundVolume));
+    scope.AddFunction(DeclareFunction("GetMusicVolume", &game::GetMusicVolume));
+    scope.AddFunction(DeclareFunction("AddEffectToWidget", &game::AddEffectToWidget));
+    scope.AddFunction(DeclareFunction("AddRemoveEffectToWidget", &game::AddRemoveEffectToWidget));
     misc->AddFunction(DeclareFunction("RenderBorderedClip", &game::RenderBorderedClip));
-    game.AddNamespace(misc);
+    scope.AddNamespace(misc);
 }
 
 } // namespace kx::bindings

@@ -1,7 +1,8 @@
 // "CGameOptions" in "game": on the main state with its methods and "game.g_GameOptions.Instance", elsewhere the
 // difficulty constants alone. The screen mode record has no script class: GetScreenMode and SetScreenMode
 // report so, and scripts change the mode through its two flags and ApplyOptionsChanges.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
+#include "bindings/game/InstanceTable.h"
 #include "game/player/options/GameOptions.h"
 
 namespace kx::bindings {
@@ -21,7 +22,7 @@ bool GetProportionsMode(CGameOptions& options) { return options.GetProportionsMo
 
 } // namespace
 
-void DeclareGameOptions(NamespaceDeclaration& game)
+void DeclareGameOptions(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CGameOptions> options("CGameOptions");
     options.Method("UpdateLocalSettings", &CGameOptions::UpdateLocalSettings)
@@ -49,11 +50,11 @@ void DeclareGameOptions(NamespaceDeclaration& game)
         .Method("ApplyOptionsChanges", &CGameOptions::ApplyOptionsChanges)
         .Method("ApplyMusicChanges", &CGameOptions::ApplyMusicChanges)
         .Constants(kDificultyLevels);
-    game.AddClass(options);
-    DeclareInstanceTable<CGameOptions>(game, "g_GameOptions");
+    scope.AddClass(options);
+    AddInstanceTable<CGameOptions>(scope, "g_GameOptions");
 }
 
-void DeclareDificultyConstants(NamespaceDeclaration& game)
+void DeclareDificultyConstants(NamespaceDeclaration& scope)
 {
     // On the main state the class with its methods (and these constants) stands already: a constants-only
     // record filed under the same type would take the methods from every options value pushed later.
@@ -62,7 +63,7 @@ void DeclareDificultyConstants(NamespaceDeclaration& game)
         return;
     kxbind::i::ClassDeclaration<CGameOptions> options("CGameOptions");
     options.Constants(kDificultyLevels);
-    game.AddClass(options);
+    scope.AddClass(options);
 }
 
 } // namespace kx::bindings

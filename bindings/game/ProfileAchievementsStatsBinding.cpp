@@ -1,10 +1,11 @@
 // "CProfileAchievementsStats" in "game": a profile's four counters as members, its level sets through methods.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
 #include "game/player/profiles/ProfileAchievementsStats.h"
+#include "script/Bind.h"
 
 namespace kx::bindings {
 
-void DeclareProfileAchievementsStats(NamespaceDeclaration& game)
+void DeclareProfileAchievementsStats(NamespaceDeclaration& scope)
 {
     using game::CProfileAchievementsStats;
     kxbind::i::ClassDeclaration<CProfileAchievementsStats> stats("CProfileAchievementsStats");
@@ -16,7 +17,7 @@ void DeclareProfileAchievementsStats(NamespaceDeclaration& game)
         .Method("AddHardLevel", &CProfileAchievementsStats::AddHardLevel)
         .Method("EnumEasyLevels", &CProfileAchievementsStats::EnumEasyLevels)
         .Method("EnumHardLevels", &CProfileAchievementsStats::EnumHardLevels);
-    game.AddClass(stats);
+    scope.AddClass(stats);
 }
 
 } // namespace kx::bindings

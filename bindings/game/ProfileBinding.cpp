@@ -1,8 +1,9 @@
 // "CProfile" in "game": one player's progress. A script-made profile belongs to its Lua value; those of the
 // profile manager stay the engine's.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "game/player/profiles/Profile.h"
+#include "script/Bind.h"
 
 namespace kx::bindings {
 
@@ -28,12 +29,9 @@ void SetSaveGameType(CProfile& profile, CProfile::SaveGameType type)
     profile.SetSaveGameType(type);
 }
 
-constexpr auto kSaveFileName = static_cast<std::u16string (CProfile::*)() const>(&CProfile::GetSaveFileName);
-constexpr auto kStats = static_cast<game::CProfileAchievementsStats& (CProfile::*)()>(&CProfile::GetAchievementsStats);
-
 } // namespace
 
-void DeclareProfile(NamespaceDeclaration& game)
+void DeclareProfile(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CProfile> profile("CProfile");
     profile.Ctor<>()
@@ -55,7 +53,7 @@ void DeclareProfile(NamespaceDeclaration& game)
         .Method("SetThermometerPoints", &CProfile::SetThermometerPoints)
         .Method("GetAlphaThermometerPoints", &CProfile::GetAlphaThermometerPoints)
         .Method("SetAlphaThermometerPoints", &CProfile::SetAlphaThermometerPoints)
-        .Method("GetSaveFileName", kSaveFileName)
+        .Method("GetSaveFileName", ConstOverload<>(&CProfile::GetSaveFileName))
         .Method("GetLevelState", &CProfile::GetLevelState)
         .Method("SetLevelState", &CProfile::SetLevelState)
         .Method("GetHintsUseCount", &CProfile::GetHintsUseCount)
@@ -70,10 +68,10 @@ void DeclareProfile(NamespaceDeclaration& game)
         .Method("IsLevelStepAvailable", &CProfile::IsLevelStepAvailable)
         .Method("SetVariableValue", &CProfile::SetVariableValue)
         .Method("GetVariableValue", &CProfile::GetVariableValue)
-        .Method("GetAchievementsStats", kStats)
+        .Method("GetAchievementsStats", Overload<>(&CProfile::GetAchievementsStats))
         .Method("UpdateSaveFileCRC", &CProfile::UpdateSaveFileCRC)
         .Method("CheckSaveFileCRC", &CProfile::CheckSaveFileCRC);
-    game.AddClass(profile);
+    scope.AddClass(profile);
 }
 
 } // namespace kx::bindings

@@ -1,6 +1,7 @@
 // "CProfileManager" in "game", and "game.g_ProfileManager.Instance". A number picks the index forms of
 // SetCurrentProfile and GetProfile, a text the name forms.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
+#include "bindings/game/InstanceTable.h"
 #include "game/player/profiles/ProfileManager.h"
 
 namespace kx::bindings {
@@ -10,25 +11,17 @@ namespace {
 using game::CProfile;
 using game::CProfileManager;
 
-constexpr auto kSelectByName =
-    static_cast<void (CProfileManager::*)(const std::u16string&)>(&CProfileManager::SetCurrentProfile);
-constexpr auto kSelectByIndex = static_cast<void (CProfileManager::*)(unsigned)>(&CProfileManager::SetCurrentProfile);
-constexpr auto kByIndex =
-    static_cast<const CProfile* (CProfileManager::*)(unsigned) const>(&CProfileManager::GetProfile);
-constexpr auto kByName =
-    static_cast<const CProfile* (CProfileManager::*)(const std::u16string&) const>(&CProfileManager::GetProfile);
-
 } // namespace
 
-void DeclareProfileManager(NamespaceDeclaration& game)
+void DeclareProfileManager(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CProfileManager> manager("CProfileManager");
     manager.Method("Save", &CProfileManager::Save)
-        .Method("SetCurrentProfile", kSelectByName)
-        .Method("SetCurrentProfile", kSelectByIndex)
+        .Method("SetCurrentProfile", Overload<const std::u16string&>(&CProfileManager::SetCurrentProfile))
+        .Method("SetCurrentProfile", Overload<unsigned>(&CProfileManager::SetCurrentProfile))
         .Method("EnumProfiles", &CProfileManager::EnumProfiles)
-        .Method("GetProfile", kByIndex)
-        .Method("GetProfile", kByName)
+        .Method("GetProfile", ConstOverload<unsigned>(&CProfileManager::GetProfile))
+        .Method("GetProfile", ConstOverload<const std::u16string&>(&CProfileManager::GetProfile))
         .Method("GetCurrentProfile", &CProfileManager::GetCurrentProfile)
         .Method("Rename", &CProfileManager::Rename)
         .Method("DeleteProfile", &CProfileManager::DeleteProfile)
@@ -37,8 +30,8 @@ void DeclareProfileManager(NamespaceDeclaration& game)
         .Method("GetSavesFolder", &CProfileManager::GetSavesFolder)
         .Method("GetCorruptFlag", &CProfileManager::GetCorruptFlag)
         .Method("SetCorruptFlag", &CProfileManager::SetCorruptFlag);
-    game.AddClass(manager);
-    DeclareInstanceTable<CProfileManager>(game, "g_ProfileManager");
+    scope.AddClass(manager);
+    AddInstanceTable<CProfileManager>(scope, "g_ProfileManager");
 }
 
 } // namespace kx::bindings

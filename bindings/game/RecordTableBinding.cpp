@@ -1,18 +1,19 @@
 // "CRecordTable" in "game" with its entries ("RecordInfo": Name and Score) and its iterator
 // "game.CRecordTable.RecordsIteratorT", and "game.g_RecordTable.Instance". The entries stay the table's.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
+#include "bindings/game/InstanceTable.h"
 #include "game/player/profiles/Profile.h"
 #include "game/player/records/RecordTable.h"
 
 namespace kx::bindings {
 
-void DeclareRecordTable(NamespaceDeclaration& game)
+void DeclareRecordTable(NamespaceDeclaration& scope)
 {
     using game::CRecordTable;
     using game::RecordInfo;
     kxbind::i::ClassDeclaration<RecordInfo> info("RecordInfo");
     info.Member("Name", &RecordInfo::name).Member("Score", &RecordInfo::score);
-    game.AddClass(info);
+    scope.AddClass(info);
 
     kxbind::i::ClassDeclaration<CRecordTable> table("CRecordTable");
     table.Method("GetRecords", &CRecordTable::GetRecords)
@@ -22,12 +23,12 @@ void DeclareRecordTable(NamespaceDeclaration& game)
             "GetLastRecordPos", +[](CRecordTable& t) { return t.GetLastRecordPos(); })
         .Method("AddRecord", &CRecordTable::AddRecord)
         .Method("Save", &CRecordTable::Save);
-    game.AddClass(table);
+    scope.AddClass(table);
     // Added after the class, so that the iterator class is set inside the class table.
     NamespaceDeclaration* nested = kxbind::CHost::CreateNamespaceDeclaration("CRecordTable");
     nested->AddClass(kxbind::i::DeclareIteratorClass(CRecordTable::Iterator(), "RecordsIteratorT"));
-    game.AddNamespace(nested);
-    DeclareInstanceTable<CRecordTable>(game, "g_RecordTable");
+    scope.AddNamespace(nested);
+    AddInstanceTable<CRecordTable>(scope, "g_RecordTable");
 }
 
 } // namespace kx::bindings

@@ -1,5 +1,6 @@
 // "CTrackManager" in "game", and "game.g_TrackManager.Instance". Group ids come in as Lua or bound strings.
-#include "bindings/game/GameDeclarers.h"
+#include "bindings/game/GameBinder.h"
+#include "bindings/game/InstanceTable.h"
 #include "game/sound/TrackManager.h"
 #include "script/TextArgs.h"
 
@@ -14,14 +15,14 @@ void ReplayGroup(CTrackManager& m, kxbind::i::NameValue id) { m.ReplayGroup(CTra
 
 } // namespace
 
-void DeclareTrackManager(NamespaceDeclaration& game)
+void DeclareTrackManager(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CTrackManager> tracks("CTrackManager");
     tracks.Method("InitTracks", &CTrackManager::InitTracks)
         .Function("SetActiveGroup", &SetActiveGroup)
         .Function("ReplayGroup", &ReplayGroup);
-    game.AddClass(tracks);
-    DeclareInstanceTable<CTrackManager>(game, "g_TrackManager");
+    scope.AddClass(tracks);
+    AddInstanceTable<CTrackManager>(scope, "g_TrackManager");
 }
 
 } // namespace kx::bindings

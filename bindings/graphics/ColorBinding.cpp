@@ -64,7 +64,7 @@ Color* FromChannels(int red, int green, int blue) { return new Color(255, red, g
 void Clamp(Color& c) { c.Clamp(); }
 } // namespace
 
-void DeclareColor(kxbind::i::NamespaceDeclaration& scope)
+void DeclareColor(NamespaceDeclaration& scope)
 {
     using kxbind::i::ClassDeclaration;
     using kxbind::i::OpAdd;

@@ -17,7 +17,7 @@ void SetVariable(CFlash& f, kxbind::i::Text<char16_t> name, kxbind::i::Text<char
 std::u16string GetVariable(CFlash& f, kxbind::i::Text<char16_t> name) { return f.GetVariable(name.data); }
 } // namespace
 
-void DeclareFlash(kxbind::i::NamespaceDeclaration& scope)
+void DeclareFlash(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CFlash> flash("CFlash");
     flash.Method("Play", &CFlash::Play)

@@ -15,7 +15,7 @@ using graphics::CFont;
 unsigned GetStringWidth(const CFont& font, const std::u16string& text) { return font.GetStringWidth(text); }
 } // namespace
 
-void DeclareFont(kxbind::i::NamespaceDeclaration& scope)
+void DeclareFont(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CFont> font("CFont");
     font.Function("GetStringWidth", &GetStringWidth)

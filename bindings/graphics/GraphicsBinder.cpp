@@ -10,8 +10,8 @@ void BindGraphics(lua::CLua& lua)
 {
     using kxbind::i::DeclareConstant;
     lua.BeginDeclaration();
-    kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
-    kxbind::i::NamespaceDeclaration* graphics = kxbind::CHost::CreateNamespaceDeclaration("graphics");
+    NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    NamespaceDeclaration* graphics = kxbind::CHost::CreateNamespaceDeclaration("graphics");
     // The renderer's class comes before the namespace of the same name, whose classes then land in its table.
     graphics->AddConstant(DeclareConstant("BlendNormal", kx::graphics::BlendNormal))
         .AddConstant(DeclareConstant("BlendAdditive", kx::graphics::BlendAdditive));

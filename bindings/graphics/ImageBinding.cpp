@@ -67,7 +67,7 @@ constexpr kxbind::i::IntConstant kFlags[] = {
 };
 } // namespace
 
-void DeclareImage(kxbind::i::NamespaceDeclaration& scope)
+void DeclareImage(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CImage> image("CImage");
     image.Constants(kFlags)

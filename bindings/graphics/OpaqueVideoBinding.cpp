@@ -8,7 +8,7 @@ namespace {
 bool LoadFromFile(graphics::COpaqueVideo& v, const char* path) { return v.LoadFromFile(kxbind::i::TextView(path)); }
 } // namespace
 
-void DeclareOpaqueVideo(kxbind::i::NamespaceDeclaration& scope)
+void DeclareOpaqueVideo(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<graphics::COpaqueVideo> video("COpaqueVideo");
     video.Ctor<>().Function("LoadFromFile", &LoadFromFile);

@@ -77,7 +77,7 @@ constexpr kxbind::i::IntConstant kFlags[] = {
 };
 } // namespace
 
-void DeclareParticleSystem(kxbind::i::NamespaceDeclaration& scope)
+void DeclareParticleSystem(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CParticleSystem> system("CParticleSystem");
     // Neither constructor converts: a temporary system would take the timer over and remove it after the call.

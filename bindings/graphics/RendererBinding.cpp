@@ -29,14 +29,27 @@ struct AsConst<Fn> {
     static R Call(const CRenderer& r, A... a) { return (const_cast<CRenderer&>(r).*Fn)(std::forward<A>(a)...); }
 };
 
-using TextureAtFrame = void (CRenderer::*)(const CTexture*, float, float, unsigned, const Color&);
-using TextureAtSource = void (CRenderer::*)(const CTexture*, float, float, const ShortRect&, const Color&);
-using TextureInFrame = void (CRenderer::*)(const CTexture*, const FloatRect&, unsigned, const Color&);
-using TextureInSource = void (CRenderer::*)(const CTexture*, const FloatRect&, const ShortRect&, const Color&);
-using TextureOnFrame = void (CRenderer::*)(const CTexture*, const Poly4&, unsigned, const Color&);
-using TextureOnSource = void (CRenderer::*)(const CTexture*, const Poly4&, const ShortRect&, const Color&);
-using String = void (CRenderer::*)(const graphics::CFont*, const std::u16string&, float, float, int, int, float,
-                                   const Color&, const Color&);
+// The drawing overloads, named by where the texture goes (at a point, in a rectangle, on a quadrilateral) and which
+// part of it is drawn (a frame, or a rectangle of its surface).
+constexpr auto kTextureAtFrame =
+    Overload<const CTexture*, float, float, unsigned, const Color&>(&CRenderer::RenderTexture);
+constexpr auto kTextureAtSource =
+    Overload<const CTexture*, float, float, const ShortRect&, const Color&>(&CRenderer::RenderTexture);
+constexpr auto kTextureInFrame =
+    Overload<const CTexture*, const FloatRect&, unsigned, const Color&>(&CRenderer::RenderTexture);
+constexpr auto kTextureInSource =
+    Overload<const CTexture*, const FloatRect&, const ShortRect&, const Color&>(&CRenderer::RenderTexture);
+constexpr auto kTextureOnFrame =
+    Overload<const CTexture*, const Poly4&, unsigned, const Color&>(&CRenderer::RenderTexture);
+constexpr auto kTextureOnSource =
+    Overload<const CTexture*, const Poly4&, const ShortRect&, const Color&>(&CRenderer::RenderTexture);
+constexpr auto kBoxInFrame =
+    Overload<const CTexture*, const FloatRect&, unsigned, const Color&>(&CRenderer::RenderTextureBox);
+constexpr auto kBoxInSource =
+    Overload<const CTexture*, const FloatRect&, const ShortRect&, const Color&>(&CRenderer::RenderTextureBox);
+constexpr auto kString =
+    Overload<const graphics::CFont*, const std::u16string&, float, float, int, int, float, const Color&, const Color&>(
+        &CRenderer::RenderString);
 
 // Text in a rectangle, never with a selection: both selection colours are transparent and the range is empty.
 void RenderText(const CRenderer& r, const graphics::CFont& font, const std::u16string& text, misc::Rect<int>& rect,
@@ -59,7 +72,7 @@ void GetAvailableResolutions(const CRenderer& r, ResolutionsT& list)
 const FV GetScale(const CRenderer& r) { return r.GetScale(); }
 } // namespace
 
-void DeclareRenderer(kxbind::i::NamespaceDeclaration& scope)
+void DeclareRenderer(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CRenderer> renderer("CRenderer");
     renderer.Method("InitWindow", &CRenderer::InitWindow)
@@ -69,16 +82,16 @@ void DeclareRenderer(kxbind::i::NamespaceDeclaration& scope)
         .Function("RenderLine", &AsConst<&CRenderer::RenderLine>::Call)
         .Method("RenderRect", &CRenderer::RenderRect)
         .Function("RenderFilledPoly4", &AsConst<&CRenderer::RenderFilledPoly4>::Call)
-        .Function("RenderString", &AsConst<static_cast<String>(&CRenderer::RenderString)>::Call)
+        .Function("RenderString", &AsConst<kString>::Call)
         .Function("RenderText", &RenderText)
-        .Function("RenderTexture", &AsConst<static_cast<TextureAtFrame>(&CRenderer::RenderTexture)>::Call)
-        .Function("RenderTexture", &AsConst<static_cast<TextureAtSource>(&CRenderer::RenderTexture)>::Call)
-        .Function("RenderTexture", &AsConst<static_cast<TextureInFrame>(&CRenderer::RenderTexture)>::Call)
-        .Function("RenderTexture", &AsConst<static_cast<TextureInSource>(&CRenderer::RenderTexture)>::Call)
-        .Function("RenderTexture", &AsConst<static_cast<TextureOnFrame>(&CRenderer::RenderTexture)>::Call)
-        .Function("RenderTexture", &AsConst<static_cast<TextureOnSource>(&CRenderer::RenderTexture)>::Call)
-        .Function("RenderTextureBox", &AsConst<static_cast<TextureInFrame>(&CRenderer::RenderTextureBox)>::Call)
-        .Function("RenderTextureBox", &AsConst<static_cast<TextureInSource>(&CRenderer::RenderTextureBox)>::Call)
+        .Function("RenderTexture", &AsConst<kTextureAtFrame>::Call)
+        .Function("RenderTexture", &AsConst<kTextureAtSource>::Call)
+        .Function("RenderTexture", &AsConst<kTextureInFrame>::Call)
+        .Function("RenderTexture", &AsConst<kTextureInSource>::Call)
+        .Function("RenderTexture", &AsConst<kTextureOnFrame>::Call)
+        .Function("RenderTexture", &AsConst<kTextureOnSource>::Call)
+        .Function("RenderTextureBox", &AsConst<kBoxInFrame>::Call)
+        .Function("RenderTextureBox", &AsConst<kBoxInSource>::Call)
         .Method("BeginScene", &CRenderer::BeginScene)
         .Method("EndScene", &CRenderer::EndScene)
         .Method("SetBlendMode", &CRenderer::SetBlendMode)

@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareResolution(kxbind::i::NamespaceDeclaration& scope)
+void DeclareResolution(NamespaceDeclaration& scope)
 {
     using graphics::Resolution;
     // The elements are live objects: a removed one gets the binding core's report.

@@ -25,16 +25,16 @@ void Merge(ResolutionsT& l, ResolutionsT& other)
 // Scripts compare display modes by identity: no value given equals an element, and nothing is removed.
 void Remove(ResolutionsT&, const ListedResolution&) {}
 
-void DeclareListMembers(kxbind::i::ClassDeclaration<ResolutionsT>& list)
+void AddListMembers(kxbind::i::ClassDeclaration<ResolutionsT>& list)
 {
     list.Function("merge", &Merge).Function("remove", &Remove);
 }
 } // namespace
 
-void DeclareResolutionList(kxbind::i::NamespaceDeclaration& scope)
+void DeclareResolutionList(NamespaceDeclaration& scope)
 {
-    kxbind::i::NamespaceDeclaration* renderer = kxbind::CHost::CreateNamespaceDeclaration("CRenderer");
-    Rows::Declare(*renderer, "ResolutionsT", &DeclareListMembers);
+    NamespaceDeclaration* renderer = kxbind::CHost::CreateNamespaceDeclaration("CRenderer");
+    Rows::Declare(*renderer, "ResolutionsT", &AddListMembers);
     scope.AddNamespace(renderer);
 }
 

@@ -12,7 +12,7 @@ int GetWidth(const CSurface& s) { return s.GetWidth(); }
 int GetHeight(const CSurface& s) { return s.GetHeight(); }
 } // namespace
 
-void DeclareSurface(kxbind::i::NamespaceDeclaration& scope)
+void DeclareSurface(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CSurface> surface("CSurface");
     surface.Method("IsValid", &CSurface::IsValid).Function("GetWidth", &GetWidth).Function("GetHeight", &GetHeight);

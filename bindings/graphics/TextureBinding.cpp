@@ -22,16 +22,14 @@ short GetTimeByFrame(const CTexture& t, unsigned frame) { return t.GetTimeByFram
 // The texture's own rectangles, as read-only copies: writes to them would change nothing.
 const graphics::UVRect GetSurfaceRect(const CTexture& t) { return t.GetSurfaceRect(); }
 const graphics::UVRect GetFrameSurfaceRect(const CTexture& t, unsigned frame) { return t.GetFrameSurfaceRect(frame); }
-using ConstSurface = const graphics::CSurface* (CTexture::*)() const;
-using Surface = graphics::CSurface* (CTexture::*)();
 } // namespace
 
-void DeclareTexture(kxbind::i::NamespaceDeclaration& scope)
+void DeclareTexture(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CTexture> texture("CTexture");
     texture.Ctor<>()
-        .Method("GetSurface", static_cast<ConstSurface>(&CTexture::GetSurface))
-        .Method("GetSurface", static_cast<Surface>(&CTexture::GetSurface))
+        .Method("GetSurface", ConstOverload<>(&CTexture::GetSurface))
+        .Method("GetSurface", Overload<>(&CTexture::GetSurface))
         .Function("GetSurfaceRect", &GetSurfaceRect)
         .Function("CreateBuffer", &CreateBuffer)
         .Function("LoadBuffer", &LoadBuffer)

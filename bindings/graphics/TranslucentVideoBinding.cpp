@@ -11,7 +11,7 @@ bool LoadFromFile(graphics::CTranslucentVideo& v, const char* colour, const char
 }
 } // namespace
 
-void DeclareTranslucentVideo(kxbind::i::NamespaceDeclaration& scope)
+void DeclareTranslucentVideo(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<graphics::CTranslucentVideo> video("CTranslucentVideo");
     video.Ctor<>().Function("LoadFromFile", &LoadFromFile);

@@ -6,7 +6,7 @@
 
 namespace kx::bindings {
 
-void DeclareUVRect(kxbind::i::NamespaceDeclaration& scope)
+void DeclareUVRect(NamespaceDeclaration& scope)
 {
     using graphics::UVRect;
     kxbind::i::ClassDeclaration<UVRect> rect("UVRect");

@@ -30,7 +30,7 @@ void DrawIn(const CVideoPlayer& v, CRenderer* r, float x, float y, float w, floa
 }
 } // namespace
 
-void DeclareVideoPlayer(kxbind::i::NamespaceDeclaration& scope)
+void DeclareVideoPlayer(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CVideoPlayer> player("CVideoPlayer");
     // The player runs on a timer of its own in the given group (nil or none: the root group); it does not own the

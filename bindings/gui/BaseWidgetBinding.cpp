@@ -121,11 +121,9 @@ uint32_t GetLayer(const CWidget& w) { return w.GetUnsignedLayer(); }
 
 } // namespace
 
-void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareBaseWidget(NamespaceDeclaration& scope)
 {
     using kxbind::i::DeclarePointerClass;
-    using Remove = bool (CBaseWidget::*)(CWidget*);
-    using RemovePtr = bool (CBaseWidget::*)(const WidgetPtr&);
     kxbind::i::ClassDeclaration<CBaseWidget> base("CBaseWidget");
     base.Base<misc::CRefCountedObj>()
         .Constants(kBaseConstants)
@@ -147,8 +145,8 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetColor", &CBaseWidget::GetColor)
         .Method("SetChildFocused", &CBaseWidget::SetChildFocused)
         .Method("AddWidget", &CBaseWidget::AddWidget, RefuseCycle<CBaseWidget, CWidget>("CBaseWidget.AddWidget"))
-        .Method("RemoveWidget", static_cast<Remove>(&CBaseWidget::RemoveWidget))
-        .Method("RemoveWidget", static_cast<RemovePtr>(&CBaseWidget::RemoveWidget))
+        .Method("RemoveWidget", Overload<CWidget*>(&CBaseWidget::RemoveWidget))
+        .Method("RemoveWidget", Overload<const WidgetPtr&>(&CBaseWidget::RemoveWidget))
         .Method("RemoveAllWidgets", &CBaseWidget::RemoveAllWidgets)
         .Function("GetWidget", &GetWidget)
         .Function("GetWidget", &GetConstWidget)
@@ -164,18 +162,15 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("AddFlags", &CBaseWidget::AddFlags)
         .Method("RemFlags", &CBaseWidget::RemFlags)
         .Method("SetFlags", &CBaseWidget::SetFlags)
-        .Method("AdaptPos", static_cast<CBaseWidget::IntVector (CBaseWidget::*)(const CBaseWidget::IntVector&) const>(
-                                &CBaseWidget::AdaptPos))
+        .Method("AdaptPos", ConstOverload<const CBaseWidget::IntVector&>(&CBaseWidget::AdaptPos))
         .Method("OnChildAction", &CBaseWidget::OnChildAction)
         .Method("Load", &CBaseWidget::Load)
         .Method("OnMouseDown", &CBaseWidget::OnMouseDown)
         .Method("OnMouseUp", &CBaseWidget::OnMouseUp)
         .Method("AddToolTip", &CBaseWidget::AddToolTip);
-    gui.AddClass(base);
-    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CBaseWidget>>("CBaseWidgetPtrT"));
+    scope.AddClass(base);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<CBaseWidget>>("CBaseWidgetPtrT"));
 
-    using ParentOf = CBaseWidget* (CWidget::*)();
-    using ConstParentOf = const CBaseWidget* (CWidget::*)() const;
     kxbind::i::ClassDeclaration<CWidget> widget("CWidget");
     widget.Base<CBaseWidget>()
         .Constants(kWidgetConstants)
@@ -189,16 +184,16 @@ void DeclareBaseWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("LayInFront", &CWidget::LayInFront)
         .Method("SetLayer", &CWidget::SetLayer)
         .Method("GetAbsPos", &CWidget::GetAbsPos)
-        .Method("GetParentWidget", static_cast<ParentOf>(&CWidget::GetParentWidget))
-        .Method("GetParentWidget", static_cast<ConstParentOf>(&CWidget::GetParentWidget));
-    gui.AddClass(widget);
-    gui.AddClass(DeclarePointerClass<WidgetPtr>("CWidgetPtrT"));
+        .Method("GetParentWidget", Overload<>(&CWidget::GetParentWidget))
+        .Method("GetParentWidget", ConstOverload<>(&CWidget::GetParentWidget));
+    scope.AddClass(widget);
+    scope.AddClass(DeclarePointerClass<WidgetPtr>("CWidgetPtrT"));
 
     // The walks live in the table of the class whose children they walk.
-    kxbind::i::NamespaceDeclaration* walks = kxbind::CHost::CreateNamespaceDeclaration("CBaseWidget");
+    NamespaceDeclaration* walks = kxbind::CHost::CreateNamespaceDeclaration("CBaseWidget");
     walks->AddClass(kxbind::i::DeclareIteratorClass(WidgetWalk(), "WidgetIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstWidgetWalk(), "ConstWidgetIteratorT"));
-    gui.AddNamespace(walks);
+    scope.AddNamespace(walks);
 }
 
 } // namespace kx::bindings

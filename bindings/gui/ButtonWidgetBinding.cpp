@@ -28,7 +28,7 @@ bool OnMouseMove(CButtonWidget& b, const gui::CBaseWidget::IntVector& pos, int m
 
 } // namespace
 
-void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareButtonWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CButtonWidget> button("CButtonWidget");
     button.Base<gui::CWidget>()
@@ -45,8 +45,8 @@ void DeclareButtonWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetButtonStateInt", &CButtonWidget::GetButtonStateInt)
         .Function("OnMouseMove", &OnMouseMove)
         .Method("OnButtonPressed", &CButtonWidget::OnButtonPressed);
-    gui.AddClass(button);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CButtonWidget>>("CButtonWidgetPtrT"));
+    scope.AddClass(button);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CButtonWidget>>("CButtonWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareCheckboxWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareCheckboxWidget(NamespaceDeclaration& scope)
 {
     using gui::CCheckboxWidget;
     kxbind::i::ClassDeclaration<CCheckboxWidget> box("CCheckboxWidget");
@@ -18,8 +18,8 @@ void DeclareCheckboxWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("IsChecked", &CCheckboxWidget::IsChecked)
         .Method("SetUnspecifiedState", &CCheckboxWidget::SetUnspecifiedState)
         .Method("OnCheckChanged", &CCheckboxWidget::OnCheckChanged);
-    gui.AddClass(box);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CCheckboxWidget>>("CCheckboxWidgetPtrT"));
+    scope.AddClass(box);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CCheckboxWidget>>("CCheckboxWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -7,13 +7,13 @@
 
 namespace kx::bindings {
 
-void DeclareClipWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareClipWidget(NamespaceDeclaration& scope)
 {
     using gui::CClipWidget;
     kxbind::i::ClassDeclaration<CClipWidget> clip("CClipWidget");
     clip.Base<gui::CWidget>().Ctor<const Id&, int, unsigned>().Method("GetClip", Overload<>(&CClipWidget::GetClip));
-    gui.AddClass(clip);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CClipWidget>>("CClipWidgetPtrT"));
+    scope.AddClass(clip);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CClipWidget>>("CClipWidgetPtrT"));
 }
 
 } // namespace kx::bindings

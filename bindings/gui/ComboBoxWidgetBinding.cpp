@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareComboBoxWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareComboBoxWidget(NamespaceDeclaration& scope)
 {
     using gui::CComboBoxWidget;
     using namespace lines;
@@ -24,8 +24,8 @@ void DeclareComboBoxWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SelectLine", &CComboBoxWidget::SelectLine)
         .Method("GetSelectedLine", &CComboBoxWidget::GetSelectedLine)
         .Method("ShowList", &CComboBoxWidget::ShowList);
-    gui.AddClass(combo);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CComboBoxWidget>>("CComboBoxWidgetPtrT"));
+    scope.AddClass(combo);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CComboBoxWidget>>("CComboBoxWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -29,7 +29,7 @@ misc::Vector<int> GetPosition(const CCursor& cursor) { return cursor.GetPosition
 
 } // namespace
 
-void DeclareCursor(kxbind::i::NamespaceDeclaration& gui)
+void DeclareCursor(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CCursor> cursor("CCursor");
     cursor.Constants(kKinds)
@@ -41,11 +41,11 @@ void DeclareCursor(kxbind::i::NamespaceDeclaration& gui)
         .Method("HideCursor", &CCursor::HideCursor)
         .Method("IsHidden", &CCursor::IsHidden)
         .Function("GetPosition", &GetPosition);
-    gui.AddClass(cursor);
+    scope.AddClass(cursor);
 
-    kxbind::i::NamespaceDeclaration* instance = kxbind::CHost::CreateNamespaceDeclaration("g_Cursor");
+    NamespaceDeclaration* instance = kxbind::CHost::CreateNamespaceDeclaration("g_Cursor");
     instance->AddFunction(kxbind::i::DeclareFunction("Instance", &CCursor::Instance));
-    gui.AddNamespace(instance);
+    scope.AddNamespace(instance);
 }
 
 } // namespace kx::bindings

@@ -33,7 +33,7 @@ void SetForbiddenChars(CEditWidget&, const char16_t* chars) { CEditWidget::SetFo
 
 } // namespace
 
-void DeclareEditWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareEditWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CEditWidget> edit("CEditWidget");
     edit.Base<gui::CWidget>()
@@ -48,8 +48,8 @@ void DeclareEditWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("OnTextChanged", &CEditWidget::OnTextChanged)
         .Function("EnableClipboard", &EnableClipboard)
         .Function("SetForbiddenChars", &SetForbiddenChars);
-    gui.AddClass(edit);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CEditWidget>>("CEditWidgetPtrT"));
+    scope.AddClass(edit);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CEditWidget>>("CEditWidgetPtrT"));
 }
 
 } // namespace kx::bindings

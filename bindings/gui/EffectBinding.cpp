@@ -18,7 +18,7 @@ using gui::CPositionChangeEffect;
 
 } // namespace
 
-void DeclareEffects(kxbind::i::NamespaceDeclaration& gui)
+void DeclareEffects(NamespaceDeclaration& scope)
 {
     using kxbind::i::DeclarePointerClass;
     kxbind::i::ClassDeclaration<CEffect> effect("CEffect");
@@ -27,16 +27,16 @@ void DeclareEffects(kxbind::i::NamespaceDeclaration& gui)
         .Method("UpdateWidget", &CEffect::UpdateWidget)
         .Method("SetDead", &CEffect::SetDead)
         .Method("IsDead", &CEffect::IsDead);
-    gui.AddClass(effect);
-    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CEffect>>("CEffectPtrT"));
+    scope.AddClass(effect);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<CEffect>>("CEffectPtrT"));
 
     kxbind::i::ClassDeclaration<CPositionChangeEffect> position("CPositionChangeEffect");
     position.Base<CEffect>()
         .Ctor<const misc::Vector<float>&, float, float, core::CGroupTimer*>()
         .Method("InitWidget", &CPositionChangeEffect::InitWidget)
         .Method("UpdateWidget", &CPositionChangeEffect::UpdateWidget);
-    gui.AddClass(position);
-    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CPositionChangeEffect>>("CPositionChangeEffectPtrT"));
+    scope.AddClass(position);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<CPositionChangeEffect>>("CPositionChangeEffectPtrT"));
 
     kxbind::i::ClassDeclaration<CColorChangeEffect> color("CColorChangeEffect");
     color.Base<CEffect>();
@@ -44,8 +44,8 @@ void DeclareEffects(kxbind::i::NamespaceDeclaration& gui)
     color.Ctor<const graphics::Color&, float, float, core::CGroupTimer*>()
         .Method("InitWidget", &CColorChangeEffect::InitWidget)
         .Method("UpdateWidget", &CColorChangeEffect::UpdateWidget);
-    gui.AddClass(color);
-    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CColorChangeEffect>>("CColorChangeEffectPtrT"));
+    scope.AddClass(color);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<CColorChangeEffect>>("CColorChangeEffectPtrT"));
 }
 
 } // namespace kx::bindings

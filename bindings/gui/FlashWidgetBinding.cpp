@@ -19,7 +19,7 @@ void LoadMovie(gui::CFlashWidget& f, kxbind::i::WStringRef path, unsigned width,
 
 } // namespace
 
-void DeclareFlashWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareFlashWidget(NamespaceDeclaration& scope)
 {
     using gui::CFlashWidget;
     kxbind::i::ClassDeclaration<CFlashWidget> flash("CFlashWidget");
@@ -28,7 +28,7 @@ void DeclareFlashWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("LoadMovie", &LoadMovie)
         .Method("GetFlash", ConstOverload<>(&CFlashWidget::GetFlash))
         .Method("GetFlash", Overload<>(&CFlashWidget::GetFlash));
-    gui.AddClass(flash);
+    scope.AddClass(flash);
 }
 
 } // namespace kx::bindings

@@ -34,8 +34,8 @@ constexpr kxbind::i::IntConstant kKeyCodes[] = {
 void BindGui(lua::CLua& lua)
 {
     lua.BeginDeclaration();
-    kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
-    kxbind::i::NamespaceDeclaration* gui = kxbind::CHost::CreateNamespaceDeclaration("gui");
+    NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    NamespaceDeclaration* gui = kxbind::CHost::CreateNamespaceDeclaration("gui");
     kxbind::i::AddConstants(*gui, kJustifications);
     kxbind::i::AddConstants(*gui, kKeyCodes);
     gui->AddClass(kxbind::i::DeclareInsetsClass<gui::Insets<float>>("FloatInsets"));

@@ -32,6 +32,8 @@ void DeclareFlashWidget(NamespaceDeclaration& scope);
 void DeclareRadioButtonGroupWidget(NamespaceDeclaration& scope);
 void DeclareProgressBarWidget(NamespaceDeclaration& scope);
 void DeclareTreeWidget(NamespaceDeclaration& scope);
+// "SelectedNodesT" and its iterator classes, in the tree widget's table.
+void DeclareSelectedNodes(NamespaceDeclaration& scope);
 void DeclareTransformationWidget(NamespaceDeclaration& scope);
 void DeclareTimeLineWidget(NamespaceDeclaration& scope);
 void DeclareToolbarWidget(NamespaceDeclaration& scope);

@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareImageBoxWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareImageBoxWidget(NamespaceDeclaration& scope)
 {
     using gui::CImageBoxWidget;
     kxbind::i::ClassDeclaration<CImageBoxWidget> box("CImageBoxWidget");
@@ -16,8 +16,8 @@ void DeclareImageBoxWidget(kxbind::i::NamespaceDeclaration& gui)
         .Ctor<const Id&, const Id&, int, unsigned>()
         .Ctor<const graphics::CImage&, const Id&, int, unsigned>()
         .Method("GetFrameImage", &CImageBoxWidget::GetFrameImage);
-    gui.AddClass(box);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CImageBoxWidget>>("CImageBoxWidgetPtrT"));
+    scope.AddClass(box);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CImageBoxWidget>>("CImageBoxWidgetPtrT"));
 }
 
 } // namespace kx::bindings

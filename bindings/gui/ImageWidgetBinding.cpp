@@ -21,7 +21,7 @@ constexpr kxbind::i::IntConstant kStretchTypes[] = {
 
 } // namespace
 
-void DeclareImageWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareImageWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CImageWidget> image("CImageWidget");
     image.Base<gui::CWidget>()
@@ -34,8 +34,8 @@ void DeclareImageWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetImage", Overload<>(&CImageWidget::GetImage))
         .Method("SetStretchType", &CImageWidget::SetStretchType)
         .Method("GetStretchType", &CImageWidget::GetStretchType);
-    gui.AddClass(image);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CImageWidget>>("CImageWidgetPtrT"));
+    scope.AddClass(image);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CImageWidget>>("CImageWidgetPtrT"));
 }
 
 } // namespace kx::bindings

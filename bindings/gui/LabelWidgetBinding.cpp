@@ -19,7 +19,7 @@ const char16_t* GetText(const CLabelWidget& l) { return WideResult(l.GetText());
 
 } // namespace
 
-void DeclareLabelWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareLabelWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CLabelWidget> label("CLabelWidget");
     label.Base<gui::CWidget>()
@@ -32,8 +32,8 @@ void DeclareLabelWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetFontScale", &CLabelWidget::SetFontScale)
         .Method("GetFontScale", &CLabelWidget::GetFontScale)
         .Method("SetWordBreak", &CLabelWidget::SetWordBreak);
-    gui.AddClass(label);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CLabelWidget>>("CLabelWidgetPtrT"));
+    scope.AddClass(label);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CLabelWidget>>("CLabelWidgetPtrT"));
 }
 
 } // namespace kx::bindings

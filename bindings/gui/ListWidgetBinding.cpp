@@ -30,7 +30,7 @@ float CalcHeightToFitLines(const CListWidget& l, int count)
 
 } // namespace
 
-void DeclareListWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareListWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CListWidget> list("CListWidget");
     list.Base<gui::CWidget>()
@@ -54,8 +54,8 @@ void DeclareListWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetListHeight", &CListWidget::SetListHeight)
         .Function("CalcHeightToFitLines", &CalcHeightToFitLines)
         .Method("OnLineSelected", &CListWidget::OnLineSelected);
-    gui.AddClass(list);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CListWidget>>("CListWidgetPtrT"));
+    scope.AddClass(list);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CListWidget>>("CListWidgetPtrT"));
 }
 
 } // namespace kx::bindings

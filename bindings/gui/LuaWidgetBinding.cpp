@@ -21,7 +21,7 @@ CLuaWidget* MakeLuaWidget(const gui::CBaseWidget::Id& id, unsigned layer, int br
 
 } // namespace
 
-void DeclareLuaWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareLuaWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CLuaWidget> widget("CLuaWidget");
     widget.Base<gui::CWidget>()
@@ -31,7 +31,7 @@ void DeclareLuaWidget(kxbind::i::NamespaceDeclaration& gui)
         .Function("GetOverloadTable", &GetOverloadTable)
         .Method("BaseDoUpdate", &CLuaWidget::BaseDoUpdate)
         .Method("BaseDoDraw", &CLuaWidget::BaseDoDraw);
-    gui.AddClass(widget);
+    scope.AddClass(widget);
 }
 
 } // namespace kx::bindings

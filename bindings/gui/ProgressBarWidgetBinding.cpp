@@ -6,7 +6,7 @@
 
 namespace kx::bindings {
 
-void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareProgressBarWidget(NamespaceDeclaration& scope)
 {
     using gui::CProgressBarWidget;
     kxbind::i::ClassDeclaration<CProgressBarWidget> bar("CProgressBarWidget");
@@ -16,8 +16,8 @@ void DeclareProgressBarWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetImages", &CProgressBarWidget::SetImages)
         .Method("SetValue", &CProgressBarWidget::SetValue)
         .Method("GetValue", &CProgressBarWidget::GetValue);
-    gui.AddClass(bar);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CProgressBarWidget>>("CProgressBarWidgetPtrT"));
+    scope.AddClass(bar);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CProgressBarWidget>>("CProgressBarWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareRadioButtonGroupWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareRadioButtonGroupWidget(NamespaceDeclaration& scope)
 {
     using gui::CRadioButtonGroupWidget;
     kxbind::i::ClassDeclaration<CRadioButtonGroupWidget> group("CRadioButtonGroupWidget");
@@ -16,8 +16,8 @@ void DeclareRadioButtonGroupWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetChecked", &CRadioButtonGroupWidget::GetChecked)
         .Method("Check", &CRadioButtonGroupWidget::Check)
         .Method("OnChangeChecked", &CRadioButtonGroupWidget::OnChangeChecked);
-    gui.AddClass(group);
-    gui.AddClass(
+    scope.AddClass(group);
+    scope.AddClass(
         kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CRadioButtonGroupWidget>>("CRadioButtonGroupWidgetPtrT"));
 }
 

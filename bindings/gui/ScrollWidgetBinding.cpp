@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareScrollWidget(NamespaceDeclaration& scope)
 {
     using gui::CScrollWidget;
     kxbind::i::ClassDeclaration<CScrollWidget> scroll("CScrollWidget");
@@ -22,8 +22,8 @@ void DeclareScrollWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetPageSize", &CScrollWidget::GetPageSize)
         .Method("SetButtonValue", &CScrollWidget::SetButtonValue)
         .Method("OnValueChanged", &CScrollWidget::OnValueChanged);
-    gui.AddClass(scroll);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CScrollWidget>>("CScrollWidgetPtrT"));
+    scope.AddClass(scroll);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CScrollWidget>>("CScrollWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -8,7 +8,4 @@ namespace kx::bindings {
 
 using SelectedNodes = kxbind::i::CheckedVector<gui::CTreeWidget::CNode*>;
 
-// Declares "SelectedNodesT" and its iterator classes in the tree widget's table.
-void DeclareSelectedNodes(kxbind::i::NamespaceDeclaration& treeTable);
-
 } // namespace kx::bindings

@@ -6,7 +6,7 @@
 
 namespace kx::bindings {
 
-void DeclareSliderWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareSliderWidget(NamespaceDeclaration& scope)
 {
     using gui::CSliderWidget;
     kxbind::i::ClassDeclaration<CSliderWidget> slider("CSliderWidget");
@@ -15,8 +15,8 @@ void DeclareSliderWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("SetValue", &CSliderWidget::SetValue)
         .Method("GetValue", &CSliderWidget::GetValue)
         .Method("OnValueChanged", &CSliderWidget::OnValueChanged);
-    gui.AddClass(slider);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CSliderWidget>>("CSliderWidgetPtrT"));
+    scope.AddClass(slider);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CSliderWidget>>("CSliderWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -14,7 +14,7 @@ int EnumPanels(const CTabWidget& t) { return int(t.EnumPanels()); }
 
 } // namespace
 
-void DeclareTabWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareTabWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CTabWidget> tab("CTabWidget");
     tab.Base<gui::CWidget>()
@@ -25,8 +25,8 @@ void DeclareTabWidget(kxbind::i::NamespaceDeclaration& gui)
         // Nil past the last panel or for a name no panel has.
         .Method("GetPanelContent", ConstOverload<int>(&CTabWidget::GetPanelContent))
         .Method("GetPanelContent", ConstOverload<const Id&>(&CTabWidget::GetPanelContent));
-    gui.AddClass(tab);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTabWidget>>("CTabWidgetPtrT"));
+    scope.AddClass(tab);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTabWidget>>("CTabWidgetPtrT"));
 }
 
 } // namespace kx::bindings

@@ -7,7 +7,7 @@
 
 namespace kx::bindings {
 
-void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareTableWidget(NamespaceDeclaration& scope)
 {
     using gui::CTableWidget;
     kxbind::i::ClassDeclaration<CTableWidget> table("CTableWidget");
@@ -20,8 +20,8 @@ void DeclareTableWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("LoadRow", &CTableWidget::LoadRow)
         .Method("FitCells", &CTableWidget::FitCells)
         .Method("ClearTable", &CTableWidget::ClearTable);
-    gui.AddClass(table);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTableWidget>>("CTableWidgetPtrT"));
+    scope.AddClass(table);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTableWidget>>("CTableWidgetPtrT"));
 }
 
 } // namespace kx::bindings

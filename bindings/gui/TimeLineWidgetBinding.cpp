@@ -60,10 +60,10 @@ const KeyPoint* GetRight(const Span& s) { return s.GetRight(); }
 
 } // namespace
 
-void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareTimeLineWidget(NamespaceDeclaration& scope)
 {
     // The parts, their counted pointers and the iterators live in the time line's table.
-    kxbind::i::NamespaceDeclaration* lineTable = kxbind::CHost::CreateNamespaceDeclaration("CTimeLineWidget");
+    NamespaceDeclaration* lineTable = kxbind::CHost::CreateNamespaceDeclaration("CTimeLineWidget");
     kxbind::i::ClassDeclaration<CTimeLineWidget> line("CTimeLineWidget");
     line.Base<gui::CWidget>()
         .Method("GetCurrentFrame", &CTimeLineWidget::GetCurrentFrame)
@@ -88,7 +88,7 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetScrollValue", &CTimeLineWidget::GetScrollValue)
         .Function("GetAnimationBars", &GetBars)
         .Function("GetAnimationBars", &GetConstBars);
-    gui.AddClass(line);
+    scope.AddClass(line);
 
     // The parts are widgets in the engine, but scripts reach only the rows declared here: no base class.
     kxbind::i::ClassDeclaration<KeyPoint> key("CKeyPointWidget");
@@ -144,7 +144,7 @@ void DeclareTimeLineWidget(kxbind::i::NamespaceDeclaration& gui)
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::KeyPointList>(), "ConstKeyPointIteratorT"))
         .AddClass(kxbind::i::DeclareIteratorClass(Iterator<Bar::AnimationList>(), "AnimationIteratorT"))
         .AddClass(kxbind::i::DeclareConstIteratorClass(ConstIterator<Bar::AnimationList>(), "ConstAnimationIteratorT"));
-    gui.AddNamespace(lineTable);
+    scope.AddNamespace(lineTable);
 }
 
 } // namespace kx::bindings

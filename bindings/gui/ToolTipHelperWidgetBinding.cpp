@@ -5,13 +5,13 @@
 
 namespace kx::bindings {
 
-void DeclareToolTipHelperWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareToolTipHelperWidget(NamespaceDeclaration& scope)
 {
     using gui::CToolTipHelperWidget;
     kxbind::i::ClassDeclaration<CToolTipHelperWidget> helper("CToolTipHelperWidget");
     helper.Base<gui::CWidget>().Ctor<>().Method("StopShowToolTip", &CToolTipHelperWidget::StopShowToolTip);
-    gui.AddClass(helper);
-    gui.AddClass(
+    scope.AddClass(helper);
+    scope.AddClass(
         kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CToolTipHelperWidget>>("CToolTipHelperWidgetPtrT"));
 }
 

@@ -5,11 +5,11 @@
 
 namespace kx::bindings {
 
-void DeclareToolbarWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareToolbarWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<gui::CToolbarWidget> toolbar("CToolbarWidget");
     toolbar.Base<gui::CWidget>();
-    gui.AddClass(toolbar);
+    scope.AddClass(toolbar);
 }
 
 } // namespace kx::bindings

@@ -15,7 +15,7 @@ int GetDragType(const CTransformationWidget& w) { return int(w.GetDragType()); }
 
 } // namespace
 
-void DeclareTransformationWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareTransformationWidget(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CTransformationWidget> frame("CTransformationWidget");
     frame.Base<gui::CWidget>()
@@ -47,7 +47,7 @@ void DeclareTransformationWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("ResetTransformingLocations", &CTransformationWidget::ResetTransformingLocations)
         .Method("AdaptTransformingLocations", &CTransformationWidget::AdaptTransformingLocations)
         .Method("FitLocation", &CTransformationWidget::FitLocation);
-    gui.AddClass(frame);
+    scope.AddClass(frame);
 }
 
 } // namespace kx::bindings

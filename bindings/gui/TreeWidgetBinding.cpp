@@ -81,9 +81,9 @@ void GetSelectedNodes(const CTreeWidget& tree, SelectedNodes& nodes)
 
 } // namespace
 
-void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
+void DeclareTreeWidget(NamespaceDeclaration& scope)
 {
-    kxbind::i::NamespaceDeclaration* treeTable = kxbind::CHost::CreateNamespaceDeclaration("CTreeWidget");
+    NamespaceDeclaration* treeTable = kxbind::CHost::CreateNamespaceDeclaration("CTreeWidget");
     kxbind::i::ClassDeclaration<CNode> node("CNode");
     node.Constants(kNodeFlags)
         .Method("GetIcon", ConstOverload<>(&CNode::GetIcon))
@@ -132,9 +132,9 @@ void DeclareTreeWidget(kxbind::i::NamespaceDeclaration& gui)
         .Method("ClearSelection", &CTreeWidget::ClearSelection)
         .Method("SetScrollValue", &CTreeWidget::SetScrollValue)
         .Method("GetScrollValue", &CTreeWidget::GetScrollValue);
-    gui.AddClass(tree);
-    gui.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTreeWidget>>("CTreeWidgetPtrT"));
-    gui.AddNamespace(treeTable);
+    scope.AddClass(tree);
+    scope.AddClass(kxbind::i::DeclarePointerClass<boost::intrusive_ptr<CTreeWidget>>("CTreeWidgetPtrT"));
+    scope.AddNamespace(treeTable);
 }
 
 } // namespace kx::bindings

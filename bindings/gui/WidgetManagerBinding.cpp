@@ -14,11 +14,11 @@ int GetKeyboardState(const gui::CWidgetManager&) { return gui::CBaseWidget::GetK
 
 } // namespace
 
-void DeclareWidgetManager(kxbind::i::NamespaceDeclaration& gui)
+void DeclareWidgetManager(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<gui::CWidgetManager> manager("CWidgetManager");
     manager.Function("GetKeyboardState", &GetKeyboardState);
-    gui.AddClass(manager);
+    scope.AddClass(manager);
 }
 
 } // namespace kx::bindings

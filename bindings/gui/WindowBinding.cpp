@@ -67,7 +67,7 @@ CBaseWindow::WindowPtr GetChildWindow(const CBaseWindow& w) { return w.GetChildW
 
 } // namespace
 
-void DeclareWindow(kxbind::i::NamespaceDeclaration& gui)
+void DeclareWindow(NamespaceDeclaration& scope)
 {
     using kxbind::i::DeclarePointerClass;
     kxbind::i::ClassDeclaration<CBaseWindow> base("CBaseWindow");
@@ -82,8 +82,8 @@ void DeclareWindow(kxbind::i::NamespaceDeclaration& gui)
         .Method("GetParentWindow", &CBaseWindow::GetParentWindow)
         .Function("GetChildWindow", &GetChildWindow)
         .Method("OnMouseMove", &CBaseWindow::OnMouseMove);
-    gui.AddClass(base);
-    gui.AddClass(DeclarePointerClass<CBaseWindow::WindowPtr>("CBaseWindowPtrT"));
+    scope.AddClass(base);
+    scope.AddClass(DeclarePointerClass<CBaseWindow::WindowPtr>("CBaseWindowPtrT"));
 
     kxbind::i::ClassDeclaration<CWindow> window("CWindow");
     window.Base<CBaseWindow>()
@@ -101,8 +101,8 @@ void DeclareWindow(kxbind::i::NamespaceDeclaration& gui)
         .Function("SuperOnDoubleClick", &SuperOnDoubleClick)
         .Function("SuperOnMouseWheel", &SuperOnMouseWheel)
         .Function("SuperOnChildAction", &SuperOnChildAction);
-    gui.AddClass(window);
-    gui.AddClass(DeclarePointerClass<boost::intrusive_ptr<CWindow>>("CWindowPtrT"));
+    scope.AddClass(window);
+    scope.AddClass(DeclarePointerClass<boost::intrusive_ptr<CWindow>>("CWindowPtrT"));
 }
 
 } // namespace kx::bindings

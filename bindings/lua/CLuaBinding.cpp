@@ -33,7 +33,7 @@ bool RunNarrow(lua::CLua& lua, const std::string& code) { return lua.Run(code); 
 
 } // namespace
 
-void DeclareLuaHost(kxbind::i::NamespaceDeclaration& scope)
+void DeclareLuaHost(NamespaceDeclaration& scope)
 {
     using lua::CLua;
     kxbind::i::ClassDeclaration<CLua> cls("CLua");

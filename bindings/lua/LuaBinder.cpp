@@ -9,7 +9,6 @@ namespace kx::bindings {
 void BindLua(lua::CLua& lua)
 {
     using kxbind::i::DeclareFunction;
-    using kxbind::i::NamespaceDeclaration;
     lua.BeginDeclaration();
     NamespaceDeclaration* scoped = kxbind::CHost::CreateNamespaceDeclaration("CLua");
     scoped->AddFunction(DeclareFunction("GetLua", &lua::CLua::GetLua));

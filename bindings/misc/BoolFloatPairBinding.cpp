@@ -1,12 +1,11 @@
 // kx.misc.BoolFloatPair: a flag and a number (false and 0 when made by a script).
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::DeclarePairClass;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareBoolFloatPair(NamespaceDeclaration& scope)
 {

@@ -1,7 +1,7 @@
 // kx.misc.CFileWatcher: watches files inside the game's folders (a path elsewhere is refused like a file
 // that cannot be opened). The changed files reach scripts as a table of path strings.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
 #include "script/Bind.h"
@@ -14,7 +14,6 @@ namespace kx::bindings {
 
 using kxbind::CHost;
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::ScriptPath;
 
 struct PathList {

@@ -1,7 +1,7 @@
 // kx.StringA24 .. kx.StringW124: the engine's fixed-capacity strings. Scripts build, search, join and
 // compare them; no operation changes an object. Text that does not fit is cut, with a log line.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/diag/Logger.h"
 #include "core/text/String.h"
@@ -10,7 +10,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::GenericClass;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::OpAdd;
 using kxbind::i::OpEq;
 using kxbind::i::OpToString;

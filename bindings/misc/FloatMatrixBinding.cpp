@@ -1,7 +1,7 @@
 // kx.misc.FloatMatrix: the 3 x 3 transform the vector products take (rows of three, translation in the
 // third row). A matrix made with no numbers is all zero.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/misc/FloatMatrix.h"
 
@@ -9,7 +9,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::FailCall;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::OpAdd;
 using kxbind::i::OpDiv;
 using kxbind::i::OpMul;

@@ -1,7 +1,7 @@
 // The geometry and matrix functions of kx.misc. Matrices apply to row vectors, so T(-c) * M * T(c)
 // applies M about the point c.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Geometry.h"
 #include "script/Bind.h"
@@ -11,7 +11,6 @@
 namespace kx::bindings {
 
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -62,26 +61,26 @@ kx::misc::BoolFloatPair Angle(const FV& a, const FV& b, const FV& c) { return kx
 
 } // namespace
 
-void DeclarePolygonFunctions(NamespaceDeclaration& misc)
+void DeclarePolygonFunctions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("Poly4ConvertToLocalPos", &ToLocal))
+    scope.AddFunction(DeclareFunction("Poly4ConvertToLocalPos", &ToLocal))
         .AddFunction(DeclareFunction("Poly4ConvertToAbsPos", &ToAbs));
 }
 
-void DeclareVectorFunctions(NamespaceDeclaration& misc)
+void DeclareVectorFunctions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("CalculateFloatVectorModule", &Module));
+    scope.AddFunction(DeclareFunction("CalculateFloatVectorModule", &Module));
 }
 
-void DeclarePoly4Functions(NamespaceDeclaration& misc)
+void DeclarePoly4Functions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("Poly4FromRect", &FromRect))
+    scope.AddFunction(DeclareFunction("Poly4FromRect", &FromRect))
         .AddFunction(DeclareFunction("Poly4FromPoints", &FromPoints));
 }
 
-void DeclareMatrixFunctions(NamespaceDeclaration& misc)
+void DeclareMatrixFunctions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("MatrixIdentity", &Identity))
+    scope.AddFunction(DeclareFunction("MatrixIdentity", &Identity))
         .AddFunction(DeclareFunction("MatrixRotation", &Rotation))
         .AddFunction(DeclareFunction("MatrixRotation", &RotationAbout))
         .AddFunction(DeclareFunction("MatrixTranslation", &Translation))
@@ -90,13 +89,13 @@ void DeclareMatrixFunctions(NamespaceDeclaration& misc)
         .AddFunction(DeclareFunction("MatrixInvert", &Invert));
 }
 
-void DeclareLineFunctions(NamespaceDeclaration& misc)
+void DeclareLineFunctions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("GetOrthogonalPos", &OrthogonalPos))
+    scope.AddFunction(DeclareFunction("GetOrthogonalPos", &OrthogonalPos))
         .AddFunction(DeclareFunction("GetLinesIntersect", &LinesIntersect))
         .AddFunction(DeclareFunction("GetBezierPos", &BezierPos));
 }
 
-void DeclareAngleFunction(NamespaceDeclaration& misc) { misc.AddFunction(DeclareFunction("GetAngle", &Angle)); }
+void DeclareAngleFunction(NamespaceDeclaration& scope) { scope.AddFunction(DeclareFunction("GetAngle", &Angle)); }
 
 } // namespace kx::bindings

@@ -1,7 +1,7 @@
 // The global text functions: FormatString (a format from the script, checked conversion by conversion
 // against the values actually given, so no format can read past them) and the width changers _T and T_.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
 #include "script/Bind.h"
@@ -13,7 +13,6 @@
 namespace kx::bindings {
 
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::Text;
 
 namespace {

@@ -1,13 +1,12 @@
 // kx.misc.CLocalString: a key resolved through the engine's string table when it is made.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/text/LocalString.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareLocalString(NamespaceDeclaration& scope)
 {

@@ -1,7 +1,7 @@
 // kx.misc.Location: a contour placed at a position and turned by an angle. Made from a Poly4, the
 // position is where the diagonals cross and the contour is taken relative to it.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/misc/Geometry.h"
 #include "core/misc/Location.h"
 #include "script/Bind.h"
@@ -9,7 +9,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

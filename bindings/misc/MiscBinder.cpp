@@ -1,8 +1,7 @@
 #include "bindings/misc/MiscBinder.h"
 
-#include "bindings/misc/MiscDeclarers.h"
-#include "bindings/misc/anim/AnimDeclarers.h"
-#include "bindings/std/StdBindings.h"
+#include "bindings/misc/anim/AnimBinder.h"
+#include "bindings/std/StdBinder.h"
 #include "script/Host.h"
 #include "script/Lua.h"
 
@@ -10,7 +9,6 @@ namespace kx::bindings {
 
 void BindMisc(lua::CLua& lua)
 {
-    using kxbind::i::NamespaceDeclaration;
     lua.BeginDeclaration();
     BindStd(lua);
     NamespaceDeclaration* globals = kxbind::CHost::CreateNamespaceDeclaration("");

@@ -1,7 +1,7 @@
 // The file, text, clipboard, bitwise and message-box functions of kx.misc. Every file a script names
 // must lie inside the game's folders (ScriptPaths); a refused path answers like a missing file.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/FileUtils.h"
 #include "platform/Clipboard.h"
@@ -14,7 +14,6 @@
 namespace kx::bindings {
 
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::ScriptPath;
 
 namespace {
@@ -71,9 +70,9 @@ void MessageBoxW(const WString& text, unsigned) { kx::diag::ShowW(text); }
 
 } // namespace
 
-void DeclareTextAndFileFunctions(NamespaceDeclaration& misc)
+void DeclareTextAndFileFunctions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("StringCompare", &StringCompare))
+    scope.AddFunction(DeclareFunction("StringCompare", &StringCompare))
         .AddFunction(DeclareFunction("BitwiseOr", &BitwiseOr))
         .AddFunction(DeclareFunction("BitwiseAnd", &BitwiseAnd))
         .AddFunction(DeclareFunction("BitwiseXor", &BitwiseXor))
@@ -89,9 +88,9 @@ void DeclareTextAndFileFunctions(NamespaceDeclaration& misc)
         .AddFunction(DeclareFunction("GetCurrentDirectory", &GetCurrentDirectory));
 }
 
-void DeclareMessageBoxFunctions(NamespaceDeclaration& misc)
+void DeclareMessageBoxFunctions(NamespaceDeclaration& scope)
 {
-    misc.AddFunction(DeclareFunction("MessageBox", &MessageBoxA))
+    scope.AddFunction(DeclareFunction("MessageBox", &MessageBoxA))
         .AddFunction(DeclareFunction("MessageBoxW", &MessageBoxW));
 }
 

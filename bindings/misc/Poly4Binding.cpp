@@ -2,7 +2,7 @@
 // allows 0.001 per coordinate. The operators take a modifiable polygon, so a constant one (the contour
 // of a constant Location) is refused.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/misc/Geometry.h"
 #include "core/misc/Poly.h"
@@ -14,7 +14,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::FailCall;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::OpAdd;
 using kxbind::i::OpEq;
 using kxbind::i::OpMul;

@@ -1,6 +1,6 @@
 // kx.misc.FloatRect, IntRect and ShortRect; their arithmetic is the rectangle's own (core/misc/Rect.h).
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
 #include "script/Bind.h"
@@ -10,7 +10,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::OpEq;
 
 namespace {
@@ -47,7 +46,7 @@ struct RectRows {
             return new R(N(o.X), N(o.Y), N(o.Width), N(o.Height));
     }
 
-    static void DeclareCommon(ClassDeclaration<R>& cls)
+    static void AddCommon(ClassDeclaration<R>& cls)
     {
         cls.Function("IsIntersects", &IsIntersects)
             .Function("GetIntersection", &Intersection)
@@ -73,7 +72,7 @@ void DeclareFloatRect(NamespaceDeclaration& scope)
         .Ctor<const FR&>(nullptr, true)
         .Factory<&Rows::From<int>>()
         .Factory<&Rows::FromCorners<FV>>();
-    Rows::DeclareCommon(cls);
+    Rows::AddCommon(cls);
     scope.AddClass(cls);
 }
 
@@ -85,7 +84,7 @@ void DeclareIntRect(NamespaceDeclaration& scope)
         .Factory<&Rows::From<float>>()
         .Ctor<const IR&>(nullptr, true)
         .Factory<&Rows::FromCorners<IV>>();
-    Rows::DeclareCommon(cls);
+    Rows::AddCommon(cls);
     scope.AddClass(cls);
 }
 
@@ -95,7 +94,7 @@ void DeclareShortRect(NamespaceDeclaration& scope)
     using Rows = RectRows<short>;
     ClassDeclaration<SR> cls("ShortRect");
     cls.Ctor<short, short, short, short>().Factory<&Rows::From<float>>().Factory<&Rows::From<int>>();
-    Rows::DeclareCommon(cls);
+    Rows::AddCommon(cls);
     scope.AddClass(cls);
 }
 

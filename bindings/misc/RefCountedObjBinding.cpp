@@ -1,14 +1,13 @@
 // kx.misc.CRefCountedObj: nothing to call; the class exists so that classes of other areas derived from
 // it convert to it.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/lifetime/RefCountedObj.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareRefCountedObj(NamespaceDeclaration& scope)
 {

@@ -1,7 +1,7 @@
 // kx.misc.CStringTable and kx.misc.g_StringTable: a table made by a script is empty (every look-up gives
 // the not-found text); the engine's loaded table is reached through g_StringTable.Instance().
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/text/StringTable.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
@@ -12,7 +12,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // integer vector keeps the engine's mixed rules (a float operand is added before truncation but
 // truncated before it is subtracted).
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/ValueMath.h"
@@ -12,7 +12,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::FailCall;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::OpAdd;
 using kxbind::i::OpDiv;
 using kxbind::i::OpEq;

@@ -1,7 +1,7 @@
 // kx.misc.CXmlElement: one element of a CXmlWriter. Attribute values are escaped, so any script text
 // keeps the document well formed; an element whose writer is gone writes nothing.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlWriter.h"
@@ -11,7 +11,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::Text;
 
 namespace {

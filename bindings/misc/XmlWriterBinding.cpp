@@ -1,7 +1,7 @@
 // kx.misc.CXmlWriter: XML text collected in memory and saved inside the game's folders. "Write" with a
 // length never reads past the script's text.
 
-#include "bindings/misc/MiscDeclarers.h"
+#include "bindings/misc/MiscBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/xml/XmlWriter.h"
 
@@ -10,7 +10,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::ScriptPath;
 using kxbind::i::Text;
 

@@ -1,5 +1,5 @@
 // qe.CAlphaEffect: fades a scene object in or out over a time on a group timer.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "core/time/GroupTimer.h"
 #include "quest/effects/AlphaEffect.h"
 #include "script/Bind.h"
@@ -7,7 +7,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareAlphaEffect(NamespaceDeclaration& scope)
 {

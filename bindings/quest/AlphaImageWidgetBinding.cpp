@@ -1,5 +1,5 @@
 // qe.CAlphaImageWidget: the toolkit's image widget, enabled from the start; built as the image widget is.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "graphics/texture/Image.h"
 #include "quest/widgets/AlphaImageWidget.h"
 #include "script/Bind.h"
@@ -9,7 +9,6 @@ namespace kx::bindings {
 using kxbind::CHost;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::ClassKey;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 using qe::CAlphaImageWidget;

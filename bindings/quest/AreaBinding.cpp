@@ -1,7 +1,7 @@
 // qe.CArea: a clickable polygon of corner points. Scripts walk, add and remove its corners and ask the editor's
 // geometry questions.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/objects/Area.h"
 #include "script/Bind.h"
@@ -9,7 +9,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -1,12 +1,11 @@
 // qe.CAreaPoint: one corner of an area, made by scripts from its position.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/objects/AreaPoint.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareAreaPoint(NamespaceDeclaration& scope)
 {

@@ -1,12 +1,11 @@
 // qe.CBaseEffect: the effect that ends at its first update; the base of the scripts' effects.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/effects/BaseEffect.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareBaseEffect(NamespaceDeclaration& scope)
 {

@@ -1,6 +1,6 @@
 // qe.CBaseSceneObject: identity, flags, scripts, placement and drawing of every scene thing. Virtual operations
 // dispatch on the object, so a base-typed value of an image answers with the image's own position.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/SceneObjectRows.h"
 #include "core/settings/Settings.h"
 #include "core/xml/XmlElement.h"
@@ -13,7 +13,6 @@ namespace kx::bindings {
 using kxbind::i::Adopt;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -1,13 +1,12 @@
 // qe.CClipObject: a clip placed in a scene; scripts play it and reach its clip.
 #include "anim/Clip.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/objects/ClipObject.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareQuestClipObject(NamespaceDeclaration& scope)
 {

@@ -1,6 +1,6 @@
 // qe.CCursor and its singleton table g_Cursor: the game cursor, shared by every Lua state.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
 #include "quest/Cursor.h"
 #include "script/Bind.h"
@@ -10,7 +10,6 @@ namespace kx::bindings {
 using kxbind::CHost;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // qe.CEffectsList and its singleton table g_EffectsList: the running scene effects, updated once a frame.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/effects/EffectsList.h"
 #include "script/Bind.h"
 
@@ -8,7 +8,6 @@ namespace kx::bindings {
 using kxbind::CHost;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareEffectsList(NamespaceDeclaration& scope)
 {

@@ -1,5 +1,5 @@
 // qe.CImageObject: a picture object that scripts can make, point at a declared texture and restart.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "graphics/texture/Texture.h"
 #include "quest/objects/ImageObject.h"
 #include "script/Bind.h"
@@ -7,7 +7,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareQuestImageObject(NamespaceDeclaration& scope)
 {

@@ -1,6 +1,6 @@
 // qe.CLevel: one level of the quest, its scenes and its two scripts. Clone gives the script a copy it owns.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "core/settings/Settings.h"
 #include "core/xml/XmlElement.h"
@@ -12,7 +12,6 @@ namespace kx::bindings {
 using kxbind::i::Adopt;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

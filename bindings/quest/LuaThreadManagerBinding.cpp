@@ -1,5 +1,5 @@
 // qe.CLuaThreadManager and its singleton table g_LuaThreadManager: the Lua threads that object scripts run in.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "core/time/GroupTimer.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/Bind.h"
@@ -10,7 +10,6 @@ namespace kx::bindings {
 using kxbind::CHost;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareLuaThreadManager(NamespaceDeclaration& scope)
 {

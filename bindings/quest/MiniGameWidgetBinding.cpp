@@ -1,5 +1,5 @@
 // "CMiniGameWidget" in kminigames: what a mini-game's Lua handlers do with their host widget.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/widgets/MiniGameWidget.h"
 #include "script/Bind.h"
 
@@ -42,7 +42,6 @@ CMiniGameWidget::FloatVector GetPreferredSize(const CMiniGameWidget& w) { return
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclarePointerClass;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareMiniGameWidget(NamespaceDeclaration& scope)
 {

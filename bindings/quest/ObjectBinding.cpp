@@ -1,13 +1,12 @@
 // qe.CObject: a scene thing with its own placement. Its by-value SetPos hides the base's on objects of this class
 // and below; both store the same position.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/objects/Object.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

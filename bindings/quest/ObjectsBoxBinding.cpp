@@ -1,6 +1,6 @@
 // qe.CObjectsBox and qe.BoxItem: the player's inventory and its entries.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/ObjectsBox.h"
 #include "script/Bind.h"
@@ -9,7 +9,6 @@ namespace kx::bindings {
 
 using kxbind::i::Adopt;
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::Policies;
 
 namespace {

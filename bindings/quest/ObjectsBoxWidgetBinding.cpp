@@ -1,6 +1,6 @@
 // qe.CObjectsBoxWidget: shows an inventory box; it keeps a counted reference to the box it is given.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/ObjectsBox.h"
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "script/Bind.h"
@@ -8,7 +8,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareObjectsBoxWidget(NamespaceDeclaration& scope)
 {

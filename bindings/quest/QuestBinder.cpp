@@ -1,6 +1,5 @@
 #include "bindings/quest/QuestBinder.h"
 
-#include "bindings/quest/QuestDeclarers.h"
 #include "quest/scripts/LevelScripts.h"
 #include "script/Bind.h"
 #include "script/FrameworkBinder.h"
@@ -10,62 +9,60 @@ namespace kx::bindings {
 
 namespace {
 
-using kxbind::i::NamespaceDeclaration;
-
 // The classes of qe in their published order, each followed by its helper classes and nested tables.
-void DeclareClasses(NamespaceDeclaration& qe)
+void AddClasses(NamespaceDeclaration& scope)
 {
     using P = QuestPointer;
     using W = QuestWalk;
-    DeclareQuestData(qe);
-    DeclareQuestDataInstance(qe);
-    DeclareLuaThreadManager(qe);
-    DeclareLuaThreadManagerInstance(qe);
-    DeclareSceneWidget(qe);
-    DeclareQuestPointer(qe, P::SceneWidget, "CSceneWidgetPtrT");
-    DeclareObjectsBoxWidget(qe);
-    DeclareQuestPointer(qe, P::ObjectsBoxWidget, "CObjectsBoxWidgetPtrT");
-    DeclareTreeNode(qe);
-    DeclareBaseSceneObject(qe);
-    DeclareQuestPointer(qe, P::BaseSceneObject, "CBaseSceneObjectPtrT");
-    DeclareSceneGroup(qe);
-    DeclareQuestWalks(qe, W::GroupChildren, "CSceneGroup", "GroupChildIteratorT", "ConstGroupChildIteratorT");
-    DeclareQuestPointer(qe, P::SceneGroup, "CSceneGroupPtrT");
-    DeclareSceneObject(qe);
-    DeclareQuestPointer(qe, P::SceneObject, "CSceneObjectPtrT");
-    DeclareObject(qe);
-    DeclareAreaPoint(qe);
-    DeclareQuestPointer(qe, P::AreaPoint, "CAreaPointPtrT");
-    DeclareQuestImageObject(qe);
-    DeclareQuestClipObject(qe);
-    DeclareArea(qe);
-    DeclareQuestWalks(qe, W::AreaPoints, "CArea", "PointIteratorT", "ConstPointIteratorT");
-    DeclareQuest(qe);
-    DeclareQuestWalks(qe, W::QuestLevels, "CQuest", "LevelIteratorT", "ConstLevelIteratorT");
-    DeclareLevel(qe);
-    DeclareQuestPointer(qe, P::Level, "CLevelPtrT");
-    DeclareQuestWalks(qe, W::LevelScenes, "CLevel", "SceneIteratorT", "ConstSceneIteratorT");
-    DeclareScene(qe);
-    DeclareBoolAreaPointPair(qe);
-    DeclareBoolStringPair(qe);
-    DeclareQuestWalks(qe, W::SceneObjects, "CScene", "ObjectIteratorT", "ConstObjectIteratorT");
-    DeclareQuestPointer(qe, P::Scene, "CScenePtrT");
-    DeclareObjectsBox(qe);
-    DeclareQuestWalks(qe, W::BoxItems, "CObjectsBox", "ObjectsListIteratorT", "ConstObjectsListIteratorT");
-    DeclareQuestPointer(qe, P::ObjectsBox, "CObjectsBoxPtrT");
-    DeclareBoxItem(qe);
-    DeclareEffectsList(qe);
-    DeclareEffectsListInstance(qe);
-    DeclareBaseEffect(qe);
-    DeclareQuestPointer(qe, P::BaseEffect, "CBaseEffectPtrT");
-    DeclareAlphaEffect(qe);
-    DeclareQuestPointer(qe, P::AlphaEffect, "CAlphaEffectPtrT");
-    DeclareQuestCursor(qe);
-    DeclareQuestPointer(qe, P::Cursor, "CCursorPtrT");
-    DeclareCursorInstance(qe);
-    DeclareAlphaImageWidget(qe);
-    DeclareQuestPointer(qe, P::AlphaImageWidget, "CAlphaImageWidgetPtrT");
-    DeclareShaderDraw(qe);
+    DeclareQuestData(scope);
+    DeclareQuestDataInstance(scope);
+    DeclareLuaThreadManager(scope);
+    DeclareLuaThreadManagerInstance(scope);
+    DeclareSceneWidget(scope);
+    AddQuestPointer(scope, P::SceneWidget, "CSceneWidgetPtrT");
+    DeclareObjectsBoxWidget(scope);
+    AddQuestPointer(scope, P::ObjectsBoxWidget, "CObjectsBoxWidgetPtrT");
+    DeclareTreeNode(scope);
+    DeclareBaseSceneObject(scope);
+    AddQuestPointer(scope, P::BaseSceneObject, "CBaseSceneObjectPtrT");
+    DeclareSceneGroup(scope);
+    AddQuestWalks(scope, W::GroupChildren, "CSceneGroup", "GroupChildIteratorT", "ConstGroupChildIteratorT");
+    AddQuestPointer(scope, P::SceneGroup, "CSceneGroupPtrT");
+    DeclareSceneObject(scope);
+    AddQuestPointer(scope, P::SceneObject, "CSceneObjectPtrT");
+    DeclareObject(scope);
+    DeclareAreaPoint(scope);
+    AddQuestPointer(scope, P::AreaPoint, "CAreaPointPtrT");
+    DeclareQuestImageObject(scope);
+    DeclareQuestClipObject(scope);
+    DeclareArea(scope);
+    AddQuestWalks(scope, W::AreaPoints, "CArea", "PointIteratorT", "ConstPointIteratorT");
+    DeclareQuest(scope);
+    AddQuestWalks(scope, W::QuestLevels, "CQuest", "LevelIteratorT", "ConstLevelIteratorT");
+    DeclareLevel(scope);
+    AddQuestPointer(scope, P::Level, "CLevelPtrT");
+    AddQuestWalks(scope, W::LevelScenes, "CLevel", "SceneIteratorT", "ConstSceneIteratorT");
+    DeclareScene(scope);
+    DeclareBoolAreaPointPair(scope);
+    DeclareBoolStringPair(scope);
+    AddQuestWalks(scope, W::SceneObjects, "CScene", "ObjectIteratorT", "ConstObjectIteratorT");
+    AddQuestPointer(scope, P::Scene, "CScenePtrT");
+    DeclareObjectsBox(scope);
+    AddQuestWalks(scope, W::BoxItems, "CObjectsBox", "ObjectsListIteratorT", "ConstObjectsListIteratorT");
+    AddQuestPointer(scope, P::ObjectsBox, "CObjectsBoxPtrT");
+    DeclareBoxItem(scope);
+    DeclareEffectsList(scope);
+    DeclareEffectsListInstance(scope);
+    DeclareBaseEffect(scope);
+    AddQuestPointer(scope, P::BaseEffect, "CBaseEffectPtrT");
+    DeclareAlphaEffect(scope);
+    AddQuestPointer(scope, P::AlphaEffect, "CAlphaEffectPtrT");
+    DeclareQuestCursor(scope);
+    AddQuestPointer(scope, P::Cursor, "CCursorPtrT");
+    DeclareCursorInstance(scope);
+    DeclareAlphaImageWidget(scope);
+    AddQuestPointer(scope, P::AlphaImageWidget, "CAlphaImageWidgetPtrT");
+    DeclareShaderDraw(scope);
 }
 
 } // namespace
@@ -76,7 +73,7 @@ void BindQuestEngine(lua::CLua& lua)
     NamespaceDeclaration* qe = kxbind::CHost::CreateNamespaceDeclaration("qe");
     DeclareClipHelpers(*qe);
     DeclareQuestFunctions(*qe);
-    DeclareClasses(*qe);
+    AddClasses(*qe);
     lua.RegisterNamespace(qe);
     lua.EndDeclaration();
 }

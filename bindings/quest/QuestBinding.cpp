@@ -1,6 +1,6 @@
 // qe.CQuest: the whole quest as a tree of levels. A copy shares the levels of the quest it copies.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/Quest.h"
 #include "script/Bind.h"
@@ -8,7 +8,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

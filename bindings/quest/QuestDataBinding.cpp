@@ -1,5 +1,5 @@
 // qe.CQuestData and its singleton table g_QuestData: the quest image every level is built from.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/QuestData.h"
 #include "script/Bind.h"
 
@@ -9,7 +9,6 @@ using kxbind::CHost;
 using kxbind::i::Adopt;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // state, clip timing) and of qe.misc (clip helpers).
 #include "anim/Clip.h"
 #include "anim/ClipObject.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "core/settings/Settings.h"
 #include "gui/Window.h"
 #include "quest/Level.h"
@@ -19,7 +19,6 @@ namespace kx::bindings {
 
 using kxbind::CHost;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::Text;
 
 namespace {
@@ -48,9 +47,9 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, qe::CLevel* level, 
 
 } // namespace
 
-void DeclareQuestFunctions(NamespaceDeclaration& qe)
+void DeclareQuestFunctions(NamespaceDeclaration& scope)
 {
-    qe.AddFunction(DeclareFunction("StringFormat", &FormatText))
+    scope.AddFunction(DeclareFunction("StringFormat", &FormatText))
         .AddFunction(DeclareFunction("StringFormat", &FormatInts))
         .AddFunction(DeclareFunction("ChangeCursorPos", &ChangeCursorPos))
         .AddFunction(DeclareFunction("PrepareProfileName", &PrepareProfileName))

@@ -1,5 +1,5 @@
 // The pair classes of qe: the (found, corner) answer of an area query, and a (flag, text) pair kept for scripts.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/objects/AreaPoint.h"
 #include "script/Bind.h"
 
@@ -13,7 +13,6 @@ using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclarePairClass;
 using kxbind::i::GenericMember;
 using kxbind::i::kNoMatch;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::ObjectHeader;
 using kxbind::i::Ret;
 using kxbind::i::TemporariesScope;

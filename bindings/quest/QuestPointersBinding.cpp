@@ -1,6 +1,6 @@
 // The smart-pointer classes of qe ("...PtrT"): a counted reference to one shared engine object, usable wherever
 // the object is expected.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/Cursor.h"
 #include "quest/Level.h"
 #include "quest/ObjectsBox.h"
@@ -15,7 +15,6 @@
 namespace kx::bindings {
 
 using kxbind::i::DeclarePointerClass;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -27,7 +26,7 @@ void Pointer(NamespaceDeclaration& scope, const char* name)
 
 } // namespace
 
-void DeclareQuestPointer(NamespaceDeclaration& scope, QuestPointer which, const char* name)
+void AddQuestPointer(NamespaceDeclaration& scope, QuestPointer which, const char* name)
 {
     switch (which) {
     case QuestPointer::SceneWidget:

@@ -1,5 +1,5 @@
 // The iterator classes of qe, each pair nested in the table of the class whose list it walks.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/ObjectsBox.h"
 #include "quest/Quest.h"
@@ -12,7 +12,6 @@ namespace kx::bindings {
 using kxbind::CHost;
 using kxbind::i::DeclareConstIteratorClass;
 using kxbind::i::DeclareIteratorClass;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 
@@ -27,8 +26,8 @@ void Walks(NamespaceDeclaration& scope, const char* owner, const char* name, con
 
 } // namespace
 
-void DeclareQuestWalks(NamespaceDeclaration& scope, QuestWalk which, const char* owner, const char* name,
-                       const char* constName)
+void AddQuestWalks(NamespaceDeclaration& scope, QuestWalk which, const char* owner, const char* name,
+                   const char* constName)
 {
     switch (which) {
     case QuestWalk::GroupChildren:

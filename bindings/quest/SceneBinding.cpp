@@ -1,7 +1,7 @@
 // qe.CScene: one picture of a level. Scripts walk its objects, areas and clickable things, and insert and remove
 // objects; the two pairs of area queries are declared with it.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "graphics/Renderer.h"
 #include "quest/Level.h"
@@ -12,7 +12,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

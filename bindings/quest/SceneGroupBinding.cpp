@@ -1,6 +1,6 @@
 // qe.CSceneGroup: a scene thing made of alternative states. Scripts switch the shown state (with a cross-fade when
 // given a time), walk the states and add or remove them. Its five flag operations are its own declarations.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "bindings/quest/SceneObjectRows.h"
 #include "core/time/GroupTimer.h"
@@ -10,7 +10,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

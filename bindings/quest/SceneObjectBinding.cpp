@@ -1,6 +1,6 @@
 // qe.CSceneObject: declares nine placement operations of its base again, so that on any scene object they are
 // found here first, and adds the (unused) sound name.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/SceneObjectRows.h"
 #include "quest/objects/SceneObject.h"
 #include "script/Bind.h"
@@ -8,7 +8,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareSceneObject(NamespaceDeclaration& scope)
 {

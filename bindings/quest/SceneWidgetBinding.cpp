@@ -1,7 +1,7 @@
 // qe.CSceneWidget: shows a scene and turns clicks into script calls. Scripts also reach it from a window's
 // widgets with __cast.
 #include "bindings/quest/QuestArgs.h"
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "core/settings/Settings.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/Scene.h"
@@ -11,7 +11,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 // The templates are a settings group the widget loads from, not an optional one.

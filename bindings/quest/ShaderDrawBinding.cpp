@@ -1,6 +1,6 @@
 // "CShaderDraw" in qe: the scripts' full-screen shader pass. "Init" sizes the targets at the renderer the scripts
 // draw with.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
 #include "quest/ShaderDraw.h"
 #include "quest/scripts/QuestFunctions.h"
@@ -9,7 +9,6 @@
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

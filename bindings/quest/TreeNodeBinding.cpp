@@ -1,13 +1,12 @@
 // qe.CTreeNode: the declared base that quests, levels, scenes and scene objects share (the node numbers and the
 // editor's selection helpers take it); it has nothing of its own.
-#include "bindings/quest/QuestDeclarers.h"
+#include "bindings/quest/QuestBinder.h"
 #include "quest/editor/TreeNode.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareTreeNode(NamespaceDeclaration& scope) { scope.AddClass(ClassDeclaration<qe::CTreeNode>("CTreeNode")); }
 

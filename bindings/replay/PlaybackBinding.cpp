@@ -17,7 +17,7 @@ bool LoadEvents(replay::CPlayback& playback, kxbind::i::ScriptPath<const char16_
 
 } // namespace
 
-void DeclarePlayback(kxbind::i::NamespaceDeclaration& scope)
+void DeclarePlayback(NamespaceDeclaration& scope)
 {
     using replay::CPlayback;
     kxbind::i::ClassDeclaration<CPlayback> cls("CPlayback");

@@ -17,7 +17,7 @@ bool SaveEvents(const replay::CRecord& record, kxbind::i::ScriptPath<const char1
 
 } // namespace
 
-void DeclareRecord(kxbind::i::NamespaceDeclaration& scope)
+void DeclareRecord(NamespaceDeclaration& scope)
 {
     using replay::CRecord;
     kxbind::i::ClassDeclaration<CRecord> cls("CRecord");

@@ -18,7 +18,6 @@ replay::CPlayback& PlaybackInstance() { return replay::CPlayback::Instance(); }
 void BindReplay(lua::CLua& lua)
 {
     using kxbind::i::DeclareFunction;
-    using kxbind::i::NamespaceDeclaration;
     lua.BeginDeclaration();
     NamespaceDeclaration* record = kxbind::CHost::CreateNamespaceDeclaration("g_Record");
     record->AddFunction(DeclareFunction("Instance", &RecordInstance));

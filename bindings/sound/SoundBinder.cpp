@@ -8,7 +8,7 @@ namespace kx::bindings {
 void BindSound(lua::CLua& lua)
 {
     lua.BeginDeclaration();
-    kxbind::i::NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
+    NamespaceDeclaration* kx = kxbind::CHost::CreateNamespaceDeclaration("kx");
     kx->AddNamespace(kxbind::CHost::CreateNamespaceDeclaration("sound"));
     lua.RegisterNamespace(kx);
     lua.EndDeclaration();

@@ -1,7 +1,7 @@
 // The global table "std": the C library's math functions, its random generator and atof, and the
 // standard string classes.
 
-#include "bindings/std/StdBindings.h"
+#include "bindings/std/StdBinder.h"
 
 #include "script/Bind.h"
 #include "script/Lua.h"
@@ -90,7 +90,6 @@ double StdAtof(const char* text)
 void BindStd(lua::CLua& lua)
 {
     using kxbind::i::DeclareFunction;
-    using kxbind::i::NamespaceDeclaration;
     struct MathRow {
         const char* name;
         double (*fn)(double);
@@ -106,7 +105,7 @@ void BindStd(lua::CLua& lua)
     };
     for (const MathRow& row : unary)
         ns->AddFunction(DeclareFunction(row.name, row.fn));
-    ns->AddFunction(DeclareFunction("atan2", static_cast<double (*)(double, double)>(&::atan2)))
+    ns->AddFunction(DeclareFunction("atan2", Overload<double, double>(&::atan2)))
         .AddFunction(DeclareFunction("atof", &StdAtof));
     const MathRow more[] = {
         {"ceil", &::ceil},   {"cos", &::cos},   {"sin", &::sin},     {"tan", &::tan},
@@ -115,10 +114,10 @@ void BindStd(lua::CLua& lua)
     };
     for (const MathRow& row : more)
         ns->AddFunction(DeclareFunction(row.name, row.fn));
-    ns->AddFunction(DeclareFunction("pow", static_cast<double (*)(double, double)>(&::pow)))
+    ns->AddFunction(DeclareFunction("pow", Overload<double, double>(&::pow)))
         .AddFunction(DeclareFunction("rand", &StdRand))
         .AddFunction(DeclareFunction("srand", &StdSrand))
-        .AddFunction(DeclareFunction("sqrt", static_cast<double (*)(double)>(&::sqrt)));
+        .AddFunction(DeclareFunction("sqrt", Overload<double>(&::sqrt)));
     lua.RegisterNamespace(ns);
 }
 

@@ -1,6 +1,6 @@
 // std.string: the standard narrow string.
 
-#include "bindings/std/StdStringDeclarer.h"
+#include "bindings/std/StdStringRows.h"
 
 namespace kx::bindings {
 

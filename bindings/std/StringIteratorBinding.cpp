@@ -1,6 +1,6 @@
 // The four iterator classes of std.string and of std.wstring.
 
-#include "bindings/std/StdBindings.h"
+#include "bindings/std/StdBinder.h"
 #include "bindings/std/StringIterator.h"
 
 namespace kx::bindings {
@@ -12,7 +12,6 @@ using kxbind::i::GenericClass;
 using kxbind::i::GenericMethod;
 using kxbind::i::GetArgumentsSignature;
 using kxbind::i::MatchArguments;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::ObjectHeader;
 using kxbind::i::OpAdd;
 using kxbind::i::OpEq;
@@ -71,7 +70,7 @@ bool Before(const X& a, const X& b, bool orEqual)
 }
 
 template <class X>
-GenericClass* DeclareStringIteratorClass(const char* name)
+GenericClass* StringIteratorClass(const char* name)
 {
     ClassDeclaration<X> cls(name);
     cls.Operator(
@@ -99,18 +98,18 @@ GenericClass* DeclareStringIteratorClass(const char* name)
 }
 
 template <class C>
-void DeclareIterators(NamespaceDeclaration& ns)
+void AddIterators(NamespaceDeclaration& scope)
 {
-    ns.AddClass(DeclareStringIteratorClass<StrIt<C, false, false>>("iterator"))
-        .AddClass(DeclareStringIteratorClass<StrIt<C, true, false>>("const_iterator"))
-        .AddClass(DeclareStringIteratorClass<StrIt<C, false, true>>("reverse_iterator"))
-        .AddClass(DeclareStringIteratorClass<StrIt<C, true, true>>("const_reverse_iterator"));
+    scope.AddClass(StringIteratorClass<StrIt<C, false, false>>("iterator"))
+        .AddClass(StringIteratorClass<StrIt<C, true, false>>("const_iterator"))
+        .AddClass(StringIteratorClass<StrIt<C, false, true>>("reverse_iterator"))
+        .AddClass(StringIteratorClass<StrIt<C, true, true>>("const_reverse_iterator"));
 }
 
 } // namespace
 
-void DeclareStringIterators(NamespaceDeclaration& ns) { DeclareIterators<char>(ns); }
+void DeclareStringIterators(NamespaceDeclaration& scope) { AddIterators<char>(scope); }
 
-void DeclareWStringIterators(NamespaceDeclaration& ns) { DeclareIterators<char16_t>(ns); }
+void DeclareWStringIterators(NamespaceDeclaration& scope) { AddIterators<char16_t>(scope); }
 
 } // namespace kx::bindings

@@ -1,6 +1,6 @@
 // std.wstring: the standard wide string, UTF-16 in the engine, narrow code page text on the Lua side.
 
-#include "bindings/std/StdStringDeclarer.h"
+#include "bindings/std/StdStringRows.h"
 
 namespace kx::bindings {
 

@@ -38,7 +38,6 @@ public:
     bool HasArchive() const { return m_base != nullptr; }
     // An archive was there but failed its checks (then no file comes from it).
     bool WasRefused() const { return m_refused; }
-    bool HasLanguage() const { return m_hasLanguage; }
     const char* GetLanguage() const { return m_language; }
 
 private:

@@ -23,8 +23,6 @@ public:
     T* Get() const { return m_serial != 0 && LiveSerialOf(m_object) == m_serial ? m_object : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
-    // The address as it was set, for comparisons only: never read through it.
-    const T* Address() const { return m_object; }
 
 private:
     T* m_object = nullptr;

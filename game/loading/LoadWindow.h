@@ -43,7 +43,6 @@ public:
     void DoUpdate() override;
 
     bool IsFinished() const { return m_finished; }
-    bool IsInitialised() const { return m_initialised; }
     bool IsFadedOut() const { return m_fadedOut; }
     CBranch* GetBranch() const { return m_logo; }
     kx::gui::CWidget* GetProgressWidget() const { return m_progress; }

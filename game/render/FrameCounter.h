@@ -23,7 +23,6 @@ public:
     void Configure(const kx::core::CSettingsGroup& settings);
     bool IsEnabled() const { return m_enabled; }
     const char* GetFontName() const { return m_fontName.c_str(); }
-    int GetShownValue() const { return m_shown; }
 
     // One drawn frame. Nothing is drawn until the font exists; an unknown name is looked up every frame.
     void Draw(kx::graphics::CRenderer& renderer);

@@ -63,7 +63,6 @@ public:
 
     int GetSoundCount() const { return int(m_sounds.size()); }
     const SoundInfo& GetSound(int index) const { return m_sounds[size_t(index)]; }
-    const Name& GetCurrentScene() const { return m_currentScene; }
 
 private:
     IGameAudio& Audio();

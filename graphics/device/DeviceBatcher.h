@@ -62,8 +62,6 @@ public:
     void EnableTrace() { m_trace = true; }
 
     // Read access for the renderer and the tests.
-    const StageRecord& WantedStage(uint32_t stage) const { return m_wanted[stage]; }
-    const StageRecord& AppliedStage(uint32_t stage) const { return m_applied[stage]; }
     BlendModes GetBlendMode() const { return BlendModes(m_wantedBlend); }
     platform::IDevicePixelShader* GetPixelShader() const { return m_wantedShader; }
     platform::IDeviceTexture* GetRenderTarget() const { return m_wantedTarget; }

@@ -40,9 +40,7 @@ public:
 
 protected:
     void SetSource(const uint8_t* bytes, size_t count);
-    const uint8_t* SourceAt() const { return m_bytes + m_position; }
     size_t Remaining() const { return m_count - m_position; }
-    void Skip(size_t n) { m_position += n < Remaining() ? n : Remaining(); }
 
 private:
     const uint8_t* m_bytes = nullptr;

@@ -6,11 +6,10 @@
 #include "graphics/text/Font.h"
 #include "graphics/text/WalkModuleCharPosCalculator.h"
 #include "graphics/text/WalkModuleHitTester.h"
+#include "graphics/text/WalkModuleLineRender.h"
 #include "graphics/text/WalkModuleNormalRender.h"
 #include "graphics/text/WalkModuleSelectionRender.h"
-#include "graphics/text/WalkModuleStrikethroughRender.h"
 #include "graphics/text/WalkModuleTextSizeCalculator.h"
-#include "graphics/text/WalkModuleUnderlineRender.h"
 
 #include <bit>
 #include <string>
@@ -50,8 +49,8 @@ CTextRender::CTextRender()
     : m_normal(std::make_unique<WalkModuleNormalRender>()), m_selection(std::make_unique<WalkModuleSelectionRender>()),
       m_charPos(std::make_unique<WalkModuleCharPosCalculator>()), m_hitTester(std::make_unique<WalkModuleHitTester>()),
       m_size(std::make_unique<WalkModuleTextSizeCalculator>()),
-      m_underline(std::make_unique<WalkModuleUnderlineRender>()),
-      m_strikethrough(std::make_unique<WalkModuleStrikethroughRender>())
+      m_underline(std::make_unique<WalkModuleLineRender>(WalkModuleLineRender::Kind::Underline)),
+      m_strikethrough(std::make_unique<WalkModuleLineRender>(WalkModuleLineRender::Kind::Strikethrough))
 {
 }
 

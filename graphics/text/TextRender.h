@@ -21,8 +21,7 @@ class WalkModuleSelectionRender;
 class WalkModuleCharPosCalculator;
 class WalkModuleHitTester;
 class WalkModuleTextSizeCalculator;
-class WalkModuleUnderlineRender;
-class WalkModuleStrikethroughRender;
+class WalkModuleLineRender;
 
 class CTextRender final : public ITextRender {
 public:
@@ -127,8 +126,8 @@ private:
     std::unique_ptr<WalkModuleCharPosCalculator> m_charPos;
     std::unique_ptr<WalkModuleHitTester> m_hitTester;
     std::unique_ptr<WalkModuleTextSizeCalculator> m_size;
-    std::unique_ptr<WalkModuleUnderlineRender> m_underline;
-    std::unique_ptr<WalkModuleStrikethroughRender> m_strikethrough;
+    std::unique_ptr<WalkModuleLineRender> m_underline;
+    std::unique_ptr<WalkModuleLineRender> m_strikethrough;
     WalkModule* m_active[8] = {};
     uint32_t m_activeCount = 0;
 };

@@ -76,7 +76,6 @@ public:
     void SetFlags(uint8_t flags) { m_flags = flags; }
     uint8_t GetPixelFormat() const { return m_pixelFormat; }
     void SetPixelFormat(uint8_t format) { m_pixelFormat = format; }
-    uint32_t GetDeviceSize() const { return m_deviceSize; }
     uint32_t GetLastUse() const { return m_lastUse; }
     const SurfaceRecord* GetRecord() const { return m_record; }
     void SetRecord(const SurfaceRecord* record);

@@ -29,7 +29,6 @@ public:
     static CTextureManager& Instance();
 
     void SetAllOnDemand(bool allOnDemand) { m_allOnDemand = allOnDemand; }
-    bool IsAllOnDemand() const { return m_allOnDemand; }
     // Builds one surface per declared surface and one texture per declared image, once.
     void BuildTextureInfo(CTextureDeclarations& declarations);
     bool IsBuilt() const { return m_built; }

@@ -47,7 +47,6 @@ public:
     bool IsLoaded() const { return m_loaded; }
     bool HasEnded() const { return m_ended; }
     bool IsFrameDue() const { return m_frameDue; }
-    uint32_t GetSoundHandle() const { return m_sound; }
     // Start time in milliseconds of the frame the colour decoder holds.
     uint32_t GetDecodedFrameTime() const;
 

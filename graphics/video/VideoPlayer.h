@@ -46,7 +46,6 @@ public:
     bool IsTransparent(int x, int y) const;
     CTexture* GetTexture() { return &m_texture; }
     platform::IVideoClip* GetClip() const { return m_clip; }
-    platform::IVideoClip* GetAlphaClip() const { return m_alphaClip; }
 
     static void PauseCurrentVideo();
     static void ResumeCurrentVideo();

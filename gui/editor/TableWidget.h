@@ -59,7 +59,6 @@ public:
     void ReloadRow(int index);
 
     const std::vector<float>& GetColumnWidths() const { return m_columnWidths; }
-    const std::vector<float>& GetRowHeights() const { return m_rowHeights; }
     CScrollWidget* GetScrollBar() const { return m_scroll.get(); }
     const Row& GetRow(int row) const { return m_rows.at(size_t(row)); }
 

@@ -144,7 +144,6 @@ public:
     CNode& GetRoot() const { return *m_root; }
     CScrollWidget* GetScroll(bool vertical) const;
     const graphics::CFont* GetFont() const { return m_font; }
-    float GetIndent() const { return m_indent; }
     graphics::Color GetSlotColor(int slot) const;
     bool IsDragging() const { return m_dragging; }
     CNode* GetDraggedNode() const { return m_draggedNode; }

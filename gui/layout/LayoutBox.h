@@ -62,10 +62,6 @@ public:
     void SetInsets(const Insets<float>& insets);
     unsigned GetFlex() const { return m_flex; }
     void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
-    bool IsHorizontal() const { return m_horizontal; }
-    bool IsAbsPos() const { return m_absPos; }
-    int GetPack() const { return m_pack; }
-    int GetAlign() const { return m_align; }
     CBaseWidget* GetWidget() const { return m_widget; }
     // The box whose run holds this one, or null.
     const CLayoutBox* GetParentBox() const { return m_parent; }

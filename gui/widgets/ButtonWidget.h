@@ -51,7 +51,6 @@ public:
     int GetButtonStateInt() const { return m_state; }
     CImageWidget* GetStateImage(int state) const { return m_images[state].get(); }
     CLabelWidget* GetLabel() const { return m_label.get(); }
-    void SetFadeTime(float ms) { m_fadeTime = ms; }
     void SetSounds(const SoundName& pressed, const SoundName& over, const SoundName& disabledPress);
     void SetAlphaHitTest(bool useAlpha) { m_useAlpha = useAlpha; }
 

@@ -42,8 +42,6 @@ public:
     bool IsListOpen() const;
 
     CListWidget* GetList() const { return m_list.get(); }
-    CLabelWidget* GetCaption() const { return m_caption.get(); }
-    CButtonWidget* GetButton() const { return m_button.get(); }
     std::u16string GetCaptionText() const;
 
 private:

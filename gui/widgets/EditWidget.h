@@ -48,13 +48,11 @@ public:
     const std::u16string& GetText() const { return m_text; }
     void SelectText(int a, int b);
     void SetMaxChars(unsigned maxChars) { m_maxChars = maxChars; }
-    unsigned GetMaxChars() const { return m_maxChars; }
     // Characters this field takes besides letters, digits, spaces and line breaks, even those forbidden for every
     // edit ("allowed_chars" of its XML): a name field takes the hyphen and apostrophe of "Jean-Luc" and "O'Neil".
     void SetAllowedChars(std::u16string chars) { m_allowedChars = std::move(chars); }
     const std::u16string& GetAllowedChars() const { return m_allowedChars; }
     void SetTextJustification(JustificationH justification);
-    uint32_t GetTextJustification() const { return m_justification; }
     // False for an index outside the three colours.
     bool SetEditColors(int index, const graphics::Color& color);
     const graphics::Color& GetEditColor(EditColors index) const { return m_colors[index]; }
@@ -66,12 +64,10 @@ public:
     int GetCaretPos() const { return m_caret; }
     int GetSelectionStart() const { return m_selStart; }
     int GetSelectionEnd() const { return m_selEnd; }
-    bool IsMultiline() const { return m_multiline; }
     graphics::CFont* GetFont() const { return m_font; }
     CImageWidget* GetCaret() const { return m_caretImage.get(); }
     CImageWidget* GetBack() const { return m_back.get(); }
     CScrollWidget* GetHorizontalScroll() const { return m_hScroll.get(); }
-    CScrollWidget* GetVerticalScroll() const { return m_vScroll.get(); }
     const CEditHistory& GetHistory() const { return m_history; }
     // Widget coordinates to a caret index.
     int HitTest(const IntVector& pos) const;
@@ -104,7 +100,6 @@ private:
     void MoveCaret(int to, bool shift);
     // Where up or down lands: the index under the caret's middle one line away (the end from the last line down).
     int LineAway(bool up);
-    bool IsFocusedHere() const { return IsFocused(); }
 
     CEditHistory m_history;
     graphics::CFont* m_font;

@@ -38,7 +38,6 @@ public:
     void OnChangeChecked();
 
     const std::vector<BoxPtr>& GetBoxes() const { return m_boxes; }
-    int GetColumnsCount() const { return m_columns; }
 
 private:
     void LayOut();

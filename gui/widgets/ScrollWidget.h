@@ -41,7 +41,6 @@ public:
     bool IsVertical() const { return m_vertical; }
 
     CButtonWidget* GetThumb() const { return m_thumb.get(); }
-    CButtonWidget* GetTopButton() const { return m_top.get(); }
     CButtonWidget* GetBottomButton() const { return m_bottom.get(); }
     CImageWidget* GetBack() const { return m_back.get(); }
 

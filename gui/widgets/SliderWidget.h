@@ -32,7 +32,6 @@ public:
     float GetValue() const { return m_value; }
     bool IsDragging() const { return m_dragging; }
     CImageWidget* GetThumb() const { return m_thumb.get(); }
-    CImageWidget* GetTrack() const { return m_track.get(); }
 
 private:
     float FreeRun() const;

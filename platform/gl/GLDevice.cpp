@@ -1,7 +1,6 @@
 #include "platform/gl/GLDevice.h"
 
 #include "core/diag/Logger.h"
-#include "platform/FramePipeline.h"
 #include "platform/TriangleClip.h"
 #include "platform/gl/GLTexture.h"
 
@@ -175,7 +174,7 @@ CGLDevice::CGLDevice(SDL_Window* window, const PresentParameters&) : m_window(wi
 
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
-    m_stream = std::make_unique<CGLVertexStream>(LegacyFramePipeline());
+    m_stream = std::make_unique<CGLVertexStream>();
     glGenBuffers(1, &m_constantBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffer);
     glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(m_constants.size() * sizeof(float)), nullptr, GL_DYNAMIC_DRAW);

@@ -14,11 +14,10 @@ size_t AlignUp(size_t value) { return (value + kAlignment - 1) & ~(kAlignment - 
 
 } // namespace
 
-CGLVertexStream::CGLVertexStream(bool legacy, size_t regionBytes) : m_legacy(legacy)
+CGLVertexStream::CGLVertexStream(size_t regionBytes)
 {
     glGenBuffers(1, &m_buffer);
-    if (!m_legacy)
-        Allocate(AlignUp(std::max(regionBytes, kAlignment)));
+    Allocate(AlignUp(std::max(regionBytes, kAlignment)));
 }
 
 CGLVertexStream::~CGLVertexStream()
@@ -72,13 +71,6 @@ void CGLVertexStream::EnterNextRegion()
 size_t CGLVertexStream::Write(const void* data, size_t size)
 {
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    if (m_legacy) {
-        // Fresh storage for every draw, then the bytes: writing into storage a pending draw still reads
-        // would make the driver finish that draw first.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size), data);
-        return 0;
-    }
     if (size > m_regionBytes) {
         size_t grown = m_regionBytes;
         while (grown < size)
@@ -104,8 +96,6 @@ size_t CGLVertexStream::Write(const void* data, size_t size)
 
 void CGLVertexStream::Drawn(size_t size)
 {
-    if (m_legacy)
-        return;
     m_unflushed += size;
     if (m_unflushed >= FlushBytes) {
         glFlush();

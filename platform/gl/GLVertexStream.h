@@ -3,7 +3,7 @@
 // ring of regions: each draw's bytes go through an unsynchronised map into storage no pending draw reads,
 // and a region is fenced when left and waited for when reached again (while the ring is small it grows
 // instead). The work is flushed once a full batch's worth has been drawn, so the rasteriser starts while
-// the next batch is built. The legacy path gives every draw fresh storage and never flushes.
+// the next batch is built.
 
 #include "platform/gl/GLFunctions.h"
 
@@ -22,7 +22,7 @@ public:
     static constexpr size_t FlushBytes = 128 * 1024;
 
     // Needs the device's context current, here and in every call.
-    explicit CGLVertexStream(bool legacy, size_t regionBytes = DefaultRegionBytes);
+    explicit CGLVertexStream(size_t regionBytes = DefaultRegionBytes);
     ~CGLVertexStream();
     CGLVertexStream(const CGLVertexStream&) = delete;
     CGLVertexStream& operator=(const CGLVertexStream&) = delete;
@@ -32,7 +32,6 @@ public:
     // Counts a draw of size bytes just issued and flushes when a full batch's worth has gathered.
     void Drawn(size_t size);
 
-    bool Legacy() const { return m_legacy; }
     size_t RegionBytes() const { return m_regionBytes; }
     size_t Flushes() const { return m_flushes; }
 
@@ -41,7 +40,6 @@ private:
     void EnterNextRegion();
     void DeleteFences();
 
-    bool m_legacy;
     GLuint m_buffer = 0;
     size_t m_regionBytes = 0;
     size_t m_region = 0;

@@ -21,7 +21,6 @@ public:
     CVideoManager& operator=(const CVideoManager&) = delete;
 
     void SetAudioInterfaceFactory(std::unique_ptr<IVideoAudioInterfaceFactory> factory) override;
-    IVideoAudioInterfaceFactory* GetAudioInterfaceFactory() const { return m_audioFactory.get(); }
 
     // Null (and one log line) when the source holds no playable Theora stream. queueSize 0 takes the default;
     // power-of-two strides are not used by this kit.

@@ -24,8 +24,6 @@ public:
     CObjectsBox* GetObjectsBox() const { return m_box.get(); }
     CBaseSceneObject* GetOverObject() const { return ItemAt(m_overIndex); }
     CBaseSceneObject* GetSelectedObject() const { return ItemAt(m_selectedIndex); }
-    int GetFirstVisible() const { return m_firstVisible; }
-    int GetVisibleCells() const { return m_visibleCells; }
 
 private:
     CBaseSceneObject* ItemAt(int index) const;

@@ -37,7 +37,6 @@ public:
     // A report of the current default device: the callback runs when it names another device than the last
     // report. An empty id (no device left) is remembered without a call; the next real device triggers one.
     void OnDefaultDeviceChanged(const std::string& deviceId);
-    const std::string& GetLastDefaultId() const { return m_lastDefaultId; }
 
 private:
     void OnPoll();

@@ -53,9 +53,7 @@ public:
     void CreateDeviceObjects();
     void Suspend(uint32_t now);
     void ResumeAfterReset(uint32_t now, bool deviceReady);
-    bool HasDeviceObjects() const { return m_hasDeviceObjects; }
     void DeleteDeviceObjects();
-    core::CCriticalSection& GetLock() { return m_lock; }
 
 private:
     uint32_t FillChunk(uint8_t* block, uint32_t size);

@@ -32,7 +32,6 @@ public:
     int GetSerial() const { return m_stream.serialno; }
     uint32_t GetSize() const { return m_size; }
     bool IsAllFed() const { return m_allFed; }
-    bool IsAttached() const { return m_data != nullptr; }
     void ClearSerialUnknown() { m_serialUnknown = false; }
 
 private:

@@ -22,6 +22,7 @@ protected:
         kx::test::LoadClipsXml(R"(<Clip id="scene" w="200" h="100">
   <image id="rider" vis="true"><kp t="0" k="0" c="-1"/><kp t="1000" k="1" c="-1"/></image>
   <image id="still" vis="true"><kp t="0" c="-1"/></image>
+  <text id="sign" tx="Open" tx_fl="4754" bnd="0 0 10 40" vis="true" c="-1" py="-5 -20 5 -20 5 20 -5 20"/>
 </Clip>)");
         kx::bindings::BindMisc(lua);
     }
@@ -93,6 +94,42 @@ TEST_F(AnimBindingTest, ObjectsMadeByScriptsAndTheConstants)
         A.CClip.ReloadClips()
         assert(A.CClipObject.LoadPathHelper ~= nil)
     )");
+}
+
+TEST_F(AnimBindingTest, TextObjectsAreReadInAClipAndDrivenWhenAScriptMakesThem)
+{
+    Expect(R"(
+        local A = kx.misc.anim
+        c = A.CClip()
+        assert(c.Load(kx.StringA88("scene"), true))
+        sign = __cast(c.FindObject("sign"), A.CTextObject)
+        assert(sign.GetType() == "text" and sign.GetText() == "Open" and sign.GetTextW() == "Open")
+        assert(sign.GetTextFlags() == 4754 and sign.GetFontId().c_str() == "")
+        assert(__cast(c.FindObject("rider"), A.CTextObject) == nil, "an image is no text")
+
+        local made = A.CTextObject()
+        made.SetText("Closed")
+        assert(made.GetText() == "Closed" and made.GetTextW() == "Closed")
+        made.SetTextW(std.wstring("wide"))
+        assert(made.GetText() == "" and made.GetTextW() == "wide")
+        made.SetText(nil)
+        assert(made.GetText() == "" and made.GetTextW() == "")
+        made.SetTextFlags(A.CTextObject.TextLeft + A.CTextObject.TextTop)
+        assert(made.GetTextFlags() == 9)
+        made.SetFontById(kx.StringA88("no such font"))
+        assert(made.GetFontId().c_str() == "", "an unknown font leaves the object without one")
+    )");
+
+    // A clip hands its objects out read-only: changing one is refused with the binding's report.
+    lua.Run("sign.SetText('Closed')");
+    EXPECT_EQ(log.Count("[lua][3]: Can't match method to call 'kx.misc.anim.CTextObject.SetText const'"), 1)
+        << log.Text();
+    EXPECT_TRUE(lua.Run("assert(sign.GetText() == 'Open')"));
+    // The object belongs to its clip: once the clip is cleared, the kept value reports and acts as nil.
+    ASSERT_TRUE(lua.Run("c.Clear()"));
+    EXPECT_TRUE(lua.Run("assert(sign.GetText() == nil)"));
+    EXPECT_EQ(log.Count("[lua][3]: kx.misc.anim.CTextObject: the engine object behind this value no longer exists"), 1)
+        << log.Text();
 }
 
 TEST_F(AnimBindingTest, TypesWithoutAScriptClassFailWithTheReport)

@@ -50,7 +50,7 @@ protected:
 TEST_F(VertexStreamTest, WritesLandAtTheirOffsetsThroughWrapAndGrowth)
 {
     // Four regions of 256 bytes; offsets start on 64-byte boundaries.
-    CGLVertexStream stream(false, 256);
+    CGLVertexStream stream(256);
     struct Step {
         size_t size;
         size_t offset;
@@ -79,7 +79,7 @@ TEST_F(VertexStreamTest, WritesLandAtTheirOffsetsThroughWrapAndGrowth)
 
 TEST_F(VertexStreamTest, FlushesOnceAFullBatchHasBeenDrawn)
 {
-    CGLVertexStream ring(false);
+    CGLVertexStream ring;
     ring.Drawn(CGLVertexStream::FlushBytes / 2);
     ring.Drawn(CGLVertexStream::FlushBytes / 2 - 1);
     EXPECT_EQ(ring.Flushes(), 0u);
@@ -87,14 +87,6 @@ TEST_F(VertexStreamTest, FlushesOnceAFullBatchHasBeenDrawn)
     EXPECT_EQ(ring.Flushes(), 1u);
     ring.Drawn(CGLVertexStream::FlushBytes * 3);
     EXPECT_EQ(ring.Flushes(), 2u);
-
-    CGLVertexStream legacy(true);
-    legacy.Drawn(CGLVertexStream::FlushBytes * 3);
-    EXPECT_EQ(legacy.Flushes(), 0u);
-    const std::vector<uint8_t> first = Bytes(300, 7), second = Bytes(200, 9);
-    EXPECT_EQ(legacy.Write(first.data(), first.size()), 0u);
-    EXPECT_EQ(legacy.Write(second.data(), second.size()), 0u);
-    EXPECT_EQ(BufferBytes(0, second.size()), second);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -110,7 +102,6 @@ TEST(FrameHeapTest, FrameSizedBlocksStayInTheHeapOnceFreed)
 #ifdef KX_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator replaces malloc";
 #else
-    unsetenv("KX_GL_LEGACY_STREAM");
     ASSERT_TRUE(KeepFrameMemoryMapped());
     EXPECT_TRUE(KeepFrameMemoryMapped());
     // By default a 4 MB block is a mapping of its own, returned to the system when freed.

@@ -347,45 +347,16 @@ TEST_F(GLDevicePixelTest, TrianglesReachingPastTheWindowDrawAsTheGLClipsThem)
     EXPECT_NE(cut[size_t(40 * kSize + 60)], 0x204060u) << "the triangle over the right edge was drawn";
 }
 
-// Sets KX_GL_LEGACY_STREAM for the life of the object, as it was before afterwards.
-class LegacySwitch {
-public:
-    explicit LegacySwitch(const char* value)
-    {
-        if (const char* old = std::getenv("KX_GL_LEGACY_STREAM"))
-            m_old = old, m_had = true;
-        setenv("KX_GL_LEGACY_STREAM", value, 1);
-    }
-    ~LegacySwitch()
-    {
-        if (m_had)
-            setenv("KX_GL_LEGACY_STREAM", m_old.c_str(), 1);
-        else
-            unsetenv("KX_GL_LEGACY_STREAM");
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
-
-// On the vertex ring and on the legacy path (KX_GL_LEGACY_STREAM=1), chosen when the device is made.
-class StreamedDrawTest : public GLDevicePixelTest, public ::testing::WithParamInterface<const char*> {
+// Draws through the device's vertex ring.
+class StreamedDrawTest : public GLDevicePixelTest {
 protected:
-    void SetUp() override
-    {
-        LegacySwitch legacy(GetParam());
-        GLDevicePixelTest::SetUp();
-    }
     const gl::CGLVertexStream* Stream() const { return static_cast<gl::CGLDevice*>(window->Device())->Stream(); }
     static uint32_t Colour(int i) { return 0xFF000000u | uint32_t(i * 8) << 16 | uint32_t(255 - i * 8) << 8 | 0x80; }
 };
 
-TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
+TEST_F(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
 {
-    const bool legacy = std::strcmp(GetParam(), "1") == 0;
     ASSERT_NE(Stream(), nullptr);
-    EXPECT_EQ(Stream()->Legacy(), legacy);
 
     // 30 full batches of 192,000 bytes pass the ring (4 x 1 MB) once: batch i paints pixel (i, 0).
     constexpr int kBatches = 30;
@@ -394,7 +365,7 @@ TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
         for (uint32_t i = 0; i < kQuadsPerBatch; ++i)
             Quad(float(batch), 0, float(batch + 1), 1, Colour(batch));
     batcher->Flush();
-    EXPECT_EQ(Stream()->Flushes(), legacy ? 0u : size_t(kBatches));
+    EXPECT_EQ(Stream()->Flushes(), size_t(kBatches));
 
     // One draw of 2 MB, larger than a region, whose last quad alone paints (5, 1); then a small one.
     const uint32_t quads = (2u << 20) / (6 * sizeof(ScreenVertex));
@@ -406,9 +377,7 @@ TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
         window->Device()->DrawPrimitiveUP(PrimitiveType::TriangleList, quads * 2, big.data(), sizeof(ScreenVertex))));
     Quad(6, 1, 7, 2, Colour(6));
     batcher->Flush();
-    if (!legacy) {
-        EXPECT_GE(Stream()->RegionBytes(), size_t(2) << 20);
-    }
+    EXPECT_GE(Stream()->RegionBytes(), size_t(2) << 20);
 
     for (int batch = 0; batch < kBatches; ++batch) {
         SCOPED_TRACE(batch);
@@ -420,8 +389,5 @@ TEST_P(StreamedDrawTest, EveryBatchDrawsItsOwnVerticesPastTheRingsEndAndSize)
     }
     EXPECT_EQ(window->BackBufferPixel(7, 1) & 0xFFFFFF, 0u);
 }
-
-INSTANTIATE_TEST_SUITE_P(RingAndLegacy, StreamedDrawTest, ::testing::Values("0", "1"),
-                         [](const auto& info) { return std::strcmp(info.param, "1") == 0 ? "Legacy" : "Ring"; });
 
 } // namespace

@@ -1,12 +1,10 @@
 // kx.misc.anim: each class, then the namespace of its class-scoped entries, so that they land in the class
 // table (kx.misc.anim.CClip.ReloadClips).
 
-#include "bindings/misc/anim/AnimDeclarers.h"
+#include "bindings/misc/anim/AnimBinder.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
-
-using kxbind::i::NamespaceDeclaration;
 
 void DeclareAnimation(NamespaceDeclaration& scope)
 {
@@ -25,6 +23,8 @@ void DeclareAnimation(NamespaceDeclaration& scope)
     NamespaceDeclaration* view = kxbind::CHost::CreateNamespaceDeclaration("CClipViewObject");
     DeclareClipViewObjectFunctions(*view);
     anim->AddNamespace(view);
+
+    DeclareTextObject(*anim);
 
     DeclareClip(*anim);
     NamespaceDeclaration* clip = kxbind::CHost::CreateNamespaceDeclaration("CClip");

@@ -3,7 +3,7 @@
 // constant: the clip owns them.
 
 #include "anim/Clip.h"
-#include "bindings/misc/anim/AnimDeclarers.h"
+#include "bindings/misc/anim/AnimBinder.h"
 #include "core/misc/Color.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
@@ -14,7 +14,6 @@ namespace kx::bindings {
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

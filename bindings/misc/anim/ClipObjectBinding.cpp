@@ -4,7 +4,7 @@
 
 #include "anim/ClipObject.h"
 #include "anim/PathObject.h"
-#include "bindings/misc/anim/AnimDeclarers.h"
+#include "bindings/misc/anim/AnimBinder.h"
 #include "core/misc/Color.h"
 #include "graphics/Renderer.h"
 #include "script/Bind.h"
@@ -13,7 +13,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::IntConstant;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -1,14 +1,13 @@
 // kx.misc.anim.CClipViewObject: a clip object showing another declared clip.
 
 #include "anim/ClipViewObject.h"
-#include "bindings/misc/anim/AnimDeclarers.h"
+#include "bindings/misc/anim/AnimBinder.h"
 #include "script/Bind.h"
 
 namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // kx.misc.anim.CImageObject: a clip object showing one image; scripts may make their own.
 
 #include "anim/ImageObject.h"
-#include "bindings/misc/anim/AnimDeclarers.h"
+#include "bindings/misc/anim/AnimBinder.h"
 #include "script/Bind.h"
 #include "script/TextArgs.h"
 
@@ -9,7 +9,6 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 using kxbind::i::DeclareFunction;
-using kxbind::i::NamespaceDeclaration;
 
 namespace {
 

@@ -51,7 +51,6 @@ public:
     explicit CGameOptions(const kx::core::CSettingsGroup& constants);
 
     void SetFolder(const std::u16string& folder);
-    const std::u16string& GetFolder() const { return m_folder; }
     void SetWindowedSize(uint32_t width, uint32_t height) { m_windowedWidth = width, m_windowedHeight = height; }
     void SetSoundOutput(IOptionsSoundOutput* output) { m_soundOutput = output; }
 
@@ -103,7 +102,6 @@ public:
     int GetDificultyLevel() const { return m_options.dificultyLevel; }
     void SetDificultyLevel(int level) { m_options.dificultyLevel = level; }
 
-    const ProfileOptions& GetCurrentOptions() const { return m_options; }
     const std::map<std::u16string, ProfileOptions>& GetProfileOptions() const { return m_profiles; }
 
 private:

@@ -4,14 +4,17 @@ the player's menu (a garden at dusk, calm and dark where the menu stands), the b
 the plain dark panel of the engine showcase.
 
 A build tool, not part of the engine: its output is committed, so the game needs no generator to run.
-Usage: tools/make_menu_art.py [output folder]
+Usage: tools/make-menu-art.py [output folder]
 """
+import importlib
 import math
 import os
 import sys
 
+# The drawing helpers of the other scripts here; their kebab-case names are beyond an import statement.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_demo_images import png, mix  # noqa: E402
+demo_images = importlib.import_module("make-demo-images")
+png, mix = demo_images.png, demo_images.mix
 
 WIDTH, HEIGHT = 1024, 576
 

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Writes the images of the demo's options window (check boxes, slider, drop-down button, text fields, caret,
 vertical scroll bar, tabs)
-into samples/demo/gfx/, drawn with the helpers of make_demo_images.py.
+into samples/demo/gfx/, drawn with the helpers of make-demo-images.py.
 
 A build tool, not part of the engine: its output is committed, so the demo needs no generator to run.
-Usage: tools/make_demo_form_images.py [output folder]
+Usage: tools/make-demo-form-images.py [output folder]
 """
+import importlib
 import os
 import sys
 
+# The drawing helpers of the other scripts here; their kebab-case names are beyond an import statement.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_demo_images import mix, png, small_face, states  # noqa: E402
+demo_images = importlib.import_module("make-demo-images")
+mix, png, small_face, states = demo_images.mix, demo_images.png, demo_images.small_face, demo_images.states
 
 RIM = (200, 205, 225)
 

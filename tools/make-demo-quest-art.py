@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Writes four of the objects hidden in the sample game's garden (PNG, RGBA) into samples/demo/gfx/; the garden
-itself and the rest come from tools/make_garden_art.py.
+itself and the rest come from tools/make-garden-art.py.
 
 A build tool, not part of the engine: its output is committed, so the demo needs no generator to run.
-Usage: tools/make_demo_quest_art.py [output folder]
+Usage: tools/make-demo-quest-art.py [output folder]
 """
+import importlib
 import math
 import os
 import sys
 
+# The drawing helpers of the other scripts here; their kebab-case names are beyond an import statement.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_demo_images import png, mix  # noqa: E402
+demo_images = importlib.import_module("make-demo-images")
+png, mix = demo_images.png, demo_images.mix
 
 
 def shape(inside, colour, edge):

@@ -2,7 +2,7 @@
 // The declarations shared by std.string and std.wstring, one row per overload. Included by the two
 // translation units that instantiate it (StringBinding.cpp, WStringBinding.cpp) and nowhere else.
 
-#include "bindings/std/StdBindings.h"
+#include "bindings/std/StdBinder.h"
 #include "bindings/std/StringIterator.h"
 #include "core/text/TextConversion.h"
 
@@ -15,7 +15,6 @@ using kxbind::CHost;
 using kxbind::i::ClassDeclaration;
 using kxbind::i::FailCall;
 using kxbind::i::GenericClass;
-using kxbind::i::NamespaceDeclaration;
 using kxbind::i::OpAdd;
 using kxbind::i::OpConcat;
 using kxbind::i::OpEq;
@@ -73,7 +72,7 @@ struct StdStringRows {
     }
 
     template <class X>
-    static void DeclareRanges(GenericClass* cls)
+    static void AddRanges(GenericClass* cls)
     {
         DefineMethod<S>(
             cls, "append", +[](S& s, const X& a, const X& b) { s.append(RangeChars(a, b)); });
@@ -87,7 +86,7 @@ struct StdStringRows {
     }
 
     // The container part: default and copy constructors, iterators, clear, empty, size, swap.
-    static void DeclareContainer(ClassDeclaration<S>& cls)
+    static void AddContainer(ClassDeclaration<S>& cls)
     {
         GenericClass* c = cls.Get();
         cls.template Ctor<>().template Ctor<const S&>(nullptr, true);
@@ -117,10 +116,10 @@ struct StdStringRows {
                 s.erase(first.pos, last.pos < first.pos ? S::npos : last.pos - first.pos);
                 return It::At(s, first.pos);
             });
-        DeclareRanges<It>(c);
-        DeclareRanges<CIt>(c);
-        DeclareRanges<RIt>(c);
-        DeclareRanges<CRIt>(c);
+        AddRanges<It>(c);
+        AddRanges<CIt>(c);
+        AddRanges<RIt>(c);
+        AddRanges<CRIt>(c);
         DefineMethod<S, true>(
             c, "rbegin", +[](S& s) { return RIt::At(s, s.size()); });
         DefineMethod<S, true>(
@@ -154,7 +153,7 @@ struct StdStringRows {
             return {s.rfind(what.data(), off, what.size())};
     }
     template <int K>
-    static void DeclareSearch(GenericClass* c, const char* name)
+    static void AddSearch(GenericClass* c, const char* name)
     {
         DefineMethod<S>(
             c, name, +[](const S& s, Tx t, Pos off) { return Search<K>(s, t.CStr(), off); });
@@ -164,7 +163,7 @@ struct StdStringRows {
             c, name, +[](const S& s, const S& str, Pos off) { return Search<K>(s, str, off); });
     }
 
-    static void DeclareMembers(ClassDeclaration<S>& cls)
+    static void AddMembers(ClassDeclaration<S>& cls)
     {
         GenericClass* c = cls.Get();
         cls.template Factory<&FromText>()
@@ -217,11 +216,11 @@ struct StdStringRows {
             });
         DefineMethod<S>(
             c, "erase", +[](S& s, Pos off, Pos n) -> S& { return s.erase(off, n); });
-        DeclareSearch<Find>(c, "find");
-        DeclareSearch<FindFirstNotOf>(c, "find_first_not_of");
-        DeclareSearch<FindFirstOf>(c, "find_first_of");
-        DeclareSearch<FindLastNotOf>(c, "find_last_not_of");
-        DeclareSearch<FindLastOf>(c, "find_last_of");
+        AddSearch<Find>(c, "find");
+        AddSearch<FindFirstNotOf>(c, "find_first_not_of");
+        AddSearch<FindFirstOf>(c, "find_first_of");
+        AddSearch<FindLastNotOf>(c, "find_last_not_of");
+        AddSearch<FindLastOf>(c, "find_last_of");
         DefineMethod<S>(
             c, "insert", +[](S& s, Pos off, Tx t) -> S& { return s.insert(off, t.CStr()); });
         DefineMethod<S>(
@@ -267,12 +266,12 @@ struct StdStringRows {
             c, "resize", +[](S& s, Pos n, Chr ch) { s.resize(FillCount(n), ch.value); });
         DefineMethod<S>(
             c, "rfind", +[](const S& s, Chr ch, Pos off) { return Pos{s.rfind(ch.value, off)}; });
-        DeclareSearch<RFind>(c, "rfind");
+        AddSearch<RFind>(c, "rfind");
         DefineMethod<S>(
             c, "substr", +[](const S& s, Pos off, Pos n) { return s.substr(off, n); });
     }
 
-    static void DeclareOperators(ClassDeclaration<S>& cls)
+    static void AddOperators(ClassDeclaration<S>& cls)
     {
         cls.Operator(
                OpToString, +[](const S& s) { return CText(s); })
@@ -298,9 +297,9 @@ struct StdStringRows {
         NamespaceDeclaration* iterators = CHost::CreateNamespaceDeclaration(name);
         declareIterators(*iterators);
         ClassDeclaration<S> cls(name);
-        DeclareContainer(cls);
-        DeclareMembers(cls);
-        DeclareOperators(cls);
+        AddContainer(cls);
+        AddMembers(cls);
+        AddOperators(cls);
         NamespaceDeclaration* result = CHost::CreateNamespaceDeclaration("");
         result->AddClass(cls);
         result->AddNamespace(iterators);

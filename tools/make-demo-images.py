@@ -2,7 +2,7 @@
 """Writes the sample game's small widget images (PNG, RGBA) into samples/demo/gfx/.
 
 A build tool, not part of the engine: its output is committed, so the demo needs no generator to run.
-Usage: tools/make_demo_images.py [output folder]
+Usage: tools/make-demo-images.py [output folder]
 """
 import os
 import struct

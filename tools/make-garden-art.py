@@ -2,19 +2,23 @@
 """Writes the pictures of the sample game's garden level (PNG, RGBA) into samples/demo/gfx/: the garden itself
 (lawn, hedge and flower bed, a tree, a pond, a path to the shed), the foreground pieces drawn over the hidden
 objects (a bush, flowers, reeds, a planter, a pot, grass tufts, the tree's lower leaves), the objects hidden in the
-garden beside the four of tools/make_demo_quest_art.py, the locked box in both states, the door, the close-up
+garden beside the four of tools/make-demo-quest-art.py, the locked box in both states, the door, the close-up
 behind it, the hint marker and the side panel.
 
 A build tool, not part of the engine: its output is committed, so the game needs no generator to run.
-Usage: tools/make_garden_art.py [output folder]
+Usage: tools/make-garden-art.py [output folder]
 """
+import importlib
 import math
 import os
 import sys
 
+# The drawing helpers of the other scripts here; their kebab-case names are beyond an import statement.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_demo_images import png, mix  # noqa: E402
-from make_demo_quest_art import shape  # noqa: E402
+demo_images = importlib.import_module("make-demo-images")
+png, mix = demo_images.png, demo_images.mix
+demo_quest_art = importlib.import_module("make-demo-quest-art")
+shape = demo_quest_art.shape
 
 
 def apple(u, v):

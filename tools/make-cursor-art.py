@@ -5,13 +5,16 @@ cursor image centred on the mouse, so each shape's hot spot (the arrow's tip, th
 centre and the shape lies below and to the right of it.
 
 A build tool, not part of the engine: its output is committed, so the game needs no generator to run.
-Usage: tools/make_cursor_art.py [output folder]
+Usage: tools/make-cursor-art.py [output folder]
 """
+import importlib
 import os
 import sys
 
+# The drawing helpers of the other scripts here; their kebab-case names are beyond an import statement.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_demo_images import png  # noqa: E402
+demo_images = importlib.import_module("make-demo-images")
+png = demo_images.png
 
 SIZE = 48
 C = SIZE // 2  # the hot spot
