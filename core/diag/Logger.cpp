@@ -152,6 +152,7 @@ void CLogger::Open(const std::filesystem::path& path)
         m_fd.store(fd);
         m_stopWriter = false;
     }
+    ++m_openCount;
     m_writerPid = int(::getpid());
     m_writer = new std::thread([this] { WriterLoop(); });
     Log("log", LogInfo, "log created");

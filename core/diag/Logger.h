@@ -56,6 +56,10 @@ public:
 
     // Milliseconds since an arbitrary origin; tests replace it to pin the prefix.
     void SetTickSource(TickSource source);
+    // The log's clock now (what the prefix counts from).
+    uint32_t Ticks() const { return m_tick(); }
+    // How many logs this process has opened: what is said once per log starts again when it changes.
+    uint32_t OpenCount() const { return m_openCount.load(); }
 
     // Notes when a line holding the text is logged (empty: watches nothing): how a measurement waits for the
     // moment a game's own scripts report.
@@ -81,6 +85,7 @@ private:
     static constexpr size_t BufferSize = 64 * 1024;
 
     std::atomic<int> m_fd{-1};
+    std::atomic<uint32_t> m_openCount{0};
     uint32_t m_startTick = 0;
     TickSource m_tick;
     std::mutex m_mutex;
