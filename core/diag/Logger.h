@@ -34,7 +34,8 @@ public:
     static CLogger& Instance();
 
     // Truncates or creates the file, takes the start tick and logs "log created". What the file held (the run
-    // before) is kept first under PreviousLogPath ("log.kxlog" to "log.previous.kxlog").
+    // before) is kept first under PreviousLogPath ("log.kxlog" to "log.previous.kxlog"). A log that another
+    // process holds open (a copy of the game that is running) is left alone: this one stays closed.
     void Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd.load() >= 0; }
