@@ -112,6 +112,7 @@ bool CApplication::Init()
             "another copy of the game is already running: it was brought to the front";
         KX_LOG("app", diag::LogWarning, "%s", Running);
         std::fprintf(stderr, "%s\n", Running);
+        m_otherCopyRunning = true;
         return false;
     }
     if (!m_system->Init()) {
