@@ -76,20 +76,25 @@ int main(int argc, char** argv)
     // The script API before the application binds its first state.
     kx::app::InstallGameBindings();
     kx::platform::RouteAudioSystemMessagesToLog();
+    // Writing the game's images shows nothing: it runs where there is no display too.
+    const bool dumps = Contains(commandLine, "--create-dumps") || Contains(commandLine, "--dump-textures");
+    using Display = kx::platform::CSdlSystemIntegration::Display;
     int status = 0;
     {
         std::vector<std::string> arguments(argv, argv + argc);
         // A window that cannot be resized.
-        game::CApp app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
-                       std::make_unique<kx::platform::CSdlSystemIntegration>(false), std::move(arguments));
+        game::CApp app(
+            std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
+            std::make_unique<kx::platform::CSdlSystemIntegration>(false, dumps ? Display::Optional : Display::Required),
+            std::move(arguments));
         std::error_code ec;
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
+        app.SetDumpRun(dumps);
         if (app.Init()) {
-            if (Contains(commandLine, "--create-dumps") || Contains(commandLine, "--dump-textures")) {
+            if (dumps)
                 game::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps"));
-            } else {
+            else
                 app.Run();
-            }
         }
         app.DoShutdown();
         status = app.GetExitStatus();

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/files/PackFileSystem.h"
 #include "core/files/UserFolders.h"
 #include "core/text/TextConversion.h"
@@ -111,6 +112,7 @@ bool CApplication::Init()
             "another copy of the game is already running: it was brought to the front";
         KX_LOG("app", diag::LogWarning, "%s", Running);
         std::fprintf(stderr, "%s\n", Running);
+        m_otherCopyRunning = true;
         return false;
     }
     if (!m_system->Init()) {
@@ -168,6 +170,8 @@ void CApplication::DoShutdown()
     }
     m_services->StopFrameLimiter();
     m_shutDown = true;
+    // A fault that kept coming back until now says how often since its last line.
+    diag::FlushRepeatedReports();
     KX_LOG("app", diag::LogInfo, "shutdown complete...");
 }
 

@@ -118,6 +118,8 @@ protected:
     uint32_t m_debugLevel = DebugNone;
     bool m_shutDown = false;
     bool m_quitRequested = false;
+    // Init found another copy of the game running (and asked it to come to the front).
+    bool m_otherCopyRunning = false;
     std::filesystem::path m_appDataFolder;
     uint32_t m_loadingStepsTotal = 0;
     uint32_t m_loadingStepsDone = 0;

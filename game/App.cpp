@@ -44,6 +44,7 @@
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
 #include "gui/widgets/EditWidget.h"
+#include "platform/GraphicsApi.h"
 #include "platform/SystemIntegration.h"
 #include "platform/VirtualKeys.h"
 
@@ -168,7 +169,7 @@ bool CApp::Init()
     const DesignResolution design = ApplyDesignResolution();
     ReadSavesChoice();
     OpenPlayerDataOrWindow(savesFolder, design);
-    if (!RunMainScript())
+    if (!CheckWindow() || !RunMainScript())
         return false;
     LoadContent();
     ShowFirstScreen();
@@ -200,8 +201,13 @@ bool CApp::StartFramework()
     kx::gui::CEditWidget::SetForbiddenChars(u" ");
 
     LimitFPS(60);
-    if (!CApplication::Init())
-        return false;
+    if (!CApplication::Init()) {
+        // The copy that runs is in front of the player already; a run asked for images wrote none.
+        if (m_otherCopyRunning)
+            return m_dumpRun ? StartUpFailed("The game's images were not written: another copy of the game is running.")
+                             : false;
+        return CannotStart(PlatformFailure(), "the platform layer did not start");
+    }
     ConnectToolkit();
     return true;
 }
@@ -308,6 +314,26 @@ void CApp::OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, Desi
     } else {
         ChangeScreenMode(false, true, 1024, 768);
     }
+}
+
+// A game whose window or drawing did not start would run on where nobody sees it; a run that only writes the
+// game's images needs neither.
+bool CApp::CheckWindow()
+{
+    if (m_dumpRun)
+        return true;
+    if (!m_platform || !m_platform->GetNativeWindow())
+        return CannotStart(PlatformFailure(), "its window could not be created");
+    if (!m_rendererAdapter->Renderer().HasDevice())
+        return CannotStart("its window has no OpenGL 3.3 to draw with (" + kx::platform::LastDeviceFailure() + ")", "");
+    return true;
+}
+
+std::string CApp::PlatformFailure() const { return m_platform ? m_platform->GetFailureText() : std::string(); }
+
+bool CApp::CannotStart(const std::string& why, const char* unknown)
+{
+    return StartUpFailed(("The game cannot start: " + (why.empty() ? std::string(unknown) : why) + ".").c_str());
 }
 
 bool CApp::RunMainScript()

@@ -49,6 +49,9 @@ public:
     void OnActivate(bool active) override;
 
     void SetStartDirectory(const std::u16string& folder) { m_startDirectory = folder; }
+    // A run that writes the game's images and ends ("--create-dumps"): it needs no window, and ends with 1 when it
+    // cannot start, another copy running included.
+    void SetDumpRun(bool dumps) { m_dumpRun = dumps; }
     uint32_t GetState() const { return m_replayState; }
     // What the process ends with: not 0 when the game could not start (the player was told why).
     int GetExitStatus() const { return m_exitStatus; }
@@ -76,6 +79,7 @@ private:
     DesignResolution ApplyDesignResolution();
     void ReadSavesChoice();
     void OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, DesignResolution design);
+    bool CheckWindow();
     bool RunMainScript();
     void LoadContent();
     void ShowFirstScreen();
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<kx::core::CSystemIntegration> m_platform;
     std::unique_ptr<kx::lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    bool m_dumpRun = false;
     bool m_playerDataOpen = false;
     kx::core::CGroupTimer* m_mainTimer = nullptr;
     std::vector<std::string> m_arguments;
@@ -101,6 +106,9 @@ private:
     uint32_t m_replayState = StateNormal;
     int m_exitStatus = 0;
     bool StartUpFailed(const char* text);
+    // "The game cannot start: <why>.", or the unknown text where no reason was given.
+    bool CannotStart(const std::string& why, const char* unknown);
+    std::string PlatformFailure() const;
     std::string m_replayFile;
     bool m_loadRequested = false;
     boost::intrusive_ptr<game::CLoadWindow> m_loadingWindow;

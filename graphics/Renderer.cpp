@@ -76,6 +76,8 @@ bool CRenderer::InitGraphics()
     return true;
 }
 
+bool CRenderer::HasDevice() const { return CDirect3DDevice::Instance().GetDevice() != nullptr; }
+
 void CRenderer::UpdateWindowInfo()
 {
     uint32_t w = 0, h = 0;

@@ -68,6 +68,8 @@ public:
     bool IsFullscreen() const { return m_isFullscreen; }
     bool Is32BPP() const { return m_is32Bit; }
     bool IsDeviceLost() const { return m_deviceLost; }
+    // Whether a device to draw with exists (none when the window's OpenGL could not start).
+    bool HasDevice() const;
     void EnumerateResolutions();
     void GetAvailableResolutions(std::vector<Resolution>& out) const { out = m_resolutions; }
     void RequestModeChange(bool is32Bit);

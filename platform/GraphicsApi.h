@@ -3,6 +3,8 @@
 
 #include "platform/GraphicsDevice.h"
 
+#include <string>
+
 namespace kx::platform {
 
 class IGraphicsApi : public IDeviceObject {
@@ -17,5 +19,7 @@ public:
 
 // The platform's implementation (OpenGL through SDL); null when the SDK version does not match.
 IGraphicsApi* CreateGraphicsApi(uint32_t sdkVersion);
+// Why the platform's last device could not be made, in its driver's words; empty when none failed.
+std::string LastDeviceFailure();
 
 } // namespace kx::platform

@@ -44,6 +44,9 @@ public:
     virtual void SetClient(Client* client) = 0;
 
     virtual bool Init() = 0;
+    // Why Init, or the last CreateMainWindow, failed, as the player is told it ("the display \":5\" refused the
+    // connection: ..."); empty when nothing failed.
+    virtual std::string GetFailureText() const { return {}; }
     virtual void Run() = 0;
     virtual void Stop() = 0;
     virtual void Release() = 0;

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
 #include "core/time/ScriptTimeLimit.h"
@@ -39,8 +40,8 @@ std::map<std::string, CLua*>& Registry()
     return registry;
 }
 
-// A script fault recurs with its frame, click or focus change: one box for each, then the log.
-void ShowBox(const char* caption, const char* text) { kx::diag::ShowErrorOnce(caption, text); }
+// A script fault recurs with its frame, click or focus change: one box for each, then a count in the log.
+bool ShowBox(const char* caption, const char* text) { return kx::diag::ShowErrorOnce(caption, text); }
 
 // The registry key of the message handler of chunk runs, made with the libraries: pushing a C function allocates,
 // which must not happen outside a protected frame.
@@ -225,12 +226,14 @@ void CLua::Error(const char* format, ...)
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\nThe nil may come from: %s.",
                       lookup.c_str());
     if (!TakeFirstReport()) {
-        kx::diag::CLogger::Instance().Log("lua", kx::diag::LogError,
-                                          "%s\n(follows an earlier error of the same call: logged only)", text);
+        static constexpr const char* kFollows = "\n(follows an earlier error of the same call: logged only)";
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s", kFollows);
+        if (kx::diag::IsFirstReport("lua", text))
+            kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
         return;
     }
-    ShowBox(kErrorCaption, text);
-    kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
+    if (ShowBox(kErrorCaption, text))
+        kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
 }
 
 void CLua::ReportLuaError()

@@ -134,17 +134,19 @@ void CLogger::Open(const std::filesystem::path& path)
     Close();
     m_startTick = m_tick();
     // Owner-only, and never through a link placed under the log's name. The process that holds the log's lock
-    // starts it afresh; another copy of the game (one that is about to find the first running) appends to it
-    // instead of cutting away what the running one has written.
+    // starts it afresh. Another copy of the game (one that is about to find the first running) writes nothing:
+    // the running one's log and the run it keeps from before stay as they are.
     const int fd = core::OpenOwnerOnly(path.string(), true);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // The run before is kept beside it, copied while the lock is held (a second copy of the game only appends).
-        KeepPrevious(fd, path, PreviousLogPath(path));
-        if (::ftruncate(fd, 0) != 0)
-            ::lseek(fd, 0, SEEK_END);
-    }
     if (fd < 0)
         return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return;
+    }
+    // A file system without locks gets the log all the same.
+    KeepPrevious(fd, path, PreviousLogPath(path));
+    if (::ftruncate(fd, 0) != 0)
+        ::lseek(fd, 0, SEEK_END);
     InstallFatalSignalHandlers();
     {
         std::lock_guard lock(m_mutex);
@@ -152,6 +154,7 @@ void CLogger::Open(const std::filesystem::path& path)
         m_fd.store(fd);
         m_stopWriter = false;
     }
+    ++m_openCount;
     m_writerPid = int(::getpid());
     m_writer = new std::thread([this] { WriterLoop(); });
     Log("log", LogInfo, "log created");

@@ -34,7 +34,8 @@ public:
     static CLogger& Instance();
 
     // Truncates or creates the file, takes the start tick and logs "log created". What the file held (the run
-    // before) is kept first under PreviousLogPath ("log.kxlog" to "log.previous.kxlog").
+    // before) is kept first under PreviousLogPath ("log.kxlog" to "log.previous.kxlog"). A log that another
+    // process holds open (a copy of the game that is running) is left alone: this one stays closed.
     void Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd.load() >= 0; }
@@ -56,6 +57,10 @@ public:
 
     // Milliseconds since an arbitrary origin; tests replace it to pin the prefix.
     void SetTickSource(TickSource source);
+    // The log's clock now (what the prefix counts from).
+    uint32_t Ticks() const { return m_tick(); }
+    // How many logs this process has opened: what is said once per log starts again when it changes.
+    uint32_t OpenCount() const { return m_openCount.load(); }
 
     // Notes when a line holding the text is logged (empty: watches nothing): how a measurement waits for the
     // moment a game's own scripts report.
@@ -81,6 +86,7 @@ private:
     static constexpr size_t BufferSize = 64 * 1024;
 
     std::atomic<int> m_fd{-1};
+    std::atomic<uint32_t> m_openCount{0};
     uint32_t m_startTick = 0;
     TickSource m_tick;
     std::mutex m_mutex;

@@ -2,6 +2,7 @@
 
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/text/TextConversion.h"
 #include "core/time/ScriptTimeLimit.h"
 
@@ -79,10 +80,12 @@ void ShowFormatA(const char* caption, const char* format, ...)
     ShowA(caption, buffer);
 }
 
-void ShowErrorOnce(const char* caption, const char* text)
+bool ShowErrorOnce(const char* caption, const char* text)
 {
     caption = caption ? caption : "";
     text = text ? text : "";
+    if (!IsFirstReport("message", std::string(caption) + ": " + text))
+        return false;
     const char* why = nullptr;
     {
         std::lock_guard lock(g_shownMutex);
@@ -97,9 +100,10 @@ void ShowErrorOnce(const char* caption, const char* text)
     }
     if (!why) {
         ShowA(caption, text);
-        return;
+        return true;
     }
     CLogger::Instance().Log("message", LogInfo, "caption: %s\nmessage: %s\n(%s: no box)", caption, text, why);
+    return true;
 }
 
 void ForgetShownErrors()

@@ -20,10 +20,11 @@ void ShowW(std::u16string_view text);
 void ShowFormatA(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A fault that may come back every frame, click or focus change (a missing or failing script function): the first
-// report of each distinct caption and text in a run is a box, every later one a log line only, so a fault cannot
-// bury the game under boxes or feed the box's own focus changes back into itself. Distinct texts are remembered up
-// to a bound; past it, such faults are logged only.
-void ShowErrorOnce(const char* caption, const char* text);
+// report of each distinct caption and text in a run is a box, so a fault cannot bury the game under boxes or feed
+// the box's own focus changes back into itself; a report that comes again is counted, not logged again
+// (core/diag/RepeatedReports.h). Distinct texts are remembered up to a bound; past it, such faults are logged only.
+// True when this report was shown or logged, false when it was only counted.
+bool ShowErrorOnce(const char* caption, const char* text);
 // Forgets which faults were shown (a test starts a new "run").
 void ForgetShownErrors();
 

@@ -1,6 +1,7 @@
 #include "gui/widgets/LabelWidget.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
@@ -17,6 +18,14 @@ namespace kx::gui {
 namespace {
 
 using Text = graphics::CTextRender;
+
+// Said once per font: the labels of a screen that share a look would each repeat it.
+void ReportMissingFont(const std::string& name)
+{
+    const std::string text = "label: no font \"" + name + "\", the text is not drawn";
+    if (diag::IsFirstReport("gui", text))
+        KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
+}
 
 constexpr float MinFontScale = 0.1f;
 constexpr float MaxFontScale = 100.0f;
@@ -130,7 +139,7 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
         const std::string& fontName = look->GetValue(keys::Font);
         m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
         if (!fontName.empty() && !m_font)
-            KX_LOG("gui", diag::LogWarning, "label: no font \"%s\", the text is not drawn", fontName.c_str());
+            ReportMissingFont(fontName);
     }
     if (look)
         look->ReadValue(keys::LabelUnderline, m_underline);

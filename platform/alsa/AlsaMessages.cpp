@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -51,6 +52,10 @@ void RouteAudioSystemMessagesToLog()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // OpenAL Soft writes its errors to standard error at each attempt to open the output, and without a device
+        // the sound output tries once a second: read when the library first starts, this keeps the terminal quiet
+        // (the log says once that sound is off, and ALSA's reasons with it). Asked for, they still come.
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
         // The library the sound output loads later is this same one: the handler set here is the one it uses.
         void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (!alsa)

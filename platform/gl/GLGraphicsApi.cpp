@@ -8,12 +8,19 @@
 
 namespace kx::platform {
 
+namespace {
+// Devices are made on the main thread only.
+std::string g_lastFailure;
+} // namespace
+
 IGraphicsApi* CreateGraphicsApi(uint32_t sdkVersion)
 {
     if (sdkVersion != SdkVersion)
         return nullptr;
     return new gl::CGLGraphicsApi;
 }
+
+std::string LastDeviceFailure() { return g_lastFailure; }
 
 namespace gl {
 
@@ -25,10 +32,12 @@ HResult CGLGraphicsApi::CreateDevice(uint32_t adapter, uint32_t, void* focusWind
         return result::InvalidCall;
     auto* created = new CGLDevice(static_cast<SDL_Window*>(focusWindow), *parameters);
     if (!created->Valid()) {
-        KX_LOG("graphics", diag::LogError, "OpenGL context: %s", created->Error().c_str());
+        g_lastFailure = "OpenGL context: " + created->Error();
+        KX_LOG("graphics", diag::LogError, "%s", g_lastFailure.c_str());
         created->Release();
         return result::NotAvailable;
     }
+    g_lastFailure.clear();
     m_device = created;
     *device = created;
     return result::Ok;

@@ -17,12 +17,17 @@ namespace kx::platform {
 
 class CSdlSystemIntegration : public core::CSystemIntegration {
 public:
-    explicit CSdlSystemIntegration(bool resizable);
+    // What the run needs of a display: a window the player sees, or nothing (a run that writes the game's
+    // images and ends takes SDL's offscreen or dummy driver where no display can be used).
+    enum class Display { Required, Optional };
+
+    explicit CSdlSystemIntegration(bool resizable, Display display = Display::Required);
     ~CSdlSystemIntegration() override;
 
     void SetClient(Client* client) override { m_client = client; }
 
     bool Init() override;
+    std::string GetFailureText() const override { return m_failure; }
     void Run() override { MessagePump(); }
     void Stop() override { m_stopRequested = true; }
     void Release() override;
@@ -84,6 +89,7 @@ private:
     bool m_resizable = false;
     bool m_hidden = false;
     bool m_videoReady = false;
+    std::string m_failure;
     // The focus as the application last heard it, and the last change a box made meanwhile (-1: none): that one
     // is told only once the box's own focus changes have settled, and only if it differs.
     bool m_focusTold = true;

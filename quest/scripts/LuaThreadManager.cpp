@@ -8,8 +8,6 @@
 #include "script/CallLua.h"
 #include "script/Lua.h"
 
-#include <algorithm>
-
 namespace qe {
 
 CLuaThreadManager& CLuaThreadManager::Instance() { return kx::core::TSingleton<CLuaThreadManager>::Instance(); }
@@ -30,33 +28,21 @@ float CLuaThreadManager::GetElapsedTime() const
     return timer ? float(timer->GetTime()) : 0.0f;
 }
 
-void CLuaThreadManager::Clear()
-{
-    m_lua = nullptr;
-    m_reported.clear();
-}
+void CLuaThreadManager::Clear() { m_lua = nullptr; }
 
 void CLuaThreadManager::Error(const std::string& text)
 {
     kx::diag::ShowErrorOnce(kx::lua::CLua::kErrorCaption, text.c_str());
 }
 
-void CLuaThreadManager::Report(kx::lua::CLua& lua, std::string error)
-{
-    if (std::find(m_reported.begin(), m_reported.end(), error) != m_reported.end())
-        return;
-    if (m_reported.size() >= kRememberedErrors)
-        m_reported.erase(m_reported.begin());
-    lua.Error("%s", error.c_str());
-    m_reported.push_back(std::move(error));
-}
+void CLuaThreadManager::Report(kx::lua::CLua& lua, const std::string& error) { lua.Error("%s", error.c_str()); }
 
 void CLuaThreadManager::ManageThreads()
 {
     kx::lua::CLua* lua = m_lua.Get();
     if (!lua)
         return;
-    // The call of CallLuaFunction<void>, done here so that the failure's text is seen and reported only when new.
+    // The call of CallLuaFunction<void>, done here so that an error object that is not text is named too.
     // The report after the call still needs the host that the call may have dropped.
     const kxbind::CHost::RunScope running(*lua);
     const kxbind::CHost::CallEpisode episode;

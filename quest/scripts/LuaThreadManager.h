@@ -12,7 +12,6 @@ class CLua;
 #include "core/lifetime/LivePtr.h"
 
 #include <string>
-#include <vector>
 
 namespace qe {
 
@@ -28,20 +27,16 @@ public:
     void Clear();
     // A "Lua Error" box with the text.
     void Error(const std::string& text);
-    // Once per frame, every frame: one broken thread must not stop the others for the rest of the level. Each
-    // distinct failure is reported once for the state, so a thread that fails every frame gives one box.
+    // Once per frame, every frame: one broken thread must not stop the others for the rest of the level. A thread
+    // that fails every frame gives one box; its failures after the first are counted in the log.
     void ManageThreads();
 
 private:
-    // How many distinct failures are remembered; later new ones are still reported, once per change of text.
-    static constexpr size_t kRememberedErrors = 64;
-
-    void Report(kx::lua::CLua& lua, std::string error);
+    void Report(kx::lua::CLua& lua, const std::string& error);
 
     kx::misc::CLivePtr<kx::lua::CLua> m_lua;
     // A script may give a group it removes later.
     kx::misc::CLivePtr<const kx::core::CGroupTimer> m_timer;
-    std::vector<std::string> m_reported;
 };
 
 } // namespace qe

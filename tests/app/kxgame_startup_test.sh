@@ -1,16 +1,77 @@
 #!/usr/bin/env bash
-# The game's start-up paths end to end: the binary images written by "--create-dumps" and read by the next start
-# in place of their XML, damaged images falling back to the XML, the stop notification with and without saves,
-# and the replay arguments with the redirected output at debug level 2.
+# The game's start-up paths end to end: starts that find no display, a display that refuses them or no OpenGL,
+# which end with a sentence and status 1 (the images of "--create-dumps" need no display and are written all the
+# same); the binary images written by "--create-dumps" and read by the next start in place of their XML, damaged
+# images falling back to the XML, the stop notification with and without saves, and the replay arguments with the
+# redirected output at debug level 2.
 #   kxgame_startup_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
 here=$2
 . "$here/game_test.sh"
-need_display
 scratch
 private_runtime
 out=$work/out.txt
+
+# --- starts that cannot show the game: a display that no server holds, none at all, one that refuses the game (no
+# authority), and a window without OpenGL 3.3. Each ends with 1 and says why on standard error and in the log.
+unused_display() {
+  local n=4200
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  echo ":$n"
+}
+# Runs the copy $game with DISPLAY $1 (none when empty) and the arguments after it; sets status.
+run_on() {
+  local display=$1
+  shift
+  status=0
+  if [ -n "$display" ]; then
+    (export DISPLAY=$display; run_copy "$@") || status=$?
+  else
+    (unset DISPLAY WAYLAND_DISPLAY; run_copy "$@") || status=$?
+  fi
+}
+new_copy refused
+# A server that lets in only those who hold its cookie, which the game does not.
+: > "$work/cookies"
+xauth -q -f "$work/cookies" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+start_display 640x480x24 -auth "$work/cookies"
+refusing=$server_display
+dead=$(unused_display)
+for row in "no server|$dead|no display server answers at \"$dead\" (DISPLAY)" \
+           "no display||neither DISPLAY nor WAYLAND_DISPLAY is set" \
+           "refused|$refusing|the display \"$refusing\" (DISPLAY) refused the connection: Authorization required" \
+           "no OpenGL|${DISPLAY:-}|its window has no OpenGL 3.3 to draw with (OpenGL context: "; do
+  IFS='|' read -r row display expected <<< "$row"
+  [ "$row" != "no OpenGL" ] || [ -n "$display" ] || continue
+  rm -f "$log"
+  # Mesa offers OpenGL 3.0 at most: the game's 3.3 core context cannot be made.
+  if [ "$row" = "no OpenGL" ]; then export MESA_GL_VERSION_OVERRIDE=3.0; fi
+  XAUTHORITY=$work/none run_on "$display"
+  unset MESA_GL_VERSION_OVERRIDE
+  [ "$status" = 1 ] || fail "the start ended with $status"
+  grep -F "Error: The game cannot start: " "$out" | grep -qF "$expected" ||
+    fail "standard error does not say '$expected'"
+  grep -F "[app][3]: The game cannot start: " "$log" | grep -qF "$expected" || fail "the log does not say '$expected'"
+  # Said once, the X library's complaint included.
+  [ "$(grep -c "Authorization required" "$out")" -le 1 ] || fail "the refusal is repeated on standard error"
+done
+row=""
+stop_display
+# ... and the images, which need no window, are written all the same.
+new_copy imagesnowhere
+all_images="strings.xml.bin_utf16le strings.xml.bin_utf32le properties/resources.bindump properties/sounds.bindump
+        properties/clips.bindump properties/particles.bindump fonts/basefont.xml.bindump fonts/title.xml.bindump
+        properties/quest.bindump"
+for display in "$dead" ""; do
+  row="images, DISPLAY ${display:-unset}"
+  for image in $all_images; do rm -f "$game/$image"; done
+  run_on "$display" --create-dumps
+  [ "$status" = 0 ] || fail "the images' run ended with $status"
+  for image in $all_images; do [ -s "$game/$image" ] || fail "$image was not written"; done
+done
+row=""
+need_display
 
 # Runs the copy's whole start-up and its image writing, which ends without input.
 dump_run() {

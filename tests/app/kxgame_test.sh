@@ -27,7 +27,9 @@ grep -q "Quest Engine" "$work/version.out" || fail "the version text was neither
 
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 
-# --- normal start from another folder.
+# --- normal start from another folder, after an earlier run whose log it keeps.
+mkdir -p "$(dirname "$log")"
+printf 'the run before\n' > "$log"
 (cd "$work/launch" && LD_PRELOAD=$game_preload exec "$exe" > "$work/game.out" 2>&1) &
 game_pid=$!
 window_line=$(wait_for_window "$game_pid")
@@ -57,11 +59,17 @@ while [ $SECONDS -lt $deadline ]; do
 done
 [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] || fail "no logo drawn on the loading window (pixel $logo)"
 
-# --- a second instance exits 0 without a window, and the first is asked to come to the front.
+# --- a second instance exits 0 without a window, and the first is asked to come to the front. It writes nothing
+# into the running game's log (which only grows by the running game's lines) nor the run before it kept.
+cp "$log" "$work/log-before"
+previous=$(dirname "$log")/log.previous.kxlog
+[ "$(cat "$previous")" = "the run before" ] || fail "the run before was not kept: $(cat "$previous")"
 (cd "$work/launch" && LD_PRELOAD=$game_preload timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
 grep -q "another copy of the game is already running" "$work/second.out" ||
   fail "the second instance did not say why it ended: $(cat "$work/second.out")"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
+cmp -s -n "$(stat -c %s "$work/log-before")" "$work/log-before" "$log" || fail "the second instance changed the running log"
+[ "$(cat "$previous")" = "the run before" ] || fail "the second instance changed the run kept from before"
 # The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over. The
 # log is live: wait for the loading's end there.
 wait_log "loading complete" 180
@@ -165,10 +173,10 @@ for line in "app init complete" "properties/constants.xml" "loading complete" \
             "loading window: 1 logos"; do
   grep -q "$line" "$log" || fail "the log lacks '$line': $(cat "$log")"
 done
-# The second copy appended its own lines to the running copy's log: each copy shut down once.
-[ "$(grep -c 'shutdown\.\.\.' "$log")" = 2 ] || fail "'shutdown...' is not logged once per copy"
-[ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 2 ] || fail "'shutdown complete...' is not logged once per copy"
-[ "$(grep -c 'log created' "$log")" = 2 ] || fail "the second copy did not append to the running copy's log"
+# The log is the running copy's alone: its start and its shutdown, once.
+for line in 'log created' 'app created' 'shutdown\.\.\.' 'shutdown complete\.\.\.'; do
+  [ "$(grep -c "$line" "$log")" = 1 ] || fail "'$line' is not logged once: $(grep "$line" "$log")"
+done
 # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
 grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
   fail "the script function Init did not run: $(cat "$work/game.out")"

@@ -59,14 +59,15 @@ private_runtime() {
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# An X server of the caller's own (start_display [screen], 1280x1024x24 by default): sets server (its process) and
-# server_display (":n"), exports nothing. Xvfb picks a free display itself and writes its number once it accepts
-# connections.
+# An X server of the caller's own (start_display [screen [Xvfb arguments...]], 1280x1024x24 by default): sets server
+# (its process) and server_display (":n"), exports nothing. Xvfb picks a free display itself and writes its number
+# once it accepts connections.
 start_display() {
   command -v Xvfb > /dev/null || skip "no Xvfb"
-  local numbers
+  local numbers screen=${1:-1280x1024x24}
+  shift || true
   numbers=$(mktemp /tmp/displayfd.XXXXXX)
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3> "$numbers" > "$numbers.out" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3> "$numbers" > "$numbers.out" 2>&1 &
   server=$!
   local _
   for _ in $(seq 1 600); do

@@ -145,7 +145,7 @@ TEST_F(LoggerTest, TheLogOfTheRunBeforeIsKeptBesideTheNewOne)
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-TEST_F(LoggerTest, ASecondCopyAppendsInsteadOfCuttingTheRunningOnesLog)
+TEST_F(LoggerTest, ASecondCopyWritesNothingIntoTheRunningOnesLog)
 {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -155,26 +155,31 @@ TEST_F(LoggerTest, ASecondCopyAppendsInsteadOfCuttingTheRunningOnesLog)
 #endif
 #endif
     CLogger::Instance().Open(path);
+    CLogger::Instance().Log("core", 3, "the run before");
+    CLogger::Instance().Close();
+    CLogger::Instance().Open(path);
     CLogger::Instance().Log("core", 3, "first copy running");
-    // A second copy of the game starts, writes its lines and ends (as one that finds the first running does).
+    const std::string previous = ReadAll(kx::diag::PreviousLogPath(path));
+    const std::string running = ReadAll(path);
+    ASSERT_NE(previous.find("the run before"), std::string::npos) << previous;
+    // A second copy of the game starts, writes its lines and ends (as one that finds the first running does): its
+    // log stays closed, and neither the running log nor the run it keeps is touched.
     const pid_t child = ::fork();
     if (child == 0) {
         CLogger::Instance().Open(path);
+        const bool open = CLogger::Instance().IsOpen();
         CLogger::Instance().Log("core", 3, "second copy ends");
         CLogger::Instance().Close();
-        ::_exit(0);
+        ::_exit(open ? 1 : 0);
     }
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second copy opened the log";
+    EXPECT_EQ(ReadAll(path), running);
+    EXPECT_EQ(ReadAll(kx::diag::PreviousLogPath(path)), previous);
     CLogger::Instance().Log("core", 3, "first copy goes on");
-    const std::string log = ReadAll(path);
-    const size_t first = log.find("first copy running"), second = log.find("second copy ends"),
-                 after = log.find("first copy goes on");
-    ASSERT_NE(first, std::string::npos) << log;
-    ASSERT_NE(second, std::string::npos) << log;
-    ASSERT_NE(after, std::string::npos) << log;
-    EXPECT_LT(first, second);
-    EXPECT_LT(second, after);
+    EXPECT_NE(ReadAll(path).find("first copy goes on"), std::string::npos);
 
     // Once the first copy has closed it, the next start begins a fresh log.
     CLogger::Instance().Close();

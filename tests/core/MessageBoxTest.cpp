@@ -1,4 +1,5 @@
 #include "core/diag/MessageBox.h"
+#include "core/diag/RepeatedReports.h"
 
 #include "tests/support/core/LogCapture.h"
 
@@ -102,22 +103,27 @@ TEST_F(MessageBoxTest, FormattedTextIsCutAt2047Characters)
     EXPECT_EQ(g_shown[0], "Long|" + std::string(2047, 'z'));
 }
 
-TEST_F(MessageBoxTest, ARecurringFaultIsOneBoxAndThenLogLinesOnly)
+TEST_F(MessageBoxTest, ARecurringFaultIsOneBoxThenACount)
 {
     // A focus change, a frame and a click each meet the same two faults again; a third shows once.
     for (int round = 0; round < 5; ++round) {
-        ShowErrorOnce("Lua Error", "CallLuaFunction: error - can't find function game.OnActivate.");
-        ShowErrorOnce("Lua Error", "scripts/level.lua:7: attempt to index a nil value");
+        EXPECT_EQ(ShowErrorOnce("Lua Error", "CallLuaFunction: error - can't find function game.OnActivate."),
+                  round == 0);
+        EXPECT_EQ(ShowErrorOnce("Lua Error", "scripts/level.lua:7: attempt to index a nil value"), round == 0);
     }
-    ShowErrorOnce("Error", "scripts/level.lua:7: attempt to index a nil value");
+    EXPECT_TRUE(ShowErrorOnce("Error", "scripts/level.lua:7: attempt to index a nil value"));
     const std::vector<std::string> expected = {
         "Lua Error|CallLuaFunction: error - can't find function game.OnActivate.",
         "Lua Error|scripts/level.lua:7: attempt to index a nil value",
         "Error|scripts/level.lua:7: attempt to index a nil value"};
     EXPECT_EQ(g_shown, expected);
-    // Every report still reaches the log.
-    EXPECT_EQ(log.Count("message: CallLuaFunction: error - can't find function game.OnActivate."), 5);
-    EXPECT_EQ(log.Count("(shown before in this run: no box)"), 8);
+    // The log has each once, and then how often it came back.
+    EXPECT_EQ(log.Count("message: CallLuaFunction: error - can't find function game.OnActivate."), 1);
+    FlushRepeatedReports();
+    EXPECT_TRUE(log.Contains("[message][2]: repeated 4 times in the last 1 s: Lua Error: CallLuaFunction: error - "
+                             "can't find function game.OnActivate.\n"));
+    EXPECT_TRUE(log.Contains("[message][2]: repeated 4 times in the last 1 s: Lua Error: scripts/level.lua:7: "));
+    EXPECT_EQ(log.Count("repeated"), 2);
     // Plain boxes are not affected: a script may show the same notice twice.
     ShowA("Saved", "done");
     ShowA("Saved", "done");

@@ -138,7 +138,8 @@ TEST(Label, LoadReadsTheLookFromTheTemplateAndTheRestFromItsGroup)
         EXPECT_EQ(label->GetFontScale(), c.scale) << c.xml;
         EXPECT_EQ(label->GetFont(), nullptr);
     }
-    EXPECT_GE(log.Count("no font \"nosuchfont\""), 1);
+    // Once for the font, not once per label.
+    EXPECT_EQ(log.Count("no font \"nosuchfont\""), 1);
     EXPECT_EQ(log.Count("label_template \"gone\" not found"), 1);
 
     auto label = boost::dynamic_pointer_cast<CLabelWidget>(gui::CWidgetFactory::Instance().Create("label_widget"));

@@ -337,33 +337,49 @@ TEST(SdlSingleInstance, AnEmptyProductNameLetsEveryCopyRun)
     EXPECT_FALSE(third.CheckSingleInstance());
 }
 
-// SDL would fall back to its offscreen driver: a game without a window that anyone could see or close.
-TEST(SdlVideo, ADisplayThatCannotBeReachedFailsTheStartUnlessADriverWasChosen)
+// SDL would fall back to its offscreen driver: a game without a window that anyone could see or close. A run that
+// shows nothing (the game's images written) takes it.
+TEST(SdlVideo, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNeeded)
 {
     // The platform layer never stops SDL's video: an earlier case of this process has it up on its display.
     if (SDL_WasInit(SDL_INIT_VIDEO))
         GTEST_SKIP() << "SDL video is up already in this process (CTest runs each case alone)";
-    kx::test::CLogCapture log;
-    kx::test::CScopedEnvironment environment;
-    environment.Set("DISPLAY", ":4711");
-    environment.Set("WAYLAND_DISPLAY", nullptr);
-    environment.Set("SDL_VIDEODRIVER", nullptr);
-    {
-        CSdlSystemIntegration unreachable(false);
-        EXPECT_FALSE(unreachable.IsVideoReady());
-        EXPECT_FALSE(unreachable.Init());
+    using Display = CSdlSystemIntegration::Display;
+    struct Case {
+        const char* display;
+        const char* driver;
+        Display need;
+        const char* failure; // null: video starts
+    };
+    const Case cases[] = {
+        {":4711", nullptr, Display::Required, "no display server answers at \":4711\" (DISPLAY)"},
+        {nullptr, nullptr, Display::Required,
+         "there is no display to open its window on: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {":4711", nullptr, Display::Optional, nullptr},
+        {nullptr, nullptr, Display::Optional, nullptr},
+        {":4711", "offscreen", Display::Required, nullptr},
+    };
+    for (const Case& c : cases) {
+        kx::test::CLogCapture log;
+        kx::test::CScopedEnvironment environment;
+        environment.Set("DISPLAY", c.display);
+        environment.Set("WAYLAND_DISPLAY", nullptr);
+        environment.Set("SDL_VIDEODRIVER", c.driver);
+        const std::string name = std::string(c.display ? c.display : "no display") + ", " +
+                                 (c.driver ? c.driver : "no driver") +
+                                 (c.need == Display::Optional ? ", optional" : ", required");
+        {
+            CSdlSystemIntegration platform(false, c.need);
+            EXPECT_EQ(platform.Init(), c.failure == nullptr) << name;
+            EXPECT_EQ(platform.GetFailureText(), c.failure ? c.failure : "") << name;
+            if (c.failure)
+                EXPECT_TRUE(log.Contains(std::string("SDL video could not start: ") + c.failure));
+            else if (c.driver)
+                EXPECT_STREQ(SDL_GetCurrentVideoDriver(), c.driver);
+        }
+        // No window was made, so no GL driver was loaded: video can go, and the next case starts it again.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    EXPECT_TRUE(
-        log.Contains("SDL video could not start: the display in DISPLAY or WAYLAND_DISPLAY could not be reached"));
-
-    environment.Set("SDL_VIDEODRIVER", "offscreen");
-    {
-        CSdlSystemIntegration chosen(false);
-        EXPECT_TRUE(chosen.IsVideoReady());
-        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
-    }
-    // No window was made, so no GL driver was loaded: video can go, and the next test starts it on its display.
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)

@@ -1,0 +1,20 @@
+#pragma once
+// Reports of a fault that may come back every frame, click or load (a script handler that fails each frame, a
+// label whose font is missing): the first of each distinct text goes to the log in full, with its traceback; the
+// ones after it are counted, and one line now and then says how often it came back ("repeated N times in the last
+// M s"), 10 s after the first, then at doubling spans up to 5 minutes. A fault that floods the game cannot flood
+// its log. Counting starts afresh with each log the process opens.
+
+#include <string_view>
+
+namespace kx::diag {
+
+// True for the first report of the text on the channel: the caller writes it. False once it is counted (the
+// count line, when one is due, is written here on that channel). Distinct texts are remembered up to a bound;
+// past it every new text is a first report.
+bool IsFirstReport(const char* channel, std::string_view text);
+
+// Writes the counts that no line has told yet (the game is ending).
+void FlushRepeatedReports();
+
+} // namespace kx::diag

@@ -1,0 +1,85 @@
+#include "core/diag/RepeatedReports.h"
+
+#include "core/diag/Logger.h"
+#include "tests/support/core/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using kx::diag::CLogger;
+using kx::diag::FlushRepeatedReports;
+using kx::diag::IsFirstReport;
+
+class RepeatedReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLogger::Instance().SetTickSource([this] { return now; });
+        log.emplace();
+    }
+    void TearDown() override
+    {
+        log.reset();
+        CLogger::Instance().SetTickSource(nullptr);
+    }
+    // What a caller does: the first report in full, the rest counted.
+    void Report(const char* channel, const std::string& text)
+    {
+        if (IsFirstReport(channel, text))
+            CLogger::Instance().Write(channel, kx::diag::LogError, text);
+    }
+
+    uint32_t now = 5000;
+    std::optional<kx::test::CLogCapture> log;
+};
+
+const std::string kFault = "scripts/main.lua:7: attempt to index a nil value\nstack traceback:\n\tscripts/main.lua:7";
+
+TEST_F(RepeatedReportsTest, AFaultOfEveryFrameIsWrittenOnceThenCountedAtDoublingSpans)
+{
+    Report("lua", kFault);
+    // One report a second for 80 s.
+    for (int second = 1; second <= 80; ++second) {
+        now += 1000;
+        Report("lua", kFault);
+    }
+    EXPECT_EQ(log->Count("attempt to index a nil value"), 4) << log->Text(); // the report and three counts
+    EXPECT_EQ(log->Count("stack traceback"), 1);
+    EXPECT_TRUE(log->Contains("[00:00:10:000][lua][2]: repeated 10 times in the last 10 s: scripts/main.lua:7: "
+                              "attempt to index a nil value\n"));
+    EXPECT_TRUE(log->Contains("[00:00:30:000][lua][2]: repeated 20 times in the last 20 s: "));
+    EXPECT_TRUE(log->Contains("[00:01:10:000][lua][2]: repeated 40 times in the last 40 s: "));
+    // The ten since then are told when the game ends; nothing is left to tell after that.
+    FlushRepeatedReports();
+    EXPECT_TRUE(log->Contains("[00:01:20:000][lua][2]: repeated 10 times in the last 10 s: "));
+    FlushRepeatedReports();
+    EXPECT_EQ(log->Count("repeated"), 4);
+}
+
+TEST_F(RepeatedReportsTest, EachTextAndChannelIsItsOwnFaultAndEachLogStartsAfresh)
+{
+    struct Case {
+        const char* channel;
+        std::string text;
+    };
+    const Case cases[] = {{"lua", kFault}, {"lua", "another fault"}, {"gui", kFault}};
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases)
+            EXPECT_EQ(IsFirstReport(c.channel, c.text), round == 0) << c.channel << " " << c.text;
+    now += 1000;
+    FlushRepeatedReports();
+    EXPECT_TRUE(log->Contains("[lua][2]: repeated 2 times in the last 1 s: another fault\n"));
+    EXPECT_TRUE(log->Contains("[gui][2]: repeated 2 times in the last 1 s: scripts/main.lua:7: attempt"));
+    EXPECT_EQ(log->Count("repeated 2 times"), 3);
+
+    // A new log is told each fault in full again.
+    log.emplace();
+    EXPECT_TRUE(IsFirstReport("lua", kFault));
+    EXPECT_FALSE(IsFirstReport("lua", kFault));
+}
+
+} // namespace
