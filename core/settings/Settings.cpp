@@ -134,15 +134,20 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     misc::XmlProblem problem;
     if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly,
                         &problem)) {
-        KX_LOG("core", diag::LogError, "CSettings::LoadXml: %.*s:%d:%d: %s", int(name.size()), name.data(),
-               problem.line, problem.column, problem.what ? problem.what : "not readable");
+        if (problem.name.size)
+            KX_LOG("core", diag::LogError, "CSettings::LoadXml: file %.*s is not readable: %s", int(name.size()),
+                   name.data(), misc::DescribeXmlProblem(problem).c_str());
+        else
+            KX_LOG("core", diag::LogError, "CSettings::LoadXml: %.*s:%d:%d: %s", int(name.size()), name.data(),
+                   problem.line, problem.column, problem.what ? problem.what : "not readable");
         return false;
     }
-    if (endedEarly)
-        KX_LOG("core", diag::LogWarning,
-               "CSettings::LoadXml: file %.*s ends early (%s at line %d, column %d), keeping "
-               "what it holds",
-               int(name.size()), name.data(), problem.what ? problem.what : "cut short", problem.line, problem.column);
+    if (endedEarly) {
+        if (!problem.what)
+            problem.what = "cut short";
+        KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early (%s), keeping what it holds",
+               int(name.size()), name.data(), misc::DescribeXmlProblem(problem).c_str());
+    }
     const std::vector<Ptr> loaded = scratch.GetChildren();
     for (const Ptr& child : loaded) {
         scratch.RemoveChild(child.get());

@@ -101,6 +101,7 @@ private:
     // Line and column are counted only when something is wrong.
     void Note(const char* what, const char* at)
     {
+        m_problem = {};
         m_problem.what = what;
         m_problem.line = 1;
         const char* lineStart = m_begin;
@@ -117,6 +118,43 @@ private:
         KX_LOG("core", diag::LogWarning, "ParseXml: %s at line %d, column %d", what, m_problem.line, m_problem.column);
         return false;
     }
+    // The count of open elements went wrong: blamed on the first end tag that did not match, when one did not.
+    bool CountFailed(const char* what, const char* at)
+    {
+        if (!m_mismatch.at)
+            return Fail(what, at);
+        NoteMismatch();
+        KX_LOG("core", diag::LogWarning, "ParseXml: %s", DescribeXmlProblem(m_problem).c_str());
+        return false;
+    }
+    bool CountEndedEarly(int depth)
+    {
+        if (!m_mismatch.at)
+            m_mismatch = {OpenElement(depth), m_stack[depth - 1].name, false};
+        NoteMismatch();
+        m_endedEarly = true;
+        return true;
+    }
+    void NoteMismatch()
+    {
+        Note(m_mismatch.endTag ? "an end tag that closes no open element" : "an element not closed", m_mismatch.at);
+        m_problem.name = m_mismatch.name;
+        m_problem.endTag = m_mismatch.endTag;
+    }
+    // An end tag at lt whose name is not that of the innermost open element: when an element further out has it,
+    // the innermost one was left open; otherwise the end tag closes nothing of its own.
+    void CheckEndTag(const char* lt, XmlSlice name, int depth)
+    {
+        if (m_mismatch.at || name.size == 0 || depth == 0 || Same(name, m_stack[depth - 1].name))
+            return;
+        for (int i = depth - 2; i >= 0; --i)
+            if (Same(name, m_stack[i].name)) {
+                m_mismatch = {m_stack[depth - 1].name.data - 1, m_stack[depth - 1].name, false};
+                return;
+            }
+        m_mismatch = {lt, name, true};
+    }
+    static bool Same(XmlSlice a, XmlSlice b) { return a.size == b.size && std::memcmp(a.data, b.data, a.size) == 0; }
     // A document cut short keeps what was read before the cut: files that end early still load. at is where the
     // thing left open began.
     bool EndedEarly(const char* what, const char* at)
@@ -135,6 +173,11 @@ private:
     bool m_utf8 = false;
     bool m_endedEarly = false;
     XmlProblem m_problem;
+    struct {
+        const char* at = nullptr;
+        XmlSlice name;
+        bool endTag = false;
+    } m_mismatch;
     std::string m_scratch;
     XmlStackEntry m_stack[kXmlMaxDepth];
 };
@@ -213,7 +256,7 @@ bool Parser::Run()
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', size_t(m_end - p)));
         if (!p)
-            return d > 0 ? EndedEarly("an element not closed", OpenElement(d)) : true;
+            return d > 0 ? CountEndedEarly(d) : true;
         const char* lt = p;
         ++p;
         if (p >= m_end)
@@ -304,7 +347,14 @@ bool Parser::Run()
 
         // End tag.
         if (d == 0)
-            return Fail("end tag without an open element", lt);
+            return CountFailed("end tag without an open element", lt);
+        {
+            const char* name = p + 1;
+            const char* nameEnd = name;
+            while (nameEnd < m_end && IsName(*nameEnd))
+                ++nameEnd;
+            CheckEndTag(lt, {name, size_t(nameEnd - name)}, d);
+        }
         --d;
         if (p + 1 < m_end && p[1] == '>') {
             p += 2;
@@ -335,6 +385,17 @@ bool Parser::Run()
 }
 
 } // namespace
+
+std::string DescribeXmlProblem(const XmlProblem& problem)
+{
+    const std::string at = " at line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column);
+    if (problem.name.size == 0)
+        return std::string(problem.what ? problem.what : "not readable") + at;
+    const std::string name(problem.name.data, problem.name.size);
+    if (problem.endTag)
+        return "</" + name + ">" + at + " closes no open element";
+    return "<" + name + ">" + at + " is not closed";
+}
 
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,

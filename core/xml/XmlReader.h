@@ -5,9 +5,12 @@
 // size. A document that ends early (inside an element, a tag, a comment) still returns true with what was read
 // so far, and says so through endedEarly; one with no declaration, nesting deeper than kXmlMaxDepth or closing
 // more elements than it opened returns false (the notifications made so far stand). Either way problem, when given,
-// says where: for a document that ends early, where the element, tag, value or comment left open began.
+// says where: for a document that ends early, where the element, tag, value or comment left open began. An element
+// left open in the middle of a document is found from the first end tag that names an element further out (end
+// tags close by count, so the document's last element would be blamed otherwise).
 
 #include <cstddef>
+#include <string>
 
 namespace kx::misc {
 
@@ -28,12 +31,19 @@ struct XmlStackEntry {
 };
 
 // Where and why reading stopped or ended early: what (null when it did neither), at a 1-based line and column
-// (columns count bytes).
+// (columns count bytes). name is the element left open (or the end tag that closes none) when the problem is one,
+// pointing into the input; empty otherwise.
 struct XmlProblem {
     const char* what = nullptr;
     int line = 0;
     int column = 0;
+    XmlSlice name;
+    bool endTag = false;
 };
+
+// The problem in words for a log line: "<b> at line 3, column 2 is not closed", "a comment not closed at line 3,
+// column 3".
+std::string DescribeXmlProblem(const XmlProblem& problem);
 
 using XmlElementCallback = void (*)(void* user, XmlStackEntry* stack, int depth);
 using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int depth, XmlSlice name, XmlSlice value,

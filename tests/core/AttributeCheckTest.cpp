@@ -110,8 +110,15 @@ TEST(AttributeCheckTest, XmlProblemsGiveLineAndColumn)
          "[core][2]: CSettings::LoadXml: file bad.xml ends early (an attribute value not closed at line 3, column 12), "
          "keeping what it holds"},
         {kDecl + "<a>\n  <!-- never closed\n", "ends early (a comment not closed at line 3, column 3)"},
-        {kDecl + "<a>\n  <b/>\n", "ends early (an element not closed at line 2, column 1)"},
+        {kDecl + "<a>\n  <b/>\n", "ends early (<a> at line 2, column 1 is not closed)"},
         {kDecl + "<a/>\n</a>", "[core][3]: CSettings::LoadXml: bad.xml:3:1: end tag without an open element"},
+        // End tags close by count: the element left open is the one an end tag of an outer element met, not the
+        // root that the count finds open at the end.
+        {kDecl + "<a>\n  <w>\n    <b x=\"1\">\n    <c/>\n  </w>\n</a>\n",
+         "ends early (<b> at line 4, column 5 is not closed)"},
+        {kDecl + "<a>\n  <w>\n  </v></w>\n</a>\n",
+         "[core][3]: CSettings::LoadXml: file bad.xml is not readable: </v> at line 4, column 3 closes no open "
+         "element"},
     };
     for (const auto& c : cases) {
         kx::test::CLogCapture log;
