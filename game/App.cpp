@@ -249,20 +249,33 @@ void CApp::ReadDebugArguments()
 
 bool CApp::LoadProperties()
 {
+    bool guiMissing = false;
     for (const char* file : PropertyFiles) {
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
-        // The windows live in "gui.xml": a damaged one would leave the player a black screen.
         const bool optional = std::string_view(file) == "properties/effects.xml";
-        if (!(optional ? m_settings.LoadOptionalXml(file) : m_settings.LoadXml(file)) &&
-            std::string_view(file) == "properties/gui.xml" && kx::core::CPackFileSystem::Instance().Exists(file))
-            return StartUpFailed("The game cannot start: its screens in \"properties/gui.xml\" cannot be read.");
+        const bool loaded = optional ? m_settings.LoadOptionalXml(file) : m_settings.LoadXml(file);
+        // The windows live in "gui.xml": a damaged one would leave the player a black screen, and one read up to
+        // an element left open a menu with what came after it missing or in the wrong window.
+        if (std::string_view(file) == "properties/gui.xml") {
+            const kx::core::CSettings::LoadReport& report = m_settings.GetLastLoad();
+            guiMissing = report.missing;
+            if (report.endedEarly)
+                return StartUpFailed(
+                    ("The game cannot start: \"properties/gui.xml\" is not well-formed (" + report.problem + ").")
+                        .c_str());
+            if (!loaded && !report.missing)
+                return StartUpFailed("The game cannot start: its screens in \"properties/gui.xml\" cannot be read.");
+        }
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     }
     if (const std::string& start = m_settings.GetChild("settings", true).GetValue("start_screen");
         !start.empty() &&
         &m_settings.GetChild("GUI").GetChildByAttribute("window", "id", start) == &kx::core::CSettingsGroup::Empty()) {
         const std::string text =
-            "The game cannot start: its start screen \"" + start + "\" is not a window of \"properties/gui.xml\".";
+            guiMissing ? "The game cannot start: \"properties/gui.xml\", the file of its start screen \"" + start +
+                             "\", is missing."
+                       : "The game cannot start: its start screen \"" + start +
+                             "\" is not a window of \"properties/gui.xml\".";
         return StartUpFailed(text.c_str());
     }
     return true;

@@ -127,6 +127,7 @@ void CSettings::SetContentReader(ContentReader reader)
 bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name)
 {
     // Built aside and moved in only when the document was readable; one cut short keeps the groups read so far.
+    m_lastLoad = {};
     CSettingsGroup scratch;
     LoadState state;
     state.root = &scratch;
@@ -134,9 +135,10 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     misc::XmlProblem problem;
     if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly,
                         &problem)) {
+        m_lastLoad.problem = misc::DescribeXmlProblem(problem);
         if (problem.name.size)
             KX_LOG("core", diag::LogError, "CSettings::LoadXml: file %.*s is not readable: %s", int(name.size()),
-                   name.data(), misc::DescribeXmlProblem(problem).c_str());
+                   name.data(), m_lastLoad.problem.c_str());
         else
             KX_LOG("core", diag::LogError, "CSettings::LoadXml: %.*s:%d:%d: %s", int(name.size()), name.data(),
                    problem.line, problem.column, problem.what ? problem.what : "not readable");
@@ -145,8 +147,10 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     if (endedEarly) {
         if (!problem.what)
             problem.what = "cut short";
+        m_lastLoad.endedEarly = true;
+        m_lastLoad.problem = misc::DescribeXmlProblem(problem);
         KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early (%s), keeping what it holds",
-               int(name.size()), name.data(), misc::DescribeXmlProblem(problem).c_str());
+               int(name.size()), name.data(), m_lastLoad.problem.c_str());
     }
     const std::vector<Ptr> loaded = scratch.GetChildren();
     for (const Ptr& child : loaded) {
@@ -182,9 +186,18 @@ bool CSettings::LoadXml(const std::string& path)
     if (read && bytes.size() > MaxPropertyFileBytes) {
         diag::ShowFormatA("Error", "'%s' is %zu bytes, over the %zu MB a property file may have: it is not read.",
                           path.c_str(), bytes.size(), MaxPropertyFileBytes >> 20);
+        m_lastLoad = {};
+        m_lastLoad.problem = "over the size a property file may have";
         return false;
     }
-    if (!read || !LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
+    if (!read) {
+        m_lastLoad = {};
+        m_lastLoad.missing = true;
+        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: the file is missing or empty",
+               path.c_str());
+        return false;
+    }
+    if (!LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
         return false;
     }
@@ -195,6 +208,8 @@ bool CSettings::LoadOptionalXml(const std::string& path)
 {
     std::string bytes;
     if (!Reader()(path, bytes)) {
+        m_lastLoad = {};
+        m_lastLoad.missing = true;
         KX_LOG("core", diag::LogInfo, "CSettings::LoadXml: no %s (optional), nothing of it declared", path.c_str());
         return false;
     }

@@ -34,6 +34,18 @@ public:
     // The path (or buffer name) of the document that group's top element was read from; the top element's name
     // when the tree was not read from a document.
     static std::string SourceOf(const CSettingsGroup& group);
+
+    // How the last load went, for a caller to whom a damaged file is fatal: no file (or an empty one), or the
+    // problem in the log's words (empty when the document was read whole).
+    struct LoadReport {
+        bool missing = false;
+        bool endedEarly = false;
+        std::string problem;
+    };
+    const LoadReport& GetLastLoad() const { return m_lastLoad; }
+
+private:
+    LoadReport m_lastLoad;
 };
 
 } // namespace kx::core
