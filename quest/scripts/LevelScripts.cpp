@@ -9,6 +9,7 @@
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
+#include "script/ScriptFiles.h"
 
 #include <algorithm>
 #include <vector>
@@ -91,6 +92,12 @@ bool LoadLevelScript(kx::lua::CLua& lua, const std::string& initScript)
 {
     PublishApi(lua);
     lua.Run("__g_InitScript = function () " + initScript + " end");
+    // LoadScript passes over a file it cannot read without a word; the level's rules are all in this one, so its
+    // absence gets the box an error in it would.
+    if (std::string bytes; !kx::lua::CScriptFiles::Read(QuestScriptPath, bytes)) {
+        lua.Error("%s is missing: the level's rules cannot be read", QuestScriptPath);
+        return false;
+    }
     return lua.LoadScript(QuestScriptPath);
 }
 
