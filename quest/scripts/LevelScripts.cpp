@@ -44,7 +44,8 @@ void CheckEntryPoints(kx::lua::CLua& lua, const std::string& levelId)
         }
     if (!required.empty())
         KX_LOG("quest", kx::diag::LogWarning,
-               "level \"%s\": %s does not define the entry points the engine calls: %s (they are skipped)",
+               "level \"%s\": %s does not define the entry points the engine calls: %s (they are called as soon as "
+               "they are defined)",
                levelId.c_str(), QuestScriptPath, required.c_str());
 }
 
