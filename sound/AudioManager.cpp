@@ -70,8 +70,12 @@ void CAudioManager::AddType(const SoundDeclaration& record)
 {
     CSoundType type(m_groupTimer);
     const bool onDemand = m_allOnDemand || (record.flags & CSoundDeclarations::FlagLoadOnDemand);
-    if (!type.SetFile(std::string(record.file.view()), record.maxConcurrent, onDemand))
+    const Name id(record.id.view());
+    if (!type.SetFile(std::string(record.file.view()), record.maxConcurrent, onDemand)) {
+        m_missingFiles[id] = std::string(record.file.view());
         return;
+    }
+    m_missingFiles.erase(id);
     const Name group(record.groupTemplate.view());
     m_groupVolumes.try_emplace(group, 100.0f);
     type.SetGroup(group);
@@ -81,7 +85,6 @@ void CAudioManager::AddType(const SoundDeclaration& record)
     type.SetRepeatCount(record.repeat);
     type.SetMinStartGap(record.concurrentDelay);
     type.SetSpeed(record.speed);
-    const Name id(record.id.view());
     m_soundTypes.erase(id);
     m_soundTypes.emplace(id, type);
 }

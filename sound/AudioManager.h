@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace kx::core {
@@ -111,6 +112,13 @@ public:
             ids.emplace_back(name.c_str(), name.length());
         return ids;
     }
+    // The file of a declared sound that was passed over because the file is not there, or null: a Play of it
+    // names the file rather than the declaration.
+    const std::string* GetMissingFile(const Name& name) const
+    {
+        const auto it = m_missingFiles.find(name);
+        return it == m_missingFiles.end() ? nullptr : &it->second;
+    }
     // The playing sound of that id, or null.
     sound::CSound* GetSound(uint32_t id) { return FindSound(id); }
     const sound::CSound* GetSound(uint32_t id) const { return FindSound(id); }
@@ -170,6 +178,7 @@ private:
     std::map<Name, float> m_groupVolumes;
     uint32_t m_lastId = 0;
     std::map<Name, sound::CSoundType> m_soundTypes;
+    std::map<Name, std::string> m_missingFiles;
     bool m_allOnDemand = true;
     bool m_statisticsStarted = false;
     uint32_t m_statisticsTick = 0;
