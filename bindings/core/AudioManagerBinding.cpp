@@ -23,21 +23,24 @@ namespace {
 using kx::core::CAudioManager;
 using Name = CAudioManager::Name;
 
-// A sound id no declaration has: said once for each id and script line, with the nearest declared id (the call
-// still gives 0, as for any sound that cannot play).
+// A sound id no declaration has (or one whose file is missing): said once for each id and script line, with the
+// nearest declared id or the missing file (the call still gives 0, as for any sound that cannot play).
 uint32_t Play(CAudioManager& a, const Name& name, float balance, float volume, int priority, int repeat, float speed)
 {
     if (!name.empty() && !a.IsSound(name)) {
         static std::set<std::string> said;
         constexpr size_t kMaxRemembered = 256;
-        const std::string_view closest =
-            kx::misc::ClosestName(std::string_view(name.c_str(), name.length()), a.GetSoundIds());
-        const std::string where = kxbind::i::CallingLocation();
-        std::string text = "CAudioManager.Play: no sound \"" + std::string(name.c_str()) + "\" in " +
-                           kx::core::CSoundDeclarations::XmlPath;
-        if (!closest.empty())
-            text += " (closest: \"" + std::string(closest) + "\")";
-        if (!where.empty())
+        const std::string id(name.c_str(), name.length());
+        std::string text;
+        if (const std::string* file = a.GetMissingFile(name)) {
+            text = "CAudioManager.Play: sound \"" + id + "\" of " + kx::core::CSoundDeclarations::XmlPath +
+                   " cannot play: its file \"" + *file + "\" is missing";
+        } else {
+            text = "CAudioManager.Play: no sound \"" + id + "\" in " + kx::core::CSoundDeclarations::XmlPath;
+            if (const std::string_view closest = kx::misc::ClosestName(id, a.GetSoundIds()); !closest.empty())
+                text += " (closest: \"" + std::string(closest) + "\")";
+        }
+        if (const std::string where = kxbind::i::CallingLocation(); !where.empty())
             text += " at " + where;
         if (said.size() < kMaxRemembered && said.insert(text).second)
             KX_LOG("sound", kx::diag::LogWarning, "%s", text.c_str());
