@@ -114,7 +114,9 @@ void OpenLevel(const std::string& id)
             f.levelLua->TakeId();
     };
     if (!sceneWidget || !strip) {
-        refuse("window \"quest_window\" lacks the widgets \"scene\" and \"inventory\"");
+        refuse(!sceneWidget && !strip ? "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\""
+               : !sceneWidget         ? "window \"quest_window\" lacks the widget \"scene\" (a scene_widget)"
+                              : "window \"quest_window\" lacks the widget \"inventory\" (an objects_box_widget)");
         return;
     }
     // A script that does not load leaves the level without its rules: the game stays where it was, with the one
