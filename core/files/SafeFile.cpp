@@ -13,6 +13,15 @@ namespace kx::core {
 
 namespace {
 
+thread_local int t_lastError = 0;
+
+// Keeps errno as the failure's cause; returns false for the caller to pass on.
+bool Failed()
+{
+    t_lastError = errno;
+    return false;
+}
+
 // Unique among the writers of this process; O_EXCL makes it unique among other processes too.
 std::string TemporaryNameFor(const std::string& target)
 {
@@ -36,7 +45,7 @@ bool CSafeFileWriter::Open()
     m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         m_temporary.clear();
-        return false;
+        return Failed();
     }
     return true;
 }
@@ -52,7 +61,9 @@ bool CSafeFileWriter::Write(const void* data, size_t size)
             continue;
         if (n <= 0) {
             m_failed = true;
-            return false;
+            if (n == 0)
+                errno = ENOSPC;
+            return Failed();
         }
         bytes += n;
         size -= size_t(n);
@@ -64,14 +75,16 @@ bool CSafeFileWriter::Commit()
 {
     if (m_fd < 0)
         return false;
-    bool ok = !m_failed && ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
+    bool ok = !m_failed && (::fsync(m_fd) == 0 || Failed());
+    ok = (::close(m_fd) == 0 || Failed()) && ok;
     m_fd = -1;
     // rename() replaces a link named like the target instead of writing through it.
     if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
         m_temporary.clear();
         return true;
     }
+    if (ok)
+        Failed();
     Discard();
     return false;
 }
@@ -88,12 +101,14 @@ void CSafeFileWriter::Discard()
     }
 }
 
+int LastWriteError() { return t_lastError; }
+
 bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel)
 {
     CSafeFileWriter writer(target);
     if (writer.Open() && writer.Write(bytes) && writer.Commit())
         return true;
-    KX_LOG(channel, diag::LogError, "Cannot write file \"%s\" (%s)", target.c_str(), std::strerror(errno));
+    KX_LOG(channel, diag::LogError, "Cannot write file \"%s\" (%s)", target.c_str(), std::strerror(t_lastError));
     return false;
 }
 

@@ -35,6 +35,11 @@ private:
     bool m_failed = false;
 };
 
+// The cause (an errno value) of the last write through a CSafeFileWriter on this thread that failed, kept for
+// the words that tell the player why a save failed (errno itself is changed by the clean-up and the log line
+// that follow a failure); 0 before any failed.
+int LastWriteError();
+
 // The whole file in one call. Logs one line on `channel` naming the file when it fails.
 bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel = "core");
 // A damaged binary image written again from what its source built, so that the damage is reported once and not at

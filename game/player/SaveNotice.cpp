@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/SafeFile.h"
+#include "core/files/UserFolders.h"
 
 #include <atomic>
 #include <cerrno>
@@ -20,10 +21,23 @@ bool CanWriteFolder(const std::string& folder, std::string& reason)
 {
     // A real file rather than the permission bits: an administrator, a read-only mount and a full disk answer
     // differently from what the bits say. The safe writer removes it again.
-    kx::core::CSafeFileWriter probe((folder.empty() ? std::string(".") : folder) + "/.write-test");
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    kx::core::CSafeFileWriter probe(path + "/.write-test");
     if (probe.Open())
         return true;
-    reason = std::strerror(errno);
+    int error = kx::core::LastWriteError();
+    // A folder that is not there is made now, as at the start: "no such folder" would hide the reason it could
+    // not be made then (a read-only data folder), and one removed while the game runs comes back.
+    if (error == ENOENT) {
+        if (kx::core::CreateOwnerOnlyTree(path)) {
+            if (probe.Open())
+                return true;
+            error = kx::core::LastWriteError();
+        } else {
+            error = errno;
+        }
+    }
+    reason = std::strerror(error);
     return false;
 }
 
@@ -31,9 +45,11 @@ bool NoteSaveFailure(const std::string& folder)
 {
     if (g_told.exchange(true))
         return false;
+    // The write's own cause (a full disk) when the folder takes a new file; the folder's otherwise.
+    const int writeError = kx::core::LastWriteError();
     std::string reason;
     if (CanWriteFolder(folder, reason))
-        reason = "a file could not be written there";
+        reason = writeError ? std::strerror(writeError) : "a file could not be written there";
     const std::string text = "The game cannot save your progress in \"" + folder + "\" (" + reason +
                              "). You can go on playing, but what you play now will not be kept.";
     KX_LOG("app", kx::diag::LogError, "the player's data cannot be saved in \"%s\" (%s): the game goes on without",

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -131,13 +133,50 @@ TEST(SavesReadOnly, AFolderThatCannotBeWrittenIsSaidOnceAndTheLastSavesStillLoad
     EXPECT_EQ(next.GetCurrentProfile()->GetPointsCount(), 1);
 }
 
-// A folder that could not even be made (its parent is read-only) is the same case.
-TEST(SavesReadOnly, AFolderThatCouldNotBeMadeCannotBeWritten)
+// A folder that could not even be made (its parent is read-only) is the same case, with the reason it could not
+// be made rather than "no such folder"; one that can be made now is made.
+TEST(SavesReadOnly, AFolderThatCouldNotBeMadeSaysWhy)
+{
+    namespace fs = std::filesystem;
+    SavesDir dir;
+    fs::create_directories(dir.Folder());
+    std::string reason;
+    EXPECT_TRUE(game::CanWriteFolder((dir.Folder() / "made").string(), reason));
+    EXPECT_TRUE(fs::is_directory(dir.Folder() / "made"));
+    fs::permissions(dir.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        CModesHonoured modes;
+        if (modes.Ok()) {
+            EXPECT_FALSE(game::CanWriteFolder((dir.Folder() / "missing").string(), reason));
+            EXPECT_EQ(reason, std::strerror(EACCES));
+        }
+    }
+    fs::permissions(dir.Folder(), fs::perms::owner_all);
+}
+
+// A folder that takes new files while the save itself fails (a full disk; here a file size limit): the box gives
+// the write's own cause.
+TEST(SavesReadOnly, AFailedWriteGivesItsOwnCause)
 {
     SavesDir dir;
-    std::string reason;
-    EXPECT_FALSE(game::CanWriteFolder((dir.Folder() / "missing").string(), reason));
-    EXPECT_EQ(reason, std::strerror(ENOENT));
+    std::filesystem::create_directories(dir.Folder());
+    game::CGameOptions options(kx::core::CSettingsGroup::Empty());
+    options.SetFolder(dir.WideFolder());
+    game::ResetSaveFailureNotice();
+    Boxes boxes;
+    kx::test::CLogCapture log;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = options.Save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find(std::strerror(EFBIG)), std::string::npos) << boxes.texts()[0];
 }
 
 } // namespace
