@@ -112,9 +112,17 @@ void CLevel::SetLuaScript(const std::string& text, int index)
         m_scripts[size_t(index)] = text;
 }
 
-void CLevel::RunLevelScript() { RunLevelChunk("quest.runlevelscript", m_scripts[ScriptLevel]); }
+void CLevel::RunLevelScript()
+{
+    RunLevelChunk("quest.runlevelscript", m_scripts[ScriptLevel],
+                  DescribeQuestScript(CQuestData::XmlPath, "level", m_id.view(), {}, {}, "s1"));
+}
 
-void CLevel::RunStartLevelScript() { RunLevelChunk("quest.on_box_take", m_scripts[ScriptStart]); }
+void CLevel::RunStartLevelScript()
+{
+    RunLevelChunk("quest.on_box_take", m_scripts[ScriptStart],
+                  DescribeQuestScript(CQuestData::XmlPath, "level", m_id.view(), {}, {}, "s2"));
+}
 
 namespace {
 

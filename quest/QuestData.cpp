@@ -8,6 +8,7 @@
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
+#include "quest/scripts/LevelScripts.h"
 
 #include <memory>
 #include <string_view>
@@ -52,27 +53,26 @@ public:
     {
         const std::string& id = group.GetValue("id");
         if (IsNamed(group, "level")) {
-            Check(group, {"s1", "s2"}, "level \"" + id + "\"");
+            Check(group, {"s1", "s2"}, "level", id, {}, {});
             for (const auto& c : group.GetChildren())
                 Walk(*c, id, scene);
             return;
         }
         if (IsNamed(group, "scene")) {
-            Check(group, {"script"}, "scene \"" + id + "\" (level \"" + level + "\")");
+            Check(group, {"script"}, "scene", id, level, {});
             for (const auto& c : group.GetChildren())
                 Walk(*c, level, id);
             return;
         }
         if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area"))
-            Check(group, {"s1", "s2", "s3", "s4"},
-                  std::string(group.GetId().view()) + " \"" + id + "\" (level \"" + level + "\", scene \"" + scene +
-                      "\")");
+            Check(group, {"s1", "s2", "s3", "s4"}, group.GetId().view(), id, level, scene);
         for (const auto& c : group.GetChildren())
             Walk(*c, level, scene);
     }
 
 private:
-    void Check(const Group& group, std::initializer_list<const char*> names, const std::string& owner)
+    void Check(const Group& group, std::initializer_list<const char*> names, std::string_view kind,
+               const std::string& id, std::string_view level, std::string_view scene)
     {
         lua_State* L = m_state.get();
         if (!L)
@@ -88,8 +88,8 @@ private:
                 std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
                 if (error.compare(0, m_file.size() + 1, m_file + ":") == 0)
                     error = "line " + error.substr(m_file.size() + 1);
-                KX_LOG("quest", kx::diag::LogWarning, "%s: %s: %s does not compile: %s", m_file.c_str(), owner.c_str(),
-                       name, error.c_str());
+                KX_LOG("quest", kx::diag::LogWarning, "%s does not compile: %s",
+                       DescribeQuestScript(m_file, kind, id, level, scene, name).c_str(), error.c_str());
             }
             lua_settop(L, 0);
         }

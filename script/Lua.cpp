@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -38,6 +39,51 @@ std::map<std::string, CLua*>& Registry()
 {
     static std::map<std::string, CLua*> registry;
     return registry;
+}
+
+// The chunks that RunDescribed ran, under short names of their own, with what their reports call them; the most
+// recent ones only (a function a chunk defined may still run after many others ran).
+struct DescribedChunk {
+    std::string name;
+    std::string description;
+};
+std::deque<DescribedChunk>& DescribedChunks()
+{
+    static std::deque<DescribedChunk> chunks;
+    return chunks;
+}
+constexpr size_t kDescribedChunks = 64;
+
+const std::string& ChunkNameFor(const std::string& description)
+{
+    static unsigned counter = 0;
+    std::deque<DescribedChunk>& chunks = DescribedChunks();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        if (it->description == description) {
+            DescribedChunk found = std::move(*it);
+            chunks.erase(it);
+            chunks.push_back(std::move(found));
+            return chunks.back().name;
+        }
+    if (chunks.size() >= kDescribedChunks)
+        chunks.pop_front();
+    chunks.push_back({"script #" + std::to_string(++counter), description});
+    return chunks.back().name;
+}
+
+// "name:N:" of a described chunk in a report becomes "description, line N:".
+void SpellOutChunkNames(char* text, size_t size)
+{
+    if (!std::strstr(text, "script #"))
+        return;
+    std::string spelt(text);
+    for (const DescribedChunk& chunk : DescribedChunks()) {
+        const std::string from = chunk.name + ":";
+        const std::string to = chunk.description + ", line ";
+        for (size_t at = spelt.find(from); at != std::string::npos; at = spelt.find(from, at + to.size()))
+            spelt.replace(at, from.size(), to);
+    }
+    std::snprintf(text, size, "%s", spelt.c_str());
 }
 
 // A script fault recurs with its frame, click or focus change: one box for each, then a count in the log.
@@ -200,6 +246,16 @@ bool CLua::Run(const std::string& code)
     return RunLoaded(status);
 }
 
+bool CLua::RunDescribed(const std::string& code, const std::string& description)
+{
+    if (!m_lua)
+        return false;
+    const RunScope running(*this);
+    const std::string name = "=" + ChunkNameFor(description);
+    const int status = luaL_loadbuffer(m_lua, code.data(), code.size(), name.c_str());
+    return RunLoaded(status);
+}
+
 void CLua::CheckFileChanges()
 {
     if (!m_watcher || !m_watcher->IsFilesChanged())
@@ -220,6 +276,7 @@ void CLua::Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    SpellOutChunkNames(text, sizeof text);
     // Lua's own "a nil value" says nothing of where the nil came from: a look-up of the same call that found
     // nothing (a widget id, say) is named with it.
     if (const std::string& lookup = LastEmptyLookup(); !lookup.empty() && std::strstr(text, "a nil value"))

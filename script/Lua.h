@@ -34,6 +34,10 @@ public:
     void LoadLuaScripts(const char* folder);
     bool Run(const std::string& code);
     bool Run(const char* code) { return Run(std::string(code ? code : "")); }
+    // Runs code that its reports name as description: its line N is "description, line N" in the box, the log and
+    // the traceback, for its compile errors and for the errors of what it defines (Lua itself cuts a chunk's
+    // name to 59 characters, too few for an object of a quest file with its level and scene).
+    bool RunDescribed(const std::string& code, const std::string& description);
     void CheckFileChanges();
     // How often the watcher looked at the loaded scripts so far (0 when files are not watched).
     uint64_t FileLooks() const;

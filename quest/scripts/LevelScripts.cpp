@@ -5,6 +5,9 @@
 #include "gui/Window.h"
 #include "quest/Cursor.h"
 #include "quest/Level.h"
+#include "quest/QuestData.h"
+#include "quest/Scene.h"
+#include "quest/objects/Area.h"
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/CallLua.h"
@@ -22,6 +25,18 @@ LevelLauncher g_launcher = nullptr;
 // The level whose entry points are checked, and the required ones a call of it found missing (each said once).
 std::string g_levelId;
 std::vector<std::string> g_saidMissing;
+
+// An object's (or group's, or area's) script as the reports name it.
+std::string DescribeObjectScript(const CBaseSceneObject& thing, int index)
+{
+    const char* kind = thing.GetType() == CBaseSceneObject::GroupType ? "group"
+                       : dynamic_cast<const CArea*>(&thing)           ? "area"
+                                                                      : "object";
+    const CScene* scene = thing.GetParentScene();
+    const CLevel* level = scene ? scene->GetParentLevel() : nullptr;
+    return DescribeQuestScript(CQuestData::XmlPath, kind, thing.GetId().view(), level ? level->GetId().view() : "?",
+                               scene ? scene->GetId().view() : "?", "s" + std::to_string(index + 1));
+}
 
 const EntryPoint* FindEntryPoint(std::string_view name)
 {
@@ -132,7 +147,19 @@ bool OnClose(kx::lua::CLua* lua)
     return lua && !IsEntryPointMissing(*lua, "quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
 }
 
-void RunLevelChunk(const char* name, const std::string& body)
+std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
+                                std::string_view level, std::string_view scene, std::string_view attribute)
+{
+    std::string text = std::string(file) + ": " + std::string(kind) + " \"" + std::string(id) + "\"";
+    if (!level.empty())
+        text += " (level \"" + std::string(level) + "\"" +
+                (scene.empty() ? "" : ", scene \"" + std::string(scene) + "\"") + ")";
+    return text + ": " + std::string(attribute);
+}
+
+// The generated functions begin on the script's first line, so that the lines their reports give are the script's
+// own (what follows the script starts on a line of its own: the script may end in a comment).
+void RunLevelChunk(const char* name, const std::string& body, const std::string& description)
 {
     if (body.empty())
         return;
@@ -140,7 +167,7 @@ void RunLevelChunk(const char* name, const std::string& body)
     if (!lua)
         return;
     // A body that does not compile must not leave the previous level's function to be called in its place.
-    if (lua->Run(std::string("function ") + name + "()\n" + body + "\nend"))
+    if (lua->RunDescribed(std::string("function ") + name + "() " + body + "\nend", description))
         kxbind::CallLuaFunction<void>(*lua, name);
 }
 
@@ -152,7 +179,10 @@ void RunSceneChunk(CScene& scene)
     kx::lua::CLua* lua = GetLevelLua();
     if (!lua)
         return;
-    if (lua->Run("function quest.on_show_scene(_current_scene)\n" + script + "\nend"))
+    const CLevel* level = scene.GetParentLevel();
+    const std::string description = DescribeQuestScript(CQuestData::XmlPath, "scene", scene.GetId().view(),
+                                                        level ? level->GetId().view() : "?", {}, "script");
+    if (lua->RunDescribed("function quest.on_show_scene(_current_scene) " + script + "\nend", description))
         kxbind::CallLuaFunction<void>(*lua, "quest.on_show_scene", &scene);
 }
 
@@ -177,9 +207,9 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
         return;
     const char* function = "empty_script_function";
     if (!text.empty()) {
-        std::string chunk = "function __object_script(self)\n";
+        std::string chunk = "function __object_script(self) ";
         if (click)
-            chunk += "pre_click_event()\n";
+            chunk += "pre_click_event() ";
         chunk += text;
         if (always)
             chunk += "\nwrone_item_click()";
@@ -189,7 +219,7 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
         // A script that does not compile would leave the previous object's script under the name: the click's
         // bookkeeping then completes through the empty function, and nothing else starts.
         kx::lua::CLua* level = GetLevelLua();
-        if (level && level->Run(chunk))
+        if (level && level->RunDescribed(chunk, DescribeObjectScript(*subject, index)))
             function = "__object_script";
         else if (!always)
             return;

@@ -89,8 +89,15 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
                const std::u16string& text2, bool flag);
 bool OnClose(kx::lua::CLua* lua);
 
-// Defines the named function with the body text and calls it in the level state; nothing for an empty body.
-void RunLevelChunk(const char* name, const std::string& body);
+// How reports name a script of the quest file: "properties/quest.xml: object "cup" (level "room", scene "room"):
+// s1". kind is "level", "scene" or the thing's element name ("object", "group", "area"); the level is left out of
+// a level's, the scene out of a level's and a scene's.
+std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
+                                std::string_view level, std::string_view scene, std::string_view attribute);
+
+// Defines the named function with the body text (the level's script attribute, for its reports) and calls it in
+// the level state; nothing for an empty body.
+void RunLevelChunk(const char* name, const std::string& body, const std::string& description);
 void RunSceneChunk(CScene& scene);
 
 } // namespace qe

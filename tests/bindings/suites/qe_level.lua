@@ -141,7 +141,8 @@ test("a script that does not compile never runs the previous one in its place", 
   level.SetLuaScript(std.string("this is not lua"), qe.CLevel.ScriptLevel)
   level.RunLevelScript()
   expect_eq(Calls(), "") -- not "level script" again
-  expect_true(Count(LogText(), "[lua][3]: [string \"function quest.runlevelscript()") >= 1)
+  -- Named as the quest file's script, at the script's own line.
+  expect_true(Count(LogText(), "[lua][3]: properties/quest.xml: level \"L1\": s1, line 1: ") >= 1)
   local plain = level.GetSceneById("main").IsContentObject("plain")
   plain.SetLuaScript(std.string("this is not lua either"), qe.CBaseSceneObject.ScriptMouseClick)
   sceneWidget.RunMouseCickScript(plain, kx.misc.FloatVector(200, 40))
@@ -150,6 +151,7 @@ test("a script that does not compile never runs the previous one in its place", 
     "IsClikThread", "SetModifyFlag false", "SetClickPos 200 40", "SetScriptObject plain",
     "CreateScript empty_script_function plain", "empty_script_function plain", "GetModifyFlag",
     "wrong_click 200 40", "clear_cursor" }, "\n"))
+  expect_true(Count(LogText(), 'object "plain" (level "L1", scene "main"): s1, line 1: ') >= 1)
 end)
 
 test("hovering the door runs the hover calls; leaving it drops the game cursor", function()
