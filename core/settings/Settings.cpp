@@ -10,6 +10,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -161,18 +163,77 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     return true;
 }
 
-std::string CSettings::SourceOf(const CSettingsGroup& group)
+namespace {
+
+// The top element is the one whose parent is the settings tree itself (or none).
+const CSettingsGroup& TopOf(const CSettingsGroup& group)
 {
-    // The top element is the one whose parent is the settings tree itself (or none).
     const CSettingsGroup* top = &group;
     while (top->GetParent() && top->GetParent()->GetParent())
         top = top->GetParent();
+    return *top;
+}
+
+bool FindSourcePath(const CSettingsGroup& top, std::string& path)
+{
     Sources& s = LoadedSources();
     const std::lock_guard<std::mutex> lock(s.mutex);
     for (const Source& e : s.list)
-        if (e.element == top && misc::LiveSerialOf(top) == e.serial)
-            return e.path;
-    return std::string(top->GetId().view());
+        if (e.element == &top && misc::LiveSerialOf(&top) == e.serial) {
+            path = e.path;
+            return true;
+        }
+    return false;
+}
+
+// How many elements named like target come before it in document order below top (top included); false when it
+// is not below top.
+bool CountBefore(const CSettingsGroup& top, const CSettingsGroup& target, size_t& count)
+{
+    if (&top == &target)
+        return true;
+    if (top.GetId() == target.GetId())
+        ++count;
+    for (const auto& child : top.GetChildren())
+        if (CountBefore(*child, target, count))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string CSettings::SourceOf(const CSettingsGroup& group)
+{
+    const CSettingsGroup& top = TopOf(group);
+    std::string path;
+    return FindSourcePath(top, path) ? path : std::string(top.GetId().view());
+}
+
+int CSettings::LineOf(const CSettingsGroup& group)
+{
+    const CSettingsGroup& top = TopOf(group);
+    std::string path, bytes;
+    size_t before = 0;
+    if (!FindSourcePath(top, path) || !CountBefore(top, group, before) || !Reader()(path, bytes))
+        return 0;
+    // The start tags of that name in document order, comments passed over.
+    const std::string tag = "<" + std::string(group.GetId().view());
+    for (size_t at = 0; (at = bytes.find('<', at)) != std::string::npos; ++at) {
+        if (bytes.compare(at, 4, "<!--") == 0) {
+            at = bytes.find("-->", at);
+            if (at == std::string::npos)
+                return 0;
+            continue;
+        }
+        if (bytes.compare(at, tag.size(), tag) != 0)
+            continue;
+        const size_t end = at + tag.size();
+        if (end < bytes.size() && (std::isalnum(static_cast<unsigned char>(bytes[end])) || bytes[end] == '_'))
+            continue;
+        if (before-- == 0)
+            return 1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(at), '\n'));
+    }
+    return 0;
 }
 
 bool CSettings::LoadXml(const std::string& path)

@@ -1,7 +1,9 @@
 #include "gui/layout/LayoutBox.h"
 
 #include "core/diag/Logger.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/text/ClosestName.h"
 #include "gui/SettingKeys.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
@@ -30,6 +32,29 @@ bool IsWidgetLikeName(std::string_view name)
     const std::string_view tail = name.substr(name.size() - suffix.size());
     return std::equal(tail.begin(), tail.end(), suffix.begin(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// An element no widget type has, said with where it is (file, line, window) and the known name it most likely
+// meant.
+void ReportUnknownWidget(const core::CSettingsGroup& element, const CWidgetFactory& factory)
+{
+    const std::string_view name = element.GetId().view();
+    std::string where = core::CSettings::SourceOf(element);
+    if (const int line = core::CSettings::LineOf(element))
+        where += ", line " + std::to_string(line);
+    for (const core::CSettingsGroup* up = element.GetParent(); up; up = up->GetParent())
+        if (up->GetId().view() == "window") {
+            where += ", window \"" + up->GetValue("id") + "\"";
+            break;
+        }
+    const std::vector<CWidgetFactory::TypeName> types = factory.GetTypeNames();
+    std::vector<std::string_view> known = {"vbox", "hbox", "spacer"};
+    for (const CWidgetFactory::TypeName& type : types)
+        known.emplace_back(type.c_str(), type.length());
+    const std::string_view closest = misc::ClosestName(name, known);
+    KX_LOG("gui", diag::LogWarning, "layout: %s: no widget type \"%.*s\"%s%.*s%s, the element is skipped",
+           where.c_str(), int(name.size()), name.data(), closest.empty() ? "" : " (closest: \"", int(closest.size()),
+           closest.data(), closest.empty() ? "" : "\")");
 }
 
 FloatVector Max(const FloatVector& a, const FloatVector& b) { return {std::max(a.X, b.X), std::max(a.Y, b.Y)}; }
@@ -288,8 +313,7 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
         const CWidgetFactory::Creator* creator = factory.FindCreator(child->GetId());
         if (!creator) {
             if (IsWidgetLikeName(name.view()))
-                KX_LOG("gui", diag::LogWarning, "layout: no widget type \"%s\", the element is skipped",
-                       CWidgetFactory::TypeName(name.view()).c_str());
+                ReportUnknownWidget(*child, factory);
             continue;
         }
         if (!budget.Allows(1))

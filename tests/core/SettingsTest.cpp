@@ -76,6 +76,28 @@ TEST(SettingsTest, LoadsElementsAsGroupsAndAttributesAsValues)
     EXPECT_EQ(main.EnumChildren(""), 5);
 }
 
+TEST(SettingsTest, LineOfFindsAGroupsStartTagAgain)
+{
+    ContentFiles files({{"properties/gui.xml", kDecl + R"(<gui>
+  <!-- <label id="commented"/> -->
+  <window id="main"><label id="a"/>
+    <named_object name="n"><label id="b"/></named_object>
+    <labels/><label
+       id="c"/>
+  </window>
+</gui>)"}});
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("properties/gui.xml"));
+    const CSettingsGroup& main = settings.GetChild("gui").GetChild("window");
+    const auto line = [&](const char* id) { return CSettings::LineOf(main.GetChildByAttribute("label", "id", id)); };
+    EXPECT_EQ(CSettings::LineOf(main), 4);
+    EXPECT_EQ(line("a"), 4);
+    EXPECT_EQ(line("b"), 5);
+    EXPECT_EQ(line("c"), 6);
+    CSettingsGroup unread;
+    EXPECT_EQ(CSettings::LineOf(unread), 0);
+}
+
 TEST(SettingsTest, LookupsRecursiveByAttributeNamedAndSiblings)
 {
     ContentFiles files({{"gui.xml", kGui}});
