@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace kx::misc {
 
@@ -103,6 +104,25 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
         --text.size; // decoded texts count their terminator
     c->texts.emplace_back(c->id, Utf8ToWide(std::string_view(text.data, text.size)));
     c->hasId = false;
+}
+
+// The length of a not-found text ("String "$12" has not found!") whose "$" is at, or 0: the text of a missing
+// string, expanded once already, is kept as it is.
+size_t NotFoundTextAt(std::u16string_view text, size_t at)
+{
+    constexpr std::u16string_view before = u"String \"";
+    constexpr std::u16string_view after = u"\" has not found!";
+    if (at < before.size() || text.substr(at - before.size(), before.size()) != before)
+        return 0;
+    size_t end = at + 1;
+    if (end < text.size() && text[end] == u'-')
+        ++end;
+    const size_t digits = end;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+        ++end;
+    if (end == digits || text.substr(end, after.size()) != after)
+        return 0;
+    return end - at;
 }
 
 std::vector<uint8_t> BuildImage(std::vector<std::pair<int, std::u16string>> texts)
@@ -198,7 +218,7 @@ void CStringTable::FreeData()
 
 size_t CStringTable::Count() const { return m_image ? ReadU32(m_image + 4) : 0; }
 
-const char16_t* CStringTable::GetString(int id) const
+const char16_t* CStringTable::Find(int id) const
 {
     const size_t n = Count();
     size_t lo = 0;
@@ -213,6 +233,13 @@ const char16_t* CStringTable::GetString(int id) const
         else
             lo = mid + 1;
     }
+    return nullptr;
+}
+
+const char16_t* CStringTable::GetString(int id) const
+{
+    if (const char16_t* text = Find(id))
+        return text;
     static char16_t notFound[255];
     char narrow[255];
     const int length = std::snprintf(narrow, sizeof narrow, "String \"$%i\" has not found!", id);
@@ -233,6 +260,11 @@ std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
     out.append(text.substr(0, first));
     bool inReference = false;
     int number = 0;
+    const auto expand = [&] {
+        if (!Contains(number))
+            ReportMissing(number);
+        out += GetString(number);
+    };
     for (size_t i = first; i < text.size(); ++i) {
         const char16_t u = text[i];
         if (inReference) {
@@ -241,10 +273,15 @@ std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
                 number = number > (INT_MAX - 9) / 10 ? INT_MAX : number * 10 + (u - u'0');
                 continue;
             }
-            out += GetString(number);
+            expand();
             inReference = false;
         }
         if (u == u'$') {
+            if (const size_t kept = NotFoundTextAt(text, i)) {
+                out.append(text.substr(i, kept));
+                i += kept - 1;
+                continue;
+            }
             if (i + 1 < text.size() && text[i + 1] == u'$') {
                 out += u'$';
                 ++i;
@@ -257,8 +294,34 @@ std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
         }
     }
     if (inReference)
-        out += GetString(number);
+        expand();
     return out;
+}
+
+namespace {
+
+CStringTable::WhereHook g_whereHook = nullptr;
+const CStringTable::CAskedIn* g_askedIn = nullptr;
+
+} // namespace
+
+void CStringTable::SetWhereHook(WhereHook hook) { g_whereHook = hook; }
+
+CStringTable::CAskedIn::CAskedIn(std::string file) : m_file(std::move(file)), m_outer(g_askedIn) { g_askedIn = this; }
+
+CStringTable::CAskedIn::~CAskedIn() { g_askedIn = m_outer; }
+
+void CStringTable::ReportMissing(int id) const
+{
+    if (this != &Instance())
+        return;
+    static std::set<int> said;
+    constexpr size_t kMaxRemembered = 256;
+    if (said.size() >= kMaxRemembered || !said.insert(id).second)
+        return;
+    std::string where = g_askedIn ? g_askedIn->m_file : g_whereHook ? g_whereHook() : std::string();
+    KX_LOG("StringTable", diag::LogWarning, "no string %d in %s%s%s%s", id, XmlName,
+           where.empty() ? "" : " (asked from ", where.c_str(), where.empty() ? "" : ")");
 }
 
 std::u16string CStringTable::FormatByStringsID(const std::string& ansi) const

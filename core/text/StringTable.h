@@ -33,9 +33,12 @@ public:
     // Reads through the process-wide file system, or through the one given.
     void Load();
     void Load(core::CPackFileSystem& fs);
-    // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites.
+    // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites
+    // (nothing logged: a caller that knows where the id was asked uses ReportMissing).
     const char16_t* GetString(int id) const;
-    // Every "$<number>" replaced by its string; "$$" gives "$".
+    bool Contains(int id) const { return Find(id) != nullptr; }
+    // Every "$<number>" replaced by its string; "$$" gives "$". A missing one is reported (ReportMissing); the
+    // not-found text of a missing one is kept as it is, so that a text expanded twice does not wrap it again.
     std::u16string FormatByStringsID(std::u16string_view text) const;
     std::u16string FormatByStringsID(const std::string& ansi) const;
     std::u16string FormatByStringsID(const char* ansi) const;
@@ -43,12 +46,36 @@ public:
     bool DumpTables() const;
     void FreeData();
 
+    // Says once per id in the log that the engine's table lacks the id, with where it was asked: the file of a
+    // load under way (CAskedIn), else the script line the where hook gives. Silent for any other table (one a
+    // script made is empty).
+    void ReportMissing(int id) const;
+    // The script line that asks for a text now (empty outside scripts), installed by the script layer.
+    using WhereHook = std::string (*)();
+    static void SetWhereHook(WhereHook hook);
+    // While it lives, the texts expanded are asked in that file (a window read from "properties/gui.xml").
+    class CAskedIn {
+    public:
+        explicit CAskedIn(std::string file);
+        ~CAskedIn();
+        CAskedIn(const CAskedIn&) = delete;
+        CAskedIn& operator=(const CAskedIn&) = delete;
+
+    private:
+        std::string m_file;
+        const CAskedIn* m_outer;
+        friend class CStringTable;
+    };
+
     bool IsLoaded() const { return m_image != nullptr; }
     size_t Count() const;
     const uint8_t* Image() const { return m_image; }
     size_t ImageSize() const { return m_size; }
 
 private:
+    // The entry's text, or null.
+    const char16_t* Find(int id) const;
+
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
     std::vector<uint8_t> m_owned; // built from XML

@@ -218,6 +218,32 @@ TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
     EXPECT_FALSE(table.DumpTables());
 }
 
+// A missing id: said once with where it was asked, and its not-found text expanded again (a script's GetString
+// put into a label) stays as it is.
+TEST_F(StringTableTest, AMissingStringIsSaidOnceAndItsTextIsNotWrappedAgain)
+{
+    CLogCapture log(dir.Path());
+    CStringTable& table = CStringTable::Instance();
+    table.Load(Fs());
+    const std::u16string shown(table.GetString(99));
+    EXPECT_EQ(Utf8(shown), "String \"$99\" has not found!");
+    EXPECT_EQ(table.FormatByStringsID(std::u16string_view(shown)), shown);
+    EXPECT_EQ(Utf8(table.FormatByStringsID(std::u16string_view(u"[String \"$-7\" has not found!] $1"))),
+              "[String \"$-7\" has not found!] Yes");
+    EXPECT_EQ(log.Count("no string"), 0) << "GetString itself says nothing";
+    {
+        const CStringTable::CAskedIn asked("properties/gui.xml");
+        table.FormatByStringsID(std::u16string_view(u"$98 and $98"));
+    }
+    kx::misc::CLocalString(u"$98");
+    EXPECT_EQ(log.Count("[StringTable][2]: no string 98 in properties/strings.xml (asked from properties/gui.xml)"), 1)
+        << log.Text();
+    EXPECT_EQ(log.Count("no string 98"), 1) << log.Text();
+    CStringTable().ReportMissing(97);
+    EXPECT_EQ(log.Count("no string 97"), 0) << "a table of a script's own is empty: nothing to say";
+    table.FreeData();
+}
+
 TEST_F(StringTableTest, LocalStringExpandsItsKeyThroughTheSharedTable)
 {
     CStringTable::Instance().Load(Fs());
