@@ -4,6 +4,7 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/text/StringTable.h"
 #include "script/Bind.h"
+#include "script/ReportText.h"
 #include "script/TextArgs.h"
 
 #include <string>
@@ -26,13 +27,24 @@ std::u16string FormatText(const CStringTable& t, kxbind::i::Text<char> text) { r
 
 CStringTable& Instance() { return CStringTable::Instance(); }
 
+// A missing id is said once, with the script line that asked for it.
+const char16_t* GetString(const CStringTable& t, int id)
+{
+    if (!t.Contains(id))
+        t.ReportMissing(id);
+    return t.GetString(id);
+}
+
 } // namespace
 
 void DeclareStringTable(NamespaceDeclaration& scope)
 {
+    // The texts that scripts ask for (a label's "$12", a script's GetString) name the script line they were asked
+    // from when they are missing.
+    CStringTable::SetWhereHook(&kxbind::i::CallingLocation);
     ClassDeclaration<CStringTable> cls("CStringTable");
     cls.Ctor<>()
-        .Method("GetString", &CStringTable::GetString)
+        .Function("GetString", &GetString)
         .Function("FormatByStringsID", &FormatWide)
         .Function("FormatByStringsID", &FormatNarrow)
         .Function("FormatByStringsID", &FormatText);
