@@ -5,6 +5,7 @@
 #include "core/diag/RepeatedReports.h"
 #include "core/files/PackFileSystem.h"
 #include "core/files/UserFolders.h"
+#include "core/text/StringTable.h"
 #include "core/text/TextConversion.h"
 #include "core/time/FrameTiming.h"
 #include "platform/VirtualKeys.h"
@@ -62,6 +63,7 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     // refusal is told now.
     if (CPackFileSystem::Instance().WasRefused())
         diag::ShowA("Error", PackRefusedText);
+    misc::CStringTable::Instance().TellStaleImage();
     KX_LOG("app", diag::LogInfo, "app created");
 }
 

@@ -79,15 +79,25 @@ void CContentFile::Release()
 
 CContentFile CContentFile::Fetch(std::string_view path, bool aligned) { return Fetch(FileSystem(), path, aligned); }
 
-CContentFile CContentFile::FetchDump(std::string_view dumpPath, std::string_view sourcePath, bool aligned)
+bool CContentFile::IsStaleDump(std::string_view dumpPath, std::string_view sourcePath)
 {
     const auto dumpTime = WrittenAt(std::filesystem::path(dumpPath));
     const auto sourceTime = dumpTime ? WrittenAt(std::filesystem::path(sourcePath)) : std::nullopt;
-    if (dumpTime && sourceTime && *dumpTime < *sourceTime) {
-        KX_LOG("files", diag::LogInfo,
-               "%.*s is older than %.*s: the XML is read instead (\"--create-dumps\" writes "
-               "the image again)",
-               int(dumpPath.size()), dumpPath.data(), int(sourcePath.size()), sourcePath.data());
+    return dumpTime && sourceTime && *dumpTime < *sourceTime;
+}
+
+void CContentFile::ReportStaleDump(std::string_view dumpPath, std::string_view sourcePath)
+{
+    KX_LOG("files", diag::LogInfo,
+           "%.*s is older than %.*s: the XML is read instead (\"--create-dumps\" writes "
+           "the image again)",
+           int(dumpPath.size()), dumpPath.data(), int(sourcePath.size()), sourcePath.data());
+}
+
+CContentFile CContentFile::FetchDump(std::string_view dumpPath, std::string_view sourcePath, bool aligned)
+{
+    if (IsStaleDump(dumpPath, sourcePath)) {
+        ReportStaleDump(dumpPath, sourcePath);
         return CContentFile();
     }
     return Fetch(dumpPath, aligned);

@@ -32,6 +32,9 @@ public:
     // disk is older than its source on disk, so that the source is read instead and edits to it are never hidden by
     // an image made before them. Files inside the archive carry no times: an image there is always taken.
     static CContentFile FetchDump(std::string_view dumpPath, std::string_view sourcePath, bool aligned = true);
+    // Whether FetchDump passes over that image for its source, and its log line saying so.
+    static bool IsStaleDump(std::string_view dumpPath, std::string_view sourcePath);
+    static void ReportStaleDump(std::string_view dumpPath, std::string_view sourcePath);
     // The same from a given file system instead of the current one.
     static CContentFile Fetch(CPackFileSystem& fileSystem, std::string_view path, bool aligned = false);
     // The whole file as text; false when Fetch would give an empty reader.

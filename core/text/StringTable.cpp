@@ -172,15 +172,22 @@ void CStringTable::Load() { Load(core::CPackFileSystem::Instance()); }
 void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
+    m_staleImages.clear();
+    const bool untold = !diag::CLogger::Instance().IsOpen();
+    const auto fetchDump = [&](const char* name) {
+        core::CContentFile file = core::CContentFile::FetchDump(name, XmlName);
+        if (!file && untold && core::CContentFile::IsStaleDump(name, XmlName))
+            m_staleImages.push_back(name);
+        return file;
+    };
     uint32_t magic = MagicDump;
     // Aligned: the texts are read in place as UTF-16.
-    core::CContentFile image = &fs == &core::CPackFileSystem::Instance()
-                                   ? core::CContentFile::FetchDump(DumpName, XmlName)
-                                   : core::CContentFile::Fetch(fs, DumpName, true);
+    core::CContentFile image =
+        &fs == &core::CPackFileSystem::Instance() ? fetchDump(DumpName) : core::CContentFile::Fetch(fs, DumpName, true);
     if (!image) {
         // The UTF-16 image is a dump as well: one older than the XML would hide the texts edited since.
         magic = MagicUtf16;
-        image = &fs == &core::CPackFileSystem::Instance() ? core::CContentFile::FetchDump(Utf16Name, XmlName)
+        image = &fs == &core::CPackFileSystem::Instance() ? fetchDump(Utf16Name)
                                                           : core::CContentFile::Fetch(fs, Utf16Name, true);
     }
     if (image) {
@@ -205,6 +212,13 @@ void CStringTable::Load(core::CPackFileSystem& fs)
     m_owned = BuildImage(std::move(collect.texts));
     m_image = m_owned.data();
     m_size = m_owned.size();
+}
+
+void CStringTable::TellStaleImage()
+{
+    for (const char* name : m_staleImages)
+        core::CContentFile::ReportStaleDump(name, XmlName);
+    m_staleImages.clear();
 }
 
 void CStringTable::FreeData()

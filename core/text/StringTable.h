@@ -33,6 +33,9 @@ public:
     // Reads through the process-wide file system, or through the one given.
     void Load();
     void Load(core::CPackFileSystem& fs);
+    // The table is read before the log opens (the log's folder is named by texts of the table): an image passed
+    // over for being older than its XML is said by this, once, when the log is open.
+    void TellStaleImage();
     // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites
     // (nothing logged: a caller that knows where the id was asked uses ReportMissing).
     const char16_t* GetString(int id) const;
@@ -78,8 +81,9 @@ private:
 
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
-    std::vector<uint8_t> m_owned; // built from XML
-    core::CContentFile m_file;    // a binary image read as it is
+    std::vector<uint8_t> m_owned;           // built from XML
+    core::CContentFile m_file;              // a binary image read as it is
+    std::vector<const char*> m_staleImages; // passed over before the log opened
 };
 
 } // namespace kx::misc
