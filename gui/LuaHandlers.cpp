@@ -1,6 +1,13 @@
 #include "gui/LuaHandlers.h"
 
+#include "core/diag/Logger.h"
+#include "core/settings/AttributeCheck.h"
+#include "core/text/ClosestName.h"
 #include "script/Lua.h"
+#include "script/ProtectedLua.h"
+
+#include <string_view>
+#include <vector>
 
 namespace kx::gui {
 
@@ -21,6 +28,30 @@ void CLuaHandlers::SetTable(const std::string& table)
 {
     m_table = table;
     ClearCache();
+}
+
+void CLuaHandlers::ReportMissingTable(const std::string& declaredAt, const std::string& luaState,
+                                      const char* when) const
+{
+    if (m_table.empty() || declaredAt.empty())
+        return;
+    lua::CLua* host = GetHost();
+    if (host && host->IsLuaValueDefined(m_table))
+        return;
+    if (!core::IsFirstReport(declaredAt + "|lua_overload_table|" + m_table))
+        return;
+    if (!host) {
+        KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) %s", declaredAt.c_str(),
+               m_table.c_str(), luaState.c_str(), when);
+        return;
+    }
+    const std::vector<std::string> tables = kxbind::GlobalTableNames(*host);
+    const std::string_view closest =
+        misc::ClosestName(m_table, std::vector<std::string_view>(tables.begin(), tables.end()));
+    KX_LOG("gui", diag::LogWarning,
+           "%s: handler table \"%s\" (lua_overload_table) does not exist in Lua state \"%s\" %s%s%.*s%s",
+           declaredAt.c_str(), m_table.c_str(), luaState.c_str(), when, closest.empty() ? "" : " (closest: \"",
+           int(closest.size()), closest.data(), closest.empty() ? "" : "\")");
 }
 
 void CLuaHandlers::ClearCache()

@@ -46,6 +46,11 @@ public:
     const char* Find(Event event);
     // "table.name" without caching (the Lua widget's "Load"); empty without host or table.
     std::string FullName(const char* name) const;
+    // Says once for each place and table that the table is not there now (no state of that id, or no such table
+    // in it, with the state's table most like it): its handlers would never be called. declaredAt names the
+    // element ("properties/gui.xml: <window id="menu">"), when the moment ("when the window opens"); nothing without
+    // a table or a place.
+    void ReportMissingTable(const std::string& declaredAt, const std::string& luaState, const char* when) const;
 
 private:
     misc::CLivePtr<lua::CLua> m_host;

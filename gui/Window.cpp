@@ -244,22 +244,7 @@ void CWindow::DoDraw(graphics::CRenderer* renderer) const
 void CWindow::CheckHandlerTable()
 {
     m_handlersChecked = true;
-    const std::string& table = m_handlers.GetTable();
-    if (table.empty() || m_declaredAt.empty())
-        return;
-    lua::CLua* host = m_handlers.GetHost();
-    if (host && host->IsLuaValueDefined(table))
-        return;
-    if (!core::IsFirstReport(m_declaredAt + "|lua_overload_table|" + table))
-        return;
-    if (!host)
-        KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) when the window opens",
-               m_declaredAt.c_str(), table.c_str(), m_luaState.c_str());
-    else
-        KX_LOG("gui", diag::LogWarning,
-               "%s: handler table \"%s\" (lua_overload_table) does not exist in Lua state \"%s\" when the window "
-               "opens",
-               m_declaredAt.c_str(), table.c_str(), m_luaState.c_str());
+    m_handlers.ReportMissingTable(m_declaredAt, m_luaState, "when the window opens");
 }
 
 void CWindow::DoUpdate()

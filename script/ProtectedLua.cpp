@@ -274,6 +274,26 @@ int TypeStage(lua_State* L)
     return 0;
 }
 
+// The names of the globals that hold tables, into the vector the light user data points to.
+int TableNamesStage(lua_State* L)
+{
+    auto* names = static_cast<std::vector<std::string>*>(lua_touserdata(L, 1));
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TTABLE) {
+            size_t size = 0;
+            const char* name = lua_tolstring(L, -2, &size);
+            try {
+                names->emplace_back(name, size);
+            } catch (...) {
+                // No room for one more name: the list stays as it is.
+            }
+        }
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
 int CollectBody(lua_State* L)
 {
     lua_gc(L, LUA_GCCOLLECT, 0);
@@ -383,6 +403,13 @@ int LuaValueTypeAt(CHost& host, const char* path)
     if (status == LUA_ERRMEM)
         NoteOutOfMemory(host);
     return status == 0 ? frame.type : LUA_TNIL;
+}
+
+std::vector<std::string> GlobalTableNames(CHost& host)
+{
+    std::vector<std::string> names;
+    RunProtected(host.GetLuaState(), &TableNamesStage, &names);
+    return names;
 }
 
 bool HasLuaRoom(lua_State* L, size_t bytes)

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <vector>
 
 namespace kxbind {
 
@@ -55,6 +56,8 @@ int AddTraceback(lua_State* L);
 // so a strict-globals guard is not asked about a name that is simply absent; only then an __index is asked, in
 // a protected frame (an error there counts as absent and is logged once).
 int LuaValueTypeAt(CHost& host, const char* path);
+// The names of the state's globals that hold tables (a handler table named wrong is told the closest of them).
+std::vector<std::string> GlobalTableNames(CHost& host);
 
 // Runs body with context as its light user data in a protected frame; the Lua status (0 on success), the error
 // text in *message when given. Body must keep only plain values in its frame.

@@ -1,5 +1,6 @@
 #include "gui/widgets/LuaWidget.h"
 
+#include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/LuaHandlerCalls.h"
@@ -52,6 +53,9 @@ void CLuaWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGr
     CWidget::Load(group, templates);
     SetLua(group.GetValue("lua"));
     SetOverloadTable(group.GetValue("lua_overload_table"));
+    m_handlers.ReportMissingTable(core::CSettings::SourceOf(group) + ": <" + std::string(group.GetId().view()) +
+                                      " id=\"" + group.GetValue("id") + "\">",
+                                  group.GetValue("lua"), "when the widget loads");
     lua::CLua* host = m_handlers.GetHost();
     const std::string load = m_handlers.FullName("Load");
     if (host && !load.empty() && host->IsLuaValueDefined(load))
