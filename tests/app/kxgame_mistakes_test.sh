@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A game maker's mistakes, each named once in the log where it was made: one copy of the minimal game per mistake
 # (the table below: the change that makes it, the exact line the log must hold once). Every copy starts the level
-# from its Run, so that what the level's start checks is reached without input.
+# from its Run, so that what the level's start checks is reached without input; a mistake in what a click runs is
+# clicked once the level is open.
 #   kxgame_mistakes_test.sh <path to kxgame> <folder of this script>   (KX_MISTAKE_ROW=<name> runs that row alone)
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -29,14 +30,39 @@ stale_dump() { make_dumps; touch properties/quest.xml; }
 damaged_dump() { make_dumps; { head -c 4 properties/quest.bindump; printf 'damaged'; } > cut && mv cut properties/quest.bindump; }
 # The level the copy's Run asks for (the menu's own request stays).
 unknown_level() { sed -i 's/^  qe.PlayLevel("room")$/  qe.PlayLevel("atic")/' scripts/main.lua; }
+# An element left open in the middle of a file: the start tag on that line loses its "/".
+unclose() {
+  sed -n "$2p" "$1" | grep -q '/>$' || fail "line $2 of $1 is not an empty element"
+  sed -i "$2s|/>\$|>|" "$1"
+}
+# A sound played at the level's start, whose file is gone.
+missing_sound_file() {
+  rm sounds/found.ogg
+  replace scripts/game_engine/quest.lua '  Log("level "' '  kx.core.g_Application.GetAudioManager().Play("found", -2, -2, -2, -2, -2) Log("level "'
+}
+# The strings' image made, then the XML edited after it.
+stale_strings() {
+  make_dumps
+  mv strings.xml.bin_utf16le properties/
+  touch -d '-1 minute' properties/strings.xml.bin_utf16le
+}
+# The coin's script, clicked: the scene (640 x 400) sits in the middle of the 1024 x 768 window above the find
+# list (438 high in all), so its corner is at 192,165 of the window.
+click_scene() { python3 "$here/fake_input.py" click $((wx + 192 + $1)) $((wy + 165 + $2)); }
+click_coin() { click_scene 120 300; }
 
 # Message boxes shown (each is logged with its caption; one that was not shown says "no box").
 shown_boxes() { echo $(($(grep -c '\]\[message\]\[1\]: caption: ' "$log") - $(grep -c 'in this run: no box)$' "$log"))); }
 # The rows after which the game stays at its title: the level is refused.
-stays_at_title() { case "$1" in "unknown level" | "level script syntax") return 0 ;; esac; return 1; }
+stays_at_title() {
+  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget") return 0 ;; esac
+  return 1
+}
+# The rows whose game does not start: it says why and ends with 1.
+refused_start() { case "$1" in "unclosed gui element" | "missing gui.xml") return 0 ;; esac; return 1; }
 
 # name | edit | the line the log must hold exactly once | boxes shown (0 when empty) | a text naming the place,
-# that the log must hold
+# that the log must hold | what the player does once the level is open
 rows=(
   'object attribute|replace properties/quest.xml image_id=\"cup\" image_idd=\"cup\"|[settings][2]: properties/quest.xml: <object id="cup">: unknown attribute "image_idd" (closest known: "image_id")'
   'object script attribute|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "sl=\"quest.Find(self)\" offset=\"120"|[settings][2]: properties/quest.xml: <object id="coin">: unknown attribute "sl" (closest known: "s1")'
@@ -63,10 +89,22 @@ rows=(
   'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
   # The level opens with what the XML held: the sample's script then misses the cup, its one box.
   'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds|1|'
+  # End tags close by count: the element named is the one left open, not the root.
+  'unclosed quest element|unclose properties/quest.xml 10|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (<object> at line 10, column 9 is not closed), keeping what it holds|1|'
+  'unclosed gui element|unclose properties/gui.xml 15|[app][3]: The game cannot start: "properties/gui.xml" is not well-formed (<button_widget> at line 15, column 7 is not closed).|1|'
+  'missing gui.xml|rm properties/gui.xml|[app][3]: The game cannot start: "properties/gui.xml", the file of its start screen "title", is missing.|1|'
+  'missing level script|rm scripts/game_engine/quest.lua|message: scripts/game_engine/quest.lua is missing: the level'"'"'s rules cannot be read|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
+  'missing sound file|missing_sound_file|[sound][2]: CAudioManager.Play: sound "found" of properties/sounds.xml cannot play: its file "sounds/found.ogg" is missing at scripts/game_engine/quest.lua:80|0|'
+  'missing level widget|sed -i /objects_box_widget/d properties/gui.xml|[quest][3]: level "room" not opened: window "quest_window" lacks the widget "inventory" (an objects_box_widget)|0|'
+  'object script calls a missing function|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Found(self)\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: attempt to call field '"'Found'"' (a nil value)|1||click_coin'
+  'object script syntax at the click|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Find(self\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 2: '"')'"' expected (to close '"'('"' at line 1) near '"'wrone_item_click'"'|1||click_coin'
+  'unknown widget element|replace properties/gui.xml "<spacer height=\"8\"/>" "<slidr_widget id=\"volume\"/>"|[gui][2]: layout: properties/gui.xml, line 16, window "title_menu": no widget type "slidr_widget" (closest: "slider_widget"), the element is skipped|0|'
+  'missing string|replace properties/quest.xml "id=\"coin\" hint=\"1\"" "id=\"coin\" hint=\"99\""|[StringTable][2]: no string 99 in properties/strings.xml (asked from scripts/game_engine/quest.lua:52)|0|'
+  'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead ("--create-dumps" writes the image again)|0|'
 )
 
 for entry in "${rows[@]}"; do
-  IFS='|' read -r row edit expected boxes place <<< "$entry"
+  IFS='|' read -r row edit expected boxes place action <<< "$entry"
   [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$row" = "$KX_MISTAKE_ROW" ] || continue
   copy_game "$game"
   cd "$game"
@@ -74,12 +112,21 @@ for entry in "${rows[@]}"; do
   printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
   eval "$edit"
   start_game "$game"
-  wait_window
-  wait_log "$expected"
-  # The level's start is over (or refused) before the window closes.
-  wait_log "[minimal][1]: title shown"
-  stays_at_title "$row" || wait_log "opened with scene"
-  close_game
+  if refused_start "$row"; then
+    wait_game_end "a game that cannot start did not end"
+    [ "$status" = 1 ] || fail "a game that cannot start ended with $status"
+  else
+    wait_window
+    if [ -n "$action" ]; then
+      wait_log "opened with scene"
+      $action
+    fi
+    wait_log "$expected"
+    # The level's start is over (or refused) before the window closes.
+    wait_log "[minimal][1]: title shown"
+    stays_at_title "$row" || wait_log "opened with scene"
+    close_game
+  fi
   [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
   # One mistake, one box (or none): what follows from it goes to the log.
   [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
