@@ -5,7 +5,9 @@
 #include "script/Guard.h"
 #include "script/Host.h"
 #include "script/Overloads.h"
+#include "script/ReportText.h"
 
+#include <cstdio>
 #include <string>
 
 namespace kxbind::i {
@@ -18,6 +20,22 @@ void FailCall(const char* text)
     host->Error("%s", text);
     // A host that shows its reports returns here: the call yields nothing.
     throw CallAborted{};
+}
+
+void RefuseIntegerArgument(lua_State* L, int index, lua_Number n, const char* type)
+{
+    char number[32];
+    if (n != n)
+        std::snprintf(number, sizeof number, "nan"); // the sign printf gives a NaN says nothing to a script
+    else
+        std::snprintf(number, sizeof number, LUA_NUMBER_FMT, n);
+    // The name the script called the function by, as Lua's own argument errors give it (none for an operator).
+    lua_Debug ar;
+    const bool named = lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name;
+    const std::string text = (named ? std::string(ar.name) + ": " : std::string()) + "argument " +
+                             std::to_string(index) + " (" + type + ") cannot take the number " + number + ".\n" +
+                             CalledFromLine(L);
+    FailCall(text.c_str());
 }
 
 uint32_t MatchBoolParam(lua_State* L, int index)

@@ -69,6 +69,42 @@ inline int64_t NumberToInteger(lua_Number n)
     return n <= -9.2e18 ? INT64_MIN : 0;
 }
 inline int64_t ExtractInteger(lua_State* L, int index) { return NumberToInteger(ExtractNumber(L, index)); }
+
+// Whether an integer parameter of type N takes the number. Numbers are read as 32-bit integers, or as 64-bit ones
+// for the 64-bit types: the whole part (truncated toward zero, as Lua 5.1 scripts expect) must be a value of that
+// width read as signed or as unsigned, the two ways scripts have always written such values (-1 for an unsigned's
+// all-ones, 0xFFFFFFFF for an int's). A narrower parameter then keeps the low bits, as a 16-bit colour channel or
+// rectangle field is declared to. NaN, the infinities and wider numbers are not taken: converted, they would keep
+// their low bits or become 0, and the language leaves that conversion undefined.
+template <typename N>
+constexpr bool IntegerTakes(lua_Number n)
+{
+    constexpr int bits = sizeof(N) < sizeof(int64_t) ? 32 : 64;
+    constexpr lua_Number half = lua_Number(uint64_t(1) << (bits - 1));
+    // At 32 bits the number one under the lowest is exact, so a fraction just above it still truncates into range;
+    // at 64 bits no number lies between -2^63 - 1 and -2^63.
+    if constexpr (bits == 32)
+        return n > -half - 1 && n < 2 * half;
+    else
+        return n >= -half && n < 2 * half;
+}
+
+// Reports a number that an integer parameter does not take (the called function, the argument, its type, the
+// number and the script line) and abandons the call.
+[[noreturn]] void RefuseIntegerArgument(lua_State* L, int index, lua_Number n, const char* type);
+
+// The one conversion of a script's number to an integer parameter (argument index of the call, parameter type name
+// for the report): the number is taken whole as IntegerTakes says, or refused.
+template <typename N>
+N IntegerArgument(lua_State* L, int index, lua_Number n, const char* type)
+{
+    if (!IntegerTakes<N>(n)) [[unlikely]]
+        RefuseIntegerArgument(L, index, n, type);
+    if constexpr (sizeof(N) < sizeof(int64_t))
+        return static_cast<N>(static_cast<int64_t>(n));
+    else
+        return n < 0 ? static_cast<N>(static_cast<int64_t>(n)) : static_cast<N>(static_cast<uint64_t>(n));
+}
 bool ExtractBool(lua_State* L, int index);
 // A C text parameter as the view an engine function takes: nil (a null pointer) is the empty view, whose data is
 // null, never a length read through null.

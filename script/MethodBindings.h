@@ -75,6 +75,13 @@ private:
         return h.object && GenericClass::OwnerAlive(h);
     }
 
+    // Argument i, a number, converted for the parameter P as the general body would.
+    template <typename P>
+    static auto InPlace(lua_State* L, int i)
+    {
+        return Arg<P>::FromNumber(L, i, lua_tonumber(L, i));
+    }
+
     // What the general body would do after scoring this lone overload 1, without the look-ups on the way: the
     // object's liveness and constness read from its header, the numbers converted in place. Number arguments
     // make no temporaries.
@@ -95,13 +102,12 @@ private:
         return [&]<size_t... I>(std::index_sequence<I...>)->int
         {
             if constexpr (std::is_void_v<R>) {
-                (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...);
+                (self->*fn)(InPlace<A>(L, 1 + static_cast<int>(I))...);
                 return 0;
             } else if constexpr (requires(R r) { Ret<R>::Push(L, r); }) {
-                return Ret<R>::Push(L, (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...));
+                return Ret<R>::Push(L, (self->*fn)(InPlace<A>(L, 1 + static_cast<int>(I))...));
             } else {
-                return Ret<R>::Push(L, CHost::ForState(L),
-                                    (self->*fn)(Arg<A>::FromNumber(lua_tonumber(L, 1 + static_cast<int>(I)))...));
+                return Ret<R>::Push(L, CHost::ForState(L), (self->*fn)(InPlace<A>(L, 1 + static_cast<int>(I))...));
             }
         }
         (std::index_sequence_for<A...>{});

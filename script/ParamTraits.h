@@ -21,24 +21,26 @@ SmallString EnumTypeName(CHost&)
 template <typename P, typename = void>
 struct Arg; // a class type by value (the primary case is below, after the specialisations)
 
+// Arg<N> of a number type N gives its name as kName.
 template <typename N>
 struct NumberArg {
     static uint32_t Match(lua_State* L, int i, bool) { return MatchNumberParam(L, i); }
-    static N Extract(lua_State* L, int i) { return FromNumber(ExtractNumber(L, i)); }
-    static N FromNumber(lua_Number n)
+    static N Extract(lua_State* L, int i) { return FromNumber(L, i, ExtractNumber(L, i)); }
+    // The number n of argument i; the direct bodies convert the numbers in place through here too.
+    static N FromNumber(lua_State* L, int i, lua_Number n)
     {
         if constexpr (std::is_floating_point_v<N>)
             return static_cast<N>(n);
         else
-            // Integers go through 64 bits and keep the low bits: -1 reads 4294967295 for unsigned.
-            return static_cast<N>(static_cast<uint64_t>(NumberToInteger(n)));
+            return IntegerArgument<N>(L, i, n, Arg<N>::kName);
     }
+    static SmallString Name(CHost&) { return SmallString(Arg<N>::kName); }
 };
 
 #define KXBIND_NUMBER_ARG(type, text)                                                                                  \
     template <>                                                                                                        \
     struct Arg<type> : NumberArg<type> {                                                                               \
-        static SmallString Name(CHost&) { return SmallString(text); }                                                  \
+        static constexpr char kName[] = text;                                                                          \
     };
 KXBIND_NUMBER_ARG(int, "int")
 KXBIND_NUMBER_ARG(unsigned, "unsigned")

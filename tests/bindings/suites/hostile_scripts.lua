@@ -107,9 +107,11 @@ test("script numbers outside a parameter's values are refused or kept in range",
       error = "CWindow.SuperOnMouseUp: 255 is not a mouse button (0, 1 or 2).\n" },
     { function() return window.SuperOnMouseDown(at, -7, 0, true) end,
       error = "CWindow.SuperOnMouseDown: -7 is not a mouse button (0, 1 or 2).\n" },
-    -- A packed colour is read as an integer that saturates: NaN is 0, infinity all ones (white), never undefined.
-    { function() return list.SetListColors(gui.CListWidget.ListColorTextNormal, 0 / 0) end, nil },
-    { function() return list.SetListColors(gui.CListWidget.ListColorTextNormal, math.huge) end, nil },
+    -- A packed colour is a whole number: NaN and infinity are refused, never converted; -1 is all ones (white).
+    { function() return list.SetListColors(gui.CListWidget.ListColorTextNormal, 0 / 0) end,
+      error = "SetListColors: argument 2 (unsigned long) cannot take the number nan.\n" },
+    { function() return list.SetListColors(gui.CListWidget.ListColorTextNormal, math.huge) end,
+      error = "SetListColors: argument 2 (unsigned long) cannot take the number inf.\n" },
     { function() return list.SetListColors(gui.CListWidget.ListColorTextNormal, -1) end, nil },
   })
   -- Sizes, offsets and effect times of any value are drawn without converting out of range.
