@@ -6,7 +6,6 @@
 
 namespace kx::bindings {
 
-using kxbind::i::ExtractInteger;
 using kxbind::i::FailCall;
 using kxbind::i::kNoMatch;
 
@@ -59,8 +58,8 @@ void PushScriptPosition(lua_State* L, size_t value)
 
 size_t ExtractPosition(lua_State* L, int index)
 {
-    const auto low = static_cast<uint32_t>(static_cast<uint64_t>(ExtractInteger(L, index)));
-    return low == kScriptNpos ? std::string::npos : low;
+    const unsigned position = kxbind::i::Arg<unsigned>::Extract(L, index);
+    return position == kScriptNpos ? std::string::npos : position;
 }
 
 } // namespace kx::bindings
