@@ -1,6 +1,7 @@
 #include "script/Overloads.h"
 
 #include "script/GenericClass.h"
+#include "script/Guard.h"
 #include "script/Host.h"
 #include "script/ReportText.h"
 
@@ -371,9 +372,11 @@ int ConstructorCallDispatcher(lua_State* L)
     lua_remove(L, 1); // the class table
     const auto& ctors = cls->Constructors();
     if (ctors.empty()) {
-        host.Error("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for %s!\n",
-                   cls->GetFullName().c_str());
-        return 0;
+        // Raised rather than reported: the script cannot go on with the object it meant to make, and its pcall
+        // catches the text.
+        throw LuaError(("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for " +
+                        std::string(cls->GetFullName().View()) + "!\n")
+                           .c_str());
     }
     Candidates<ConstructorRecord> candidates;
     const uint32_t best = Select(

@@ -137,11 +137,22 @@ TEST_F(AnimBindingTest, TypesWithoutAScriptClassFailWithTheReport)
     ASSERT_TRUE(lua.Run("o = kx.misc.anim.CImageObject()"));
     lua.Run("o.GetState()");
     EXPECT_EQ(log.Count("[lua][3]: CreateCustomLuaVariable<ByVal> can't find GenericClass"), 1) << log.Text();
-    lua.Run("kx.misc.anim.CClipObject()");
+}
+
+TEST_F(AnimBindingTest, TheAbstractClipClassRaisesWhenCalled)
+{
+    Expect(R"(
+        local ok, message = pcall(kx.misc.anim.CClipObject)
+        assert(not ok and message == "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for " ..
+                                     "kx.misc.anim.CClipObject!\n", tostring(message))
+    )");
+    // Uncaught, the raise ends the chunk where it was made and reaches the host's error report.
+    EXPECT_FALSE(lua.Run("kx.misc.anim.CClipObject() reached = true"));
     EXPECT_EQ(log.Count("[lua][3]: GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for "
                         "kx.misc.anim.CClipObject!"),
               1)
-        << "the abstract class cannot be made";
+        << log.Text();
+    EXPECT_TRUE(lua.Run("assert(reached == nil)"));
 }
 
 } // namespace

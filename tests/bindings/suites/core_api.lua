@@ -31,10 +31,10 @@ test("platform and debug constants, and the globals", function()
   expect_eq(core.g_Application.GetDebugLevel(), level)
 end)
 
-test("classes without constructors say so", function()
+test("classes without constructors raise when called", function()
   for _, name in ipairs({ "CApplication", "CTextureManager", "CFontManager", "CTimer", "CGroupTimer", "CTimeManager" }) do
-    expect_report("GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.core." .. name .. "!\n",
-      function() return core[name]() end)
+    expect_error(function() return core[name]() end,
+      "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.core." .. name .. "!\n")
   end
 end)
 

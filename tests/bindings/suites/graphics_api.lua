@@ -38,9 +38,11 @@ test("Color: constructors, packed words, arithmetic, clamping and equality", fun
     { "C(255, 0, 0) == 4294901760", false },
     { "C('x')", error = "Can't match constructor to create kx.graphics.Color, candidates are:\n" },
     { "C(1, 2, 3) * 'x'", error = "Can't match method to call 'kx.graphics.Color.__mul'" },
-    { "G.UVRect()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
-    { "G.Resolution()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
   })
+  for _, name in ipairs({ "UVRect", "Resolution" }) do
+    expect_error(function() return G[name]() end,
+      "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.graphics." .. name .. "!\n")
+  end
   -- Channels hold any 16-bit value until a clamp: packed words of such colours may coincide.
   local c = C(0, 0, 0)
   c.Red = 300

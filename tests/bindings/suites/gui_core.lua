@@ -68,10 +68,11 @@ test("insets take left, top, right, bottom and keep each field", function()
 end)
 
 test("classes without constructors cannot be called; a made widget has its id, layer and anchors", function()
+  for _, name in ipairs({ "CCursor", "CBaseWidget", "CWidgetManager" }) do
+    expect_error(function() return gui[name]() end,
+      "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.gui." .. name .. "!\n")
+  end
   expect_rows({
-    { function() return gui.CCursor() end, error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
-    { function() return gui.CBaseWidget() end, error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
-    { function() return gui.CWidgetManager() end, error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
     { function() return gui.CWindow(1) end, error = "Can't match" },
   })
   local w = gui.CWidget("box", gui.CWidget.LayerTop, 0)

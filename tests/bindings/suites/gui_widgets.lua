@@ -49,11 +49,12 @@ test("every class a script may construct is made by its constructors", function(
 end)
 
 test("constructors that match no arguments are refused", function()
+  for _, name in ipairs({ "CTimeLineWidget", "CToolbarWidget", "CTreeWidget.CNode" }) do
+    expect_error(loadstring("return kx.gui." .. name .. "()"),
+      "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.gui." .. name .. "!\n")
+  end
   expect_rows({
     { "G.CListWidget(1)", error = "Can't match constructor to create kx.gui.CListWidget" },
-    { "G.CTimeLineWidget()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
-    { "G.CToolbarWidget()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
-    { "G.CTreeWidget.CNode()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor" },
     { "G.CProgressBarWidget('p')", error = "Can't match constructor to create kx.gui.CProgressBarWidget" },
   })
 end)

@@ -120,10 +120,12 @@ test("the recorder and the player", function()
   expect_false(player.LoadEvents(nil), "no path")
   expect_false(player.IsPlaying())
   expect_rows({
-    { "kx.replay.CRecord()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.replay.CRecord!" },
-    { "kx.replay.CPlayback()", error = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.replay.CPlayback!" },
     { "kx.sound", nil },
   })
+  for _, name in ipairs({ "CRecord", "CPlayback" }) do
+    expect_error(loadstring("return kx.replay." .. name .. "()"),
+      "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for kx.replay." .. name .. "!\n")
+  end
 end)
 
 test("a watching host runs a changed script file again once", function()

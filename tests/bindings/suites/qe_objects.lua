@@ -274,9 +274,8 @@ test("the inventory appearance and the classes without constructors", function()
   expect_eq(qe.FindObjectInventCondition(o.group).GetId().c_str(), "__inv")
   expect_eq(qe.FindObjectInventCondition(qe.CSceneGroup()), nil)
   for _, name in ipairs({ "CTreeNode", "CBaseSceneObject", "CSceneObject", "CObject" }) do
-    take_reports()
-    expect_eq(qe[name](), nil, name)
-    expect_eq(#take_reports(), 1, name)
+    expect_error(function() return qe[name]() end,
+      "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for qe." .. name .. "!\n")
   end
   take_reports()
   expect_eq(qe.CAreaPoint(), nil)
