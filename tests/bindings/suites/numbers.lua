@@ -1,0 +1,141 @@
+-- Numbers given for integer parameters (counts, indexes, sizes, offsets, positions). NaN, the infinities and numbers
+-- that no 32-bit integer holds (64-bit for the long types) are refused with a report naming the call, the argument,
+-- its type, the number and the script line, and the call changes nothing; they never keep their low bits or become
+-- 0. Fractions truncate toward zero, and both ways scripts write a 32-bit value (-1, 4294967295) still reach the
+-- parameter. Calling a class without constructors raises, and a pcall gets the text.
+
+local G = kx.gui
+local d = probe.Derived()
+local hostile = {
+  { 0 / 0, "nan" }, { math.huge, "inf" }, { -math.huge, "-inf" }, { 2 ^ 32, "4294967296" },
+  { 2 ^ 32 + 1, "4294967297" }, { -1e300, "-1e+300" },
+}
+
+local function refusal(call, argument, type, number)
+  return (call and (call .. ": ") or "") .. "argument " .. argument .. " (" .. type .. ") cannot take the number " ..
+    number .. ".\n"
+end
+
+-- Every hostile number through each row { label, function of the number, the refused call, argument, type }; after
+-- each, state() must read as it did before.
+local function refuse_all(rows, state)
+  local before = state()
+  for _, row in ipairs(rows) do
+    for _, h in ipairs(hostile) do
+      local label = row[1] .. "(" .. h[2] .. ")"
+      take_reports()
+      local ok, problem = pcall(row[2], h[1])
+      local got = take_reports()
+      if not ok then error(label .. " raised " .. tostring(problem), 2) end
+      local want = refusal(row[3], row[4], row[5], h[2])
+      if #got ~= 1 or report_core(got[1]) ~= want then
+        error(label .. ": expected the report " .. string.format("%q", want) .. ", got " .. #got .. ": " ..
+          string.format("%q", tostring(got[1])), 2)
+      end
+      expect_true(got[1]:find("\nCalled from [^\n]*numbers.lua:%d+%.\n$") ~= nil, label .. " names the script line")
+      expect_eq(state(), before, label .. " changed nothing")
+    end
+  end
+end
+
+test("the checked vector refuses hostile counts, indexes and offsets", function()
+  local tree = G.CTreeWidget()
+  local img = kx.graphics.CImage("")
+  local a, b = tree.AddNode(img, "a", 0, 1), tree.AddNode(img, "b", 0, 2)
+  local v = G.CTreeWidget.SelectedNodesT()
+  v.push_back(a)
+  v.push_back(b)
+  local first = v.begin()
+  local function state()
+    local ids = {}
+    for i = 0, v.size() - 1 do ids[#ids + 1] = v.at(i).GetUserData() end
+    return table.concat(ids, ",") .. " capacity " .. v.capacity() .. (first.value == a and " first on a" or "")
+  end
+  refuse_all({
+    { "at", function(n) return v.at(n) end, "at", 1, "unsigned" },
+    { "resize", function(n) v.resize(n, nil) end, "resize", 1, "unsigned" },
+    { "reserve", function(n) v.reserve(n) end, "reserve", 1, "unsigned" },
+    { "assign", function(n) v.assign(n, a) end, "assign", 1, "unsigned" },
+    { "insert", function(n) v.insert(v.begin(), n, a) end, "insert", 2, "unsigned" },
+    { "count constructor", function(n) return G.CTreeWidget.SelectedNodesT(n) end, "SelectedNodesT", 1, "unsigned" },
+    { "begin +", function(n) return v.begin() + n end, nil, 2, "int" },
+    { "begin -", function(n) return v._end() - n end, nil, 2, "int" },
+  }, state)
+  -- Fractions truncate toward zero; a whole number in range is taken as it is.
+  expect_eq(v.at(1.9).GetUserData(), 2)
+  expect_eq(v.at(-0.5).GetUserData(), 1)
+  expect_eq((v.begin() + 1.7).value.GetUserData(), 2)
+  expect_eq((v._end() - 2.5).value.GetUserData(), 1)
+end)
+
+test("the checked list refuses hostile counts", function()
+  local R = kx.graphics.CRenderer.ResolutionsT
+  local list = R(2)
+  refuse_all({
+    { "resize", function(n) list.resize(n) end, "resize", 1, "unsigned" },
+    { "count constructor", function(n) return R(n) end, "R", 1, "unsigned" },
+    { "assign", function(n) list.assign(n, list.front()) end, "assign", 1, "unsigned" },
+  }, function() return list.size() end)
+  list.resize(3.99)
+  expect_eq(list.size(), 3)
+end)
+
+test("bound methods, functions, positions and fields refuse hostile numbers", function()
+  local lines = G.CListWidget()
+  lines.AddLine("a")
+  lines.AddLine("b")
+  lines.SelectLine(1, false)
+  local text = std.string("abcabc")
+  local c = kx.graphics.Color(1, 2, 3)
+  local function state()
+    return table.concat({ lines.FindLine("a"), lines.FindLine("b"), lines.GetSelectedLine(), text.c_str(), c.Red }, ",")
+  end
+  refuse_all({
+    -- Methods of numbers only (called in place), and the general path through overload scoring.
+    { "EchoInt", function(n) return d.EchoInt(n) end, "EchoInt", 1, "int" },
+    { "EchoUnsigned", function(n) return d.EchoUnsigned(n) end, "EchoUnsigned", 1, "unsigned" },
+    { "RemoveLine", function(n) lines.RemoveLine(n) end, "RemoveLine", 1, "int" },
+    { "SelectLine", function(n) lines.SelectLine(n, true) end, "SelectLine", 1, "int" },
+    { "SetLine", function(n) lines.SetLine(n, "z") end, "SetLine", 1, "unsigned" },
+    { "Twice", function(n) return probe.Twice(n) end, "Twice", 1, "int" },
+    -- A string position, and a 16-bit field, which is read as a 32-bit integer.
+    { "find", function(n) return text.find("c", n) end, "find", 2, "unsigned" },
+    { "erase", function(n) text.erase(0, n) end, "erase", 2, "unsigned" },
+    { "Red =", function(n) c.Red = n end, nil, 3, "short" },
+  }, state)
+end)
+
+test("fractions truncate and both spellings of a 32-bit value reach the parameter", function()
+  expect_rows({
+    { function() return d.EchoInt(-3.9) end, -3 },
+    { function() return d.EchoInt(-2 ^ 31 - 0.5) end, -2147483648 },
+    { function() return d.EchoInt(4294967295) end, -1 },
+    { function() return d.EchoUnsigned(-1) end, 4294967295 },
+    { function() return d.EchoUnsigned(2 ^ 32 - 0.5) end, 4294967295 },
+    { function() return std.string("abc").find("a", -1) end, 4294967295 },
+    { function() return probe.Twice(true) end, 2 },
+    { function() return d.EchoInt(-2 ^ 31 - 1) end, error = refusal("EchoInt", 1, "int", "-2147483649") },
+    -- The 16-bit channels keep the low 16 bits of the integer, as the colour declares.
+    { function() local c = kx.graphics.Color(0, 0, 0) c.Red = 70000 return c.Red end, 4464 },
+    -- A 64-bit parameter takes what 32 bits do not (the packed colour then keeps the low 32 bits), not 2^64.
+    { function() return kx.graphics.Color(2 ^ 32 + 255).Blue end, 255 },
+    { function() return kx.graphics.Color(-1).Alpha end, 255 },
+    { function() return kx.graphics.Color(2 ^ 64) end, error = refusal("Color", 1, "unsigned long", "1.844674407371e+19") },
+  })
+end)
+
+test("a class without constructors raises its text, which pcall catches", function()
+  for _, name in ipairs({ "qe.CQuest.LevelIteratorT", "kx.gui.CCursor", "kx.core.CTimer" }) do
+    local class = loadstring("return " .. name)()
+    take_reports()
+    local ok, message = pcall(class, 1, "x")
+    expect_false(ok, name)
+    expect_eq(message, "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for " .. name .. "!\n")
+    expect_eq(#take_reports(), 0, name .. ": reports beside the raise")
+  end
+  -- The raise ends the calling function there.
+  local reached = false
+  local ok = pcall(function() local _ = kx.gui.CCursor() reached = true end)
+  expect_false(ok)
+  expect_false(reached, "the script went on after the raise")
+end)
