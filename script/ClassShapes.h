@@ -9,8 +9,10 @@
 
 namespace kxbind::i {
 
-// The class of an intrusive pointer to T ("...PtrT"): usable wherever T is expected, built from a T
-// (which the engine then owns through the reference), with "get" and "swap".
+// The class of an intrusive pointer to T ("...PtrT"): usable wherever T is expected, built from a T, with "get" and
+// "swap". T is counted: the pointer takes a count of its own and a script's value of T keeps its own, so nothing is
+// handed over, not even a value that is only converted into a T (the id a window is made from), which no one would
+// then free.
 template <typename Ptr>
 ClassDeclaration<Ptr> DeclarePointerClass(const char* name)
 {
@@ -18,7 +20,7 @@ ClassDeclaration<Ptr> DeclarePointerClass(const char* name)
     ClassDeclaration<Ptr> cls(name);
     cls.Get()->SetHolder();
     cls.template UpCast<T>([](void* p) -> void* { return static_cast<Ptr*>(p)->get(); })
-        .template Ctor<T*>(Adopt(1))
+        .template Ctor<T*>()
         .Function(
             "get", +[](const Ptr& p) -> T* { return p.get(); })
         .Function(

@@ -28,6 +28,17 @@ test("a method of an empty counted pointer reports and acts as nil", function()
   expect_report(empty("probe.GadgetPtrT"), function() return id() end)
 end)
 
+test("a counted pointer made from a value converted into its object leaves the value the script's", function()
+  -- The pointer holds a window made from the id; the id stays the script's to free (it once leaked).
+  local id = kx.StringA88("made")
+  local p = gui.CBaseWindowPtrT(id)
+  expect_eq(p.GetId().c_str(), "made")
+  expect_eq(__get_typeex(id), "kx.StringA88 owned")
+  local window = gui.CWindow()
+  gui.CBaseWindowPtrT(window)
+  expect_eq(__get_typeex(window), "kx.gui.CWindow owned", "a counted object keeps its own count")
+end)
+
 test("a method read through a counted pointer calls the object the pointer holds at the call", function()
   local a = gui.CLabelWidgetPtrT(label("first"))
   local b = gui.CLabelWidgetPtrT(label("second"))
