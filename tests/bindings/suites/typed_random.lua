@@ -3,7 +3,8 @@
 -- "candidates are" lists). Objects are made with the declared constructors and kept from results; each call gets
 -- arguments of the declared kinds, often hostile ones (nil, NaN, infinities, huge and negative numbers, long
 -- texts with zero bytes, objects of other classes, objects whose engine side went), with collections between
--- calls. Every failure must be a report or a Lua error: the suite runs under ASan and UBSan.
+-- calls. Every failure must be a report or a Lua error, and no report may say that the binding itself failed (a
+-- class without constructors raises when called): the suite runs under ASan and UBSan.
 --
 -- KX_FUZZ_SEEDS (default 20), KX_FUZZ_CALLS (calls per seed, default 4000) and KX_FUZZ_FIRST_SEED (default 1)
 -- run it longer; a failing seed is printed and can be run alone with KX_FUZZ_FIRST_SEED=n KX_FUZZ_SEEDS=1.
@@ -179,13 +180,38 @@ local texts = { "", "a", "id", "main", "x.gz", "$$", "%s%n%d%x", "scripts/none.l
 -- still pass.
 local tally = { returned = 0, raised = 0, reports = 0 }
 
+-- Reports are what hostile arguments rightly get; a "panic" text says the binding itself failed, except the ones
+-- its declarations give for the kinds no script class stands for (only nil passes where they are taken). A run
+-- ends with none of the others: the first few are kept for the failure.
+local unbound = { "kx::misc::anim::CPathObject", "kx::misc::anim::ClipObjectBase", "game::ScreenModeInfo" }
+local faults = {}
+local function fault(text)
+  if not text:find("panic", 1, true) then return false end
+  for _, kind in ipairs(unbound) do
+    if text:find("can't find generic class for 'kxbind::i::ClassRecord<" .. kind .. ">'", 1, true) then return false end
+  end
+  return true
+end
+local function note(where, text)
+  faults.count = (faults.count or 0) + 1
+  if #faults < 5 then faults[#faults + 1] = where .. ": " .. text end
+end
+-- Takes the reports since the last call, counts them and notes the faults among them.
+local function drain(where)
+  local got = take_reports()
+  for _, text in ipairs(got) do
+    if fault(text) then note(where, text) end
+  end
+  return #got
+end
+
 local function run(seed)
   local pick = random_picker(seed)
   local pool, all = {}, {}
   local function keep(v)
     if type(v) ~= "userdata" then return end
     local ok, name = pcall(__get_type, v)
-    take_reports()
+    drain("__get_type")
     if not ok or type(name) ~= "string" or not classes[name] then return end
     pool[name] = pool[name] or {}
     local list = pool[name]
@@ -233,21 +259,27 @@ local function run(seed)
     if pick(20) == 1 then n = n + 1 list[n] = hostile() elseif pick(20) == 1 and n > 0 then n = n - 1 end
     return list, n
   end
+  local current = "the start"
   local function call(f, list, n)
     local results = { pcall(f, unpack(list, 1, n)) }
     tally[results[1] and "returned" or "raised"] = tally[results[1] and "returned" or "raised"] + 1
-    tally.reports = tally.reports + #take_reports()
+    tally.reports = tally.reports + drain(current)
     for i = 2, #results do keep(results[i]) end
   end
 
-  -- A first object of every class that has a constructor.
+  -- A first object of every class that has a constructor; a class without one raises, with no report.
   for _, name in ipairs(classNames) do
     local constructors = classes[name].constructors
+    local class = classes[name].table
+    current = name .. " constructor"
     if #constructors > 0 then
-      local class = classes[name].table
       for _ = 1, 2 do
         call(class, arguments(signature(constructors[pick(#constructors)])))
       end
+    else
+      local ok, message = pcall(class)
+      local expected = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for " .. name .. "!\n"
+      if drain(current) > 0 or ok or message ~= expected then note(current, tostring(message)) end
     end
   end
 
@@ -255,6 +287,7 @@ local function run(seed)
     local choice = pick(10)
     if choice == 1 and #functions > 0 then
       local f = functions[pick(#functions)]
+      current = f.name
       trace(f.name)
       call(f.fn, arguments(f.overloads[pick(#f.overloads)]))
     elseif choice == 2 then
@@ -262,7 +295,8 @@ local function run(seed)
       local constructors = classes[name].constructors
       if #constructors > 0 then
         local class = classes[name].table
-        trace(name .. " constructor")
+        current = name .. " constructor"
+        trace(current)
         call(class, arguments(signature(constructors[pick(#constructors)])))
       end
     else
@@ -272,9 +306,10 @@ local function run(seed)
       if o and #names > 0 then
         local method = names[pick(#names)]
         local overloads = methods[name][method]
+        current = name .. "." .. method
         local ok, f = pcall(function() return o[method] end)
-        take_reports()
-        trace(name .. "." .. method)
+        drain(current)
+        trace(current)
         if ok and type(f) == "function" then call(f, arguments(overloads[pick(#overloads)])) end
       end
     end
@@ -294,7 +329,7 @@ local function run(seed)
   end
   pool, all = nil, nil
   collectgarbage("collect")
-  take_reports()
+  drain("the last collection")
 end
 
 test("the declarations give the classes and functions to call", function()
@@ -313,11 +348,12 @@ test("typed random calls with hostile arguments never crash", function()
     if not ok then error("seed " .. seed .. ": " .. tostring(problem), 0) end
   end
   kx.misc.SetCurrentDirectory(here)
-  take_reports()
+  drain("the end")
   if os.getenv("KX_FUZZ_VERBOSE") then
     io.stderr:write(string.format("typed_random: %d classes, %d functions; %d calls returned, %d raised, %d reports\n",
       #classNames, #functions, tally.returned, tally.raised, tally.reports))
   end
   -- Most calls reach the engine: a declaration walk that found nothing callable would make this suite empty.
   expect_true(tally.returned > tally.raised / 4, "calls that returned: " .. tally.returned)
+  expect_eq(faults.count or 0, 0, "reports of binding faults (the first: " .. table.concat(faults, " | ") .. ")")
 end)
