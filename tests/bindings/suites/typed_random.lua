@@ -205,6 +205,10 @@ local function drain(where)
   return #got
 end
 
+-- Values that hold a Lua state of their own, which takes its memory from the harness's one pool (5 MB, half of it
+-- held by the declarations walked above): a couple are kept at a time, or the states alone would fill the pool.
+local heavy = { ["kx.lua.CLua"] = 2 }
+
 local function run(seed)
   local pick = random_picker(seed)
   local pool, all = {}, {}
@@ -215,7 +219,9 @@ local function run(seed)
     if not ok or type(name) ~= "string" or not classes[name] then return end
     pool[name] = pool[name] or {}
     local list = pool[name]
-    if #list < 24 then list[#list + 1] = v else list[pick(#list)] = v end
+    local most = heavy[name] or 24
+    if #list < most then list[#list + 1] = v else list[pick(#list)] = v end
+    if heavy[name] then return end
     if #all < 200 then all[#all + 1] = v else all[pick(#all)] = v end
   end
   for _, v in ipairs(singletons) do keep(v) end
