@@ -9,6 +9,7 @@
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/X11DisplayWatch.h"
+#include "platform/sdl/X11Pointer.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -237,6 +238,8 @@ void CSdlSystemIntegration::MessagePump()
         }
         if (m_stopRequested)
             break;
+        if (m_pointerRecheck)
+            RecheckPointer();
         if (core::IsStopRequested() && !m_stopTold) {
             TellStopRequest();
             continue;
@@ -335,8 +338,9 @@ void CSdlSystemIntegration::GiveWayOnFocusChange(const SDL_Event& event)
     }
 }
 
-void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
+void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
 {
+    SDL_Event event = incoming;
     // A box takes the focus and gives it back: the call that showed it must not hear of that again.
     if (HoldFocusChangeOfBox(event))
         return;
@@ -346,10 +350,14 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         // Keys pressed or released while another window had the focus sent no events here.
         m_eventModifiers = static_cast<uint16_t>(SDL_GetModState());
+    TrackPointer(event);
     SdlInputState state;
     state.modifiers = m_eventModifiers;
     state.mouseButtons = SDL_GetMouseState(nullptr, nullptr);
-    SDL_GetGlobalMouseState(&state.globalMouseX, &state.globalMouseY);
+    misc::Vector<int> pointer;
+    GetCursorPos(pointer);
+    state.globalMouseX = pointer.X;
+    state.globalMouseY = pointer.Y;
     if (m_window)
         SDL_GetWindowSize(m_window, &state.clientWidth, &state.clientHeight);
     std::vector<WindowMessage> messages;
@@ -364,6 +372,109 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& event)
         }
         WindowProc(message);
     }
+    NotePointerRecheck(event);
+}
+
+void CSdlSystemIntegration::TrackPointer(SDL_Event& event)
+{
+    if (!m_window)
+        return;
+    const uint32_t id = SDL_GetWindowID(m_window);
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID == id && event.motion.which != SDL_TOUCH_MOUSEID) {
+            m_pointer = {event.motion.x, event.motion.y};
+            m_pointerKnown = true;
+            if (!m_correctingPointer)
+                m_sdlPointer = m_pointer;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != id || event.button.which == SDL_TOUCH_MOUSEID)
+            break;
+        // SDL gives a press the place of the last motion it read, which a window moving under the pointer leaves
+        // behind: a press there, once this layer has read the pointer elsewhere, is where the pointer is.
+        if (m_pointerKnown && event.button.x == m_sdlPointer.X && event.button.y == m_sdlPointer.Y) {
+            event.button.x = m_pointer.X;
+            event.button.y = m_pointer.Y;
+        } else {
+            m_pointer = m_sdlPointer = {event.button.x, event.button.y};
+            m_pointerKnown = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool CSdlSystemIntegration::ReadPointer(misc::Vector<int>& client) const
+{
+    if (!m_window)
+        return false;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        return QueryX11Pointer(wm.info.x11.display, wm.info.x11.window, client.X, client.Y);
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&client.X, &client.Y);
+    SDL_GetWindowPosition(m_window, &x, &y);
+    client.X -= x;
+    client.Y -= y;
+    return true;
+}
+
+// A window that moves or changes size under a pointer that stays (a switch into or out of full screen, the window
+// manager placing it) hears of no motion, and SDL's own events of the change carry its last position, from before
+// it: once the events of the change are handled, the pointer is read again, and where it now lies in the window is
+// told as a move, as the window system does. So it is when the pointer is said to enter or leave: a window
+// manager's frame that comes or goes under it sends these while it stays over the window.
+void CSdlSystemIntegration::NotePointerRecheck(const SDL_Event& event)
+{
+    if (!m_window || event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(m_window))
+        return;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+        m_pointerRecheck = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CSdlSystemIntegration::RecheckPointer()
+{
+    m_pointerRecheck = false;
+    misc::Vector<int> now;
+    if (!m_window || !ReadPointer(now)) {
+        m_pointerKnown = false;
+        return;
+    }
+    if (m_pointerKnown && now.X == m_pointer.X && now.Y == m_pointer.Y)
+        return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (now.X < 0 || now.Y < 0 || now.X >= width || now.Y >= height) {
+        // Off the window: nothing to tell its widgets, but the pointer is not where the window last saw it.
+        m_pointer = now;
+        m_pointerKnown = true;
+        return;
+    }
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(m_window);
+    motion.motion.x = now.X;
+    motion.motion.y = now.Y;
+    motion.motion.state = SDL_GetMouseState(nullptr, nullptr);
+    m_correctingPointer = true;
+    DispatchEvent(motion);
+    m_correctingPointer = false;
 }
 
 int64_t CSdlSystemIntegration::SendMessage(const WindowMessage& message) { return WindowProc(message); }
@@ -480,6 +591,8 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
 
     if (m_window) {
         m_gaveWay = false;
+        // SDL tells no move or size change of its own making: the pointer is read again after the change.
+        m_pointerRecheck = true;
         const bool wasFullScreen = m_client && m_client->IsRendererFullScreen();
         if (!fullScreen && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
             SDL_SetWindowFullscreen(m_window, 0);
@@ -579,11 +692,25 @@ void CSdlSystemIntegration::ClientToScreen(misc::Vector<int>& point)
 
 void CSdlSystemIntegration::SetCursorPos(misc::Vector<int> point)
 {
-    if (m_videoReady)
-        SDL_WarpMouseGlobal(point.X, point.Y);
+    if (!m_videoReady)
+        return;
+    SDL_WarpMouseGlobal(point.X, point.Y);
+    // The warp's motion event comes later: until then the pointer is where the warp put it.
+    misc::Vector<int> client;
+    m_pointerKnown = ReadPointer(client);
+    if (m_pointerKnown)
+        m_pointer = client;
 }
 
-void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point) { SDL_GetGlobalMouseState(&point.X, &point.Y); }
+void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)
+{
+    if (!m_pointerKnown) {
+        SDL_GetGlobalMouseState(&point.X, &point.Y);
+        return;
+    }
+    point = m_pointer;
+    ClientToScreen(point);
+}
 
 void CSdlSystemIntegration::SetCursorType(uint32_t kind, bool apply)
 {

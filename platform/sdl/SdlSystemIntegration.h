@@ -68,13 +68,17 @@ public:
 private:
     void MessagePump();
     void TellStopRequest();
-    void DispatchEvent(const SDL_Event& event);
+    void DispatchEvent(const SDL_Event& incoming);
     bool HoldFocusChangeOfBox(const SDL_Event& event);
     void TellFocusAfterBox();
     void GiveWayOnFocusChange(const SDL_Event& event);
     int64_t WindowProc(const core::WindowMessage& message);
     void ReadDesktopMode();
     void ApplySystemCursor();
+    void TrackPointer(SDL_Event& event);
+    bool ReadPointer(misc::Vector<int>& client) const;
+    void NotePointerRecheck(const SDL_Event& event);
+    void RecheckPointer();
 
     SDL_Window* m_window = nullptr;
     bool m_stopRequested = false;
@@ -108,6 +112,16 @@ private:
     // SDL full-screen flags it had, to take up again when the player comes back.
     bool m_gaveWay = false;
     uint32_t m_fullScreenFlags = 0;
+    // Where the pointer is in the window's client coordinates, as the window's own events last placed it (the
+    // position the widgets hear of) or this layer last read it: SDL's global pointer state lags a warp made by
+    // another program until the device moves. Unknown before the first event.
+    bool m_pointerKnown = false;
+    bool m_pointerRecheck = false;
+    misc::Vector<int> m_pointer;
+    // The place of SDL's own last motion event (its pointer state), and whether the motion being handled is this
+    // layer's correction of it.
+    misc::Vector<int> m_sdlPointer;
+    bool m_correctingPointer = false;
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };

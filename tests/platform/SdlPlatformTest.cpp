@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <dlfcn.h>
 #include <functional>
 #include <sched.h>
@@ -279,6 +281,90 @@ TEST(SdlWindow, ThePlatformAndTheThreadsStartedAfterItKeepTheWholeProcessorMask)
     std::thread([&] { sched_getaffinity(0, sizeof laterThread, &laterThread); }).join();
     EXPECT_TRUE(CPU_EQUAL(&mainThread, &before)) << CPU_COUNT(&mainThread) << " of " << CPU_COUNT(&before);
     EXPECT_TRUE(CPU_EQUAL(&laterThread, &before)) << CPU_COUNT(&laterThread) << " of " << CPU_COUNT(&before);
+    platform.Release();
+}
+
+// The pointer as the platform gives it (and the moves it tells the window) is where the X server has it after a warp
+// by another program (which the device never made) and after the game's own warp. (The window moving under it is
+// the pointer game test's: without a window manager, SDL's full screen does not move the window.)
+TEST(SdlWindow, ThePointerIsWhereItIsAfterWarps)
+{
+    REQUIRE_DISPLAY();
+    CSdlSystemIntegration platform(false);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    // Another program's connection to the display, through Xlib's entry points (its header's names would clash
+    // with ours).
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW);
+    ASSERT_TRUE(xlib);
+    const auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(xlib, "XOpenDisplay"));
+    const auto root = reinterpret_cast<unsigned long (*)(void*)>(::dlsym(xlib, "XDefaultRootWindow"));
+    const auto warp =
+        reinterpret_cast<int (*)(void*, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int)>(
+            ::dlsym(xlib, "XWarpPointer"));
+    using Query = int (*)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*, unsigned*);
+    const auto query = reinterpret_cast<Query>(::dlsym(xlib, "XQueryPointer"));
+    const auto sync = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XSync"));
+    const auto close = reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XCloseDisplay"));
+    ASSERT_TRUE(open && root && warp && query && sync && close);
+    void* other = open(nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto onScreen = [&] {
+        kx::misc::Vector<int> p;
+        platform.GetCursorPos(p);
+        return std::pair(p.X, p.Y);
+    };
+    const auto inWindow = [&] {
+        kx::misc::Vector<int> p;
+        platform.GetCursorPos(p);
+        platform.ScreenToClient(p);
+        return std::pair(p.X, p.Y);
+    };
+    const auto server = [&] {
+        unsigned long r = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        query(other, root(other), &r, &child, &x, &y, &wx, &wy, &mask);
+        return std::pair(x, y);
+    };
+    // The last move told to the window, in client coordinates.
+    std::pair<int, int> told{-1, -1};
+    client.onMessage = [&] {
+        const WindowMessage& m = platform.GetCurrentMessage();
+        if (m.message == MsgMouseMove)
+            told = {int(int16_t(m.lParam & 0xFFFF)), int(int16_t((m.lParam >> 16) & 0xFFFF))};
+    };
+    // Runs the loop until the pointer is where the server has it and the window was told of it there (ten seconds
+    // at most: a loaded X server is slow).
+    const auto runUntilSettled = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        client.onUpdate = [&](int) {
+            if ((onScreen() == server() && told == inWindow()) || std::chrono::steady_clock::now() > deadline)
+                platform.BreakNested();
+            SDL_Delay(5);
+        };
+        platform.RunNested();
+        EXPECT_EQ(onScreen(), server());
+        EXPECT_EQ(told, inWindow());
+    };
+    runUntilSettled();
+    kx::misc::Vector<int> corner;
+    platform.ClientToScreen(corner);
+
+    warp(other, 0, root(other), 0, 0, 0, 0, corner.X + 50, corner.Y + 60);
+    sync(other, 0);
+    runUntilSettled();
+    EXPECT_EQ(inWindow(), std::pair(50, 60));
+
+    kx::misc::Vector<int> screen{100, 70};
+    platform.ClientToScreen(screen);
+    platform.SetCursorPos(screen);
+    EXPECT_EQ(inWindow(), std::pair(100, 70)) << "at once after the game's own warp";
+    runUntilSettled();
+    EXPECT_EQ(inWindow(), std::pair(100, 70));
+    close(other);
+    ::dlclose(xlib);
     platform.Release();
 }
 
