@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The pointer over the game's window on a first start, with "Game cursor" on as every new player has it: the game
-# draws its own arrow where the X pointer is (whose image the game blanks); and with the arrow's image removed from
-# the game, the X pointer itself shows (read through XFixes), with one log line naming the missing image.
+# The pointer over the game's window, with "Game cursor" on as every new player has it: the game draws its own arrow
+# where the X pointer is (whose image the game blanks), and keeps it there when the pointer is warped (as desktop
+# tools and qe.ChangeCursorPos do, with no motion of the device) and when the window goes full screen and back
+# (the window moves under a pointer that stays): within two of the frames the game reports. With the arrow's image
+# removed from the game, the X pointer itself shows (read through XFixes), with one log line naming the image.
 #   kxgame_pointer_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$2
 . "$here/game_test.sh"
 game_test_frame demo
+cp -r "$work/game" "$work/pristine"
 
 # The pointer rests over the menu's dark sky, left of the profile window (design coordinates).
 px=40 py=40
@@ -16,16 +19,15 @@ arrow() {
   x_try import -window root -crop "24x24+$((wx + px))+$((wy + py))" +repage "$work/pointer.png" &&
     convert "$work/pointer.png" -fx "r>0.9&&g>0.85&&b>0.75" -format "%[fx:int(mean*w*h)]" info:
 }
-# Pixels of the X pointer's image that show.
+# Pixels of the X pointer's image that show, and where the X pointer is.
 x_pointer() { python3 "$here/pointer_image.py" | awk '{print $3}'; }
-# Waits until $1 counts at least 20 pixels.
-wait_shown() {
-  local deadline=$((SECONDS + 60)) n
-  until n=$($1) && [ "$n" -ge 20 ]; do
-    [ $SECONDS -lt $deadline ] || fail "$2 ($1 counts ${n:-nothing})"
-    python3 "$here/fake_input.py" move $((wx + px + 1)) $((wy + py)) move $((wx + px)) $((wy + py))
-    sleep 0.2
-  done
+x_pointer_at() { python3 "$here/pointer_image.py" | awk '{print $4, $5}'; }
+# Whether $1 counts at least 20 pixels; moves the pointer a little when not, so that the game hears of it.
+shown() {
+  local n
+  n=$($1) && [ "$n" -ge 20 ] && return 0
+  python3 "$here/fake_input.py" move $((wx + px + 1)) $((wy + py)) move $((wx + px)) $((wy + py))
+  return 1
 }
 missing='cursor image "gui_cursors_pointer" is not declared or cannot be loaded'
 
@@ -35,7 +37,7 @@ mkdir -p "$XDG_DATA_HOME"
 start_copy "$work/game"
 wait_log "players on screen"
 python3 "$here/fake_input.py" move $((wx + px)) $((wy + py))
-wait_shown arrow "the game's arrow is not drawn at the pointer"
+wait_until "the game's arrow drawn at the pointer" shown arrow
 ! grep -q "cursor image" "$log" || fail "a cursor image is missing: $(grep "cursor image" "$log")"
 drawn=$(arrow) blank=$(x_pointer)
 close_game
@@ -47,9 +49,98 @@ rm "$work/game/gfx/cursor_pointer.png"
 start_copy "$work/game"
 wait_log "players on screen"
 python3 "$here/fake_input.py" move $((wx + px)) $((wy + py))
-wait_shown x_pointer "no X pointer shows in place of the missing arrow"
+wait_until "the X pointer to show in place of the missing arrow" shown x_pointer
 wait_log "$missing"
 [ "$(grep -c "$missing" "$log")" = 1 ] || fail "the missing arrow is not named once: $(grep -c "$missing" "$log") lines"
+removed=$(x_pointer)
 close_game
+
+# --- The drawn pointer follows warps and full-screen switches, on a desktop with a window manager (openbox). Every
+# cursor of the game is a magenta square centred on its hot spot, found anywhere on the screen; the game logs each
+# frame (a warning: the log has it at once).
+run=follows
+start_window_manager
+busy+=("$wm_pid")
+export XDG_DATA_HOME=$work/data3
+mkdir -p "$XDG_DATA_HOME"
+rm -rf "$work/game" && cp -r "$work/pristine" "$work/game"
+for kind in pointer hand text hourglass; do
+  convert -size 48x48 xc:none -fill "#ff00ff" -draw "rectangle 20,20 28,28" "PNG32:$work/game/gfx/cursor_$kind.png"
+done
+cat >> "$work/game/scripts/main.lua" << 'LUA'
+-- The pointer test counts the frames.
+local manageThreads, pointerTestFrame = ManageThreads, 0
+function ManageThreads()
+  pointerTestFrame = pointerTestFrame + 1
+  kx.diag.LogA("test", kx.diag.LogWarning, "pointer test frame " .. pointerTestFrame)
+  return manageThreads()
+end
+LUA
+read -r screen_w screen_h <<< "$(x_try xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')"
+# The last frame the game reported.
+frame() { grep -oE "pointer test frame [0-9]+" "$log" | tail -1 | awk '{print $4}'; }
+# The centre of the drawn square on the screen, "x y" ("none" when none is drawn).
+square_at() {
+  x_try import -window root "$work/screen.png"
+  convert "$work/screen.png" -fuzz 15% -fill black +opaque "#ff00ff" -fill white -opaque "#ff00ff" \
+    -format "%@ %[fx:int(mean*w*h)]" info: | awk '{ if ($2 < 20) { print "none"; exit }
+      split($1, g, /[x+]/); printf "%d %d\n", g[3] + g[1] / 2, g[4] + g[2] / 2 }'
+}
+# Whether the drawn square is centred on the X pointer (within 3 pixels: design pixels are 1.25 screen pixels wide in
+# full screen).
+at_pointer() {
+  local square pointer
+  square=$(square_at) pointer=$(x_pointer_at)
+  [ "$square" != none ] && awk -v s="$square" -v p="$pointer" 'BEGIN { split(s, a, " "); split(p, b, " ")
+    exit !((a[1] - b[1]) ^ 2 <= 9 && (a[2] - b[2]) ^ 2 <= 9) }'
+}
+# After a change of $1: once the game has reported two more frames, the square must be at the X pointer.
+two_frames_later() {
+  local start
+  start=$(frame)
+  wait_log "pointer test frame $((start + 3))" 60
+  at_pointer || fail "$1: the drawn pointer is at $(square_at), the X pointer at $(x_pointer_at) two frames on"
+}
+# The window's place and size, "x y width height".
+geometry() {
+  x_try xwininfo -id "$window_id" |
+    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+covering() { [ "$(geometry)" = "0 0 $screen_w $screen_h" ]; }
+windowed() { ! covering; }
+framed() { x_try xprop -id "$window_id" _NET_FRAME_EXTENTS | grep -q "= "; }
+
+start_copy "$work/game"
+# The window manager moves the window into its frame: its corner is read once it has.
+wait_until "the window manager to frame the window" framed
+wait_window
+wait_log "players on screen"
+python3 "$here/fake_input.py" move $((wx + px)) $((wy + py))
+wait_until "the drawn pointer at the X pointer after a move" at_pointer
+# A warp: the X server moves the pointer, the device does not.
+x_try xdotool mousemove $((wx + 700)) $((wy + 420))
+two_frames_later "a warp"
+x_try xdotool mousemove $((wx + 300)) $((wy + 500))
+two_frames_later "a second warp"
+
+# Full screen from the Options window: the window grows under the pointer, which stays on the checkbox.
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
+wait_log "player Anna created"
+at 512 265
+wait_log "options on screen"
+at 369 288
+wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
+wait_until "the window to cover the screen" covering
+two_frames_later "the switch to full screen"
+# ... and back: the checkbox is where the full-screen picture (the design size scaled to fit, centred) shows it.
+read -r cx cy <<< "$(awk -v w="$screen_w" -v h="$screen_h" 'BEGIN { s = w / 1024 < h / 576 ? w / 1024 : h / 576
+  printf "%d %d\n", (w - 1024 * s) / 2 + 369 * s, (h - 576 * s) / 2 + 288 * s }')"
+python3 "$here/fake_input.py" click "$cx" "$cy"
+wait_log "options music [0-9]+, sound [0-9]+, window, .*, saved"
+wait_until "the window to leave full screen" windowed
+two_frames_later "the switch back to a window"
+close_game
+
 echo "pointer: the game's arrow drawn ($drawn pixels, the X pointer showing $blank); without its image the X" \
-  "pointer shows ($(x_pointer) pixels) and the log names the image once"
+  "pointer shows ($removed pixels) and the log names the image once; the drawn pointer stays at the X pointer" \
+  "through warps and full-screen switches"

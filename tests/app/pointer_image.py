@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads the X pointer as the screen shows it, through the XFixes extension: prints its width, height and how many
-of its pixels are not wholly transparent ("0" when the pointer is hidden behind a blank image).
+of its pixels are not wholly transparent ("0" when the pointer is hidden behind a blank image), then where it is
+on the screen (x y).
 pointer_image.py"""
 import ctypes
 import sys
@@ -33,7 +34,7 @@ def main():
     c = image.contents
     # Each pixel is ARGB in the low 32 bits of an unsigned long.
     shown = sum(1 for i in range(c.width * c.height) if (c.pixels[i] >> 24) & 0xFF)
-    print(c.width, c.height, shown)
+    print(c.width, c.height, shown, c.x, c.y)
     x11.XFree(image)
     x11.XCloseDisplay(display)
 
