@@ -10,6 +10,7 @@
 #include "platform/WindowMessage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace kx::gui {
@@ -18,11 +19,18 @@ namespace {
 
 using namespace core; // message numbers and parameter packing of the platform's message records
 
-// Client distance to design units, truncated. A zero scale (a window of no size) must not divide by zero.
-int ToDesign(float distance, float scale)
+// The design coordinate of a client pixel: the renderer draws a design point p at p * scale + corner, and a pixel
+// shows what lies at its centre. A zero scale (a window of no size) must not divide by zero.
+float ToDesign(int client, float corner, float scale)
 {
-    const float v = scale > 0 ? distance / scale : distance;
-    return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int(v);
+    const float d = float(client) + 0.5f - corner;
+    return scale > 0 ? d / scale : d;
+}
+
+// The design pixel that holds a design coordinate.
+int DesignPixel(float v)
+{
+    return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int(std::floor(v));
 }
 
 bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }
@@ -175,9 +183,27 @@ CWidgetManager::IntVector CWidgetManager::ClientToDesign(const IntVector& client
 {
     if (!m_currentWindow)
         return client;
-    const IntVector design(ToDesign(float(client.X - int(m_viewport.X)), m_scale.X),
-                           ToDesign(float(client.Y - int(m_viewport.Y)), m_scale.Y));
+    const IntVector design(DesignPixel(ToDesign(client.X, m_viewport.X, m_scale.X)),
+                           DesignPixel(ToDesign(client.Y, m_viewport.Y, m_scale.Y)));
     return m_currentWindow->AdaptPos(design);
+}
+
+misc::Vector<float> CWidgetManager::FractionOf(const IntVector& client) const
+{
+    if (!m_currentWindow)
+        return {0.5f, 0.5f};
+    const float x = ToDesign(client.X, m_viewport.X, m_scale.X), y = ToDesign(client.Y, m_viewport.Y, m_scale.Y);
+    return {x - std::floor(x), y - std::floor(y)};
+}
+
+template <class Deliver>
+void CWidgetManager::DeliverPointer(const IntVector& client, Deliver deliver)
+{
+    // A handler may run a nested loop that handles further messages: each keeps its own.
+    const misc::Vector<float> outer = m_pointerFraction;
+    m_pointerFraction = FractionOf(client);
+    deliver(ClientToDesign(client));
+    m_pointerFraction = outer;
 }
 
 void CWidgetManager::WarpCursorToDesign(const IntVector& design)
@@ -216,8 +242,8 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
     };
     const auto button = [&](int captureDelta, auto deliver) {
         ChangeCapture(captureDelta);
-        const IntVector pos = ClientToDesign({SignedLow(lParam), SignedHigh(lParam)});
-        deliver(pos, ButtonModifiers(wParam));
+        DeliverPointer({SignedLow(lParam), SignedHigh(lParam)},
+                       [&](const IntVector& pos) { deliver(pos, ButtonModifiers(wParam)); });
     };
 
     switch (message) {
@@ -298,12 +324,14 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
         platform->SetCursorPos(screen);
         return;
     }
-    CCursor::Instance().SetPosition({ToDesign(float(p.X) - v.X, m_scale.X), ToDesign(float(p.Y) - v.Y, m_scale.Y)});
-    const IntVector pos = ClientToDesign(p);
+    CCursor::Instance().SetPosition(
+        {DesignPixel(ToDesign(p.X, v.X, m_scale.X)), DesignPixel(ToDesign(p.Y, v.Y, m_scale.Y))});
     const int state = ButtonModifiers(wParam);
-    if (m_record && m_record->IsRecording())
-        m_record->AddMouseMove(pos, state);
-    OnMouseMove(pos, state);
+    DeliverPointer(p, [&](const IntVector& pos) {
+        if (m_record && m_record->IsRecording())
+            m_record->AddMouseMove(pos, state);
+        OnMouseMove(pos, state);
+    });
     CCursor::Instance().Update();
 }
 
@@ -312,12 +340,13 @@ void CWidgetManager::HandleMouseWheel(uint64_t wParam, int64_t lParam)
     IntVector p(SignedLow(lParam), SignedHigh(lParam));
     if (CSystemIntegration* platform = GetSystemIntegration())
         platform->ScreenToClient(p);
-    const IntVector pos = ClientToDesign(p);
     const int steps = SignedHigh(int64_t(wParam)) / WheelDelta;
     const int state = ButtonModifiers(wParam & 0xFFFF);
-    if (m_record && m_record->IsRecording())
-        m_record->AddMouseWheel(pos, steps, state);
-    OnMouseWheel(pos, steps, state);
+    DeliverPointer(p, [&](const IntVector& pos) {
+        if (m_record && m_record->IsRecording())
+            m_record->AddMouseWheel(pos, steps, state);
+        OnMouseWheel(pos, steps, state);
+    });
 }
 
 } // namespace kx::gui

@@ -67,8 +67,13 @@ public:
     void OnDoubleClick(const IntVector& pos, int keyboardState);
     void OnMouseWheel(const IntVector& pos, int steps, int keyboardState);
 
-    // Client pixels to the current window's coordinates (unchanged without a current window).
+    // Client pixels to the current window's coordinates (unchanged without a current window): the design pixel that
+    // holds the centre of the client pixel.
     IntVector ClientToDesign(const IntVector& client) const;
+    // Where in its design pixel the centre of the client pixel under the pointer lies, for the pointer message being
+    // handled (0 to 1 each way): what a hit test that must agree with the drawn pixels adds to the design position.
+    // The middle for events given in design units (recorded input, scripts' own events) and between messages.
+    const misc::Vector<float>& GetPointerFraction() const { return m_pointerFraction; }
     // Moves the system pointer onto a design position (replayed mouse moves).
     void WarpCursorToDesign(const IntVector& design);
 
@@ -79,6 +84,10 @@ private:
     void ChangeCapture(int delta);
     int ButtonModifiers(uint64_t wParam) const;
     void HandleMouseMove(uint64_t wParam, int64_t lParam);
+    misc::Vector<float> FractionOf(const IntVector& client) const;
+    // Runs deliver(design position) with the pointer fraction of the client pixel.
+    template <class Deliver>
+    void DeliverPointer(const IntVector& client, Deliver deliver);
     void HandleMouseWheel(uint64_t wParam, int64_t lParam);
 
     WindowPtr m_pendingWindow;
@@ -86,6 +95,7 @@ private:
     misc::Rect<float> m_viewport;
     bool m_fullScreen = false;
     misc::Vector<float> m_scale{1.0f, 1.0f};
+    misc::Vector<float> m_pointerFraction{0.5f, 0.5f};
     int m_captureCount = 0;
     replay::CRecord* m_record;
     replay::CPlayback* m_playback;

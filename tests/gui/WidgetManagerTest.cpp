@@ -208,6 +208,36 @@ TEST_F(WidgetManager, MovesAreClampedToTheDesignAreaAndKeptOutOfTheBarsInFullScr
     EXPECT_EQ(log, (EventLog{"win move 0,768 state 2 b0", "win move 0,768 state 2 b1"}));
 }
 
+// A client pixel shows the design point at its centre: it goes to the design pixel that holds that point, and the
+// handlers of its message learn where in that design pixel the point lies (what a hit test that must agree with the
+// drawn pixels adds). Here a 1024 x 576 design fills a 1280 x 1024 screen at 1.25, 152.5 pixels below its top.
+TEST_F(WidgetManager, ClientPixelsGoToTheDesignPixelTheirCentreShows)
+{
+    window->callBase = false;
+    manager.SetViewport({0, 152.5f, 1280, 720}, {1.25f, 1.25f});
+    misc::Vector<float> during;
+    window->onMouseDown = [&] { during = manager.GetPointerFraction(); };
+    // Client (c, 152 + c): x (c + 0.5) / 1.25, y (c + 0.5 - 0.5) / 1.25.
+    struct Case {
+        int client;
+        int designX, designY;
+        float fractionX, fractionY;
+    } cases[] = {{0, 0, 0, 0.4f, 0.0f}, {1, 1, 0, 0.2f, 0.8f}, {2, 2, 1, 0.0f, 0.6f},
+                 {3, 2, 2, 0.8f, 0.4f}, {4, 3, 3, 0.6f, 0.2f}, {719, 575, 575, 0.6f, 0.2f}};
+    for (const Case& c : cases) {
+        log.clear();
+        Send(core::MsgLButtonDown, 0, core::MakeLParam(c.client, 152 + c.client));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0], Fmt("win down %d,%d button 0 state 0 b0", c.designX, c.designY)) << c.client;
+        EXPECT_NEAR(during.X, c.fractionX, 1e-3) << c.client;
+        EXPECT_NEAR(during.Y, c.fractionY, 1e-3) << c.client;
+        EXPECT_EQ(manager.GetPointerFraction(), misc::Vector<float>(0.5f, 0.5f)) << "after the message";
+    }
+    // Events given in design units have the middle of their pixel.
+    manager.OnMouseDown({10, 10}, 0, 0);
+    EXPECT_EQ(during, misc::Vector<float>(0.5f, 0.5f));
+}
+
 TEST_F(WidgetManager, SwitchingWindowsNotifiesUpdatesAndDropsDeadOnes)
 {
     boost::intrusive_ptr<CProbeWindow> next(new CProbeWindow(log, "next"));
