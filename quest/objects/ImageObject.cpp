@@ -13,6 +13,7 @@
 #include "quest/QuestData.h"
 #include "script/ReportText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qe {
@@ -83,16 +84,16 @@ void CImageObject::Draw(kx::graphics::CRenderer* renderer) const
     renderer->PopMatrix();
 }
 
-int TexelAlpha(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
+namespace {
+
+// One texel's alpha; the frame's edge texels stand for those beyond it, as the device's clamped addressing has them.
+int OneTexelAlpha(kx::graphics::CTexture& texture, int x, int y, int frame)
 {
-    constexpr float Limit = 1e9f;
-    if (!(std::fabs(fx) < Limit && std::fabs(fy) < Limit))
-        return 0;
-    const int x = int(fx), y = int(fy);
+    x = std::clamp(x, 0, texture.GetWidth() - 1);
+    y = std::clamp(y, 0, texture.GetHeight() - 1);
     const kx::graphics::CTexturesAlpha& masks = kx::graphics::CTexturesAlpha::Instance();
     if (masks.IsLoaded())
         return masks.IsPixelOpaque(texture, x, y) ? 255 : 0;
-    const int frame = texture.GetFrameByTime(animationTime);
     const uint32_t* pixel = texture.GetPixelPtr(x, y, frame);
     if (!pixel) {
         texture.CreateBuffer();
@@ -102,12 +103,38 @@ int TexelAlpha(kx::graphics::CTexture& texture, float fx, float fy, int animatio
     return pixel ? int(*pixel >> 24) : 0;
 }
 
-bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
+} // namespace
+
+float TexelAlpha(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
 {
-    return TexelAlpha(texture, fx, fy, animationTime) != 0;
+    // A point on the frame's left or top edge is in it, one on its right or bottom edge out: the rasteriser fills
+    // the pixels whose centres lie on a left or top edge of what it draws.
+    const float w = float(texture.GetWidth()), h = float(texture.GetHeight());
+    if (!(fx >= 0 && fy >= 0 && fx < w && fy < h))
+        return 0;
+    // Linear filtering: texel centres lie half a texel in from their corners, and a point takes the four around it,
+    // each by its nearness.
+    const float sx = fx - 0.5f, sy = fy - 0.5f;
+    const float left = std::floor(sx), top = std::floor(sy);
+    const float ax = sx - left, ay = sy - top;
+    const int x = int(left), y = int(top);
+    const int frame = texture.GetFrameByTime(animationTime);
+    float alpha = 0;
+    for (int dy = 0; dy <= 1; ++dy)
+        for (int dx = 0; dx <= 1; ++dx) {
+            const float weight = (dx ? ax : 1 - ax) * (dy ? ay : 1 - ay);
+            if (weight > 0)
+                alpha += weight * float(OneTexelAlpha(texture, x + dx, y + dy, frame));
+        }
+    return alpha;
 }
 
-int CImageObject::AlphaAt(const Vector<float>& p) const
+bool IsTexelOpaque(kx::graphics::CTexture& texture, float fx, float fy, int animationTime)
+{
+    return TexelAlpha(texture, fx, fy, animationTime) > 0;
+}
+
+float CImageObject::AlphaAt(const Vector<float>& p) const
 {
     kx::graphics::CTexture* texture = m_texture.Get();
     if (!texture)
@@ -117,8 +144,7 @@ int CImageObject::AlphaAt(const Vector<float>& p) const
     // here without turning their rectangle.
     if (4 * (d.X * d.X + d.Y * d.Y) > m_size.X * m_size.X + m_size.Y * m_size.Y)
         return 0;
-    if (!GetPoly().IsContains(p.X, p.Y))
-        return 0;
+    // The rectangle itself is the frame's: a point on its left or top edge is in, as the rasteriser fills them.
     const float c = std::cos(m_angle), s = std::sin(m_angle);
     const Vector<float> u(c * d.X + s * d.Y, -s * d.X + c * d.Y);
     const float tx = u.X * m_sourceSize.X / m_size.X + m_sourceSize.X / 2;
@@ -126,10 +152,10 @@ int CImageObject::AlphaAt(const Vector<float>& p) const
     return TexelAlpha(*texture, tx, ty, m_animationTime);
 }
 
-bool CImageObject::IsContains(const Vector<float>& p) const { return AlphaAt(p) != 0; }
+bool CImageObject::IsContains(const Vector<float>& p) const { return AlphaAt(p) > 0; }
 
 // Half opaque or more: what lies beneath shows at half its strength at most.
-bool CImageObject::IsCovering(const Vector<float>& p) const { return AlphaAt(p) >= 128; }
+bool CImageObject::IsCovering(const Vector<float>& p) const { return AlphaAt(p) >= 127.5f; }
 
 void CImageObject::Save(kx::misc::CXmlElement& parent, bool stateOnly)
 {

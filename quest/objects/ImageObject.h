@@ -39,8 +39,8 @@ public:
     int GetAnimationTime() const { return m_animationTime; }
 
 private:
-    // The alpha (0-255) of the texel drawn at the point, 0 outside the picture.
-    int AlphaAt(const kx::misc::Vector<float>& point) const;
+    // The alpha (0-255) drawn at the point, 0 outside the picture.
+    float AlphaAt(const kx::misc::Vector<float>& point) const;
 
     // A script may give a texture of its own and then let it go.
     kx::misc::CLivePtr<kx::graphics::CTexture> m_texture;
@@ -49,11 +49,14 @@ private:
     ObjectId m_requestedId;
 };
 
-// Whether the texel at (x, y), truncated toward zero, of the frame shown at the time is opaque: by the alpha masks
-// when loaded, else by the alpha byte of the texture's CPU copy, which is made and read once when the first read finds
-// none. A position beyond the integer range (or not a number) is transparent.
+// The alpha, 0 to 255, that the renderer draws at the point (x, y) of the frame shown at the time (texel units from
+// its corner; a screen pixel shows what lies at its centre): the four texels around the point blended by nearness,
+// as the device's linear filtering does. Each texel's alpha comes from the alpha masks when loaded (only 0 or 255),
+// else from the alpha byte of the texture's CPU copy, which is made and read once when the first read finds none.
+// A point outside the frame (or not a number) is transparent; one on its left or top edge is in it, one on its right
+// or bottom edge out, as the rasteriser fills pixels whose centres lie on an edge.
+float TexelAlpha(kx::graphics::CTexture& texture, float x, float y, int animationTime);
+// Whether anything of the frame is drawn at the point: its alpha there is above 0.
 bool IsTexelOpaque(kx::graphics::CTexture& texture, float x, float y, int animationTime);
-// The same texel's alpha, 0 to 255 (the masks know only 0 and 255).
-int TexelAlpha(kx::graphics::CTexture& texture, float x, float y, int animationTime);
 
 } // namespace qe

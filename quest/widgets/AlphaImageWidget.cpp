@@ -34,7 +34,8 @@ void CAlphaImageWidget::Load(const kx::core::CSettingsGroup& group, const kx::co
 bool CAlphaImageWidget::IsOpaque(const IntVector& pos) const
 {
     kx::graphics::CTexture* texture = GetImage().GetTexture();
-    return texture && IsTexelOpaque(*texture, float(pos.X), float(pos.Y), int(GetImage().GetTime()));
+    // The pixel shows what lies at its centre.
+    return texture && IsTexelOpaque(*texture, float(pos.X) + 0.5f, float(pos.Y) + 0.5f, int(GetImage().GetTime()));
 }
 
 bool CAlphaImageWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)

@@ -4,6 +4,7 @@
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
+#include "gui/WidgetManager.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageWidget.h"
 #include "quest/Cursor.h"
@@ -25,6 +26,9 @@ constexpr uint32_t HiddenFlags =
     CBaseSceneObject::ObjectFlagDisable | CBaseSceneObject::ObjectFlagHidden | CBaseSceneObject::ObjectFlagRemoved;
 
 kx::lua::CLua* LevelLua() { return kx::lua::CLua::GetLua(LevelLuaName); }
+
+// The pixel that holds a coordinate; one a transformation without inverse leaves undefined is the origin's.
+int WholePixel(float v) { return !(std::fabs(v) < 2147483520.0f) ? 0 : int(std::floor(v)); }
 
 bool IsClickThread()
 {
@@ -235,12 +239,13 @@ CBaseSceneObject* CSceneWidget::HitTest(const Vector<float>& sp) const
     return nullptr;
 }
 
-Vector<int> CSceneWidget::ToScene(const IntVector& pos) const
+Vector<float> CSceneWidget::ToScene(const IntVector& pos) const
 {
-    const Vector<int> o = OriginInt();
-    const Vector<float> p =
-        kx::misc::MatrixInvert(m_matrix).TransformPoint(Vector<float>(float(pos.X - o.X), float(pos.Y - o.Y)));
-    return {int(std::trunc(p.X)), int(std::trunc(p.Y))};
+    // The scene point the pixel under the pointer shows is at the pixel's centre, which lies somewhere in the design
+    // pixel of the position (its middle when the design and the screen pixels are the same).
+    const Vector<float>& in = kx::gui::CWidgetManager::Instance().GetPointerFraction();
+    return kx::misc::MatrixInvert(m_matrix).TransformPoint(
+        Vector<float>(float(pos.X) + in.X - m_origin.X, float(pos.Y) + in.Y - m_origin.Y));
 }
 
 bool CSceneWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
@@ -251,8 +256,7 @@ bool CSceneWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool bro
         return false;
     CLevel* level = m_scene ? m_scene->GetParentLevel() : nullptr;
     if (level) {
-        const Vector<int> sp = ToScene(pos);
-        if (CBaseSceneObject* hit = HitTest(Vector<float>(float(sp.X), float(sp.Y)))) {
+        if (CBaseSceneObject* hit = HitTest(ToScene(pos))) {
             level->UpdateFocusedObject(hit);
             return true;
         }
@@ -274,15 +278,15 @@ bool CSceneWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int ke
     return true;
 }
 
-bool CSceneWidget::ClickDispatch(const Vector<int>& scenePoint)
+bool CSceneWidget::ClickDispatch(const Vector<float>& scenePoint)
 {
-    // The scripts and the size test take the widget point: the scene point with the origin back on.
+    // The scripts and the size test take the widget point: the scene pixel with the origin back on.
     const Vector<int> o = OriginInt();
-    const IntVector p{scenePoint.X + o.X, scenePoint.Y + o.Y};
+    const IntVector p{WholePixel(scenePoint.X) + o.X, WholePixel(scenePoint.Y) + o.Y};
     const FloatVector abs = GetAbsPos(true);
     const Vector<float> clickPos(abs.X + float(p.X), abs.Y + float(p.Y));
     if (m_scene) {
-        if (CBaseSceneObject* hit = HitTest(Vector<float>(float(scenePoint.X), float(scenePoint.Y)))) {
+        if (CBaseSceneObject* hit = HitTest(scenePoint)) {
             RunMouseCickScript(hit, clickPos);
             return p.X <= m_size.X && p.Y <= m_size.Y;
         }

@@ -56,11 +56,11 @@ public:
 
 private:
     void ApplyTemplate(const std::string& name, const kx::core::CSettingsGroup& templates);
-    bool ClickDispatch(const kx::misc::Vector<int>& scenePoint);
+    bool ClickDispatch(const kx::misc::Vector<float>& scenePoint);
     void Close(bool argument);
     kx::misc::Vector<int> OriginInt() const { return {int(m_origin.X), int(m_origin.Y)}; }
-    // A widget point with the transformation undone, relative to the origin.
-    kx::misc::Vector<int> ToScene(const IntVector& pos) const;
+    // The scene point a pointer position shows: the transformation undone, relative to the origin.
+    kx::misc::Vector<float> ToScene(const IntVector& pos) const;
 
     boost::intrusive_ptr<kx::gui::CImageWidget> m_background;
     boost::intrusive_ptr<kx::gui::CButtonWidget> m_closeButton;

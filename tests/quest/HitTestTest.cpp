@@ -102,19 +102,27 @@ protected:
     qe::CImageObject image;
 };
 
-TEST_F(HitTest, ImageAnswersByTheTexelUnderThePoint)
+TEST_F(HitTest, ImageAnswersByTheAlphaDrawnAtThePoint)
 {
     qe::CImageObject& o = Strip();
     EXPECT_EQ(o.GetSourceSize(), Vector<float>(W, H));
     EXPECT_EQ(o.GetSourceId(), qe::ObjectId("strip"));
     ASSERT_FALSE(o.GetTexture()->SurfaceIsBuffer());
-    // Texel x = (scene x - 100) / 2 + 16.
+    // Texture x = (scene x - 100) / 2 + 16; texel k's centre is at k + 0.5, and linear filtering draws something of
+    // it up to a texel either side: of the opaque left half up to x 16.5 (scene 101), of column 21 between 20.5 and
+    // 22.5 (scene 109 and 113), both ends left out. The rectangle runs from scene 68 (in) to 132 (out).
     struct Case {
         float x;
         bool hit;
-    } cases[] = {{99, true}, {100, false}, {110, true}, {108, false}, {112, false}, {70, true}, {140, false}};
+    } cases[] = {{99, true},  {100, true}, {100.9f, true}, {101, false}, {108, false}, {109, false},   {109.1f, true},
+                 {110, true}, {112, true}, {113, false},   {70, true},   {68, true},   {67.9f, false}, {132, false}};
     for (const Case& c : cases)
         EXPECT_EQ(o.IsContains({c.x, 100}), c.hit) << c.x;
+    // Half opaque or more covers: up to the opaque half's edge (scene 100), and column 21 within half a texel of
+    // its centre (scene 110 to 112).
+    for (const Case& c :
+         {Case{100, true}, Case{100.1f, false}, Case{109.9f, false}, Case{111, true}, Case{112.1f, false}})
+        EXPECT_EQ(o.IsCovering({c.x, 100}), c.hit) << c.x;
     // The copy was made by the first test that passed the rectangle.
     EXPECT_TRUE(o.GetTexture()->SurfaceIsBuffer());
 
@@ -206,7 +214,7 @@ TEST_F(ClipHitTest, PicturesInsideTheClipDecide)
         qe::CClipObject& c = Placed(id, {2 * W, 2 * H});
         EXPECT_TRUE(c.IsContains({99, 100})) << id;
         EXPECT_TRUE(c.IsContains({110, 100})) << id;
-        EXPECT_FALSE(c.IsContains({100, 100})) << id;
+        EXPECT_FALSE(c.IsContains({102, 100})) << id;
         EXPECT_FALSE(c.IsContains({120, 100})) << id;
         c.UseAlpha(false);
         EXPECT_TRUE(c.IsContains({120, 100})) << id;

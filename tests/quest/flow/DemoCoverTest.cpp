@@ -1,7 +1,8 @@
 // Every hiding place of every thing of the sample's garden, drawn in a real window as the level shows it (the garden,
-// or the shed's close-up over it for the candle): a click on a point where the thing is seen finds it, and a click
-// where a piece drawn over it in that view hides it finds nothing. What is seen comes from the drawn pixels (the view
-// drawn with the thing and without it), not from the hit test.
+// or the shed's close-up over it for the candle): a click on a pixel where the thing is seen finds it, its leftmost
+// and topmost drawn pixels included, and a click where a piece drawn over it in that view hides it finds nothing.
+// What is seen comes from the drawn pixels (the view drawn with the thing and without it), not from the hit test; a
+// pixel is hit-tested at its centre, which is what it shows.
 
 #include "tests/gui/lua/LuaWindowFixture.h"
 #include "tests/quest/flow/QuestFlowFixtures.h"
@@ -156,7 +157,7 @@ TEST(DemoCover, EveryPlaceOfEveryThingIsFoundWhereItIsSeenAndNotWhereAPieceOfIts
             std::ostringstream misses;
             for (int y = 1; y + 1 < sceneH; ++y)
                 for (int x = 1; x + 1 < sceneW; ++x) {
-                    const Vector<float> point{float(x), float(y)};
+                    const Vector<float> point{float(x) + 0.5f, float(y) + 0.5f};
                     // Seen: most of the thing shows there and around (a pixel and its eight neighbours): a click
                     // there finds it.
                     bool seen = true;
@@ -195,6 +196,35 @@ TEST(DemoCover, EveryPlaceOfEveryThingIsFoundWhereItIsSeenAndNotWhereAPieceOfIts
                     EXPECT_NE(widget->HitTest(point), thing) << where << " is found at " << x << "," << y << " under "
                                                              << (cover ? cover->GetId().view() : "?");
                 }
+            // The outline: in each row the leftmost pixel the thing is drawn at in the view, in each column the
+            // topmost, where it clearly shows and most of it is in sight (no piece over it hides it). A click there,
+            // as the pointer reaches the widget, finds it.
+            const auto at = [&](int x, int y) { return size_t(y) * size_t(width) + size_t(x); };
+            const auto drawn = [&](int x, int y) { return views[1][1][at(x, y)] != views[1][0][at(x, y)]; };
+            std::ostringstream edgeMisses;
+            int edges = 0;
+            const auto edge = [&](int x, int y) {
+                if (share(x, y) < 0.6)
+                    return; // under a piece, or a faint fringe
+                ++edges;
+                widget->OnMouseMove({x, y}, 0, false);
+                if (level->GetFocusedObject() != thing && edgeMisses.tellp() < 400)
+                    edgeMisses << " " << x << "," << y;
+            };
+            for (int y = 1; y + 1 < sceneH; ++y)
+                for (int x = 1; x + 1 < sceneW; ++x)
+                    if (drawn(x, y)) {
+                        edge(x, y);
+                        break;
+                    }
+            for (int x = 1; x + 1 < sceneW; ++x)
+                for (int y = 1; y + 1 < sceneH; ++y)
+                    if (drawn(x, y)) {
+                        edge(x, y);
+                        break;
+                    }
+            EXPECT_GE(edges, 10) << where;
+            EXPECT_EQ(edgeMisses.str(), "") << where << " is not found on its leftmost or topmost drawn pixels";
             EXPECT_GE(seenPoints, 5) << where << " can hardly be seen";
             EXPECT_EQ(found, seenPoints) << where << " is not found where it is seen:" << misses.str();
             hidden += hiddenPoints;

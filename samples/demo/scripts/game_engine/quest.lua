@@ -342,7 +342,8 @@ function Garden.CoverAt(x, y, object)
 end
 
 -- A point of the thing the player sees (nearest its centre) and one where a front piece hides it, if any; in whole
--- scene pixels, as a click gives them. The log names both: tests click there, and the second shows it is covered.
+-- scene pixels, as a click gives them (a click on a pixel finds what is drawn at its centre). The log names both:
+-- tests click there, and the second shows it is covered.
 local function Spots(object)
   local pos, size = object.GetPos(), object.GetSize()
   local r = math.floor(math.max(size.X, size.Y) / 2)
@@ -350,8 +351,8 @@ local function Spots(object)
   for dy = -r, r, 2 do
     for dx = -r, r, 2 do
       local x, y = math.floor(pos.X + dx), math.floor(pos.Y + dy)
-      if object.IsContains(kx.misc.FloatVector(x, y)) then
-        local d, cover = dx * dx + dy * dy, Garden.CoverAt(x, y, object)
+      if object.IsContains(kx.misc.FloatVector(x + 0.5, y + 0.5)) then
+        local d, cover = dx * dx + dy * dy, Garden.CoverAt(x + 0.5, y + 0.5, object)
         if cover and (not behind or d < behind.d) then
           behind = { x = x, y = y, d = d, by = cover.GetId().c_str() }
         elseif not cover and (not open or d < open.d) then
