@@ -115,7 +115,10 @@ bool CSliderWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool br
     CWidget::OnMouseMove(pos, keyboardState, broadcast);
     if (!m_dragging)
         return false;
-    SetValueFromX(pos.X);
+    // A move comes twice, to the widget under the pointer and then to every widget that asked for moves: the drag
+    // follows it once, in the second delivery, which reaches the slider wherever the pointer is.
+    if (broadcast)
+        SetValueFromX(pos.X);
     return true;
 }
 

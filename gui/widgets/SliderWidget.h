@@ -1,7 +1,7 @@
 #pragma once
 // A horizontal slider: a thumb that moves along a track for a value between 0 and 1. The thumb is dragged, or
 // a press on the track jumps it to the pointer; every change made by the user reaches the parent as
-// "value_changed", and one sound plays on take, release and jump.
+// "value_changed" (once per move of a drag), and one sound plays on take, release and jump.
 
 #include "graphics/texture/Image.h"
 #include "gui/Widget.h"

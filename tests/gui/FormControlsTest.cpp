@@ -154,6 +154,21 @@ TEST_F(SliderTest, PressesJumpDragsFollowAndTheReleaseOutsideEndsTheDrag)
     EXPECT_TRUE(slider->OnMouseDown({175, 8}, Left, 0, false)) << "on the thumb: a drag starts, no jump";
     EXPECT_TRUE(slider->IsDragging());
     EXPECT_TRUE(parent->actions.empty());
+    // Each move reaches the slider twice when the pointer is over it (the pointer's delivery, then the broadcast)
+    // and once when it is not: the drag follows it once either way.
+    for (const Case& c : {Case{120, 0.625f}, Case{100, 0.5f}}) {
+        parent->actions.clear();
+        EXPECT_TRUE(parent->OnMouseMove({c.x, 8}, 0, false));
+        EXPECT_TRUE(parent->OnMouseMove({c.x, 8}, 0, true));
+        EXPECT_EQ(slider->GetValue(), c.value);
+        EXPECT_EQ(parent->Names(), Strings{"value_changed"}) << "over the slider at " << c.x;
+    }
+    parent->actions.clear();
+    EXPECT_FALSE(parent->OnMouseMove({150, 40}, 0, false));
+    EXPECT_TRUE(parent->OnMouseMove({150, 40}, 0, true));
+    EXPECT_EQ(slider->GetValue(), 0.8125f);
+    EXPECT_EQ(parent->Names(), Strings{"value_changed"}) << "off the slider";
+    parent->actions.clear();
     EXPECT_TRUE(slider->OnMouseMove({100, 40}, 0, true));
     EXPECT_EQ(slider->GetValue(), 0.5f);
     EXPECT_TRUE(slider->OnMouseUp({-50, 40}, Left, 0, true));
