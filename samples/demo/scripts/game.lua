@@ -411,11 +411,16 @@ function GameOptionsWindow.OnChildAction(window, action, child)
     return
   end
   local options = game.g_GameOptions.Instance()
+  local volume = action == "value_changed" and __cast(child, gui.CSliderWidget).GetValue() * 100
+  -- The release of a dragged slider tells again the value its last move gave: nothing changed, nothing is written.
+  local function changed(now) return math.abs(volume - now) > 0.001 end
   if action == "value_changed" and id == "music" then
-    options.SetMusicVolume(__cast(child, gui.CSliderWidget).GetValue() * 100)
+    if not changed(options.GetMusicVolume()) then return end
+    options.SetMusicVolume(volume)
     options.ApplyMusicChanges()
   elseif action == "value_changed" and id == "sound" then
-    options.SetSoundVolume(__cast(child, gui.CSliderWidget).GetValue() * 100)
+    if not changed(options.GetSoundVolume()) then return end
+    options.SetSoundVolume(volume)
     -- A volume is applied with the volumes: the screen mode stays as it is.
     options.ApplyMusicChanges()
   elseif action == "check_changed" and id == "full_screen" then
@@ -427,8 +432,9 @@ function GameOptionsWindow.OnChildAction(window, action, child)
   else
     return
   end
+  -- The options have a file of their own: the players' file holds nothing of them.
   options.UpdateLocalSettings()
-  local saved = options.Save() and Game.SaveProfiles()
+  local saved = options.Save()
   Game.Log(string.format("options music %d, sound %d, %s, %s cursor, %s", options.GetMusicVolume(),
     options.GetSoundVolume(), options.GetFullScreenMode() and "full screen" or "window",
     options.IsCustomCursors() and "game" or "system", saved and "saved" or "not saved"))
