@@ -5,6 +5,7 @@
 #include "core/diag/RepeatedReports.h"
 #include "core/text/TextConversion.h"
 #include "core/time/ScriptTimeLimit.h"
+#include "core/time/TimeManager.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -25,8 +26,9 @@ void ShowBox(const char* caption, const char* text)
     if (g_suppressed.load())
         return;
     MessageBoxHook hook = g_hook.load();
-    // The player reading the box is not the script's time.
+    // The player reading the box is not the script's time, nor the game's (a score's play time).
     const core::CScriptTimeLimit::Pause waiting;
+    const core::CTimeManager::PlayerAway away;
     // A game that is ending waits for nobody: what the box would say is in the log and on standard error.
     if (hook && !core::IsStopRequested() && hook(caption, text))
         return;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace kx::core {
@@ -12,6 +13,9 @@ namespace kx::core {
 namespace {
 
 std::atomic<int32_t> g_frameTime{0};
+// The process's manager once made, and the thread that made it: the game's main thread.
+std::atomic<CTimeManager*> g_instance{nullptr};
+std::thread::id g_instanceThread;
 
 double SteadyMilliseconds()
 {
@@ -132,8 +136,28 @@ void CGroupTimer::Tick(int32_t delta)
 CTimeManager& CTimeManager::Instance()
 {
     // Never destroyed: objects torn down during exit (clips, effects) still give their timers back.
-    static CTimeManager* manager = new CTimeManager();
+    static CTimeManager* manager = [] {
+        auto* made = new CTimeManager();
+        g_instanceThread = std::this_thread::get_id();
+        g_instance.store(made);
+        return made;
+    }();
     return *manager;
+}
+
+CTimeManager::PlayerAway::PlayerAway()
+{
+    CTimeManager* manager = g_instance.load();
+    if (!manager || std::this_thread::get_id() != g_instanceThread)
+        return;
+    manager->Pause(true);
+    m_paused = manager;
+}
+
+CTimeManager::PlayerAway::~PlayerAway()
+{
+    if (m_paused)
+        m_paused->Pause(false);
 }
 
 CTimeManager::CTimeManager(ClockSource clock) : m_clock(std::move(clock))

@@ -19,6 +19,20 @@ public:
 
     static CTimeManager& Instance();
 
+    // Held while the game waits for the player outside its frames (a message box is up): that time passes for
+    // nothing in the game (play time, animations, effects). It pauses the process's manager when the manager exists
+    // and the holder runs on the thread that made it; otherwise it does nothing.
+    class PlayerAway {
+    public:
+        PlayerAway();
+        ~PlayerAway();
+        PlayerAway(const PlayerAway&) = delete;
+        PlayerAway& operator=(const PlayerAway&) = delete;
+
+    private:
+        CTimeManager* m_paused = nullptr;
+    };
+
     // With no source the monotonic system clock is used, in whole milliseconds.
     explicit CTimeManager(ClockSource clock = {});
     ~CTimeManager();

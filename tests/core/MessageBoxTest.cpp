@@ -1,11 +1,13 @@
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
 
+#include "core/time/TimeManager.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,6 +64,43 @@ TEST_F(MessageBoxTest, EveryMessageIsLoggedOnChannelMessageAndFlushed)
         ASSERT_EQ(g_shown.size(), 1u);
         EXPECT_EQ(g_shown[0], c.shown);
     }
+}
+
+// The game's clock (a test's hand), and a player who reads each box for 85 seconds.
+double g_clock = 0;
+bool SlowReader(const char* caption, const char* text)
+{
+    g_clock += 85000;
+    return RecordBox(caption, text);
+}
+
+// A box stops the game's frames while the player reads it: that time is no time of the game's (a score's play time,
+// its animations) when the box comes from the thread that runs the game. One from another thread stops no frame.
+TEST_F(MessageBoxTest, TheTimeABoxIsUpIsNoTimeOfTheGame)
+{
+    kx::core::CTimeManager& time = kx::core::CTimeManager::Instance();
+    time.SetClock([] { return g_clock; });
+    const auto frame = [&] {
+        g_clock += 16;
+        time.Update();
+    };
+    frame();
+    const uint32_t before = time.GetAppTime();
+    SetMessageBoxHook(SlowReader);
+    ShowA("Saving failed", "the saves could not be written");
+    frame();
+    EXPECT_EQ(time.GetAppTime(), before + 16);
+    time.Pause(true); // the game is minimised meanwhile: the box leaves the pause as it was
+    ShowA("Saving failed", "again");
+    frame();
+    time.Pause(false);
+    frame();
+    EXPECT_EQ(time.GetAppTime(), before + 32);
+    std::thread([] { ShowA("Elsewhere", "a box of another thread"); }).join();
+    frame();
+    EXPECT_EQ(time.GetAppTime(), before + 32 + 85016);
+    EXPECT_EQ(g_shown.size(), 3u);
+    time.SetClock({});
 }
 
 TEST_F(MessageBoxTest, SuppressedBoxesAreOnlyLogged)
