@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Where the garden's things hide: a new game draws one of a few places for each, so new games with different seeds
 # differ in at least one place, and Continue brings back the places of the game it continues (whatever the seed of
-# the new start). A click on a front piece over a thing does not find it; a click on the part in sight does.
+# the new start). A click on a front piece over a thing does not find it; a click on the part in sight does. Resting
+# the pointer on a thing to find shows no name.
 #   kxgame_garden_places_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -30,6 +31,15 @@ new_game 1 Ann "$work/data1"
 first=$(places)
 [ "$(echo "$first" | wc -l)" -ge 10 ] || fail "not every thing was placed: $first"
 grep -qE "places drawn .*, [1-9][0-9]* of 10 partly behind the front pieces" "$log" || fail "nothing is partly covered"
+
+# Names on hover: the shed door has one, a thing to find none (a sweep of the pointer must not find things).
+move_in_scene() { python3 "$here/fake_input.py" move $((wx + 64 + $1)) $((wy + 55 + $2)); }
+move_in_scene 590 120
+wait_log "hover: the shed door"
+# shellcheck disable=SC2046 # the spot's two coordinates
+move_in_scene $(spot coin)
+wait_log "hover: (no name|a gold coin)"
+! grep -q "hover: a gold coin" "$log" || fail "resting the pointer on the coin shows its name"
 
 # A thing partly behind a front piece: a click on the piece finds nothing (a miss), one on the thing finds it.
 line=$(grep -oE "hidden [a-z]+ in place [0-9]+: click at [0-9]+,[0-9]+, behind front_[a-z_]+ at [0-9]+,[0-9]+" "$log" |

@@ -715,6 +715,16 @@ function Garden.OnChildAction(window, action, child)
   end
 end
 
+-- Whether the object of the id is one of the things that hide in the garden (the things to find and the key).
+function Garden.IsHidingThing(id)
+  for _, list in ipairs({ Garden.targets, Garden.placed }) do
+    for _, thing in ipairs(list) do
+      if thing == id then return true end
+    end
+  end
+  return false
+end
+
 -- Every frame: the hint's charge, the lock's message and the hover hint under the cursor.
 function Garden.DoUpdate(window)
   if not Garden.since then return end
@@ -734,13 +744,19 @@ function Garden.DoUpdate(window)
     local object = Garden.level.GetFocusedObject()
     local text = ""
     -- Only what the player can click has a name: nothing found, hidden or out of reach behind the close-up (the
-    -- engine focuses nothing under a piece drawn over a thing).
+    -- engine focuses nothing under a piece drawn over a thing). A thing to find (or the key, which hides as they
+    -- do) has none: a sweep of the pointer would find it without looking.
     local at = kx.gui.g_Cursor.Instance().GetPosition()
-    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) then
+    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) and
+      not Garden.IsHidingThing(object.GetId().c_str()) then
       local number = tonumber(object.GetHint().c_str())
       text = number and Text(number) or ""
     end
     local origin = window.GetAbsPos(true)
+    if text ~= Garden.hovering then
+      Garden.hovering = text
+      Log("hover: " .. (text ~= "" and text or "no name"))
+    end
     hover.SetText(text)
     hover.SetOffset(math.floor(at.X - origin.X - 100), math.floor(at.Y - origin.Y + 24))
   end
