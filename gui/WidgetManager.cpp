@@ -6,6 +6,7 @@
 #include "gui/Platform.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
+#include "gui/widgets/ButtonWidget.h"
 #include "platform/SystemIntegration.h"
 #include "platform/WindowMessage.h"
 
@@ -34,6 +35,24 @@ int DesignPixel(float v)
 }
 
 bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }
+
+// The window that takes the pointer: a child window is modal.
+CBaseWindow* InputWindowOf(CBaseWindow* window)
+{
+    while (window && window->GetChildWindow())
+        window = window->GetChildWindow().get();
+    return window;
+}
+
+// The buttons of a widget tree give up their highlight (not those of child windows: those are trees of their own).
+void LosePointer(const CBaseWidget& widget)
+{
+    for (const auto& child : widget.GetWidgets()) {
+        if (auto* button = dynamic_cast<CButtonWidget*>(child.get()))
+            button->LosePointer();
+        LosePointer(*child);
+    }
+}
 
 } // namespace
 
@@ -73,6 +92,33 @@ void CWidgetManager::SwitchWindow()
             window->Update();
         }
     }
+    FollowInputWindow();
+}
+
+void CWidgetManager::FollowInputWindow()
+{
+    const WindowPtr now = InputWindowOf(m_currentWindow.get());
+    const bool open = now && CanDeliver() && !IsOff(*now);
+    if (now == m_inputWindow && open == m_inputOpen)
+        return;
+    const bool changed = now != m_inputWindow;
+    // A window that stops taking the pointer keeps no highlight: the pointer cannot leave its buttons any more.
+    if (m_inputWindow && changed)
+        LosePointer(*m_inputWindow);
+    m_inputWindow = now;
+    m_inputOpen = open;
+    if (!m_pointerSeen || (m_playback && m_playback->IsPlaying()))
+        return;
+    // The window that has it now hears where the pointer rests, as after a move, once it takes input: what lies
+    // under it lights, and the cursor takes the look they ask for. Until then the cursor is the plain pointer: no
+    // hand is left over from a button of another window.
+    CCursor& cursor = CCursor::Instance();
+    if (!changed && !open)
+        return;
+    cursor.SetPosition(cursor.GetPosition());
+    if (open)
+        OnMouseMove(m_currentWindow->AdaptPos(cursor.GetPosition()), CBaseWidget::GetKeyboardState());
+    cursor.Update();
 }
 
 void CWidgetManager::Draw(graphics::CRenderer* renderer)
@@ -85,6 +131,9 @@ void CWidgetManager::Shutdown()
 {
     m_pendingWindow.reset();
     m_currentWindow.reset();
+    m_inputWindow.reset();
+    m_inputOpen = false;
+    m_pointerSeen = false;
 }
 
 void CWidgetManager::SetViewport(const misc::Rect<float>& viewport, const misc::Vector<float>& scale)
@@ -324,6 +373,7 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
         platform->SetCursorPos(screen);
         return;
     }
+    m_pointerSeen = true;
     CCursor::Instance().SetPosition(
         {DesignPixel(ToDesign(p.X, v.X, m_scale.X)), DesignPixel(ToDesign(p.Y, v.Y, m_scale.Y))});
     const int state = ButtonModifiers(wParam);

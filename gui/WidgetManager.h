@@ -2,7 +2,9 @@
 // The link between the platform's input messages and the widget tree: holds the main window and the one that
 // will replace it, switches between frames, draws and updates the current window, converts client pixels to
 // design coordinates, keeps the mouse captured while a button is held, and turns key, character and mouse
-// messages into window events. Input playback feeds recorded events through the same event operations.
+// messages into window events. Input playback feeds recorded events through the same event operations. When the
+// window that takes the pointer changes (a window opens over another, closes, or replaces it), the one that lost it
+// keeps no highlight and the one that has it hears where the pointer is, as after a move.
 
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
@@ -84,6 +86,7 @@ private:
     void ChangeCapture(int delta);
     int ButtonModifiers(uint64_t wParam) const;
     void HandleMouseMove(uint64_t wParam, int64_t lParam);
+    void FollowInputWindow();
     misc::Vector<float> FractionOf(const IntVector& client) const;
     // Runs deliver(design position) with the pointer fraction of the client pixel.
     template <class Deliver>
@@ -96,6 +99,11 @@ private:
     bool m_fullScreen = false;
     misc::Vector<float> m_scale{1.0f, 1.0f};
     misc::Vector<float> m_pointerFraction{0.5f, 0.5f};
+    // The window that takes the pointer (the current window's innermost child window) as of the last frame, whether
+    // it took input then, and whether the pointer has been over the game's window at all.
+    WindowPtr m_inputWindow;
+    bool m_inputOpen = false;
+    bool m_pointerSeen = false;
     int m_captureCount = 0;
     replay::CRecord* m_record;
     replay::CPlayback* m_playback;

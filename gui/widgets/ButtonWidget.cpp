@@ -150,12 +150,7 @@ bool CButtonWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool br
     if (m_state == StateDisabled)
         return false;
     if (broadcast && !IsContains(pos)) {
-        if (m_state != StatePressed) {
-            if (m_state == StateOver && GetParentWidget())
-                GetParentWidget()->OnChildAction("lost_over", this);
-            m_state = StateNormal;
-        }
-        m_timer->SetK(1);
+        LosePointer();
         return false;
     }
     CCursor::Instance().SetCursorType(CCursor::CursorHand);
@@ -167,6 +162,18 @@ bool CButtonWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool br
             GetParentWidget()->OnChildAction("overed", this);
     }
     return true;
+}
+
+void CButtonWidget::LosePointer()
+{
+    if (m_state == StateDisabled)
+        return;
+    if (m_state != StatePressed) {
+        if (m_state == StateOver && GetParentWidget())
+            GetParentWidget()->OnChildAction("lost_over", this);
+        m_state = StateNormal;
+    }
+    m_timer->SetK(1);
 }
 
 bool CButtonWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast)

@@ -8,6 +8,7 @@
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
+#include "gui/widgets/ButtonWidget.h"
 #include "platform/WindowMessage.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,70 @@ TEST_F(WidgetManager, ClientPixelsGoToTheDesignPixelTheirCentreShows)
     // Events given in design units have the middle of their pixel.
     manager.OnMouseDown({10, 10}, 0, 0);
     EXPECT_EQ(during, misc::Vector<float>(0.5f, 0.5f));
+}
+
+// When the window that takes the pointer changes, the one that lost it keeps no highlight, and the one that has it
+// hears where the pointer rests, as after a move: what lies under it lights, and no hand is left over from a button
+// of another window (over a greyed one, the pointer).
+TEST_F(WidgetManager, TheWindowThatGetsThePointerHearsWhereItIsAndTheOneThatLostItKeepsNoHighlight)
+{
+    using gui::CButtonWidget;
+    using gui::CCursor;
+    const auto button = [](gui::CBaseWindow& on, float y, bool disabled = false) {
+        boost::intrusive_ptr<CButtonWidget> b(new CButtonWidget());
+        b->SetOffset(0, y);
+        b->SetSize(100, 20);
+        b->DisableButton(disabled);
+        on.AddWidget(b);
+        return b;
+    };
+    const auto moveTo = [&](int x, int y) { Send(core::MsgMouseMove, 0, core::MakeLParam(40 + 2 * x, 2 * y)); };
+    CCursor& cursor = CCursor::Instance();
+    const auto a = button(*window, 0), b = button(*window, 100);
+    manager.SwitchWindow();
+    moveTo(10, 10);
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+
+    // A window opens over it and takes the pointer: a goes out at the next frame.
+    boost::intrusive_ptr<CProbeWindow> dialog(new CProbeWindow(log, "dialog"));
+    window->AddChildWindow(dialog);
+    manager.SwitchWindow();
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
+    // The pointer moves over the dialog to where b lies (b hears nothing), and the dialog closes: b lights.
+    moveTo(10, 110);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateNormal);
+    window->RemoveChildWindow();
+    manager.SwitchWindow();
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+    manager.SwitchWindow(); // nothing changed: nothing is told again
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
+
+    // Another main window with a greyed button under the pointer: the hand goes, and b keeps no highlight.
+    boost::intrusive_ptr<CProbeWindow> next(new CProbeWindow(log, "next"));
+    const auto greyed = button(*next, 100, true);
+    manager.SetMainWindow(next);
+    manager.SwitchWindow();
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorPointer);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateNormal);
+    EXPECT_EQ(greyed->GetButtonState(), CButtonWidget::StateDisabled);
+
+    // A window that takes no input yet (its show effect plays): the plain pointer until it does, then what lies under
+    // the pointer lights.
+    boost::intrusive_ptr<CProbeWindow> fading(new CProbeWindow(log, "fading"));
+    const auto c = button(*fading, 100);
+    fading->AddFlags(CBaseWidget::FlagDisabled);
+    cursor.SetCursorType(CCursor::CursorHand);
+    manager.SetMainWindow(fading);
+    manager.SwitchWindow();
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorPointer);
+    EXPECT_EQ(c->GetButtonState(), CButtonWidget::StateNormal);
+    fading->RemFlags(CBaseWidget::FlagDisabled);
+    manager.SwitchWindow();
+    EXPECT_EQ(c->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
 }
 
 TEST_F(WidgetManager, SwitchingWindowsNotifiesUpdatesAndDropsDeadOnes)
