@@ -382,6 +382,8 @@ function ProfileWindow.OnChildAction(window, action, child)
     Game.FillRecords()
     FillProfiles(window)
     Game.Log("player " .. name .. (id == "pick" and " picked" or " deleted"))
+    -- The player chosen, the window has done its work: back to the menu, as after a new player.
+    if id == "pick" then Game.Close(window) end
   elseif id == "close" and profiles.GetCurrentProfile() then
     Game.Close(window)
   elseif id == "close" then
