@@ -250,7 +250,7 @@ local function Load()
   ChoosePlaces(resume, get("garden_places"))
   Garden.since = Now()
   Garden.hintReadyAt = Now() + (resume and math.min(get("garden_hint_wait"), Garden.hintRecharge) or 0)
-  Garden.complete = false
+  Garden.complete, Garden.leaving = false, false
   Garden.misses = {}
   Garden.lockedUntil = nil
   return resume
@@ -704,15 +704,31 @@ function Garden.Complete()
   end)
 end
 
+-- Back to the menu, where the player is kept (not once every thing is found: the puzzle is on its way).
+local function LeaveGarden(window)
+  if Garden.complete or Garden.leaving then return end
+  Garden.leaving = true
+  Garden.Save("menu")
+  Start(function() Replace(window, "main_menu") end)
+end
+
 function Garden.OnChildAction(window, action, child)
   if action ~= "pressed" then return end
   local id = child.GetId().c_str()
   if id == "hint" then
     Garden.UseHint()
-  elseif id == "menu" and not Garden.complete then
-    Garden.Save("menu")
-    Start(function() Replace(window, "main_menu") end)
+  elseif id == "menu" then
+    LeaveGarden(window)
   end
+end
+
+-- Escape leaves the garden (the shed's close-up too) as the Menu button does, and as it leaves the puzzle.
+function Garden.OnKeyDown(window, key, keys, data, pass)
+  if key == kx.gui.KX_ESC then
+    LeaveGarden(window)
+    return true
+  end
+  return window.SuperOnKeyDown(key, keys, data, pass)
 end
 
 -- Whether the object of the id is one of the things that hide in the garden (the things to find and the key).
