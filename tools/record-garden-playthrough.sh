@@ -59,16 +59,7 @@ sleep 4
 # The sliding puzzle, its tiles as the log gives them: two moves of the shortest way, then Escape to the menu, Continue
 # and the rest of the way.
 tiles() { grep -oE "puzzle (shuffled|kept|move [0-9]+|left), tiles [1-8_ ]+" "$log" | tail -1 | sed 's/.*tiles //'; }
-click_cells() {
-  local line at x y size points=()
-  line=$(grep -oE "puzzle tiles at [0-9]+,[0-9]+, [0-9]+ pixels" "$log" | tail -1)
-  at=${line#puzzle tiles at }
-  x=${at%%,*} y=${at#*,} y=${y%%,*}
-  size=${line##*, } size=${size%% *}
-  for cell in "$@"; do points+=($((x + cell % 3 * size + size / 2)) $((y + cell / 3 * size + size / 2))); done
-  gap=0.6 at "${points[@]}"
-}
-click_cells $(python3 "$here/puzzle_moves.py" "$(tiles)" 2)
+gap=0.6 click_cells $(python3 "$here/puzzle_moves.py" "$(tiles)" 2)
 wait_log "puzzle move 2,"
 sleep 1
 menus=$(grep -c "main menu on screen" "$log")
@@ -80,7 +71,7 @@ at 512 177
 wait_log "puzzle kept"
 wait_log "puzzle tiles at" 180 2
 sleep 4
-click_cells $(python3 "$here/puzzle_moves.py" "$(tiles)")
+gap=0.6 click_cells $(python3 "$here/puzzle_moves.py" "$(tiles)")
 wait_log "level complete in"
 sleep 3
 at 512 342

@@ -33,6 +33,18 @@ spot() {
   echo "${line##* at }" | tr , ' '
 }
 type_text() { python3 "$here/fake_input.py" type "$1"; }
+# Clicks the sliding puzzle's cells given (0 to 8, row by row), $gap seconds apart, where the level's log last placed
+# its tiles ("puzzle tiles at x,y, n pixels each").
+click_cells() {
+  local line at x y size points=() cell
+  line=$(grep -oE "puzzle tiles at [0-9]+,[0-9]+, [0-9]+ pixels" "$log" | tail -1)
+  [ -n "$line" ] || fail "the level did not say where the puzzle's tiles are"
+  at=${line#puzzle tiles at }
+  x=${at%%,*} y=${at#*,} y=${y%%,*}
+  size=${line##*, } size=${size%% *}
+  for cell in "$@"; do points+=($((x + cell % 3 * size + size / 2)) $((y + cell / 3 * size + size / 2))); done
+  at "${points[@]}"
+}
 
 # A part of the window's picture: shot <file> <width> <height> <x> <y> (design coordinates).
 shot() { x_try import -window root -crop "$2x$3+$((wx + $4))+$((wy + $5))" +repage "$1"; }

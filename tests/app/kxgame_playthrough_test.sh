@@ -57,7 +57,7 @@ switch_away_and_back() {
   ! grep -q "Lua Error\|script error" "$log" || fail "a script error: $(grep -A1 'Lua Error\|script error' "$log" | head -4)"
 }
 
-# The mini-game's window as it came back, its Menu button below the tiles.
+# The mini-game's window as it came back, its Menu button above the tiles.
 puzzle_shot="340 404 342 86"
 
 # Looks at the garden while an effect plays: screenshots of the scene until one shows at least 20 pixels of the

@@ -61,15 +61,11 @@ wait_log "main menu, Bob"
 wait_log "main menu on screen"
 at 512 177
 wait_log "puzzle on screen"
-# Each game shuffles anew: the clicks that solve it come from the tiles the log gives (cell c of the three by three at
-# design point 418 + 96 * column, 210 + 96 * row).
+# Each game shuffles anew: the clicks that solve it come from the tiles the log gives, where it says they are.
 tiles=$(grep -oE "puzzle (shuffled|kept), tiles [1-8_ ]+" "$log" | tail -1 | sed 's/.*, tiles //')
 [ -n "$tiles" ] || fail "the log gives no tiles of the puzzle"
-points=()
-for cell in $(python3 "$here/puzzle_moves.py" "$tiles"); do
-  points+=($((418 + 96 * (cell % 3))) $((210 + 96 * (cell / 3))))
-done
-gap=0.8 at "${points[@]}"
+# shellcheck disable=SC2046 # one cell per word
+gap=0.8 click_cells $(python3 "$here/puzzle_moves.py" "$tiles")
 wait_log "level complete in"
 grep -q '<var name="garden_state" value="2" />' "$saves" || fail "the solved puzzle did not complete the level"
 score=$(grep -oE "level complete in [0-9]+ s with [0-9]+ hints, score [0-9]+" "$log" | grep -oE '[0-9]+$')
