@@ -99,6 +99,23 @@ wait_window() {
   read -r wx wy <<< "$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')"
 }
 
+# The game window's place and size on the screen, "x y width height".
+window_geometry() {
+  x_try xwininfo -id "$window_id" |
+    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+
+# On a first start of the sample: a player ("Anna") made in the profile window, then "Full screen" ticked in the
+# Options window, which saves the options.
+full_screen_from_options() {
+  python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
+  wait_log "player Anna created"
+  at 512 265
+  wait_log "options on screen"
+  at 369 288
+  wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
+}
+
 # Waits (two minutes at most) for the game $game_pid to end; sets status to its exit status. $1 says what failed
 # when it does not end.
 wait_game_end() {

@@ -14,15 +14,10 @@ start_window_manager
 busy+=("$wm_pid")
 read -r screen_w screen_h <<< "$(x_try xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')"
 
-# The game window's place and size, "x y width height".
-geometry() {
-  x_try xwininfo -id "$window_id" |
-    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
 # Waits (generously) until the window covers the screen.
 wait_covering() {
   local deadline=$((SECONDS + 60)) now
-  until now=$(geometry) && [ "$now" = "0 0 $screen_w $screen_h" ]; do
+  until now=$(window_geometry) && [ "$now" = "0 0 $screen_w $screen_h" ]; do
     [ $SECONDS -lt $deadline ] || fail "$1: the window is at '$now', not over the whole ${screen_w}x$screen_h screen"
     sleep 0.2
   done
@@ -31,13 +26,7 @@ wait_covering() {
 run=options
 start_copy "$work/game"
 wait_log "players on screen"
-# A player, then Options and its "Full screen" box (design coordinates of the window).
-python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
-wait_log "player Anna created"
-at 512 265
-wait_log "options on screen"
-at 369 288
-wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
+full_screen_from_options
 wait_covering "full screen from Options"
 close_game
 

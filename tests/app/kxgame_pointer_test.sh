@@ -101,12 +101,7 @@ two_frames_later() {
   wait_log "pointer test frame $((start + 3))" 60
   at_pointer || fail "$1: the drawn pointer is at $(square_at), the X pointer at $(x_pointer_at) two frames on"
 }
-# The window's place and size, "x y width height".
-geometry() {
-  x_try xwininfo -id "$window_id" |
-    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
-covering() { [ "$(geometry)" = "0 0 $screen_w $screen_h" ]; }
+covering() { [ "$(window_geometry)" = "0 0 $screen_w $screen_h" ]; }
 windowed() { ! covering; }
 framed() { x_try xprop -id "$window_id" _NET_FRAME_EXTENTS | grep -q "= "; }
 
@@ -124,12 +119,7 @@ x_try xdotool mousemove $((wx + 300)) $((wy + 500))
 two_frames_later "a second warp"
 
 # Full screen from the Options window: the window grows under the pointer, which stays on the checkbox.
-python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
-wait_log "player Anna created"
-at 512 265
-wait_log "options on screen"
-at 369 288
-wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
+full_screen_from_options
 wait_until "the window to cover the screen" covering
 two_frames_later "the switch to full screen"
 # ... and back: the checkbox is where the full-screen picture (the design size scaled to fit, centred) shows it.
