@@ -264,18 +264,25 @@ TEST(QuestCursor, ADesignPointMovesTheSystemCursorThroughTheActiveRectangle)
         EXPECT_EQ(platform.cursorSets[0], Vector<int>(740, 434));
         EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 
-        // Numbers far outside the design (2^31 arrives as the lowest int, 1e12 by its low 32 bits) stop at the
-        // edges of the drawing area (1280 x 960 here, 1.25 times the design), instead of overflowing on the way.
+        // A number an int holds but far outside the design (2^31 arrives as the lowest int) stops at the edges of
+        // the drawing area (1280 x 960 here, 1.25 times the design) instead of overflowing on the way; numbers no int
+        // holds (1e12, NaN, infinities) are refused with a report and move nothing.
         renderer.SetKeepAspect(false);
         ASSERT_TRUE(renderer.InitWindow(false, true, 1280, 960));
         qe::SetScriptRenderer(&renderer);
-        ASSERT_TRUE(
-            lua.Run("qe.ChangeCursorPos(2^31, 7) qe.ChangeCursorPos(1e12, -1e12) qe.ChangeCursorPos(0/0, 1/0)"));
-        qe::SetScriptRenderer(nullptr);
-        ASSERT_EQ(platform.cursorSets.size(), 4u);
+        ASSERT_TRUE(lua.Run("qe.ChangeCursorPos(2^31, 7) qe.ChangeCursorPos(7, -2^31)"));
+        ASSERT_EQ(platform.cursorSets.size(), 3u);
         EXPECT_EQ(platform.cursorSets[1], Vector<int>(100, 58));
-        EXPECT_EQ(platform.cursorSets[2], Vector<int>(100, 1010));
-        EXPECT_EQ(platform.cursorSets[3], Vector<int>(100, 50));
+        EXPECT_EQ(platform.cursorSets[2], Vector<int>(108, 50));
+        for (const char* call : {"qe.ChangeCursorPos(1e12, 7)", "qe.ChangeCursorPos(7, -1e12)",
+                                 "qe.ChangeCursorPos(0/0, 7)", "qe.ChangeCursorPos(7, 1/0)"}) {
+            lua.reports.clear();
+            lua.Run(call);
+            EXPECT_EQ(platform.cursorSets.size(), 3u) << call;
+            ASSERT_EQ(lua.reports.size(), 1u) << call;
+            EXPECT_NE(lua.reports[0].find("cannot take the number"), std::string::npos) << lua.reports[0];
+        }
+        qe::SetScriptRenderer(nullptr);
     }
     CDirect3DDevice::Instance().Release(false);
     CDirect3DDevice::SetApiFactory({});
