@@ -80,9 +80,8 @@ void ReportNoObject(lua_State* L, CHost& host, const char* who)
         return;
     }
     const bool nil = lua_isnil(L, 1);
-    const std::string lookup = nil && !CHost::LastEmptyLookup().empty()
-                                   ? "The nil may come from: " + CHost::LastEmptyLookup() + ".\n"
-                                   : std::string();
+    const std::string& origin = nil ? CHost::EmptyLookupFor(L) : std::string();
+    const std::string lookup = origin.empty() ? std::string() : "The nil may come from: " + origin + ".\n";
     host.Error("%s: the value to cast is %s, not an engine object.\n%s%s", who,
                nil ? "nil" : lua_typename(L, lua_type(L, 1)), CalledFromLine(L).c_str(), lookup.c_str());
 }

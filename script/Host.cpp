@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace kxbind {
 
@@ -43,7 +44,50 @@ struct ArenaChunk {
     uint32_t freeBytes;
 };
 static_assert(sizeof(ArenaChunk) <= CHost::kArenaChunkHeader);
+
+// The level of the script function at level or the first one above it (C functions, a bound call or a message
+// handler, have no line), its information in ar; -1 when there is none.
+int ScriptLevel(lua_State* L, int level, lua_Debug& ar)
+{
+    for (; lua_getstack(L, level, &ar); ++level)
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
+            return level;
+    return -1;
+}
 } // namespace
+
+void CHost::NoteEmptyLookup(std::string text)
+{
+    lua_State* L = s_calling;
+    if (s_episodes == 0 || !L)
+        return;
+    i::EmptyLookup lookup;
+    lookup.text = std::move(text);
+    lookup.state = L;
+    lua_Debug ar;
+    for (int level = ScriptLevel(L, 0, ar); level >= 0 && lookup.depth < int(std::size(lookup.chain));
+         level = ScriptLevel(L, level + 1, ar))
+        lookup.chain[lookup.depth++] = {ar.i_ci, ar.source, ar.linedefined, ar.currentline};
+    if (lookup.depth > 0)
+        s_emptyLookup = std::move(lookup);
+}
+
+const std::string& CHost::EmptyLookupFor(lua_State* L)
+{
+    static const std::string none;
+    const i::EmptyLookup& lookup = s_emptyLookup;
+    lua_Debug ar;
+    if (lookup.text.empty() || !L || L != lookup.state || ScriptLevel(L, 0, ar) < 0)
+        return none;
+    for (int k = 0; k < lookup.depth; ++k) {
+        const i::Activation& a = lookup.chain[k];
+        if (a.frame != ar.i_ci || a.source != ar.source || a.lineDefined != ar.linedefined)
+            continue;
+        const bool likely = k == 0 ? ar.currentline >= a.line : ar.currentline == a.line;
+        return likely ? lookup.text : none;
+    }
+    return none;
+}
 
 CHost::CHost()
 {

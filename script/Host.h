@@ -19,6 +19,26 @@
 
 namespace kxbind {
 
+namespace i {
+
+// A script function running, as the stack tells it (CHost::NoteEmptyLookup).
+struct Activation {
+    int frame = -1;               // its index in its thread's call stack (lua_Debug::i_ci)
+    const char* source = nullptr; // with lineDefined, its function
+    int lineDefined = 0;
+    int line = 0; // the line it had reached
+};
+// A look-up that found nothing, and the activations running when it was made.
+struct EmptyLookup {
+    std::string text;
+    lua_State* state = nullptr;
+    int depth = 0;
+    // Its own activation first, then those that called it, as far as a helper of a helper.
+    Activation chain[4];
+};
+
+} // namespace i
+
 class CHost {
 public:
     static constexpr int kHostStackDepth = 32;
@@ -73,7 +93,7 @@ public:
         {
             if (s_episodes++ == 0) {
                 s_episodeReported = false;
-                s_emptyLookup.clear();
+                s_emptyLookup = {};
             }
         }
         ~CallEpisode() { --s_episodes; }
@@ -101,14 +121,19 @@ public:
         lua_State* m_previous;
     };
     static lua_State* GetCallingState() { return s_calling; }
-    // What the last look-up that found nothing in the running call was (a widget id, say), so that a later report
-    // about the nil it left (a cast, a call on it) can name its origin; cleared when a new call starts.
-    static void NoteEmptyLookup(std::string text)
-    {
-        if (s_episodes > 0)
-            s_emptyLookup = std::move(text);
-    }
-    static const std::string& LastEmptyLookup() { return s_emptyLookup; }
+    // The last look-up of the running call that found nothing (a widget id, say), kept with the script function
+    // activations that were running when it was made, so that a report about a nil can name its likely origin;
+    // forgotten when a new call starts, and kept only when made from inside a bound call (GetCallingState).
+    static void NoteEmptyLookup(std::string text);
+    // That look-up's text when it is the likely origin of a nil met now by the innermost script function running on
+    // L; else empty. Likely means: that activation made the look-up itself, at or before the line it has reached,
+    // or a function it called on the very line that meets the nil made it (a helper "Find(window, id).Show()"). The
+    // nil of a failed look-up is used by the function that asked, nearly always; a look-up made by another function
+    // (a probe such as "is this window the showcase?") says nothing of a nil met later elsewhere, and is not named.
+    // An activation is told apart by its Lua thread, its depth in that thread's calls and its function, read from the
+    // stack where the look-up and the report are made, with no hook: cheap, and a second call of the same function
+    // at the same depth in the same engine call is taken for the first one.
+    static const std::string& EmptyLookupFor(lua_State* L);
 
     // False (and nothing stored) when the stack is full; the matching PopHost still balances it.
     static bool PushHost(CHost* host);
@@ -165,7 +190,7 @@ private:
     static inline CHost* s_current = nullptr;
     static inline int s_episodes = 0;
     static inline bool s_episodeReported = false;
-    static inline std::string s_emptyLookup;
+    static inline i::EmptyLookup s_emptyLookup;
     static inline lua_State* s_calling = nullptr;
 
     void ReleaseTemporariesSlow(size_t level);

@@ -277,11 +277,6 @@ void CLua::Error(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     SpellOutChunkNames(text, sizeof text);
-    // Lua's own "a nil value" says nothing of where the nil came from: a look-up of the same call that found
-    // nothing (a widget id, say) is named with it.
-    if (const std::string& lookup = LastEmptyLookup(); !lookup.empty() && std::strstr(text, "a nil value"))
-        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\nThe nil may come from: %s.",
-                      lookup.c_str());
     if (!TakeFirstReport()) {
         static constexpr const char* kFollows = "\n(follows an earlier error of the same call: logged only)";
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s", kFollows);

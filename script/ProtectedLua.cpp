@@ -321,6 +321,19 @@ int AddTraceback(lua_State* L)
     luaL_buffinit(L, &b);
     lua_pushvalue(L, 1);
     luaL_addvalue(&b);
+    // Lua's "attempt to index ... a nil value" says nothing of where the nil came from. A look-up that found
+    // nothing (a widget id, say) in the function that meets the nil is its likely origin, and is named; the stack
+    // that tells which function that is exists only here, before the error unwinds it. Only an index: a call,
+    // arithmetic or a concatenation on nil is not a use of an object that a look-up gives.
+    const char* message = lua_tostring(L, 1);
+    if (std::strstr(message, "attempt to index") && std::strstr(message, "a nil value")) {
+        const std::string& origin = CHost::EmptyLookupFor(L);
+        if (!origin.empty()) {
+            luaL_addstring(&b, "\nThe nil may come from: ");
+            luaL_addlstring(&b, origin.data(), origin.size());
+            luaL_addstring(&b, ".");
+        }
+    }
     lua_Debug ar;
     int shown = 0;
     for (int level = 1; lua_getstack(L, level, &ar); ++level) {

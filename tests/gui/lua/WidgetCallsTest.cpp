@@ -1,6 +1,6 @@
 // Calls between widgets and Lua: what a Lua widget does with each kind of handler result, the actions that
-// widgets driven from Lua report to their parent's table, tab panels found from Lua, and the demo's profile
-// list filled by its script.
+// widgets driven from Lua report to their parent's table, tab panels found from Lua, the failed look-up named with
+// the nil it left, and the demo's profile list filled by its script.
 
 #include "LuaWindowFixture.h"
 
@@ -164,6 +164,68 @@ TEST_F(LuaWidgetCalls, TabPanelsAreFoundByIndexAndName)
     EXPECT_EQ(std::string(kxbind::CallLuaFunction<const char*>(lua, "Panels", tabs.get())),
               "2 second second nil nil 1");
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+// A failed look-up is named with the report of a nil only where it is the nil's likely origin: in the function that
+// made it, from its line on, or on the line that called the helper that made it; not after a probe made by another
+// function.
+TEST_F(LuaWidgetCalls, AFailedLookUpIsNamedOnlyWithTheNilItLikelyLeft)
+{
+    ASSERT_TRUE(lua.Run(R"(
+        local function Find(w, id) return w.GetWidget(id, true).get() end
+        local function IsThere(w, id) return w.GetWidget(id, true).get() ~= nil end
+        function UsedOnTheNextLine(w)
+          local label = w.GetWidget("missing", true).get()
+          label.SetText("x")
+        end
+        function CastOnTheSameLine(w)
+          return __cast(w.GetWidget("missing", true).get(), kx.gui.CLabelWidget)
+        end
+        function HelperOnTheSameLine(w)
+          Find(w, "missing").Show()
+        end
+        function ProbeThenAPlainLocal(w)
+          IsThere(w, "missing")
+          local plain
+          plain.Show()
+        end
+        function ProbeThenAnotherFunction(w)
+          IsThere(w, "missing")
+          UsedLater()
+        end
+        function UsedLater()
+          local plain
+          return plain.x
+        end
+        function NilBeforeTheLookUpsLine(w)
+          local plain
+          for i = 1, 2 do
+            if i == 2 then plain.Show() end
+            w.GetWidget("missing", true)
+          end
+        end)"));
+    const auto parent = MakeLuaWidget("");
+    const struct {
+        const char* function;
+        const char* report; // a part of the one report
+        bool named;
+    } cases[] = {
+        {"UsedOnTheNextLine", "attempt to index local 'label' (a nil value)", true},
+        {"CastOnTheSameLine", "LuaCast: the value to cast is nil", true},
+        {"HelperOnTheSameLine", "attempt to index a nil value", true},
+        {"ProbeThenAPlainLocal", "attempt to index local 'plain' (a nil value)", false},
+        {"ProbeThenAnotherFunction", "attempt to index local 'plain' (a nil value)", false},
+        {"NilBeforeTheLookUpsLine", "attempt to index local 'plain' (a nil value)", false},
+    };
+    const std::string hint = "The nil may come from: GetWidget: no widget \"missing\" in \"scripted\"";
+    for (const auto& c : cases) {
+        lua.reports.clear();
+        kxbind::CallLuaFunction<void>(lua, c.function, parent.get());
+        ASSERT_EQ(lua.reports.size(), 1u) << c.function;
+        const std::string& report = lua.reports[0];
+        EXPECT_NE(report.find(c.report), std::string::npos) << c.function << ": " << report;
+        EXPECT_EQ(report.find(hint) != std::string::npos, c.named) << c.function << ": " << report;
+    }
 }
 
 TEST(DemoProfiles, TheOptionsProfileListIsFilledByTheScriptBestFirst)
