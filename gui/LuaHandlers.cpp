@@ -1,7 +1,7 @@
 #include "gui/LuaHandlers.h"
 
 #include "core/diag/Logger.h"
-#include "core/settings/AttributeCheck.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/text/ClosestName.h"
 #include "script/Lua.h"
 #include "script/ProtectedLua.h"
@@ -38,7 +38,7 @@ void CLuaHandlers::ReportMissingTable(const std::string& declaredAt, const std::
     lua::CLua* host = GetHost();
     if (host && host->IsLuaValueDefined(m_table))
         return;
-    if (!core::IsFirstReport(declaredAt + "|lua_overload_table|" + m_table))
+    if (!diag::IsFirstReport("gui", declaredAt + "|lua_overload_table|" + m_table, diag::Repeats::Silent))
         return;
     if (!host) {
         KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) %s", declaredAt.c_str(),

@@ -25,6 +25,7 @@ struct Repeated {
     uint32_t count = 0;    // reports since the last line about it
     uint32_t lastLine = 0; // when that line was written
     uint32_t span = kFirstSpanMs;
+    bool counted = true;
 };
 
 std::mutex g_mutex;
@@ -52,7 +53,7 @@ void WriteCount(const Repeated& fault, uint32_t now)
 
 } // namespace
 
-bool IsFirstReport(const char* channel, std::string_view text)
+bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats)
 {
     channel = channel ? channel : "";
     CLogger& log = CLogger::Instance();
@@ -66,11 +67,21 @@ bool IsFirstReport(const char* channel, std::string_view text)
     const size_t key = std::hash<std::string_view>()(text) ^ (std::hash<std::string_view>()(channel) * 31);
     const auto found = remembered.find(key);
     if (found == remembered.end()) {
-        if (remembered.size() < kRememberedTexts)
-            remembered.emplace(key, Repeated{channel, Label(text), 0, now});
+        if (remembered.size() >= kRememberedTexts)
+            return true;
+        Repeated& fault = remembered[key];
+        if (repeats == Repeats::Silent) {
+            fault.counted = false;
+        } else {
+            fault.channel = channel;
+            fault.label = Label(text);
+            fault.lastLine = now;
+        }
         return true;
     }
     Repeated& fault = found->second;
+    if (!fault.counted)
+        return false;
     ++fault.count;
     if (now - fault.lastLine >= fault.span) {
         WriteCount(fault, now);

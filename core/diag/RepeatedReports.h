@@ -9,10 +9,15 @@
 
 namespace kx::diag {
 
-// True for the first report of the text on the channel: the caller writes it. False once it is counted (the
-// count line, when one is due, is written here on that channel). Distinct texts are remembered up to a bound;
-// past it every new text is a first report.
-bool IsFirstReport(const char* channel, std::string_view text);
+// What becomes of a report after the first of its text: counted, with a count line now and then, or passed over in
+// silence (a warning said once however often its cause is met again: an attribute no reader knows, a handler table
+// that does not exist, each time their window is read; the text is then a key, never written here).
+enum class Repeats { Counted, Silent };
+
+// True for the first report of the text on the channel: the caller writes it. False after it: the report is counted
+// (the count line, when one is due, is written here on that channel) or, when Silent, passed over. Distinct texts are
+// remembered up to a bound; past it every new text is a first report.
+bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
 
 // Writes the counts that no line has told yet (the game is ending).
 void FlushRepeatedReports();

@@ -1,6 +1,7 @@
 #include "core/settings/AttributeCheck.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/settings/Settings.h"
 #include "core/text/ClosestName.h"
 
@@ -22,8 +23,6 @@ struct Registry {
     std::unordered_map<std::string, std::set<std::string, std::less<>>> asked;
     // The names of every reader's keys, asked for on any element.
     std::set<std::string, std::less<>> keys;
-    // file, element, attribute: each said once.
-    std::set<std::string, std::less<>> said;
 };
 
 Registry& Names()
@@ -94,8 +93,9 @@ void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& 
             if (found != r.known.end() && found->second.count(name))
                 continue;
             const std::string element = Describe(group);
-            std::string key = std::string(file) + '|' + element + '|' + std::string(name);
-            if (!r.said.insert(std::move(key)).second)
+            // Each file, element and attribute said once.
+            if (!diag::IsFirstReport("settings", std::string(file) + '|' + element + '|' + std::string(name),
+                                     diag::Repeats::Silent))
                 continue;
             std::vector<std::string_view> candidates;
             if (found != r.known.end())
@@ -131,13 +131,6 @@ void NoteMissedName(const misc::InternedString& kind, std::string_view name)
     auto& names = r.asked[std::string(kind.view())];
     if (names.find(name) == names.end())
         names.emplace(name);
-}
-
-bool IsFirstReport(std::string_view key)
-{
-    Registry& r = Names();
-    const std::lock_guard<std::mutex> lock(r.mutex);
-    return r.said.emplace(key).second;
 }
 
 void DeclareAttributes(std::string_view kind, std::initializer_list<std::string_view> names)

@@ -22,9 +22,6 @@ void DeclareAttributes(std::string_view kind, std::initializer_list<std::string_
 inline std::atomic<bool> g_learnMissedNames{false};
 void NoteMissedName(const misc::InternedString& kind, std::string_view name);
 
-// True the first time a report of that key is asked for in this run, false after: for warnings said once.
-bool IsFirstReport(std::string_view key);
-
 // Walks group and everything below it. file names the document in the lines; empty: the file the tree was loaded
 // from (CSettings::SourceOf). loadedWhole: a loader read every element of the tree (a window), so an element whose
 // id alone was read is checked too; otherwise such an element was only passed over by a search by id.

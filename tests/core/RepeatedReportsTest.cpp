@@ -82,4 +82,19 @@ TEST_F(RepeatedReportsTest, EachTextAndChannelIsItsOwnFaultAndEachLogStartsAfres
     EXPECT_FALSE(IsFirstReport("lua", kFault));
 }
 
+TEST_F(RepeatedReportsTest, AWarningSaidOnceIsNeitherWrittenAgainNorCounted)
+{
+    const std::string key = "properties/gui.xml|<window id=\"menu\">|lua_overload_table|Menus";
+    EXPECT_TRUE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
+    for (int second = 1; second <= 30; ++second) {
+        now += 1000;
+        EXPECT_FALSE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
+    }
+    FlushRepeatedReports();
+    EXPECT_EQ(log->Count("repeated"), 0) << log->Text();
+    // Said once per log, as every report.
+    log.emplace();
+    EXPECT_TRUE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
+}
+
 } // namespace
