@@ -184,11 +184,16 @@ CPackFileSystem::Range CPackFileSystem::MaskSearch(const char* mask, size_t leng
     return range;
 }
 
+std::string CPackFileSystem::LanguageFolder() const
+{
+    return m_hasLanguage ? std::string(LangsFolder) + "/" + m_language + "/" : std::string();
+}
+
 bool CPackFileSystem::LanguageName(const char* name, std::string& out) const
 {
     if (!m_hasLanguage)
         return false;
-    out.assign(LangsFolder).append("/").append(m_language).append("/").append(name);
+    out.assign(LanguageFolder()).append(name);
     return true;
 }
 

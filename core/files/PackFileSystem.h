@@ -39,6 +39,8 @@ public:
     // An archive was there but failed its checks (then no file comes from it).
     bool WasRefused() const { return m_refused; }
     const char* GetLanguage() const { return m_language; }
+    // "!langs/<language>/", the folder whose files win over the common ones; empty without a language.
+    std::string LanguageFolder() const;
 
 private:
     struct Range {

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* DumpName = "properties/strings.bindump";
 constexpr const char* Utf16Name = "properties/strings.xml.bin_utf16le";
+constexpr const char* Utf32Name = "properties/strings.xml.bin_utf32le";
 constexpr const char* XmlName = "properties/strings.xml";
 constexpr const char* CorruptText = "strings.bindump is corrupted or contains wrong encoding.";
 
@@ -173,22 +174,28 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
     m_staleImages.clear();
+    // The images are those of the XML the table reads: a language with a strings.xml of its own is read with its own
+    // images only (a common image holds the common texts), and the times compared are those of its files. The images
+    // are written beside that XML (DumpTables).
+    m_folder = fs.IsLanguageFile(XmlName) ? fs.LanguageFolder() : std::string();
+    const std::string xmlPath = m_folder + XmlName;
     const bool untold = !diag::CLogger::Instance().IsOpen();
     const auto fetchDump = [&](const char* name) {
-        core::CContentFile file = core::CContentFile::FetchDump(name, XmlName);
-        if (!file && untold && core::CContentFile::IsStaleDump(name, XmlName))
-            m_staleImages.push_back(name);
+        const std::string path = m_folder + name;
+        if (&fs != &core::CPackFileSystem::Instance())
+            return core::CContentFile::Fetch(fs, path, true);
+        core::CContentFile file = core::CContentFile::FetchDump(path, xmlPath);
+        if (!file && untold && core::CContentFile::IsStaleDump(path, xmlPath))
+            m_staleImages.emplace_back(path, xmlPath);
         return file;
     };
     uint32_t magic = MagicDump;
     // Aligned: the texts are read in place as UTF-16.
-    core::CContentFile image =
-        &fs == &core::CPackFileSystem::Instance() ? fetchDump(DumpName) : core::CContentFile::Fetch(fs, DumpName, true);
+    core::CContentFile image = fetchDump(DumpName);
     if (!image) {
         // The UTF-16 image is a dump as well: one older than the XML would hide the texts edited since.
         magic = MagicUtf16;
-        image = &fs == &core::CPackFileSystem::Instance() ? fetchDump(Utf16Name)
-                                                          : core::CContentFile::Fetch(fs, Utf16Name, true);
+        image = fetchDump(Utf16Name);
     }
     if (image) {
         if (ValidImage(image.Data(), image.Size(), magic)) {
@@ -216,8 +223,8 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 
 void CStringTable::TellStaleImage()
 {
-    for (const char* name : m_staleImages)
-        core::CContentFile::ReportStaleDump(name, XmlName);
+    for (const auto& [image, xml] : m_staleImages)
+        core::CContentFile::ReportStaleDump(image, xml);
     m_staleImages.clear();
 }
 
@@ -380,8 +387,8 @@ bool CStringTable::DumpTables() const
         PutU32(utf32, at);
     }
     utf32.insert(utf32.end(), texts.begin(), texts.end());
-    const bool a = WriteFile("strings.xml.bin_utf16le", utf16);
-    const bool b = WriteFile("strings.xml.bin_utf32le", utf32);
+    const bool a = WriteFile((m_folder + Utf16Name).c_str(), utf16);
+    const bool b = WriteFile((m_folder + Utf32Name).c_str(), utf32);
     return a && b;
 }
 

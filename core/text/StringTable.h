@@ -45,7 +45,9 @@ public:
     std::u16string FormatByStringsID(std::u16string_view text) const;
     std::u16string FormatByStringsID(const std::string& ansi) const;
     std::u16string FormatByStringsID(const char* ansi) const;
-    // Writes "strings.xml.bin_utf16le" and "strings.xml.bin_utf32le" into the working directory.
+    // Writes "strings.xml.bin_utf16le" (read by the next Load) and "strings.xml.bin_utf32le" (for tools) beside the
+    // strings.xml the table was read from: into "properties/", or the language's "!langs/<language>/properties/"
+    // when the language has a strings.xml of its own.
     bool DumpTables() const;
     void FreeData();
 
@@ -81,9 +83,10 @@ private:
 
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
-    std::vector<uint8_t> m_owned;           // built from XML
-    core::CContentFile m_file;              // a binary image read as it is
-    std::vector<const char*> m_staleImages; // passed over before the log opened
+    std::vector<uint8_t> m_owned;                                   // built from XML
+    core::CContentFile m_file;                                      // a binary image read as it is
+    std::string m_folder;                                           // "" or the language folder of the XML read
+    std::vector<std::pair<std::string, std::string>> m_staleImages; // image, XML: passed over before the log opened
 };
 
 } // namespace kx::misc

@@ -43,7 +43,7 @@ missing_sound_file() {
 # The strings' image made, then the XML edited after it.
 stale_strings() {
   make_dumps
-  mv strings.xml.bin_utf16le properties/
+  [ -s properties/strings.xml.bin_utf16le ] || fail "--create-dumps wrote no properties/strings.xml.bin_utf16le"
   touch -d '-1 minute' properties/strings.xml.bin_utf16le
 }
 # The coin's script, clicked: the scene (640 x 400) sits in the middle of the 1024 x 768 window above the find

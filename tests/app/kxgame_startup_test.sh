@@ -60,7 +60,7 @@ row=""
 stop_display
 # ... and the images, which need no window, are written all the same.
 new_copy imagesnowhere
-all_images="strings.xml.bin_utf16le strings.xml.bin_utf32le properties/resources.bindump properties/sounds.bindump
+all_images="properties/strings.xml.bin_utf16le properties/strings.xml.bin_utf32le properties/resources.bindump properties/sounds.bindump
         properties/clips.bindump properties/particles.bindump fonts/basefont.xml.bindump fonts/title.xml.bindump
         properties/quest.bindump"
 for display in "$dead" ""; do

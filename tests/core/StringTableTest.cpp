@@ -120,10 +120,10 @@ TEST_F(StringTableTest, DumpedImagesLoadBackAndTheWideImageHasOneUnitPerCodeUnit
         CStringTable table;
         table.Load(Fs());
         ASSERT_TRUE(table.DumpTables());
-        EXPECT_EQ(ReadFileBytes("strings.xml.bin_utf16le"),
+        EXPECT_EQ(ReadFileBytes("properties/strings.xml.bin_utf16le"),
                   std::string(reinterpret_cast<const char*>(table.Image()), table.ImageSize()));
     }
-    const std::string wide = ReadFileBytes("strings.xml.bin_utf32le");
+    const std::string wide = ReadFileBytes("properties/strings.xml.bin_utf32le");
     ASSERT_GE(wide.size(), 8u + 8 * 6);
     EXPECT_EQ(wide.substr(0, 4), "S32L");
     uint32_t count, id4, offset4;
@@ -139,12 +139,44 @@ TEST_F(StringTableTest, DumpedImagesLoadBackAndTheWideImageHasOneUnitPerCodeUnit
     EXPECT_EQ(first, 0x0447u); // "ч"
     EXPECT_EQ(terminator, 0u);
 
-    std::filesystem::rename("strings.xml.bin_utf16le", "properties/strings.xml.bin_utf16le");
+    // Written where the table reads it: the next load needs no XML.
     std::filesystem::remove("properties/strings.xml");
     CStringTable reloaded;
     reloaded.Load(Fs());
     EXPECT_EQ(Utf8(reloaded.GetString(5)), "five");
     EXPECT_EQ(Utf8(reloaded.FormatByStringsID(std::u16string_view(u"$1/$2"))), "Yes/No");
+}
+
+// A language with a strings.xml of its own: the common image (made from the common texts) is passed over, and the
+// language's image is written beside its XML and read from there.
+TEST_F(StringTableTest, ALanguagesOwnStringsHaveImagesOfTheirOwn)
+{
+    {
+        CStringTable common;
+        common.Load(Fs());
+        ASSERT_TRUE(common.DumpTables());
+    }
+    const std::string commonImage = ReadFileBytes("properties/strings.xml.bin_utf16le");
+    const char* const german = "!langs/de/properties/strings.xml";
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    WriteFileBytes(german, declaration + R"(<strings><string id="1">Ja</string></strings>)");
+    const auto load = [](CStringTable& table) {
+        CPackFileSystem fs("game.pack", std::string("de"));
+        table.Load(fs);
+    };
+    {
+        CStringTable table;
+        load(table);
+        EXPECT_EQ(Utf8(table.GetString(1)), "Ja");
+        ASSERT_TRUE(table.DumpTables());
+    }
+    EXPECT_EQ(ReadFileBytes("properties/strings.xml.bin_utf16le"), commonImage);
+    EXPECT_FALSE(ReadFileBytes("!langs/de/properties/strings.xml.bin_utf32le").empty());
+    // The texts come from the language's image now (a file system of one's own does not compare times).
+    WriteFileBytes(german, declaration + R"(<strings><string id="1">Jawohl</string></strings>)");
+    CStringTable table;
+    load(table);
+    EXPECT_EQ(Utf8(table.GetString(1)), "Ja");
 }
 
 TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
