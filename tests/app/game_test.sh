@@ -49,24 +49,36 @@ new_copy() {
   copy_game "$game"
   log=$XDG_DATA_HOME/$game_home/log.kxlog
 }
+# Every start of a game in these tests comes here: in folder $1, the command after it (the game, or a wrapper such as
+# timeout that starts it), its output in $out, with the libraries the sanitizer pass preloads (test_lib.sh). A game
+# started without them loads Mesa's driver itself, and what the driver leaks is neither attributed nor suppressed:
+# LeakSanitizer fails the game at its end. It replaces the shell it runs in, so that a game started in the
+# background is the process $! names: call it as "(launch ...)" or "launch ... &".
+launch() {
+  cd "$1" || exit 1
+  shift
+  LD_PRELOAD=$game_preload exec "$@" > "$out" 2>&1
+}
+
 # Runs the copy $game from another folder to its end (two minutes at most) with the arguments given, its output in
 # $out; returns its status. Without a window to close, only "--create-dumps" or a refused start end by themselves.
 run_copy() {
   out=${out:-$work/out.txt}
   mkdir -p "$work/launch"
-  (cd "$work/launch" && LD_PRELOAD=$game_preload timeout 120 "$game/kxgame" "$@" > "$out" 2>&1)
+  (launch "$work/launch" timeout 120 "$game/kxgame" "$@")
 }
 
 # Starts ./kxgame in folder $1 with the arguments after it, as the README says (through $game_wrapper when set); sets
-# game_pid, log (removed first: each start's own) and out (what the game prints).
+# game_pid, log (removed first, each start's own, unless keep_log=1: the log of the run before is kept by the game)
+# and out (what the game prints).
 start_game() {
   local folder=$1
   shift
   log=$XDG_DATA_HOME/$game_home/log.kxlog
   out=$folder/game.out
-  rm -f "$log"
+  [ -n "${keep_log:-}" ] || rm -f "$log"
   # shellcheck disable=SC2086 # the wrapper's words
-  (cd "$folder" && LD_PRELOAD=$game_preload exec ${game_wrapper:-} ./kxgame "$@" > "$out" 2>&1) &
+  launch "$folder" ${game_wrapper:-} ./kxgame "$@" &
   game_pid=$!
 }
 # ... and waits for its window: sets window_id, wx and wy (its corner).

@@ -23,7 +23,7 @@ open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
 PY
 }
 make_dumps() {
-  (LD_PRELOAD=$game_preload timeout 240 ./kxgame --create-dumps > dumps.out 2>&1) || fail "--create-dumps ended with $?"
+  (out=dumps.out launch . timeout 240 ./kxgame --create-dumps) || fail "--create-dumps ended with $?"
   [ -s properties/quest.bindump ] || fail "--create-dumps wrote no quest.bindump"
 }
 stale_dump() { make_dumps; touch properties/quest.xml; }
@@ -200,8 +200,7 @@ wait_log "[minimal][1]: title shown"
 close_game
 previous=$(dirname "$log")/log.previous.kxlog
 rm -f "$previous"
-(cd "$game" && exec ./kxgame > "$game/game.out" 2>&1) &
-game_pid=$!
+keep_log=1 start_game "$game"
 wait_window
 wait_log "[minimal][1]: title shown"
 close_game

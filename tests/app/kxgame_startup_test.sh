@@ -132,7 +132,7 @@ expect_log "loading window: 1 logos"
 # --- stop: "quest.OnClose" is called only when saves are kept. The window's close button stops the game.
 run_and_close() {
   rm -f "$log"
-  (cd "$work/launch" && LD_PRELOAD=$game_preload exec "$game/kxgame" "$@" > "$out" 2>&1) &
+  launch "$work/launch" "$game/kxgame" "$@" &
   game_pid=$!
   wait_window
   wait_log "first frame presented" 120

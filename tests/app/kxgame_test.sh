@@ -15,7 +15,7 @@ export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME" "$work/launch"
 
 # --- version request: "version.txt" in the launch folder, CR LF, exit 0, no log, no window.
-(cd "$work/launch" && LD_PRELOAD=$game_preload env -u DISPLAY "$exe" --version --create-dumps > "$work/version.out" 2>&1) ||
+(out=$work/version.out launch "$work/launch" env -u DISPLAY "$exe" --version --create-dumps) ||
   fail "--version did not exit 0"
 printf 'Quenmor OBRIN Engine\r\nVersion: Olvern (Lua Scripts) 1.1.5\r\nCorvell Framework Library 1.2.3:11719 (branches)\r\nCorvell Framework Quest Engine 1.2.1:11734 (branches)' > "$work/expected.txt"
 cmp "$work/launch/version.txt" "$work/expected.txt" || fail "version.txt differs"
@@ -30,7 +30,7 @@ log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 # --- normal start from another folder, after an earlier run whose log it keeps.
 mkdir -p "$(dirname "$log")"
 printf 'the run before\n' > "$log"
-(cd "$work/launch" && LD_PRELOAD=$game_preload exec "$exe" > "$work/game.out" 2>&1) &
+out=$work/game.out launch "$work/launch" "$exe" &
 game_pid=$!
 window_line=$(wait_for_window "$game_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
@@ -64,7 +64,7 @@ done
 cp "$log" "$work/log-before"
 previous=$(dirname "$log")/log.previous.kxlog
 [ "$(cat "$previous")" = "the run before" ] || fail "the run before was not kept: $(cat "$previous")"
-(cd "$work/launch" && LD_PRELOAD=$game_preload timeout 20 "$exe" > "$work/second.out" 2>&1) || fail "the second instance did not exit 0"
+(out=$work/second.out launch "$work/launch" timeout 20 "$exe") || fail "the second instance did not exit 0"
 grep -q "another copy of the game is already running" "$work/second.out" ||
   fail "the second instance did not say why it ended: $(cat "$work/second.out")"
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"

@@ -5,7 +5,7 @@
 
 # The libraries the test command preloads into the programs under test (the sanitizer pass keeps Mesa's driver
 # loaded to their end): given as KX_GAME_PRELOAD, so that the thousands of shell tools a test starts do not load
-# them too; a game start passes them on as LD_PRELOAD=$game_preload.
+# them too; a game start passes them on as LD_PRELOAD=$game_preload (launch, in game_test.sh).
 game_preload=${KX_GAME_PRELOAD:-${LD_PRELOAD:-}}
 
 # Ends the test as skipped (ctest's SKIP_RETURN_CODE): skip <reason>.
