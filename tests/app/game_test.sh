@@ -122,6 +122,7 @@ window_geometry() {
 full_screen_from_options() {
   python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
   wait_log "player Anna created"
+  wait_log "main menu on screen"
   at 512 265
   wait_log "options on screen"
   at 369 288

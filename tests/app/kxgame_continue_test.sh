@@ -18,8 +18,8 @@ python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type "   " wait 
 wait_log 'name ".*" refused: Type a name first'
 python3 "$here/fake_input.py" type Bob wait 0.3 click $((wx + 512)) $((wy + 231))
 wait_log "player Bob created"
-# The profile window is gone once its line is logged, and the menu's own line is logged by its first update: from
-# then on the click on the menu's first button is the menu's.
+# The menu takes the click once the profile window's closing has played out, which the game says.
+wait_log "main menu on screen"
 at 512 177
 wait_log "scene garden shown, 0 of 10"
 # The coin, the cup and the key where the level says they hide.
@@ -36,6 +36,7 @@ grep -q "saved (close): 2 found, key 1, shed open" "$log" || fail "closing did n
 # --- restart (each start begins a new log): the menu offers Continue, which resumes with the same objects found and the key in the inventory.
 start_copy "$work/game"
 wait_log "main menu, Bob"
+wait_log "main menu on screen"
 at 512 177
 wait_log "level garden resumed"
 wait_log "scene garden shown"
@@ -48,6 +49,7 @@ printf 'damage' >> "$saves/saves.xml"
 start_copy "$work/game"
 wait_log "The saved game was damaged"
 ls "$saves" | grep -q '^saves\.xml\.corrupt-' || fail "the damaged saves were not kept aside: $(ls "$saves")"
+wait_log "main menu on screen"
 at 512 177
 wait_log "level garden resumed"
 wait_log "scene garden shown"

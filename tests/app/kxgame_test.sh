@@ -143,7 +143,7 @@ done
 # --- the showcase's options panel opens from its menu's "Options" only: unasked it would take the menu's clicks.
 ! grep -q "showcase options opened" "$log" || fail "the showcase's options panel opened unasked"
 click 131 235
-wait_log "showcase options opened" 120
+wait_log "showcase options on screen" 120
 
 # --- the wheel turned over every part of the design area (the options window's list and its scroll bar among
 # them): the sample's scripts answer every action without a Lua error (checked in the log below).
@@ -153,13 +153,10 @@ python3 "$here/wheel_sweep.py" "$wx" "$wy" $((wx + 1023)) $((wy + 575)) 32 ||
 # --- the showcase closes with its menu's "Back" (once its options panel is done) and takes its frame counter along.
 click 467 380
 wait_log "showcase options done" 60
-# The menu takes the click once the panel's closing has played out: click until the showcase says it closed.
-deadline=$((SECONDS + 60))
-until grep -q "showcase closed" "$log"; do
-  [ $SECONDS -lt $deadline ] || fail "the showcase's Back did not close it"
-  click 131 323
-  sleep 1
-done
+# The menu takes the click once the panel's closing has played out, which the game says.
+wait_log "showcase on screen" 120 2
+click 131 323
+wait_log "showcase closed" 60
 wait_log "main menu on screen" 120 2
 x_try import -window root "$work/screen.png"
 [ "$(crop_max 30 22 0 0)" -lt 200 ] || fail "the frame counter stayed after the showcase closed"

@@ -41,7 +41,10 @@ function DemoMenu.OpenOptions(window)
   local x = math.min(1024 - 216 - own.X - at.X, size.X + 16)
   options.SetOffset(math.floor(x), math.floor((size.Y - own.Y) / 2))
   window.AddChildWindow(options)
-  if Game then Game.Log("showcase options opened") end
+  if Game then
+    Game.Log("showcase options opened")
+    Game.Settle("showcase options")
+  end
 end
 
 function DemoMenu.OnChildAction(window, action, child)

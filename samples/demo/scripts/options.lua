@@ -39,8 +39,11 @@ function DemoOptions.OnChildAction(window, action, child)
     print("demo options: done")
     local parent = window.GetParentWindow()
     if parent then parent.RemoveChildWindow() end
-    -- In the game's log too, where a test that waits for the showcase's menu to take the input again looks.
-    if Game then Game.Log("showcase options done") end
+    -- In the game's log too; the showcase's menu takes the input again once the panel's closing has played out.
+    if Game then
+      Game.Log("showcase options done")
+      Game.Settle("showcase")
+    end
     return
   end
   if id == "" or not reported[action] then return end
