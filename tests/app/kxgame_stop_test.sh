@@ -3,9 +3,10 @@
 # player (kept in memory until the game saves) and then, by the mode in KX_STOP_TEST:
 # - loop (the default): loops without end. Past the game's time limit the loop is stopped with a box that names its
 #   line; a click on the box's OK closes it (the box takes the mouse although the game had it captured for the
-#   press) and the game goes on; a second click shows a box, and would show another and loop: SIGTERM while the first
-#   is up ends box, loop and game, and the saves hold both players. With the limit off, SIGTERM, and then SIGHUP,
-#   during the loop end the game, its saves written, at once;
+#   press) and the game goes on; a second click shows a box and then loops: SIGTERM while the box is up ends box,
+#   loop and game, and the saves hold both players. The close after the request asks for one more box, which is
+#   logged and said on standard error, not shown. With the limit off, SIGTERM, and then SIGHUP, during the loop end
+#   the game, its saves written, at once;
 # - pattern and finaliser: saves the player, then works inside one C call that neither the time limit nor the stop
 #   request reaches (a pattern that backtracks, a collection finaliser that loops, which Lua runs without hooks):
 #   SIGTERM ends the game anyway, with the forced status and its reason on standard error and in the log, the saves
@@ -55,10 +56,9 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
   end
   Game.Log("stop test click " .. StopTest.clicks)
   if StopTest.mode == "close" then return true end
-  if StopTest.clicks > 1 then
-    kx.diag.message.ShowA("Stop test", "a box in a handler")
-    kx.diag.message.ShowA("Stop test", "and another")
-  end
+  -- Nothing is asked of the script after the box: a request ends a running script at its next count of
+  -- instructions, which may come at any statement after the box's return.
+  if StopTest.clicks > 1 then kx.diag.message.ShowA("Stop test", "a box in a handler") end
   while true do end
 end
 local update = MainMenu.DoUpdate
@@ -76,6 +76,8 @@ function quest.OnClose()
   elseif StopTest.mode == "window" then
     Game.Log("stop test: matching at the close")
     string.find(string.rep("a", 300), string.rep("a*", 12) .. "b")
+  elseif StopTest.clicks > 1 then
+    kx.diag.message.ShowA("Stop test", "at the close")
   end
   return onClose()
 end
@@ -167,8 +169,10 @@ end_by TERM 0
 ended_orderly
 saves_hold Ann Looper1 Looper2
 wait_until "the box to end with the game" box_gone "Stop test"
-[ "$(grep -c 'caption: Stop test' "$log")" = 2 ] ||
-  fail "the handler's boxes were not both logged: $(grep -A1 -e 'caption: Stop test' -e 'asked to end' -e 'stop test' "$log")"
+[ "$(grep -c 'caption: Stop test' "$log")" = 2 ] && grep -qx "message: at the close" "$log" ||
+  fail "the handler's box and the close's were not both logged: $(grep -A1 -e 'caption: Stop test' -e 'asked to end' -e 'stop test' "$log")"
+grep -qF "Stop test: at the close" "$work/game/t73_stderr.txt" ||
+  fail "the close's box was not said on standard error instead: $(cat "$work/game/t73_stderr.txt")"
 
 # The click's line is logged just before the loop and reaches the file later still: once it is seen the loop runs.
 for signal in TERM HUP; do
