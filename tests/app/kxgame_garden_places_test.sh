@@ -18,6 +18,8 @@ new_game() { # $1 seed, $2 player name, $3 data folder
   mkdir -p "$XDG_DATA_HOME"
   start_copy "$work/game"
   wait_log "main menu, no player yet"
+  # The name field is the players window's: typing before it settles goes nowhere.
+  wait_log "players on screen"
   python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 179)) type "$2" wait 0.3 click $((wx + 512)) $((wy + 221))
   wait_log "player $2 created"
   at 512 177
