@@ -63,7 +63,7 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     // refusal is told now.
     if (CPackFileSystem::Instance().WasRefused())
         diag::ShowA("Error", PackRefusedText);
-    misc::CStringTable::Instance().TellStaleImage();
+    misc::CStringTable::Instance().TellLoadProblems();
     KX_LOG("app", diag::LogInfo, "app created");
 }
 

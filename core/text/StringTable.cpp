@@ -174,6 +174,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
     m_staleImages.clear();
+    m_xmlProblem.clear();
     // The images are those of the XML the table reads: a language with a strings.xml of its own is read with its own
     // images only (a common image holds the common texts), and the times compared are those of its files. The images
     // are written beside that XML (DumpTables).
@@ -214,18 +215,32 @@ void CStringTable::Load(core::CPackFileSystem& fs)
         return;
     }
     XmlCollect collect;
-    ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &collect, nullptr, OnAttribute, nullptr, nullptr,
-             OnText);
+    bool endedEarly = false;
+    XmlProblem problem;
+    const bool read = ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &collect, nullptr, OnAttribute,
+                               nullptr, nullptr, OnText, &endedEarly, &problem);
+    if (!read || endedEarly) {
+        // The texts read before the fault are kept; the ids after it come back as not found.
+        if (!problem.what && !problem.name.size)
+            problem.what = "cut short";
+        m_xmlProblem = xmlPath + " is not readable (" + DescribeXmlProblem(problem) +
+                       "): " + std::to_string(collect.texts.size()) + " strings were read before it";
+        if (!untold)
+            TellLoadProblems();
+    }
     m_owned = BuildImage(std::move(collect.texts));
     m_image = m_owned.data();
     m_size = m_owned.size();
 }
 
-void CStringTable::TellStaleImage()
+void CStringTable::TellLoadProblems()
 {
     for (const auto& [image, xml] : m_staleImages)
         core::CContentFile::ReportStaleDump(image, xml);
     m_staleImages.clear();
+    if (!m_xmlProblem.empty())
+        KX_LOG("StringTable", diag::LogError, "%s", m_xmlProblem.c_str());
+    m_xmlProblem.clear();
 }
 
 void CStringTable::FreeData()

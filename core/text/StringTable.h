@@ -34,8 +34,9 @@ public:
     void Load();
     void Load(core::CPackFileSystem& fs);
     // The table is read before the log opens (the log's folder is named by texts of the table): an image passed
-    // over for being older than its XML is said by this, once, when the log is open.
-    void TellStaleImage();
+    // over for being older than its XML, and an XML that is not well-formed, are said by this, once, when the log
+    // is open.
+    void TellLoadProblems();
     // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites
     // (nothing logged: a caller that knows where the id was asked uses ReportMissing).
     const char16_t* GetString(int id) const;
@@ -87,6 +88,7 @@ private:
     core::CContentFile m_file;                                      // a binary image read as it is
     std::string m_folder;                                           // "" or the language folder of the XML read
     std::vector<std::pair<std::string, std::string>> m_staleImages; // image, XML: passed over before the log opened
+    std::string m_xmlProblem;                                       // the XML's, found before the log opened
 };
 
 } // namespace kx::misc

@@ -289,3 +289,28 @@ TEST_F(StringTableTest, LocalStringExpandsItsKeyThroughTheSharedTable)
 }
 
 } // namespace
+
+// A strings.xml the reader cannot take whole is said, with where it stopped and how many texts it gave, and the texts
+// read before the fault are kept.
+TEST_F(StringTableTest, AnUnreadableXmlIsSaidWithWhereItStopped)
+{
+    struct Case {
+        const char* xml;
+        const char* said;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"<strings>\n  <string id=\"1\">Yes</string>\n</strings>\n", "no xml declaration at line 1", 0},
+        {"<?xml version=\"1.0\"?>\n<strings>\n  <string id=\"1\">Yes</string>\n  <string id=\"2\">No</strin>\n",
+         "line 4", 2},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes("properties/strings.xml", c.xml);
+        CLogCapture log(dir.Path());
+        CStringTable table;
+        table.Load(Fs());
+        EXPECT_TRUE(log.Contains("[StringTable][3]: properties/strings.xml is not readable (")) << c.xml;
+        EXPECT_TRUE(log.Contains(c.said)) << c.xml;
+        EXPECT_EQ(table.Count(), c.kept) << c.xml;
+    }
+}
