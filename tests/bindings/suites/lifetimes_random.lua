@@ -192,11 +192,13 @@ test("random removals while every value held keeps being called", function()
   expect_true(stale > 1000, "calls on freed objects: " .. stale)
   cursor.EnableCustomCursors(false)
 
-  -- Once the engine lets everything go, every value held reports on its next use. What the script made itself goes
-  -- first: a counted pointer it still holds (one that GetWidget gave) or a label of its own that a window listed
-  -- rightly keeps the widget alive, and with it the engine's value of the same widget.
+  -- Once the engine lets everything go, every engine value held reports on its next use. The script's own values go
+  -- first, for they rightly keep what they hold: a label it made, or a counted pointer (one that GetWidget gave),
+  -- keeps its widget alive, and with it the engine's value of that widget (a window's child that is the script's
+  -- label). So does every value that refers into one of them: a size read from a label, or a cast of that size,
+  -- holds the label's value as long as it lives. Only the engine's values stay.
   for i = #held, 1, -1 do
-    if __get_typeex(held[i]):find(" owned$") then table.remove(held, i) end
+    if not engineClasses[__get_type(held[i])] or __get_typeex(held[i]):find(" owned$") then table.remove(held, i) end
   end
   byKind = {}
   collectgarbage("collect")
