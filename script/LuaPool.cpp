@@ -47,6 +47,7 @@ bool CLuaPool::Init(uint32_t bytes)
     std::memset(m_classes, 0, sizeof m_classes);
     m_classMask = 0;
     m_large = nullptr;
+    m_top = nullptr;
     Push(m_first);
     return true;
 }
@@ -75,6 +76,11 @@ CLuaPool::Block*& CLuaPool::ListHead(uint32_t payload)
 
 void CLuaPool::Push(Block* b)
 {
+    // The block that reaches the end of the pool is the top, kept apart (see FindFit).
+    if (Next(b) == m_end) {
+        m_top = b;
+        return;
+    }
     Block*& head = ListHead(b->Payload());
     b->PrevFree() = nullptr;
     b->NextFree() = head;
@@ -87,6 +93,10 @@ void CLuaPool::Push(Block* b)
 
 void CLuaPool::Unlink(Block* b)
 {
+    if (b == m_top) {
+        m_top = nullptr;
+        return;
+    }
     Block*& head = ListHead(b->Payload());
     if (b->PrevFree())
         b->PrevFree()->NextFree() = b->NextFree();
@@ -140,7 +150,11 @@ CLuaPool::Block* CLuaPool::FindFit(uint32_t size, bool& whole)
         if (above)
             return m_classes[std::countr_zero(above)];
     }
-    return nullptr;
+    // The top comes last. Were it on the large list, it would be the newest block there after each cut, and the small
+    // values that live long (a class's method cache, a kept table) would be cut from it between the larger blocks
+    // that come and go: each such value pins what is freed around it apart from the top, until the pool, most of it
+    // free, has no run left for a long text.
+    return m_top && m_top->Payload() >= size ? m_top : nullptr;
 }
 
 void* CLuaPool::Alloc(uint32_t size)
@@ -267,7 +281,10 @@ bool CLuaPool::CheckInvariants() const
     }
     if (!countList(m_large, kLargeThreshold, ~0u))
         return false;
-    return listed == freeBlocks && used == m_used;
+    // The free block before the sentinel, and only that one, is the top, on no list.
+    if (m_top != (prev && prev->IsFree() ? prev : nullptr))
+        return false;
+    return listed + (m_top ? 1 : 0) == freeBlocks && used == m_used;
 }
 
 void* CLuaPool::LuaAlloc(void* ud, void* p, size_t oldSize, size_t newSize)

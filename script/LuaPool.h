@@ -1,7 +1,8 @@
 #pragma once
 // The memory pool every Lua state of the engine allocates from: one block taken from the system once,
 // carved by a segregated-fit allocator (exact size classes, a large first-fit list, boundary headers,
-// immediate merging of free neighbours). Not thread-safe: only the main thread runs Lua.
+// immediate merging of free neighbours, the free run at the end of the pool cut only when nothing else fits).
+// Not thread-safe: only the main thread runs Lua.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,9 @@ private:
     Block* m_classes[kClassCount] = {};
     uint64_t m_classMask = 0; // bit k set when class list k is not empty
     Block* m_large = nullptr;
+    // The free block that borders the end sentinel (null when that block is in use), on no list: taken only when no
+    // listed block fits, so that the holes between long-lived values are reused before the run at the end is cut.
+    Block* m_top = nullptr;
     size_t m_lent = 0;
 };
 

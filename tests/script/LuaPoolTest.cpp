@@ -85,15 +85,48 @@ TEST_F(PoolTest, NearClassBlockIsTakenWholeWithoutSplitting)
     pool.Free(fence);
 }
 
-TEST_F(PoolTest, LargeListComesBeforeTheRemainingClasses)
+TEST_F(PoolTest, TheLargeListServesBeforeAFarClassAndTheEndOfThePoolComesLast)
 {
     void* mid = pool.Alloc(512);
     void* fence = pool.Alloc(16);
+    void* large = pool.Alloc(2048);
+    void* fence2 = pool.Alloc(16);
     pool.Free(mid);
+    pool.Free(large);
+    const uint32_t end = pool.LargestFreePayload();
+    // 64 bytes, its own and the near classes empty: the free large block serves first, ...
     void* first = pool.Alloc(64);
-    EXPECT_NE(first, mid); // the large rest of the pool serves first
-    pool.Free(first);
-    pool.Free(fence);
+    EXPECT_EQ(first, large);
+    void* rest = pool.Alloc(2048 - 64 - H);
+    // ... then, with the large list empty, the far class is split, and the free run at the end is left whole.
+    void* second = pool.Alloc(64);
+    EXPECT_EQ(second, mid);
+    EXPECT_EQ(pool.LargestFreePayload(), end);
+    // Only a request that no other free block takes is cut from the end.
+    void* big = pool.Alloc(1024);
+    EXPECT_GT(big, fence2);
+    for (void* p : {first, rest, second, big, fence, fence2})
+        pool.Free(p);
+}
+
+// Lua keeps a few small values (a method cache, an interned string) while it builds and drops larger ones (a text
+// read in, a table's array), each a little larger than the last. Cut from the end of the pool each time, the kept
+// values would pin every dropped block apart from the next: this 64 KB pool would run out in round 18, with most of
+// it free. Taken from the holes the dropped blocks left, they leave the end of the pool whole.
+TEST_F(PoolTest, ValuesKeptBetweenGrowingDroppedBlocksLeaveTheEndOfThePoolWhole)
+{
+    std::vector<void*> kept;
+    for (uint32_t round = 0; round < 40; ++round) {
+        void* dropped = pool.Alloc(1024 + 256 * round);
+        ASSERT_NE(dropped, nullptr) << "round " << round;
+        for (int i = 0; i < 2; ++i)
+            kept.push_back(pool.Alloc(48));
+        pool.Free(dropped);
+    }
+    EXPECT_GT(pool.LargestFreePayload(), kLength / 2);
+    for (void* p : kept)
+        pool.Free(p);
+    EXPECT_EQ(pool.CountFreeBlocks(), 1u);
 }
 
 TEST(PoolExact, AFarClassIsSplitWhenNoLargeBlockIsLeft)

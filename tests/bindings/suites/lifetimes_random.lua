@@ -60,6 +60,15 @@ end
 
 test("random removals while every value held keeps being called", function()
   local pick = random_picker(seed)
+  -- Collections come every thousand rounds, as whole cycles, and nowhere else. Left to itself the collector
+  -- steps when the bytes allocated reach a mark, and those depend on where values lie in memory (the binding
+  -- remembers the methods last read by the address of the value), so when a forgotten label went, and with it
+  -- every later pick, would follow the process's address layout and not the seed.
+  local function collect()
+    collectgarbage("collect")
+    collectgarbage("stop")
+  end
+  collect()
   local held, byKind = {}, {}
   local gui, G = kx.gui, kx.graphics
   local cursor = gui.g_Cursor.Instance()
@@ -185,18 +194,21 @@ test("random removals while every value held keeps being called", function()
     for _, text in ipairs(take_reports()) do
       if gone(text) then stale = stale + 1 elseif not expected(text) then unexpected = unexpected or text end
     end
-    if round % 5000 == 0 then collectgarbage("collect") end
+    if round % 1000 == 0 then collect() end
   end
   expect_eq(unexpected, nil, "a report other than a freed object or a mismatch")
   expect_true(calls >= rounds / 2, "calls made: " .. calls)
   expect_true(stale > 1000, "calls on freed objects: " .. stale)
   cursor.EnableCustomCursors(false)
+  collectgarbage("restart")
 
-  -- Once the engine lets everything go, every value held reports on its next use. What the script made itself goes
-  -- first: a counted pointer it still holds (one that GetWidget gave) or a label of its own that a window listed
-  -- rightly keeps the widget alive, and with it the engine's value of the same widget.
+  -- Once the engine lets everything go, every engine value held reports on its next use. The script's own values go
+  -- first, for they rightly keep what they hold: a label it made, or a counted pointer (one that GetWidget gave),
+  -- keeps its widget alive, and with it the engine's value of that widget (a window's child that is the script's
+  -- label). So does every value that refers into one of them: a size read from a label, or a cast of that size,
+  -- holds the label's value as long as it lives. Only the engine's values stay.
   for i = #held, 1, -1 do
-    if __get_typeex(held[i]):find(" owned$") then table.remove(held, i) end
+    if not engineClasses[__get_type(held[i])] or __get_typeex(held[i]):find(" owned$") then table.remove(held, i) end
   end
   byKind = {}
   collectgarbage("collect")

@@ -66,6 +66,32 @@ test("a reference read while the script owned its object stays good after the en
   expect_eq(#take_reports(), 0)
 end)
 
+test("a size read from the script's own label keeps the label, and the engine's values of it, until it goes", function()
+  -- Once the engine lets go of the window, only the script holds the label: through its value, and through the
+  -- size read from it (and an alias of that size), which keeps the value.
+  local window = lifetimes.NewWindow(0)
+  local l = label("mine")
+  l.SetSize(31, 17)
+  window.AddWidget(l)
+  local child
+  for i = 0, 2 do
+    local c = lifetimes.ChildAt(window, i)
+    if __cast(c, "kx.gui.CLabelWidget") then child = c end
+  end
+  expect_eq(__get_typeex(child), "kx.gui.CWidget")
+  local size = __cast(l.GetSize(), "kx.misc.FloatVector")
+  l = nil
+  lifetimes.DropAll()
+  collect()
+  take_reports()
+  expect_eq(size.X, 31)
+  expect_eq(child.GetSize().Y, 17)
+  expect_eq(#take_reports(), 0)
+  size = nil
+  collect()
+  expect_report(gone("kx.gui.CWidget"), function() return child.GetFlags() end)
+end)
+
 test("a script-made counted object outlives a count the engine takes for one call or one setting", function()
   local o = qe.CImageObject()
   o.SetId("coin")
