@@ -52,7 +52,9 @@ function(kx_add_gtest name)
     endforeach()
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # The tests are listed once, when the program is linked: a listing made at each ctest start rewrote every program's
+  # list there, and a ctest that started beside another read a list half written and ran a part of it.
+  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                                   RUN_SERIAL ${serial})
 endfunction()
