@@ -17,8 +17,7 @@ timed() { # label, command...
   local label=$1 start=$SECONDS status=0
   shift
   "$@" || status=$?
-  stages+=("$(printf '%-44s %6d s%s' "$label" $((SECONDS - start)) "${stage_note:+   $stage_note}")")
-  stage_note=""
+  stages+=("$(printf '%-44s %6d s' "$label" $((SECONDS - start)))")
   echo "== $label: $((SECONDS - start)) s"
   return $status
 }
@@ -42,65 +41,102 @@ with_display() {
   xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 }
 
+# A pass runs the tests of its build in stages, each a ctest with a selection of them by label (selection): the games
+# (label "kxgame") of the pass, a play-through on a slow build (label "quiet"), the fuzzers (label "fuzz"), and the
+# unit tests (the rest). Once the build is made, plan_pass lists what each selection holds (ctest -N) and checks that
+# the stages hold every test the build lists but the other pass's games; a stage then fails unless its ctest ran as
+# many tests as its selection listed. A ctest that reads a program's test list while it is being written runs a part
+# of it and calls itself green; the lists are written once, as each program is linked (cmake/KxHelpers.cmake).
+declare -A listed
+selection() { # pass, stage: sets sel, the ctest options that select the stage's tests
+  case $2 in
+    units) sel=(-LE '^(kxgame|quiet|fuzz)$') ;;
+    games) sel=(-L "^${1}_pass\$" -LE '^quiet$') ;;
+    quiet) sel=(-L '^quiet$') ;;
+    fuzz) sel=(-L '^fuzz$') ;;
+    other) sel=(-L "^$([ "$1" = release ] && echo sanitizer || echo release)_pass\$") ;;
+  esac
+}
+count_tests() { ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^Total Tests: *//p'; }
+plan_pass() { # dir, pass, its stages...
+  local dir=$1 pass=$2 stage sum=0 total
+  for stage in "${@:3}" other; do
+    selection "$pass" "$stage"
+    listed[$dir.$stage]=$(count_tests "$dir" "${sel[@]}")
+    sum=$((sum + listed[$dir.$stage]))
+  done
+  total=$(count_tests "$dir")
+  [ "$sum" = "$total" ] && return 0
+  echo "== $dir lists $total tests, and the stages of the $pass pass with the other pass's games select $sum:" \
+    "a label puts tests outside every stage, or in two" >&2
+  return 1
+}
+# Runs a stage's ctest (the command after the stage's name, given its selection), its output in <dir>/<stage>-tests.txt.
+run_stage() { # dir, pass, stage, command...
+  local dir=$1 pass=$2 stage=$3
+  shift 3
+  selection "$pass" "$stage"
+  "$@" --test-dir "$dir" "${sel[@]}" --output-on-failure --timeout 600 2>&1 | tee "$dir/$stage-tests.txt"
+}
+# Checks a stage's run against its listing; sets stage_note (the ctest's closing line, the tests run against those
+# listed, and the skipped ones).
+check_stage() { # dir, stage
+  local output=$1/$2-tests.txt ran skipped
+  ran=$(sed -n 's/^.* tests failed out of \([0-9]*\)$/\1/p' "$output" | tail -n 1)
+  skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$output" || true)
+  stage_note="$(grep -E "tests passed|No tests were found" "$output" | tail -n 1 || true)"
+  stage_note+="${stage_note:+; }ran ${ran:-0} of ${listed[$1.$2]} listed"
+  [ "$skipped" = 0 ] || stage_note+=", $skipped skipped"
+  [ "${ran:-0}" = "${listed[$1.$2]}" ] && return 0
+  echo "== $1, $2: ctest ran ${ran:-0} of the ${listed[$1.$2]} tests its selection lists" >&2
+  return 1
+}
+# A foreground stage: timed, its output shown as it comes.
+stage() { # dir, pass, stage, table label, command...
+  local dir=$1 stage=$3 status=0
+  timed "$4" run_stage "$1" "$2" "$3" "${@:5}" || status=$?
+  check_stage "$dir" "$stage" || status=1
+  stages[-1]+="   $stage_note"
+  return $status
+}
+# A stage beside the others (start_stage), whose output and table row follow when it is waited for (finish_stage);
+# its time is its ctest's.
+start_stage() { # dir, pass, stage, command...
+  run_stage "$@" > /dev/null &
+  background[$1.$3]=$!
+}
+finish_stage() { # dir, stage, table label
+  local status=0 real
+  wait "${background[$1.$2]}" || status=$?
+  cat "$1/$2-tests.txt"
+  check_stage "$1" "$2" || status=1
+  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$1/$2-tests.txt")
+  stages+=("$(printf '%-44s %6s s   %s' "$3" "${real:-?}" "$stage_note")")
+  return $status
+}
+declare -A background
+
 # The game tests (label "kxgame") spend most of their time waiting for the game, which plays in real time at a capped
 # frame rate, and each has an X server of its own: they run in a ctest of their own, a few at a time, beside
 # the other tests, which keep one job per processor. Their output follows the others'. A test that plays recorded
-# input on a slow build (label "quiet") runs first, with nothing but the fuzzers beside it (run_quiet). A pass plays
-# the games whose label matches its pattern.
+# input on a slow build (label "quiet") runs first, with nothing but the fuzzers beside it.
 # What the sanitizer pass preloads goes to the games alone (tests/app/test_lib.sh), not to every shell tool a game
 # test starts: loading Mesa's driver costs each process a third of a second.
-start_games() { # dir, games at a time, label pattern of its games
-  env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest --test-dir "$1" -L "$3" -LE '^quiet$' \
-    --output-on-failure --timeout 600 -j "$2" > "$1/game-tests.txt" 2>&1 &
-  game_run=$!
+start_games() { # dir, pass, games at a time
+  start_stage "$1" "$2" games env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest -j "$3"
 }
-finish_games() { # dir, label
-  local status=0 real
-  wait "$game_run" || status=$?
-  cat "$1/game-tests.txt"
-  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$1/game-tests.txt")
-  stages+=("$(printf '%-44s %6s s   %s' "tests: $2, the games (alongside)" "${real:-?}" "$(closing_line "$1/game-tests.txt")")")
-  return $status
+run_units() { # dir, pass, label
+  stage "$1" "$2" units "tests: $3, all but the games" with_display ctest -j "$jobs"
 }
-# While the quiet play-through plays, the fuzzers (label "fuzz", each one process busy with its inputs, no window)
-# run one at a time on the first processor, and the game has the others: the processors the play-through leaves
-# idle do their work, and what they have not done by its end runs beside the next stage.
-run_quiet() { # dir, label
-  [ -n "$(ctest --test-dir "$1" -N -L '^quiet$' | grep 'Test *#' || true)" ] || return 0
-  taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" -L '^fuzz$' --output-on-failure --timeout 600 \
-    > "$1/fuzz-tests.txt" 2>&1 &
-  fuzz_run=$!
-  timed "tests: $2, the quiet play-through" ctest_noted env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" \
-    ctest --test-dir "$1" -L '^quiet$' --output-on-failure --timeout 600
+# While the quiet play-through plays, the fuzzers (each one process busy with its inputs, no window) run one at a
+# time on the first processor, and the game has the others: the processors the play-through leaves idle do their
+# work, and what they have not done by its end runs beside the next stage.
+run_quiet() { # dir, pass, label
+  start_stage "$1" "$2" fuzz taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest
+  stage "$1" "$2" quiet "tests: $3, the quiet play-through" \
+    env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest
 }
-finish_fuzzers() { # dir, label
-  [ -n "${fuzz_run:-}" ] || return 0
-  local status=0 real
-  wait "$fuzz_run" || status=$?
-  fuzz_run=""
-  cat "$1/fuzz-tests.txt"
-  real=$(sed -n 's/^Total Test time (real) = *\([0-9]*\).*/\1/p' "$1/fuzz-tests.txt")
-  stages+=("$(printf '%-44s %6s s   %s' "tests: $2, the fuzzers (from the quiet play)" "${real:-?}" "$(closing_line "$1/fuzz-tests.txt")")")
-  return $status
-}
-run_units() { # dir, label
-  local skip='kxgame|quiet'
-  [ -z "${fuzz_run:-}" ] || skip+='|fuzz'
-  timed "tests: $2, all but the games" ctest_noted with_display ctest --test-dir "$1" -LE "^($skip)\$" \
-    --output-on-failure --timeout 600 -j "$jobs"
-}
-closing_line() { grep -E "tests passed|No tests were found" "$1" | tail -n 1 || true; }
-# Runs ctest and keeps its closing line for the table.
-ctest_noted() {
-  local output status=0
-  output=$(mktemp)
-  "$@" 2>&1 | tee "$output" || status=$?
-  stage_note=$(closing_line "$output")
-  rm -f "$output"
-  return $status
-}
-
 case "${1:-}" in
   demo)
     cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -124,12 +160,13 @@ case "${1:-}" in
     # The layout rules first: a breach fails the run before anything is built.
     timed "layout check" python3 tools/check-layout.py
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    plan_pass build release units games
     # Each game test plays in one pass (tests/app/CMakeLists.txt): the release pass's (the busy play-through among
     # them) play on while the sanitizer build compiles, as they wait on the game more than they use the processors;
     # a failure of the release pass ends the run before the sanitizer tests.
     status=0
-    start_games build "$jobs" '^release_pass$'
-    run_units build "release (gcc)" || status=1
+    start_games build release "$jobs"
+    run_units build release "release (gcc)" || status=1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -140,15 +177,16 @@ case "${1:-}" in
     # on two processors but the build took 150 s longer (most of the test time is the game played in real time).
     [ "$status" != 0 ] || configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || status=1
-    finish_games build "release (gcc)" || status=1
+    finish_stage build games "tests: release (gcc), the games (alongside)" || status=1
     [ "$status" = 0 ]
+    plan_pass build-asan sanitizer quiet fuzz units games
     [ -f "$mesa_driver" ] && export LD_PRELOAD="$mesa_driver${LD_PRELOAD:+:$LD_PRELOAD}"
-    run_quiet build-asan "sanitizers (clang, with fuzzers)" || status=1
+    run_quiet build-asan sanitizer "sanitizers (clang, with fuzzers)" || status=1
     # A sanitized game needs several times the processor of a release one: fewer of them at a time.
-    start_games build-asan "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))" '^sanitizer_pass$'
-    run_units build-asan "sanitizers (clang, with fuzzers)" || status=1
-    finish_games build-asan "sanitizers (clang, with fuzzers)" || status=1
-    finish_fuzzers build-asan "sanitizers (clang, with fuzzers)" || status=1
+    start_games build-asan sanitizer "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))"
+    run_units build-asan sanitizer "sanitizers (clang, with fuzzers)" || status=1
+    finish_stage build-asan games "tests: sanitizers (clang), the games (alongside)" || status=1
+    finish_stage build-asan fuzz "tests: sanitizers (clang), the fuzzers (from the quiet play)" || status=1
     [ "$status" = 0 ]
     ;;
   *)
