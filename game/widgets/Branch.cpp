@@ -118,6 +118,10 @@ void CBranch::DoUpdate()
     }
     const LogoInfo& logo = m_logos.front();
     const float e = EffectNow() - m_start;
+    if (m_hold && e >= float(logo.fade)) {
+        m_image->SetColor(White(255));
+        return;
+    }
     if (e >= float(logo.duration)) {
         m_logos.pop_front();
         ShowNextLogo();

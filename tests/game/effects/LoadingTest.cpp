@@ -1,6 +1,7 @@
 // The logo sequence and the loading window on an injected clock: logos read and skipped, their fades and the
-// press that skips one; the loading started once the logos are over, the progress clip driven by the loading
-// ratio and faded out, and the hand-over made once, by the story's end, by a click or at once in replay mode.
+// press that skips one (or a logo held until a press); the loading started once the logos are over, the progress
+// clip driven by the loading ratio and faded out, and the hand-over made once, by the story's end, by a click or at
+// once in replay mode.
 
 #include "EffectClock.h"
 
@@ -102,6 +103,31 @@ TEST_F(LogoSequence, LogosFadeInStayFadeOutAndAPressSkipsOne)
     EXPECT_TRUE(branch->IsFinished());
     EXPECT_EQ(image.GetColor(), Color(0, 0, 0, 0));
     EXPECT_FALSE(image.GetImage().GetTexture()) << "the dropped logos took their textures";
+}
+
+TEST_F(LogoSequence, AHeldLogoStaysAtFullStrengthUntilAPress)
+{
+    boost::intrusive_ptr<game::CBranch> branch(new game::CBranch());
+    branch->HoldEachLogo(true);
+    window->AddWidget(branch);
+    const gui::CImageWidget& image = branch->GetImageWidget();
+    Frame([&] { window->Draw(renderer.get()); });
+    Tick(20); // its time starts
+    Tick(500);
+    EXPECT_EQ(image.GetColor().a, 127) << "it fades in as usual";
+    for (double advance : {500.0, 3000.0, 60000.0}) {
+        Tick(advance);
+        EXPECT_EQ(image.GetColor().a, 255) << "past its time it stays";
+        EXPECT_EQ(image.GetSize(), Vector<float>(40, 20)) << "the first logo stays";
+    }
+    EXPECT_TRUE(branch->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, true));
+    EXPECT_EQ(image.GetSize(), Vector<float>(30, 10)) << "a press shows the next";
+    EXPECT_EQ(image.GetColor().a, 0);
+    Tick(5000);
+    EXPECT_EQ(image.GetColor().a, 255) << "held too";
+    EXPECT_TRUE(branch->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, true));
+    Tick(10);
+    EXPECT_TRUE(branch->IsFinished());
 }
 
 TEST_F(LogoSequence, WithoutLogosTheSequenceEndsAtItsFirstUpdate)
