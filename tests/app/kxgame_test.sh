@@ -27,10 +27,11 @@ grep -q "Quest Engine" "$work/version.out" || fail "the version text was neither
 
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 
-# --- normal start from another folder, after an earlier run whose log it keeps.
+# --- normal start from another folder, after an earlier run whose log it keeps, the logo held until the test has
+# looked at it (KX_HOLD_LOGOS=1).
 mkdir -p "$(dirname "$log")"
 printf 'the run before\n' > "$log"
-out=$work/game.out launch "$work/launch" "$exe" &
+out=$work/game.out launch "$work/launch" env KX_HOLD_LOGOS=1 "$exe" &
 game_pid=$!
 window_line=$(wait_for_window "$game_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
@@ -42,22 +43,19 @@ read -r wx wy ww wh <<< "$geometry"
 [ "$ww" = 1024 ] && [ "$wh" = 576 ] || fail "window is ${ww}x${wh}, expected 1024x576"
 
 pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-# The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, fading in; its
-# yellow ring crosses the design point (372, 226). The logo's time starts once it has been drawn: look until it
-# shows, or until the game's log says the logos are over (the loading has begun). A loaded machine may take seconds
-# over one screenshot: any warm yellow there, faded or not, is the logo.
-logo="none yet"
-lr=0 lb=255
-deadline=$((SECONDS + 120))
-while [ $SECONDS -lt $deadline ]; do
+click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
+# The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, faded in to its full
+# colours; its yellow ring crosses the design point (372, 226) in (240, 189, 61). Held, it stays until a press.
+logo_shown() {
   x_try import -window root "$work/screen.png"
-  logo=$(pixel $((wx + 372)) $((wy + 226)))
-  IFS=, read -r lr lg lb <<< "$logo"
-  [ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] && break
-  grep -q "loading complete" "$log" 2>/dev/null && break
-  sleep 0.1
-done
-[ "$lr" -ge 40 ] && [ $((lb * 2)) -le "$lr" ] || fail "no logo drawn on the loading window (pixel $logo)"
+  seen=$(pixel $((wx + 372)) $((wy + 226)))
+  local r g b
+  IFS=, read -r r g b <<< "$seen"
+  [ "$r" -ge 200 ] && [ "$g" -ge 150 ] && [ "$b" -le 100 ]
+}
+wait_until "the logo drawn on the loading window" logo_shown
+grep -q "loading window: 1 logos, each held until a press" "$log" || fail "the logo was not held: $(cat "$log")"
+click 512 288
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front. It writes nothing
 # into the running game's log (which only grows by the running game's lines) nor the run before it kept.
@@ -70,12 +68,11 @@ grep -q "another copy of the game is already running" "$work/second.out" ||
 [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
 cmp -s -n "$(stat -c %s "$work/log-before")" "$work/log-before" "$log" || fail "the second instance changed the running log"
 [ "$(cat "$previous")" = "the run before" ] || fail "the second instance changed the run kept from before"
-# The logo lasts 4 s; then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over. The
-# log is live: wait for the loading's end there.
+# Then the loading runs, the story clip plays for 1.5 s and the scripts' "Run" takes over. The log is live: wait for
+# the loading's end there.
 wait_log "loading complete" 180
 # The brightest value of a part of the screen: crop_max <width> <height> <x> <y> [channel expression].
 crop_max() { convert "$work/screen.png" -crop "$1x$2+$((wx + $3))+$((wy + $4))" +repage -format "%[fx:int(255*${5:-maxima})]" info:; }
-click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
 
 # --- the player's start screen: a first start asks for a player over the main menu, both on the quiet backdrop of
 # the menu screen. Nothing of the engine showcase is there: no frame counter at the top left, no video at the
@@ -102,43 +99,36 @@ x_try import -window root "$work/screen.png"
 [ "$(crop_max 400 30 312 30)" -ge 240 ] || fail "the game's title is not drawn over the menu"
 click 512 396
 wait_log "showcase on screen" 120
-# Each of its moving parts is looked for until it shows, for a minute at most (a loaded machine draws slowly).
-look_for() { # description, minimum, crop_max arguments...
-  local what=$1 least=$2 value=0 deadline=$((SECONDS + 60))
-  shift 2
-  while :; do
-    x_try import -window root "$work/screen.png"
-    value=$(crop_max "$@")
-    [ "$value" -ge "$least" ] || [ $SECONDS -ge $deadline ] && break
-    sleep 0.2
-  done
-  [ "$value" -ge "$least" ] || fail "$what (found $value)"
+# Each of its moving parts is looked for until it shows (a loaded machine draws slowly): a part of the screen at
+# least as bright as $1, bright_at <least> <crop_max arguments...>.
+bright_at() {
+  x_try import -window root "$work/screen.png"
+  seen=$(crop_max "${@:2}")
+  [ "$seen" -ge "$1" ]
 }
 # The frame counter: white digits at the design area's top left corner.
-look_for "no frame counter drawn at the top left of the showcase" 200 30 22 0 0
+wait_until "the frame counter at the top left of the showcase" bright_at 200 30 22 0 0
 # The orbit clip at the right: its ball and square against the showcase's dark ground (the ground is near black and
 # the windows open over the showcase dim it all).
-look_for "the orbit clip is not drawn" 60 200 150 818 206
+wait_until "the orbit clip" bright_at 60 200 150 818 206
 # The sparks clip above it: warm particles below its text object, whose box is blue.
-look_for "no particles drawn in the sparks clip" 60 160 140 846 70 maxima.r
+wait_until "particles in the sparks clip" bright_at 60 160 140 846 70 maxima.r
 [ "$(crop_max 16 8 888 32 mean.b)" -ge 50 ] || fail "the sparks clip's text box is not drawn"
 
 # --- the demo's video plays in the bottom right corner of the design area (192 x 144 at 816, 416): drawn, and its
-# picture changes from one look to the next.
+# picture changes from one look to the next, a moment later.
 video_region() {
   x_try import -window root "$work/screen.png"
   convert "$work/screen.png" -crop 192x144+$((wx + 816))+$((wy + 416)) +repage "$work/video.rgb"
 }
-playing=""
-deadline=$((SECONDS + 120))
-while [ $SECONDS -lt $deadline ]; do
+video_playing() {
   video_region && cp "$work/video.rgb" "$work/video-before.rgb"
   sleep 0.2
   video_region
-  bright=$(convert -size 192x144 -depth 8 "$work/video.rgb" -format "%[fx:int(255*mean)]" info:)
-  if [ "$bright" -ge 30 ] && ! cmp -s "$work/video.rgb" "$work/video-before.rgb"; then playing=yes; break; fi
-done
-[ -n "$playing" ] || fail "the demo's video is not playing in the bottom right corner (mean $bright)"
+  seen="mean $(convert -size 192x144 -depth 8 "$work/video.rgb" -format "%[fx:int(255*mean)]" info:)"
+  [ "${seen#mean }" -ge 30 ] && ! cmp -s "$work/video.rgb" "$work/video-before.rgb"
+}
+wait_until "the demo's video playing in the bottom right corner" video_playing
 
 # --- the showcase's options panel opens from its menu's "Options" only: unasked it would take the menu's clicks.
 ! grep -q "showcase options opened" "$log" || fail "the showcase's options panel opened unasked"
