@@ -14,14 +14,12 @@ start_window_manager
 busy+=("$wm_pid")
 read -r screen_w screen_h <<< "$(x_try xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')"
 
-# Waits (generously) until the window covers the screen.
-wait_covering() {
-  local deadline=$((SECONDS + 60)) now
-  until now=$(window_geometry) && [ "$now" = "0 0 $screen_w $screen_h" ]; do
-    [ $SECONDS -lt $deadline ] || fail "$1: the window is at '$now', not over the whole ${screen_w}x$screen_h screen"
-    sleep 0.2
-  done
+# Whether the window covers the screen.
+covering() {
+  seen="the window at '$(window_geometry)'"
+  [ "$seen" = "the window at '0 0 $screen_w $screen_h'" ]
 }
+wait_covering() { wait_until "the window over the whole ${screen_w}x$screen_h screen ($1)" covering; }
 
 run=options
 start_copy "$work/game"
@@ -36,9 +34,13 @@ wait_log "main menu, Anna"
 wait_covering "starting in full screen"
 # The player switches to another program: the game gives way (minimised, the other window in sight) and covers the
 # screen again when the player comes back.
-away="deadline=\$((SECONDS + 60)); until ! xwininfo -id $window_id | grep -q 'Map State: IsViewable'; do
-  [ \$SECONDS -lt \$deadline ] || { echo 'the game stayed in sight' >&2; exit 1; }; sleep 0.1; done"
-python3 "$here/switch_focus.py" "$window_id" 0.5 "$away" || fail "the full-screen game did not give way to another window"
+cat > "$work/away.sh" << EOF
+. "$here/test_lib.sh"
+out_of_sight() { ! x_try xwininfo -id $window_id | grep -q 'Map State: IsViewable'; }
+wait_until "the game out of sight" out_of_sight
+EOF
+python3 "$here/switch_focus.py" "$window_id" 0.5 "bash $work/away.sh" ||
+  fail "the full-screen game did not give way to another window"
 wait_log "full screen gives way to another window"
 wait_log "full screen again"
 wait_covering "back from another window"

@@ -19,15 +19,11 @@ grab() { x_try import -window root -crop "$3x$4+$((wx + $1))+$((wy + $2))" +repa
 # Pixels of the part in the refusal's warm colour, and in the list's selection colour.
 warm() { grab $line && convert "$work/part.png" -fx "r>0.85&&b<0.6&&r-b>0.3" -format "%[fx:int(mean*w*h)]" info:; }
 selected() { grab $list && convert "$work/part.png" -fx "r>0.8&&g>0.65&&b<0.45" -format "%[fx:int(mean*w*h)]" info:; }
-# Waits for the screen to show what $1 counts at least ($2) or at most ($3) times.
-wait_screen() {
-  local deadline=$((SECONDS + 60)) n
-  while :; do
-    n=$($1)
-    { [ -n "$2" ] && [ "$n" -ge "$2" ]; } || { [ -n "$3" ] && [ "$n" -le "$3" ]; } && return 0
-    [ $SECONDS -lt $deadline ] || fail "$4 ($1 counts $n)"
-    sleep 0.2
-  done
+# Whether the screen shows what $1 counts at least ($2) or at most ($3) times.
+counts() {
+  seen="$1 counts $($1)"
+  local n=${seen##* }
+  { [ -n "$2" ] && [ "$n" -ge "$2" ]; } || { [ -n "$3" ] && [ "$n" -le "$3" ]; }
 }
 
 start_copy "$work/game"
@@ -48,15 +44,15 @@ done
 
 # The window open again: the current player, the fifth one made, is selected and in view although the list shows
 # only four lines.
-wait_screen selected 20 "" "the current player's line is not in view in the list"
+wait_until "the current player's line in view in the list" counts selected 20 ""
 # A name that is taken: refused in words on the line under the field, in a warmer colour, which typing clears.
 at $field
 xdotool type --delay 40 "Jean-Luc"
 at $create
 wait_log "name \"Jean-Luc\" refused: That name is taken"
-wait_screen warm 20 "" "the refusal is not shown under the name field"
+wait_until "the refusal under the name field" counts warm 20 ""
 xdotool type "x"
-wait_screen warm "" 0 "the refusal stays while the player types"
+wait_until "the refusal to go as the player types" counts warm "" 0
 close_game
 
 # All of them in the saves, as typed, and the last one the player at the next start.

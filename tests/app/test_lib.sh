@@ -91,12 +91,14 @@ x_try() {
   return 1
 }
 
-# Waits (two minutes at most) until the command "$@" succeeds: wait_until <what is awaited> <command...>.
+# Waits (two minutes at most) until the command "$@" succeeds: wait_until <what is awaited> <command...>. What the
+# command last saw, when it leaves it in seen, is named in the failure.
 wait_until() {
   local what=$1 deadline=$((SECONDS + 120))
   shift
+  seen=""
   until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
+    [ $SECONDS -lt $deadline ] || fail "waited in vain for $what${seen:+ (last seen: $seen)}"
     sleep 0.1
   done
 }
