@@ -59,13 +59,18 @@ selection() { # pass, stage: sets sel, the ctest options that select the stage's
 }
 count_tests() { ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^Total Tests: *//p'; }
 plan_pass() { # dir, pass, its stages...
-  local dir=$1 pass=$2 stage sum=0 total
+  local dir=$1 pass=$2 stage sum=0 total twice
   for stage in "${@:3}" other; do
     selection "$pass" "$stage"
     listed[$dir.$stage]=$(count_tests "$dir" "${sel[@]}")
     sum=$((sum + listed[$dir.$stage]))
   done
   total=$(count_tests "$dir")
+  twice=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | uniq -d | head -n 5 | paste -sd ' ')
+  if [ -n "$twice" ]; then
+    echo "== $dir lists tests twice (two listings of a program's tests written into one file), among them: $twice" >&2
+    return 1
+  fi
   [ "$sum" = "$total" ] && return 0
   echo "== $dir lists $total tests, and the stages of the $pass pass with the other pass's games select $sum:" \
     "a label puts tests outside every stage, or in two" >&2
