@@ -167,18 +167,21 @@ EOF
 
 
 # Starts openbox on the display and waits until it manages it (it owns the selection WM_S0); sets wm_pid. The
-# caller ends it (through busy()).
+# caller ends it (through busy()). A busy X server refuses a connection now and then, and openbox then ends at once
+# without a display: it is started again.
 start_window_manager() {
   command -v openbox > /dev/null || fail "openbox is not installed (tools/install-deps.sh installs it)"
-  openbox --sm-disable > "${work:-/tmp}/openbox.out" 2>&1 &
-  wm_pid=$!
-  local _
-  for _ in $(seq 1 600); do
-    x_try xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
-    kill -0 "$wm_pid" 2> /dev/null || fail "openbox ended at once: $(cat "${work:-/tmp}/openbox.out")"
-    sleep 0.1
-  done
-  fail "openbox did not take the display within a minute"
+  wm_pid=""
+  wait_until "openbox to take the display" window_manager_up
+}
+window_manager_up() {
+  local out=${work:-/tmp}/openbox.out
+  if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2> /dev/null; then
+    [ -z "$wm_pid" ] || grep -q "Failed to open the display" "$out" || fail "openbox ended at once: $(cat "$out")"
+    openbox --sm-disable > "$out" 2>&1 &
+    wm_pid=$!
+  fi
+  x_try xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"
 }
 
 . "$here/garden_play.sh"
