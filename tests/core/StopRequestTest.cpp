@@ -189,10 +189,11 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EXIT(PlayEnforcedCase(c, logPath), ::testing::ExitedWithCode(c.status), AsRegex(c.line)) << c.what;
         const auto took = std::chrono::steady_clock::now() - start;
-        if (c.atOnce)
+        if (c.atOnce) {
             EXPECT_LT(took, std::chrono::milliseconds(c.grace / 2)) << c.what;
-        else if (*c.line)
+        } else if (*c.line) {
             EXPECT_GE(took, std::chrono::milliseconds(c.grace)) << c.what;
+        }
         std::ifstream file(logPath);
         std::stringstream text;
         text << file.rdbuf();
