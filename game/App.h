@@ -4,6 +4,7 @@
 // layer: the executable installs it in the framework binder before Init binds the game's state.
 
 #include "core/Application.h"
+#include "core/diag/Logger.h"
 #include "game/loading/LoadWindow.h"
 #include "game/render/FrameCounter.h"
 #include "game/render/RendererAdapter.h"
@@ -12,6 +13,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -127,6 +129,9 @@ private:
     double m_measureSeconds = 0;
     double m_measureSettle = 0;
     bool m_measureWaiting = false;
+    std::atomic<bool> m_measureLineSeen{false};
+    // After what it writes to: it ends first.
+    kx::diag::CLogger::CLineWatch m_measureWatch;
     uint64_t m_measureFirstFrame = 0;
     std::chrono::steady_clock::time_point m_measureStart;
 };

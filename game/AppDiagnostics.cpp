@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,17 +53,21 @@ void CApp::MeasureFrameRate()
         if (m_measureWaiting) {
             // Said before watching: the line names the text it waits for and would match itself.
             KX_LOG("app", kx::diag::LogInfo, "frame rate measurement waits for \"%s\"", from);
-            kx::diag::CLogger::Instance().WatchFor(from);
+            m_measureWatch =
+                kx::diag::CLogger::Instance().WatchLines([this, text = std::string(from)](std::string_view line) {
+                    if (line.find(text) != std::string_view::npos)
+                        m_measureLineSeen.store(true);
+                });
         } else {
             StartSettling(2);
         }
         return;
     }
     if (m_measureWaiting) {
-        if (!kx::diag::CLogger::Instance().WatchedLineSeen())
+        if (!m_measureLineSeen.load())
             return;
         m_measureWaiting = false;
-        kx::diag::CLogger::Instance().WatchFor({});
+        m_measureWatch.Reset();
         StartSettling(0.5);
         return;
     }

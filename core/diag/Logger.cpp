@@ -216,13 +216,16 @@ void CLogger::FlushLocked()
         WriteAll(fd, m_buffer.data(), used);
 }
 
-void CLogger::Append(std::string_view line, int level)
+void CLogger::Append(std::string_view line, size_t prefixSize, int level)
 {
     std::lock_guard lock(m_mutex);
     if (m_fd.load() < 0)
         return;
-    if (!m_watchedText.empty() && line.find(m_watchedText) != std::string_view::npos)
-        m_watchedSeen.store(true);
+    if (!m_watchers.empty()) {
+        const std::string_view text = line.substr(prefixSize, line.size() - prefixSize - 1);
+        for (const auto& [id, watcher] : m_watchers)
+            watcher(text);
+    }
     size_t used = m_used.load();
     if (used + line.size() > m_buffer.size()) {
         FlushLocked();
@@ -239,11 +242,32 @@ void CLogger::Append(std::string_view line, int level)
         FlushLocked();
 }
 
-void CLogger::WatchFor(std::string text)
+CLogger::CLineWatch CLogger::WatchLines(LineWatcher watcher)
 {
     std::lock_guard lock(m_mutex);
-    m_watchedText = std::move(text);
-    m_watchedSeen.store(false);
+    m_watchers.emplace_back(++m_lastWatch, std::move(watcher));
+    return CLineWatch(m_lastWatch);
+}
+
+void CLogger::StopWatching(uint64_t id)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_watchers, [id](const auto& watch) { return watch.first == id; });
+}
+
+CLogger::CLineWatch& CLogger::CLineWatch::operator=(CLineWatch&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void CLogger::CLineWatch::Reset()
+{
+    if (m_id != 0)
+        Instance().StopWatching(std::exchange(m_id, 0));
 }
 
 void CLogger::WriteBufferedForSignal()
@@ -277,6 +301,7 @@ void CLogger::Log(const char* channel, int level, const char* format, ...)
     if (!IsOpen())
         return;
     std::string line = Prefix(channel, level);
+    const size_t prefixSize = line.size();
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -291,7 +316,7 @@ void CLogger::Log(const char* channel, int level, const char* format, ...)
     }
     va_end(args);
     line.push_back('\n');
-    Append(line, level);
+    Append(line, prefixSize, level);
 }
 
 void CLogger::LogW(const char* channel, int level, std::u16string_view format, std::span<const misc::FormatArg> args)
@@ -301,9 +326,10 @@ void CLogger::LogW(const char* channel, int level, std::u16string_view format, s
     const std::u16string text = misc::FormatWideString(format, args);
     // No length cap here: the log takes whatever the caller formats.
     std::string line = Prefix(channel, level);
+    const size_t prefixSize = line.size();
     line += misc::WideToUtf8Uncapped(text);
     line.push_back('\n');
-    Append(line, level);
+    Append(line, prefixSize, level);
 }
 
 void CLogger::Write(const char* channel, int level, std::string_view text)
@@ -311,9 +337,10 @@ void CLogger::Write(const char* channel, int level, std::string_view text)
     if (!IsOpen())
         return;
     std::string line = Prefix(channel, level);
+    const size_t prefixSize = line.size();
     line += text;
     line.push_back('\n');
-    Append(line, level);
+    Append(line, prefixSize, level);
 }
 
 void CLogger::Flush()

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kx::diag {
 
@@ -62,10 +64,26 @@ public:
     // How many logs this process has opened: what is said once per log starts again when it changes.
     uint32_t OpenCount() const { return m_openCount.load(); }
 
-    // Notes when a line holding the text is logged (empty: watches nothing): how a measurement waits for the
-    // moment a game's own scripts report.
-    void WatchFor(std::string text);
-    bool WatchedLineSeen() const { return m_watchedSeen.load(); }
+    // Whoever waits for a moment that only a log line marks (a game's own scripts say where the player is) is
+    // handed the text of each line logged from now on, without its prefix, until the watch it was given ends. The
+    // watcher runs on the thread that logs, with the log held: it is short and logs nothing itself.
+    using LineWatcher = std::function<void(std::string_view text)>;
+    class CLineWatch {
+    public:
+        CLineWatch() = default;
+        CLineWatch(CLineWatch&& other) noexcept : m_id(std::exchange(other.m_id, 0)) {}
+        CLineWatch& operator=(CLineWatch&& other) noexcept;
+        ~CLineWatch() { Reset(); }
+        // Once it returns the watcher runs no more, on any thread.
+        void Reset();
+        explicit operator bool() const { return m_id != 0; }
+
+    private:
+        friend class CLogger;
+        explicit CLineWatch(uint64_t id) : m_id(id) {}
+        uint64_t m_id = 0;
+    };
+    [[nodiscard]] CLineWatch WatchLines(LineWatcher watcher);
 
     // Writes what is buffered without taking a lock or allocating: for a handler of a fatal signal.
     void WriteBufferedForSignal();
@@ -78,7 +96,9 @@ private:
     CLogger();
     ~CLogger();
     std::string Prefix(const char* channel, int level);
-    void Append(std::string_view line, int level);
+    // The line with its prefix and end; the watchers see what follows the prefix.
+    void Append(std::string_view line, size_t prefixSize, int level);
+    void StopWatching(uint64_t id);
     void FlushLocked();
     void WriterLoop();
     void StopWriter();
@@ -94,8 +114,8 @@ private:
     std::array<char, BufferSize> m_buffer{};
     std::atomic<size_t> m_used{0};
     std::atomic<bool> m_dying{false};
-    std::string m_watchedText;
-    std::atomic<bool> m_watchedSeen{false};
+    std::vector<std::pair<uint64_t, LineWatcher>> m_watchers;
+    uint64_t m_lastWatch = 0;
     bool m_stopWriter = false;
     std::thread* m_writer = nullptr; // left behind, never joined, in a forked child
     int m_writerPid = 0;

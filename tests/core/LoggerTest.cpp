@@ -7,9 +7,12 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -214,20 +217,29 @@ TEST_F(LoggerTest, LongWideEntriesAreNotCut)
 
 namespace {
 
-TEST_F(LoggerTest, WatchNotesOnlyALineHoldingItsTextAndStartsOverWhenSetAgain)
+TEST_F(LoggerTest, AWatcherIsHandedEachLinesTextUntilItsWatchEnds)
 {
-    CLogger::Instance().Open(path);
     CLogger& log = CLogger::Instance();
-    log.WatchFor("scene garden shown");
-    log.Log("game", 1, "scene hall shown");
-    EXPECT_FALSE(log.WatchedLineSeen());
-    log.Log("game", 1, "scene %s shown, 0 of 10", "garden");
-    EXPECT_TRUE(log.WatchedLineSeen());
-    log.WatchFor("elsewhere");
-    EXPECT_FALSE(log.WatchedLineSeen());
-    log.WatchFor({});
-    log.Log("game", 1, "anything");
-    EXPECT_FALSE(log.WatchedLineSeen());
+    log.Open(path);
+    std::vector<std::string> first, second;
+    CLogger::CLineWatch watch = log.WatchLines([&](std::string_view text) { first.emplace_back(text); });
+    {
+        CLogger::CLineWatch other = log.WatchLines([&](std::string_view text) { second.emplace_back(text); });
+        log.Log("game", 1, "scene %s shown, 0 of 10", "garden");
+        log.LogW("lua", 2, u"n=%d", 5);
+        log.Write("app", 3, "written whole");
+    }
+    log.Log("game", 1, "after the second watch ended");
+    CLogger::CLineWatch moved = std::move(watch);
+    EXPECT_FALSE(watch);
+    log.Log("game", 1, "to the moved watch");
+    moved.Reset();
+    log.Log("game", 1, "to nobody");
+    log.Flush();
+    EXPECT_EQ(first, (std::vector<std::string>{"scene garden shown, 0 of 10", "n=5", "written whole",
+                                               "after the second watch ended", "to the moved watch"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"scene garden shown, 0 of 10", "n=5", "written whole"}));
+    EXPECT_NE(ReadAll(path).find("[game][1]: to nobody\n"), std::string::npos) << "the lines are written as ever";
 }
 
 } // namespace
