@@ -260,6 +260,11 @@ void CApplication::Update()
             return;
     }
     m_services->WaitForFrame();
+    // A held frame is drawn but updates nothing; a quit request still ends the game.
+    if (m_frameHold && m_frameHold->HoldsFrame()) {
+        EndIfQuitRequested();
+        return;
+    }
     m_services->PlaybackTick();
     m_services->LuaGarbageStep();
     {
@@ -279,12 +284,30 @@ void CApplication::Update()
         if (cursor.X >= 0 && cursor.X < client.Width && cursor.Y >= 0 && cursor.Y < client.Height)
             m_services->UpdateCursor();
     }
+    EndIfQuitRequested();
+}
+
+void CApplication::EndIfQuitRequested()
+{
     if (m_quitRequested && !m_shutDown) {
         DoShutdown();
         // Nothing else would end the loop after a quit request.
         if (m_system)
             m_system->Stop();
     }
+}
+
+void CApplication::HoldAtLines(std::vector<std::string> texts)
+{
+    m_frameHold.reset();
+    if (texts.empty())
+        return;
+    m_frameHold = std::make_unique<CFrameHold>(std::move(texts), [this](bool pause) {
+        if (pause)
+            m_services->PauseTime();
+        else
+            m_services->ResumeTime();
+    });
 }
 
 void CApplication::Render()

@@ -3,6 +3,7 @@
 // A game derives from it and fills the hooks.
 
 #include "core/ApplicationServices.h"
+#include "core/FrameHold.h"
 #include "core/RendererPort.h"
 #include "core/settings/ResourceDeclarations.h"
 #include "core/settings/Settings.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kx::lua {
 class CLua;
@@ -56,6 +58,10 @@ public:
     void Load();
     void Stop();
     void Shutdown() { m_quitRequested = true; }
+    // From now on the game holds at the frame after each log line holding one of the texts (none: it never holds)
+    // until SIGUSR1 lets it go on: a test looks at a screen that lasts a fixed time (core/FrameHold.h).
+    void HoldAtLines(std::vector<std::string> texts);
+    bool IsHeld() const { return m_frameHold && m_frameHold->IsHeld(); }
     void LimitFPS(uint32_t fps) { m_services->SetFrameRate(fps); }
     bool ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t width, uint32_t height);
     void GetScreenMode(uint32_t& width, uint32_t& height) const { width = m_screenWidth, height = m_screenHeight; }
@@ -98,6 +104,7 @@ public:
 
 protected:
     void DrawLetterboxBars();
+    void EndIfQuitRequested();
 
     uint32_t m_state = StateCreated;
     std::u16string m_company;
@@ -125,6 +132,8 @@ protected:
     uint32_t m_loadingStepsDone = 0;
     uint32_t m_screenWidth = 1024;
     uint32_t m_screenHeight = 768;
+    // After the services, whose clock it pauses: it ends first.
+    std::unique_ptr<CFrameHold> m_frameHold;
 
 private:
     static CApplication* s_instance;

@@ -158,6 +158,7 @@ uint32_t CApp::LuaPoolBytes(const kx::core::CSettingsGroup& settings)
 
 bool CApp::Init()
 {
+    ReadHoldSwitch();
     if (!StartFramework())
         return false;
     ReadDebugArguments();

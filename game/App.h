@@ -118,7 +118,9 @@ private:
     uint32_t m_debugFrameRate = 60;
     CBackdropClips m_backdropClips;
     CFrameCounter m_frameCounter;
-    // The measuring of game/AppDiagnostics.cpp. First presented frame.
+    // The test switches and measuring of game/AppDiagnostics.cpp. The holds of "KX_HOLD_AT".
+    void ReadHoldSwitch();
+    // First presented frame.
     void NoteFirstFrame();
     uint64_t m_framesDrawn = 0;
     bool m_firstFrameNoted = false;

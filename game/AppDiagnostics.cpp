@@ -11,10 +11,19 @@
 #include <string_view>
 #include <vector>
 
-// The game's own measuring: the note of its first presented frame (the end of the start-up) and the frame-rate and
-// raw-draw measurements that the benchmarks ask for through the environment.
+// The game's test switch for holds, and its own measuring: the note of its first presented frame (the end of the
+// start-up) and the frame-rate and raw-draw measurements that the benchmarks ask for through the environment.
 
 namespace game {
+
+// With "KX_HOLD_AT" = text[|text...] the game holds at the frame after each log line holding one of the texts until
+// SIGUSR1 lets it go on: the game tests look at screens that last a fixed time (core/FrameHold.h). From the start,
+// so that the loading's lines can be held at too.
+void CApp::ReadHoldSwitch()
+{
+    const char* texts = std::getenv("KX_HOLD_AT");
+    HoldAtLines(kx::core::CFrameHold::SplitTexts(texts ? texts : ""));
+}
 
 void CApp::NoteFirstFrame()
 {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +317,43 @@ TEST(Application, NothingIsDrawnWhileMinimisedOrInactive)
     f.system.Send(MsgSize, SizeRestored);
     f.app->Render();
     EXPECT_EQ(f.renderer->scenes, 1);
+}
+
+TEST(Application, AHeldFrameIsDrawnButUpdatesNothingAndAQuitRequestStillEndsTheGame)
+{
+    AppFixture f;
+    f.app->HoldAtLines({});
+    KX_LOG("game", kx::diag::LogInfo, "menu on screen");
+    f.app->Update();
+    EXPECT_EQ(f.services->timeUpdates, 1) << "without texts nothing holds";
+    f.app->HoldAtLines({"on screen"});
+    KX_LOG("game", kx::diag::LogInfo, "options on screen");
+    f.services->Take();
+    for (int frame = 0; frame < 3; ++frame) {
+        f.app->Update();
+        f.app->Render();
+        EXPECT_TRUE(f.app->IsHeld());
+    }
+    EXPECT_EQ(f.services->timeUpdates, 1);
+    EXPECT_EQ(f.renderer->scenes, 3);
+    EXPECT_EQ(f.services->Take(), Calls{"PauseTime"});
+    ASSERT_EQ(::raise(SIGUSR1), 0);
+    f.app->Update();
+    EXPECT_FALSE(f.app->IsHeld());
+    EXPECT_EQ(f.services->timeUpdates, 2);
+    EXPECT_EQ(f.services->Take(), Calls{"ResumeTime"});
+
+    KX_LOG("game", kx::diag::LogInfo, "records on screen");
+    f.app->Update();
+    ASSERT_TRUE(f.app->IsHeld());
+    f.app->Shutdown();
+    f.app->Update();
+    EXPECT_TRUE(f.app->IsShutDown());
+    EXPECT_EQ(f.system.stops, 1);
+    EXPECT_EQ(f.services->timeUpdates, 2);
+    f.app->HoldAtLines({});
+    EXPECT_EQ(f.services->Take(), (Calls{"PauseTime", "ReleaseWindows", "StopLimiter", "ResumeTime"}))
+        << "a hold that ends held resumes the clock";
 }
 
 } // namespace

@@ -16,6 +16,12 @@ class CRecordingServices : public core::CApplicationServices {
 public:
     void PauseTime() override { calls.push_back("PauseTime"); }
     void ResumeTime() override { calls.push_back("ResumeTime"); }
+    // Counted apart from the calls: every frame makes one.
+    void UpdateTime() override
+    {
+        ++timeUpdates;
+        core::CApplicationServices::UpdateTime();
+    }
     void PauseAllSounds(bool pause) override { calls.push_back(pause ? "PauseSounds" : "ResumeSounds"); }
     void PauseCurrentVideo() override { calls.push_back("PauseVideo"); }
     void ResumeCurrentVideo() override { calls.push_back("ResumeVideo"); }
@@ -48,6 +54,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    int timeUpdates = 0;
     bool playing = false;
 };
 
