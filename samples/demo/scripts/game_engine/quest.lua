@@ -463,8 +463,16 @@ Garden.findTime, Garden.missTime = 1900, 2900
 local function FoundEffect(object)
   local size, pos = object.GetSize(), object.GetPos()
   PlayAt("find_effect", pos.X, pos.Y, Garden.findTime)
-  Log(string.format("find effect at %d,%d", WindowPoint(pos.X, pos.Y)))
+  local x, y = WindowPoint(pos.X, pos.Y)
+  Log(string.format("find effect at %d,%d", x, y))
+  local grown = false
   Animate(900, function(t)
+    -- A quarter of a second in, the ring has opened to half its size at full strength: the log says so for whoever
+    -- takes its picture (the README's, from the play-through test).
+    if not grown and t >= 250 / 900 then
+      grown = true
+      Log(string.format("find effect grown at %d,%d", x, y))
+    end
     object.SetTransparency(1 - t * t)
     object.SetPos(kx.misc.FloatVector(pos.X, pos.Y - 36 * t))
     object.SetSize(kx.misc.FloatVector(size.X * (1 + 0.4 * t), size.Y * (1 + 0.4 * t)))
