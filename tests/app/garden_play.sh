@@ -46,6 +46,58 @@ click_cells() {
   at "${points[@]}"
 }
 
+# Holds: a game started with KX_HOLD_AT=<text>[|<text>...] stands still at the frame after each log line holding one
+# of the texts (its clock paused, its frames drawn), its log saying 'held at "<text>": <line>', until SIGUSR1 lets it
+# go on. Such a test says what to do at a hold in looks (looks[<text>]=<command>: done, and forgotten, at the first
+# hold at <text> that comes while it is there) and waits through past_holds and wait_log_past_holds, which take the
+# holds in the order the game makes them: each hold's look when there is one, then the game goes on. The looks come
+# in whatever order the game's lines do (a loaded machine draws slowly, and a screen that settles after 30 frames
+# may settle after the recording's next click). holds_let_go counts the holds let go of the game $game_pid (0 again
+# for each game).
+declare -gA looks=()
+holds_let_go=0
+# A hold's line as far as its text (what a look at a log being written may find of it).
+held_line=']: held at "[^"]*": '
+holds_made() {
+  local n
+  n=$(grep -cE "$held_line" "$log" 2> /dev/null) || true
+  echo "${n:-0}"
+}
+# The line of the hold the game is in.
+hold_line() { grep -E "$held_line" "$log" | sed -n "$((holds_let_go + 1))p"; }
+# The hold the game is in: its look, if one is asked for, then the game goes on.
+take_hold() {
+  local text look
+  text=$(hold_line | sed -E 's/.*\]: held at "([^"]*)": .*/\1/')
+  if [ -n "$text" ] && [ -n "${looks[$text]+set}" ]; then
+    look=${looks[$text]}
+    unset "looks[$text]"
+    $look
+  fi
+  kill -USR1 "$game_pid" 2> /dev/null || fail "the game ended while it was held"
+  holds_let_go=$((holds_let_go + 1))
+}
+# Waits until <command...> succeeds, for <seconds> at most, taking each hold on the way; fails with <what> at the
+# deadline, and at once when the game ends first. Holds are made one at a time: the game is in the last one made
+# unless the test has let it go already. Only a hold made before the command looked is taken: the command has seen
+# what came before it.
+past_holds() {
+  local what=$1 deadline=$((SECONDS + $2)) made
+  shift 2
+  while :; do
+    made=$(holds_made)
+    "$@" && return 0
+    [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
+    [ -z "${game_pid:-}" ] || kill -0 "$game_pid" 2> /dev/null || fail "the game ended before $what"
+    if [ "$made" -gt "$holds_let_go" ]; then take_hold; else sleep 0.2; fi
+  done
+}
+# Whether the look at <text> is done (or was never asked for); whether every look is.
+looked() { [ -z "${looks[$1]+set}" ]; }
+all_looked() { [ ${#looks[@]} = 0 ]; }
+# As wait_log (<pattern> [seconds] [count]), taking each hold on the way.
+wait_log_past_holds() { past_holds "the log to say '$1'" "${2:-240}" logged "$1" "${3:-1}"; }
+
 # A part of the window's picture: shot <file> <width> <height> <x> <y> (design coordinates).
 shot() { x_try import -window root -crop "$2x$3+$((wx + $4))+$((wy + $5))" +repage "$1"; }
 

@@ -3,12 +3,13 @@
 # ("data/garden.replay") is played back by "kxgame playback" into a fresh copy under a window manager (openbox),
 # on a quiet machine and with every processor this test may use kept busy (KX_PLAYTHROUGH_RUNS picks the runs).
 # During the level the focus goes to another window and back twice: the level hears of it and neither a box nor a
-# script error comes of it. A miss leaves its red mark and a find its golden effect on the screen (looked for in
-# screenshots while they play); the puzzle is left for the menu by Escape and taken up again by Continue with its
-# tiles as they were. Each run must reach the same end: the record table holds the score the level complete
-# window gave, the saves say the level is complete, no script error; and four screenshots (the garden, the shed's
-# close-up, the mini-game, the record table), each taken once the game's log says that screen has settled, match the
-# committed references within a tolerance.
+# script error comes of it. A miss leaves its red mark and a find its golden effect on the screen; the puzzle is left
+# for the menu by Escape and taken up again by Continue with its tiles as they were. Each run must reach the same
+# end: the record table holds the score the level complete window gave, the saves say the level is complete, no
+# script error; and four screenshots (the garden, the shed's close-up, the mini-game, the record table), each taken
+# once the game's log says that screen has settled, match the committed references within a tolerance. The game
+# holds at each screenshot's line until the test has looked (KX_HOLD_AT): a loaded machine takes seconds over one,
+# and the playback's clock, which stands still while the game is held, would have moved on.
 # With KX_UPDATE_REFERENCES=1 the quiet run's screenshots become the references instead.
 #   kxgame_playthrough_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
@@ -19,6 +20,11 @@ game_test_frame demo
 cp "$here/data/garden.replay" "$work/game/"
 start_window_manager
 busy+=("$wm_pid")
+# The lines the game holds at until the test has looked (play's looks); with new references, also the line of a
+# find's opened ring, whose picture the README shows.
+KX_HOLD_AT="scene garden on screen|nothing at|find effect at|shed on screen|puzzle on screen|records on screen"
+[ -z "${KX_UPDATE_REFERENCES:-}" ] || KX_HOLD_AT+="|find effect grown at"
+export KX_HOLD_AT
 
 # Root-mean-square difference of two pictures, 0 (same) to 1. compare ends with 1 when they differ at all (the
 # tolerance below decides), with 2 when it could not compare them.
@@ -51,8 +57,8 @@ check_shot() {
 # hears both changes, and no box (each would be logged with its caption) and no script error comes of them.
 switch_away_and_back() {
   python3 "$here/switch_focus.py" "$window_id" 1 || fail "the focus could not be switched ($1)"
-  wait_log "the game lost the focus" 120 "$1"
-  wait_log "the game has the focus again" 120 "$1"
+  wait_log_past_holds "the game lost the focus" 120 "$1"
+  wait_log_past_holds "the game has the focus again" 120 "$1"
   ! grep -q "caption: " "$log" || fail "a box came up: $(grep -A1 'caption: ' "$log" | head -4)"
   ! grep -q "Lua Error\|script error" "$log" || fail "a script error: $(grep -A1 'Lua Error\|script error' "$log" | head -4)"
 }
@@ -60,75 +66,63 @@ switch_away_and_back() {
 # The mini-game's window as it came back, its Menu button above the tiles.
 puzzle_shot="340 404 342 86"
 
-# Looks at the garden while an effect plays: screenshots of the scene until one shows at least 20 pixels of the
-# effect's colour (red for a miss, gold for a find) that the garden as it opened has not there; a find's near a point
-# the log gave for it ("find effect at x,y", in the window's design coordinates), a miss's where the recording clicks
-# the sky (the look starts before the misses: their marks are short). Fails once the log has said <until> with no effect seen.
-#   look_for_effect red|gold <until> <failure>
+# Looks at the garden while the game holds at the line of an effect's start ("nothing at x,y" for a miss, "find
+# effect at x,y" for a find, in the window's design coordinates): the scene's screenshot must show at least 20
+# pixels of the effect's colour (red for a miss's mark, gold for a find's ring, at its smallest under the pointer)
+# near that point that the garden as it opens (its reference) has not there. Held, the frame is the one after the
+# line however loaded the machine: at a later line of the effect a slow frame could have taken the ring most of its
+# fade.
+#   look_for_effect red|gold <failure>
 look_for_effect() {
-  local kind=$1 file=$work/$run-$1.png looks=0
-  while :; do
-    local over="" best=0 n point
-    grep -q "$2" "$log" && over=yes
-    shot "$file" $checkpoint_garden
-    looks=$((looks + 1))
-    if [ "$kind" = red ]; then
-      # The recording's misses are on the sky, at (200, 100) to (320, 100) of the scene.
-      best=$(python3 "$here/effect_pixels.py" red "$file" "$work/$run-garden.png" 260 100 70)
-    else
-      for point in $(grep -oE "find effect at [0-9]+,[0-9]+" "$log" | sed 's/.* //' | sort -u); do
-        n=$(python3 "$here/effect_pixels.py" gold "$file" "$work/$run-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
-        [ "$n" -gt "$best" ] && best=$n
-      done
-    fi
-    if [ "$best" -ge 20 ]; then
-      echo "$run run: $kind effect seen ($best pixels, look $looks)"
-      [ -n "${KX_UPDATE_REFERENCES:-}" ] && [ "$run" = quiet ] && [ "$kind" = gold ] && cp "$file" "$here/../../docs/find-effect.png"
-      return 0
-    fi
-    if [ -n "$over" ]; then
-      # The busy run's screenshots come seconds apart, longer than an effect lasts: only the quiet run must catch one.
-      [ "$run" = quiet ] || { echo "$run run: no $kind effect caught in $looks looks"; return 0; }
-      fail "$3 ($looks looks, the last with $best pixels of it)"
-    fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its $kind effect was seen"
-  done
+  local kind=$1 file=$work/$run-$1.png point n
+  point=$(hold_line | grep -oE "[0-9]+,[0-9]+$") || fail "the game is not held at an effect's point"
+  shot "$file" $checkpoint_garden
+  n=$(python3 "$here/effect_pixels.py" "$kind" "$file" "$here/data/garden-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
+  if [ "$n" -lt 20 ]; then
+    cp "$file" "/tmp/garden-$kind-$run.png" 2> /dev/null || true
+    fail "$2 at $point ($n pixels of it; kept as /tmp/garden-$kind-$run.png)"
+  fi
+  echo "$run run: $kind effect seen at $point ($n pixels)"
 }
+# What the test looks at while the game holds (garden_play.sh): each checkpoint at the line that says its screen
+# has settled (its window's effects over), each effect at the line of its start. A look on a loaded machine takes
+# seconds, after which the recording would have moved on.
+look_garden() { check_shot garden $checkpoint_garden; }
+look_miss() { look_for_effect red "a miss left no mark"; }
+look_find() { look_for_effect gold "a find showed no effect"; }
+look_shed() { check_shot shed $checkpoint_shed; }
+look_puzzle() { check_shot puzzle $puzzle_shot; }
+look_records() { check_shot records $checkpoint_records; }
+# The README's picture of a find's effect, once its ring has opened.
+picture_find() { shot "$here/../../docs/find-effect.png" $checkpoint_garden; }
 
 play() {
   run=$1
   export XDG_DATA_HOME=$work/data-$run
   rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
+  holds_let_go=0
+  # The first of the recording's three quick misses on the sky, and its first find; the shed at its first opening.
+  looks=(["scene garden on screen"]=look_garden ["nothing at"]=look_miss ["find effect at"]=look_find
+    ["shed on screen"]=look_shed ["records on screen"]=look_records)
+  if [ -n "${KX_UPDATE_REFERENCES:-}" ] && [ "$run" = quiet ]; then looks["find effect grown at"]=picture_find; fi
   start_copy "$work/game" playback garden.replay
-  # Each checkpoint is looked at once the game's log says its screen has settled (its window's effects over); the
-  # recording rests there for seconds.
-  wait_log "player Anna created"
-  wait_log "scene garden shown, 0 of 10"
-  wait_log "scene garden on screen"
-  check_shot garden $checkpoint_garden
-  # The garden as it opened is the ground the effects are told from.
-  # (A miss's red mark, 3 seconds long, is looked for in the same way with "look_for_effect red": a loaded machine
-  # took 10 seconds a look, longer than the recording's three marks last together.)
-  # The looks start at the first find: the recording's three quick misses come before it, and a screenshot holds
-  # the X server (and with it the game's frames) long enough on a loaded machine to pull the misses apart.
-  wait_log "find effect at" 300
-  look_for_effect gold "found gem" "a find showed no effect"
+  wait_log_past_holds "player Anna created"
+  wait_log_past_holds "scene garden shown, 0 of 10"
+  past_holds "the look at the first find" 300 looked "find effect at"
   switch_away_and_back 1
-  wait_log "the shed is open"
-  wait_log "shed on screen"
-  check_shot shed $checkpoint_shed
+  wait_log_past_holds "the shed is open"
+  past_holds "the look at the shed" 300 looked "shed on screen"
   switch_away_and_back 2
-  # Escape leaves the puzzle for the menu, Continue brings it back with its tiles where they were.
-  wait_log "puzzle left, tiles"
+  # Escape leaves the puzzle for the menu, Continue brings it back with its tiles where they were; the puzzle is
+  # looked at as it came back.
+  wait_log_past_holds "puzzle left, tiles"
   local left
   left=$(grep -oE "puzzle left, tiles [1-8_ ]+" "$log" | tail -1)
-  wait_log "puzzle kept, tiles"
+  wait_log_past_holds "puzzle kept, tiles"
   [ "${left#puzzle left, }" = "$(grep -oE "puzzle kept, tiles [1-8_ ]+" "$log" | tail -1 | sed 's/^puzzle kept, //')" ] ||
     fail "the puzzle came back otherwise than it was left ($left; $(grep -oE "puzzle kept, tiles [1-8_ ]+" "$log"))"
-  wait_log "puzzle on screen" 180 2
-  check_shot puzzle $puzzle_shot
-  wait_log "records on screen" 300
-  check_shot records $checkpoint_records
+  looks["puzzle on screen"]=look_puzzle
+  past_holds "the looks at ${!looks[*]}" 300 all_looked
   close_game
 
   # The end state: every object found, the score in the record table, the level complete in the saves.
