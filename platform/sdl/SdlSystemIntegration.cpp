@@ -169,6 +169,11 @@ bool StartVideo(CSdlSystemIntegration::Display need, std::string& failure)
 CSdlSystemIntegration::CSdlSystemIntegration(bool resizable, Display display) : m_resizable(resizable)
 {
     KeepFrameMemoryMapped();
+    // SDL counts a press as the next click of a series (the clicks the event translator makes double clicks of) when
+    // it comes within the double-click time and within this radius of the last press; its own 32 pixels, meant for
+    // fingers, make a miss and a quick find a few dozen pixels away one double click. The desktop's box is a few
+    // pixels wide. Read when the mouse starts with the video; a value in the environment still wins.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     if (StartVideo(display, m_failure))
         m_videoReady = true;
     else

@@ -12,13 +12,20 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <sched.h>
 #include <string>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,29 @@ bool HaveDisplay()
 #define REQUIRE_DISPLAY()                                                                                              \
     if (!HaveDisplay())                                                                                                \
     GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)"
+
+// The display's one pointer, held for the whole run of a test that moves it: the tests run side by side on one
+// display, and one's moves would land in the middle of another's.
+class CPointerLock {
+public:
+    CPointerLock()
+        : m_file(::open((std::string("/tmp/kx-test-pointer") + std::getenv("DISPLAY")).c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (m_file >= 0)
+            ::flock(m_file, LOCK_EX);
+    }
+    ~CPointerLock()
+    {
+        if (m_file >= 0)
+            ::close(m_file);
+    }
+    CPointerLock(const CPointerLock&) = delete;
+    CPointerLock& operator=(const CPointerLock&) = delete;
+
+private:
+    int m_file;
+};
 
 // A client whose update runs a scripted step per pass.
 class ScriptedClient : public CSystemIntegration::Client {
@@ -290,6 +320,7 @@ TEST(SdlWindow, ThePlatformAndTheThreadsStartedAfterItKeepTheWholeProcessorMask)
 TEST(SdlWindow, ThePointerIsWhereItIsAfterWarps)
 {
     REQUIRE_DISPLAY();
+    const CPointerLock pointer;
     CSdlSystemIntegration platform(false);
     ScriptedClient client;
     platform.SetClient(&client);
@@ -365,6 +396,124 @@ TEST(SdlWindow, ThePointerIsWhereItIsAfterWarps)
     EXPECT_EQ(inWindow(), std::pair(100, 70));
     close(other);
     ::dlclose(xlib);
+    platform.Release();
+}
+
+// Two quick left clicks are one double click only when the second lands within a pixel or two of the first: a miss
+// and a find a few pixels away in a scene stay two clicks. The clicks come from another program through the X
+// server's test extension, as a player's reach the game, and are all sent before the loop reads any of them (so
+// they are as quick as clicks can be however slow the machine).
+TEST(SdlWindow, QuickClicksMakeADoubleClickOnlyOnNearlyTheSamePoint)
+{
+    REQUIRE_DISPLAY();
+    const CPointerLock pointer;
+    using Library = std::unique_ptr<void, int (*)(void*)>;
+    const Library xlib(::dlopen("libX11.so.6", RTLD_NOW), ::dlclose);
+    const Library xtst(::dlopen("libXtst.so.6", RTLD_NOW), ::dlclose);
+    if (!xlib || !xtst)
+        GTEST_SKIP() << "needs libX11 and libXtst (package libxtst6) to click as another program";
+    const auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(xlib.get(), "XOpenDisplay"));
+    const auto sync = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib.get(), "XSync"));
+    const auto close = reinterpret_cast<int (*)(void*)>(::dlsym(xlib.get(), "XCloseDisplay"));
+    const auto hasTest =
+        reinterpret_cast<int (*)(void*, int*, int*, int*, int*)>(::dlsym(xtst.get(), "XTestQueryExtension"));
+    const auto motion =
+        reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(::dlsym(xtst.get(), "XTestFakeMotionEvent"));
+    const auto button =
+        reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(xtst.get(), "XTestFakeButtonEvent"));
+    ASSERT_TRUE(open && sync && close && hasTest && motion && button);
+    const Library other(open(nullptr), close);
+    ASSERT_TRUE(other) << "the display refused another connection";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!hasTest(other.get(), &event, &error, &major, &minor))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    CSdlSystemIntegration platform(false);
+    ScriptedClient client;
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    auto* window = static_cast<SDL_Window*>(platform.GetNativeWindow());
+    SDL_RaiseWindow(window);
+    std::vector<std::string> told;
+    client.onMessage = [&] {
+        const WindowMessage& m = platform.GetCurrentMessage();
+        const std::string at = std::to_string(SignedLow(m.lParam)) + "," + std::to_string(SignedHigh(m.lParam));
+        if (m.message == MsgLButtonDown)
+            told.push_back("down " + at);
+        else if (m.message == MsgLButtonDblClk)
+            told.push_back("double " + at);
+        else if (m.message == MsgMouseMove)
+            told.push_back("move " + at);
+    };
+    const auto wasTold = [&](const std::string& message) {
+        return std::find(told.begin(), told.end(), message) != told.end();
+    };
+    // Runs the loop until done(), for a while at most (a loaded X server is slow).
+    const auto runUntil = [&](const std::function<bool()>& done, std::chrono::seconds most) {
+        const auto deadline = std::chrono::steady_clock::now() + most;
+        client.onUpdate = [&](int) {
+            if (done() || std::chrono::steady_clock::now() > deadline)
+                platform.BreakNested();
+            SDL_Delay(5);
+        };
+        platform.RunNested();
+    };
+    const auto moveTo = [&](int x, int y) {
+        kx::misc::Vector<int> screen{x, y};
+        platform.ClientToScreen(screen);
+        motion(other.get(), -1, screen.X, screen.Y, 0);
+    };
+    // The pointer in the window and the window focused first. SDL drops a press that comes a few milliseconds after
+    // the window took the focus (as the click that only brought it forward), so the clicks wait a tenth of a second
+    // past the moment the focus was seen.
+    moveTo(20, 20);
+    sync(other.get(), 0);
+    uint32_t focused = 0;
+    runUntil(
+        [&] {
+            if (!focused && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))
+                focused = std::max(SDL_GetTicks(), 1u);
+            return wasTold("move 20,20") && focused && SDL_GetTicks() - focused > 100;
+        },
+        std::chrono::seconds(20));
+    ASSERT_TRUE(wasTold("move 20,20") && focused) << "the window never had the pointer and the focus";
+
+    // Each pair is sent again when a click of it went elsewhere (the tests run side by side on one display, and
+    // another's window may cover this one for a moment), each time in another row: far enough from the pair before
+    // that it cannot continue it.
+    struct Case {
+        int x, apart;
+        bool twice; // a double click
+    };
+    const Case cases[] = {{60, 10, false}, {200, 1, true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> presses, expected;
+        for (int y = 40; y < 240; y += 60) {
+            const auto at = [&](int x) { return std::to_string(x) + "," + std::to_string(y); };
+            expected = {"down " + at(c.x), (c.twice ? "double " : "down ") + at(c.x + c.apart)};
+            told.clear();
+            for (int x : {c.x, c.x + c.apart}) {
+                moveTo(x, y);
+                button(other.get(), 1, 1, 0);
+                button(other.get(), 1, 0, 0);
+            }
+            sync(other.get(), 0);
+            runUntil(
+                [&] {
+                    presses.clear();
+                    std::copy_if(told.begin(), told.end(), std::back_inserter(presses),
+                                 [](const std::string& m) { return m.rfind("move", 0) != 0; });
+                    return presses.size() >= expected.size();
+                },
+                std::chrono::seconds(10));
+            // Both clicks reached the window where they were made: the pair counts as it came.
+            const auto where = [](const std::string& m) { return m.substr(m.find(' ')); };
+            if (presses.size() == 2 && where(presses[0]) == where(expected[0]) &&
+                where(presses[1]) == where(expected[1]))
+                break;
+        }
+        EXPECT_EQ(presses, expected) << "clicks " << c.apart << " pixels apart";
+    }
     platform.Release();
 }
 
