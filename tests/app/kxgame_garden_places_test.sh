@@ -53,6 +53,10 @@ read -r open_x open_y <<< "$(spot "$id")"
 in_scene "$cover_x" "$cover_y"
 wait_log "nothing at $((64 + cover_x)),$((55 + cover_y))"
 ! grep -q "found $id" "$log" || fail "a click on the piece in front of the $id found it"
+# The thing's spot can be a pixel or two from the piece's: a click there within the double-click time of the miss
+# would be its double click, not a press of its own. The miss is in the log, so its press is past: 0.6 s from now
+# is past SDL's half second too.
+sleep 0.6
 in_scene "$open_x" "$open_y"
 wait_log "found $id"
 close_game
