@@ -5,9 +5,6 @@
 #include "game/widgets/Branch.h"
 #include "gui/WidgetManager.h"
 
-#include <cstdlib>
-#include <string_view>
-
 namespace game {
 
 boost::intrusive_ptr<game::CLoadWindow> ShowLoadingScreen(const kx::core::CSettingsGroup& settings,
@@ -22,12 +19,8 @@ boost::intrusive_ptr<game::CLoadWindow> ShowLoadingScreen(const kx::core::CSetti
     window->Load(*group, settings.GetChild("GUITemplates"));
     window->SetSize(float(designSize.X), float(designSize.Y));
     kx::gui::CWidgetManager::Instance().SetMainWindow(window);
-    // The test switch of the logos' screen: each held until a press.
-    const char* hold = std::getenv("KX_HOLD_LOGOS");
-    const bool held = hold && std::string_view(hold) == "1";
-    window->GetBranch()->HoldEachLogo(held);
-    KX_LOG("app", kx::diag::LogInfo, "loading window: %zu logos%s%s", window->GetBranch()->GetLogoCount(),
-           held ? ", each held until a press" : "", replayMode ? ", replay" : "");
+    KX_LOG("app", kx::diag::LogInfo, "loading window: %zu logos%s", window->GetBranch()->GetLogoCount(),
+           replayMode ? ", replay" : "");
     return window;
 }
 

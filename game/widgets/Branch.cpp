@@ -84,6 +84,8 @@ void CBranch::ShowNextLogo()
         m_image->SetOffset((float(sourceWidth) - m_image->GetSize().X) / 2,
                            (float(sourceHeight) - m_image->GetSize().Y) / 2);
         m_start = EffectNow();
+        m_saidInFull = false;
+        ++m_logoNumber;
         return;
     }
     // The dropped logos took their textures with them.
@@ -118,10 +120,6 @@ void CBranch::DoUpdate()
     }
     const LogoInfo& logo = m_logos.front();
     const float e = EffectNow() - m_start;
-    if (m_hold && e >= float(logo.fade)) {
-        m_image->SetColor(White(255));
-        return;
-    }
     if (e >= float(logo.duration)) {
         m_logos.pop_front();
         ShowNextLogo();
@@ -135,6 +133,10 @@ void CBranch::DoUpdate()
     int a = int(alpha);
     a = a < 0 ? 0 : (a > 255 ? 255 : a);
     m_image->SetColor(White(a));
+    if (a == 255 && !m_saidInFull) {
+        m_saidInFull = true;
+        KX_LOG("app", kx::diag::LogInfo, "loading window: logo %d in full colour", m_logoNumber);
+    }
 }
 
 void CBranch::DoDraw(kx::graphics::CRenderer* renderer) const

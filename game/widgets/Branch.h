@@ -34,9 +34,6 @@ public:
     // Pictures that cannot be read, or are 2 pixels or less wide or high, are skipped.
     void AddLogo(const char* path);
     void ShowNextLogo();
-    // Each logo, once faded in, stays until a press instead of its time: a test that looks at it on a loaded
-    // machine sees it however late its screenshot comes.
-    void HoldEachLogo(bool hold) { m_hold = hold; }
 
     bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
     void DoDraw(kx::graphics::CRenderer* renderer) const override;
@@ -55,7 +52,10 @@ private:
     bool m_shown = false;         // the first logo's time has started
     mutable bool m_drawn = false; // the sequence has been drawn once
     bool m_finished = false;
-    bool m_hold = false;
+    // The logo on screen has been said in the log at its full colours ("logo N in full colour"): the moment a test
+    // holds the game at to look at it (KX_HOLD_AT).
+    bool m_saidInFull = false;
+    int m_logoNumber = 0;
     bool m_savedKeepAspect = true;
 };
 

@@ -27,11 +27,11 @@ grep -q "Quest Engine" "$work/version.out" || fail "the version text was neither
 
 log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 
-# --- normal start from another folder, after an earlier run whose log it keeps, the logo held until the test has
-# looked at it (KX_HOLD_LOGOS=1).
+# --- normal start from another folder, after an earlier run whose log it keeps, the game held at its logo's full
+# colours until the test has looked at it (KX_HOLD_AT, let go with SIGUSR1).
 mkdir -p "$(dirname "$log")"
 printf 'the run before\n' > "$log"
-out=$work/game.out launch "$work/launch" env KX_HOLD_LOGOS=1 "$exe" &
+out=$work/game.out launch "$work/launch" env KX_HOLD_AT="logo 1 in full colour" "$exe" &
 game_pid=$!
 window_line=$(wait_for_window "$game_pid")
 [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
@@ -45,7 +45,7 @@ read -r wx wy ww wh <<< "$geometry"
 pixel() { convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
 # The logo on the loading window: "branch/logo1.jpg" (480 x 200) centred on the design area, faded in to its full
-# colours; its yellow ring crosses the design point (372, 226) in (240, 189, 61). Held, it stays until a press.
+# colours; its yellow ring crosses the design point (372, 226) in (240, 189, 61). Held, it stays until let go.
 logo_shown() {
   x_try import -window root "$work/screen.png"
   seen=$(pixel $((wx + 372)) $((wy + 226)))
@@ -53,8 +53,9 @@ logo_shown() {
   IFS=, read -r r g b <<< "$seen"
   [ "$r" -ge 200 ] && [ "$g" -ge 150 ] && [ "$b" -le 100 ]
 }
+wait_log 'held at "logo 1 in full colour"'
 wait_until "the logo drawn on the loading window" logo_shown
-grep -q "loading window: 1 logos, each held until a press" "$log" || fail "the logo was not held: $(cat "$log")"
+kill -USR1 "$game_pid"
 click 512 288
 
 # --- a second instance exits 0 without a window, and the first is asked to come to the front. It writes nothing

@@ -1,7 +1,7 @@
 // The logo sequence and the loading window on an injected clock: logos read and skipped, their fades and the
-// press that skips one (or a logo held until a press); the loading started once the logos are over, the progress
-// clip driven by the loading ratio and faded out, and the hand-over made once, by the story's end, by a click or at
-// once in replay mode.
+// press that skips one, the line that says each at its full colours; the loading started once the logos are over, the
+// progress clip driven by the loading ratio and faded out, and the hand-over made once, by the story's end, by a click
+// or at once in replay mode.
 
 #include "EffectClock.h"
 
@@ -13,6 +13,7 @@
 #include "gui/widgets/ClipWidget.h"
 #include "tests/gui/RenderFixture.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <jpeglib.h>
@@ -105,29 +106,24 @@ TEST_F(LogoSequence, LogosFadeInStayFadeOutAndAPressSkipsOne)
     EXPECT_FALSE(image.GetImage().GetTexture()) << "the dropped logos took their textures";
 }
 
-TEST_F(LogoSequence, AHeldLogoStaysAtFullStrengthUntilAPress)
+TEST_F(LogoSequence, EachLogoIsSaidOnceWhenItsColoursAreFull)
 {
+    kx::test::CLogCapture log;
     boost::intrusive_ptr<game::CBranch> branch(new game::CBranch());
-    branch->HoldEachLogo(true);
     window->AddWidget(branch);
-    const gui::CImageWidget& image = branch->GetImageWidget();
     Frame([&] { window->Draw(renderer.get()); });
     Tick(20); // its time starts
     Tick(500);
-    EXPECT_EQ(image.GetColor().a, 127) << "it fades in as usual";
-    for (double advance : {500.0, 3000.0, 60000.0}) {
-        Tick(advance);
-        EXPECT_EQ(image.GetColor().a, 255) << "past its time it stays";
-        EXPECT_EQ(image.GetSize(), Vector<float>(40, 20)) << "the first logo stays";
-    }
-    EXPECT_TRUE(branch->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, true));
-    EXPECT_EQ(image.GetSize(), Vector<float>(30, 10)) << "a press shows the next";
-    EXPECT_EQ(image.GetColor().a, 0);
-    Tick(5000);
-    EXPECT_EQ(image.GetColor().a, 255) << "held too";
-    EXPECT_TRUE(branch->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, true));
-    Tick(10);
-    EXPECT_TRUE(branch->IsFinished());
+    EXPECT_EQ(log.Count("in full colour"), 0) << "half faded in";
+    Tick(500);
+    EXPECT_EQ(branch->GetImageWidget().GetColor().a, 255);
+    EXPECT_EQ(log.Count("loading window: logo 1 in full colour"), 1);
+    Tick(1000);
+    EXPECT_EQ(log.Count("in full colour"), 1) << "said once while it stays";
+    Tick(3000); // the second logo
+    EXPECT_EQ(branch->GetImageWidget().GetSize(), Vector<float>(30, 10));
+    Tick(1000);
+    EXPECT_EQ(log.Count("loading window: logo 2 in full colour"), 1);
 }
 
 TEST_F(LogoSequence, WithoutLogosTheSequenceEndsAtItsFirstUpdate)
