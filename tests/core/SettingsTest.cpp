@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -183,6 +184,37 @@ TEST(SettingsTest, ValuesAreSortedAndTyped)
     CSettingsGroup::Name fixed("keep");
     e.GetStringValue("missing", fixed);
     EXPECT_TRUE(fixed.empty());
+}
+
+TEST(SettingsTest, ValuesReadFromAFileKeepTheOrderAddValueGivesThem)
+{
+    // Many names in scrambled order, a few of them twice: the loader sorts once after the start tag, and the result
+    // must be what adding them one by one gives (sorted by name, the first of a name found). A document cut inside
+    // the start tag keeps the values read before the cut, sorted too.
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < 3000; ++i)
+        values.emplace_back("v" + std::to_string((i * 1237) % 2500), std::to_string(i));
+    std::string doc = kDecl + "<vars ";
+    for (const auto& [name, value] : values)
+        doc += name + "=\"" + value + "\" ";
+    doc += "/>";
+    const size_t cut = doc.find(" v" + values[1800].first.substr(1) + "=");
+    for (const size_t size : {doc.size(), cut}) {
+        CSettings settings;
+        ASSERT_TRUE(settings.LoadXmlBuffer(doc.data(), size));
+        const CSettingsGroup& read = settings.GetChild("vars");
+        CSettingsGroup added;
+        for (size_t i = 0; i < (size == cut ? 1800 : values.size()); ++i)
+            added.AddValue(values[i].first.c_str(), values[i].second.c_str());
+        ASSERT_EQ(read.EnumAttributes(), added.EnumAttributes());
+        for (int i = 0; i < added.EnumAttributes(); ++i) {
+            ASSERT_EQ(read.GetAttributeName(i), added.GetAttributeName(i)) << i;
+            ASSERT_EQ(read.GetValueAt(i), added.GetValueAt(i)) << i;
+        }
+        // Both are written again after the 2500th value (the names repeat from there): the first stays.
+        EXPECT_EQ(read.GetValue("v0"), "0");
+        EXPECT_EQ(read.GetValue("v1237"), "1");
+    }
 }
 
 TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)
