@@ -148,7 +148,7 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     bool endedEarly = false;
     misc::XmlProblem problem;
     const bool read = misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr,
-                                     &endedEarly, &problem);
+                                     &endedEarly, &problem, name);
     state.SortValues(); // a start tag cut short
     if (!read) {
         m_lastLoad.problem = misc::DescribeXmlProblem(problem);

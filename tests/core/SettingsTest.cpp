@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -215,6 +216,45 @@ TEST(SettingsTest, ValuesReadFromAFileKeepTheOrderAddValueGivesThem)
         EXPECT_EQ(read.GetValue("v0"), "0");
         EXPECT_EQ(read.GetValue("v1237"), "1");
     }
+}
+
+TEST(SettingsTest, CharacterReferencesInGuiAttributesReadAsTheirCharacters)
+{
+    struct Case {
+        const char* written;
+        std::string read;
+        const char* log; // the line's end when kept as written
+    };
+    const Case cases[] = {
+        {"&#65;&#48;", "A0", nullptr},
+        {"caf&#233;", "caf\xC3\xA9", nullptr},
+        {"&#x263A;&#x41;&#x1F600;",
+         "\xE2\x98\xBA"
+         "A\xF0\x9F\x98\x80",
+         nullptr},
+        {"line&#10;two&#9;tab", "line\ntwo\ttab", nullptr},
+        {"&#x110000;", "&#x110000;", "\"&#x110000;\" names no character; kept as written"},
+        {"&#55296;", "&#55296;", "\"&#55296;\" names no character; kept as written"},
+        {"&#233", "&#233", "\"&#233\" is not closed; kept as written"},
+    };
+    std::string gui = kDecl + "<GUI>\n<window id=\"w\">\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        gui += "<label id=\"l" + std::to_string(i) + "\" text=\"" + cases[i].written + "\"/>\n";
+    ContentFiles files({{"properties/gui.xml", gui + "</window>\n</GUI>\n"}});
+    kx::test::CLogCapture log;
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("properties/gui.xml"));
+    const CSettingsGroup& window = settings.GetChild("GUI").GetChild("window");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string id = "l" + std::to_string(i);
+        EXPECT_EQ(window.GetChildByAttribute("label", "id", id).GetValue("text"), cases[i].read) << cases[i].written;
+        // Line 4 holds the first label; the value starts after <label id="lN" text=".
+        const std::string where =
+            "ParseXml: properties/gui.xml:" + std::to_string(i + 4) + ":22: the character reference ";
+        if (cases[i].log)
+            EXPECT_EQ(log.Count(where + cases[i].log), 1) << cases[i].written << "\n" << log.Text();
+    }
+    EXPECT_EQ(log.Count("character reference"), 3) << log.Text();
 }
 
 TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)
