@@ -94,7 +94,8 @@ CClipImageBuilder::CClipImageBuilder(ClipMap& clips, std::string_view fileName)
 void CClipImageBuilder::Parse(const char* data, size_t size, ClipMap& clips, std::string_view fileName)
 {
     CClipImageBuilder builder(clips, fileName);
-    ParseXml(data, size, &builder, OnElementStart, OnAttribute, nullptr, OnElementEnd, nullptr);
+    ParseXml(data, size, &builder, OnElementStart, OnAttribute, nullptr, OnElementEnd, nullptr, nullptr, nullptr,
+             fileName);
 }
 
 void CClipImageBuilder::Refuse(int depth, const char* why, std::string_view name)

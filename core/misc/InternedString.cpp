@@ -1,7 +1,7 @@
 #include "core/misc/InternedString.h"
 
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kx::misc {
@@ -36,7 +36,9 @@ private:
 
 struct CInternTable {
     CStringArena arena;
-    std::map<std::string_view, const kx::detail::StringHeader*, std::less<>> map;
+    // Hashed: a saves file interns a name for each of its attributes, and a tree of 160,000 of them made every
+    // look-up a walk of cache misses.
+    std::unordered_map<std::string_view, const kx::detail::StringHeader*> map;
 
     const kx::detail::StringHeader* Intern(std::string_view text)
     {

@@ -37,7 +37,16 @@ struct LoadState {
     CSettingsGroup* groups[misc::kXmlMaxDepth] = {};
     bool named[misc::kXmlMaxDepth] = {};
     misc::InternedString namedAs[misc::kXmlMaxDepth];
+    // The group whose values are being appended, sorted once its start tag ends (or the document does).
+    CSettingsGroup* unsorted = nullptr;
     bool reportedUnsupported = false;
+
+    void SortValues()
+    {
+        if (unsorted)
+            unsorted->SortValues();
+        unsorted = nullptr;
+    }
 
     void Unsupported(const char* what)
     {
@@ -113,11 +122,14 @@ void OnAttribute(void* user, misc::XmlStackEntry*, int depth, misc::XmlSlice nam
 {
     auto& state = *static_cast<LoadState*>(user);
     const std::string_view attribute(name.data, name.size);
-    if (CSettingsGroup* group = state.groups[depth])
-        group->AddValue(misc::InternedString(attribute), std::string_view(value.data, value.size));
-    else if (state.named[depth] && attribute == "name")
+    if (CSettingsGroup* group = state.groups[depth]) {
+        group->AppendValue(misc::InternedString(attribute), std::string_view(value.data, value.size));
+        state.unsorted = group;
+    } else if (state.named[depth] && attribute == "name")
         state.namedAs[depth] = misc::InternedString(std::string_view(value.data, value.size));
 }
+
+void OnStartTagEnd(void* user, misc::XmlStackEntry*, int) { static_cast<LoadState*>(user)->SortValues(); }
 
 } // namespace
 
@@ -135,8 +147,10 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     state.root = &scratch;
     bool endedEarly = false;
     misc::XmlProblem problem;
-    if (!misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, &endedEarly,
-                        &problem)) {
+    const bool read = misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr,
+                                     &endedEarly, &problem, name);
+    state.SortValues(); // a start tag cut short
+    if (!read) {
         m_lastLoad.problem = misc::DescribeXmlProblem(problem);
         if (problem.name.size)
             KX_LOG("core", diag::LogError, "CSettings::LoadXml: file %.*s is not readable: %s", int(name.size()),

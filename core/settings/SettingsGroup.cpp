@@ -188,6 +188,21 @@ void CSettingsGroup::AddValue(misc::InternedString name, std::string_view value)
     m_otherValueBits |= CSettingsKey::OtherBitOf(name);
 }
 
+void CSettingsGroup::AppendValue(misc::InternedString name, std::string_view value)
+{
+    m_values.emplace_back(name, CSettingsValueText(value));
+    m_valueBits |= CSettingsKey::BitOf(name);
+    m_otherValueBits |= CSettingsKey::OtherBitOf(name);
+}
+
+void CSettingsGroup::SortValues()
+{
+    // Stable: values of one name keep their order of addition, as AddValue keeps it.
+    const auto byName = [](const Value& a, const Value& b) { return a.first < b.first; };
+    if (!std::is_sorted(m_values.begin(), m_values.end(), byName))
+        std::stable_sort(m_values.begin(), m_values.end(), byName);
+}
+
 void CSettingsGroup::ReplaceValue(misc::InternedString name, std::string_view value)
 {
     m_values.erase(std::remove_if(m_values.begin(), m_values.end(), [&](const Value& v) { return v.first == name; }),

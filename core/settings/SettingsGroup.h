@@ -108,6 +108,11 @@ public:
     void AddValue(const Name& name, const std::string& value);
     void AddValue(const char* name, const char* value);
     void AddValue(misc::InternedString name, std::string_view value);
+    // For a reader that adds a whole element's values at once (an element may hold a hundred thousand): each is
+    // appended as it comes and SortValues puts them in AddValue's order once, so reading stays linear. Look-ups
+    // between the two may miss.
+    void AppendValue(misc::InternedString name, std::string_view value);
+    void SortValues();
     // The one value of that name from now on (scripts' "AddValue" adds or replaces).
     void ReplaceValue(misc::InternedString name, std::string_view value);
     bool IsValue(const Name& name) const;

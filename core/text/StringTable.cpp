@@ -218,7 +218,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
     bool endedEarly = false;
     XmlProblem problem;
     const bool read = ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &collect, nullptr, OnAttribute,
-                               nullptr, nullptr, OnText, &endedEarly, &problem);
+                               nullptr, nullptr, OnText, &endedEarly, &problem, xmlPath);
     if (!read || endedEarly) {
         // The texts read before the fault are kept; the ids after it come back as not found.
         if (!problem.what && !problem.name.size)

@@ -3,6 +3,7 @@
 // A converted text holds at most 65,534 units; a longer or unconvertible source gives an empty result.
 // The source ends at its first zero unit, as a zero-terminated string would.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // platform layer take any length).
 std::string WideToUtf8Uncapped(std::u16string_view wide);
 std::u16string Utf8ToWideUncapped(std::string_view utf8);
+// The UTF-8 bytes of one character (at most 0x10FFFF, not a surrogate) added to out.
+void AppendUtf8(std::string& out, uint32_t character);
 
 // Results live in one of 8 rotating buffers of 512 units per direction: valid until 8 more calls.
 // Longer texts are cut at a character boundary.

@@ -1,7 +1,10 @@
 #include "core/xml/XmlReader.h"
 
 #include "core/diag/Logger.h"
+#include "core/text/TextConversion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -83,9 +86,17 @@ bool StartsWith(const char* p, const char* end, const char* text, size_t n)
     return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
+constexpr uint32_t kLastCharacter = 0x10FFFF;
+// A document full of bad references names the first few; the rest are kept as written just the same.
+constexpr int kMaxReferenceReports = 20;
+
 class Parser {
 public:
-    Parser(const char* data, size_t size, void* user) : m_begin(data), m_end(data + size), m_user(user) {}
+    Parser(const char* data, size_t size, void* user, std::string_view source)
+        : m_begin(data), m_end(data + size), m_user(user), m_source(source.empty() ? "(document)" : source),
+          m_located(data), m_locatedLineStart(data)
+    {
+    }
 
     XmlElementCallback onElementStart = nullptr;
     XmlAttributeCallback onAttribute = nullptr;
@@ -166,10 +177,18 @@ private:
     // The innermost element still open, or the end when none is.
     const char* OpenElement(int depth) const { return depth > 0 ? m_stack[depth - 1].name.data - 1 : m_end; }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
+    size_t ReadCharacterReference(const char* p, const char* end);
+    void NoteReference(const char* at, const char* end, const char* what);
+    void Locate(const char* at, int& line, int& column);
 
     const char* m_begin;
     const char* m_end;
     void* m_user;
+    std::string_view m_source;
+    int m_badReferences = 0;
+    const char* m_located;
+    int m_locatedLine = 1;
+    const char* m_locatedLineStart;
     bool m_utf8 = false;
     bool m_endedEarly = false;
     XmlProblem m_problem;
@@ -182,8 +201,8 @@ private:
     XmlStackEntry m_stack[kXmlMaxDepth];
 };
 
-// Entities: the five named ones, then a one- or two-digit hexadecimal reference ("&#x9;", "&#x1F;").
-// Anything else, or a reference cut by the end of the slice, is kept as it is written.
+// Entities: the five named ones and character references (ReadCharacterReference). Anything else is kept as it is
+// written.
 XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
 {
     m_scratch.clear();
@@ -218,19 +237,11 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
         }
         if (done)
             continue;
-        // "&#x" then digits: the number sign and the x are not checked.
-        const size_t left = size_t(end - p);
-        const int d1 = left >= 5 ? HexDigit(p[3]) : -1;
-        if (d1 >= 0 && p[4] == ';') {
-            m_scratch.push_back(static_cast<char>(d1));
-            p += 5;
-            continue;
-        }
-        const int d2 = left >= 6 ? HexDigit(p[4]) : -1;
-        if (d1 >= 0 && d2 >= 0 && p[5] == ';') {
-            m_scratch.push_back(static_cast<char>(d1 * 16 + d2));
-            p += 6;
-            continue;
+        if (StartsWith(p, end, "&#", 2)) {
+            if (const size_t used = ReadCharacterReference(p, end)) {
+                p += used;
+                continue;
+            }
         }
         m_scratch.push_back('&');
         ++p;
@@ -238,6 +249,77 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
     if (terminate)
         m_scratch.push_back('\0');
     return {m_scratch.data(), m_scratch.size()};
+}
+
+// "&#" and decimal digits, or "&#x" and hexadecimal ones, then ";": the character in the document's encoding
+// (UTF-8, or the byte of that value in a single-byte document). One or two hexadecimal digits are what the
+// engine's writer makes of a byte below 0x20 ("&#x00;" included): those keep the byte they stand for. Returns the
+// bytes used, or 0 for a reference kept as written (named in the log: a bad one is a typo to mend).
+size_t Parser::ReadCharacterReference(const char* p, const char* end)
+{
+    const bool hex = end - p > 2 && (p[2] == 'x' || p[2] == 'X');
+    const char* digits = p + (hex ? 3 : 2);
+    const char* q = digits;
+    uint32_t value = 0;
+    for (; q < end; ++q) {
+        const int digit = hex ? HexDigit(*q) : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
+        if (digit < 0)
+            break;
+        // Saturates past the last character, so a long run of digits stays out of range.
+        value = value > kLastCharacter ? value : value * (hex ? 16 : 10) + uint32_t(digit);
+    }
+    if (q == digits || q >= end || *q != ';') {
+        NoteReference(p, q, "is not closed");
+        return 0;
+    }
+    const size_t used = size_t(q + 1 - p);
+    const bool writers = hex && q - digits <= 2;
+    if ((value == 0 && !writers) || (value >= 0xD800 && value <= 0xDFFF) || value > kLastCharacter) {
+        NoteReference(p, q + 1, "names no character");
+        return 0;
+    }
+    if (!m_utf8) {
+        if (value > 0xFF) {
+            NoteReference(p, q + 1, "has no byte in the document's single-byte encoding");
+            return 0;
+        }
+        m_scratch.push_back(static_cast<char>(value));
+        return used;
+    }
+    AppendUtf8(m_scratch, value);
+    return used;
+}
+
+void Parser::NoteReference(const char* at, const char* end, const char* what)
+{
+    if (++m_badReferences > kMaxReferenceReports) {
+        if (m_badReferences == kMaxReferenceReports + 1)
+            KX_LOG("core", diag::LogWarning, "ParseXml: %.*s: more bad character references, not named",
+                   int(m_source.size()), m_source.data());
+        return;
+    }
+    int line = 0, column = 0;
+    Locate(at, line, column);
+    const int shown = int(std::min<ptrdiff_t>(end - at, 24));
+    KX_LOG("core", diag::LogWarning, "ParseXml: %.*s:%d:%d: the character reference \"%.*s\" %s; kept as written",
+           int(m_source.size()), m_source.data(), line, column, shown, at, what);
+}
+
+// References are found in document order: the count of lines goes on from the last one found.
+void Parser::Locate(const char* at, int& line, int& column)
+{
+    if (at < m_located) {
+        m_located = m_begin;
+        m_locatedLine = 1;
+        m_locatedLineStart = m_begin;
+    }
+    for (; m_located < at; ++m_located)
+        if (*m_located == '\n') {
+            ++m_locatedLine;
+            m_locatedLineStart = m_located + 1;
+        }
+    line = m_locatedLine;
+    column = int(at - m_locatedLineStart) + 1;
 }
 
 bool Parser::Run()
@@ -399,7 +481,7 @@ std::string DescribeXmlProblem(const XmlProblem& problem)
 
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, bool* endedEarly, XmlProblem* problem)
+              XmlTextCallback onText, bool* endedEarly, XmlProblem* problem, std::string_view source)
 {
     if (endedEarly)
         *endedEarly = false;
@@ -409,7 +491,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
         size = 0;
     if (size == 0)
         return false;
-    Parser parser(data, size, user);
+    Parser parser(data, size, user, source);
     parser.onElementStart = onElementStart;
     parser.onAttribute = onAttribute;
     parser.onStartTagEnd = onStartTagEnd;

@@ -7,10 +7,13 @@
 // more elements than it opened returns false (the notifications made so far stand). Either way problem, when given,
 // says where: for a document that ends early, where the element, tag, value or comment left open began. An element
 // left open in the middle of a document is found from the first end tag that names an element further out (end
-// tags close by count, so the document's last element would be blamed otherwise).
+// tags close by count, so the document's last element would be blamed otherwise). Values and texts come with the
+// five named entities and character references decoded; a reference that names no character, or is not closed, is
+// kept as written and named in the log with the document's source, line and column.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kx::misc {
 
@@ -51,9 +54,11 @@ using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int dept
 using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bool utf8);
 
 // Any callback may be null. onText comes only for leaf elements, at their end tag; a decoded text
-// carries a terminating zero that its size counts, a raw one does not.
+// carries a terminating zero that its size counts, a raw one does not. source names the document in the log lines
+// of the character references kept as written (a file's path).
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, bool* endedEarly = nullptr, XmlProblem* problem = nullptr);
+              XmlTextCallback onText, bool* endedEarly = nullptr, XmlProblem* problem = nullptr,
+              std::string_view source = {});
 
 } // namespace kx::misc

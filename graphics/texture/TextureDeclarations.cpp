@@ -95,7 +95,7 @@ bool CTextureDeclarations::BuildFromXml(std::string_view path)
         return false;
     CTextureImageCompiler compiler;
     misc::ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &compiler, OnElementStart, OnAttribute,
-                   nullptr, OnElementEnd, nullptr);
+                   nullptr, OnElementEnd, nullptr, nullptr, nullptr, path);
     xml.Release();
     std::unique_ptr<uint64_t[]> block;
     size_t size = 0;

@@ -166,6 +166,8 @@ void CTextureManager::Reset()
     m_built = false;
     m_declarations = nullptr;
     m_memoryUse = 0;
+    m_toldOverBudget.clear();
+    m_toldFrameOverBudget = false;
     CSurface::SetHost(this);
 }
 
@@ -216,6 +218,7 @@ bool CTextureManager::CreateDeviceTexture(CSurface& surface)
     const uint64_t bytes =
         uint64_t(graphics::BitsPerPixel(surface.GetPixelFormat())) * surface.GetWidth() * surface.GetHeight() / 8;
     surface.AttachDeviceTexture(texture, uint32_t(bytes));
+    TellOverBudget(surface, bytes);
     return true;
 }
 
@@ -321,15 +324,37 @@ void CTextureManager::AddMemoryUse(uint32_t bytes)
     m_memoryUse += bytes;
     if (m_memoryUse <= HighLimit)
         return;
+    // What the frame being drawn has used stays, however much it is: unloaded, it would be decoded and uploaded
+    // again before the frame ends, and again at every frame after. The surface being loaded is not in the list yet.
+    const uint32_t now = CurrentTime();
     for (CSurface* surface = CSurface::LeastRecentlyUsed(); surface && m_memoryUse > LowLimit;) {
         CSurface* next = surface->NextByUse();
-        if (surface->GetFlags() & CSurface::FlagOnDemand)
+        if ((surface->GetFlags() & CSurface::FlagOnDemand) && surface->GetLastUse() != now)
             surface->Unload();
         surface = next;
+    }
+    if (m_memoryUse > HighLimit && !m_toldFrameOverBudget) {
+        m_toldFrameOverBudget = true;
+        KX_LOG(Channel, diag::LogWarning,
+               "the textures one frame draws take %llu MiB, more than the budget of %u MiB: they stay loaded",
+               static_cast<unsigned long long>(m_memoryUse >> 20), unsigned(HighLimit >> 20));
     }
 }
 
 void CTextureManager::SubMemoryUse(uint32_t bytes) { m_memoryUse = bytes > m_memoryUse ? 0 : m_memoryUse - bytes; }
+
+void CTextureManager::TellOverBudget(const CSurface& surface, uint64_t bytes)
+{
+    // Surfaces made at run time (no file) are never unloaded by the budget: nothing to say of them.
+    if (bytes <= LowLimit || surface.GetPath().empty() ||
+        !m_toldOverBudget.insert(std::string(surface.GetPath())).second)
+        return;
+    KX_LOG(Channel, diag::LogWarning,
+           "surface \"%.*s\" of %ux%u takes %llu MiB, more than the texture budget of %u MiB: it stays loaded while "
+           "it is drawn",
+           int(surface.GetPath().size()), surface.GetPath().data(), unsigned(surface.GetWidth()),
+           unsigned(surface.GetHeight()), static_cast<unsigned long long>(bytes >> 20), unsigned(LowLimit >> 20));
+}
 
 CSurface* CTextureManager::FindSurfaceByDeviceTexture(const platform::IDeviceTexture* texture)
 {

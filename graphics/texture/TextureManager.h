@@ -1,8 +1,8 @@
 #pragma once
 // Owner of every surface and of the declared textures: builds them from the texture declarations,
 // answers look-ups by name, creates device textures on first use, keeps the video memory they take
-// between two limits by unloading the least recently used ones, preloads surfaces in slices of about
-// 10 ms per frame and lets device textures go when the device does.
+// between two limits by unloading the least recently used ones (never one that the frame being drawn has used),
+// preloads surfaces in slices of about 10 ms per frame and lets device textures go when the device does.
 
 #include "graphics/DeviceResourceOwner.h"
 #include "graphics/texture/Surface.h"
@@ -12,6 +12,8 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,7 +50,7 @@ public:
     void RemoveUnusedSurfaces();
     void AddMemoryUse(uint32_t bytes) override;
     void SubMemoryUse(uint32_t bytes) override;
-    uint32_t GetMemoryUse() const { return m_memoryUse; }
+    uint64_t GetMemoryUse() const { return m_memoryUse; }
     uint32_t CurrentTime() override;
     graphics::CSurface* FindSurfaceByDeviceTexture(const platform::IDeviceTexture* texture);
 
@@ -78,6 +80,8 @@ private:
         return reinterpret_cast<graphics::CTexture*>(m_textureStorage.get()) + i;
     }
     graphics::CSurface* NewSurface(uint16_t width, uint16_t height, uint8_t flags);
+    // Says once per file that a surface alone is larger than the budget.
+    void TellOverBudget(const graphics::CSurface& surface, uint64_t bytes);
 
     // Surfaces never move: textures and the last-use list point at them.
     std::list<graphics::CSurface> m_store;
@@ -90,7 +94,10 @@ private:
     size_t m_textureCount = 0;
     std::vector<graphics::CSurface*> m_preload;
     size_t m_preloadPosition = 0;
-    uint32_t m_memoryUse = 0;
+    // Wider than one surface's size: a few of the largest surfaces add up past 4 GiB.
+    uint64_t m_memoryUse = 0;
+    std::set<std::string> m_toldOverBudget;
+    bool m_toldFrameOverBudget = false;
     std::function<uint32_t()> m_useTime;
     std::function<double()> m_preloadClock;
 };

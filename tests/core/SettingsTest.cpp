@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -183,6 +185,76 @@ TEST(SettingsTest, ValuesAreSortedAndTyped)
     CSettingsGroup::Name fixed("keep");
     e.GetStringValue("missing", fixed);
     EXPECT_TRUE(fixed.empty());
+}
+
+TEST(SettingsTest, ValuesReadFromAFileKeepTheOrderAddValueGivesThem)
+{
+    // Many names in scrambled order, a few of them twice: the loader sorts once after the start tag, and the result
+    // must be what adding them one by one gives (sorted by name, the first of a name found). A document cut inside
+    // the start tag keeps the values read before the cut, sorted too.
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < 3000; ++i)
+        values.emplace_back("v" + std::to_string((i * 1237) % 2500), std::to_string(i));
+    std::string doc = kDecl + "<vars ";
+    for (const auto& [name, value] : values)
+        doc += name + "=\"" + value + "\" ";
+    doc += "/>";
+    const size_t cut = doc.find(" v" + values[1800].first.substr(1) + "=");
+    for (const size_t size : {doc.size(), cut}) {
+        CSettings settings;
+        ASSERT_TRUE(settings.LoadXmlBuffer(doc.data(), size));
+        const CSettingsGroup& read = settings.GetChild("vars");
+        CSettingsGroup added;
+        for (size_t i = 0; i < (size == cut ? 1800 : values.size()); ++i)
+            added.AddValue(values[i].first.c_str(), values[i].second.c_str());
+        ASSERT_EQ(read.EnumAttributes(), added.EnumAttributes());
+        for (int i = 0; i < added.EnumAttributes(); ++i) {
+            ASSERT_EQ(read.GetAttributeName(i), added.GetAttributeName(i)) << i;
+            ASSERT_EQ(read.GetValueAt(i), added.GetValueAt(i)) << i;
+        }
+        // Both are written again after the 2500th value (the names repeat from there): the first stays.
+        EXPECT_EQ(read.GetValue("v0"), "0");
+        EXPECT_EQ(read.GetValue("v1237"), "1");
+    }
+}
+
+TEST(SettingsTest, CharacterReferencesInGuiAttributesReadAsTheirCharacters)
+{
+    struct Case {
+        const char* written;
+        std::string read;
+        const char* log; // the line's end when kept as written
+    };
+    const Case cases[] = {
+        {"&#65;&#48;", "A0", nullptr},
+        {"caf&#233;", "caf\xC3\xA9", nullptr},
+        {"&#x263A;&#x41;&#x1F600;",
+         "\xE2\x98\xBA"
+         "A\xF0\x9F\x98\x80",
+         nullptr},
+        {"line&#10;two&#9;tab", "line\ntwo\ttab", nullptr},
+        {"&#x110000;", "&#x110000;", "\"&#x110000;\" names no character; kept as written"},
+        {"&#55296;", "&#55296;", "\"&#55296;\" names no character; kept as written"},
+        {"&#233", "&#233", "\"&#233\" is not closed; kept as written"},
+    };
+    std::string gui = kDecl + "<GUI>\n<window id=\"w\">\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        gui += "<label id=\"l" + std::to_string(i) + "\" text=\"" + cases[i].written + "\"/>\n";
+    ContentFiles files({{"properties/gui.xml", gui + "</window>\n</GUI>\n"}});
+    kx::test::CLogCapture log;
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml("properties/gui.xml"));
+    const CSettingsGroup& window = settings.GetChild("GUI").GetChild("window");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string id = "l" + std::to_string(i);
+        EXPECT_EQ(window.GetChildByAttribute("label", "id", id).GetValue("text"), cases[i].read) << cases[i].written;
+        // Line 4 holds the first label; the value starts after <label id="lN" text=".
+        const std::string where =
+            "ParseXml: properties/gui.xml:" + std::to_string(i + 4) + ":22: the character reference ";
+        if (cases[i].log)
+            EXPECT_EQ(log.Count(where + cases[i].log), 1) << cases[i].written << "\n" << log.Text();
+    }
+    EXPECT_EQ(log.Count("character reference"), 3) << log.Text();
 }
 
 TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -145,6 +147,42 @@ TEST_F(StringTableTest, DumpedImagesLoadBackAndTheWideImageHasOneUnitPerCodeUnit
     reloaded.Load(Fs());
     EXPECT_EQ(Utf8(reloaded.GetString(5)), "five");
     EXPECT_EQ(Utf8(reloaded.FormatByStringsID(std::u16string_view(u"$1/$2"))), "Yes/No");
+}
+
+TEST_F(StringTableTest, CharacterReferencesReadAsTheirCharactersAndTheImageKeepsThem)
+{
+    struct Case {
+        const char* xml;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"&#65;&#233;&#x263A;&#x41;&#9;|", u"A\u00E9\u263AA\t|"},
+        {"&#48;&#x1F600;&#10;&#x0D;", u"0\U0001F600\n\r"},
+        {"a&#0;b&#xD800;c&#65", u"a&#0;b&#xD800;c&#65"}, // kept as written, each named in the log
+        {"&amp;#65;", u"&#65;"},
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        xml += "<string id=\"" + std::to_string(i + 1) + "\">" + cases[i].xml + "</string>\n";
+    WriteFileBytes("properties/strings.xml", xml + "</strings>\n");
+    CLogCapture log;
+    {
+        CStringTable table;
+        table.Load(Fs());
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(std::u16string(table.GetString(int(i + 1))), cases[i].text) << cases[i].xml;
+        // The image written for the next start holds the texts as read.
+        ASSERT_TRUE(table.DumpTables());
+    }
+    for (const char* where : {"properties/strings.xml:5:17: the character reference \"&#0;\" names no character",
+                              "properties/strings.xml:5:22: the character reference \"&#xD800;\" names no character",
+                              "properties/strings.xml:5:31: the character reference \"&#65\" is not closed"})
+        EXPECT_EQ(log.Count(where), 1) << where << "\n" << log.Text();
+    std::filesystem::remove("properties/strings.xml");
+    CStringTable reloaded;
+    reloaded.Load(Fs());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(std::u16string(reloaded.GetString(int(i + 1))), cases[i].text) << cases[i].xml;
 }
 
 // A language with a strings.xml of its own: the common image (made from the common texts) is passed over, and the

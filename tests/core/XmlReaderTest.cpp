@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -101,6 +102,117 @@ TEST(XmlReaderTest, EntitiesInValues)
         ASSERT_TRUE(r.Parse(kDecl + "<a v=\"" + c.value + "\"/>")) << c.value;
         EXPECT_EQ(r.events, "S(a)@0 A(v=" + c.decoded + ") E@0 X@0 ") << c.value;
     }
+}
+
+TEST(XmlReaderTest, CharacterReferencesReadAsXmlReadsThem)
+{
+    // Each reference in an attribute value and in a leaf text, in a UTF-8 and in a single-byte document: the
+    // character it names, or (none) kept as written, with a log line that names the document, line and column.
+    using Read = std::optional<std::string>;
+    const Read none;
+    const char* const noByte = "has no byte in the document's single-byte encoding";
+    const char* const noCharacter = "names no character";
+    const char* const notClosed = "is not closed";
+    struct Case {
+        std::string reference;
+        Read utf8;
+        Read single;
+        const char* why = nullptr; // the log's reason when kept
+        std::string shown = {};    // what the log quotes, when not the whole reference
+    };
+    const Case cases[] = {
+        {"&#65;", "A", "A"},
+        {"&#48;", "0", "0"},
+        {"&#9;", "\t", "\t"},
+        {"&#10;", "\n", "\n"},
+        {"&#233;", "\xC3\xA9", "\xE9"},
+        {"&#0065;", "A", "A"},
+        {"&#1234;", "\xD3\x92", none, noByte},
+        {"&#x9;", "\t", "\t"},
+        {"&#x41;", "A", "A"},
+        {"&#xe9;", "\xC3\xA9", "\xE9"},
+        {"&#X41;", "A", "A"},
+        {"&#x263A;", "\xE2\x98\xBA", none, noByte},
+        {"&#x1F600;", "\xF0\x9F\x98\x80", none, noByte},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF", none, noByte},
+        {"&#1114111;", "\xF4\x8F\xBF\xBF", none, noByte},
+        // What the writer makes of a byte below 0x20, the zero byte among them: read back as that byte.
+        {"&#x00;", std::string(1, '\0'), std::string(1, '\0')},
+        {"&#x0;", std::string(1, '\0'), std::string(1, '\0')},
+        {"&#x1F;", "\x1F", "\x1F"},
+        {"&#0;", none, none, noCharacter},
+        {"&#x000;", none, none, noCharacter},
+        {"&#xD800;", none, none, noCharacter},
+        {"&#57343;", none, none, noCharacter},
+        {"&#x110000;", none, none, noCharacter},
+        {"&#1114112;", none, none, noCharacter},
+        {"&#99999999999999999999;", none, none, noCharacter},
+        {"&#65", none, none, notClosed},
+        {"&#65 ;", none, none, notClosed, "&#65"},
+        {"&#x4G;", none, none, notClosed, "&#x4"},
+        {"&#;", none, none, notClosed, "&#"},
+        {"&#x;", none, none, notClosed, "&#x"},
+        {"&#", none, none, notClosed},
+    };
+    for (const Case& c : cases) {
+        for (const bool utf8 : {true, false}) {
+            const std::string decl = utf8 ? kDecl : "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+            const Read& read = utf8 ? c.utf8 : c.single;
+            const std::string what = c.reference + (utf8 ? " in UTF-8" : " in a single-byte document");
+            kx::test::CLogCapture log;
+            Recorder r;
+            ASSERT_TRUE(r.Parse(decl + "\n<a v=\"[" + c.reference + "]\">\n  <b>[" + c.reference + "]</b></a>"))
+                << what;
+            const std::string text = "[" + read.value_or(c.reference) + "]";
+            EXPECT_EQ(r.events, "S(a)@0 A(v=" + text + ") E@0 S(b)@1 E@1 T(" + text + std::string(1, '\0') + "|" +
+                                    std::to_string(text.size() + 1) + ") X@1 X@0 ")
+                << what;
+            if (read) {
+                EXPECT_EQ(log.Count("character reference"), 0) << what << "\n" << log.Text();
+                continue;
+            }
+            const std::string line = "the character reference \"" + (c.shown.empty() ? c.reference : c.shown) + "\" " +
+                                     c.why + "; kept as written";
+            EXPECT_EQ(log.Count("ParseXml: (document):2:8: " + line), 1) << what << "\n" << log.Text();
+            EXPECT_EQ(log.Count("ParseXml: (document):3:7: " + line), 1) << what << "\n" << log.Text();
+        }
+    }
+}
+
+TEST(XmlReaderTest, NamedEntitiesAndBadReferencesLeaveTheRestOfTheTextDecoded)
+{
+    struct Case {
+        const char* value;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        // Decoded once: an escaped ampersand does not start a reference.
+        {"&amp;#65;&amp;lt;", "&#65;&lt;"},
+        {"&lt&#65;", "&ltA"},
+        {"&nbsp;&#66;", "&nbsp;B"},
+        {"&#0;&#65;&#x110000;&#66;&#67", "&#0;A&#x110000;B&#67"},
+        {"\xC3\xA9&#233;\xE2\x98\xBA", "\xC3\xA9\xC3\xA9\xE2\x98\xBA"},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        ASSERT_TRUE(r.Parse(kDecl + "<a v=\"" + c.value + "\"/>")) << c.value;
+        EXPECT_EQ(r.events, "S(a)@0 A(v=" + c.decoded + ") E@0 X@0 ") << c.value;
+    }
+
+    // A document full of bad references names the first twenty, then says once that there are more.
+    kx::test::CLogCapture log;
+    std::string many = kDecl + "<a v=\"";
+    for (int i = 0; i < 50; ++i)
+        many += "&#0;";
+    Recorder r;
+    ASSERT_TRUE(r.Parse(many + "\"/>"));
+    EXPECT_EQ(log.Count("the character reference \"&#0;\" names no character"), 20) << log.Text();
+    EXPECT_EQ(log.Count("ParseXml: (document): more bad character references, not named"), 1) << log.Text();
+    // Every source names its own document.
+    const std::string doc = kDecl + "\n\n<a v=\"&#xD800;\"/>";
+    ParseXml(doc.data(), doc.size(), &r, nullptr, Recorder::Attr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             "properties/gui.xml");
+    EXPECT_TRUE(log.Contains("ParseXml: properties/gui.xml:3:7: the character reference \"&#xD800;\"")) << log.Text();
 }
 
 TEST(XmlReaderTest, DeclarationSelectsTheEncoding)

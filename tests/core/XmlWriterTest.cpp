@@ -1,10 +1,15 @@
 #include "core/xml/XmlWriter.h"
 #include "core/files/FileUtils.h"
+#include "core/settings/Settings.h"
+#include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
 
 #include "tests/core/FilesTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -51,6 +56,42 @@ TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
     ASSERT_EQ(::stat("profiles.xml", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists("profiles.xml.tmp"));
+}
+
+TEST(XmlWriter, EveryByteBelowSpaceReadsBackAsWritten)
+{
+    // Each control byte (the zero byte included) alone, between letters and all together, escaped by the writer,
+    // saved (CR LF line ends) and read back through the settings loader, as saves and the quest editor's files are.
+    CScratchFolder dir{CScratchFolder::Enter, "kx_files"};
+    std::vector<std::string> texts;
+    std::string all;
+    for (int c = 0; c < 0x20; ++c) {
+        texts.push_back(std::string(1, char(c)));
+        texts.push_back("a" + std::string(1, char(c)) + "b");
+        all.push_back(char(c));
+    }
+    texts.push_back(all + "&<>\"' \xC3\xA9 &#65; end");
+    CXmlWriter w(true);
+    {
+        CXmlElement root(w, "texts");
+        for (const std::string& text : texts) {
+            CXmlElement t(root, "t");
+            t.Attr("narrow", kx::misc::EscapeXml(text).c_str());
+            t.Attr("wide", std::u16string_view(kx::misc::Utf8ToWideUncapped(text)));
+        }
+    }
+    ASSERT_TRUE(w.SaveToFile(u"texts.xml"));
+    CLogCapture log;
+    kx::core::CSettings settings;
+    ASSERT_TRUE(settings.LoadXmlDirect(u"texts.xml"));
+    const auto& read = settings.GetChild("texts").GetChildren();
+    ASSERT_EQ(read.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(read[i]->GetValue("narrow"), texts[i]) << i;
+        // A wide text ends at a zero, as every conversion of wide text does.
+        EXPECT_EQ(read[i]->GetValue("wide"), texts[i].substr(0, texts[i].find('\0'))) << i;
+    }
+    EXPECT_FALSE(log.Contains("character reference")) << log.Text();
 }
 
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)

@@ -12,6 +12,10 @@
 #include <png.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -223,6 +227,75 @@ TEST_F(TextureManagerTest, LeastRecentlyUsedOnDemandSurfacesAreUnloadedDownToThe
     EXPECT_NE(Touch(s[0]), nullptr);
     EXPECT_EQ(manager.GetMemoryUse(), 112 * MiB);
     EXPECT_FALSE(s[0]->GetFlags() & CSurface::FlagUnloaded);
+}
+
+// Declared surfaces of the given sides (square, no file read to build them), each with an image of its name.
+std::string DeclaredSurfaces(const std::vector<std::pair<std::string, int>>& surfaces)
+{
+    std::string body = "<surfaces>";
+    for (const auto& [name, side] : surfaces)
+        body += "<surface path=\"big/" + name + ".png\" width=\"" + std::to_string(side) + "\" height=\"" +
+                std::to_string(side) + "\"/>";
+    body += "</surfaces>";
+    for (const auto& [name, side] : surfaces)
+        body += "<image id=\"" + name + "\" path=\"big/" + name + ".png\"><part rect_x=\"0\" rect_y=\"0\" rect_w=\"" +
+                std::to_string(side) + "\" rect_h=\"" + std::to_string(side) + "\"/></image>";
+    return body;
+}
+
+TEST_F(TextureManagerTest, WhatTheFrameBeingDrawnUsesStaysLoadedPastTheBudget)
+{
+    // One surface of 100 MiB, above the 96 MiB the budget unloads down to, and three of 16 MiB.
+    Build(DeclaredSurfaces({{"huge", 5120}, {"a", 2048}, {"b", 2048}, {"c", 2048}}));
+    const auto surface = [&](const char* id) { return manager.GetItem(id)->GetSurface(); };
+    const auto frame = [&](std::initializer_list<const char*> ids) {
+        ++now; // every surface of one frame is asked for at one frame time
+        for (const char* id : ids)
+            EXPECT_NE(surface(id)->GetDeviceTexture(), nullptr) << id;
+    };
+
+    frame({"huge", "a", "b"});
+    const uint32_t created = Device().createTextureCount;
+    EXPECT_EQ(manager.GetMemoryUse(), 132 * MiB);
+    // The next frames draw the same: nothing is unloaded, so nothing is made again.
+    for (int i = 0; i < 3; ++i)
+        frame({"huge", "a", "b"});
+    EXPECT_EQ(Device().createTextureCount, created);
+    EXPECT_EQ(log.Count("[texman][2]: surface \"big/huge.png\" of 5120x5120 takes 100 MiB, more than the texture "
+                        "budget of 96 MiB: it stays loaded while it is drawn"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("the textures one frame draws take 132 MiB, more than the budget of 128 MiB"), 1) << log.Text();
+
+    // A frame without it: the large one is the least recently used and goes first, the budget holds again.
+    frame({"a", "c"});
+    EXPECT_FALSE(surface("huge")->IsValid());
+    EXPECT_TRUE(surface("a")->IsValid() && surface("b")->IsValid() && surface("c")->IsValid());
+    EXPECT_EQ(manager.GetMemoryUse(), 48 * MiB);
+
+    // Back in a frame that also loads others: the others of earlier frames go, never one this frame drew.
+    frame({"c", "huge", "a"});
+    EXPECT_TRUE(surface("huge")->IsValid() && surface("c")->IsValid() && surface("a")->IsValid());
+    EXPECT_FALSE(surface("b")->IsValid());
+    EXPECT_EQ(manager.GetMemoryUse(), 132 * MiB);
+    EXPECT_EQ(log.Count("takes 100 MiB"), 1) << log.Text(); // said once
+}
+
+TEST_F(TextureManagerTest, AFrameOfManySurfacesPastTheBudgetKeepsThemAll)
+{
+    // Nine surfaces of 16 MiB drawn in every frame: 144 MiB, past the 128 MiB limit.
+    std::vector<std::pair<std::string, int>> declared;
+    for (int i = 0; i < 9; ++i)
+        declared.emplace_back("s" + std::to_string(i), 2048);
+    Build(DeclaredSurfaces(declared));
+    for (int f = 0; f < 3; ++f) {
+        ++now;
+        for (const auto& [id, side] : declared)
+            ASSERT_NE(manager.GetItem(id)->GetSurface()->GetDeviceTexture(), nullptr) << id;
+    }
+    EXPECT_EQ(Device().createTextureCount, 9u);
+    EXPECT_EQ(manager.GetMemoryUse(), 144 * MiB);
+    EXPECT_EQ(log.Count("the textures one frame draws take"), 1) << log.Text();
 }
 
 TEST_F(TextureManagerTest, PreloadingByPrefixStaysWithinItsSlice)

@@ -10,6 +10,8 @@
 #include "quest/objects/SceneGroup.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -218,6 +220,44 @@ TEST(QuestImage, LoadPrefersTheFileRefusesAWrongMagicAndRebuildsADamagedOne)
     EXPECT_EQ(data.GetImage(), nullptr);
     EXPECT_EQ(data.CreateLevel("garden"), nullptr);
     EXPECT_TRUE(log.Contains("quest.bindump has incompatible version.")) << log.Text();
+}
+
+TEST(QuestImage, CharacterReferencesInScriptsReadAsTheirCharacters)
+{
+    // A line feed written as a reference used to cut the script: "does not compile" at load, half a script run
+    // on a click.
+    struct Case {
+        const char* written;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"x = 1&#10;y = x + 1", "x = 1\ny = x + 1"},
+        {"x = 1&#x0A;y = 2&#xA;z = 3", "x = 1\ny = 2\nz = 3"},
+        {"t = '&#65;&#233;&#x263A;'", "t = 'A\xC3\xA9\xE2\x98\xBA'"},
+        {"t = '&#x1F600;'&#13;&#10;u = 1", "t = '\xF0\x9F\x98\x80'\r\nu = 1"},
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Quest><level id=\"l\" s1=\"a = 1&#10;b = 2\">"
+                      "<scene id=\"main\"><objects>\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        xml += "<object type=\"image\" id=\"o" + std::to_string(i) + "\" image_id=\"key\" s1=\"" + cases[i].written +
+               "\"/>\n";
+    kx::test::CLogCapture log;
+    CQuestFolder folder;
+    folder.Write("properties/quest.xml", xml + "</objects></scene></level></Quest>\n");
+    CQuestData data;
+    data.Load();
+    EXPECT_FALSE(log.Contains("does not compile")) << log.Text();
+    EXPECT_FALSE(log.Contains("character reference")) << log.Text();
+    qe::CLevelPtrT level = data.CreateLevel("l");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetLuaScript(qe::CLevel::ScriptLevel), "a = 1\nb = 2");
+    qe::CScene* scene = level->GetSceneById("main");
+    ASSERT_NE(scene, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const qe::CBaseSceneObject* object = scene->IsContentObject(qe::ObjectId(("o" + std::to_string(i)).c_str()));
+        ASSERT_NE(object, nullptr) << i;
+        EXPECT_EQ(object->GetLuaScript(qe::CBaseSceneObject::ScriptMouseClick), cases[i].script) << cases[i].written;
+    }
 }
 
 TEST(QuestImage, TheBuilderRefusesWhatTheFormatCannotHold)

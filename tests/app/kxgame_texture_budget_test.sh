@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A font picture far larger than the texture budget: the minimal game with its font's picture widened to 8192 x 8192
+# pixels (256 MiB decoded, where the budget unloads down to 96 MiB), the glyphs where they were. The surface stays
+# loaded while it is drawn: the game presents its first frame within 30 s of what the same game takes with its own
+# picture, draws at least a quarter of that game's frames in the same measured time (both runs in this test: a
+# surface unloaded right after its load is decoded again at every draw, and the game then draws next to nothing),
+# keeps its memory (its peak resident size) under 1 GB, and says once which surface exceeds the budget.
+#   kxgame_texture_budget_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$2" && pwd)
+. "$here/game_test.sh"
+game_test_frame minimal
+
+# The game counts the frames it draws in these seconds (after two to settle from its first), logs them and ends.
+export KX_MEASURE_FRAMES_SECONDS=3
+
+# The game's peak resident size so far (kB) in peak, while it runs.
+note_peak() {
+  local hwm
+  hwm=$(awk '/^VmHWM:/{print $2}' "/proc/$game_pid/status" 2> /dev/null) || true
+  [ -z "$hwm" ] || [ "$hwm" -le "$peak" ] || peak=$hwm
+}
+first_frame_seen() {
+  note_peak
+  logged "first frame presented" 1 && return 0
+  kill -0 "$game_pid" 2> /dev/null || fail "the game ended before its first frame"
+  return 1
+}
+game_ended() {
+  note_peak
+  ! kill -0 "$game_pid" 2> /dev/null
+}
+# One measured run of the copy in $work/game: sets first (seconds to the first frame), frames and peak.
+measured_run() {
+  peak=0
+  local started=$SECONDS
+  start_game "$work/game"
+  wait_until "the first frame" first_frame_seen
+  first=$((SECONDS - started))
+  wait_until "the end of the measured run" game_ended
+  wait_game_end
+  [ "$status" = 0 ] || fail "the game ended with $status"
+  frames=$(sed -n 's/.*measured frame rate: .* (\([0-9]*\) frames in .*/\1/p' "$log" | tail -n 1)
+  [ -n "$frames" ] || fail "the game logged no measured frame rate"
+}
+
+run=own
+measured_run
+own_first=$first own_frames=$frames
+
+run=widened
+python3 "$here/widen_png.py" "$work/game/fonts/basefont.png" "$work/game/fonts/wide.png" 8192
+mv "$work/game/fonts/wide.png" "$work/game/fonts/basefont.png"
+measured_run
+[ "$first" -le $((own_first + 30)) ] ||
+  fail "the first frame came after $first s (with the game's own picture after $own_first s)"
+[ $((frames * 4)) -ge "$own_frames" ] && [ "$frames" -ge 2 ] ||
+  fail "$frames frames drawn in the measured time, $own_frames with the game's own picture"
+[ "$peak" -lt 1048576 ] || fail "the game's peak resident size was $peak kB"
+logged 'surface "fonts/basefont.png" of 8192x8192 takes 256 MiB, more than the texture budget of 96 MiB' 1 ||
+  fail "the log did not name the surface larger than the budget"
+[ "$(grep -c "more than the texture budget" "$log")" = 1 ] || fail "the surface larger than the budget was named twice"
+echo "an 8192 x 8192 font picture: first frame after $first s ($own_first s with its own), $frames frames in the" \
+  "measured time ($own_frames), peak resident size $((peak / 1024)) MiB"
