@@ -16,12 +16,12 @@ local function refusal(call, argument, type, number)
     number .. ".\n"
 end
 
--- Every hostile number through each row { label, function of the number, the refused call, argument, type }; after
--- each, state() must read as it did before.
-local function refuse_all(rows, state)
+-- Every hostile number (or each of numbers) through each row { label, function of the number, the refused call,
+-- argument, type }; after each, state() must read as it did before.
+local function refuse_all(rows, state, numbers)
   local before = state()
   for _, row in ipairs(rows) do
-    for _, h in ipairs(hostile) do
+    for _, h in ipairs(numbers or hostile) do
       local label = row[1] .. "(" .. h[2] .. ")"
       take_reports()
       local ok, problem = pcall(row[2], h[1])
@@ -117,11 +117,32 @@ test("fractions truncate and both spellings of a 32-bit value reach the paramete
     { function() return d.EchoInt(-2 ^ 31 - 1) end, error = refusal("EchoInt", 1, "int", "-2147483649") },
     -- The 16-bit channels keep the low 16 bits of the integer, as the colour declares.
     { function() local c = kx.graphics.Color(0, 0, 0) c.Red = 70000 return c.Red end, 4464 },
-    -- A 64-bit parameter takes what 32 bits do not (the packed colour then keeps the low 32 bits), not 2^64.
-    { function() return kx.graphics.Color(2 ^ 32 + 255).Blue end, 255 },
-    { function() return kx.graphics.Color(-1).Alpha end, 255 },
-    { function() return kx.graphics.Color(2 ^ 64) end, error = refusal("Color", 1, "unsigned long", "1.844674407371e+19") },
   })
+end)
+
+test("the packed colour is a 32-bit word, made directly or converted at a colour parameter", function()
+  local image = kx.graphics.CImage("")
+  image.SetColor(kx.graphics.Color(1, 2, 3, 4))
+  local made
+  local function channels(c) return table.concat({ c.Alpha, c.Red, c.Green, c.Blue }, ",") end
+  local function state() return channels(image.GetColor()) .. (made and " made" or "") end
+  -- Declared unsigned long, 64 bits wide here: past 32 bits its low bits were once taken for a colour.
+  refuse_all({
+    { "Color", function(n) made = kx.graphics.Color(n) end, "Color", 1, "unsigned long" },
+    { "SetColor", function(n) image.SetColor(n) end, "SetColor", 1, "unsigned long" },
+  }, state, {
+    { 2 ^ 32, "4294967296" }, { 2 ^ 32 + 0xFF00FF00, "8573222656" }, { 2 ^ 53, "9.007199254741e+15" },
+    { 2 ^ 64, "1.844674407371e+19" }, { 0 / 0, "nan" }, { -2 ^ 31 - 1, "-2147483649" },
+  })
+  -- The whole word, and its signed spelling, are taken.
+  expect_eq(channels(kx.graphics.Color(4294967295)), "255,255,255,255")
+  expect_eq(channels(kx.graphics.Color(0xFF00FF00)), "255,0,255,0")
+  expect_eq(channels(kx.graphics.Color(-1)), "255,255,255,255")
+  expect_eq(channels(kx.graphics.Color(0)), "0,0,0,0")
+  image.SetColor(0xFF0000FF)
+  expect_eq(channels(image.GetColor()), "255,0,0,255")
+  image.SetColor(4294967295.5)
+  expect_eq(channels(image.GetColor()), "255,255,255,255")
 end)
 
 test("a class without constructors raises its text, which pcall catches", function()
