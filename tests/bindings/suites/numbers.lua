@@ -188,6 +188,8 @@ test("sizes, offsets, insets and rotations of widgets and windows refuse floats 
     { "image SetScale", function(n) image.SetScale(n) end, "SetScale", 1, "float" },
     { "clip SetPos", function(n) clip.SetPos(M.FloatVector(n, 0)) end, "SetPos", 1, "const kx.misc.FloatVector&" },
     { "particles SetLocation", function(n) particles.SetLocation(n, 0) end, "SetLocation", 1, "float" },
+    { "position effect", function(n) G.CPositionChangeEffect(M.FloatVector(0, n), 0, 100, nil) end,
+      "CPositionChangeEffect", 1, "const kx.misc.FloatVector&" },
   }, state, pixelHostile)
 
   -- What the range holds is taken as it is, and the pointer over the window meets only integers in range.
