@@ -271,10 +271,10 @@ void CRenderer::DrawBox(const CTexture& texture, const misc::Rect<float>& dest, 
     const float cw = fw / 3, ch = fh / 3;
     const float U1 = uv.u1 + (uv.u2 - uv.u1) / 3, U2 = uv.u1 + 2 * (uv.u2 - uv.u1) / 3;
     const float V1 = uv.v1 + (uv.v2 - uv.v1) / 3, V2 = uv.v1 + 2 * (uv.v2 - uv.v1) / 3;
-    const int nx = static_cast<int>(std::floor((W - 2 * cw) / cw));
+    const int nx = misc::SaturateTo<int>(std::floor((W - 2 * cw) / cw));
     const float rw = W - (nx + 2) * cw;
     const float U2cut = U1 + (U2 - U1) * rw / cw;
-    const int ny = static_cast<int>(std::floor((H - 2 * ch) / ch));
+    const int ny = misc::SaturateTo<int>(std::floor((H - 2 * ch) / ch));
     const float rh = H - (ny + 2) * ch;
     const float V2cut = V1 + (V2 - V1) * rh / ch;
 
@@ -419,10 +419,11 @@ bool CRenderer::GrabBackBuffer(std::vector<uint32_t>& pixels, int& width, int& h
         const float right = std::clamp<float>(std::max(rect.X, rect.X + rect.Width), 0, float(m_sourceWidth));
         const float top = std::clamp<float>(std::min(rect.Y, rect.Y + rect.Height), 0, float(m_sourceHeight));
         const float bottom = std::clamp<float>(std::max(rect.Y, rect.Y + rect.Height), 0, float(m_sourceHeight));
-        x0 = static_cast<int>(left * m_aspectK.X + m_aspectOffset.X);
-        x1 = static_cast<int>(right * m_aspectK.X + m_aspectOffset.X);
-        y0 = static_cast<int>(top * m_aspectK.Y + m_aspectOffset.Y);
-        y1 = static_cast<int>(bottom * m_aspectK.Y + m_aspectOffset.Y);
+        // A NaN corner passes the clamps above: it gives 0 here, not an undefined conversion.
+        x0 = misc::SaturateTo<int>(left * m_aspectK.X + m_aspectOffset.X);
+        x1 = misc::SaturateTo<int>(right * m_aspectK.X + m_aspectOffset.X);
+        y0 = misc::SaturateTo<int>(top * m_aspectK.Y + m_aspectOffset.Y);
+        y1 = misc::SaturateTo<int>(bottom * m_aspectK.Y + m_aspectOffset.Y);
         x0 = std::clamp(x0, 0, int(desc.width));
         x1 = std::clamp(x1, 0, int(desc.width));
         y0 = std::clamp(y0, 0, int(desc.height));

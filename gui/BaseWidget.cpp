@@ -111,7 +111,8 @@ CBaseWidget::IntVector CBaseWidget::AdaptPos(const IntVector& parentPos) const
 
 bool CBaseWidget::IsContains(const IntVector& p) const
 {
-    return p.X >= 0 && p.Y >= 0 && p.X < int(m_size.X) && p.Y < int(m_size.Y);
+    // The size may be anything a file or an older caller set: pinned to the int range, never converted undefined.
+    return p.X >= 0 && p.Y >= 0 && p.X < misc::SaturateTo<int>(m_size.X) && p.Y < misc::SaturateTo<int>(m_size.Y);
 }
 
 int CBaseWidget::GetKeyboardState()

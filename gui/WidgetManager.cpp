@@ -31,7 +31,7 @@ float ToDesign(int client, float corner, float scale)
 // The design pixel that holds a design coordinate.
 int DesignPixel(float v)
 {
-    return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int(std::floor(v));
+    return misc::SaturateTo<int>(std::floor(v)); // NaN (a viewport of no size) gives 0
 }
 
 bool IsOff(const CBaseWidget& w) { return w.HasAnyFlag(CBaseWidget::FlagDisabled | CBaseWidget::FlagDead); }

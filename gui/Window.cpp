@@ -167,7 +167,8 @@ void CWindow::DragTo(const IntVector& pos)
                             float(pos.Y) + offset.Y - m_dragAnchor.Y - offset.Y};
     const FloatVector absolute = GetAbsPos(true);
     const IntVector resolution = GetDesignResolution();
-    const float maxX = float(resolution.X - int(m_size.X)), maxY = float(resolution.Y - int(m_size.Y));
+    const float maxX = float(int64_t(resolution.X) - misc::SaturateTo<int>(m_size.X));
+    const float maxY = float(int64_t(resolution.Y) - misc::SaturateTo<int>(m_size.Y));
     float x = absolute.X + delta.X, y = absolute.Y + delta.Y;
     ClampAxis(x, 0, maxX);
     ClampAxis(y, 0, maxY);

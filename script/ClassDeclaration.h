@@ -6,6 +6,7 @@
 #include "script/ConstantBindings.h"
 #include "script/MemberBindings.h"
 #include "script/MethodBindings.h"
+#include "script/NumberArgs.h"
 #include "script/Overloads.h"
 
 #include <cstddef>
@@ -53,6 +54,24 @@ public:
     {
         static_assert(std::is_base_of_v<B, T>);
         m_cls->AddMethod(name, CHost::Make<MemberMethod<T, true, R, B, A...>>(name, fn, Policy(policy)));
+        return *this;
+    }
+
+    // A method whose floats are pixel quantities (script/NumberArgs.h): each is refused outside the int range.
+    template <typename R, typename B, typename... A>
+    ClassDeclaration& Method(const char* name, PixelMethod<R (B::*)(A...)> m, GenericMethodPolicy* policy = nullptr)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        m_cls->AddMethod(name, CHost::Make<MemberMethod<T, false, R, B, PixelKind<A>...>>(name, m.fn, Policy(policy)));
+        return *this;
+    }
+
+    template <typename R, typename B, typename... A>
+    ClassDeclaration& Method(const char* name, PixelMethod<R (B::*)(A...) const> m,
+                             GenericMethodPolicy* policy = nullptr)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        m_cls->AddMethod(name, CHost::Make<MemberMethod<T, true, R, B, PixelKind<A>...>>(name, m.fn, Policy(policy)));
         return *this;
     }
 

@@ -20,8 +20,7 @@ constexpr bool kRefersInto =
 
 // Parameters that take exactly a Lua number (score 1) and nothing that needs the host or temporaries.
 template <typename... A>
-constexpr bool kNumbersOnly = ((std::is_arithmetic_v<std::remove_cv_t<std::remove_reference_t<A>>> &&
-                                !std::is_same_v<std::remove_cv_t<std::remove_reference_t<A>>, bool> &&
+constexpr bool kNumbersOnly = ((kNumberKind<std::remove_cv_t<std::remove_reference_t<A>>> &&
                                 (!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>)) &&
                                ...);
 
@@ -37,11 +36,12 @@ bool NumbersExactly(lua_State* L)
     return true;
 }
 
-// A member function of C (or of a base of C) called on the object.
+// A member function of C (or of a base of C) called on the object. A are the parameter kinds; the function takes
+// what each stands for.
 template <typename C, bool ConstMethod, typename R, typename Base, typename... A>
 class MemberMethod final : public GenericMethod {
 public:
-    using Fn = std::conditional_t<ConstMethod, R (Base::*)(A...) const, R (Base::*)(A...)>;
+    using Fn = std::conditional_t<ConstMethod, R (Base::*)(DeclaredType<A>...) const, R (Base::*)(DeclaredType<A>...)>;
     MemberMethod(const char* name, Fn fn, GenericMethodPolicy* policy, bool selfFirst = false)
         : GenericMethod(name, ConstMethod, &MatchArguments<A...>, &GetArgumentsSignature<A...>, policy, selfFirst),
           m_fn(fn)

@@ -21,6 +21,20 @@ SmallString EnumTypeName(CHost&)
 template <typename P, typename = void>
 struct Arg; // a class type by value (the primary case is below, after the specialisations)
 
+// A parameter kind stands for the parameter the engine function declares (Declared<K>::type), converting to it.
+// Kinds that are classes of their own and specialise Arg partially say so with kParameterKind, so the class-by-value
+// case leaves them alone; kinds that take exactly a number (and have FromNumber) set kNumberKind.
+template <typename K>
+struct Declared {
+    using type = K;
+};
+template <typename K>
+using DeclaredType = typename Declared<K>::type;
+template <typename K>
+inline constexpr bool kParameterKind = false;
+template <typename K>
+inline constexpr bool kNumberKind = std::is_arithmetic_v<K> && !std::is_same_v<K, bool>;
+
 // Arg<N> of a number type N gives its name as kName.
 template <typename N>
 struct NumberArg {
@@ -113,7 +127,7 @@ template <typename T>
 struct Arg<const T&, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, true, kConstText, kRefText> {
 };
 template <typename T>
-struct Arg<T, std::enable_if_t<std::is_class_v<T>>> : ClassRefArg<T, false, kNoText, kNoText> {
+struct Arg<T, std::enable_if_t<std::is_class_v<T> && !kParameterKind<T>>> : ClassRefArg<T, false, kNoText, kNoText> {
 };
 // Scalars taken by const reference behave as by value.
 template <typename T>

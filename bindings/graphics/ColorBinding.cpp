@@ -4,6 +4,7 @@
 #include "bindings/graphics/GraphicsBinder.h"
 #include "core/misc/Color.h"
 #include "script/Bind.h"
+#include "script/NumberArgs.h"
 
 namespace kx::bindings {
 
@@ -54,10 +55,11 @@ uint32_t Packed(const Color& c)
            uint32_t(int32_t(c.b));
 }
 bool SamePacked(Color& left, const Color& right) { return Packed(left) == Packed(right); }
-// Only the low 32 bits of the number form the word: -1 is opaque white.
-Color* FromPacked(unsigned long argb)
+// The word is 32 bits, read as an unsigned parameter reads a number (-1 is opaque white); wider numbers are refused,
+// not cut to their low bits.
+Color* FromPacked(kxbind::i::Dword argb)
 {
-    const auto w = static_cast<uint32_t>(argb);
+    const uint32_t w = argb.value;
     return new Color(int(w >> 24), int(w >> 16 & 0xFF), int(w >> 8 & 0xFF), int(w & 0xFF));
 }
 Color* FromChannels(int red, int green, int blue) { return new Color(255, red, green, blue); }

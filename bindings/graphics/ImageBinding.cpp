@@ -30,22 +30,27 @@ void Draw(const CImage& i, CRenderer* r)
     if (r)
         i.Draw(*r);
 }
-void DrawAt(const CImage& i, CRenderer* r, float x, float y)
+// Where an image is drawn becomes pixels (with FlagIntDest, integers): held to the int range.
+using ImagePixel = kxbind::i::PixelRange<float>;
+using PixelRect = kxbind::i::PixelRange<const FloatRect&>;
+using PixelMatrix = kxbind::i::PixelRange<const FloatMatrix&>;
+
+void DrawAt(const CImage& i, CRenderer* r, ImagePixel x, ImagePixel y)
 {
     if (r)
         i.Draw(*r, x, y);
 }
-void DrawIn(const CImage& i, CRenderer* r, const FloatRect& rect)
+void DrawIn(const CImage& i, CRenderer* r, PixelRect rect)
 {
     if (r)
         i.Draw(*r, rect);
 }
-void DrawTransformed(const CImage& i, CRenderer* r, const FloatMatrix& m)
+void DrawTransformed(const CImage& i, CRenderer* r, PixelMatrix m)
 {
     if (r)
         i.DrawTransformed(*r, m);
 }
-void DrawTransformedIn(const CImage& i, CRenderer* r, const FloatRect& rect, const FloatMatrix& m)
+void DrawTransformedIn(const CImage& i, CRenderer* r, PixelRect rect, PixelMatrix m)
 {
     if (r)
         i.DrawTransformed(*r, rect, m);
@@ -83,13 +88,13 @@ void DeclareImage(NamespaceDeclaration& scope)
         .Function("Draw", &DrawIn)
         .Function("DrawTransformed", &DrawTransformed)
         .Function("DrawTransformed", &DrawTransformedIn)
-        .Method("SetRect", &CImage::SetRect)
+        .Method("SetRect", kxbind::i::InPixelRange(&CImage::SetRect))
         .Method("GetRect", &CImage::GetRect)
         .Method("SetSourceRect", &CImage::SetSourceRect)
         .Function("GetSourceRect", &GetSourceRect)
-        .Method("SetTransformationMatrix", &CImage::SetTransformationMatrix)
+        .Method("SetTransformationMatrix", kxbind::i::InPixelRange(&CImage::SetTransformationMatrix))
         .Method("GetTransformationMatrix", &CImage::GetTransformationMatrix)
-        .Method("SetScale", &CImage::SetScale)
+        .Method("SetScale", kxbind::i::InPixelRange(&CImage::SetScale))
         .Method("GetScale", &CImage::GetScale)
         .Method("SetColor", &CImage::SetColor)
         .Method("GetColor", &CImage::GetColor)

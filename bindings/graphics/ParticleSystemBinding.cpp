@@ -68,8 +68,14 @@ bool IsDead(CParticleSystem& system) { return system.IsDead(); }
 int GetFlags(const CParticleSystem& system) { return static_cast<int>(system.GetFlags()); }
 void SetFlags(CParticleSystem& system, int flags) { system.SetFlags(static_cast<uint32_t>(flags)); }
 int GetLifeParticlesCount(const CParticleSystem& system) { return static_cast<int>(system.GetLifeParticlesCount()); }
-void SetEmiterSize(CParticleSystem& system, const misc::Vector<float>& size) { system.SetEmiterSize(size); }
-void SetLocation(CParticleSystem& system, float x, float y) { system.SetLocation(x, y); }
+void SetEmiterSize(CParticleSystem& system, kxbind::i::PixelRange<const misc::Vector<float>&> size)
+{
+    system.SetEmiterSize(size);
+}
+void SetLocation(CParticleSystem& system, kxbind::i::PixelRange<float> x, kxbind::i::PixelRange<float> y)
+{
+    system.SetLocation(x, y);
+}
 
 constexpr kxbind::i::IntConstant kFlags[] = {
     {"IsStopEmit", static_cast<int>(CParticleSystem::IsStopEmit)},

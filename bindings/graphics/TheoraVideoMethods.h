@@ -10,12 +10,15 @@ namespace kx::bindings::theora {
 
 inline bool AttachSound(graphics::CTheoraVideo& v, const char* id) { return v.AttachSound(kxbind::i::TextView(id)); }
 // Drawing with no renderer draws nothing.
-inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y)
+using VideoPixel = kxbind::i::PixelRange<float>;
+
+inline void DrawAt(graphics::CTheoraVideo& v, graphics::CRenderer* r, VideoPixel x, VideoPixel y)
 {
     if (r)
         v.Draw(*r, x, y);
 }
-inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer* r, float x, float y, float w, float h)
+inline void DrawIn(graphics::CTheoraVideo& v, graphics::CRenderer* r, VideoPixel x, VideoPixel y, VideoPixel w,
+                   VideoPixel h)
 {
     if (r)
         v.Draw(*r, x, y, w, h);

@@ -18,12 +18,14 @@ bool LoadWithAlpha(CVideoPlayer& v, const char* path, const char* alpha)
 }
 bool LoadPacked(CVideoPlayer& v, const char* path) { return v.LoadFromFileAlpha(kxbind::i::TextView(path)); }
 // Drawing with no renderer draws nothing.
-void DrawAt(const CVideoPlayer& v, CRenderer* r, float x, float y)
+using PlayerPixel = kxbind::i::PixelRange<float>;
+
+void DrawAt(const CVideoPlayer& v, CRenderer* r, PlayerPixel x, PlayerPixel y)
 {
     if (r)
         const_cast<CVideoPlayer&>(v).Draw(*r, x, y);
 }
-void DrawIn(const CVideoPlayer& v, CRenderer* r, float x, float y, float w, float h)
+void DrawIn(const CVideoPlayer& v, CRenderer* r, PlayerPixel x, PlayerPixel y, PlayerPixel w, PlayerPixel h)
 {
     if (r)
         const_cast<CVideoPlayer&>(v).Draw(*r, x, y, w, h);

@@ -4,6 +4,7 @@
 #include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/RefuseCycle.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "core/diag/Logger.h"
 #include "core/misc/SnapshotWalk.h"
 #include "core/settings/SettingsGroup.h"
@@ -124,6 +125,7 @@ uint32_t GetLayer(const CWidget& w) { return w.GetUnsignedLayer(); }
 void DeclareBaseWidget(NamespaceDeclaration& scope)
 {
     using kxbind::i::DeclarePointerClass;
+    using kxbind::i::InPixelRange;
     kxbind::i::ClassDeclaration<CBaseWidget> base("CBaseWidget");
     base.Base<misc::CRefCountedObj>()
         .Constants(kBaseConstants)
@@ -131,14 +133,14 @@ void DeclareBaseWidget(NamespaceDeclaration& scope)
         .Method("UpdateLayoutOffsets", &CBaseWidget::UpdateLayoutOffsets)
         .Method("Update", &CBaseWidget::Update)
         .Method("Draw", &CBaseWidget::Draw)
-        .Method("SetOffset", &CBaseWidget::SetOffset)
+        .Method("SetOffset", InPixelRange(&CBaseWidget::SetOffset))
         .Method("GetOffset", &CBaseWidget::GetOffset)
-        .Method("SetSize", &CBaseWidget::SetSize)
+        .Method("SetSize", InPixelRange(&CBaseWidget::SetSize))
         .Method("GetSize", &CBaseWidget::GetSize)
         .Method("GetPreferredSize", &CBaseWidget::GetPreferredSize)
-        .Method("SetInsets", &CBaseWidget::SetInsets)
+        .Method("SetInsets", InPixelRange(&CBaseWidget::SetInsets))
         .Method("GetInsets", &CBaseWidget::GetInsets)
-        .Method("SetRotation", &CBaseWidget::SetRotation)
+        .Method("SetRotation", InPixelRange(&CBaseWidget::SetRotation))
         .Method("GetRotation", &CBaseWidget::GetRotation)
         .Method("GetPoly", &CBaseWidget::GetPoly);
     base.Method("SetColor", &CBaseWidget::SetColor)

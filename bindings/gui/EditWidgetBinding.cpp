@@ -38,7 +38,7 @@ void DeclareEditWidget(NamespaceDeclaration& scope)
     kxbind::i::ClassDeclaration<CEditWidget> edit("CEditWidget");
     edit.Base<gui::CWidget>()
         .Ctor<const graphics::CImage&, const graphics::CImage&, const std::u16string&, graphics::CFont*,
-              const gui::Insets<float>&, const Id&, int, unsigned>()
+              kxbind::i::PixelRange<const gui::Insets<float>&>, const Id&, int, unsigned>()
         .Function("SetText", &SetText)
         .Function("GetText", &GetText)
         .Method("SelectText", &CEditWidget::SelectText)

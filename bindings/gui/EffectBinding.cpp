@@ -32,7 +32,7 @@ void DeclareEffects(NamespaceDeclaration& scope)
 
     kxbind::i::ClassDeclaration<CPositionChangeEffect> position("CPositionChangeEffect");
     position.Base<CEffect>()
-        .Ctor<const misc::Vector<float>&, float, float, core::CGroupTimer*>()
+        .Ctor<kxbind::i::PixelRange<const misc::Vector<float>&>, float, float, core::CGroupTimer*>()
         .Method("InitWidget", &CPositionChangeEffect::InitWidget)
         .Method("UpdateWidget", &CPositionChangeEffect::UpdateWidget);
     scope.AddClass(position);

@@ -29,7 +29,7 @@ void DeclareLabelWidget(NamespaceDeclaration& scope)
         .Function("SetText", &SetText)
         .Function("GetText", &GetText)
         .Method("SetJustifications", &CLabelWidget::SetJustifications)
-        .Method("SetFontScale", &CLabelWidget::SetFontScale)
+        .Method("SetFontScale", kxbind::i::InPixelRange(&CLabelWidget::SetFontScale))
         .Method("GetFontScale", &CLabelWidget::GetFontScale)
         .Method("SetWordBreak", &CLabelWidget::SetWordBreak);
     scope.AddClass(label);

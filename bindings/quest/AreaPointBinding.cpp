@@ -14,7 +14,7 @@ void DeclareAreaPoint(NamespaceDeclaration& scope)
     cls.Ctor<const kx::misc::Vector<float>&>()
         .Function(
             "GetPos", +[](const CAreaPoint& p) { return p.GetPos(); })
-        .Method("SetPos", &CAreaPoint::SetPos);
+        .Method("SetPos", kxbind::i::InPixelRange(&CAreaPoint::SetPos));
     scope.AddClass(cls);
 }
 

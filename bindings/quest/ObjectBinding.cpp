@@ -14,7 +14,7 @@ using qe::CObject;
 using Vector = kx::misc::Vector<float>;
 
 Vector GetSourceSize(const CObject& o) { return o.GetSourceSize(); }
-void SetPos(CObject& o, Vector pos) { o.SetPos(pos); }
+void SetPos(CObject& o, kxbind::i::PixelRange<Vector> pos) { o.SetPos(pos); }
 
 } // namespace
 
@@ -26,7 +26,7 @@ void DeclareObject(NamespaceDeclaration& scope)
         .Function("GetSourceSize", &GetSourceSize)
         .Function("SetPos", &SetPos)
         .Method("GetSize", &CBaseSceneObject::GetSize)
-        .Method("SetSize", &CBaseSceneObject::SetSize);
+        .Method("SetSize", kxbind::i::InPixelRange(&CBaseSceneObject::SetSize));
     scope.AddClass(cls);
 }
 

@@ -52,6 +52,9 @@ inline Poly<4> Poly4FromRect(const Rect<float>& r)
 }
 
 // Each value truncated toward zero.
-inline Rect<int> ToIntRect(const Rect<float>& r) { return {int(r.X), int(r.Y), int(r.Width), int(r.Height)}; }
+inline Rect<int> ToIntRect(const Rect<float>& r)
+{
+    return {SaturateTo<int>(r.X), SaturateTo<int>(r.Y), SaturateTo<int>(r.Width), SaturateTo<int>(r.Height)};
+}
 
 } // namespace kx::misc

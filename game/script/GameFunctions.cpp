@@ -116,7 +116,7 @@ void CalcTextDrawRect(kx::graphics::CRenderer* renderer, const kx::graphics::CFo
 {
     if (!renderer || !text)
         return;
-    const kx::misc::Rect<int> whole(int(rect.X), int(rect.Y), int(rect.Width), int(rect.Height));
+    const kx::misc::Rect<int> whole = kx::misc::ToIntRect(rect);
     kx::misc::Rect<int> last;
     renderer->GetTextRender().GetCharRect(font, *text, whole, layout1, int(layout2), int(text->size()) - 1, last);
     rect.Height = float(last.Y - whole.Y + last.Height);

@@ -53,8 +53,8 @@ int CTimeLineWidget::GetFrameByPos(float x) const
 {
     if (m_frameStep <= 0)
         return 0;
-    // Far outside any screen the int conversion would overflow.
-    return int(std::clamp((x - m_scaleOffset) / m_frameStep, -1e9f, 1e9f));
+    // Far outside any screen the int conversion would overflow; NaN passes the clamp and gives frame 0.
+    return misc::SaturateTo<int>(std::clamp((x - m_scaleOffset) / m_frameStep, -1e9f, 1e9f));
 }
 
 void CTimeLineWidget::SetCurrentFrame(int frame, bool notify)

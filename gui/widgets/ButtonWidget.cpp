@@ -126,7 +126,7 @@ void CButtonWidget::DoUpdate()
     } else {
         // The timer counts down below zero while fading out; its time is a signed count.
         int t = int32_t(m_timer->GetTime());
-        t = t < 0 ? 0 : (float(t) > m_fadeTime ? int(m_fadeTime) : t);
+        t = t < 0 ? 0 : (float(t) > m_fadeTime ? misc::SaturateTo<int>(m_fadeTime) : t);
         m_timer->SetTime(uint32_t(t));
         const float f = float(t) / m_fadeTime, g = 1 - f;
         a.a = Clamp255(int(f * 255));
@@ -334,7 +334,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& group, const core::CSetting
     }
     BeginStateFade(StateNormal, StateOver);
     m_timer->SetK(1);
-    m_timer->SetTime(uint32_t(int(m_fadeTime)));
+    m_timer->SetTime(uint32_t(misc::SaturateTo<int>(m_fadeTime)));
     m_state = 4; // no state: the next step always applies
     DisableButton(group.GetValue("disabled") == "true");
     look.ReadValue("use_alpha", m_useAlpha);

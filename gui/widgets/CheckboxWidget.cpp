@@ -132,7 +132,8 @@ CBaseWidget::FloatVector CCheckboxWidget::GetPreferredSize() const
 bool CCheckboxWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
 {
     CWidget::OnMouseMove(pos, keyboardState, broadcast);
-    const bool inside = pos.X >= 0 && pos.Y >= 0 && pos.X < int(m_size.X) && pos.Y < int(m_size.Y);
+    const bool inside =
+        pos.X >= 0 && pos.Y >= 0 && pos.X < misc::SaturateTo<int>(m_size.X) && pos.Y < misc::SaturateTo<int>(m_size.Y);
     if (broadcast && !inside) {
         if (m_over == 1 && GetParentWidget())
             GetParentWidget()->OnChildAction("lost_over", this);

@@ -88,9 +88,10 @@ misc::Rect<int> CEditWidget::TextArea() const
 {
     const float hW = m_hScroll ? m_hScroll->GetSize().Y : 0.0f, vW = m_vScroll ? m_vScroll->GetSize().X : 0.0f;
     const float hV = m_hScroll ? m_hScroll->GetValue() : 0.0f, vV = m_vScroll ? m_vScroll->GetValue() : 0.0f;
-    return {int(m_textInsets.Left - hV), int(m_textInsets.Top - vV),
-            std::max(0, int(m_size.X - m_textInsets.Left - m_textInsets.Right - vW)),
-            std::max(0, int(m_size.Y - m_textInsets.Top - m_textInsets.Bottom - hW))};
+    using misc::SaturateTo;
+    return {SaturateTo<int>(m_textInsets.Left - hV), SaturateTo<int>(m_textInsets.Top - vV),
+            std::max(0, SaturateTo<int>(m_size.X - m_textInsets.Left - m_textInsets.Right - vW)),
+            std::max(0, SaturateTo<int>(m_size.Y - m_textInsets.Top - m_textInsets.Bottom - hW))};
 }
 
 bool CEditWidget::CharRect(const std::u16string& text, int index, misc::Rect<int>& out) const

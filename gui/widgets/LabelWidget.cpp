@@ -70,8 +70,10 @@ void CLabelWidget::SetJustifications(JustificationH horizontal, JustificationV v
 misc::Rect<int> CLabelWidget::TextRect() const
 {
     // Insets wider than the widget leave an empty rectangle, not a negative one.
-    return {int(m_insets.Left), int(m_insets.Top), std::max(0, int(m_size.X - m_insets.Right - m_insets.Left)),
-            std::max(0, int(m_size.Y - m_insets.Bottom - m_insets.Top))};
+    using misc::SaturateTo;
+    return {SaturateTo<int>(m_insets.Left), SaturateTo<int>(m_insets.Top),
+            std::max(0, SaturateTo<int>(m_size.X - m_insets.Right - m_insets.Left)),
+            std::max(0, SaturateTo<int>(m_size.Y - m_insets.Bottom - m_insets.Top))};
 }
 
 CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
@@ -117,8 +119,8 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
         return;
     // The drawing is scaled already: the rectangle shrinks by the scale so that the text fits the widget.
     misc::Rect<int> rect = TextRect();
-    rect.Width = int(float(rect.Width) / m_fontScale);
-    rect.Height = int(float(rect.Height) / m_fontScale);
+    rect.Width = misc::SaturateTo<int>(float(rect.Width) / m_fontScale);
+    rect.Height = misc::SaturateTo<int>(float(rect.Height) / m_fontScale);
     uint32_t flags = m_justification;
     if (m_wordBreak)
         flags += Text::FlagWordWrap;

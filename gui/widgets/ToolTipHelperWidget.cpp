@@ -5,6 +5,8 @@
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"
 
+#include <cmath>
+
 namespace kx::gui {
 
 namespace {
@@ -74,7 +76,10 @@ void CToolTipHelperWidget::DoUpdate()
     }
     if (holder && holder == GetTopWindow()) {
         if (auto* window = dynamic_cast<CWindow*>(holder))
-            window->ShowToolTip({m_pointer.X + int(at.X), m_pointer.Y + int(at.Y) + BelowPointer}, m_text.GetText());
+            // The offset truncated as before, the sums pinned to the int range instead of overflowing.
+            window->ShowToolTip({misc::SaturateTo<int>(double(m_pointer.X) + std::trunc(at.X)),
+                                 misc::SaturateTo<int>(double(m_pointer.Y) + std::trunc(at.Y) + BelowPointer)},
+                                m_text.GetText());
     }
     m_hoverStart = 0;
     m_shown = true;

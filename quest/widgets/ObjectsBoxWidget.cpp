@@ -34,8 +34,9 @@ int CObjectsBoxWidget::CellIndex(const IntVector& pos) const
     const float width = CellSize().X;
     if (width <= 0 || count == 0)
         return -1;
-    const int index = m_firstVisible + int(std::trunc(float(pos.X) / width));
-    return index < 0 || index + 1 > count ? -1 : index;
+    // Cells far narrower than a pixel put the pointer more cells away than an int holds: pinned, then out of range.
+    const int64_t index = int64_t(m_firstVisible) + kx::misc::SaturateTo<int>(float(pos.X) / width);
+    return index < 0 || index + 1 > count ? -1 : int(index);
 }
 
 bool CObjectsBoxWidget::OnMouseMove(const IntVector& pos, int, bool)

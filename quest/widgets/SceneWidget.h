@@ -58,7 +58,7 @@ private:
     void ApplyTemplate(const std::string& name, const kx::core::CSettingsGroup& templates);
     bool ClickDispatch(const kx::misc::Vector<float>& scenePoint);
     void Close(bool argument);
-    kx::misc::Vector<int> OriginInt() const { return {int(m_origin.X), int(m_origin.Y)}; }
+    kx::misc::Vector<int> OriginInt() const { return kx::misc::Vector<int>::FromFloat(m_origin); }
     // The scene point a pointer position shows: the transformation undone, relative to the origin.
     kx::misc::Vector<float> ToScene(const IntVector& pos) const;
 

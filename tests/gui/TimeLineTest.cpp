@@ -17,6 +17,8 @@
 #include "tests/gui/GuiXml.h"
 #include "tests/support/core/LogCapture.h"
 
+#include <cmath>
+
 namespace {
 
 using kx::gui::CBaseWidget;
@@ -97,6 +99,8 @@ TEST_F(TimeLineTest, FramesTimesAndPositions)
     EXPECT_FLOAT_EQ(line->GetPosByFrame(4), 40.0f);
     EXPECT_EQ(line->GetFrameByPos(39.9f), 3);
     EXPECT_EQ(line->GetFrameByPos(1e30f), 1000000000) << "far positions do not overflow";
+    EXPECT_EQ(line->GetFrameByPos(-HUGE_VALF), -1000000000);
+    EXPECT_EQ(line->GetFrameByPos(std::nanf("")), 0) << "no position is no frame's";
 
     auto zeroFps = Load(R"(<time_line_widget length="10" frames_per_second="0"/>)");
     EXPECT_EQ(zeroFps->GetFramesPerSecond(), 20);
