@@ -292,16 +292,17 @@ void CLua::ReportLuaError()
 {
     if (!m_lua || lua_gettop(m_lua) == 0)
         return;
-    // Read without converting: converting a number in place would allocate outside a protected frame.
+    // Read without converting: converting a number in place would allocate outside a protected frame. The message
+    // handler has made a text of every other value; without it, the value is named by its type.
     const int type = lua_type(m_lua, -1);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        return;
-    char number[64];
-    const char* message = number;
+    char described[64];
+    const char* message = described;
     if (type == LUA_TSTRING)
         message = lua_tostring(m_lua, -1);
+    else if (type == LUA_TNUMBER)
+        std::snprintf(described, sizeof described, "%.14g", lua_tonumber(m_lua, -1));
     else
-        std::snprintf(number, sizeof number, "%.14g", lua_tonumber(m_lua, -1));
+        std::snprintf(described, sizeof described, "(error object is a %s value)", lua_typename(m_lua, type));
     Error("%s", message);
     lua_pop(m_lua, 1);
 }
