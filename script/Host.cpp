@@ -6,6 +6,7 @@
 #include "script/LuaPool.h"
 #include "script/Overloads.h"
 #include "script/ProtectedLua.h"
+#include "script/ReportText.h"
 #include "script/TimeLimit.h"
 
 #include <cstdarg>
@@ -168,6 +169,7 @@ void CHost::Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    i::AddPlace(s_calling, text, sizeof text);
     throw i::LuaError(text);
 }
 

@@ -68,12 +68,14 @@ public:
     struct Deleter {
         void operator()(CHost* host) const { Destroy(host); }
     };
-    // Held around each run of the host's state.
+    // Held around each run of the host's state. A run is the engine's call, even from inside a bound call (a
+    // handler that a bound call sets off): its reports name their own place, never the line of that bound call.
     class RunScope {
     public:
-        explicit RunScope(CHost& host) : m_host(host) { ++host.m_runs; }
+        explicit RunScope(CHost& host) : m_host(host), m_calling(std::exchange(s_calling, nullptr)) { ++host.m_runs; }
         ~RunScope()
         {
+            s_calling = m_calling;
             if (--m_host.m_runs == 0 && m_host.m_freeWhenDone)
                 delete &m_host;
         }
@@ -82,6 +84,7 @@ public:
 
     private:
         CHost& m_host;
+        lua_State* m_calling;
     };
 
     // One call from the engine into the scripts, its report included. The first error of it is the mistake the
@@ -108,8 +111,9 @@ public:
         return !std::exchange(s_episodeReported, true);
     }
 
-    // The Lua thread of the bound call that runs now, held by the call dispatchers: bound code that reports a
-    // mistake finds the script line that called it there (null outside a bound call).
+    // The Lua thread of the bound call that runs now, held by the guard of every C function Lua calls: bound code
+    // that reports a mistake finds the script line that called it there (null outside a bound call, and in the
+    // engine's calls into Lua that it sets off).
     class CallingState {
     public:
         explicit CallingState(lua_State* L) : m_previous(std::exchange(s_calling, L)) {}

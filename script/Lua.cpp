@@ -9,6 +9,7 @@
 #include "core/time/TimeManager.h"
 #include "script/LuaPool.h"
 #include "script/ProtectedLua.h"
+#include "script/ReportText.h"
 #include "script/ScriptFiles.h"
 #include "script/TimeLimit.h"
 
@@ -276,6 +277,7 @@ void CLua::Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    kxbind::i::AddPlace(GetCallingState(), text, sizeof text);
     SpellOutChunkNames(text, sizeof text);
     if (!TakeFirstReport()) {
         static constexpr const char* kFollows = "\n(follows an earlier error of the same call: logged only)";

@@ -4,6 +4,8 @@
 #include "script/GenericClass.h"
 #include "script/Host.h"
 
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,18 @@ std::string CalledFromLine(lua_State* L)
 {
     const std::string where = ScriptLocation(L);
     return where.empty() ? std::string() : "Called from " + where + ".\n";
+}
+
+void AddPlace(lua_State* L, char* text, size_t size)
+{
+    if (!L || size == 0 || std::strstr(text, "Called from "))
+        return;
+    const std::string line = CalledFromLine(L);
+    const size_t length = std::strlen(text);
+    if (line.empty() || length + 1 >= size)
+        return;
+    const bool ended = length > 0 && text[length - 1] == '\n';
+    std::snprintf(text + length, size - length, "%s%s", ended ? "" : "\n", line.c_str());
 }
 
 } // namespace kxbind::i

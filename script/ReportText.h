@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
+
 #include <string>
 #include <string_view>
 
@@ -28,5 +30,9 @@ std::string CallingLocation();
 std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key);
 // The line ending a no-match report: "Called from scripts/x.lua:12.\n", or nothing without a script location.
 std::string CalledFromLine(lua_State* L);
+// Puts the CalledFromLine of L (null: none) after the report in text, a buffer of size bytes, unless the report
+// names its place already. Every refusal of a bound call is written with its place: the log counts a report that
+// comes again, and the same mistake made at another line must be written as one of its own.
+void AddPlace(lua_State* L, char* text, size_t size);
 
 } // namespace kxbind::i
