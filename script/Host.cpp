@@ -173,6 +173,11 @@ void CHost::Error(const char* format, ...)
     throw i::LuaError(text);
 }
 
+void CHost::ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context)
+{
+    Error("%s", text(context).c_str());
+}
+
 bool CHost::PushHost(CHost* host)
 {
     if (g_hostOverflow > 0 || g_hostTop + 1 >= kHostStackDepth) {

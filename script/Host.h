@@ -58,6 +58,11 @@ public:
     // Reports a binding error. The base host raises it as a Lua error (through the guard of the C
     // function that is running); hosts that show errors instead return normally.
     virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A report of a mistake that a script may make again and again at one place with other details each time (a
+    // name it invents, read in a loop): key names the mistake and its place, text makes the report. The base host
+    // reports each one; a host that logs its reports writes the first of each key and only counts the others,
+    // without making their text.
+    virtual void ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context);
 
     lua_State* GetLuaState() const { return m_state; }
 

@@ -290,6 +290,12 @@ void CLua::Error(const char* format, ...)
         kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
 }
 
+void CLua::ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context)
+{
+    if (kx::diag::IsFirstReport("lua", key))
+        Error("%s", text(context).c_str());
+}
+
 void CLua::ReportLuaError()
 {
     if (!m_lua || lua_gettop(m_lua) == 0)

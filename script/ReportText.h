@@ -25,9 +25,10 @@ std::string_view ScriptSourceName(const lua_Debug& ar);
 std::string ScriptLocation(lua_State* L);
 // The location of the script line that made the bound call running now (CHost::CallingState); empty outside one.
 std::string CallingLocation();
-// The report of an unknown name read or written on an object of cls: the class, the nearest bound name of the
-// class and its bases (methods, members, constants) and the script location, each on the lines after the first.
-std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key);
+// Reports an unknown name read or written on an object of cls: the class, the nearest bound name of the class and
+// its bases (methods, members, constants) and the script location, each on the lines after the first. Once for
+// each class and script line, however many names that line makes up (CHost::ErrorOncePerKey).
+void ReportUnknownSymbol(lua_State* L, CHost& host, GenericClass& cls, const char* key);
 // The line ending a no-match report: "Called from scripts/x.lua:12.\n", or nothing without a script location.
 std::string CalledFromLine(lua_State* L);
 // Puts the CalledFromLine of L (null: none) after the report in text, a buffer of size bytes, unless the report
