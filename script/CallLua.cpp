@@ -2,9 +2,25 @@
 
 #include "core/diag/Logger.h"
 
+#include <string>
+
 namespace kxbind::i {
 
-void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result)
+namespace {
+
+// The line that names the engine's call in its report.
+std::string CalledBy(const char* name, std::string_view about)
+{
+    std::string line = "Called by the engine as ";
+    line += name ? name : "";
+    if (!about.empty())
+        line.append(" for ").append(about);
+    return line + ".";
+}
+
+} // namespace
+
+void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, std::string_view about)
 {
     switch (result.outcome) {
     case LuaOutcome::Done:
@@ -15,7 +31,8 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result)
         host.Error("CallLuaFunction: error - can't find function %s.", name ? name : "");
         return;
     case LuaOutcome::BadResult:
-        host.Error("CallLuaFunction: return value can't be converted to desired type.");
+        host.Error("CallLuaFunction: return value can't be converted to desired type.\n%s",
+                   CalledBy(name, about).c_str());
         return;
     case LuaOutcome::TooDeep:
         host.Error("CallLuaFunction: %s: the Lua stack or the host stack (%d nested hosts) is full", name ? name : "",
@@ -31,9 +48,9 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result)
         return;
     case LuaOutcome::ScriptError:
     case LuaOutcome::NativeError:
-        // An error value that is not text has nothing to show.
-        if (!result.message.empty())
-            host.Error("%s", result.message.c_str());
+        // The message handler gave every error value a text; an empty one is an error raised outside it.
+        host.Error("%s\n%s", result.message.empty() ? "(an error that is not text)" : result.message.c_str(),
+                   CalledBy(name, about).c_str());
         return;
     }
 }

@@ -7,13 +7,17 @@
 #include "script/Bind.h"
 #include "script/ProtectedLua.h"
 
+#include <string_view>
 #include <tuple>
 
 namespace kxbind {
 
 namespace i {
-// Reports a call that did not give its result, as the engine always reported them (nothing for success).
-void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result);
+// Reports a call that did not give its result, as the engine always reported them (nothing for success). The report
+// names the call it came from ("Called by the engine as <name>", and what for when about says it: an object's
+// click script), for a script error's own lines name only the script's frames, and the same refusal from two
+// handlers must be told apart.
+void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, std::string_view about = {});
 
 // Puts the stack back however the call ends.
 class LuaStackGuard {
@@ -58,13 +62,10 @@ bool TakeResult(lua_State* L, CHost& host, int index, void* out)
     *static_cast<R*>(out) = R(Arg<R>::Extract(L, index));
     return true;
 }
-} // namespace i
 
-// R is void, a number, bool, a text pointer, a bound class (by value) or a pointer to one. On any failure the
-// default result (false, 0, null) comes back after the report. A text result points into a string the state
-// no longer holds: copy it before the next call into Lua.
+// The call of CallLuaFunction with its report; *result is set only when the call gave it.
 template <typename R, typename... A>
-R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
+LuaOutcome CallAndReport(CHost& host, const char* name, std::string_view about, R* result, const A&... arguments)
 {
     // The report after the call still needs the host that the call may have dropped.
     const CHost::RunScope running(host);
@@ -74,23 +75,42 @@ R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
     call.name = name;
     call.arguments = static_cast<int>(sizeof...(A));
     if constexpr (sizeof...(A) > 0) {
-        call.push = &i::PushArguments<A...>;
+        call.push = &PushArguments<A...>;
         call.pushContext = &values;
     }
+    if constexpr (!std::is_void_v<R>) {
+        call.results = 1;
+        call.take = &TakeResult<R>;
+        call.takeContext = result;
+    }
+    const LuaCallResult outcome = RunProtectedCall(host, call);
+    ReportLuaCall(host, name, outcome, about);
+    return outcome.outcome;
+}
+} // namespace i
+
+// R is void, a number, bool, a text pointer, a bound class (by value) or a pointer to one. On any failure the
+// default result (false, 0, null) comes back after the report. A text result points into a string the state
+// no longer holds: copy it before the next call into Lua.
+template <typename R, typename... A>
+R CallLuaFunction(CHost& host, const char* name, const A&... arguments)
+{
     if constexpr (std::is_void_v<R>) {
-        i::ReportLuaCall(host, name, RunProtectedCall(host, call));
+        i::CallAndReport<void>(host, name, {}, nullptr, arguments...);
     } else {
         R result{};
-        call.results = 1;
-        call.take = &i::TakeResult<R>;
-        call.takeContext = &result;
-        const LuaCallResult outcome = RunProtectedCall(host, call);
-        if (outcome.outcome != LuaOutcome::Done) {
-            i::ReportLuaCall(host, name, outcome);
+        if (i::CallAndReport(host, name, {}, &result, arguments...) != LuaOutcome::Done)
             return R{};
-        }
         return result;
     }
+}
+
+// CallLuaFunction<void> that says whether the function ran to its end (false after the report, or when it is
+// not run at all); about names in a report what the engine called it for.
+template <typename... A>
+bool RunLuaFunction(CHost& host, const char* name, std::string_view about, const A&... arguments)
+{
+    return i::CallAndReport<void>(host, name, about, nullptr, arguments...) == LuaOutcome::Done;
 }
 
 inline bool IsLuaValueDefined(CHost& host, const char* path) { return LuaValueTypeAt(host, path) != LUA_TNIL; }

@@ -472,17 +472,23 @@ const MethodSite* GenericClass::SiteFor(lua_State* L, const char* name)
     if (lua_islightuserdata(L, -1)) {
         found = static_cast<const MethodSite*>(lua_touserdata(L, -1));
     } else if (lua_isnil(L, -1)) {
-        // The first read of this name on a value of this class: found once, kept for every later read.
+        // The first read of this name on a value of this class: found once, kept for every later read. A name that
+        // is no method is kept only when the class answers to it otherwise (a member, a constant): those are as few
+        // as the declarations, where the names a script may make up are not, and an unknown name is a mistake that
+        // is reported anyway.
+        CHost& host = CHost::ForState(L);
         MethodSite site{};
-        lua_pushvalue(L, 2);
-        if (FindMethodSite(CHost::ForState(L), name, site, 0)) {
+        if (FindMethodSite(host, name, site, 0)) {
             m_sites.push_back(std::make_unique<MethodSite>(site));
             found = m_sites.back().get();
+            lua_pushvalue(L, 2);
             lua_pushlightuserdata(L, const_cast<MethodSite*>(found));
-        } else {
+            lua_rawset(L, sites);
+        } else if (HasMemberOrConstant(host, name)) {
+            lua_pushvalue(L, 2);
             lua_pushboolean(L, 0);
+            lua_rawset(L, sites);
         }
-        lua_rawset(L, sites);
     }
     lua_settop(L, top);
     return found;
@@ -543,6 +549,18 @@ bool GenericClass::AssignMember(lua_State* L, const ObjectHeader& view, const ch
         if (target->AssignMember(L, through, name, valueIndex))
             return true;
     }
+    return false;
+}
+
+bool GenericClass::HasMemberOrConstant(CHost& host, const char* name)
+{
+    const auto named = [name](const auto& entry) { return std::strcmp(entry.first, name) == 0; };
+    if (std::ranges::any_of(m_members, named) || std::ranges::any_of(m_constants, named))
+        return true;
+    for (auto& [type, adapter] : m_adapters)
+        if (GenericClass* target = adapter->GetTargetGenericClass(host))
+            if (target->HasMemberOrConstant(host, name))
+                return true;
     return false;
 }
 
@@ -728,7 +746,7 @@ int GenericClass::ReadMemberOrConstant(lua_State* L, CHost& host, ObjectHeader& 
                 AnchorTopToOwner(L, 1);
         return lua_gettop(L) - top;
     }
-    host.Error("%s", UnknownSymbolReport(L, host, *h.cls, key).c_str());
+    ReportUnknownSymbol(L, host, *h.cls, key);
     return 0;
 }
 
@@ -745,7 +763,7 @@ int GenericClass::MetaOperatorNewIndex(lua_State* L)
         return 0;
     }
     if (!h->cls->AssignMember(L, *h, key, 3))
-        host.Error("%s", UnknownSymbolReport(L, host, *h->cls, key).c_str());
+        ReportUnknownSymbol(L, host, *h->cls, key);
     return 0;
 }
 

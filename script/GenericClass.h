@@ -245,7 +245,8 @@ private:
     // unknown name.
     static int ReadMemberOrConstant(lua_State* L, CHost& host, ObjectHeader& h, const char* key);
     // The site of the method named at index 2 for the value at index 1 (of this class), found once per class and
-    // name and kept in the class's metatable; null when the name is no method.
+    // name and kept in the class's metatable; null when the name is no method (kept too when it is a member or a
+    // constant, never when the class does not know it: the table stays as small as the class's declarations).
     const MethodSite* SiteFor(lua_State* L, const char* name);
     // Pushes the method named at index 2 of the value at index 1 as a closure and returns true; pushes nothing and
     // returns false when the name is no method.
@@ -256,6 +257,8 @@ private:
     bool AssignMember(lua_State* L, const ObjectHeader& view, const char* name, int valueIndex);
     // The member of that name, of this class or a base; null when none.
     const GenericMember* FindMember(CHost& host, const char* name);
+    // Whether the name is a member or a constant of this class or of a class its adapters lead to.
+    bool HasMemberOrConstant(CHost& host, const char* name);
     void PushConstantsInto(lua_State* L, CHost& host, int tableIndex);
 
     std::map<TypeKey, ClassConvertAdapter*> m_adapters;

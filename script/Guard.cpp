@@ -1,6 +1,7 @@
 #include "script/Guard.h"
 
 #include "script/ClassArgs.h"
+#include "script/ReportText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,6 +62,9 @@ int RaiseOutOfMemory(lua_State* L)
 
 int RaisePending(lua_State* L)
 {
+    // A C++ exception's text says nothing of where the script made the call. Added in a call of its own: no C++
+    // object may be alive here when lua_error jumps.
+    AddPlace(L, g_pending, sizeof g_pending);
     lua_pushstring(L, g_pending);
     return lua_error(L);
 }

@@ -3,6 +3,7 @@
 // lua_error is a longjmp: it must never cross a C++ frame. The body runs in its own scope, exceptions
 // are caught there, and the Lua error is raised only after every destructor of the body has run.
 
+#include "script/Host.h"
 #include "script/LuaPool.h"
 
 #include <lua.hpp>
@@ -35,13 +36,15 @@ int HandleCurrentException() noexcept;
 int RaiseOutOfMemory(lua_State* L);
 
 // The body is inlined into its guard: this sits on the path of every bound call. While the body runs, a full pool
-// lends instead of raising across it; the outermost such frame then fails the call with Lua's memory error.
+// lends instead of raising across it; the outermost such frame then fails the call with Lua's memory error. The
+// body's reports name the script line that called it (CHost::CallingState).
 template <lua_CFunction Body>
 int Trampoline(lua_State* L)
 {
     int results;
     bool lent;
     {
+        const CHost::CallingState calling(L);
         const kx::lua::CNoJumpFrame frame;
         try {
             results = Body(L);

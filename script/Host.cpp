@@ -6,6 +6,7 @@
 #include "script/LuaPool.h"
 #include "script/Overloads.h"
 #include "script/ProtectedLua.h"
+#include "script/ReportText.h"
 #include "script/TimeLimit.h"
 
 #include <cstdarg>
@@ -168,7 +169,13 @@ void CHost::Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    i::AddPlace(s_calling, text, sizeof text);
     throw i::LuaError(text);
+}
+
+void CHost::ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context)
+{
+    Error("%s", text(context).c_str());
 }
 
 bool CHost::PushHost(CHost* host)

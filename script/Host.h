@@ -58,6 +58,11 @@ public:
     // Reports a binding error. The base host raises it as a Lua error (through the guard of the C
     // function that is running); hosts that show errors instead return normally.
     virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A report of a mistake that a script may make again and again at one place with other details each time (a
+    // name it invents, read in a loop): key names the mistake and its place, text makes the report. The base host
+    // reports each one; a host that logs its reports writes the first of each key and only counts the others,
+    // without making their text.
+    virtual void ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context);
 
     lua_State* GetLuaState() const { return m_state; }
 
@@ -68,12 +73,14 @@ public:
     struct Deleter {
         void operator()(CHost* host) const { Destroy(host); }
     };
-    // Held around each run of the host's state.
+    // Held around each run of the host's state. A run is the engine's call, even from inside a bound call (a
+    // handler that a bound call sets off): its reports name their own place, never the line of that bound call.
     class RunScope {
     public:
-        explicit RunScope(CHost& host) : m_host(host) { ++host.m_runs; }
+        explicit RunScope(CHost& host) : m_host(host), m_calling(std::exchange(s_calling, nullptr)) { ++host.m_runs; }
         ~RunScope()
         {
+            s_calling = m_calling;
             if (--m_host.m_runs == 0 && m_host.m_freeWhenDone)
                 delete &m_host;
         }
@@ -82,6 +89,7 @@ public:
 
     private:
         CHost& m_host;
+        lua_State* m_calling;
     };
 
     // One call from the engine into the scripts, its report included. The first error of it is the mistake the
@@ -108,8 +116,9 @@ public:
         return !std::exchange(s_episodeReported, true);
     }
 
-    // The Lua thread of the bound call that runs now, held by the call dispatchers: bound code that reports a
-    // mistake finds the script line that called it there (null outside a bound call).
+    // The Lua thread of the bound call that runs now, held by the guard of every C function Lua calls: bound code
+    // that reports a mistake finds the script line that called it there (null outside a bound call, and in the
+    // engine's calls into Lua that it sets off).
     class CallingState {
     public:
         explicit CallingState(lua_State* L) : m_previous(std::exchange(s_calling, L)) {}

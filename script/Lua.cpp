@@ -9,6 +9,7 @@
 #include "core/time/TimeManager.h"
 #include "script/LuaPool.h"
 #include "script/ProtectedLua.h"
+#include "script/ReportText.h"
 #include "script/ScriptFiles.h"
 #include "script/TimeLimit.h"
 
@@ -276,6 +277,7 @@ void CLua::Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    kxbind::i::AddPlace(GetCallingState(), text, sizeof text);
     SpellOutChunkNames(text, sizeof text);
     if (!TakeFirstReport()) {
         static constexpr const char* kFollows = "\n(follows an earlier error of the same call: logged only)";
@@ -288,20 +290,27 @@ void CLua::Error(const char* format, ...)
         kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
 }
 
+void CLua::ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context)
+{
+    if (kx::diag::IsFirstReport("lua", key))
+        Error("%s", text(context).c_str());
+}
+
 void CLua::ReportLuaError()
 {
     if (!m_lua || lua_gettop(m_lua) == 0)
         return;
-    // Read without converting: converting a number in place would allocate outside a protected frame.
+    // Read without converting: converting a number in place would allocate outside a protected frame. The message
+    // handler has made a text of every other value; without it, the value is named by its type.
     const int type = lua_type(m_lua, -1);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        return;
-    char number[64];
-    const char* message = number;
+    char described[64];
+    const char* message = described;
     if (type == LUA_TSTRING)
         message = lua_tostring(m_lua, -1);
+    else if (type == LUA_TNUMBER)
+        std::snprintf(described, sizeof described, "%.14g", lua_tonumber(m_lua, -1));
     else
-        std::snprintf(number, sizeof number, "%.14g", lua_tonumber(m_lua, -1));
+        std::snprintf(described, sizeof described, "(error object is a %s value)", lua_typename(m_lua, type));
     Error("%s", message);
     lua_pop(m_lua, 1);
 }

@@ -44,6 +44,7 @@ public:
     const std::string& GetId() const { return m_id; }
 
     void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    void ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context) override;
     virtual void ReportLuaError();
 
     // One incremental collection step for every named interpreter, at most once per interval.

@@ -323,7 +323,6 @@ void* MethodSite::Convert(void* object) const
 int LuaMethodCallProxieFunction(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
-    const CHost::CallingState calling(L);
     // The upvalues were set by the lookup and cannot be reached by scripts: the first is our object.
     const auto* binding = static_cast<const MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
     const MethodSite* site = binding ? binding->site : nullptr;
@@ -402,7 +401,6 @@ int ConstructorCallDispatcher(lua_State* L)
 int LuaGlobalFunctionDispatcher(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
-    const CHost::CallingState calling(L);
     const char* fullName = lua_tostring(L, lua_upvalueindex(1));
     const std::vector<GenericFunction*>* overloads = host.FindFunctions(fullName ? fullName : "");
     if (!overloads || overloads->empty()) {

@@ -309,12 +309,57 @@ bool PoolHasRoom(lua_State* L, size_t bytes)
     return static_cast<kx::lua::CLuaPool*>(ud)->LargestFreePayload() >= bytes;
 }
 
+// (value) -> its __tostring text; raises when it has none or it gives no text.
+int CallToString(lua_State* L)
+{
+    if (!luaL_callmeta(L, 1, "__tostring") || lua_type(L, -1) != LUA_TSTRING)
+        return luaL_error(L, "no text");
+    return 1;
+}
+
+// Replaces the error value at 1, which is not a string, by a text for the report: the value's own __tostring text,
+// a number as Lua writes it, anything else named by its type, nil and the booleans by their value. Lua gives such a
+// value no position, and the report would have no place to name: the innermost script line is put before it, as
+// Lua puts it before a text.
+void DescribeErrorValue(lua_State* L)
+{
+    const int type = lua_type(L, 1);
+    lua_pushcfunction(L, &CallToString);
+    lua_pushvalue(L, 1);
+    if (type == LUA_TNUMBER) {
+        lua_pop(L, 2);
+        lua_pushvalue(L, 1);
+        lua_tostring(L, -1);
+    } else if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        if (type == LUA_TNIL || type == LUA_TBOOLEAN)
+            lua_pushfstring(L, "(error object is %s)",
+                            type == LUA_TNIL      ? "nil"
+                            : lua_toboolean(L, 1) ? "true"
+                                                  : "false");
+        else
+            lua_pushfstring(L, "(error object is a %s value)", lua_typename(L, type));
+    }
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level)
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) {
+            const std::string_view name = i::ScriptSourceName(ar);
+            lua_pushlstring(L, name.data(), name.size());
+            lua_pushfstring(L, ":%d: ", ar.currentline);
+            lua_pushvalue(L, -3);
+            lua_concat(L, 3);
+            lua_remove(L, -2);
+            break;
+        }
+    lua_replace(L, 1);
+}
+
 } // namespace
 
 int AddTraceback(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING)
-        return 1;
+        DescribeErrorValue(L);
     // Enough frames to see which handler led to the fault; the full stack is rarely what the author needs.
     constexpr int kFrames = 6;
     luaL_Buffer b;

@@ -4,6 +4,8 @@
 #include "script/GenericClass.h"
 #include "script/Host.h"
 
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -56,23 +58,51 @@ std::string CallingLocation()
     return L ? ScriptLocation(L) : std::string();
 }
 
-std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key)
+void ReportUnknownSymbol(lua_State* L, CHost& host, GenericClass& cls, const char* key)
 {
-    std::string text = "MetaOperatorIndex: error - unknown symbol " + std::string(key ? key : "") + ".\n";
-    text += std::string("Class: ") + cls.GetFullName().c_str();
-    std::vector<std::string_view> names;
-    std::set<GenericClass*> seen;
-    CollectNames(host, cls, names, seen);
-    if (const std::string_view closest = kx::misc::ClosestName(key ? key : "", names); !closest.empty())
-        text += "; closest bound name: " + std::string(closest);
-    text += ".\n";
-    return text + CalledFromLine(L);
+    struct Unknown {
+        lua_State* L;
+        CHost& host;
+        GenericClass& cls;
+        std::string_view key;
+    } unknown{L, host, cls, key ? key : ""};
+    const std::string where = CalledFromLine(L);
+    // Without a script line to name (a look-up made by the engine) the name is the place.
+    std::string reportKey = "MetaOperatorIndex: error - unknown symbols of " + std::string(cls.GetFullName().View()) +
+                            ".\n" + (where.empty() ? "Name: " + std::string(unknown.key) : where);
+    host.ErrorOncePerKey(
+        reportKey,
+        [](void* context) {
+            const Unknown& u = *static_cast<const Unknown*>(context);
+            std::string text = "MetaOperatorIndex: error - unknown symbol " + std::string(u.key) + ".\n";
+            text += std::string("Class: ") + u.cls.GetFullName().c_str();
+            std::vector<std::string_view> names;
+            std::set<GenericClass*> seen;
+            CollectNames(u.host, u.cls, names, seen);
+            if (const std::string_view closest = kx::misc::ClosestName(u.key, names); !closest.empty())
+                text += "; closest bound name: " + std::string(closest);
+            text += ".\n";
+            return text + CalledFromLine(u.L);
+        },
+        &unknown);
 }
 
 std::string CalledFromLine(lua_State* L)
 {
     const std::string where = ScriptLocation(L);
     return where.empty() ? std::string() : "Called from " + where + ".\n";
+}
+
+void AddPlace(lua_State* L, char* text, size_t size)
+{
+    if (!L || size == 0 || std::strstr(text, "Called from "))
+        return;
+    const std::string line = CalledFromLine(L);
+    const size_t length = std::strlen(text);
+    if (line.empty() || length + 1 >= size)
+        return;
+    const bool ended = length > 0 && text[length - 1] == '\n';
+    std::snprintf(text + length, size - length, "%s%s", ended ? "" : "\n", line.c_str());
 }
 
 } // namespace kxbind::i

@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
+
 #include <string>
 #include <string_view>
 
@@ -23,10 +25,15 @@ std::string_view ScriptSourceName(const lua_Debug& ar);
 std::string ScriptLocation(lua_State* L);
 // The location of the script line that made the bound call running now (CHost::CallingState); empty outside one.
 std::string CallingLocation();
-// The report of an unknown name read or written on an object of cls: the class, the nearest bound name of the
-// class and its bases (methods, members, constants) and the script location, each on the lines after the first.
-std::string UnknownSymbolReport(lua_State* L, CHost& host, GenericClass& cls, const char* key);
+// Reports an unknown name read or written on an object of cls: the class, the nearest bound name of the class and
+// its bases (methods, members, constants) and the script location, each on the lines after the first. Once for
+// each class and script line, however many names that line makes up (CHost::ErrorOncePerKey).
+void ReportUnknownSymbol(lua_State* L, CHost& host, GenericClass& cls, const char* key);
 // The line ending a no-match report: "Called from scripts/x.lua:12.\n", or nothing without a script location.
 std::string CalledFromLine(lua_State* L);
+// Puts the CalledFromLine of L (null: none) after the report in text, a buffer of size bytes, unless the report
+// names its place already. Every refusal of a bound call is written with its place: the log counts a report that
+// comes again, and the same mistake made at another line must be written as one of its own.
+void AddPlace(lua_State* L, char* text, size_t size);
 
 } // namespace kxbind::i

@@ -38,10 +38,21 @@ std::unordered_map<size_t, Repeated>& Remembered()
     return remembered;
 }
 
+// The line of a report that says where it was made, when its first line does not.
+constexpr std::string_view kPlaceLines[] = {"\nCalled from ", "\nCalled by the engine as "};
+
 std::string Label(std::string_view text)
 {
-    text = text.substr(0, std::min(text.find('\n'), kLabelLength));
-    return std::string(text);
+    const std::string_view first = text.substr(0, std::min(text.find('\n'), kLabelLength));
+    std::string label(first);
+    // A report is counted for the place it was made: the count line names that place.
+    for (const std::string_view lead : kPlaceLines)
+        if (const size_t at = text.find(lead); at != std::string_view::npos) {
+            const std::string_view place = text.substr(at + 1, kLabelLength);
+            label.append(" (").append(place.substr(0, place.find('\n'))).append(")");
+            break;
+        }
+    return label;
 }
 
 void WriteCount(const Repeated& fault, uint32_t now)

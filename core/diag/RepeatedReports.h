@@ -2,7 +2,9 @@
 // Reports of a fault that may come back every frame, click or load (a script handler that fails each frame, a
 // label whose font is missing): the first of each distinct text goes to the log in full, with its traceback; the
 // ones after it are counted, and one line now and then says how often it came back ("repeated N times in the last
-// M s"), 10 s after the first, then at doubling spans up to 5 minutes. A fault that floods the game cannot flood
+// M s", with the report's first line and the line that says where it was made), 10 s after the first, then at
+// doubling spans up to 5 minutes. A report names its place in its text, so the same fault made at another place is a
+// report of its own, written in full once. A fault that floods the game cannot flood
 // its log. Counting starts afresh with each log the process opens.
 
 #include <string_view>

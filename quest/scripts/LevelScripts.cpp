@@ -186,17 +186,17 @@ void RunSceneChunk(CScene& scene)
         kxbind::CallLuaFunction<void>(*lua, "quest.on_show_scene", &scene);
 }
 
-void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool always)
+bool RunObjectScript(CBaseSceneObject* object, int index, bool click, bool always)
 {
     kx::lua::CLua* threads = CLuaThreadManager::Instance().GetLua();
     if (!object || !threads) {
         if (object)
             KX_LOG("quest", kx::diag::LogWarning, "no script thread state: object script not run");
-        return;
+        return true;
     }
     CSceneGroup* group = object->GetParentGroup();
     if (group && group->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable))
-        return;
+        return true;
     CBaseSceneObject* subject = object;
     std::string text = object->GetLuaScript(index);
     if (text.empty() && group) {
@@ -204,7 +204,7 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
         subject = group;
     }
     if (text.empty() && !always)
-        return;
+        return true;
     const char* function = "empty_script_function";
     if (!text.empty()) {
         std::string chunk = "function __object_script(self) ";
@@ -222,14 +222,15 @@ void RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
         if (level && level->RunDescribed(chunk, DescribeObjectScript(*subject, index)))
             function = "__object_script";
         else if (!always)
-            return;
+            return true;
     }
     // Kept alive while the scripts run: the thread they start may remove it from its scene.
     const CBaseSceneObjectPtrT keep(subject);
     if (click && !IsEntryPointMissing(*threads, "quest.SetScriptObject"))
         kxbind::CallLuaFunction<void>(*threads, "quest.SetScriptObject", subject);
-    if (!IsEntryPointMissing(*threads, "CreateScript"))
-        kxbind::CallLuaFunction<void>(*threads, "CreateScript", function, subject);
+    if (IsEntryPointMissing(*threads, "CreateScript"))
+        return true;
+    return kxbind::RunLuaFunction(*threads, "CreateScript", DescribeObjectScript(*subject, index), function, subject);
 }
 
 void RunHoverScript(CBaseSceneObject* object, int index)

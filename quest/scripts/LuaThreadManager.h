@@ -32,8 +32,6 @@ public:
     void ManageThreads();
 
 private:
-    void Report(kx::lua::CLua& lua, const std::string& error);
-
     kx::misc::CLivePtr<kx::lua::CLua> m_lua;
     // A script may give a group it removes later.
     kx::misc::CLivePtr<const kx::core::CGroupTimer> m_timer;

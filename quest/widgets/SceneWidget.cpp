@@ -308,10 +308,11 @@ void CSceneWidget::RunMouseCickScript(CBaseSceneObject* object, const Vector<flo
     CallLevel("quest.SetModifyFlag", false);
     CCursor::Instance()->SetIsDrag(false);
     CallLevel("quest.SetClickPos", clickPos);
-    RunObjectScript(object, CBaseSceneObject::ScriptMouseClick, true, true);
+    // A script that failed has been reported: the click is not also held against the player as a miss.
+    const bool ran = RunObjectScript(object, CBaseSceneObject::ScriptMouseClick, true, true);
     if (CallLevelResult<bool>("quest.GetModifyFlag"))
         CallLevel("quest.right_click", clickPos);
-    else
+    else if (ran)
         CallLevel("wrong_click", clickPos);
     CallLevel("clear_cursor");
 }

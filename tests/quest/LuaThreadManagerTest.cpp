@@ -69,22 +69,29 @@ TEST_F(LuaThreadManagerTest, ResumesTheThreadsOfTheLastStateEachFrame)
 }
 
 // A thread that fails every frame gives one box per distinct failure, and the manager keeps calling: the threads
-// that still work keep running, and a failure that comes later is reported too.
+// that still work keep running, and a failure that comes later is reported too. An error value that is not text is
+// told by its __tostring or its type, at its line: two tables raised at two lines are two failures.
 TEST_F(LuaThreadManagerTest, KeepsCallingAndReportsEachDistinctFailureOnce)
 {
-    ASSERT_TRUE(first.Run("frame = 0 "
-                          "function ManageThreads() frame = frame + 1 "
-                          "  if frame >= 3 and frame < 6 then error('thread broke') end "
-                          "  if frame >= 8 then error({}) end end "
-                          "function Frame() return frame end"));
+    ASSERT_TRUE(
+        first.Run("frame = 0\n"
+                  "function ManageThreads() frame = frame + 1\n"
+                  "  if frame >= 3 and frame < 6 then error('thread broke') end\n"
+                  "  if frame == 6 then error(setmetatable({}, { __tostring = function() return 'told' end })) end\n"
+                  "  if frame == 7 then error({}) end\n"
+                  "  if frame >= 8 then error({}) end end\n"
+                  "function Frame() return frame end"));
     manager.SetLua(first);
     for (int i = 0; i < 10; ++i)
         manager.ManageThreads();
     EXPECT_EQ(kxbind::CallLuaFunction<int>(first, "Frame"), 10); // still called after each failure
     // Each report is one box: its line on the message channel and its line on the script channel.
-    EXPECT_EQ(log.Count("caption: Lua Error"), 2) << log.Text();
+    EXPECT_EQ(log.Count("caption: Lua Error"), 4) << log.Text();
     EXPECT_EQ(log.Count("thread broke"), 2);
-    EXPECT_EQ(log.Count("(error object is a table value)"), 2);
+    EXPECT_EQ(log.Count(":4: told\n"), 2);
+    EXPECT_EQ(log.Count(":5: (error object is a table value)"), 2);
+    EXPECT_EQ(log.Count(":6: (error object is a table value)"), 2);
+    EXPECT_EQ(log.Count("Called by the engine as ManageThreads."), 8);
 
     ASSERT_TRUE(second.Run("ManageThreads = nil"));
     manager.SetLua(second); // a new state starts with nothing reported; a missing function is reported once
@@ -93,7 +100,7 @@ TEST_F(LuaThreadManagerTest, KeepsCallingAndReportsEachDistinctFailureOnce)
     EXPECT_EQ(log.Count("can't find function ManageThreads."), 2);
     ASSERT_TRUE(second.Run("function ManageThreads() end"));
     manager.ManageThreads();
-    EXPECT_EQ(log.Count("caption: Lua Error"), 3);
+    EXPECT_EQ(log.Count("caption: Lua Error"), 5);
 }
 
 TEST_F(LuaThreadManagerTest, ElapsedTimeOfTheTimerGroup)

@@ -88,10 +88,14 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
         ASSERT_EQ(lua.reports.size(), 1u) << c.report;
         EXPECT_NE(lua.reports[0].find(c.report), std::string::npos) << lua.reports[0];
     }
-    // An error value that is not text is dropped: nothing to show, the default result comes back.
+    // An error value that is not text is reported by its type, at the line that raised it, and the call named.
     lua.reports.clear();
     EXPECT_EQ(CallLuaFunction<int>(lua, "game.FailsWithTable"), 0);
-    EXPECT_TRUE(lua.reports.empty());
+    ASSERT_EQ(lua.reports.size(), 1u);
+    EXPECT_NE(lua.reports[0].find(":1: (error object is a table value)\nstack traceback:"), std::string::npos)
+        << lua.reports[0];
+    EXPECT_TRUE(lua.reports[0].ends_with("\nCalled by the engine as game.FailsWithTable.")) << lua.reports[0];
+    lua.reports.clear();
     EXPECT_EQ(lua_gettop(lua.GetLuaState()), top);
     EXPECT_EQ(CallLuaFunction<Window*>(lua, "game.MakeWindow"), nullptr);
     EXPECT_TRUE(lua.reports.empty()); // nil converts to a null pointer

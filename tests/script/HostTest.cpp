@@ -138,7 +138,8 @@ TEST_F(HostTest, PolicyParametersReadNilAsEmptyAndConfinePaths)
     for (const auto& c : paths)
         EXPECT_EQ(Eval(c.call), c.result) << c.call;
     EXPECT_EQ(Eval("return Len(1, 2)"), "error: Can't match function to call Len, candidates are:\nLen(const char*)\n"
-                                        "Parameters are:\n* number\n* number\nCaused by: no one can be used.\n");
+                                        "Parameters are:\n* number\n* number\nCaused by: no one can be used.\n"
+                                        "Called from [string \"return Len(1, 2)\"]:1.\n");
 }
 
 TEST_F(HostTest, BaseHostRaisesReportsAsLuaErrors)
@@ -150,8 +151,10 @@ TEST_F(HostTest, BaseHostRaisesReportsAsLuaErrors)
     host->EndDeclaration();
     EXPECT_EQ(Eval("return Over(true, 1)"),
               "error: Can't match function to call Over, candidates are:\nOver(int)\nParameters are:\n* boolean\n* "
-              "number\nCaused by: no one can be used.\n");
-    EXPECT_EQ(Eval("return __cast(1)"), "error: LuaCast: missings parameters");
+              "number\nCaused by: no one can be used.\nCalled from [string \"return Over(true, 1)\"]:1.\n");
+    // Every report says where the script made the call, a free function's as a method's.
+    EXPECT_EQ(Eval("return __cast(1)"),
+              "error: LuaCast: missings parameters\nCalled from [string \"return __cast(1)\"]:1.\n");
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 

@@ -292,8 +292,11 @@ test("failing handlers are reported and count as not handled", function()
     take_reports()
     expect_eq(window.OnMouseUp(at, 0, 0, true), row[2], "case " .. i)
     local reports = take_reports()
-    -- A script's error carries the frames that raised it after its first line.
-    expect_eq(reports[1] and (reports[1]:gsub("\nstack traceback:\n.*", "")), row[3], "report of case " .. i)
+    -- A script's error carries the frames that raised it after its first line, and every report names the handler.
+    local called = "\nCalled by the engine as Failing.OnMouseUp."
+    expect_eq(reports[1] and reports[1]:sub(-#called), row[3] and called, "handler of case " .. i)
+    expect_eq(reports[1] and (reports[1]:sub(1, -#called - 1):gsub("\nstack traceback:\n.*", "")), row[3],
+      "report of case " .. i)
     expect_eq(#reports, row[3] and 1 or 0, "reports of case " .. i)
   end
   Failing.OnMouseUp = rows[1][1]

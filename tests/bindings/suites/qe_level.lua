@@ -154,6 +154,62 @@ test("a script that does not compile never runs the previous one in its place", 
   expect_true(Count(LogText(), 'object "plain" (level "L1", scene "main"): s1, line 1: ') >= 1)
 end)
 
+-- Raises value at this line, whatever it is.
+local function Raiser(value) return function() error(value) end end
+local raiserLine = debug.getinfo(Raiser(nil), "S").linedefined
+
+test("an error of any value from a window or button handler or a click script is logged once, with its place", function()
+  Failing = {}
+  local window = LoadWindow("failing_window")
+  window.SetSize(400, 300)
+  local button = kx.gui.CButtonWidget(kx.graphics.CImage(""), nil, "b", 0, 0)
+  window.AddWidget(button)
+  local plain = level.GetSceneById("main").IsContentObject("plain")
+  -- Each value as Lua source, and the text its report gives.
+  local values = {
+    { "'broke'", "broke" },
+    { "{}", "(error object is a table value)" },
+    { "setmetatable({}, { __tostring = function() return 'told by its table' end })", "told by its table" },
+    { "nil", "(error object is nil)" },
+    { "false", "(error object is false)" },
+  }
+  -- Each way in: how it is made to raise the value, how it is driven, and the places its report names.
+  local handlerAt = "qe_level.lua:" .. raiserLine .. ": "
+  local paths = {
+    { "window handler", function(code) Failing.OnMouseUp = Raiser(loadstring("return " .. code)()) end,
+      function() window.OnMouseUp(kx.misc.IntVector(5, 5), 0, 0, true) end,
+      { handlerAt, "\nCalled by the engine as Failing.OnMouseUp." } },
+    { "button handler", function(code) Failing.OnChildAction = Raiser(loadstring("return " .. code)()) end,
+      function() button.OnButtonPressed() end, { handlerAt, "\nCalled by the engine as Failing.OnChildAction." } },
+    { "click script",
+      function(code) plain.SetLuaScript(std.string("error(" .. code .. ")"), qe.CBaseSceneObject.ScriptMouseClick) end,
+      function() sceneWidget.RunMouseCickScript(plain, kx.misc.FloatVector(200, 40)) end,
+      { "\nCalled by the engine as CreateScript for properties/quest.xml: object \"plain\" (level \"L1\", scene \"main\")" } },
+  }
+  for _, path in ipairs(paths) do
+    local name, raise, drive, places = unpack(path)
+    for _, value in ipairs(values) do
+      local case = name .. " raising " .. value[1]
+      raise(value[1])
+      local mark = #LogText()
+      drive()
+      take_reports()
+      local log = LogText():sub(mark + 1)
+      expect_eq(Count(log, "caption: Lua Error\nmessage: "), 1, case .. ": " .. log)
+      local report = log:match("caption: Lua Error\nmessage: (.-)\n%[") or log:match("caption: Lua Error\nmessage: (.*)")
+      expect_true(report:find(value[2], 1, true), case .. " says " .. value[2] .. ": " .. report)
+      expect_true(report:find("\nstack traceback:\n", 1, true), case .. " has its traceback: " .. report)
+      for _, place in ipairs(places) do
+        expect_true(report:find(place, 1, true), case .. " names " .. place .. ": " .. report)
+      end
+      -- A click whose script failed is no miss.
+      expect_false(Calls():find("wrong_click", 1, true), case .. " counted a miss")
+    end
+  end
+  plain.SetLuaScript(std.string(""), qe.CBaseSceneObject.ScriptMouseClick)
+  Failing = nil
+end)
+
 test("hovering the door runs the hover calls; leaving it drops the game cursor", function()
   __kxtest_input("move", 350, 250, 0)
   expect_eq(Calls(), "IsClikThread\nSetGameCursor " .. level.GetSceneById("main").IsContentArea("door").GetFullId().c_str())

@@ -38,3 +38,22 @@ test("a call no overload takes says where it was made", function()
   expect_true(report:find("Can't match method to call", 1, true), report)
   expect_eq(tonumber(report:match("Called from [^\n]*script_reports%.lua:(%d+)%.\n$")), line, report)
 end)
+
+test("names made up without end cost the scripts no memory and are reported once for their line", function()
+  local d = probe.Derived()
+  local _ = d.Answer -- a name the class knows, kept for later reads
+  take_reports()
+  collectgarbage()
+  collectgarbage()
+  local before = collectgarbage("count")
+  local line = line_here() + 1
+  for i = 1, 100000 do local _ = d["made_up_" .. i] end
+  collectgarbage()
+  collectgarbage()
+  local grown = collectgarbage("count") - before
+  expect_true(grown < 64, "100,000 unknown names took " .. grown .. " KB")
+  local got = take_reports()
+  expect_eq(#got, 1, "reports")
+  expect_eq(report_core(got[1]), "MetaOperatorIndex: error - unknown symbol made_up_1.\n")
+  expect_eq(tonumber(got[1]:match("Called from [^\n]*script_reports%.lua:(%d+)%.\n$")), line, got[1])
+end)

@@ -64,7 +64,8 @@ TEST_F(LuaWidgetCalls, HandlerResultsDecideConsumptionAndWhatIsReported)
         {4, false, "CallLuaFunction: return value can't be converted to desired type."},
         // The message is the text, not a format; Lua puts the position in front.
         {5, false, ": 100%s broken %d"},
-        {6, false, nullptr},
+        // Any other value is named by its type, at the handler's line.
+        {6, false, ":11: (error object is a table value)\nstack traceback:"},
     };
     for (const auto& c : cases) {
         lua.reports.clear();
