@@ -79,11 +79,15 @@ CApp::CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServ
       m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
       m_arguments(std::move(arguments))
 {
-    // Scripts whose memory stays full cannot go on: the player's data is written as at an ordinary end.
+    // Scripts whose memory stays full cannot go on: the game ends as every failure ends, by its orderly close (the
+    // scripts keep where the player is, the player's data is written) at the next frame, outside the script that
+    // ran out, with status 1.
     kxbind::SetLuaExhaustedHandler(
         [](void* app) {
+            static constexpr const char* Ends = "the scripts' memory stays full: the game saves and ends";
+            std::fprintf(stderr, "%s\n", Ends);
             static_cast<CApp*>(app)->m_exitStatus = 1;
-            static_cast<CApp*>(app)->Shutdown();
+            static_cast<CApp*>(app)->m_closeForScriptMemory = true;
         },
         this);
 }
@@ -501,6 +505,12 @@ void CApp::CallScriptInit()
 
 void CApp::OnUpdate()
 {
+    if (m_closeForScriptMemory) {
+        m_closeForScriptMemory = false;
+        KX_LOG("app", kx::diag::LogInfo, "the game closes: its scripts' memory stays full");
+        Stop();
+        return;
+    }
     NoteFirstFrame();
     MeasureFrameRate();
     // The loading window runs the loading after its logos and asks for the hand-over (this frame, from the

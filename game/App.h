@@ -107,6 +107,8 @@ private:
     std::u16string m_startDirectory;
     uint32_t m_replayState = StateNormal;
     int m_exitStatus = 0;
+    // The scripts' memory stayed full: the next frame closes the game.
+    bool m_closeForScriptMemory = false;
     bool StartUpFailed(const char* text);
     // "The game cannot start: <why>.", or the unknown text where no reason was given.
     bool CannotStart(const std::string& why, const char* unknown);
