@@ -22,6 +22,7 @@ constexpr size_t kMaxStopActions = 8;
 std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
+std::atomic<int> g_commandGroup{0};
 
 // The watchdog's side: posted at the first request and at each one that insists.
 sem_t g_wake;
@@ -52,6 +53,8 @@ void NameCause(int signal, char (&out)[32])
 
 [[noreturn]] void EndNow(const char* text)
 {
+    if (const int group = g_commandGroup.load())
+        ::kill(-group, SIGKILL);
     char line[256];
     const int n = std::snprintf(line, sizeof line, "%s\n", text);
     if (n > 0 && ::write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1)) < 0) {
@@ -137,6 +140,8 @@ void RequestStop(int signal)
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
     const bool again = g_requested.exchange(true);
+    if (const int group = g_commandGroup.load())
+        ::kill(-group, SIGTERM);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
             action();
@@ -150,6 +155,14 @@ void RequestStop(int signal)
 }
 
 bool IsStopRequested() { return g_requested.load(); }
+
+void SetWaitedCommandGroup(int group)
+{
+    g_commandGroup.store(group);
+    // A request that came while the command was being started.
+    if (group != 0 && g_requested.load())
+        ::kill(-group, SIGTERM);
+}
 
 int StopSignal() { return g_signal.load(); }
 

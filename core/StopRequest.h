@@ -31,6 +31,11 @@ int StopSignal();
 // Forgets a request (the tests' fixtures run several games in one process).
 void ClearStopRequest();
 
+// The process group of a command a script waits for (os.execute), 0 when there is none. A request ends the group
+// (SIGTERM), so that the script's wait ends with it; the forced end kills it, so that nothing the game started outlives
+// the game.
+void SetWaitedCommandGroup(int group);
+
 // From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once.
 void InstallStopSignals();
 
