@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <semaphore.h>
 #include <thread>
 #include <unistd.h>
@@ -57,7 +58,13 @@ void NameCause(int signal, char (&out)[32])
         ::kill(-group, SIGKILL);
     char line[256];
     const int n = std::snprintf(line, sizeof line, "%s\n", text);
-    if (n > 0 && ::write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1)) < 0) {
+    // Never waited for: the main thread may be the one stuck on a full standard error (a pipe nobody reads), and a
+    // write that waited there too would hold the end for good. A line shorter than PIPE_BUF goes whole into a pipe
+    // that has room; without room it is dropped (the log has it). The descriptor's own flags are not changed: it may
+    // be shared with the shell that started the game.
+    pollfd out{STDERR_FILENO, POLLOUT, 0};
+    if (n > 0 && ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) &&
+        ::write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1)) < 0) {
         // Nothing more to do about it: the process ends either way.
     }
     diag::CLogger::Instance().WriteLastWords("app", diag::LogError, text);

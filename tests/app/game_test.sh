@@ -70,12 +70,12 @@ run_copy() {
 
 # Starts ./kxgame in folder $1 with the arguments after it, as the README says (through $game_wrapper when set); sets
 # game_pid, log (removed first, each start's own, unless keep_log=1: the log of the run before is kept by the game)
-# and out (what the game prints).
+# and out (what the game prints: $game_out when set, else game.out in the folder).
 start_game() {
   local folder=$1
   shift
   log=$XDG_DATA_HOME/$game_home/log.kxlog
-  out=$folder/game.out
+  out=${game_out:-$folder/game.out}
   [ -n "${keep_log:-}" ] || rm -f "$log"
   # shellcheck disable=SC2086 # the wrapper's words
   launch "$folder" ${game_wrapper:-} ./kxgame "$@" &

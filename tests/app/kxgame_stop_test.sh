@@ -16,8 +16,9 @@
 # - window: saves the player and returns; at the close "quest.OnClose" works inside one C call: closing the window
 #   ends the game anyway, as SIGTERM does;
 # - execute: waits in os.execute for a command of 30 s: SIGINT ends the game in its orderly way, and the command's
-#   processes with it.
-# Each request ends the game within 5 s (within 15 s where the fault was a game that went on for 30 s).
+#   processes with it;
+# - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status.
+# Each request ends the game within 5 s (within 10 or 15 s where the fault was a game that went on for good or 30 s).
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -42,6 +43,9 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
     Game.Log("stop test: executing")
     Game.Log("stop test: execute gave " .. tostring(os.execute("echo $$ > \"$KX_STOP_TEST_PID\"; exec sleep 30")))
     return true
+  elseif StopTest.mode == "pipe" then
+    Game.Log("stop test: writing")
+    while true do io.stderr:write(("x"):rep(65536)) end
   end
   if StopTest.mode == "pattern" or StopTest.mode == "finaliser" or StopTest.mode == "window" then
     Game.Log("stop test: saved " .. tostring(profiles.Save()))
@@ -238,6 +242,23 @@ ended_orderly
 saves_hold Ann Looper1
 ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
 [ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
+
+# SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
+# the watchdog's own line must not wait there too. Before, the game was still running 15 s later: 10 s is far from
+# that and generous over the 3 s the close is given.
+run=pipe
+limit 0
+sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
+mkfifo "$work/unread"
+# Held open for reading (so that the game's output can be opened) and never read.
+exec 7<> "$work/unread"
+game_out=$work/unread start_menu pipe
+at 400 130
+wait_log "stop test: writing"
+end_by TERM "$forced_status" 10
+grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$log" ||
+  fail "the log does not say why the game was ended"
+exec 7>&-
 
 run=close
 limit 0
