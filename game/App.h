@@ -100,6 +100,8 @@ private:
     std::unique_ptr<kx::core::CSystemIntegration> m_platform;
     std::unique_ptr<kx::lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    // scripts/main.lua ran (its "Init" was called).
+    bool m_mainScriptRan = false;
     bool m_dumpRun = false;
     bool m_playerDataOpen = false;
     kx::core::CGroupTimer* m_mainTimer = nullptr;
