@@ -141,6 +141,16 @@ wait_game_end() {
   wait "$game_pid" || status=$?
   game_pid=""
 }
+# Starts the copy in $work/game on a fresh data folder whose saves hold one player, Ann, and waits until its main menu
+# is on show.
+start_at_menu_as_ann() {
+  rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
+  write_saves "$(saves_of)" '<Profiles current_profile_name="Ann" >
+<profile name="Ann" guid="a11" game_guid="" ></profile>
+</Profiles>'
+  start_copy "$work/game"
+  wait_log "main menu on screen"
+}
 # Closes the game's window as a player would; the game must stop and end with 0.
 close_game() {
   python3 "$here/close_window.py" "$window_id"

@@ -42,12 +42,7 @@ end
 LUA
 start_menu() {
   export KX_MEMORY_TEST=$1
-  rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
-  write_saves "$(saves_of)" '<Profiles current_profile_name="Ann" >
-<profile name="Ann" guid="a11" game_guid="" ></profile>
-</Profiles>'
-  start_copy "$work/game"
-  wait_log "main menu on screen"
+  start_at_menu_as_ann
   at 400 130
   wait_log "memory test: filling"
 }

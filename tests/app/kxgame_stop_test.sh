@@ -107,12 +107,7 @@ limit() {
 # Starts the copy with Ann's saves, in mode $1, and waits until its main menu is on show.
 start_menu() {
   export KX_STOP_TEST=$1
-  rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
-  write_saves "$(saves_of)" '<Profiles current_profile_name="Ann" >
-<profile name="Ann" guid="a11" game_guid="" ></profile>
-</Profiles>'
-  start_copy "$work/game"
-  wait_log "main menu on screen"
+  start_at_menu_as_ann
 }
 # Sends signal $1 (or closes the window for "window") and expects the game to end within $3 s (5 by default) with
 # status $2.
