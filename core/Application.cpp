@@ -56,9 +56,15 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     }
 
     m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
-    // Owner-only: nothing here is for other users of the machine.
-    if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder))
-        diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
+    // Owner-only: nothing here is for other users of the machine. The folder is one copy's before anything is
+    // written there: two copies on one player's data would write over each other's saves (the runtime folder's
+    // lock in Init misses a copy started from another session).
+    if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder)) {
+        if (m_dataFolderLock.Take(m_appDataFolder) == CFolderLock::Result::Held)
+            m_dataFolderHeld = true;
+        else
+            diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
+    }
     // The archive is checked when the string table and "game.xml" are read, before there is a log: its
     // refusal is told now.
     if (CPackFileSystem::Instance().WasRefused())
@@ -108,12 +114,18 @@ bool CApplication::Init()
         KX_LOG("app", diag::LogError, "error in m_SystemIntegration->Init");
         return false;
     }
-    if (!m_system->CheckSingleInstance()) {
-        // The running copy was asked to come to the front; whoever started this one learns why nothing opened.
+    // Asked first either way: a running copy of this session comes to the front.
+    const bool firstInSession = m_system->CheckSingleInstance();
+    if (!firstInSession || m_dataFolderHeld) {
+        // Whoever started this one learns why nothing opened. The log is the running copy's: this one has none.
         static constexpr const char* Running =
             "another copy of the game is already running: it was brought to the front";
-        KX_LOG("app", diag::LogWarning, "%s", Running);
-        std::fprintf(stderr, "%s\n", Running);
+        static constexpr const char* RunningElsewhere =
+            "another copy of the game is already running on this player's data (started from another session): "
+            "this one ends";
+        const char* text = firstInSession ? RunningElsewhere : Running;
+        KX_LOG("app", diag::LogWarning, "%s", text);
+        std::fprintf(stderr, "%s\n", text);
         m_otherCopyRunning = true;
         return false;
     }

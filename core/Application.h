@@ -5,6 +5,7 @@
 #include "core/ApplicationServices.h"
 #include "core/FrameHold.h"
 #include "core/RendererPort.h"
+#include "core/files/FolderLock.h"
 #include "core/settings/ResourceDeclarations.h"
 #include "core/settings/Settings.h"
 #include "platform/SystemIntegration.h"
@@ -127,6 +128,9 @@ protected:
     bool m_quitRequested = false;
     // Init found another copy of the game running (and asked it to come to the front).
     bool m_otherCopyRunning = false;
+    // The player's data is one running copy's; m_dataFolderHeld: another copy had it when this one started.
+    CFolderLock m_dataFolderLock;
+    bool m_dataFolderHeld = false;
     std::filesystem::path m_appDataFolder;
     uint32_t m_loadingStepsTotal = 0;
     uint32_t m_loadingStepsDone = 0;

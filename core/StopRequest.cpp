@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <semaphore.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +23,7 @@ constexpr size_t kMaxStopActions = 8;
 std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
+std::atomic<int> g_commandGroup{0};
 
 // The watchdog's side: posted at the first request and at each one that insists.
 sem_t g_wake;
@@ -52,9 +54,17 @@ void NameCause(int signal, char (&out)[32])
 
 [[noreturn]] void EndNow(const char* text)
 {
+    if (const int group = g_commandGroup.load())
+        ::kill(-group, SIGKILL);
     char line[256];
     const int n = std::snprintf(line, sizeof line, "%s\n", text);
-    if (n > 0 && ::write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1)) < 0) {
+    // Never waited for: the main thread may be the one stuck on a full standard error (a pipe nobody reads), and a
+    // write that waited there too would hold the end for good. A line shorter than PIPE_BUF goes whole into a pipe
+    // that has room; without room it is dropped (the log has it). The descriptor's own flags are not changed: it may
+    // be shared with the shell that started the game.
+    pollfd out{STDERR_FILENO, POLLOUT, 0};
+    if (n > 0 && ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) &&
+        ::write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1)) < 0) {
         // Nothing more to do about it: the process ends either way.
     }
     diag::CLogger::Instance().WriteLastWords("app", diag::LogError, text);
@@ -137,6 +147,8 @@ void RequestStop(int signal)
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
     const bool again = g_requested.exchange(true);
+    if (const int group = g_commandGroup.load())
+        ::kill(-group, SIGTERM);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
             action();
@@ -150,6 +162,14 @@ void RequestStop(int signal)
 }
 
 bool IsStopRequested() { return g_requested.load(); }
+
+void SetWaitedCommandGroup(int group)
+{
+    g_commandGroup.store(group);
+    // A request that came while the command was being started.
+    if (group != 0 && g_requested.load())
+        ::kill(-group, SIGTERM);
+}
 
 int StopSignal() { return g_signal.load(); }
 

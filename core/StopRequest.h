@@ -31,13 +31,19 @@ int StopSignal();
 // Forgets a request (the tests' fixtures run several games in one process).
 void ClearStopRequest();
 
+// The process group of a command a script waits for (os.execute), 0 when there is none. A request ends the group
+// (SIGTERM), so that the script's wait ends with it; the forced end kills it, so that nothing the game started outlives
+// the game.
+void SetWaitedCommandGroup(int group);
+
 // From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once.
 void InstallStopSignals();
 
 // From here on every request is obeyed: a watchdog thread (started here, as no signal handler may start one) ends
 // the process with kForcedStopStatus when the orderly close has not ended within graceMilliseconds of the first
 // request, and at once at a further request by a signal other than SIGHUP (a session that ends sends SIGHUP beside
-// SIGTERM; a person who presses Ctrl+C again means it). A line on standard error and in the log says why.
+// SIGTERM; a person who presses Ctrl+C again means it). A line in the log says why, and on standard error when it has
+// room: the end never waits on an output.
 void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds);
 // The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest
 // of its end (a sanitizer's report at exit, say); a further signal still ends it at once.

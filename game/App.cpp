@@ -79,11 +79,15 @@ CApp::CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServ
       m_gameServices(static_cast<CGameServices*>(&GetServices())), m_platform(std::move(platform)),
       m_arguments(std::move(arguments))
 {
-    // Scripts whose memory stays full cannot go on: the player's data is written as at an ordinary end.
+    // Scripts whose memory stays full cannot go on: the game ends as every failure ends, by its orderly close (the
+    // scripts keep where the player is, the player's data is written) at the next frame, outside the script that
+    // ran out, with status 1.
     kxbind::SetLuaExhaustedHandler(
         [](void* app) {
+            static constexpr const char* Ends = "the scripts' memory stays full: the game saves and ends";
+            std::fprintf(stderr, "%s\n", Ends);
             static_cast<CApp*>(app)->m_exitStatus = 1;
-            static_cast<CApp*>(app)->Shutdown();
+            static_cast<CApp*>(app)->m_closeForScriptMemory = true;
         },
         this);
 }
@@ -312,6 +316,13 @@ void CApp::ReadSavesChoice()
     if (kx::core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
         if (m_lua->LoadScript("scripts/init.lua"))
             m_savesDisabled = kxbind::CallLuaFunction<bool>(*m_lua, "ShoudDisableSaves");
+        // A request to end the game refuses the scripts' calls: one that came before they answered leaves the
+        // question open, and until they have said that saves are allowed nothing is written.
+        if (!m_savesDisabled && kx::core::CScriptTimeLimit::IsStopRequested()) {
+            m_savesDisabled = true;
+            KX_LOG("app", kx::diag::LogInfo,
+                   "the game was asked to end before its scripts said whether it keeps saves: nothing is saved");
+        }
     }
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 }
@@ -357,7 +368,8 @@ bool CApp::RunMainScript()
     if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
         return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
     // A script that failed has shown its one box; "Init" is then missing too, which only the log needs to hear.
-    if (m_lua->LoadScript("scripts/main.lua"))
+    m_mainScriptRan = m_lua->LoadScript("scripts/main.lua");
+    if (m_mainScriptRan)
         CallScriptInit();
     else
         KX_LOG("lua", kx::diag::LogError, "can't find function Init: scripts/main.lua did not run");
@@ -501,6 +513,12 @@ void CApp::CallScriptInit()
 
 void CApp::OnUpdate()
 {
+    if (m_closeForScriptMemory) {
+        m_closeForScriptMemory = false;
+        KX_LOG("app", kx::diag::LogInfo, "the game closes: its scripts' memory stays full");
+        Stop();
+        return;
+    }
     NoteFirstFrame();
     MeasureFrameRate();
     // The loading window runs the loading after its logos and asks for the hand-over (this frame, from the
@@ -572,9 +590,14 @@ void CApp::OnWindowMessage()
 
 void CApp::OnStop()
 {
-    // Without saves the quest has nothing to keep.
-    if (m_lua && !m_savesDisabled)
-        kxbind::CallLuaFunction<void>(*m_lua, "quest.OnClose");
+    // Without saves the quest has nothing to keep; scripts that never ran (the request came first, or main.lua
+    // failed) have nothing to keep either, and no "quest.OnClose" to miss.
+    if (m_lua && !m_savesDisabled) {
+        if (m_mainScriptRan)
+            kxbind::CallLuaFunction<void>(*m_lua, "quest.OnClose");
+        else
+            KX_LOG("app", kx::diag::LogInfo, "quest.OnClose is not called: the game's scripts did not start");
+    }
     CApplication::OnStop();
 }
 

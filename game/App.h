@@ -100,6 +100,8 @@ private:
     std::unique_ptr<kx::core::CSystemIntegration> m_platform;
     std::unique_ptr<kx::lua::CLua> m_lua;
     bool m_savesDisabled = false;
+    // scripts/main.lua ran (its "Init" was called).
+    bool m_mainScriptRan = false;
     bool m_dumpRun = false;
     bool m_playerDataOpen = false;
     kx::core::CGroupTimer* m_mainTimer = nullptr;
@@ -107,6 +109,8 @@ private:
     std::u16string m_startDirectory;
     uint32_t m_replayState = StateNormal;
     int m_exitStatus = 0;
+    // The scripts' memory stayed full: the next frame closes the game.
+    bool m_closeForScriptMemory = false;
     bool StartUpFailed(const char* text);
     // "The game cannot start: <why>.", or the unknown text where no reason was given.
     bool CannotStart(const std::string& why, const char* unknown);

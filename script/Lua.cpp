@@ -8,6 +8,7 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "script/LuaPool.h"
+#include "script/OsExecute.h"
 #include "script/ProtectedLua.h"
 #include "script/ReportText.h"
 #include "script/ScriptFiles.h"
@@ -97,6 +98,10 @@ const char kTracebackKey = 0;
 int OpenLibraries(lua_State* L)
 {
     luaL_openlibs(L);
+    lua_getglobal(L, "os");
+    lua_pushcfunction(L, &OsExecute);
+    lua_setfield(L, -2, "execute");
+    lua_pop(L, 1);
     luaopen_lfs(L);
     lua_pushlightuserdata(L, const_cast<char*>(&kTracebackKey));
     lua_pushcfunction(L, &kxbind::AddTraceback);

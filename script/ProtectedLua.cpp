@@ -496,16 +496,17 @@ void NoteOutOfMemory(CHost& host)
     if (exhaustedNow) {
         g_exhausted = true;
         KX_LOG("lua", kx::diag::LogError, "the scripts' memory stays full after a collection: the game saves and ends");
-        if (g_exhaustedHandler)
-            g_exhaustedHandler(g_exhaustedContext);
     }
-    if (!firstReport)
-        return;
-    void* ud = nullptr;
-    const bool pooled = L && lua_getallocf(L, &ud) == &kx::lua::CLuaPool::LuaAlloc && ud;
-    const unsigned megabytes = pooled ? static_cast<kx::lua::CLuaPool*>(ud)->GetLength() >> 20 : 0;
-    host.Error("not enough memory: the scripts filled their memory (%u MB)%s", megabytes,
-               room ? "; what they held was freed and the game goes on" : "; the game saves and ends");
+    // A player told at an earlier fault that the game goes on hears that it ends now.
+    if (firstReport || exhaustedNow) {
+        void* ud = nullptr;
+        const bool pooled = L && lua_getallocf(L, &ud) == &kx::lua::CLuaPool::LuaAlloc && ud;
+        const unsigned megabytes = pooled ? static_cast<kx::lua::CLuaPool*>(ud)->GetLength() >> 20 : 0;
+        host.Error("not enough memory: the scripts filled their memory (%u MB)%s", megabytes,
+                   room ? "; what they held was freed and the game goes on" : "; the game saves and ends");
+    }
+    if (exhaustedNow && g_exhaustedHandler)
+        g_exhaustedHandler(g_exhaustedContext);
 }
 
 } // namespace kxbind

@@ -1,6 +1,7 @@
 #include "core/files/SafeFile.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 
 #include <atomic>
 #include <cerrno>
@@ -108,8 +109,14 @@ bool WriteFileSafely(const std::string& target, std::string_view bytes, const ch
     CSafeFileWriter writer(target);
     if (writer.Open() && writer.Write(bytes) && writer.Commit())
         return true;
-    KX_LOG(channel, diag::LogError, "Cannot write file \"%s\" (%s)", target.c_str(), std::strerror(t_lastError));
+    ReportWriteFailure(channel, "Cannot write file \"" + target + "\" (" + std::strerror(t_lastError) + ")");
     return false;
+}
+
+void ReportWriteFailure(const char* channel, const std::string& text)
+{
+    if (diag::IsFirstReport(channel, text))
+        diag::CLogger::Instance().Write(channel, diag::LogError, text);
 }
 
 int OpenOwnerOnly(const std::string& path, bool append)

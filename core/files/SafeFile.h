@@ -40,6 +40,10 @@ private:
 // that follow a failure); 0 before any failed.
 int LastWriteError();
 
+// Logs the error line of a file that could not be written as a recurring report: a save that fails at every try (a
+// full disk) writes its line once, then a count (core/diag/RepeatedReports.h).
+void ReportWriteFailure(const char* channel, const std::string& text);
+
 // The whole file in one call. Logs one line on `channel` naming the file when it fails.
 bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel = "core");
 // A damaged binary image written again from what its source built, so that the damage is reported once and not at

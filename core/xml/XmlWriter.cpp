@@ -98,14 +98,14 @@ bool CXmlWriter::SaveToFile(std::u16string_view path, uint32_t* crc) const
     uint32_t written = 0;
     core::CSafeFileWriter out(core::NarrowPath(path));
     if (!out.Open()) {
-        KX_LOG("xmlwriter", diag::LogError, "Cannot open file to save (\"%s\")", out.GetTarget().c_str());
+        core::ReportWriteFailure("xmlwriter", "Cannot open file to save (\"" + out.GetTarget() + "\")");
         return false;
     }
     bool ok = true;
     for (size_t i = 0; i < m_blocks.size() && ok; ++i)
         ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used, written);
     if (!ok || !out.Commit()) {
-        KX_LOG("xmlwriter", diag::LogError, "Cannot write file to save (\"%s\")", out.GetTarget().c_str());
+        core::ReportWriteFailure("xmlwriter", "Cannot write file to save (\"" + out.GetTarget() + "\")");
         return false;
     }
     if (crc)

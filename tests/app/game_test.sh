@@ -70,12 +70,12 @@ run_copy() {
 
 # Starts ./kxgame in folder $1 with the arguments after it, as the README says (through $game_wrapper when set); sets
 # game_pid, log (removed first, each start's own, unless keep_log=1: the log of the run before is kept by the game)
-# and out (what the game prints).
+# and out (what the game prints: $game_out when set, else game.out in the folder).
 start_game() {
   local folder=$1
   shift
   log=$XDG_DATA_HOME/$game_home/log.kxlog
-  out=$folder/game.out
+  out=${game_out:-$folder/game.out}
   [ -n "${keep_log:-}" ] || rm -f "$log"
   # shellcheck disable=SC2086 # the wrapper's words
   launch "$folder" ${game_wrapper:-} ./kxgame "$@" &
@@ -140,6 +140,16 @@ wait_game_end() {
   status=0
   wait "$game_pid" || status=$?
   game_pid=""
+}
+# Starts the copy in $work/game on a fresh data folder whose saves hold one player, Ann, and waits until its main menu
+# is on show.
+start_at_menu_as_ann() {
+  rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
+  write_saves "$(saves_of)" '<Profiles current_profile_name="Ann" >
+<profile name="Ann" guid="a11" game_guid="" ></profile>
+</Profiles>'
+  start_copy "$work/game"
+  wait_log "main menu on screen"
 }
 # Closes the game's window as a player would; the game must stop and end with 0.
 close_game() {

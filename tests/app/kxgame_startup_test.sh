@@ -2,8 +2,8 @@
 # The game's start-up paths end to end: starts that find no display, a display that refuses them or no OpenGL,
 # which end with a sentence and status 1 (the images of "--create-dumps" need no display and are written all the
 # same); the binary images written by "--create-dumps" and read by the next start in place of their XML, damaged
-# images falling back to the XML, the stop notification with and without saves, and the replay arguments with the
-# redirected output at debug level 2.
+# images falling back to the XML, the stop notification with and without saves, a stop before the scripts said
+# whether saves are kept, and the replay arguments with the redirected output at debug level 2.
 #   kxgame_startup_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -157,6 +157,31 @@ for saves in true false; do
     expect_log "LoadXml loading properties/quest.xml"
   fi
 done
+
+# --- a request to end the game before scripts/init.lua has said whether it keeps saves (the game held opening a
+# property file, a pipe that the test opens once the request is sent; the file then reads as empty, which the game
+# logs and goes on): a game that keeps none writes none, and it has no quest.OnClose to miss. Before, such a game
+# wrote its options and saves.
+new_copy early-stop
+{ printf 'function ShoudDisableSaves()\n  return true\nend\n'; printf '%s' "$on_close"; } > "$game/scripts/init.lua"
+rm "$game/properties/guitemplates.xml"
+mkfifo "$game/properties/guitemplates.xml"
+rm -f "$log"
+mkdir -p "$work/launch"
+launch "$work/launch" "$game/kxgame" &
+game_pid=$!
+wait_log 'LoadXml\(L"properties/guitemplates.xml"\)' 120
+kill -TERM "$game_pid"
+: > "$game/properties/guitemplates.xml"
+wait_game_end "the game did not end on SIGTERM during its start"
+[ "$status" = 0 ] || fail "the game ended with $status on SIGTERM during its start"
+saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
+for file in options.xml saves.xml saves.xml.crc; do
+  [ ! -e "$saves/$file" ] || fail "$file was written by a game that keeps no saves"
+done
+expect_log "before its scripts said whether it keeps saves: nothing is saved"
+! grep -q "can't find function quest.OnClose" "$log" || fail "the close looked for quest.OnClose: $(grep -F OnClose "$log")"
+! grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was called without saves"
 
 # --- replay arguments: only at debug level 2, which also sends the output to owner-only files.
 new_copy replay

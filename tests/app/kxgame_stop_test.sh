@@ -14,8 +14,11 @@
 # - close: returns; at the close "quest.OnClose" loops: SIGTERM ends the game in its orderly way after the close's
 #   own short limit, the saves written, although the game's limit is off;
 # - window: saves the player and returns; at the close "quest.OnClose" works inside one C call: closing the window
-#   ends the game anyway, as SIGTERM does.
-# Each request ends the game within 5 s.
+#   ends the game anyway, as SIGTERM does;
+# - execute: waits in os.execute for a command of 30 s: SIGINT ends the game in its orderly way, and the command's
+#   processes with it;
+# - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status.
+# Each request ends the game within 5 s (within 10 or 15 s where the fault was a game that went on for good or 30 s).
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -35,6 +38,15 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
   StopTest.clicks = StopTest.clicks + 1
   local profiles = game.g_ProfileManager.Instance()
   profiles.CreateProfile("Looper" .. StopTest.clicks, false)
+  if StopTest.mode == "execute" then
+    -- The shell notes its process id, which the sleep then takes over.
+    Game.Log("stop test: executing")
+    Game.Log("stop test: execute gave " .. tostring(os.execute("echo $$ > \"$KX_STOP_TEST_PID\"; exec sleep 30")))
+    return true
+  elseif StopTest.mode == "pipe" then
+    Game.Log("stop test: writing")
+    while true do io.stderr:write(("x"):rep(65536)) end
+  end
   if StopTest.mode == "pattern" or StopTest.mode == "finaliser" or StopTest.mode == "window" then
     Game.Log("stop test: saved " .. tostring(profiles.Save()))
     profiles.CreateProfile("Unsaved", false)
@@ -95,16 +107,12 @@ limit() {
 # Starts the copy with Ann's saves, in mode $1, and waits until its main menu is on show.
 start_menu() {
   export KX_STOP_TEST=$1
-  rm -rf "$XDG_DATA_HOME" && mkdir -p "$XDG_DATA_HOME"
-  write_saves "$(saves_of)" '<Profiles current_profile_name="Ann" >
-<profile name="Ann" guid="a11" game_guid="" ></profile>
-</Profiles>'
-  start_copy "$work/game"
-  wait_log "main menu on screen"
+  start_at_menu_as_ann
 }
-# Sends signal $1 (or closes the window for "window") and expects the game to end within 5 s with status $2.
+# Sends signal $1 (or closes the window for "window") and expects the game to end within $3 s (5 by default) with
+# status $2.
 end_by() {
-  local request=$1 expected=$2 start took
+  local request=$1 expected=$2 bound=${3:-5} start took
   if [ "$request" = window ]; then
     # Timed from its delivery: the helper's own start is slow on a loaded machine.
     python3 "$here/close_window.py" "$window_id"
@@ -116,7 +124,7 @@ end_by() {
   wait_game_end "the game did not end on $request"
   took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   [ "$status" = "$expected" ] || fail "the game ended with $status on $request, not $expected"
-  awk -v t="$took" 'BEGIN { exit !(t <= 5) }' || fail "the game took $took s to end on $request"
+  awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }' || fail "the game took $took s to end on $request"
   echo "$request in the $run run: status $status after $took s"
 }
 # The saves hold the players named before "--" and none of those after it, and their checksum matches.
@@ -210,6 +218,42 @@ end_by window "$forced_status"
 grep -qF "stop test: matching at the close" "$log" || fail "the close did not run"
 ended_forced "the window closed"
 saves_hold Ann Looper1 -- Unsaved
+
+# SIGINT while the handler waits for a command of 30 s: the command's process group ends with the game, which closes
+# in order. Before, the request was not heard until the command had ended: the bound of 15 s is far from those 30 s
+# and generous for a loaded machine.
+run=execute
+limit 0
+export KX_STOP_TEST_PID=$work/command.pid
+rm -f "$KX_STOP_TEST_PID"
+start_menu execute
+at 400 130
+wait_log "stop test: executing"
+wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
+command_pid=$(cat "$KX_STOP_TEST_PID")
+busy+=("$command_pid")
+end_by INT 0 15
+ended_orderly
+saves_hold Ann Looper1
+! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
+[ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
+
+# SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
+# the watchdog's own line must not wait there too. Before, the game was still running 15 s later: 10 s is far from
+# that and generous over the 3 s the close is given.
+run=pipe
+limit 0
+sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
+mkfifo "$work/unread"
+# Held open for reading (so that the game's output can be opened) and never read.
+exec 7<> "$work/unread"
+game_out=$work/unread start_menu pipe
+at 400 130
+wait_log "stop test: writing"
+end_by TERM "$forced_status" 10
+grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$log" ||
+  fail "the log does not say why the game was ended"
+exec 7>&-
 
 run=close
 limit 0

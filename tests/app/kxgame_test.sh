@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game executable end to end: the version request, a start from another folder under a display, the
 # window at the design size on screen, the player's start screen, the engine showcase behind its button, a second
-# instance, a close request, the start-up scripts, a copy of the game whose script does not compile, and a copy
-# that keeps saves.
+# instance, one from another session on the same data, a close request, the start-up scripts, a copy of the game
+# whose script does not compile, and a copy that keeps saves.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$1
@@ -55,6 +55,21 @@ logo_shown() {
 }
 wait_log 'held at "logo 1 in full colour"'
 wait_until "the logo drawn on the loading window" logo_shown
+
+# --- a copy started from another session (a runtime folder of its own) on the same player's data ends too, without a
+# window, and writes nothing into the data folder: every file there but the running copy's log is as it was, and the
+# log only grew by the running copy's lines.
+data_files() { (cd "$XDG_DATA_HOME" && find . -not -name log.kxlog -printf '%p %s %T@ %m\n' | sort); }
+data_files > "$work/data-before"
+cp "$log" "$work/log-before"
+mkdir -m 700 "$work/run-other"
+(out=$work/other.out XDG_RUNTIME_DIR=$work/run-other launch "$work/launch" timeout 20 "$exe") ||
+  fail "the copy from another session did not exit 0: $(cat "$work/other.out")"
+grep -q "another copy of the game is already running on this player's data" "$work/other.out" ||
+  fail "the copy from another session did not say why it ended: $(cat "$work/other.out")"
+[ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the copy from another session opened a window"
+data_files | diff "$work/data-before" - || fail "the copy from another session changed the data folder"
+cmp -s -n "$(stat -c %s "$work/log-before")" "$work/log-before" "$log" || fail "the copy from another session changed the running log"
 kill -USR1 "$game_pid"
 click 512 288
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,6 +89,43 @@ TEST_F(StopRequestTest, NoBoxIsShownOnceTheGameIsToEnd)
     EXPECT_EQ(g_shown, std::vector<std::string>{"Before"});
     EXPECT_TRUE(log.Contains("caption: After\nmessage: only logged\n"));
     EXPECT_TRUE(log.Contains("caption: Lua Error\nmessage: only logged too\n"));
+}
+
+// A command a script waits for (os.execute) stands in its own process group: a request ends the group, also when it
+// came while the command was being started.
+TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
+{
+    for (const bool requestFirst : {false, true}) {
+        ClearStopRequest();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0);
+            ::signal(SIGTERM, SIG_DFL);
+            for (;;)
+                ::pause();
+        }
+        ::setpgid(child, child);
+        if (requestFirst)
+            RequestStop(0);
+        SetWaitedCommandGroup(child);
+        if (!requestFirst)
+            RequestStop(0);
+        int status = 0;
+        pid_t ended = 0;
+        // Bounded, so that a group left running fails the test instead of holding it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            ::usleep(10000);
+        SetWaitedCommandGroup(0);
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the command's group outlived the request (request first: " << requestFirst << ")";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "request first: " << requestFirst;
+    }
 }
 
 // The game's executable has every request enforced. Each case runs in a child process that stands for a game whose

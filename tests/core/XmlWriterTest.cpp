@@ -127,6 +127,10 @@ TEST(XmlWriter, UnwritablePathIsLoggedAndTheTextKept)
     EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));
     EXPECT_TRUE(log.Contains("[xmlwriter][3]: Cannot open file to save (\"no/such/folder/x.xml\")"));
     EXPECT_EQ(w.GetText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    // A save that fails at every try is counted, not logged again each time.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));
+    EXPECT_EQ(log.Count("Cannot open file to save"), 1) << log.Text();
 }
 
 } // namespace

@@ -70,6 +70,28 @@ TEST_F(LuaHostTest, RunReportsAndReturnsFalseOnErrors)
     EXPECT_NE(log.find("[lua][3]: [string \"error('100% wrong')\"]:1: 100% wrong"), std::string::npos) << log;
 }
 
+TEST_F(LuaHostTest, OsExecuteGivesWhatLua51Gives)
+{
+    CLua lua("", false);
+    // The wait status as system() gives it; a command the shell cannot find is the shell's 127. The command's
+    // output reaches the file it names and the game's environment reaches the command.
+    ASSERT_TRUE(lua.Run("shell = os.execute() "
+                        "ok = os.execute('true') "
+                        "three = os.execute('exit 3') "
+                        "missing = os.execute('kx-no-such-command 2> /dev/null') "
+                        "killed = os.execute('kill -9 $$') "
+                        "os.execute('printf \"%s\" \"$HOME\" > home.txt')"));
+    const struct {
+        const char* name;
+        int expected;
+    } cases[] = {{"shell", 1}, {"ok", 0}, {"three", 3 << 8}, {"missing", 127 << 8}, {"killed", 9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Global(lua, c.name), c.expected) << c.name;
+    std::ifstream home(root / "home.txt");
+    std::string text((std::istreambuf_iterator<char>(home)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, std::getenv("HOME") ? std::getenv("HOME") : "");
+}
+
 TEST_F(LuaHostTest, LoadScriptRunsAFileAndReportsASyntaxErrorInOneBox)
 {
     Write("scripts/good.lua", "loaded = (loaded or 0) + 1");

@@ -113,11 +113,18 @@ TEST_F(ProtectedLuaTest, AFullPoolIsReportedOnceAndAskedToEndWhenNothingCanBeFre
     kxbind::SetLuaExhaustedHandler([](void* count) { ++*static_cast<int*>(count); }, &g_exhausted);
     ASSERT_TRUE(lua.Run("function Handler(n) return n end "
                         "function Grow() hog[#hog + 1] = ('y'):rep(2000) .. #hog end"));
-    // Held by a global: a collection frees nothing.
-    EXPECT_FALSE(lua.Run("hog = {} while true do hog[#hog + 1] = ('x'):rep(4000) .. #hog end"));
+    // Held by a local of the call that failed: freed, and the scripts go on.
+    EXPECT_FALSE(lua.Run("local t = {} while true do t[#t + 1] = ('z'):rep(4000) .. #t end"));
     ASSERT_EQ(lua.reports.size(), 1u) << Reports();
-    EXPECT_NE(lua.reports[0].find("not enough memory"), std::string::npos) << lua.reports[0];
-    EXPECT_NE(lua.reports[0].find("the game saves and ends"), std::string::npos) << lua.reports[0];
+    EXPECT_NE(lua.reports[0].find("the game goes on"), std::string::npos) << lua.reports[0];
+    EXPECT_EQ(g_exhausted, 0);
+    EXPECT_TRUE(lua.Run("after = ('w'):rep(100000)"));
+    // Held by a global: a collection frees nothing, and the player, told before that the game goes on, hears
+    // that it ends.
+    EXPECT_FALSE(lua.Run("hog = {} while true do hog[#hog + 1] = ('x'):rep(4000) .. #hog end"));
+    ASSERT_EQ(lua.reports.size(), 2u) << Reports();
+    EXPECT_NE(lua.reports[1].find("not enough memory"), std::string::npos) << lua.reports[1];
+    EXPECT_NE(lua.reports[1].find("the game saves and ends"), std::string::npos) << lua.reports[1];
     EXPECT_EQ(g_exhausted, 1);
     // Later look-ups (new strings) and calls that run out again fail without a second report, and the end is
     // asked for once.
@@ -127,7 +134,7 @@ TEST_F(ProtectedLuaTest, AFullPoolIsReportedOnceAndAskedToEndWhenNothingCanBeFre
             CallLuaFunction<void>(lua, "Grow");
         CallLuaFunction<int>(lua, "Handler", i);
     }
-    EXPECT_EQ(lua.reports.size(), 1u) << Reports();
+    EXPECT_EQ(lua.reports.size(), 2u) << Reports();
     EXPECT_EQ(g_exhausted, 1);
     kxbind::SetLuaExhaustedHandler(nullptr, nullptr);
 }
