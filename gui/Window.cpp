@@ -4,6 +4,7 @@
 #include "core/diag/Logger.h"
 #include "core/misc/ClampValue.h"
 #include "core/settings/AttributeCheck.h"
+#include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
@@ -332,7 +333,7 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
     }
     const std::string& color = look.GetValue("tool_tip_color");
     if (!color.empty())
-        m_toolTipLabel->SetColor(ParseColorText(color));
+        m_toolTipLabel->SetColor(core::GetSettingColor(look, "tool_tip_color"));
 }
 
 void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
