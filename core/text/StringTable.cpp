@@ -436,8 +436,14 @@ void CStringTable::ReportMissing(int id) const
     if (said.size() >= kMaxRemembered || !said.insert(id).second)
         return;
     std::string where = g_askedIn ? g_askedIn->m_file : g_whereHook ? g_whereHook() : std::string();
-    KX_LOG("StringTable", diag::LogWarning, "no string %d in %s%s%s%s", id, XmlName,
-           where.empty() ? "" : " (asked from ", where.c_str(), where.empty() ? "" : ")");
+    std::string text = "no string " + std::to_string(id) + " in " + XmlName;
+    if (!where.empty())
+        text += " (asked from " + where + ")";
+    // game.xml's texts are expanded before the log opens (they name its folder): said when it is open.
+    if (!diag::CLogger::Instance().IsOpen())
+        m_xmlProblems.push_back({diag::LogWarning, std::move(text)});
+    else
+        KX_LOG("StringTable", diag::LogWarning, "%s", text.c_str());
 }
 
 std::u16string CStringTable::FormatByStringsID(const std::string& ansi) const

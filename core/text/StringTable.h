@@ -88,8 +88,8 @@ private:
     core::CContentFile m_file;                                      // a binary image read as it is
     std::string m_folder;                                           // "" or the language folder of the XML read
     std::vector<std::pair<std::string, std::string>> m_staleImages; // image, XML: passed over before the log opened
-    // (level, text) of the XML, said when the log is open.
-    std::vector<std::pair<int, std::string>> m_xmlProblems;
+    // (level, text) of the XML and of the texts asked for before the log opened, said when it is open.
+    mutable std::vector<std::pair<int, std::string>> m_xmlProblems;
 };
 
 } // namespace kx::misc
