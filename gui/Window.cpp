@@ -374,6 +374,10 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     static const bool declared = [] {
         core::DeclareAttributes("window", {"id", "lua", "lua_overload_table", "window_template", "on_action_script",
                                            "moveable", "x", "y", "width", "height", "color", "layer"});
+        // The tool tip's look is read only as far as it is built (no label_template: none of it; no background:
+        // no justification nor width): written for a look of which it is part, none of it is a slip.
+        core::DeclareAttributes("window_template", {"label_template", "tool_tip_background", "label_justification",
+                                                    "multi_string_flag", "label_width", "tool_tip_color"});
         return true;
     }();
     (void)declared;

@@ -184,6 +184,11 @@ if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
     expected=${expected%$'\n'}
     eval "$edit" || fail "$name: the edit did not apply"
   done
+  # The tool tip's look of the reference's example is read without a word, label_width with no background too.
+  replace properties/guitemplates.xml 'tile_step_y="8">' 'tile_step_y="8" label_template="text" tool_tip_background="panel" tool_tip_color="-1"><tool_tip_background_insets left="-8" top="-3" right="-8" bottom="-3"/>'
+  replace properties/guitemplates.xml '</GUITemplates>' '  <window_template id="plain" label_template="text" label_width="200"/>
+</GUITemplates>'
+  replace properties/gui.xml '<window id="quest_window"' '<window id="quest_window" window_template="plain"'
   # The title bar shows what the missing string gives.
   title=$game_title
   game_title='String "$999" has not found!'
@@ -200,6 +205,7 @@ if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
     echo "ok: $name"
   done
   [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
+  ! grep -q 'unknown attribute' "$log" || fail "a tool tip's attribute is unknown: $(grep 'unknown attribute' "$log")"
   # The values the sample writes as it should (colours "-1", vectors "640 400") read without a word: the six of
   # the table are the only values named.
   named=$(grep -cE '\]: properties/.*" is not (a number|a colour|two numbers|true or false|within)' "$log" || true)
