@@ -44,6 +44,7 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     settings.ReadValue("debug", m_debugLevel);
     const auto localised = [&](const char* name) {
         const std::string& text = settings.GetStringValue(name);
+        const misc::CStringTable::CAskedIn asked(std::string("game.xml, ") + name);
         return text.empty() ? std::u16string() : m_services->Localise(misc::Utf8ToWide(text));
     };
     m_company = localised("company");

@@ -40,6 +40,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "gui/Cursor.h"
+#include "gui/GuiFilesCheck.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
@@ -392,6 +393,8 @@ void CApp::LoadContent()
             kx::core::CAudioManager::Instance().RegisterSounds(sounds);
     }
     LoadFonts();
+    // The windows and looks are read as they open; what is wrong in them beyond one window is said now.
+    kx::gui::CheckGuiFiles(m_settings);
     // The clips drawn behind the windows are made once their pictures exist.
     m_backdropClips.Load(m_settings.GetChild("Constants"));
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".

@@ -4,6 +4,7 @@
 #include "gui/widgets/ToolTipHelperWidget.h"
 
 #include "core/diag/Logger.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "gui/BaseWindow.h"
@@ -269,7 +270,7 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     if (group.IsValue(keys::Y))
         ReadGuiCoordinate(group, keys::Y, m_offset.Y);
     if (group.IsValue(keys::Color))
-        m_color = ParseColorText(group.GetValue(keys::Color));
+        m_color = core::GetSettingColor(group, keys::Color.c_str());
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.
     m_layoutBox.Reset();
     m_hasLayout = true;
@@ -431,13 +432,16 @@ const char* KeyText(const core::CSettingsKey& key) { return key.c_str(); }
 template <class Key>
 bool ReadBounded(const core::CSettingsGroup& group, const Key& key, float& out, float low, float high)
 {
-    float value = 0;
+    // What a value that is not a number leaves is the caller's own: its report names it.
+    float value = out;
     if (!group.ReadValue(key, value))
         return false;
     if (!(value >= low && value <= high)) { // NaN fails both
-        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range %g..%g", KeyText(key),
-               group.GetValue(key).c_str(), double(low), double(high));
         value = value > high ? high : low;
+        char range[64], taken[32];
+        std::snprintf(range, sizeof range, "within %.9g..%.9g", double(low), double(high));
+        std::snprintf(taken, sizeof taken, "%.9g", double(value));
+        core::ReportUnreadableValue(group, KeyText(key), group.GetValue(key), range, taken);
     }
     out = value;
     return true;
@@ -474,15 +478,13 @@ bool ReadMilliseconds(const core::CSettingsGroup& group, const char* key, float&
 
 bool ReadBoundedInt(const core::CSettingsGroup& group, const char* key, int& out, int low, int high)
 {
-    float value = 0;
+    float value = float(out);
     if (!ReadBounded(group, key, value, float(low), float(high)))
         return false;
     // The float of a bound may lie just outside the int range.
     out = int(std::clamp(double(value), double(low), double(high)));
     return true;
 }
-
-graphics::Color ParseColorText(const std::string& text) { return core::ParseColorText(text); }
 
 Insets<float> ReadInsets(const core::CSettingsGroup& group)
 {
@@ -501,12 +503,12 @@ void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets)
 
 bool ReadTileStep(const core::CSettingsGroup& group, const char* key, int& out)
 {
-    int value = 0;
+    int value = out;
     if (!group.ReadValue(key, value))
         return false;
     if (value < 0 || value > MaxTileStep) {
-        KX_LOG("gui", diag::LogWarning, "widget setting %s=\"%s\" is out of range 0..%d: no tiling step", key,
-               group.GetValue(key).c_str(), MaxTileStep);
+        core::ReportUnreadableValue(group, key, group.GetValue(key), "within 0.." + std::to_string(MaxTileStep),
+                                    "0 (no tiling step)");
         value = 0;
     }
     out = value;

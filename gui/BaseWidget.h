@@ -183,8 +183,6 @@ private:
 // The application's settings tree, read once for "settings"/"debug_render" (widget outlines); null: none.
 void SetWidgetSettings(const core::CSettingsGroup* settings);
 
-// Settings reader shared by widget loaders: "#a r g b", or a decimal packed 0xAARRGGBB; empty gives 0.
-graphics::Color ParseColorText(const std::string& text);
 // Positions and lengths read from widget settings: out changes only when the value exists. Values beyond
 // what a screen can use (or not finite) are pinned to +-1e6, lengths to 0 .. 1e6, with a log line.
 bool ReadGuiCoordinate(const core::CSettingsGroup& group, const char* key, float& out);

@@ -4,6 +4,7 @@
 #include "core/diag/Logger.h"
 #include "core/misc/ClampValue.h"
 #include "core/settings/AttributeCheck.h"
+#include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
@@ -333,7 +334,7 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
     }
     const std::string& color = look.GetValue("tool_tip_color");
     if (!color.empty())
-        m_toolTipLabel->SetColor(ParseColorText(color));
+        m_toolTipLabel->SetColor(core::GetSettingColor(look, "tool_tip_color"));
 }
 
 void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
@@ -374,6 +375,10 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     static const bool declared = [] {
         core::DeclareAttributes("window", {"id", "lua", "lua_overload_table", "window_template", "on_action_script",
                                            "moveable", "x", "y", "width", "height", "color", "layer"});
+        // The tool tip's look is read only as far as it is built (no label_template: none of it; no background:
+        // no justification nor width): written for a look of which it is part, none of it is a slip.
+        core::DeclareAttributes("window_template", {"label_template", "tool_tip_background", "label_justification",
+                                                    "multi_string_flag", "label_width", "tool_tip_color"});
         return true;
     }();
     (void)declared;

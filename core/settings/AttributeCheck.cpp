@@ -59,24 +59,15 @@ void LearnReadNames(const CSettingsGroup& group, Registry& r, bool loadedWhole)
         LearnReadNames(*child, r, loadedWhole);
 }
 
-// The element's id, read without counting as a look-up (an element nothing read stays unread).
-std::string_view IdOf(const CSettingsGroup& group)
-{
-    for (int i = 0; i < group.EnumAttributes(); ++i)
-        if (group.GetAttributeName(i) == "id")
-            return group.GetValueAt(i);
-    return {};
-}
-
 // `<label_widget id="title">`, or for an element without an id the nearest one above it that has one.
 std::string Describe(const CSettingsGroup& group)
 {
     std::string text = "<" + std::string(group.GetId().view());
-    if (const std::string_view id = IdOf(group); !id.empty())
+    if (const std::string_view id = PeekId(group); !id.empty())
         return text + " id=\"" + std::string(id) + "\">";
     text += ">";
     for (const CSettingsGroup* up = group.GetParent(); up; up = up->GetParent())
-        if (const std::string_view id = IdOf(*up); !id.empty())
+        if (const std::string_view id = PeekId(*up); !id.empty())
             return text + " in <" + std::string(up->GetId().view()) + " id=\"" + std::string(id) + "\">";
     return text;
 }
@@ -116,6 +107,42 @@ void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& 
 }
 
 } // namespace
+
+std::string_view PeekId(const CSettingsGroup& group)
+{
+    for (int i = 0; i < group.EnumAttributes(); ++i)
+        if (group.GetAttributeName(i) == "id")
+            return group.GetValueAt(i);
+    return {};
+}
+
+std::string DescribePlace(const CSettingsGroup& group)
+{
+    std::string where = CSettings::SourceOf(group);
+    if (const int line = CSettings::LineOf(group))
+        where += ", line " + std::to_string(line);
+    where += ": " + Describe(group);
+    // A widget is found by its window first: the window is named too (Describe names it for a widget without an id).
+    if (!PeekId(group).empty())
+        for (const CSettingsGroup* up = group.GetParent(); up; up = up->GetParent())
+            if (up->GetId().view() == "window")
+                return where + " in <window id=\"" + std::string(PeekId(*up)) + "\">";
+    return where;
+}
+
+void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, std::string_view text,
+                           std::string_view expected, std::string_view taken)
+{
+    // A window is read each time it opens: its slips are said at the first.
+    const std::string element = Describe(group);
+    if (!diag::IsFirstReport(
+            "settings", CSettings::SourceOf(group) + '|' + element + '|' + std::string(name) + '=' + std::string(text),
+            diag::Repeats::Silent))
+        return;
+    KX_LOG("settings", diag::LogWarning, "%s: %.*s=\"%.*s\" is not %.*s: %.*s is taken instead",
+           DescribePlace(group).c_str(), int(name.size()), name.data(), int(text.size()), text.data(),
+           int(expected.size()), expected.data(), int(taken.size()), taken.data());
+}
 
 void NoteKeyName(const misc::InternedString& name)
 {

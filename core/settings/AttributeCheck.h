@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace kx::core {
@@ -26,5 +27,17 @@ void NoteMissedName(const misc::InternedString& kind, std::string_view name);
 // from (CSettings::SourceOf). loadedWhole: a loader read every element of the tree (a window), so an element whose
 // id alone was read is checked too; otherwise such an element was only passed over by a search by id.
 void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file = {}, bool loadedWhole = false);
+
+// A value its reader cannot take as written (a number written as a word, a colour of three numbers): named once per
+// file, element, attribute and text, with the line, what the reader expects and what it takes instead.
+void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, std::string_view text,
+                           std::string_view expected, std::string_view taken);
+
+// The element's id, read without counting as a look-up (an element nothing read stays unread).
+std::string_view PeekId(const CSettingsGroup& group);
+
+// Where a report points: "properties/gui.xml, line 9: <label_widget id="name">" (the line when the file can still
+// be read).
+std::string DescribePlace(const CSettingsGroup& group);
 
 } // namespace kx::core

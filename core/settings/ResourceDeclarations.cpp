@@ -4,6 +4,7 @@
 #include "core/files/ContentFile.h"
 #include "core/text/TextConversion.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -18,6 +19,8 @@ enum EntryKind : uintptr_t { EntryNothing = 0, EntryGroup = 1, EntryDeclaration 
 struct ParseContext {
     DeclarationGroup* target = nullptr;
     std::set<misc::InternedString> ids;
+    std::string_view file;
+    const char* begin = nullptr;
 };
 
 // user[0]: kind, user[1]: the object, user[2]: the group holding a declaration.
@@ -77,7 +80,10 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
     if (SameName(entry.name, "group")) {
         Hold(entry, EntryGroup, &parent->groups.emplace_back());
     } else if (SameName(entry.name, "font")) {
-        Hold(entry, EntryDeclaration, &parent->fonts.emplace_back(), parent);
+        FontDeclaration& font = parent->fonts.emplace_back();
+        font.place = std::string(context->file) + ", line " +
+                     std::to_string(1 + std::count(context->begin, entry.name.data, '\n'));
+        Hold(entry, EntryDeclaration, &font, parent);
     }
 }
 
@@ -158,10 +164,10 @@ DeclarationGroup* DeclarationGroup::FindGroup(std::string_view wanted, bool recu
 void CResourceDeclarations::LoadFile(const char* path, const char* group)
 {
     if (const CContentFile file = CContentFile::Fetch(path ? path : ""))
-        Load(reinterpret_cast<const char*>(file.Data()), file.Size(), group);
+        Load(reinterpret_cast<const char*>(file.Data()), file.Size(), group, path);
 }
 
-void CResourceDeclarations::Load(const char* data, size_t size, const char* group)
+void CResourceDeclarations::Load(const char* data, size_t size, const char* group, std::string_view file)
 {
     const bool named = group && *group;
     DeclarationGroup* target = this;
@@ -172,6 +178,8 @@ void CResourceDeclarations::Load(const char* data, size_t size, const char* grou
     }
     ParseContext context;
     context.target = target;
+    context.file = file;
+    context.begin = data;
     misc::ParseXml(data, size, &context, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr);
     if (named)
         target->name = misc::InternedString(group);

@@ -22,6 +22,8 @@ public:
     virtual void OnAttributesDone() {}
 
     misc::InternedString id;
+    // "properties/fonts.xml, line 4": where the reports about it point.
+    std::string place;
 };
 
 class FontDeclaration : public Declaration {
@@ -51,7 +53,8 @@ public:
 
     // A file the virtual file system cannot find is skipped without a word.
     void LoadFile(const char* path, const char* group);
-    void Load(const char* data, size_t size, const char* group);
+    // file names the document in the reports about its declarations.
+    void Load(const char* data, size_t size, const char* group, std::string_view file = "(buffer)");
     DeclarationGroup& GetRoot() { return *this; }
 };
 

@@ -1,5 +1,6 @@
 #include "core/settings/SettingReaders.h"
 
+#include "core/settings/AttributeCheck.h"
 #include "core/text/TextConversion.h"
 
 #include <cerrno>
@@ -8,6 +9,32 @@
 #include <cstdlib>
 
 namespace kx::core {
+
+namespace {
+
+bool OnlyBlanks(const char* at)
+{
+    while (*at == ' ' || *at == '\t')
+        ++at;
+    return *at == '\0';
+}
+
+// One to most numbers separated by blanks and nothing else (the decimals a file of the engine holds read silently).
+bool ReadsWhole(const std::string& text, int most)
+{
+    const char* at = text.c_str();
+    int count = 0;
+    for (; count < most; ++count) {
+        char* end = nullptr;
+        std::strtod(at, &end);
+        if (end == at)
+            break;
+        at = end;
+    }
+    return count > 0 && OnlyBlanks(at);
+}
+
+} // namespace
 
 graphics::Color ParseColorText(const std::string& text)
 {
@@ -50,7 +77,14 @@ void ReadSettingFloat(const CSettingsGroup& group, const CSettingsGroup::Name& n
 
 misc::Vector<float> GetSettingVector(const CSettingsGroup& group, const CSettingsGroup::Name& name)
 {
-    return ParseVectorText(group.GetValue(name));
+    const std::string& text = group.GetValue(name);
+    const misc::Vector<float> v = ParseVectorText(text);
+    if (!IsVectorText(text)) {
+        char taken[48];
+        std::snprintf(taken, sizeof taken, "%g %g", double(v.X), double(v.Y));
+        ReportUnreadableValue(group, name.view(), text, "two numbers \"x y\"", taken);
+    }
+    return v;
 }
 
 void ReadSettingVector(const CSettingsGroup& group, const CSettingsGroup::Name& name, misc::Vector<float>& out)
@@ -61,7 +95,15 @@ void ReadSettingVector(const CSettingsGroup& group, const CSettingsGroup::Name& 
 
 graphics::Color GetSettingColor(const CSettingsGroup& group, const CSettingsGroup::Name& name)
 {
-    return ParseColorText(group.GetValue(name));
+    const std::string& text = group.GetValue(name);
+    const graphics::Color color = ParseColorText(text);
+    if (!IsColorText(text)) {
+        char taken[48];
+        std::snprintf(taken, sizeof taken, "#%d %d %d %d", int(color.a), int(color.r), int(color.g), int(color.b));
+        ReportUnreadableValue(group, name.view(), text, "a colour (\"#a r g b\" or a signed decimal 0xAARRGGBB)",
+                              taken);
+    }
+    return color;
 }
 
 std::u16string GetSettingString(const CSettingsGroup& group, const CSettingsGroup::Name& name)
@@ -74,5 +116,27 @@ void ReadSettingString(const CSettingsGroup& group, const CSettingsGroup::Name& 
     if (group.IsValue(name))
         out = GetSettingString(group, name);
 }
+
+bool IsColorText(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    // What ParseColorText reads, whole: four numbers after "#" (a colour of three is a slip for "#a r g b").
+    if (text[0] == '#') {
+        const std::string rest(text.substr(1));
+        const char* at = rest.c_str();
+        for (int i = 0; i < 4; ++i) {
+            char* end = nullptr;
+            std::strtol(at, &end, 0);
+            if (end == at)
+                return false;
+            at = end;
+        }
+        return OnlyBlanks(at);
+    }
+    return ReadsWhole(std::string(text), 1);
+}
+
+bool IsVectorText(std::string_view text) { return text.empty() || ReadsWhole(std::string(text), 2); }
 
 } // namespace kx::core

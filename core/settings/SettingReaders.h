@@ -8,6 +8,7 @@
 #include "core/settings/SettingsGroup.h"
 
 #include <string>
+#include <string_view>
 
 namespace kx::core {
 
@@ -16,7 +17,11 @@ namespace kx::core {
 graphics::Color ParseColorText(const std::string& text);
 // "x y" read as two floats; missing numbers stay 0.
 misc::Vector<float> ParseVectorText(const std::string& text);
+// Whether the parsers read the whole text as written (empty texts too): what they read of other texts is a guess.
+bool IsColorText(std::string_view text);
+bool IsVectorText(std::string_view text);
 
+// Colours and vectors that their parser does not read whole are named (ReportUnreadableValue), numbers by the group.
 float GetSettingFloat(const CSettingsGroup& group, const CSettingsGroup::Name& name);
 void ReadSettingFloat(const CSettingsGroup& group, const CSettingsGroup::Name& name, float& out);
 misc::Vector<float> GetSettingVector(const CSettingsGroup& group, const CSettingsGroup::Name& name);

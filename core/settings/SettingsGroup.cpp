@@ -1,12 +1,12 @@
 #include "core/settings/SettingsGroup.h"
 
-#include "core/diag/Logger.h"
 #include "core/settings/AttributeCheck.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace kx::core {
@@ -313,12 +313,15 @@ bool CSettingsGroup::ParseOtherNumber(const Value& v, long long& out, double* re
     // Blanks around the number are accepted; anything else makes the text not a number.
     while (ok && *end == ' ')
         ++end;
-    if (!ok || *end != '\0') {
-        KX_LOG("core", diag::LogWarning, "CSettingsGroup: value '%s' of '%s' in '%s' is not a number", text.c_str(),
-               v.first.c_str(), m_name.c_str());
-        return false;
-    }
-    return true;
+    return ok && *end == '\0';
+}
+
+bool CSettingsGroup::NotANumber(const Value& v, double kept) const
+{
+    char taken[32];
+    std::snprintf(taken, sizeof taken, "%.9g", kept);
+    ReportUnreadableValue(*this, v.first.view(), v.second.str(), "a number", taken);
+    return false;
 }
 
 bool CSettingsGroup::GetBoolValue(const Name& name) const { return GetValue(name) == "true"; }
@@ -361,14 +364,21 @@ bool CSettingsGroup::Read(const Value* v, bool& out) const
 {
     if (!v)
         return false;
-    out = v->second.str() == "true";
+    const std::string& text = v->second.str();
+    out = text == "true";
+    if (!out && !text.empty() && text != "false")
+        ReportUnreadableValue(*this, v->first.view(), text, "true or false", "false");
     return true;
 }
 
 bool CSettingsGroup::Read(const Value* v, int& out) const
 {
     long long n = 0;
-    if (!v || !ParseNumber(*v, n, nullptr) || n > INT32_MAX)
+    if (!v)
+        return false;
+    if (!ParseNumber(*v, n, nullptr))
+        return NotANumber(*v, out);
+    if (n > INT32_MAX)
         return false;
     out = static_cast<int>(n);
     return true;
@@ -377,8 +387,10 @@ bool CSettingsGroup::Read(const Value* v, int& out) const
 bool CSettingsGroup::Read(const Value* v, unsigned& out) const
 {
     long long n = 0;
-    if (!v || !ParseNumber(*v, n, nullptr))
+    if (!v)
         return false;
+    if (!ParseNumber(*v, n, nullptr))
+        return NotANumber(*v, out);
     out = static_cast<unsigned>(n);
     return true;
 }
@@ -387,8 +399,10 @@ bool CSettingsGroup::Read(const Value* v, float& out) const
 {
     long long unused = 0;
     double real = 0;
-    if (!v || !ParseNumber(*v, unused, &real))
+    if (!v)
         return false;
+    if (!ParseNumber(*v, unused, &real))
+        return NotANumber(*v, out);
     // A double beyond the float range has no float value to convert to: it reads as the infinity of its sign.
     out = std::fabs(real) > double(FLT_MAX) ? (real > 0 ? HUGE_VALF : -HUGE_VALF) : static_cast<float>(real);
     return true;

@@ -209,6 +209,8 @@ private:
     bool ParseNumber(const Value& v, long long& out, double* real) const;
     // What is not a plain decimal of up to 9 digits.
     bool ParseOtherNumber(const Value& v, long long& out, double* real) const;
+    // Names a value that is not a number, with the value its reader keeps; false.
+    bool NotANumber(const Value& v, double kept) const;
 
     // In the order a widget's load reads them: its name, the key bits, its values, then its children.
     misc::InternedString m_name;

@@ -73,25 +73,49 @@ bool ValidImage(const uint8_t* image, size_t size, uint32_t magic)
 }
 
 struct XmlCollect {
+    const char* elementStart = nullptr;
     bool hasId = false;
     int id = 0;
+    // Where the element of the id began (the start of its name in the input).
+    const char* idElement = nullptr;
     std::vector<std::pair<int, std::u16string>> texts;
+    std::vector<const char*> textElements;
+    // Slips of the file, each at the element it names: said once the whole file is read, with its line.
+    std::vector<std::pair<const char*, std::string>> slips;
 };
 
-int ParseId(XmlSlice value)
+// An id is a whole number, blanks around it allowed; anything else (a word) is no id at all.
+bool ParseId(XmlSlice value, int& id)
 {
-    // atoi's reading, but clamped instead of overflowing.
     const std::string text(value.data, value.size);
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        return false;
+    // Clamped instead of overflowing: no string has such a number.
+    id = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    return true;
 }
 
-void OnAttribute(void* user, XmlStackEntry*, int, XmlSlice name, XmlSlice value, bool)
+void OnElementStart(void* user, XmlStackEntry* stack, int depth)
+{
+    static_cast<XmlCollect*>(user)->elementStart = stack[depth].name.data;
+}
+
+void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, XmlSlice value, bool)
 {
     auto* c = static_cast<XmlCollect*>(user);
     if (name.size == 2 && std::memcmp(name.data, "id", 2) == 0) {
-        c->id = ParseId(value);
-        c->hasId = true;
+        c->hasId = ParseId(value, c->id);
+        c->idElement = c->elementStart;
+        if (!c->hasId)
+            c->slips.emplace_back(c->elementStart, "<" + std::string(stack[depth].name.data, stack[depth].name.size) +
+                                                       " id=\"" + std::string(value.data, value.size) +
+                                                       "\">: the id is not a whole number: the text is left out");
     }
 }
 
@@ -104,7 +128,46 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
     if (text.size > 0 && text.data[text.size - 1] == 0)
         --text.size; // decoded texts count their terminator
     c->texts.emplace_back(c->id, Utf8ToWide(std::string_view(text.data, text.size)));
+    c->textElements.push_back(c->idElement);
     c->hasId = false;
+}
+
+int LineAt(const char* begin, const char* at) { return 1 + int(std::count(begin, at, '\n')); }
+
+// Declarations (<!DOCTYPE strings [<!ENTITY coin "a gold coin">]>) are not read: the reader would take them for
+// elements left open. They are blanked in a copy of the file, lines kept, and each is named once; a reference to
+// an entity then stays in its text as written.
+std::string BlankDeclarations(const char* data, size_t size, std::vector<std::pair<const char*, std::string>>& slips)
+{
+    const std::string_view text(data, size);
+    const size_t doctype = text.find("<!DOCTYPE");
+    if (doctype == text.npos)
+        return {};
+    const size_t open = text.find_first_of("[>", doctype);
+    size_t end = open == text.npos ? size : open + 1;
+    if (open != text.npos && text[open] == '[') {
+        const size_t close = text.find(']', open);
+        const size_t after = close == text.npos ? text.npos : text.find('>', close);
+        end = after == text.npos ? size : after + 1;
+    }
+    const auto declared = [&](size_t at) {
+        size_t nameEnd = text.find_first_of(" \t\r\n>", at + 2);
+        nameEnd = text.find_first_not_of(" \t\r\n", nameEnd);
+        nameEnd = text.find_first_of(" \t\r\n>", nameEnd);
+        slips.emplace_back(data + at, "the declaration " + std::string(text.substr(at, std::min(nameEnd, end) - at)) +
+                                          "> is not supported: it is ignored (a reference to it stays as written)");
+    };
+    const size_t before = slips.size();
+    for (size_t at = text.find("<!", doctype + 2); at < end; at = text.find("<!", at + 2))
+        if (text.compare(at, 4, "<!--") != 0)
+            declared(at);
+    if (slips.size() == before)
+        declared(doctype);
+    std::string copy(text);
+    for (size_t i = doctype; i < end; ++i)
+        if (copy[i] != '\n')
+            copy[i] = ' ';
+    return copy;
 }
 
 // The length of a not-found text ("String "$12" has not found!") whose "$" is at, or 0: the text of a missing
@@ -174,7 +237,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
     m_staleImages.clear();
-    m_xmlProblem.clear();
+    m_xmlProblems.clear();
     // The images are those of the XML the table reads: a language with a strings.xml of its own is read with its own
     // images only (a common image holds the common texts), and the times compared are those of its files. The images
     // are written beside that XML (DumpTables).
@@ -215,19 +278,36 @@ void CStringTable::Load(core::CPackFileSystem& fs)
         return;
     }
     XmlCollect collect;
+    const char* const original = reinterpret_cast<const char*>(xml.Data());
+    const std::string blanked = BlankDeclarations(original, xml.Size(), collect.slips);
+    // Pointers into the copy and into the file are the same offsets: lines are counted in the file.
+    const char* const data = blanked.empty() ? original : blanked.data();
     bool endedEarly = false;
     XmlProblem problem;
-    const bool read = ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &collect, nullptr, OnAttribute,
-                               nullptr, nullptr, OnText, &endedEarly, &problem, xmlPath);
+    const bool read = ParseXml(data, xml.Size(), &collect, OnElementStart, OnAttribute, nullptr, nullptr, OnText,
+                               &endedEarly, &problem, xmlPath);
+    for (const auto& [at, slip] : collect.slips) {
+        const char* const in = at >= data && at < data + xml.Size() ? at : data + (at - original);
+        m_xmlProblems.push_back(
+            {diag::LogWarning, xmlPath + ", line " + std::to_string(LineAt(data, in)) + ": " + slip});
+    }
     if (!read || endedEarly) {
-        // The texts read before the fault are kept; the ids after it come back as not found.
+        // The texts read before the fault are kept. An element left open in the middle does not end the reading
+        // (end tags close by count): the texts after it are read too, and said apart.
         if (!problem.what && !problem.name.size)
             problem.what = "cut short";
-        m_xmlProblem = xmlPath + " is not readable (" + DescribeXmlProblem(problem) +
-                       "): " + std::to_string(collect.texts.size()) + " strings were read before it";
-        if (!untold)
-            TellLoadProblems();
+        const char* const fault = problem.name.size ? problem.name.data : data + xml.Size();
+        const size_t before = size_t(std::count_if(collect.textElements.begin(), collect.textElements.end(),
+                                                   [&](const char* at) { return at < fault; }));
+        const size_t after = collect.texts.size() - before;
+        std::string text = xmlPath + " is not readable (" + DescribeXmlProblem(problem) +
+                           "): " + std::to_string(before) + " strings were read before it";
+        if (after)
+            text += " and " + std::to_string(after) + " after it";
+        m_xmlProblems.push_back({diag::LogError, std::move(text)});
     }
+    if (!untold)
+        TellLoadProblems();
     m_owned = BuildImage(std::move(collect.texts));
     m_image = m_owned.data();
     m_size = m_owned.size();
@@ -238,9 +318,9 @@ void CStringTable::TellLoadProblems()
     for (const auto& [image, xml] : m_staleImages)
         core::CContentFile::ReportStaleDump(image, xml);
     m_staleImages.clear();
-    if (!m_xmlProblem.empty())
-        KX_LOG("StringTable", diag::LogError, "%s", m_xmlProblem.c_str());
-    m_xmlProblem.clear();
+    for (const auto& [level, text] : m_xmlProblems)
+        KX_LOG("StringTable", diag::LogLevel(level), "%s", text.c_str());
+    m_xmlProblems.clear();
 }
 
 void CStringTable::FreeData()
@@ -356,8 +436,14 @@ void CStringTable::ReportMissing(int id) const
     if (said.size() >= kMaxRemembered || !said.insert(id).second)
         return;
     std::string where = g_askedIn ? g_askedIn->m_file : g_whereHook ? g_whereHook() : std::string();
-    KX_LOG("StringTable", diag::LogWarning, "no string %d in %s%s%s%s", id, XmlName,
-           where.empty() ? "" : " (asked from ", where.c_str(), where.empty() ? "" : ")");
+    std::string text = "no string " + std::to_string(id) + " in " + XmlName;
+    if (!where.empty())
+        text += " (asked from " + where + ")";
+    // game.xml's texts are expanded before the log opens (they name its folder): said when it is open.
+    if (!diag::CLogger::Instance().IsOpen())
+        m_xmlProblems.push_back({diag::LogWarning, std::move(text)});
+    else
+        KX_LOG("StringTable", diag::LogWarning, "%s", text.c_str());
 }
 
 std::u16string CStringTable::FormatByStringsID(const std::string& ansi) const

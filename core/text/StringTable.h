@@ -34,8 +34,8 @@ public:
     void Load();
     void Load(core::CPackFileSystem& fs);
     // The table is read before the log opens (the log's folder is named by texts of the table): an image passed
-    // over for being older than its XML, and an XML that is not well-formed, are said by this, once, when the log
-    // is open.
+    // over for being older than its XML, an XML that is not well-formed, and its slips (an id that is not a number,
+    // a declaration), are said by this, once, when the log is open.
     void TellLoadProblems();
     // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites
     // (nothing logged: a caller that knows where the id was asked uses ReportMissing).
@@ -88,7 +88,8 @@ private:
     core::CContentFile m_file;                                      // a binary image read as it is
     std::string m_folder;                                           // "" or the language folder of the XML read
     std::vector<std::pair<std::string, std::string>> m_staleImages; // image, XML: passed over before the log opened
-    std::string m_xmlProblem;                                       // the XML's, found before the log opened
+    // (level, text) of the XML and of the texts asked for before the log opened, said when it is open.
+    mutable std::vector<std::pair<int, std::string>> m_xmlProblems;
 };
 
 } // namespace kx::misc

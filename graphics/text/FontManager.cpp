@@ -29,6 +29,16 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
                declaration.image.c_str());
         return false;
     }
+    if (const graphics::CSurface* surface = font.Texture->GetSurface();
+        surface && (surface->GetWidth() == 0 || surface->GetHeight() == 0)) {
+        // Its picture's file is missing or is not a picture (the texture declarations said which): every text of
+        // the font would be drawn from nothing.
+        const std::string_view path = surface->GetRecord() ? surface->GetPath() : std::string_view();
+        KX_LOG("font", diag::LogError,
+               "%s: font \"%s\": its picture \"%s\" (\"%.*s\") did not load: the font's texts are not drawn",
+               declaration.place.c_str(), font.name.c_str(), declaration.image.c_str(), int(path.size()), path.data());
+        return false;
+    }
     if (font.Texture->EnumFrames() > 1) {
         // Glyph coordinates address the whole surface: an animated texture would draw the wrong pixels.
         KX_LOG("font", diag::LogError, "Font '%s' needs a texture of one frame; '%s' has %d", font.name.c_str(),

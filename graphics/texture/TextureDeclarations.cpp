@@ -5,6 +5,7 @@
 #include "core/xml/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,24 +15,35 @@ using namespace teximage;
 
 namespace {
 
+// The compiler and where in the file the reading is: element starts come in order, so the lines are counted on.
+struct Reading {
+    CTextureImageCompiler compiler;
+    std::string_view path;
+    const char* counted = nullptr;
+    int line = 1;
+};
+
 void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
 {
+    Reading& r = *static_cast<Reading*>(user);
     const std::string_view name(stack[depth].name.data, stack[depth].name.size);
+    r.line += int(std::count(r.counted, name.data(), '\n'));
+    r.counted = name.data();
+    r.compiler.SetPlace(r.path, r.line);
     const std::string_view parent =
         depth > 0 ? std::string_view(stack[depth - 1].name.data, stack[depth - 1].name.size) : std::string_view();
-    static_cast<CTextureImageCompiler*>(user)->ElementStart(name, depth, parent);
+    r.compiler.ElementStart(name, depth, parent);
 }
 
 void OnAttribute(void* user, misc::XmlStackEntry*, int, misc::XmlSlice name, misc::XmlSlice value, bool)
 {
-    static_cast<CTextureImageCompiler*>(user)->Attribute(std::string_view(name.data, name.size),
-                                                         std::string_view(value.data, value.size));
+    static_cast<Reading*>(user)->compiler.Attribute(std::string_view(name.data, name.size),
+                                                    std::string_view(value.data, value.size));
 }
 
 void OnElementEnd(void* user, misc::XmlStackEntry* stack, int depth)
 {
-    static_cast<CTextureImageCompiler*>(user)->ElementEnd(
-        std::string_view(stack[depth].name.data, stack[depth].name.size));
+    static_cast<Reading*>(user)->compiler.ElementEnd(std::string_view(stack[depth].name.data, stack[depth].name.size));
 }
 
 } // namespace
@@ -93,13 +105,15 @@ bool CTextureDeclarations::BuildFromXml(std::string_view path)
     core::CContentFile xml = core::CContentFile::Fetch(path);
     if (!xml)
         return false;
-    CTextureImageCompiler compiler;
-    misc::ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &compiler, OnElementStart, OnAttribute,
+    Reading reading;
+    reading.path = path;
+    reading.counted = reinterpret_cast<const char*>(xml.Data());
+    misc::ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &reading, OnElementStart, OnAttribute,
                    nullptr, OnElementEnd, nullptr, nullptr, nullptr, path);
     xml.Release();
     std::unique_ptr<uint64_t[]> block;
     size_t size = 0;
-    if (!compiler.Finish(block, size))
+    if (!reading.compiler.Finish(block, size))
         return false;
     Adopt(std::move(block), size);
     return true;

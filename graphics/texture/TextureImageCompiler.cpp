@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/text/NumberText.h"
+#include "graphics/imagelib/ImageDecoder.h"
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/imagelib/PvrImageContainer.h"
@@ -90,6 +91,11 @@ uint32_t AnimTypeOf(std::string_view value)
 CTextureImageCompiler::CTextureImageCompiler() = default;
 CTextureImageCompiler::~CTextureImageCompiler() = default;
 
+void CTextureImageCompiler::SetPlace(std::string_view file, int line)
+{
+    m_place = std::string(file) + ", line " + std::to_string(line);
+}
+
 void CTextureImageCompiler::ElementStart(std::string_view name, int depth, std::string_view parent)
 {
     if (Is(name, "surface") && depth == 2 && Is(parent, "surfaces")) {
@@ -105,6 +111,7 @@ void CTextureImageCompiler::ElementStart(std::string_view name, int depth, std::
         m_groupStack.push_back(m_currentGroup);
     } else if (Is(name, "image")) {
         m_image = std::make_unique<PendingImage>();
+        m_image->place = m_place;
         m_image->group = m_groupStack.empty() ? -1 : m_groupStack.back();
         m_currentPart = nullptr;
     } else if (Is(name, "part") && depth > 1 && Is(parent, "image") && m_image) {
@@ -176,8 +183,10 @@ void CTextureImageCompiler::ImageAttribute(std::string_view name, std::string_vi
         image.animType = AnimTypeOf(value);
     } else if (Is(name, "cols")) {
         image.columns = ToField<uint8_t>(name, value);
+        image.zeroGrid |= image.columns == 0;
     } else if (Is(name, "rows")) {
         image.rows = ToField<uint8_t>(name, value);
+        image.zeroGrid |= image.rows == 0;
     } else if (Is(name, "frame_delay")) {
         image.delays = ParseList<uint16_t>(name, value, MaxDelays);
     } else if (Is(name, "frame_map")) {
@@ -266,8 +275,12 @@ void CTextureImageCompiler::MeasureSurface(Surface& surface, std::string_view im
     else
         ok = misc::imagelib::GetImageSize(path, width, height);
     if (!ok || width > 0xFFFF || height > 0xFFFF) {
-        KX_LOG(Channel, diag::LogError, "Cannot load surface dimensions: \"%.*s\" (image \"%.*s\")", int(path.size()),
-               path.data(), int(image.size()), image.data());
+        // The decoders refuse sides no device takes, before they read further: said here, where it is declared.
+        KX_LOG(Channel, diag::LogError,
+               "%s: image \"%.*s\": the size of its surface \"%.*s\" cannot be read (a missing file, not a picture, "
+               "or over %u pixels a side): it is not drawn",
+               m_image->place.c_str(), int(image.size()), image.data(), int(path.size()), path.data(),
+               misc::imagelib::MaxImageSide);
         width = height = 0;
         format = 0;
     }
@@ -281,7 +294,7 @@ void CTextureImageCompiler::FinishImage()
 {
     PendingImage& image = *m_image;
     if (image.surface < 0) {
-        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" names no declared surface, skipped",
+        KX_LOG(Channel, diag::LogWarning, "%s: image \"%s\" names no declared surface, skipped", image.place.c_str(),
                image.name.c_str());
         return;
     }
@@ -295,9 +308,9 @@ void CTextureImageCompiler::FinishImage()
                image.name.c_str());
         return;
     }
-    if (!usesParts && (image.columns == 0 || image.rows == 0))
-        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" has 0 columns or rows, taken as 1",
-               image.name.c_str());
+    if (!usesParts && image.zeroGrid)
+        KX_LOG(Channel, diag::LogWarning, "%s: image \"%s\": cols=\"%u\" rows=\"%u\": 0 cells on a side, taken as 1",
+               image.place.c_str(), image.name.c_str(), unsigned(image.columns), unsigned(image.rows));
     const uint32_t columns = std::max<uint32_t>(image.columns, 1), rows = std::max<uint32_t>(image.rows, 1);
 
     std::vector<FrameRect> frames;

@@ -21,6 +21,8 @@ public:
     ~CTextureImageCompiler();
 
     // depth counts from 0 at the root; parent is the enclosing element's name (empty at the root).
+    // The file and line of the element that starts next, for the reports about it.
+    void SetPlace(std::string_view file, int line);
     void ElementStart(std::string_view name, int depth, std::string_view parent);
     void Attribute(std::string_view name, std::string_view value);
     void ElementEnd(std::string_view name);
@@ -47,6 +49,10 @@ private:
         int group = -1;
         int surface = -1;
         uint8_t columns = 0, rows = 0;
+        // "cols" or "rows" written as 0 (left out they are 1, said nowhere).
+        bool zeroGrid = false;
+        // "properties/resources.xml, line 12": where the reports about it point.
+        std::string place;
         std::vector<uint16_t> delays;
         std::vector<uint8_t> sequence;
         bool hasSequence = false;
@@ -75,6 +81,7 @@ private:
     int m_currentSurface = -1;
     int m_currentGroup = -1;
     std::unique_ptr<PendingImage> m_image;
+    std::string m_place = "resources";
     Part* m_currentPart = nullptr;
 };
 

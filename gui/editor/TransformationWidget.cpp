@@ -2,6 +2,7 @@
 
 #include "core/misc/Geometry.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
@@ -129,7 +130,7 @@ void CTransformationWidget::Load(const core::CSettingsGroup& group, const core::
     static const char* const cursorKeys[] = {"resize_cursor_image", "rotate_cursor_image", "distort_cursor_image"};
     for (int i = 0; i < 3; ++i)
         m_cursorImages[i + 1].SetTexture(tpl.GetValue(cursorKeys[i]), true);
-    m_linesColor = ParseColorText(tpl.GetValue("color_lines"));
+    m_linesColor = core::GetSettingColor(tpl, "color_lines");
     UpdateHandles();
     ApplyTransformFlags();
 }

@@ -1,5 +1,6 @@
 #include "gui/editor/TreeWidget.h"
 
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/text/Font.h"
 #include "graphics/text/FontManager.h"
@@ -451,7 +452,7 @@ void CTreeWidget::LoadLook(const core::CSettingsGroup& group, const core::CSetti
     const char* const colorKeys[] = {"color_text_normal", "color_text_selected", "color_selection",
                                      "color_drag_target"};
     for (int slot = 0; slot < 4; ++slot)
-        m_colors[slot] = ParseColorText(look.GetValue(colorKeys[slot]));
+        m_colors[slot] = core::GetSettingColor(look, colorKeys[slot]);
     if (!font) {
         // Without a font there are no rows to lay out, but the tree still takes its id and place from the layout.
         CWidget::Load(group, templates);

@@ -1,5 +1,6 @@
 #include "gui/widgets/ButtonWidget.h"
 
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "core/time/TimeManager.h"
@@ -330,7 +331,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& group, const core::CSetting
     const char* const colorKeys[4] = {"color_normal", "color_over", "color_pressed", "color_disabled"};
     for (int state = StateNormal; state <= StateDisabled; ++state) {
         if (look.IsValue(colorKeys[state]))
-            m_labelColors[state] = ParseColorText(look.GetValue(colorKeys[state]));
+            m_labelColors[state] = core::GetSettingColor(look, colorKeys[state]);
     }
     BeginStateFade(StateNormal, StateOver);
     m_timer->SetK(1);

@@ -218,7 +218,9 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& group, const core::CSetti
     AddWidget(m_check);
     AddWidget(m_grayCheck);
     AddWidget(m_grayBox);
-    Check(group.GetValue("checked") == "true", true);
+    bool checked = false;
+    group.ReadValue("checked", checked);
+    Check(checked, true);
     CWidget::Load(group, templates);
 }
 

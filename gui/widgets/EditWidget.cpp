@@ -1,6 +1,7 @@
 #include "gui/widgets/EditWidget.h"
 
 #include "core/KeyCodes.h"
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
@@ -599,7 +600,7 @@ void CEditWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     const char* const colorKeys[3] = {"color_text", "color_selected_text", "color_selection"};
     for (int i = 0; i < 3; ++i)
         if (look.IsValue(colorKeys[i]))
-            m_colors[i] = ParseColorText(look.GetValue(colorKeys[i]));
+            m_colors[i] = core::GetSettingColor(look, colorKeys[i]);
     ReadInsets(FindPartGroup(look, "insets"), m_textInsets);
 
     Build(graphics::CImage(std::string_view(look.GetValue("back_image"))),

@@ -1,5 +1,6 @@
 #include "gui/widgets/ListWidget.h"
 
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
@@ -302,7 +303,7 @@ void CListWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
     ReadInsets(FindPartGroup(look, "label_insets"), m_labelInsets);
     const char* const colorKeys[4] = {"color_text_normal", "color_text_selected", "color_text_over", "color_selection"};
     for (int key = ListColorTextNormal; key <= ListColorSelection; ++key)
-        m_colors[ListColors(key)] = ParseColorText(look.GetValue(colorKeys[key]));
+        m_colors[ListColors(key)] = core::GetSettingColor(look, colorKeys[key]);
     const std::string& fontName = look.GetValue("font");
     m_font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
     for (const auto& line : m_lines)

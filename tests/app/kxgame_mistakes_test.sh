@@ -137,6 +137,82 @@ for entry in "${rows[@]}"; do
   echo "ok: $row"
 done
 
+# The mistakes of the windows, looks, pictures, fonts and strings, all made in one copy and each said once at its
+# one start, where its file is read (the level started from Run reads quest.xml): the edit, then the line the log
+# must hold once, with the closest name where there is one. strings.xml gets a declaration at its top (lines 3 to 5).
+wide_picture() { # a PNG of 16500 x 1 pixels, over the side any device takes
+  python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+rows = b"\0" + b"\0" * 16500
+open("gfx/wide.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16500, 1, 8, 0, 0, 0, 0))
+                                 + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+  replace properties/resources.xml '<surface path="gfx/coin.png"/>' '<surface path="gfx/coin.png"/><surface path="gfx/wide.png"/>'
+  replace properties/resources.xml '<image id="coin"' '<image id="wide" path="gfx/wide.png"/><image id="coin"'
+}
+gui_rows=(
+  'number as a word|replace properties/gui.xml "width=\"300\"" "width=\"wide\""|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: width="wide" is not a number: 0 is taken instead'
+  'widget far outside|replace properties/gui.xml "id=\"name\" label_template" "id=\"name\" x=\"5000000\" label_template"|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: x="5000000" is not within -1000000..1000000: 1000000 is taken instead'
+  'colour as a word|replace properties/gui.xml "id=\"play\" button_template" "id=\"play\" color=\"red\" button_template"|[settings][2]: properties/gui.xml, line 15: <button_widget id="play"> in <window id="title_menu">: color="red" is not a colour ("#a r g b" or a signed decimal 0xAARRGGBB): #0 0 0 0 is taken instead'
+  'colour of three numbers|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" color=\"#255 0 0\" button_template"|[settings][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: color="#255 0 0" is not a colour ("#a r g b" or a signed decimal 0xAARRGGBB): #255 0 0 0 is taken instead'
+  'boolean as a word|replace properties/gui.xml "<spacer height=\"120\"/>" "<spacer height=\"120\"/><checkbox_widget id=\"sound\" checked=\"yes\"/>"|[settings][2]: properties/gui.xml, line 8: <checkbox_widget id="sound"> in <window id="title">: checked="yes" is not true or false: false is taken instead'
+  'size as words|replace properties/quest.xml "size=\"48 48\" color=\"-1\" image_id=\"coin\"" "size=\"forty eight\" color=\"-1\" image_id=\"coin\""|[settings][2]: properties/quest.xml, line 10: <object id="coin">: size="forty eight" is not two numbers "x y": 0 0 is taken instead'
+  'window id twice|replace properties/gui.xml "</GUI>" "  <window id=\"title\"><vbox/></window>
+</GUI>"|[gui][2]: properties/gui.xml, line 35: <window id="title">: a second window of that id: this one is never opened (the first, at line 6, is)'
+  'template picture|replace properties/guitemplates.xml "image=\"button\"" "image=\"buttn\""|[gui][2]: properties/guitemplates.xml, line 7: <button_template id="button">: image "buttn" is not an image of properties/resources.xml (closest: "button"): nothing is drawn for it'
+  'font picture missing|rm fonts/basefont.png|[font][3]: properties/fonts.xml, line 5: font "basefont": its picture "font_basefont" ("fonts/basefont.png") did not load: the font'"'"'s texts are not drawn'
+  'zero columns|replace properties/resources.xml "coin.png\" cols=\"1\"" "coin.png\" cols=\"0\""|[texman][2]: properties/resources.xml, line 19: image "coin": cols="0" rows="1": 0 cells on a side, taken as 1'
+  'picture too wide|wide_picture|[texman][3]: properties/resources.xml, line 19: image "wide": the size of its surface "gfx/wide.png" cannot be read (a missing file, not a picture, or over 16384 pixels a side): it is not drawn'
+  'title string missing|replace game.xml "window_title=\"kx minimal\"" "window_title=\"\$999\""|[StringTable][2]: no string 999 in properties/strings.xml (asked from game.xml, window_title)'
+  'entity declaration|replace properties/strings.xml "<strings>" "<!DOCTYPE strings [
+  <!ENTITY coin \"a gold coin\">
+]>
+<strings>"|[StringTable][2]: properties/strings.xml, line 4: the declaration <!ENTITY coin> is not supported: it is ignored (a reference to it stays as written)'
+  'string id as a word|replace properties/strings.xml "</strings>" "  <string id=\"three\">three</string>
+</strings>"|[StringTable][2]: properties/strings.xml, line 10: <string id="three">: the id is not a whole number: the text is left out'
+  'unclosed string|replace properties/strings.xml "a cup</string>" "a cup"|[StringTable][3]: properties/strings.xml is not readable (<string> at line 8, column 3 is not closed): 1 strings were read before it and 1 after it'
+)
+row="gui and strings"
+if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  for entry in "${gui_rows[@]}"; do
+    IFS='|' read -r -d '' name edit expected <<< "$entry" || true
+    expected=${expected%$'\n'}
+    eval "$edit" || fail "$name: the edit did not apply"
+  done
+  # The tool tip's look of the reference's example is read without a word, label_width with no background too.
+  replace properties/guitemplates.xml 'tile_step_y="8">' 'tile_step_y="8" label_template="text" tool_tip_background="panel" tool_tip_color="-1"><tool_tip_background_insets left="-8" top="-3" right="-8" bottom="-3"/>'
+  replace properties/guitemplates.xml '</GUITemplates>' '  <window_template id="plain" label_template="text" label_width="200"/>
+</GUITemplates>'
+  replace properties/gui.xml '<window id="quest_window"' '<window id="quest_window" window_template="plain"'
+  # The title bar shows what the missing string gives.
+  title=$game_title
+  game_title='String "$999" has not found!'
+  start_game "$game"
+  wait_window
+  game_title=$title
+  wait_log "[minimal][1]: title shown"
+  wait_log "opened with scene"
+  close_game
+  for entry in "${gui_rows[@]}"; do
+    IFS='|' read -r -d '' name edit expected <<< "$entry" || true
+    expected=${expected%$'\n'}
+    [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "$name: said $(grep -cF -- "$expected" "$log") times: $expected"
+    echo "ok: $name"
+  done
+  [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
+  ! grep -q 'unknown attribute' "$log" || fail "a tool tip's attribute is unknown: $(grep 'unknown attribute' "$log")"
+  # The values the sample writes as it should (colours "-1", vectors "640 400") read without a word: the six of
+  # the table are the only values named.
+  named=$(grep -cE '\]: properties/.*" is not (a number|a colour|two numbers|true or false|within)' "$log" || true)
+  [ "$named" = 6 ] || fail "$named values named, not 6: $(grep -E '" is not ' "$log")"
+  cd "$work"
+fi
+
 # The damaged image was written again: the next start reads it without a word.
 row="damaged dump, second start"
 copy_game "$game"

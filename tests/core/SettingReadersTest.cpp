@@ -20,26 +20,31 @@ using kx::misc::Vector;
 
 TEST(SettingReaders, ColourTexts)
 {
+    // whole: the parser reads the text as written; what it makes of the others is a guess that the readers name.
     struct Case {
         const char* text;
         Color expected;
+        bool whole;
     };
     const Case cases[] = {
-        {"", Color(0, 0, 0, 0)},
-        {"#255 255 0 0", Color(255, 255, 0, 0)},    // opaque red: alpha first
-        {"#128 0 0 255", Color(128, 0, 0, 255)},    // half-transparent blue
-        {"#255", Color(255, 0, 0, 0)},              // missing numbers stay 0: opaque black
-        {"#0xFF 010 0x10 7", Color(255, 8, 16, 7)}, // %i reads hexadecimal and octal
-        {"-1", Color(255, 255, 255, 255)},          // packed 0xAARRGGBB: opaque white
-        {"-16777216", Color(255, 0, 0, 0)},         // 0xFF000000: opaque black
-        {"16711680", Color(0, 255, 0, 0)},          // 0x00FF0000
-        {"4294967295", Color(127, 255, 255, 255)},  // beyond the signed range: 0x7FFFFFFF
-        {"-99999999999", Color(128, 0, 0, 0)},      // below it: 0x80000000
-        {"255junk", Color(0, 0, 0, 255)},           // the number stops at the first other character
-        {"red", Color(0, 0, 0, 0)},
+        {"", Color(0, 0, 0, 0), true},
+        {"#255 255 0 0", Color(255, 255, 0, 0), true},    // opaque red: alpha first
+        {"#128 0 0 255 ", Color(128, 0, 0, 255), true},   // half-transparent blue
+        {"#255", Color(255, 0, 0, 0), false},             // missing numbers stay 0: opaque black
+        {"#255 0 0", Color(255, 0, 0, 0), false},         // red meant, without its alpha
+        {"#0xFF 010 0x10 7", Color(255, 8, 16, 7), true}, // %i reads hexadecimal and octal
+        {"-1", Color(255, 255, 255, 255), true},          // packed 0xAARRGGBB: opaque white
+        {"-16777216", Color(255, 0, 0, 0), true},         // 0xFF000000: opaque black, as the engine writes it
+        {"16711680 ", Color(0, 255, 0, 0), true},         // 0x00FF0000
+        {"4294967295", Color(127, 255, 255, 255), true},  // beyond the signed range: 0x7FFFFFFF
+        {"-99999999999", Color(128, 0, 0, 0), true},      // below it: 0x80000000
+        {"255junk", Color(0, 0, 0, 255), false},          // the number stops at the first other character
+        {"red", Color(0, 0, 0, 0), false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(kx::core::ParseColorText(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(kx::core::IsColorText(c.text), c.whole) << '"' << c.text << '"';
+    }
 }
 
 TEST(SettingReaders, VectorTexts)
@@ -47,19 +52,29 @@ TEST(SettingReaders, VectorTexts)
     struct Case {
         const char* text;
         Vector<float> expected;
+        bool whole;
     };
     const Case cases[] = {
-        {"", {0, 0}}, {"1.5", {1.5f, 0}}, {"3 4 5", {3, 4}}, {"-2.25 1e2", {-2.25f, 100}}, {"x 4", {0, 0}},
+        {"", {0, 0}, true},
+        {"1.5", {1.5f, 0}, true},
+        {"3 4 5", {3, 4}, false},
+        {"-2.25 1e2", {-2.25f, 100}, true},
+        {"640 400 ", {640, 400}, true},
+        {"x 4", {0, 0}, false},
+        {"forty eight", {0, 0}, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(kx::core::ParseVectorText(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(kx::core::IsVectorText(c.text), c.whole) << '"' << c.text << '"';
+    }
 }
 
 TEST(SettingReaders, GroupValuesAndTheirAbsence)
 {
     kx::core::CSettings tree;
     const char xml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<v empty="" quarter="0.25" big="1e3" typo="0.5s" pos="7 8" tint="#255 1 2 3" caption="Grüße"/>)";
+<v empty="" quarter="0.25" big="1e3" typo="0.5s" pos="7 8" tint="#255 1 2 3" caption="Grüße" red="#255 0 0"
+   size="forty eight" wide="wide" checked="yes" unchecked="false"/>)";
     ASSERT_TRUE(tree.LoadXmlBuffer(xml, sizeof xml - 1));
     const kx::core::CSettingsGroup& g = tree.GetChild("v");
     kx::test::CLogCapture log;
@@ -70,7 +85,7 @@ TEST(SettingReaders, GroupValuesAndTheirAbsence)
     EXPECT_EQ(kx::core::GetSettingFloat(g, "absent"), 0);
     // Not a number: 0 with a warning, never an exception.
     EXPECT_EQ(kx::core::GetSettingFloat(g, "typo"), 0);
-    EXPECT_TRUE(log.Contains("value '0.5s' of 'typo' in 'v' is not a number"));
+    EXPECT_TRUE(log.Contains("<v>: typo=\"0.5s\" is not a number: 0 is taken instead")) << log.Text();
 
     float f = 9;
     kx::core::ReadSettingFloat(g, "absent", f);
@@ -89,6 +104,25 @@ TEST(SettingReaders, GroupValuesAndTheirAbsence)
 
     EXPECT_EQ(kx::core::GetSettingColor(g, "tint"), Color(255, 1, 2, 3));
     EXPECT_EQ(kx::core::GetSettingColor(g, "absent"), Color(0, 0, 0, 0));
+
+    // Each value its reader cannot take as written is named once, with what is taken instead.
+    EXPECT_EQ(kx::core::GetSettingColor(g, "red"), Color(255, 0, 0, 0));
+    EXPECT_EQ(kx::core::GetSettingColor(g, "red"), Color(255, 0, 0, 0));
+    EXPECT_EQ(kx::core::GetSettingVector(g, "size"), Vector<float>());
+    float width = 300;
+    EXPECT_FALSE(g.ReadValue("wide", width));
+    EXPECT_EQ(width, 300);
+    bool checked = true;
+    EXPECT_TRUE(g.ReadValue("checked", checked));
+    EXPECT_FALSE(checked);
+    EXPECT_TRUE(g.ReadValue("unchecked", checked));
+    for (const char* line : {"[settings][2]: (buffer): <v>: red=\"#255 0 0\" is not a colour (\"#a r g b\" or a signed "
+                             "decimal 0xAARRGGBB): #255 0 0 0 is taken instead",
+                             "<v>: size=\"forty eight\" is not two numbers \"x y\": 0 0 is taken instead",
+                             "<v>: wide=\"wide\" is not a number: 300 is taken instead",
+                             "<v>: checked=\"yes\" is not true or false: false is taken instead"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("unchecked"), 0) << log.Text();
 
     EXPECT_EQ(kx::core::GetSettingString(g, "caption"), u"Grüße");
     EXPECT_EQ(kx::core::GetSettingString(g, "absent"), u"");

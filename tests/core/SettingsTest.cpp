@@ -175,7 +175,8 @@ TEST(SettingsTest, ValuesAreSortedAndTyped)
     EXPECT_FALSE(e.ReadValue("bad", n));
     EXPECT_EQ(n, 7);
     EXPECT_EQ(e.GetIntValue("bad"), 0);
-    EXPECT_TRUE(log.Contains("[core][2]: CSettingsGroup: value '12px' of 'bad' in 'e' is not a number"));
+    EXPECT_TRUE(log.Contains("[settings][2]: (buffer): <e>: bad=\"12px\" is not a number: 7 is taken instead"))
+        << log.Text();
     EXPECT_FALSE(e.ReadValue("missing", n));
     EXPECT_TRUE(e.ReadValue("m", n));
     EXPECT_EQ(n, 0);
@@ -308,7 +309,7 @@ TEST(SettingsTest, ReadsByKeyAgreeWithReadsByName)
     EXPECT_EQ(n, 123456789);
     EXPECT_EQ(e.GetValue(kx::core::CSettingsKey("dup")), "1");
     EXPECT_EQ(copy.GetValue(kx::core::CSettingsKey("word")), "false");
-    EXPECT_TRUE(log.Contains("CSettingsGroup: value '12px' of 'bad' in 'e' is not a number"));
+    EXPECT_TRUE(log.Contains("<e>: bad=\"12px\" is not a number")) << log.Text();
 }
 
 TEST(SettingsTest, CopyToDuplicatesNamesValuesAndRegistrations)

@@ -341,6 +341,10 @@ TEST_F(StringTableTest, AnUnreadableXmlIsSaidWithWhereItStopped)
         {"<strings>\n  <string id=\"1\">Yes</string>\n</strings>\n", "no xml declaration at line 1", 0},
         {"<?xml version=\"1.0\"?>\n<strings>\n  <string id=\"1\">Yes</string>\n  <string id=\"2\">No</strin>\n",
          "line 4", 2},
+        // Left open in the middle: end tags close by count, so the texts after it are read too.
+        {"<?xml version=\"1.0\"?>\n<strings>\n  <string id=\"1\">Yes</string>\n  <string id=\"2\">No\n"
+         "  <string id=\"3\">Maybe</string>\n  <string id=\"4\">Never</string>\n</strings>\n",
+         "(<string> at line 4, column 3 is not closed): 1 strings were read before it and 2 after it", 3},
     };
     for (const Case& c : cases) {
         WriteFileBytes("properties/strings.xml", c.xml);
@@ -348,7 +352,36 @@ TEST_F(StringTableTest, AnUnreadableXmlIsSaidWithWhereItStopped)
         CStringTable table;
         table.Load(Fs());
         EXPECT_TRUE(log.Contains("[StringTable][3]: properties/strings.xml is not readable (")) << c.xml;
-        EXPECT_TRUE(log.Contains(c.said)) << c.xml;
+        EXPECT_TRUE(log.Contains(c.said)) << c.xml << log.Text();
         EXPECT_EQ(table.Count(), c.kept) << c.xml;
     }
+}
+
+// An id that is not a number and a declaration are each named with their line; the other texts are read as ever.
+TEST_F(StringTableTest, SlipsOfTheXmlAreNamedWithTheirLine)
+{
+    WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE strings [\n"
+                                             "  <!ENTITY coin \"a gold coin\">\n]>\n<strings>\n"
+                                             "  <string id=\"1\">Yes</string>\n  <string id=\"three\">Three</string>\n"
+                                             "  <string id=\" 4 \">&coin;</string>\n</strings>\n");
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_EQ(table.Count(), 2u);
+    EXPECT_EQ(Utf8(table.GetString(1)), "Yes");
+    EXPECT_EQ(Utf8(table.GetString(4)), "&coin;");
+    for (const char* line :
+         {"[StringTable][2]: properties/strings.xml, line 3: the declaration <!ENTITY coin> is not supported: it is "
+          "ignored (a reference to it stays as written)",
+          "[StringTable][2]: properties/strings.xml, line 7: <string id=\"three\">: the id is not a whole number: the "
+          "text is left out"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_FALSE(log.Contains("not readable")) << log.Text();
+
+    // A declaration cut short takes the rest of the file with it: said, and nothing read past it.
+    WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE strings [\n  <!ENTITY coin\n");
+    CStringTable cut;
+    cut.Load(Fs());
+    EXPECT_EQ(cut.Count(), 0u);
+    EXPECT_EQ(log.Count("line 3: the declaration <!ENTITY coin> is not supported"), 2) << log.Text();
 }

@@ -273,6 +273,31 @@ TEST_F(FontManagerTest, FontsOfOneDescriptionShareOneImage)
     EXPECT_FLOAT_EQ(base->FindGlyph(u'T')->bottom, 20.0f / 32);
 }
 
+// Its glyphs would be drawn from a surface of no size: the font is refused, named with its line in fonts.xml.
+TEST_F(FontManagerTest, AFontWhosePictureDidNotLoadIsNamedWhereItIsDeclared)
+{
+    kx::test::WriteFile(
+        "properties/resources.xml",
+        std::string_view("<?xml version=\"1.0\"?><resources><surfaces><surface path=\"fonts/gone.png\"/>"
+                         "</surfaces><group id=\"fonts\"><image id=\"font_gone\" path=\"fonts/gone.png\"/>"
+                         "</group></resources>"));
+    // The textures point into the declarations: they go before the declarations are built again.
+    kx::core::CTextureManager::Instance().Reset();
+    ASSERT_TRUE(textures.BuildFromXml("properties/resources.xml"));
+    kx::core::CTextureManager::Instance().BuildTextureInfo(textures);
+    kx::test::WriteFile(
+        "properties/fonts.xml",
+        std::string_view("<?xml version=\"1.0\"?>\n<fonts>\n"
+                         "  <font id=\"blank\" image=\"font_gone\" file=\"fonts/test.xml\"/>\n</fonts>\n"));
+    kx::test::CLogCapture log;
+    EXPECT_EQ(LoadAll(), 1u);
+    EXPECT_EQ(CFontManager::Instance().GetItem("blank"), nullptr);
+    EXPECT_EQ(log.Count("[font][3]: properties/fonts.xml, line 3: font \"blank\": its picture \"font_gone\" "
+                        "(\"fonts/gone.png\") did not load: the font's texts are not drawn"),
+              1)
+        << log.Text();
+}
+
 TEST_F(FontManagerTest, WrittenDumpLoadsTheSameFontWithoutTheDescription)
 {
     LoadAll();

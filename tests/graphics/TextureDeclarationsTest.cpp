@@ -116,7 +116,9 @@ TEST_F(TextureDeclarationsTest, FixtureCompilesIntoSortedSurfacesGroupsAndIndex)
         expectedOffset += uint32_t(ImageRecord::SizeFor(record->frameCount));
     }
     EXPECT_EQ(expectedOffset, decl.GetSize());
-    EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface dimensions: \"gfx/missing.png\""));
+    EXPECT_TRUE(log.Contains("[texman][3]: properties/resources.xml, line 31: image \"broken\": the size of its "
+                             "surface \"gfx/missing.png\" cannot be read"))
+        << log.Text();
 }
 
 TEST_F(TextureDeclarationsTest, SurfacesTakeTheirSizeAndFormatFromTheirFiles)
@@ -218,6 +220,7 @@ TEST_F(TextureDeclarationsTest, AnimTypeMatchesTheBeginningOfATypeName)
 TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
 {
     kx::test::WriteFile("g.png", GreyPng(64, 64));
+    kx::test::WriteFile("wide.png", GreyPng(16500, 1));
     std::string delays, parts;
     for (int i = 0; i < 40; ++i)
         delays += std::to_string(i + 1) + ",";
@@ -225,7 +228,8 @@ TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
         parts += "<part rect_x=\"0\" rect_y=\"0\" rect_w=\"1\" rect_h=\"1\"/>";
     const std::string longName(100, 'n');
     ASSERT_TRUE(BuildXml(
-        "<surfaces><surface path=\"g.png\"/></surfaces>\n"
+        "<surfaces><surface path=\"g.png\"/><surface path=\"wide.png\"/></surfaces>\n"
+        "<image id=\"wide\" path=\"wide.png\"/>\n"
         "<image id=\"many_delays\" path=\"g.png\" cols=\"8\" rows=\"8\" anim_type=\"loop\" frame_delay=\"" +
         delays +
         "\"/>\n"
@@ -255,9 +259,14 @@ TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
     EXPECT_NE(CTextureDeclarations::FindImage(decl.GetImage(), longName.substr(0, 87)), nullptr);
     EXPECT_EQ(Record("outside").groupOffset, 0u);
     EXPECT_EQ(Record("outside").flags, 0u);
-    for (const char* text : {"frame_delay holds 40 items", "names frames it does not have", "more than 512 parts",
-                             "has 0 columns or rows", "longer than 87 characters"})
+    for (const char* text :
+         {"frame_delay holds 40 items", "names frames it does not have", "more than 512 parts",
+          "image \"zero_grid\": cols=\"0\" rows=\"2\": 0 cells on a side, taken as 1", "longer than 87 characters",
+          "properties/resources.xml, line 4: image \"wide\": the size of its surface \"wide.png\" cannot be read "
+          "(a missing file, not a picture, or over 16384 pixels a side)"})
         EXPECT_TRUE(log.Contains(text)) << text;
+    // Left out, cols and rows are 1 without a word.
+    EXPECT_EQ(log.Count("0 cells on a side"), 1) << log.Text();
 }
 
 TEST_F(TextureDeclarationsTest, SavedImageLoadsBackUnchanged)

@@ -3,6 +3,7 @@
 // refused with a log line.
 
 #include "gui/BaseWidget.h"
+#include "gui/BaseWindow.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/CheckboxWidget.h"
@@ -58,8 +59,31 @@ TEST(TileSteps, AStepBeyondATexturesSideIsRefusedWithALogLine)
     EXPECT_EQ(a, 16384);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 0);
-    EXPECT_TRUE(log.Contains("widget setting b=\"16777217\" is out of range 0..16384: no tiling step"));
-    EXPECT_TRUE(log.Contains("widget setting c=\"-3\" is out of range 0..16384: no tiling step"));
+    EXPECT_TRUE(log.Contains("b=\"16777217\" is not within 0..16384: 0 (no tiling step) is taken instead"));
+    EXPECT_TRUE(log.Contains("c=\"-3\" is not within 0..16384: 0 (no tiling step) is taken instead"));
+}
+
+// A number its widget cannot take is named with the window, the widget, the text and what the widget keeps.
+TEST(WidgetNumbers, WordsAndFarPlacesAreNamedWithTheWidgetAndWhatItKeeps)
+{
+    kx::test::CLogCapture log;
+    kx::test::CXmlDocs docs;
+    const auto window = kx::test::LoadWindow(docs, R"(<window id="menu">
+        <label_widget id="far" x="5000000" width="40" height="10"/>
+        <label_widget id="wordy" width="wide" height="10" layer="top" color="red"/></window>)");
+    const auto far = window->GetWidget("far");
+    const auto wordy = window->GetWidget("wordy");
+    ASSERT_TRUE(far && wordy);
+    EXPECT_EQ(far->GetOffset().X, 1e6f);
+    EXPECT_EQ(wordy->GetSize().Y, 10);
+    for (const char* line :
+         {"<label_widget id=\"far\"> in <window id=\"menu\">: x=\"5000000\" is not within "
+          "-1000000..1000000: 1000000 is "
+          "taken instead",
+          "<label_widget id=\"wordy\"> in <window id=\"menu\">: width=\"wide\" is not a number: 0 is taken instead",
+          "<label_widget id=\"wordy\"> in <window id=\"menu\">: layer=\"top\" is not a number: 0 is taken instead",
+          "<label_widget id=\"wordy\"> in <window id=\"menu\">: color=\"red\" is not a colour"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
 }
 
 TEST(TimeLineNumbers, FrameCountsAndFramesPerSecondAreCutWithALogLine)
@@ -75,8 +99,7 @@ TEST(TimeLineNumbers, FrameCountsAndFramesPerSecondAreCutWithALogLine)
         {R"(length="2147483647" frames_per_second="2")", INT_MAX, 2,
          "time line length 2147483647 s at 2 frames per second is out of range"},
         {R"(length="-2147483647" frames_per_second="1000")", INT_MIN, 1000, "is out of range"},
-        {R"(length="10" frames_per_second="100000000")", 10000, 1000,
-         "widget setting frames_per_second=\"100000000\" is out of range"},
+        {R"(length="10" frames_per_second="100000000")", 10000, 1000, "frames_per_second=\"100000000\" is not within"},
     };
     for (const Case& c : cases) {
         kx::test::CLogCapture log;
@@ -103,8 +126,8 @@ TEST(FadeTimes, TimesBeyondTheIntRangeAreCutWithALogLine)
     box->Load(docs.Load(R"(<checkbox_widget checkbox_template="c"/>)"), templates);
     boost::intrusive_ptr<kx::gui::CButtonWidget> button(new kx::gui::CButtonWidget());
     button->Load(docs.Load(R"(<button_widget button_template="b"/>)"), templates);
-    EXPECT_TRUE(log.Contains("widget setting check_time=\"4294967296\" is out of range")) << log.Text();
-    EXPECT_TRUE(log.Contains("widget setting image_fade_time=\"1e30\" is out of range")) << log.Text();
+    EXPECT_TRUE(log.Contains("check_time=\"4294967296\" is not within")) << log.Text();
+    EXPECT_TRUE(log.Contains("image_fade_time=\"1e30\" is not within")) << log.Text();
 }
 
 } // namespace

@@ -311,7 +311,7 @@ TEST(Layout, OutOfRangeLengthsAndPositionsArePinned)
     EXPECT_EQ(huge.Width, 1e6f);
     EXPECT_EQ(huge.Height, 0);
     EXPECT_EQ(huge.X, -1e6f) << "not placed yet: the position as read";
-    EXPECT_GE(log.Count("out of range"), 3);
+    EXPECT_GE(log.Count("is not within"), 3) << log.Text();
 }
 
 TEST(Layout, BoxesOfWidgetsThatAreGoneAreNeverReachedAgain)
