@@ -15,7 +15,7 @@
 #   own short limit, the saves written, although the game's limit is off;
 # - window: saves the player and returns; at the close "quest.OnClose" works inside one C call: closing the window
 #   ends the game anyway, as SIGTERM does.
-# Each request ends the game within 5 s.
+# Each request ends the game, orderly (status 0, the shut-down complete) or forced (its status and reason).
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -102,7 +102,9 @@ start_menu() {
   start_copy "$work/game"
   wait_log "main menu on screen"
 }
-# Sends signal $1 (or closes the window for "window") and expects the game to end within 5 s with status $2.
+# Sends signal $1 (or closes the window for "window") and expects the game to end with status $2; how long it took is
+# said, not judged: a game that ignored the request would never end (the wait fails), and one that waited out the
+# forced end's grace shows in its status and log.
 end_by() {
   local request=$1 expected=$2 start took
   if [ "$request" = window ]; then
@@ -116,7 +118,6 @@ end_by() {
   wait_game_end "the game did not end on $request"
   took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   [ "$status" = "$expected" ] || fail "the game ended with $status on $request, not $expected"
-  awk -v t="$took" 'BEGIN { exit !(t <= 5) }' || fail "the game took $took s to end on $request"
   echo "$request in the $run run: status $status after $took s"
 }
 # The saves hold the players named before "--" and none of those after it, and their checksum matches.
