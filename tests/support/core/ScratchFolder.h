@@ -115,13 +115,20 @@ private:
 };
 
 // Fuzz targets that feed content files: one scratch folder for the whole process with a "properties" folder, made
-// the working directory on the first call, with message boxes suppressed. It stays behind at the end: libFuzzer
-// writes what it finds into the working directory.
+// the working directory on the first call, with message boxes suppressed. A run that ends as asked removes it; one
+// that found a fault stays with the input that showed it (libFuzzer writes it into the working directory and ends
+// without the exit handlers), and the folder is named at the start.
 inline void EnterFuzzScratchFolder(std::string_view name)
 {
     static const bool entered = [name] {
-        if (::chdir(MakeScratchFolder(name).c_str()) != 0)
+        static const std::filesystem::path folder = MakeScratchFolder(name);
+        if (::chdir(folder.c_str()) != 0)
             std::abort();
+        std::fprintf(stderr, "the fuzz target works in %s\n", folder.c_str());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         std::filesystem::create_directories("properties");
         diag::Supress(true);
         return true;
