@@ -18,7 +18,8 @@ endfunction()
 # kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL] [OWN_PROCESSES])
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
-#   executable; fixtures are found through KX_SOURCE_DIR. SERIAL runs them with no
+#   executable; fixtures are found through KX_SOURCE_DIR. A failed test's scratch folders stay, named on
+#   standard error (tests/support/core/KeepFailedTestFiles.cpp). SERIAL runs them with no
 #   other test beside them (a game window that must keep the input focus).
 #   In the sanitizer build a process takes about a third of a second to start and end
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
@@ -35,7 +36,7 @@ function(kx_add_gtest name)
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/core/KeepFailedTestFiles.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)

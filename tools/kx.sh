@@ -76,12 +76,14 @@ plan_pass() { # dir, pass, its stages...
     "a label puts tests outside every stage, or in two" >&2
   return 1
 }
-# Runs a stage's ctest (the command after the stage's name, given its selection), its output in <dir>/<stage>-tests.txt.
+# Runs a stage's ctest (the command after the stage's name, given its selection), its output in <dir>/<stage>-tests.txt,
+# with the run's temporary folder as the tests' TMPDIR.
 run_stage() { # dir, pass, stage, command...
   local dir=$1 pass=$2 stage=$3
   shift 3
   selection "$pass" "$stage"
-  "$@" --test-dir "$dir" "${sel[@]}" --output-on-failure --timeout 600 2>&1 | tee "$dir/$stage-tests.txt"
+  TMPDIR=$test_tmp "$@" --test-dir "$dir" "${sel[@]}" --output-on-failure --timeout 600 2>&1 |
+    tee "$dir/$stage-tests.txt"
 }
 # Checks a stage's run against its listing; sets stage_note (the ctest's closing line, the tests run against those
 # listed, and the skipped ones).
@@ -142,6 +144,49 @@ run_quiet() { # dir, pass, label
   stage "$1" "$2" quiet "tests: $3, the quiet play-through" \
     env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest
 }
+# Every test keeps its files in a scratch folder of its own, removed after a pass (a failed test keeps it and names
+# it): the tests get a temporary folder of the run's own (test_tmp), and after the passes neither it nor the checkout
+# may hold anything the tests left. The checkout's own changes before the run (tree_state) are left out of the
+# comparison; a failed run still names what it finds.
+tree_state() { # one line per file that differs from the last commit: its content's hash and its path
+  local entry path
+  git -C "$root" status --porcelain=v1 -z --untracked-files=all --no-renames | while IFS= read -r -d '' entry; do
+    path=${entry:3}
+    if [ -f "$root/$path" ]; then
+      printf '%s %s\n' "$(git -C "$root" hash-object -- "$path")" "$path"
+    else
+      printf 'gone %s\n' "$path"
+    fi
+  done
+}
+left_behind() { # status of the run so far: 0 when the tests left nothing; adds its row to the stage table
+  local changed left
+  changed=$(comm -13 <(printf '%s\n' "$tree_before" | sort) <(tree_state | sort) | cut -d' ' -f2-)
+  left=$(find "$test_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+  stages+=("$(printf '%-44s %8s   %s in the checkout, %s in the temporary folder' "files the tests left" "" \
+    "$(grep -c . <<< "$changed")" "$(grep -c . <<< "$left")")")
+  [ -z "$changed" ] && [ -z "$left" ] && return 0
+  if [ "$1" = 0 ]; then
+    echo "== the tests left files behind:" >&2
+  else
+    echo "== files left behind (a failed test keeps its folder):" >&2
+  fi
+  [ -z "$changed" ] || sed 's/^/   in the checkout: /' <<< "$changed" >&2
+  [ -z "$left" ] || sed "s|^|   in $test_tmp: |" <<< "$left" >&2
+  return 1
+}
+# The end of a test run, however it ends: the check of what the tests left, then the stage table; a run that passed
+# fails when the tests left anything. An empty temporary folder goes.
+end_test_run() {
+  local status=$?
+  if [ -n "${test_tmp:-}" ]; then
+    left_behind "$status" || status=1
+    rmdir "$test_tmp" 2> /dev/null || true
+  fi
+  stage_table
+  exit "$status"
+}
+
 case "${1:-}" in
   demo)
     cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -154,7 +199,9 @@ case "${1:-}" in
     exec build/app/kxgame "${@:2}"
     ;;
   test)
-    trap stage_table EXIT
+    trap end_test_run EXIT
+    tree_before=$(tree_state)
+    test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kx-test.XXXXXX")
     # A version manager's shim (pyenv's, for one) runs shell scripts before every python3 it starts: seconds each on a
     # loaded machine, and the game tests start python3 hundreds of times. They call the interpreter the shim
     # resolves to through a launcher of their own.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # An entry point called every frame that loops for ever ("ManageThreads" of the sample's main state): each call is
 # stopped at the game's time limit and counted in the log, and after three in a row it is no longer called, said once
-# with its line. The game then draws at a playable rate again, which it measures itself once that line is logged.
+# with its line. The game's frames then cost less than half what the frames with the time-outs cost in the same run
+# (each of those at least the limit): it measures them itself once that line is logged. A loaded machine slows both
+# alike, so the test compares them rather than asking for a rate of its own.
 #   kxgame_frame_loop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -26,6 +28,23 @@ wait_log "measured frame rate" 120
 wait_game_end "the game did not end after its measurement"
 [ "$status" = 0 ] || fail "the game ended with $status"
 
+# The log's clock: milliseconds since the game started, of the first line that holds the fixed text $1.
+logged_at() {
+  grep -F "$1" "$log" | head -n 1 | sed -n 's/^\[\([0-9]*\):\([0-9]*\):\([0-9]*\):\([0-9]*\)\].*/\1 \2 \3 \4/p' |
+    awk '{ print (($1 * 60 + $2) * 60 + $3) * 1000 + $4 }'
+}
+# A frame with the entry point called costs the time-out and the rest of the frame: the second and third time-outs
+# are two frames apart. The frames after it is left out must cost less than half of that; one that still ran to the
+# limit would cost at least as much.
+first=$(logged_at "$where): 1 time-out in a row")
+third=$(logged_at "$where): 3 time-outs in a row")
+[ -n "$first" ] && [ -n "$third" ] || fail "the log does not time the time-outs"
+before=$(awk -v a="$first" -v b="$third" 'BEGIN { printf "%.1f", (b - a) / 2 }')
+after=$(sed -n 's/.*measured frame time: \([0-9.]*\) ms.*/\1/p' "$log")
+[ -n "$after" ] || fail "the game did not measure its frame time"
+awk -v a="$after" -v b="$before" 'BEGIN { exit !(a * 2 < b) }' ||
+  fail "a frame takes $after ms after ManageThreads is left out, against $before ms with its time-outs"
+
 for count in "1 time-out in a row, 1 in this run" "2 time-outs in a row, 2 in this run" \
   "3 time-outs in a row, 3 in this run"; do
   grep -qF "ManageThreads ran past the time limit of 0.5 s ($where): $count" "$log" ||
@@ -33,7 +52,5 @@ for count in "1 time-out in a row, 1 in this run" "2 time-outs in a row, 2 in th
 done
 [ "$(grep -cF "ManageThreads ran past the time limit" "$log")" = 3 ] || fail "ManageThreads was called after it was left out"
 [ "$(grep -cF "$left_out" "$log")" = 1 ] || fail "the log does not say once that ManageThreads is left out"
-rate=$(sed -n 's/.*measured frame rate: \([0-9.]*\) frames per second.*/\1/p' "$log")
-# A frame per time-out would measure 2 frames per second; a game at 20 or more is played.
-awk -v r="$rate" 'BEGIN { exit !(r >= 20) }' || fail "the game draws $rate frames per second after the time-outs"
-echo "frame loop: three time-outs of ManageThreads counted, then it is left out, said once; the game draws $rate frames per second"
+echo "frame loop: three time-outs of ManageThreads counted, then it is left out, said once; a frame takes $after ms" \
+  "after, $before ms with the time-outs"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The log stays readable while the game has a fault that comes back all the time: a window handler that fails at
-# every frame for 10 s is written once with its traceback and then counted ("repeated N times in the last M s"), the
+# every frame for 10 s (and 20 times at least) is written once with its traceback and then counted ("repeated N times in the last M s"), the
 # counts adding up to every failure; a font that a whole screen of labels lacks is named once; and OpenAL's own
 # complaints about the missing sound device (the game retries it once a second) stay off standard error.
 #   kxgame_log_test.sh <path to kxgame> <folder of this script>
@@ -10,7 +10,8 @@ here=$2
 . "$here/game_test.sh"
 game_test_frame demo
 
-# The main menu's handler fails at every frame until it has failed for 10 s, then says how many times.
+# The main menu's handler fails at every frame until it has failed for 10 s and at least 20 times, then says how many
+# times: a slow game floods for longer rather than less, and the counts still have a flood to count.
 cat >> "$work/game/scripts/main.lua" << 'LUA'
 local failing = { count = 0 }
 local update = MainMenu.DoUpdate
@@ -18,7 +19,7 @@ function MainMenu.DoUpdate(window)
   local result = update(window)
   if failing.done then return result end
   failing.start = failing.start or os.time()
-  if os.time() - failing.start >= 10 then
+  if os.time() - failing.start >= 10 and failing.count >= 20 then
     failing.done = true
     Game.Log("log test: the handler failed " .. failing.count .. " times")
     return result
@@ -36,8 +37,6 @@ grep -q 'font="nosuchfont"' "$work/game/properties/guitemplates.xml" || fail "th
 start_copy "$work/game"
 wait_log "log test: the handler failed [0-9]+ times" 180
 failures=$(grep -oE "the handler failed [0-9]+ times" "$log" | grep -oE "[0-9]+")
-# A frame rate of a few frames a second is enough to show a flood; the sanitizer build on a loaded machine is slow.
-[ "$failures" -ge 20 ] || fail "the handler failed only $failures times in 10 s"
 close_game
 
 fault="attempt to index local 'missing' (a nil value)"

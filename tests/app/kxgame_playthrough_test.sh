@@ -48,8 +48,8 @@ check_shot() {
   echo "$run run, checkpoint $name: difference $d"
   # Text drawn from another second of play time or a particle more or less stays well below this.
   awk -v d="$d" 'BEGIN { exit !(d < 0.06) }' || {
-    cp "$file" "/tmp/garden-$name-$run.png" 2>/dev/null || true
-    fail "the $name screen differs from its reference by $d (kept as /tmp/garden-$name-$run.png)"
+    cp "$file" "$work/garden-$name-$run.png" 2>/dev/null || true
+    fail "the $name screen differs from its reference by $d (kept as $work/garden-$name-$run.png)"
   }
 }
 
@@ -79,8 +79,8 @@ look_for_effect() {
   shot "$file" $checkpoint_garden
   n=$(python3 "$here/effect_pixels.py" "$kind" "$file" "$here/data/garden-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
   if [ "$n" -lt 20 ]; then
-    cp "$file" "/tmp/garden-$kind-$run.png" 2> /dev/null || true
-    fail "$2 at $point ($n pixels of it; kept as /tmp/garden-$kind-$run.png)"
+    cp "$file" "$work/garden-$kind-$run.png" 2> /dev/null || true
+    fail "$2 at $point ($n pixels of it; kept as $work/garden-$kind-$run.png)"
   fi
   echo "$run run: $kind effect seen at $point ($n pixels)"
 }

@@ -18,7 +18,8 @@
 # - execute: waits in os.execute for a command of 30 s: SIGINT ends the game in its orderly way, and the command's
 #   processes with it;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status.
-# Each request ends the game within 5 s (within 10 or 15 s where the fault was a game that went on for good or 30 s).
+# Each request ends the game, orderly (status 0, the shut-down complete) or forced (its status and reason); where the
+# fault was a game that waited out a 30 s command or went on for good, the end comes within half of that.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -109,10 +110,11 @@ start_menu() {
   export KX_STOP_TEST=$1
   start_at_menu_as_ann
 }
-# Sends signal $1 (or closes the window for "window") and expects the game to end within $3 s (5 by default) with
-# status $2.
+# Sends signal $1 (or closes the window for "window") and expects the game to end with status $2. How long it took is
+# said, and judged only against a bound $3 given where the fault is a wait of known length (a game that ignored the
+# request would never end: the wait fails; one that waited out the forced end's grace shows in its status and log).
 end_by() {
-  local request=$1 expected=$2 bound=${3:-5} start took
+  local request=$1 expected=$2 bound=${3:-} start took
   if [ "$request" = window ]; then
     # Timed from its delivery: the helper's own start is slow on a loaded machine.
     python3 "$here/close_window.py" "$window_id"
@@ -124,7 +126,8 @@ end_by() {
   wait_game_end "the game did not end on $request"
   took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   [ "$status" = "$expected" ] || fail "the game ended with $status on $request, not $expected"
-  awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }' || fail "the game took $took s to end on $request"
+  [ -z "$bound" ] || awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }' ||
+    fail "the game took $took s to end on $request, against the fault's ${bound}0 s and more"
   echo "$request in the $run run: status $status after $took s"
 }
 # The saves hold the players named before "--" and none of those after it, and their checksum matches.

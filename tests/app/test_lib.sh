@@ -27,10 +27,11 @@ fail() {
   exit 1
 }
 
-# A scratch folder $work for the test (scratch [name]; the script's name by default), removed at exit unless
-# KEEP_WORK=1, when the game ($game_pid), its X server ($server) and every process in busy() are ended too.
+# A scratch folder $work for the test (scratch [name]; the script's name by default) in the temporary directory,
+# removed at exit after a pass unless KEEP_WORK=1 (kept and named after a failure), when the game ($game_pid), its X
+# server ($server) and every process in busy() are ended too.
 scratch() {
-  work=$(mktemp -d "/tmp/${1:-$(basename "$0" .sh)}.XXXXXX")
+  work=$(mktemp -d "${TMPDIR:-/tmp}/${1:-$(basename "$0" .sh)}.XXXXXX")
   game_pid=""
   server=""
   busy=()
@@ -49,7 +50,11 @@ end_test() {
   local pid
   for pid in "${busy[@]}"; do kill "$pid" 2> /dev/null || true; done
   stop_display
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+  if [ "$status" != 0 ] && [ "$status" != 77 ]; then
+    echo "the failed test's files are kept in $work" >&2
+  elif [ -z "${KEEP_WORK:-}" ]; then
+    rm -rf "$work"
+  fi
 }
 
 # The game's per-session files (its single-instance lock) in an owner-only folder of the test's own, and no message
@@ -66,7 +71,7 @@ start_display() {
   command -v Xvfb > /dev/null || skip "no Xvfb"
   local numbers screen=${1:-1280x1024x24}
   shift || true
-  numbers=$(mktemp /tmp/displayfd.XXXXXX)
+  numbers=$(mktemp "${TMPDIR:-/tmp}/displayfd.XXXXXX")
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3> "$numbers" > "$numbers.out" 2>&1 &
   server=$!
   local _

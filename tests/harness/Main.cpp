@@ -2,6 +2,9 @@
 // With a game folder the framework starts there: its "game.xml", its sound and its texture declarations.
 // A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
 // stack of the host is not as it was before the case.
+// Each run keeps its files in a folder of its own in the temporary directory (its log, the per-user folder, the
+// folder the suite may write into; runs of one suite side by side share nothing), removed after a pass and kept,
+// named on standard error, after a failure.
 
 #include "bindings/Bindings.h"
 #include "core/Application.h"
@@ -30,6 +33,8 @@
 namespace {
 
 kx::test::CTestLua* g_lua = nullptr;
+// Set once the run has failed: its files stay.
+bool g_runFailed = false;
 
 // The suites' test API, written once.
 const char kTestApi[] = R"lua(
@@ -168,17 +173,22 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const std::filesystem::path log =
-        std::filesystem::temp_directory_path() / ("kxtest_" + suite.stem().string() + ".kxlog");
+    kx::test::g_testFailed = [] { return g_runFailed; };
+    // Made before everything that writes into it and removed after it has gone.
+    const kx::test::CScratchFolder run{kx::test::CScratchFolder::Stay, "kxtest_" + suite.stem().string()};
+    const std::filesystem::path log = run / "log.kxlog";
+    const std::filesystem::path data = run / "data";
+    const std::filesystem::path scratch = run / "files";
+    std::filesystem::create_directory(data);
+    std::filesystem::create_directory(scratch);
     kx::diag::CLogger::Instance().Open(log);
     kx::diag::Supress(true);
     // A suite's long random runs go through engine calls into Lua, and a sanitizer build on a loaded machine runs them
     // many times slower than a game's frame: the scripts' time limit has its own tests (TimeLimitTest).
     kx::core::CScriptTimeLimit::SetLimitMilliseconds(0);
     // The framework application the game runs (scripts reach it as kx.core.g_Application), without a
-    // window; its per-user folder goes to a scratch place of this suite.
-    const kx::test::CScratchFolder data{kx::test::CScratchFolder::Stay, "kxtest_" + suite.stem().string()};
-    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    // window; its per-user folder goes to the run's folder.
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     // Outlives the application, which may reach it while it goes.
     kx::test::CFakeSystemIntegration system;
     // A suite without a game folder still names its game, for an application without both names has no folder.
@@ -230,15 +240,14 @@ int main(int argc, char** argv)
     kx::test::BindGuiDriver(lua);
     kx::test::BindDeclarations(lua);
     // A fresh folder the suite may write files into (script file calls may use it), and the log it may read.
-    const kx::test::CScratchFolder scratch{kx::test::CScratchFolder::Stay,
-                                           "kxtest_" + suite.stem().string() + "_files"};
-    kxbind::AddScriptFileRoot(scratch.Path());
-    lua_pushstring(L, scratch.Path().c_str());
+    kxbind::AddScriptFileRoot(scratch);
+    lua_pushstring(L, scratch.c_str());
     lua_setglobal(L, "__kxtest_scratch");
     lua_pushstring(L, log.string().c_str());
     lua_setglobal(L, "__kxtest_log");
     if (!lua.Run(kTestApi)) {
         std::fprintf(stderr, "kxtest: the test API did not load\n");
+        g_runFailed = true;
         return 2;
     }
     lua_settop(L, 0);
@@ -247,6 +256,7 @@ int main(int argc, char** argv)
     lua_settop(L, 0);
     if (!lua.reports.empty()) {
         std::printf("0 passed, 1 failed\n  [load] %s\n", lua.reports.front().c_str());
+        g_runFailed = true;
         return 1;
     }
 
@@ -290,5 +300,6 @@ int main(int argc, char** argv)
     // The streaming thread ends and the device closes before the process does.
     kx::core::CAudioManager::DestroyInstance();
     std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && count > 0 ? 0 : 1;
+    g_runFailed = failed != 0 || count == 0;
+    return g_runFailed ? 1 : 0;
 }

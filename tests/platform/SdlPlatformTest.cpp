@@ -43,12 +43,11 @@ bool HaveDisplay()
     GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)"
 
 // The display's one pointer, held for the whole run of a test that moves it: the tests run side by side on one
-// display, and one's moves would land in the middle of another's.
+// display, and one's moves would land in the middle of another's. The lock is on the X server's own lock file of the
+// display, which lives as long as the display and is no file of ours to leave behind.
 class CPointerLock {
 public:
-    CPointerLock()
-        : m_file(::open((std::string("/tmp/kx-test-pointer") + std::getenv("DISPLAY")).c_str(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    CPointerLock() : m_file(::open(ServerLockFile().c_str(), O_RDONLY | O_CLOEXEC))
     {
         if (m_file >= 0)
             ::flock(m_file, LOCK_EX);
@@ -62,6 +61,16 @@ public:
     CPointerLock& operator=(const CPointerLock&) = delete;
 
 private:
+    // "/tmp/.X<n>-lock" of DISPLAY ":<n>[.<screen>]".
+    static std::string ServerLockFile()
+    {
+        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        const size_t colon = display.rfind(':');
+        if (colon == std::string::npos)
+            return {};
+        return "/tmp/.X" + display.substr(colon + 1, display.find('.', colon) - colon - 1) + "-lock";
+    }
+
     int m_file;
 };
 

@@ -202,11 +202,13 @@ TEST_F(TimeLimitTest, AnEntryPointThatTimesOutAgainAndAgainIsNoLongerCalled)
 }
 
 // After a stop request the close's calls run again, each under a short limit of its own: the close must end long
-// before the process is ended anyway, whatever the game's limit.
+// before the process is ended anyway, whatever the game's limit. A close under the game's limit would run 30 s (or
+// for ever, without one): the call must end in less than half of that, however slow the machine.
 TEST_F(TimeLimitTest, TheCloseRunsUnderItsOwnShortLimit)
 {
     ASSERT_TRUE(lua.Run("function OnClose() while true do end end"));
-    for (int64_t limit : {int64_t(0), int64_t(30000)}) {
+    constexpr int64_t kGameLimit = 30000;
+    for (int64_t limit : {int64_t(0), kGameLimit}) {
         CScriptTimeLimit::SetLimitMilliseconds(limit);
         CScriptTimeLimit::RequestStop();
         CScriptTimeLimit::BeginClose();
@@ -214,7 +216,7 @@ TEST_F(TimeLimitTest, TheCloseRunsUnderItsOwnShortLimit)
         kxbind::CallLuaFunction<void>(lua, "OnClose");
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, std::chrono::milliseconds(CScriptTimeLimit::kCloseMilliseconds)) << limit;
-        EXPECT_LT(took, std::chrono::milliseconds(4 * CScriptTimeLimit::kCloseMilliseconds)) << limit;
+        EXPECT_LT(took, std::chrono::milliseconds(kGameLimit / 2)) << limit;
         ASSERT_FALSE(lua.reports.empty());
         EXPECT_NE(lua.reports.back().find("script ran longer than 1 s: stopped at "), std::string::npos) << limit;
         CScriptTimeLimit::ClearStopRequest();

@@ -190,7 +190,7 @@ end)
 test("settings files load through the file system and from disk", function()
   local settings = core.CSettings()
   expect_false(settings.LoadXml("no/such/file.xml"))
-  local path = os.tmpname()
+  local path = __kxtest_scratch .. "/settings.xml"
   local file = io.open(path, "w")
   file:write('<?xml version="1.0"?>\n<root><group id="a" value="1"/><group id="b"/></root>\n')
   file:close()

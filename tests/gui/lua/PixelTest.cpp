@@ -13,6 +13,7 @@
 #include "script/CallLua.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,8 @@ TEST_F(WidgetPixelTest, AProgressBarRevealsItsImageFromTheLeft)
 
 TEST_F(WidgetPixelTest, AWindowBuiltAndChangedFromLuaShowsItsNewPicturesAndPlaces)
 {
+    // The pictures and the font are files of the working directory, read as the window draws.
+    const test::CScratchFolder dir{test::CScratchFolder::Enter, "kx_lua_pixels"};
     core::CTextureDeclarations declarations;
     test::BuildTexturesAndFont(declarations, {{"lua_red", 16, 16, 0xFF0000}, {"lua_green", 16, 16, 0x00FF00}});
     // The managers are process-wide: the next tests find them as they were.

@@ -21,8 +21,10 @@ CLogCapture::CLogCapture(const std::filesystem::path& folder) : m_path(folder / 
 CLogCapture::~CLogCapture()
 {
     diag::CLogger::Instance().Close();
+    // A failed test's log stays with its other files (its own folder says so as it goes).
     std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
+    if (!m_folder && !KeepTestFiles())
+        std::filesystem::remove(m_path, ignored);
 }
 
 std::string CLogCapture::Text(bool flush) const
