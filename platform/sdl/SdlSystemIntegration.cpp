@@ -707,6 +707,16 @@ void CSdlSystemIntegration::SetCursorPos(misc::Vector<int> point)
         m_pointer = client;
 }
 
+void CSdlSystemIntegration::SetCursorPosInWindow(misc::Vector<int> client)
+{
+    if (!m_videoReady || !m_window)
+        return;
+    // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
+    SDL_WarpMouseInWindow(m_window, client.X, client.Y);
+    m_pointer = client;
+    m_pointerKnown = true;
+}
+
 void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)
 {
     if (!m_pointerKnown) {

@@ -44,6 +44,7 @@ public:
     void ScreenToClient(misc::Vector<int>& point) override;
     void ClientToScreen(misc::Vector<int>& point) override;
     void SetCursorPos(misc::Vector<int> point) override;
+    void SetCursorPosInWindow(misc::Vector<int> client) override;
     void GetCursorPos(misc::Vector<int>& point) override;
     void SetCursorType(uint32_t kind, bool apply) override;
     uint32_t GetCursorType() const override { return m_cursorKind; }
