@@ -131,6 +131,23 @@ TEST_F(QuestFlow, HoverFollowsThePointerWithTheGameCursorCalls)
     EXPECT_EQ(Calls(), "IsClikThread\nSetGameCursor A/box\nIsClikThread\nDropGameCursor");
 }
 
+// The focus goes with the pointer off the widget, whichever way it left: one move beyond it (the broadcast that
+// tells every widget of the move) or out of the window.
+TEST_F(QuestFlow, TheFocusGoesWithThePointerOffTheWidget)
+{
+    for (const char* way : {"one move beyond", "out of the window"}) {
+        Move(10, 10);
+        ASSERT_NE(level->GetFocusedObject(), nullptr) << way;
+        Calls();
+        if (std::string_view(way) == "one move beyond")
+            widget->OnMouseMove({2000, 300}, 0, true);
+        else
+            widget->LosePointer();
+        EXPECT_EQ(level->GetFocusedObject(), nullptr) << way;
+        EXPECT_EQ(Calls(), "IsClikThread\nDropGameCursor") << way;
+    }
+}
+
 TEST_F(QuestFlow, TheTransformationAndOriginMapThePointerIntoTheScene)
 {
     kx::gui::Insets<float> insets;
