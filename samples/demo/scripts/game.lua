@@ -86,6 +86,21 @@ function Game.CountSettling()
   end
 end
 
+-- Escape closes the window in front as its own button does (close(window) does that); a window with another one
+-- over it passes the key on to that one. The log names what Escape closed (what).
+function Game.EscapeCloses(handlers, what, close)
+  local keyDown = handlers.OnKeyDown
+  function handlers.OnKeyDown(window, key, keys, data, pass)
+    if key == kx.gui.KX_ESC and not window.GetChildWindow().get() then
+      Game.Log("escape: " .. what)
+      close(window)
+      return true
+    end
+    if keyDown then return keyDown(window, key, keys, data, pass) end
+    return window.SuperOnKeyDown(key, keys, data, pass)
+  end
+end
+
 function Game.SaveProfiles()
   local ok = Profiles().Save()
   if not ok then Game.Log("the profiles could not be saved") end
@@ -207,11 +222,46 @@ function MainMenu.OnChildAction(window, action, child)
   elseif id == "showcase" then
     Showcase.Open(window)
   elseif id == "quit" then
-    Game.SaveProfiles()
-    -- As a close of the window: quest.OnClose of this state (init.lua) and of a level played runs first.
-    kx.core.g_Application.Stop()
+    Game.Quit()
   end
 end
+
+function Game.Quit()
+  Game.SaveProfiles()
+  -- As a close of the window: quest.OnClose of this state (init.lua) and of a level played runs first.
+  kx.core.g_Application.Stop()
+end
+
+-- Escape on the bare main menu asks whether to quit; over a window it closes that one.
+Game.EscapeCloses(MainMenu, "quit asked", function(window)
+  Game.OpenWindow(window, "quit_window")
+end)
+
+---------------------------------------------------------------------------------------------------------------
+-- Asked when Escape is pressed on the main menu; Escape again keeps the game going.
+QuitWindow = {}
+
+function QuitWindow.DoUpdate(window)
+  Game.CountSettling()
+  if Game.FirstFrame(window) then Game.Settle("quit question") end
+end
+
+local function KeepPlaying(window)
+  Game.Log("the game goes on")
+  Game.Close(window)
+end
+
+function QuitWindow.OnChildAction(window, action, child)
+  if action ~= "pressed" then return end
+  local id = child.GetId().c_str()
+  if id == "quit" then
+    Game.Log("quit confirmed")
+    Game.Quit()
+  elseif id == "stay" then
+    KeepPlaying(window)
+  end
+end
+Game.EscapeCloses(QuitWindow, "quit question", KeepPlaying)
 
 ---------------------------------------------------------------------------------------------------------------
 -- Asked before a new game replaces the one under way.
@@ -222,6 +272,11 @@ function NewGameWindow.DoUpdate(window)
   if Game.FirstFrame(window) then Game.Settle("new game question") end
 end
 
+local function KeepGame(window)
+  Game.Log("the game under way is kept")
+  Game.Close(window)
+end
+
 function NewGameWindow.OnChildAction(window, action, child)
   if action ~= "pressed" then return end
   local id = child.GetId().c_str()
@@ -230,10 +285,10 @@ function NewGameWindow.OnChildAction(window, action, child)
     if main then main.RemoveChildWindow() end
     Game.NewGame()
   elseif id == "no" then
-    Game.Log("the game under way is kept")
-    Game.Close(window)
+    KeepGame(window)
   end
 end
+Game.EscapeCloses(NewGameWindow, "new game question", KeepGame)
 
 ---------------------------------------------------------------------------------------------------------------
 ProfileWindow = {}
@@ -356,6 +411,16 @@ function ProfileWindow.OnKeyDown(window, key, keys, data, pass)
   return window.SuperOnKeyDown(key, keys, data, pass)
 end
 
+-- Nobody to play as yet: the window stays, and says why.
+local function CloseProfiles(window)
+  if Profiles().GetCurrentProfile() then
+    Game.Close(window)
+  else
+    SayUnderName(window, "Pick or create a player first", RefusalColor)
+    Game.Log("close refused: no player yet")
+  end
+end
+
 function ProfileWindow.OnChildAction(window, action, child)
   local id = child.GetId().c_str()
   if action == "text_changed" and id == "name" then
@@ -384,14 +449,11 @@ function ProfileWindow.OnChildAction(window, action, child)
     Game.Log("player " .. name .. (id == "pick" and " picked" or " deleted"))
     -- The player chosen, the window has done its work: back to the menu, as after a new player.
     if id == "pick" then Game.Close(window) end
-  elseif id == "close" and profiles.GetCurrentProfile() then
-    Game.Close(window)
   elseif id == "close" then
-    -- Nobody to play as yet: the window stays, and says why.
-    SayUnderName(window, "Pick or create a player first", RefusalColor)
-    Game.Log("close refused: no player yet")
+    CloseProfiles(window)
   end
 end
+Game.EscapeCloses(ProfileWindow, "players", CloseProfiles)
 
 ---------------------------------------------------------------------------------------------------------------
 GameOptionsWindow = {}
@@ -405,6 +467,8 @@ function GameOptionsWindow.DoUpdate(window)
   Game.Find(window, "cursor", gui.CCheckboxWidget).Check(options.IsCustomCursors(), false)
   Game.Settle("options")
 end
+
+Game.EscapeCloses(GameOptionsWindow, "options", Game.Close)
 
 function GameOptionsWindow.OnChildAction(window, action, child)
   local id = child.GetId().c_str()
@@ -484,6 +548,7 @@ end
 function RecordsWindow.OnChildAction(window, action, child)
   if action == "pressed" and child.GetId().c_str() == "done" then Game.Close(window) end
 end
+Game.EscapeCloses(RecordsWindow, "records", Game.Close)
 
 ---------------------------------------------------------------------------------------------------------------
 -- The level's end: the level state left its figures in the profile and opened this window over the main window.
@@ -513,10 +578,14 @@ function LevelComplete.DoUpdate(window)
   tracks.SetActiveGroup("demo_music")
 end
 
-function LevelComplete.OnChildAction(window, action, child)
-  if action ~= "pressed" or child.GetId().c_str() ~= "menu" then return end
+local function MenuAfterLevel(window)
   local main = window.GetParentWindow()
   if not main then return end
   main.RemoveChildWindow()
   Game.OpenWindow(main, "main_menu")
 end
+
+function LevelComplete.OnChildAction(window, action, child)
+  if action == "pressed" and child.GetId().c_str() == "menu" then MenuAfterLevel(window) end
+end
+Game.EscapeCloses(LevelComplete, "level complete", MenuAfterLevel)
