@@ -173,7 +173,7 @@ function MainMenu.DoUpdate(window)
   if Game.FirstFrame(window) then
     -- A new menu (at the start, or back from a level): the players are asked for when there are none yet.
     Game.inLevel = false
-    MainMenu.offersNewGame = nil
+    MainMenu.offersNewGame, MainMenu.shown = nil, nil
     Game.Settle("main menu")
     Game.FillRecords()
     local profiles = Profiles()
@@ -191,6 +191,22 @@ function MainMenu.DoUpdate(window)
   local child = window.GetChildWindow().get()
   Game.dialog = child ~= nil
   Game.showcase = Showcase.IsScreen(child)
+  MainMenu.Show(window, not Game.dialog)
+end
+
+-- The menu gives way to a window opened over it: the windows are smaller than the menu, whose frame and greeting
+-- would show around them. Its own widgets hide (the script's marker stays hidden) until the window closes.
+function MainMenu.Show(window, shown)
+  if MainMenu.shown == shown then return end
+  MainMenu.shown = shown
+  local walk = window.GetWidgets()
+  while not walk.IsEnd() do
+    local widget = walk.Get().get()
+    if widget.GetId().c_str() ~= "seen_by_script" then
+      if shown then widget.RemFlags(gui.CBaseWidget.FlagHidden) else widget.AddFlags(gui.CBaseWidget.FlagHidden) end
+    end
+    walk.Next()
+  end
 end
 
 -- A notice in words on the menu, for as long as the menu shows.
