@@ -525,14 +525,17 @@ end
 ---------------------------------------------------------------------------------------------------------------
 RecordsWindow = {}
 
+Game.cellPadding = 6
 local function Cell(width, text)
   local cell = kx.core.CSettingsGroup("cell")
   cell.AddValue("width", tostring(width))
   cell.AddValue("height", "24")
+  -- The text keeps clear of the cell's borders.
   local label = kx.core.CSettingsGroup("label_widget")
   label.AddValue("label_template", "demo_text")
   label.AddValue("text", text)
-  label.AddValue("width", tostring(width))
+  label.AddValue("x", tostring(Game.cellPadding))
+  label.AddValue("width", tostring(width - 2 * Game.cellPadding))
   cell.AddChild(label, "label_widget")
   return cell
 end
