@@ -516,7 +516,7 @@ function quest.TakeKey(self)
   self.SetColor(kx.graphics.Color(0xFFFFFFFF))
   quest.inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)
-  Garden.Status(Text(110))
+  Garden.Status(Text(127))
   Log("the key is in the inventory")
   Garden.Save("key")
 end
