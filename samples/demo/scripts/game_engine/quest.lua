@@ -1000,8 +1000,9 @@ function PuzzleWindow.OnKeyDown(window, key, keys, data, pass)
   return window.SuperOnKeyDown(key, keys, data, pass)
 end
 
--- The game's window lost or got back the focus (the player switched to another window): the time keeps running,
--- so a player who leaves finds the level where it was; the log says so.
+-- The game's window lost or got back the focus (the player switched to another window, or minimised it): the
+-- application's clock stands still while the window is in the background, and the level's time with it, so a
+-- player who leaves finds the level where it was, the seconds away not counted; the log says so.
 game = game or {}
 function game.OnActivate(active)
   Log(active and "the game has the focus again" or "the game lost the focus")
