@@ -10,6 +10,7 @@
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/X11DisplayWatch.h"
 #include "platform/sdl/X11Pointer.h"
+#include "platform/sdl/X11WindowActions.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -603,6 +604,8 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
             SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowBordered(m_window, fullScreen ? SDL_FALSE : SDL_TRUE);
         SDL_SetWindowResizable(m_window, (!fullScreen && m_resizable) ? SDL_TRUE : SDL_FALSE);
+        if (!fullScreen)
+            OfferFixedSizeFrame();
         SDL_SetWindowAlwaysOnTop(m_window, fullScreen ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowSize(m_window, static_cast<int>(width), static_cast<int>(height));
         if (fullScreen && width == m_desktopWidth && height == m_desktopHeight)
@@ -629,6 +632,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
         }
         m_thumbnail.Attach(m_window, u"IDI_MAIN_ICON");
         if (!fullScreen) {
+            OfferFixedSizeFrame();
             int top = 0, left = 0, bottom = 0, right = 0;
             if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0) {
                 m_frameTop = top, m_frameLeft = left, m_frameBottom = bottom, m_frameRight = right;
@@ -646,6 +650,18 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
     }
     m_thumbnail.SetFullScreenMode(fullScreen);
     return true;
+}
+
+// A window of a fixed size offers no maximise on its frame: the window manager would grow it, and the game would give
+// it back its size at once. SDL writes the same hints when the frame comes back, so they follow every change of it.
+void CSdlSystemIntegration::OfferFixedSizeFrame()
+{
+    if (m_resizable || !m_window)
+        return;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        OfferFixedSizeActions(wm.info.x11.display, wm.info.x11.window);
 }
 
 bool CSdlSystemIntegration::GetDesktopSize(uint32_t& width, uint32_t& height)

@@ -76,6 +76,7 @@ private:
     int64_t WindowProc(const core::WindowMessage& message);
     void ReadDesktopMode();
     void ApplySystemCursor();
+    void OfferFixedSizeFrame();
     void TrackPointer(SDL_Event& event);
     bool ReadPointer(misc::Vector<int>& client) const;
     void NotePointerRecheck(const SDL_Event& event);

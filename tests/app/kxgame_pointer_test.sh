@@ -122,12 +122,19 @@ two_frames_later() {
 covering() { [ "$(window_geometry)" = "0 0 $screen_w $screen_h" ]; }
 windowed() { ! covering; }
 framed() { x_try xprop -id "$window_id" _NET_FRAME_EXTENTS | grep -q "= "; }
+# The window of a fixed size: its frame offers no maximise (which the game would undo at once).
+no_maximise() {
+  local actions
+  actions=$(x_try xprop -id "$window_id" _NET_WM_ALLOWED_ACTIONS)
+  ! grep -q MAXIMIZE <<< "$actions" || fail "$1: the window manager offers to maximise the window: $actions"
+}
 
 start_copy "$work/game"
 # The window manager moves the window into its frame: its corner is read once it has.
 wait_until "the window manager to frame the window" framed
 wait_window
 wait_log "players on screen"
+no_maximise "a new window"
 python3 "$here/fake_input.py" move $((wx + px)) $((wy + py))
 wait_until "the drawn pointer at the X pointer after a move" at_pointer
 # A warp: the X server moves the pointer, the device does not.
@@ -152,6 +159,7 @@ wait_window
 wait_until "the X pointer on the checkbox in the window (at $((wx + 369)) $((wy + 288)))" \
   pointer_on $((wx + 369)) $((wy + 288))
 two_frames_later "the switch back to a window"
+no_maximise "back from full screen"
 
 # In the garden: the hand over the shed door and the chest, whose names show beside it; the name goes, and the arrow
 # comes back, when the pointer leaves the scene in one motion, over the side panel or off the window.
