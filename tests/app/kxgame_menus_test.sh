@@ -70,8 +70,9 @@ wait_log "players on screen" 120 3
 ! grep -q "menu quit" "$log" || fail "a double click on the puzzle's Menu button quit the game"
 kill -0 "$game_pid" 2> /dev/null || fail "the game ended after a double click on the puzzle's Menu button"
 
-# Escape closes the window in front: the Players window just opened, then Options and Records opened from the menu;
-# on the bare menu it asks whether to quit, and Escape there keeps the game going.
+# Escape closes the window in front: the Players window just opened, then Options, Records and the new game's
+# question (Bob's game is under way) opened from the menu; on the bare menu it asks whether to quit, and Escape there
+# keeps the game going.
 run=escape_windows
 escape() {
   python3 "$here/fake_input.py" key Escape
@@ -79,13 +80,15 @@ escape() {
 }
 escape players
 menu_again
-for row in "options 265" "records 309"; do
-  read -r name y <<< "$row"
+for row in "options 265" "records 309" "new game question 221"; do
+  read -r -a words <<< "$row"
+  name=${words[*]:0:${#words[@]}-1} y=${words[-1]}
   at 512 "$y"
   wait_log "$name on screen"
   escape "$name"
   menu_again
 done
+wait_log "the game under way is kept"
 row=""
 escape "quit asked"
 wait_log "quit question on screen"

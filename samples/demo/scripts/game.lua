@@ -254,57 +254,43 @@ Game.EscapeCloses(MainMenu, "quit asked", function(window)
 end)
 
 ---------------------------------------------------------------------------------------------------------------
--- Asked when Escape is pressed on the main menu; Escape again keeps the game going.
-QuitWindow = {}
-
-function QuitWindow.DoUpdate(window)
-  Game.CountSettling()
-  if Game.FirstFrame(window) then Game.Settle("quit question") end
-end
-
-local function KeepPlaying(window)
-  Game.Log("the game goes on")
-  Game.Close(window)
-end
-
-function QuitWindow.OnChildAction(window, action, child)
-  if action ~= "pressed" then return end
-  local id = child.GetId().c_str()
-  if id == "quit" then
-    Game.Log("quit confirmed")
-    Game.Quit()
-  elseif id == "stay" then
-    KeepPlaying(window)
+-- A window that asks before something is done (its "yes" button does yes(window)); its "no" button and Escape
+-- leave things as they are, and the log says so (kept).
+function Game.Question(what, yes, kept)
+  local question = {}
+  function question.DoUpdate(window)
+    Game.CountSettling()
+    if Game.FirstFrame(window) then Game.Settle(what) end
   end
+  local function no(window)
+    Game.Log(kept)
+    Game.Close(window)
+  end
+  function question.OnChildAction(window, action, child)
+    if action ~= "pressed" then return end
+    local id = child.GetId().c_str()
+    if id == "yes" then
+      yes(window)
+    elseif id == "no" then
+      no(window)
+    end
+  end
+  Game.EscapeCloses(question, what, no)
+  return question
 end
-Game.EscapeCloses(QuitWindow, "quit question", KeepPlaying)
 
----------------------------------------------------------------------------------------------------------------
+-- Asked when Escape is pressed on the main menu.
+QuitWindow = Game.Question("quit question", function()
+  Game.Log("quit confirmed")
+  Game.Quit()
+end, "the game goes on")
+
 -- Asked before a new game replaces the one under way.
-NewGameWindow = {}
-
-function NewGameWindow.DoUpdate(window)
-  Game.CountSettling()
-  if Game.FirstFrame(window) then Game.Settle("new game question") end
-end
-
-local function KeepGame(window)
-  Game.Log("the game under way is kept")
-  Game.Close(window)
-end
-
-function NewGameWindow.OnChildAction(window, action, child)
-  if action ~= "pressed" then return end
-  local id = child.GetId().c_str()
-  if id == "yes" then
-    local main = window.GetParentWindow()
-    if main then main.RemoveChildWindow() end
-    Game.NewGame()
-  elseif id == "no" then
-    KeepGame(window)
-  end
-end
-Game.EscapeCloses(NewGameWindow, "new game question", KeepGame)
+NewGameWindow = Game.Question("new game question", function(window)
+  local main = window.GetParentWindow()
+  if main then main.RemoveChildWindow() end
+  Game.NewGame()
+end, "the game under way is kept")
 
 ---------------------------------------------------------------------------------------------------------------
 ProfileWindow = {}
