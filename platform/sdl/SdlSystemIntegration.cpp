@@ -356,7 +356,8 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         // Keys pressed or released while another window had the focus sent no events here.
         m_eventModifiers = static_cast<uint16_t>(SDL_GetModState());
-    TrackPointer(event);
+    if (!TrackPointer(event))
+        return;
     SdlInputState state;
     state.modifiers = m_eventModifiers;
     state.mouseButtons = SDL_GetMouseState(nullptr, nullptr);
@@ -381,14 +382,23 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
     NotePointerRecheck(event);
 }
 
-void CSdlSystemIntegration::TrackPointer(SDL_Event& event)
+bool CSdlSystemIntegration::TrackPointer(SDL_Event& event)
 {
     if (!m_window)
-        return;
+        return true;
     const uint32_t id = SDL_GetWindowID(m_window);
     switch (event.type) {
     case SDL_MOUSEMOTION:
         if (event.motion.windowID == id && event.motion.which != SDL_TOUCH_MOUSEID) {
+            // SDL puts the pointer back at its old place in the window when the window changes mode, before this
+            // layer places it: the motions until the placed one arrives (or a moment has passed) are that stale one.
+            // What this layer read of the pointer itself is news.
+            if (m_placing) {
+                const bool placed = event.motion.x == m_pointer.X && event.motion.y == m_pointer.Y;
+                if (!placed && !m_correctingPointer && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
+                    return false;
+                m_placing = false;
+            }
             m_pointer = {event.motion.x, event.motion.y};
             m_pointerKnown = true;
             if (!m_correctingPointer)
@@ -412,6 +422,7 @@ void CSdlSystemIntegration::TrackPointer(SDL_Event& event)
     default:
         break;
     }
+    return true;
 }
 
 bool CSdlSystemIntegration::ReadPointer(misc::Vector<int>& client) const
@@ -731,6 +742,8 @@ void CSdlSystemIntegration::SetCursorPosInWindow(misc::Vector<int> client)
     SDL_WarpMouseInWindow(m_window, client.X, client.Y);
     m_pointer = client;
     m_pointerKnown = true;
+    m_placing = true;
+    m_placingUntil = SDL_GetTicks() + PlacingMs;
 }
 
 void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)
