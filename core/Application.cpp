@@ -10,7 +10,9 @@
 #include "core/time/FrameTiming.h"
 #include "platform/VirtualKeys.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -225,6 +227,9 @@ bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t widt
         height = mode.height;
         is32Bit = mode.bpp32;
     }
+    // The switch moves the window under the pointer, and the system may move the pointer with it: the player's
+    // pointer stays on the place of the picture it was on (the check box just clicked).
+    const std::optional<misc::Vector<float>> pointer = PointerOnPicture();
     m_services->PauseTime();
     if (oldFullScreen && !fullScreen)
         m_renderer->PrepareWindowedSwitch(width, height);
@@ -256,6 +261,8 @@ bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t widt
         KX_LOG("app", diag::LogInfo, "screen mode changed");
         if (changed)
             OnScreenModeChanged(fullScreen, is32Bit, width, height);
+        if (pointer)
+            PutPointerOnPicture(*pointer);
     }
     m_services->ResumeTime();
     m_minimized = false;
@@ -263,6 +270,38 @@ bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t widt
     if (ok)
         KX_LOG("app", diag::LogInfo, "change screen mode complete");
     return ok && changed;
+}
+
+std::optional<misc::Vector<float>> CApplication::PointerOnPicture() const
+{
+    if (!m_system)
+        return std::nullopt;
+    misc::Vector<int> point;
+    m_system->GetCursorPos(point);
+    m_system->ScreenToClient(point);
+    misc::Rect<int> client;
+    m_system->GetClientRect(client);
+    float sx = 0, sy = 0;
+    m_renderer->GetScale(sx, sy);
+    if (point.X < 0 || point.Y < 0 || point.X >= client.Width || point.Y >= client.Height || !(sx > 0 && sy > 0))
+        return std::nullopt;
+    // A pixel shows what lies at its centre.
+    const misc::FloatRect active = m_renderer->GetActiveRect();
+    return misc::Vector<float>((float(point.X) + 0.5f - active.X) / sx, (float(point.Y) + 0.5f - active.Y) / sy);
+}
+
+void CApplication::PutPointerOnPicture(const misc::Vector<float>& design)
+{
+    float sx = 0, sy = 0;
+    m_renderer->GetScale(sx, sy);
+    misc::Rect<int> client;
+    m_system->GetClientRect(client);
+    if (!(sx > 0 && sy > 0) || client.Width <= 0 || client.Height <= 0)
+        return;
+    const misc::FloatRect active = m_renderer->GetActiveRect();
+    const auto pixel = [](float v, int size) { return std::clamp(int(std::floor(v)), 0, size - 1); };
+    m_system->SetCursorPosInWindow(
+        {pixel(design.X * sx + active.X, client.Width), pixel(design.Y * sy + active.Y, client.Height)});
 }
 
 void CApplication::Update()

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ public:
 
 protected:
     void DrawLetterboxBars();
+    // Where the pointer rests on the game's picture (design coordinates), when it is over the window; and the
+    // pointer put back there once a switch has moved and scaled the picture.
+    std::optional<misc::Vector<float>> PointerOnPicture() const;
+    void PutPointerOnPicture(const misc::Vector<float>& design);
     void EndIfQuitRequested();
 
     uint32_t m_state = StateCreated;

@@ -84,6 +84,9 @@ public:
     virtual bool IsContains(const IntVector& local) const;
     virtual void DoDraw(graphics::CRenderer* renderer) const;
     virtual void DoUpdate() {}
+    // The pointer can no longer reach the widget (it left the window, or a window opened over it): what the widget
+    // shows for a pointer resting on it goes, as when the pointer moves off it.
+    virtual void LosePointer() {}
 
     void Draw(graphics::CRenderer* renderer) const;
     void Update();

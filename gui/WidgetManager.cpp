@@ -6,7 +6,6 @@
 #include "gui/Platform.h"
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
-#include "gui/widgets/ButtonWidget.h"
 #include "platform/SystemIntegration.h"
 #include "platform/WindowMessage.h"
 
@@ -44,12 +43,12 @@ CBaseWindow* InputWindowOf(CBaseWindow* window)
     return window;
 }
 
-// The buttons of a widget tree give up their highlight (not those of child windows: those are trees of their own).
+// The widgets of a tree give up what they show for the pointer, such as a button's highlight (not those of child
+// windows: those are trees of their own).
 void LosePointer(const CBaseWidget& widget)
 {
     for (const auto& child : widget.GetWidgets()) {
-        if (auto* button = dynamic_cast<CButtonWidget*>(child.get()))
-            button->LosePointer();
+        child->LosePointer();
         LosePointer(*child);
     }
 }
@@ -351,6 +350,11 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
         break;
     case MsgMouseWheel:
         HandleMouseWheel(wParam, lParam);
+        break;
+    case MsgMouseLeave:
+        // No move will tell the widgets under the pointer's last place that it went.
+        if (m_inputWindow)
+            LosePointer(*m_inputWindow);
         break;
     default: // dead characters, the middle double click and everything else
         break;

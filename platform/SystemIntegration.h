@@ -63,6 +63,13 @@ public:
     virtual void ScreenToClient(misc::Vector<int>& point) = 0;
     virtual void ClientToScreen(misc::Vector<int>& point) = 0;
     virtual void SetCursorPos(misc::Vector<int> point) = 0;
+    // Puts the pointer at a point of the window's client area: where a window has just moved or changed size, the
+    // window system knows its place before the window's own events tell it.
+    virtual void SetCursorPosInWindow(misc::Vector<int> client)
+    {
+        ClientToScreen(client);
+        SetCursorPos(client);
+    }
     virtual void GetCursorPos(misc::Vector<int>& point) = 0;
     virtual void SetCursorType(uint32_t kind, bool apply) = 0;
     virtual uint32_t GetCursorType() const = 0;

@@ -46,6 +46,8 @@ enum : uint32_t {
     MsgMButtonUp = 520,
     MsgMButtonDblClk = 521,
     MsgMouseWheel = 522,
+    // The pointer left the window's client area.
+    MsgMouseLeave = 675,
     MsgNcRenderingChanged = 799,
     MsgSendIconicThumbnail = 803,
     // First number of the range the window system hands out for registered messages; the single-instance

@@ -5,6 +5,7 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
+#include "gui/Cursor.h"
 #include "quest/Cursor.h"
 #include "quest/QuestData.h"
 #include "quest/objects/ImageObject.h"
@@ -143,8 +144,14 @@ void ShowHint(CBaseSceneObject* object, bool show)
 void CLevel::UpdateFocusedObject(CBaseSceneObject* object)
 {
     kx::lua::CLua* lua = kx::lua::CLua::GetLua(LevelLuaName);
-    if (object == m_focused.get())
+    kx::gui::CCursor& pointer = kx::gui::CCursor::Instance();
+    if (object == m_focused.get()) {
+        // Each move gives the pointer its plain look again: the look the game chose for the thing it rests on
+        // stays while it rests there.
+        if (object)
+            pointer.SetCursorType(m_focusedCursor);
         return;
+    }
     bool drop = false;
     // Kept alive through the leave script, which may remove it.
     const CBaseSceneObjectPtrT previous = m_focused;
@@ -160,6 +167,7 @@ void CLevel::UpdateFocusedObject(CBaseSceneObject* object)
             const std::string fullId = shown->GetFullId();
             kxbind::CallLuaFunction<void>(*lua, "cursor_lua_widget.SetGameCursor", fullId.c_str());
         }
+        m_focusedCursor = pointer.GetCursor();
         drop = false;
     }
     if (drop && lua && !IsEntryPointMissing(*lua, "cursor_lua_widget.DropGameCursor"))

@@ -62,6 +62,8 @@ private:
     std::array<std::string, ScriptCount> m_scripts;
     // Held, not borrowed: a script may drop the object's scene while the pointer rests on it.
     CBaseSceneObjectPtrT m_focused;
+    // The pointer's look the game chose as the focus came (cursor_lua_widget.SetGameCursor).
+    int32_t m_focusedCursor = 0;
     bool m_showAreas = true;
 };
 

@@ -42,10 +42,9 @@ public:
     bool SetStateImages(const graphics::CImage& image);
     void BeginStateFade(int from, int to);
     void ShowNormal();
-    // The pointer can no longer reach the button (its window closed, or a window opened over it): an over button
-    // goes back to normal and tells its parent "lost_over", as when the pointer leaves it; a pressed one keeps its
-    // state for its release.
-    void LosePointer();
+    // An over button goes back to normal and tells its parent "lost_over", as when the pointer leaves it; a pressed
+    // one keeps its state for its release.
+    void LosePointer() override;
     void DisableButton(bool disable);
     void SetText(const std::u16string& text);
     std::u16string GetText() const;

@@ -231,6 +231,9 @@ void CSdlEventTranslator::Translate(const SDL_Event& event, const SdlInputState&
         case SDL_WINDOWEVENT_ENTER:
             out.push_back(Make(mainWindow, MsgSetCursor, 0, 0));
             break;
+        case SDL_WINDOWEVENT_LEAVE:
+            out.push_back(Make(mainWindow, MsgMouseLeave, 0, 0));
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             out.push_back(Make(mainWindow, MsgClose, 0, 0));
             break;

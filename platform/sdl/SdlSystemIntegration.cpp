@@ -10,6 +10,7 @@
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/X11DisplayWatch.h"
 #include "platform/sdl/X11Pointer.h"
+#include "platform/sdl/X11WindowActions.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -355,7 +356,8 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         // Keys pressed or released while another window had the focus sent no events here.
         m_eventModifiers = static_cast<uint16_t>(SDL_GetModState());
-    TrackPointer(event);
+    if (!TrackPointer(event))
+        return;
     SdlInputState state;
     state.modifiers = m_eventModifiers;
     state.mouseButtons = SDL_GetMouseState(nullptr, nullptr);
@@ -380,14 +382,23 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
     NotePointerRecheck(event);
 }
 
-void CSdlSystemIntegration::TrackPointer(SDL_Event& event)
+bool CSdlSystemIntegration::TrackPointer(SDL_Event& event)
 {
     if (!m_window)
-        return;
+        return true;
     const uint32_t id = SDL_GetWindowID(m_window);
     switch (event.type) {
     case SDL_MOUSEMOTION:
         if (event.motion.windowID == id && event.motion.which != SDL_TOUCH_MOUSEID) {
+            // SDL puts the pointer back at its old place in the window when the window changes mode, before this
+            // layer places it: the motions until the placed one arrives (or a moment has passed) are that stale one.
+            // What this layer read of the pointer itself is news.
+            if (m_placing) {
+                const bool placed = event.motion.x == m_pointer.X && event.motion.y == m_pointer.Y;
+                if (!placed && !m_correctingPointer && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
+                    return false;
+                m_placing = false;
+            }
             m_pointer = {event.motion.x, event.motion.y};
             m_pointerKnown = true;
             if (!m_correctingPointer)
@@ -411,6 +422,7 @@ void CSdlSystemIntegration::TrackPointer(SDL_Event& event)
     default:
         break;
     }
+    return true;
 }
 
 bool CSdlSystemIntegration::ReadPointer(misc::Vector<int>& client) const
@@ -603,6 +615,8 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
             SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowBordered(m_window, fullScreen ? SDL_FALSE : SDL_TRUE);
         SDL_SetWindowResizable(m_window, (!fullScreen && m_resizable) ? SDL_TRUE : SDL_FALSE);
+        if (!fullScreen)
+            OfferFixedSizeFrame();
         SDL_SetWindowAlwaysOnTop(m_window, fullScreen ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowSize(m_window, static_cast<int>(width), static_cast<int>(height));
         if (fullScreen && width == m_desktopWidth && height == m_desktopHeight)
@@ -629,6 +643,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
         }
         m_thumbnail.Attach(m_window, u"IDI_MAIN_ICON");
         if (!fullScreen) {
+            OfferFixedSizeFrame();
             int top = 0, left = 0, bottom = 0, right = 0;
             if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0) {
                 m_frameTop = top, m_frameLeft = left, m_frameBottom = bottom, m_frameRight = right;
@@ -646,6 +661,18 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
     }
     m_thumbnail.SetFullScreenMode(fullScreen);
     return true;
+}
+
+// A window of a fixed size offers no maximise on its frame: the window manager would grow it, and the game would give
+// it back its size at once. SDL writes the same hints when the frame comes back, so they follow every change of it.
+void CSdlSystemIntegration::OfferFixedSizeFrame()
+{
+    if (m_resizable || !m_window)
+        return;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        OfferFixedSizeActions(wm.info.x11.display, wm.info.x11.window);
 }
 
 bool CSdlSystemIntegration::GetDesktopSize(uint32_t& width, uint32_t& height)
@@ -705,6 +732,18 @@ void CSdlSystemIntegration::SetCursorPos(misc::Vector<int> point)
     m_pointerKnown = ReadPointer(client);
     if (m_pointerKnown)
         m_pointer = client;
+}
+
+void CSdlSystemIntegration::SetCursorPosInWindow(misc::Vector<int> client)
+{
+    if (!m_videoReady || !m_window)
+        return;
+    // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
+    SDL_WarpMouseInWindow(m_window, client.X, client.Y);
+    m_pointer = client;
+    m_pointerKnown = true;
+    m_placing = true;
+    m_placingUntil = SDL_GetTicks() + PlacingMs;
 }
 
 void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)

@@ -44,6 +44,7 @@ public:
     void ScreenToClient(misc::Vector<int>& point) override;
     void ClientToScreen(misc::Vector<int>& point) override;
     void SetCursorPos(misc::Vector<int> point) override;
+    void SetCursorPosInWindow(misc::Vector<int> client) override;
     void GetCursorPos(misc::Vector<int>& point) override;
     void SetCursorType(uint32_t kind, bool apply) override;
     uint32_t GetCursorType() const override { return m_cursorKind; }
@@ -75,7 +76,9 @@ private:
     int64_t WindowProc(const core::WindowMessage& message);
     void ReadDesktopMode();
     void ApplySystemCursor();
-    void TrackPointer(SDL_Event& event);
+    void OfferFixedSizeFrame();
+    // False for a motion that is no longer news (see SetCursorPosInWindow).
+    bool TrackPointer(SDL_Event& event);
     bool ReadPointer(misc::Vector<int>& client) const;
     void NotePointerRecheck(const SDL_Event& event);
     void RecheckPointer();
@@ -122,6 +125,10 @@ private:
     // layer's correction of it.
     misc::Vector<int> m_sdlPointer;
     bool m_correctingPointer = false;
+    // The pointer placed in the window, whose motion is awaited until m_placingUntil (SDL's ticks).
+    static constexpr uint32_t PlacingMs = 250;
+    bool m_placing = false;
+    uint32_t m_placingUntil = 0;
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };

@@ -52,10 +52,12 @@ T CallLevelResult(const char* name)
 
 } // namespace
 
-CSceneWidget::CSceneWidget() : CWidget(Id(), 0, 0) {}
+// Every move is heard, also those that land off the widget: a quick motion leaves the scene in one move, and what
+// the pointer rested on there must lose the focus.
+CSceneWidget::CSceneWidget() : CWidget(Id(), 0, BroadcastOnMouseMove) {}
 
 CSceneWidget::CSceneWidget(const std::string& templateName, bool showBorder, const kx::core::CSettingsGroup* templates)
-    : CWidget(Id(), showBorder ? 10 : 0, 0), m_showBorder(showBorder)
+    : CWidget(Id(), showBorder ? 10 : 0, BroadcastOnMouseMove), m_showBorder(showBorder)
 {
     ApplyTemplate(templateName, templates ? *templates : kx::core::CSettingsGroup::Empty());
 }
@@ -248,12 +250,24 @@ Vector<float> CSceneWidget::ToScene(const IntVector& pos) const
         Vector<float>(float(pos.X) + in.X - m_origin.X, float(pos.Y) + in.Y - m_origin.Y));
 }
 
+void CSceneWidget::LosePointer()
+{
+    CLevel* level = m_scene ? m_scene->GetParentLevel() : nullptr;
+    // Only the focus on this scene's things: another scene of the level may have the pointer.
+    if (CBaseSceneObject* focused = level ? level->GetFocusedObject() : nullptr;
+        focused && focused->GetParentScene() == m_scene.get())
+        level->UpdateFocusedObject(nullptr);
+}
+
 bool CSceneWidget::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
 {
     if (CWidget::OnMouseMove(pos, keyboardState, broadcast))
         return true;
-    if (broadcast)
+    if (broadcast) {
+        if (!IsContains(pos))
+            LosePointer();
         return false;
+    }
     CLevel* level = m_scene ? m_scene->GetParentLevel() : nullptr;
     if (level) {
         if (CBaseSceneObject* hit = HitTest(ToScene(pos))) {

@@ -28,6 +28,8 @@ public:
     void SetSize(float width, float height) override;
     void OnChildAction(const char* action, kx::gui::CWidget* sender) override;
     bool OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast) override;
+    // The level's focus leaves this scene's things.
+    void LosePointer() override;
     bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
     void Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates) override;
     void DoDraw(kx::graphics::CRenderer* renderer) const override;

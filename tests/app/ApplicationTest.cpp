@@ -17,6 +17,7 @@ using namespace kx::core;
 using kx::test::AppFixture;
 using kx::test::GameXml;
 using Calls = std::vector<std::string>;
+using IntVec = kx::misc::Vector<int>;
 
 std::string ReadLog(const CApplication& app)
 {
@@ -258,6 +259,34 @@ TEST(Application, ZeroSizeTakesTheDesktopInFullScreen)
     EXPECT_EQ(f.renderer->height, 960u);
     // The same mode again is no change.
     EXPECT_FALSE(f.app->ChangeScreenMode(false, true, 1024, 768));
+}
+
+// The window moves and the picture scales under the pointer: the pointer is put back on the place of the picture it
+// was on (a 1024 x 576 picture, in a window at (100, 50) and on a 1280 x 1024 screen, letterboxed by 152 rows).
+TEST(Application, ScreenModeSwitchKeepsThePointerOnTheSamePlaceOfThePicture)
+{
+    AppFixture f;
+    f.renderer->modes = {{1280, 1024, true}};
+    f.renderer->sourceWidth = 1024, f.renderer->sourceHeight = 576;
+    f.renderer->letterboxes = true;
+    f.system.placesWindows = true;
+    f.system.windowedOrigin = {100, 50};
+    ASSERT_TRUE(f.app->ChangeScreenMode(false, true, 1024, 576));
+    f.system.cursorSets.clear();
+    // In the window, on the design pixel (369, 288).
+    f.system.cursor = {100 + 369, 50 + 288};
+    ASSERT_TRUE(f.app->ChangeScreenMode(true, true, 1280, 1024));
+    ASSERT_EQ(f.system.cursorSets.size(), 1u);
+    EXPECT_EQ(f.system.cursorSets[0], IntVec(461, 152 + 360)) << "(369.5, 288.5) * 1.25, below the bar";
+    // Back from full screen, from the same place.
+    f.system.cursor = f.system.cursorSets[0];
+    ASSERT_TRUE(f.app->ChangeScreenMode(false, true, 1024, 576));
+    ASSERT_EQ(f.system.cursorSets.size(), 2u);
+    EXPECT_EQ(f.system.cursorSets[1], IntVec(100 + 369, 50 + 288));
+    // A pointer off the window stays where the player left it.
+    f.system.cursor = {20, 20};
+    ASSERT_TRUE(f.app->ChangeScreenMode(true, true, 1280, 1024));
+    EXPECT_EQ(f.system.cursorSets.size(), 2u);
 }
 
 TEST(Application, FailedWindowSetupResumesTimeAndReportsNoChange)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sample's menus as a player meets them: "Play as" takes the player chosen and closes the Players window; Escape
 # leaves the garden, and the shed's close-up, for the main menu as the Menu button does; a double click on the
-# puzzle's Menu button leaves the puzzle and quits nothing (the main menu's Quit is elsewhere).
+# puzzle's Menu button leaves the puzzle and quits nothing (the main menu's Quit is elsewhere); Escape closes the
+# Players, Options and Records windows, and on the bare main menu asks whether to quit.
 #   kxgame_menus_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -68,6 +69,33 @@ at 512 124 $players
 wait_log "players on screen" 120 3
 ! grep -q "menu quit" "$log" || fail "a double click on the puzzle's Menu button quit the game"
 kill -0 "$game_pid" 2> /dev/null || fail "the game ended after a double click on the puzzle's Menu button"
+
+# Escape closes the window in front: the Players window just opened, then Options, Records and the new game's
+# question (Bob's game is under way) opened from the menu; on the bare menu it asks whether to quit, and Escape there
+# keeps the game going.
+run=escape_windows
+escape() {
+  python3 "$here/fake_input.py" key Escape
+  wait_log "escape: $1"
+}
+escape players
+menu_again
+for row in "options 265" "records 309" "new game question 221"; do
+  read -r -a words <<< "$row"
+  name=${words[*]:0:${#words[@]}-1} y=${words[-1]}
+  at 512 "$y"
+  wait_log "$name on screen"
+  escape "$name"
+  menu_again
+done
+wait_log "the game under way is kept"
+row=""
+escape "quit asked"
+wait_log "quit question on screen"
+escape "quit question"
+wait_log "the game goes on"
+menu_again
+kill -0 "$game_pid" 2> /dev/null || fail "the game ended after Escape on the quit question"
 close_game
 echo "menus: Play as closes the Players window; Escape leaves the garden and the close-up; a double click on the" \
-  "puzzle's Menu button quits nothing"
+  "puzzle's Menu button quits nothing; Escape closes the Players, Options and Records windows and asks before quitting"

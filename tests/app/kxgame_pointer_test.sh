@@ -2,8 +2,10 @@
 # The pointer over the game's window, with "Game cursor" on as every new player has it: the game draws its own arrow
 # where the X pointer is (whose image the game blanks), and keeps it there when the pointer is warped (as desktop
 # tools and qe.ChangeCursorPos do, with no motion of the device) and when the window goes full screen and back
-# (the window moves under a pointer that stays): within two of the frames the game reports. With the arrow's image
-# removed from the game, the X pointer itself shows (read through XFixes), with one log line naming the image.
+# (the window moves under the pointer, which the game puts back on the checkbox just clicked): within two of the
+# frames the game reports. In the garden the game draws a hand over the shed door and the chest, and their names go
+# when the pointer leaves the scene in one quick motion. With the arrow's image removed from the game, the X pointer
+# itself shows (read through XFixes), with one log line naming the image.
 #   kxgame_pointer_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -64,8 +66,11 @@ busy+=("$wm_pid")
 export XDG_DATA_HOME=$work/data3
 mkdir -p "$XDG_DATA_HOME"
 rm -rf "$work/game" && cp -r "$work/pristine" "$work/game"
+magenta="#ff00ff" cyan="#00ffff"
 for kind in pointer hand text hourglass; do
-  convert -size 48x48 xc:none -fill "#ff00ff" -draw "rectangle 20,20 28,28" "PNG32:$work/game/gfx/cursor_$kind.png"
+  colour=$magenta
+  [ "$kind" = hand ] && colour=$cyan
+  convert -size 48x48 xc:none -fill "$colour" -draw "rectangle 20,20 28,28" "PNG32:$work/game/gfx/cursor_$kind.png"
 done
 cat >> "$work/game/scripts/main.lua" << 'LUA'
 -- The pointer test counts the frames.
@@ -79,20 +84,33 @@ LUA
 read -r screen_w screen_h <<< "$(x_try xwininfo -root | awk '/^  Width/{w=$2} /^  Height/{h=$2} END{print w, h}')"
 # The last frame the game reported.
 frame() { grep -oE "pointer test frame [0-9]+" "$log" | tail -1 | awk '{print $4}'; }
-# The centre of the drawn square on the screen, "x y" ("none" when none is drawn).
+# The centre of the drawn square of colour $1 (either cursor's by default) on the screen, "x y" ("none" when none is
+# drawn).
 square_at() {
+  local colour
   x_try import -window root "$work/screen.png"
-  convert "$work/screen.png" -fuzz 15% -fill black +opaque "#ff00ff" -fill white -opaque "#ff00ff" \
-    -format "%@ %[fx:int(mean*w*h)]" info: | awk '{ if ($2 < 20) { print "none"; exit }
-      split($1, g, /[x+]/); printf "%d %d\n", g[3] + g[1] / 2, g[4] + g[2] / 2 }'
+  for colour in ${1:-$magenta $cyan}; do
+    convert "$work/screen.png" -fuzz 15% -fill black +opaque "$colour" -fill white -opaque "$colour" \
+      -format "%@ %[fx:int(mean*w*h)]" info: | awk '{ if ($2 < 20) exit 1
+        split($1, g, /[x+]/); printf "%d %d\n", g[3] + g[1] / 2, g[4] + g[2] / 2 }' && return
+  done
+  echo none
 }
-# Whether the drawn square is centred on the X pointer (within 3 pixels: design pixels are 1.25 screen pixels wide in
-# full screen).
+# Whether two points "x y" lie within 3 pixels of each other (design pixels are 1.25 screen pixels wide in full
+# screen).
+near() { awk -v s="$1" -v p="$2" 'BEGIN { split(s, a, " "); split(p, b, " ")
+  exit !((a[1] - b[1]) ^ 2 <= 9 && (a[2] - b[2]) ^ 2 <= 9) }'; }
+# Whether the drawn square (of colour $1, when given) is centred on the X pointer.
 at_pointer() {
   local square pointer
-  square=$(square_at) pointer=$(x_pointer_at)
-  [ "$square" != none ] && awk -v s="$square" -v p="$pointer" 'BEGIN { split(s, a, " "); split(p, b, " ")
-    exit !((a[1] - b[1]) ^ 2 <= 9 && (a[2] - b[2]) ^ 2 <= 9) }'
+  square=$(square_at "${1:-}") pointer=$(x_pointer_at)
+  seen="the square at $square, the X pointer at $pointer"
+  [ "$square" != none ] && near "$square" "$pointer"
+}
+# Whether the X pointer is at the screen point "$1 $2".
+pointer_on() {
+  seen="the X pointer at $(x_pointer_at)"
+  near "$(x_pointer_at)" "$1 $2"
 }
 # After a change of $1: once the game has reported two more frames, the square must be at the X pointer.
 two_frames_later() {
@@ -104,12 +122,19 @@ two_frames_later() {
 covering() { [ "$(window_geometry)" = "0 0 $screen_w $screen_h" ]; }
 windowed() { ! covering; }
 framed() { x_try xprop -id "$window_id" _NET_FRAME_EXTENTS | grep -q "= "; }
+# The window of a fixed size: its frame offers no maximise (which the game would undo at once).
+no_maximise() {
+  local actions
+  actions=$(x_try xprop -id "$window_id" _NET_WM_ALLOWED_ACTIONS)
+  ! grep -q MAXIMIZE <<< "$actions" || fail "$1: the window manager offers to maximise the window: $actions"
+}
 
 start_copy "$work/game"
 # The window manager moves the window into its frame: its corner is read once it has.
 wait_until "the window manager to frame the window" framed
 wait_window
 wait_log "players on screen"
+no_maximise "a new window"
 python3 "$here/fake_input.py" move $((wx + px)) $((wy + py))
 wait_until "the drawn pointer at the X pointer after a move" at_pointer
 # A warp: the X server moves the pointer, the device does not.
@@ -118,19 +143,52 @@ two_frames_later "a warp"
 x_try xdotool mousemove $((wx + 300)) $((wy + 500))
 two_frames_later "a second warp"
 
-# Full screen from the Options window: the window grows under the pointer, which stays on the checkbox.
-full_screen_from_options
-wait_until "the window to cover the screen" covering
-two_frames_later "the switch to full screen"
-# ... and back: the checkbox is where the full-screen picture (the design size scaled to fit, centred) shows it.
+# Full screen from the Options window: the window grows under the pointer, which the game keeps on the checkbox, where
+# the full-screen picture (the design size scaled to fit, centred) shows it.
 read -r cx cy <<< "$(awk -v w="$screen_w" -v h="$screen_h" 'BEGIN { s = w / 1024 < h / 576 ? w / 1024 : h / 576
   printf "%d %d\n", (w - 1024 * s) / 2 + 369 * s, (h - 576 * s) / 2 + 288 * s }')"
+full_screen_from_options
+wait_until "the window to cover the screen" covering
+wait_until "the X pointer on the checkbox in full screen (at $cx $cy)" pointer_on "$cx" "$cy"
+two_frames_later "the switch to full screen"
+# ... and back, the pointer still on the checkbox, in the window.
 python3 "$here/fake_input.py" click "$cx" "$cy"
 wait_log "options music [0-9]+, sound [0-9]+, window, .*, saved"
 wait_until "the window to leave full screen" windowed
+wait_window
+wait_until "the X pointer on the checkbox in the window (at $((wx + 369)) $((wy + 288)))" \
+  pointer_on $((wx + 369)) $((wy + 288))
 two_frames_later "the switch back to a window"
+no_maximise "back from full screen"
+
+# In the garden: the hand over the shed door and the chest, whose names show beside it; the name goes, and the arrow
+# comes back, when the pointer leaves the scene in one motion, over the side panel or off the window.
+run=hover
+python3 "$here/fake_input.py" key Escape
+wait_log "escape: options"
+at 512 177
+wait_log "scene garden on screen"
+# Moves the pointer in one motion to the screen point ($1, $2) and waits for the next line naming the hover $3.
+hover_after_move() {
+  local before
+  before=$(grep -c "hover: $3\$" "$log" || true)
+  python3 "$here/fake_input.py" move "$1" "$2"
+  wait_log "hover: $3\$" 60 $((before + 1))
+}
+for row in "654 175 the shed door" "484 355 a locked chest"; do
+  read -r x y name <<< "$row"
+  hover_after_move $((wx + x)) $((wy + y)) "$name"
+  wait_until "the hand over $name" at_pointer "$cyan"
+done
+hover_after_move $((wx + 820)) $((wy + 300)) "no name"
+wait_until "the arrow over the side panel" at_pointer "$magenta"
+row=""
+hover_after_move $((wx + 484)) $((wy + 355)) "a locked chest"
+[ "$wx" -gt 20 ] || fail "the window is at the screen's edge ($wx): there is no room left of it to leave it"
+hover_after_move 10 $((wy + 300)) "no name"
 close_game
 
 echo "pointer: the game's arrow drawn ($drawn pixels, the X pointer showing $blank); without its image the X" \
   "pointer shows ($removed pixels) and the log names the image once; the drawn pointer stays at the X pointer" \
-  "through warps and full-screen switches"
+  "through warps and full-screen switches, which keep the X pointer on the checkbox; a hand over the door and the" \
+  "chest, whose names go with a quick motion out of the scene"

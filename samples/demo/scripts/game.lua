@@ -86,6 +86,21 @@ function Game.CountSettling()
   end
 end
 
+-- Escape closes the window in front as its own button does (close(window) does that); a window with another one
+-- over it passes the key on to that one. The log names what Escape closed (what).
+function Game.EscapeCloses(handlers, what, close)
+  local keyDown = handlers.OnKeyDown
+  function handlers.OnKeyDown(window, key, keys, data, pass)
+    if key == kx.gui.KX_ESC and not window.GetChildWindow().get() then
+      Game.Log("escape: " .. what)
+      close(window)
+      return true
+    end
+    if keyDown then return keyDown(window, key, keys, data, pass) end
+    return window.SuperOnKeyDown(key, keys, data, pass)
+  end
+end
+
 function Game.SaveProfiles()
   local ok = Profiles().Save()
   if not ok then Game.Log("the profiles could not be saved") end
@@ -158,7 +173,7 @@ function MainMenu.DoUpdate(window)
   if Game.FirstFrame(window) then
     -- A new menu (at the start, or back from a level): the players are asked for when there are none yet.
     Game.inLevel = false
-    MainMenu.offersNewGame = nil
+    MainMenu.offersNewGame, MainMenu.shown = nil, nil
     Game.Settle("main menu")
     Game.FillRecords()
     local profiles = Profiles()
@@ -176,6 +191,22 @@ function MainMenu.DoUpdate(window)
   local child = window.GetChildWindow().get()
   Game.dialog = child ~= nil
   Game.showcase = Showcase.IsScreen(child)
+  MainMenu.Show(window, not Game.dialog)
+end
+
+-- The menu gives way to a window opened over it: the windows are smaller than the menu, whose frame and greeting
+-- would show around them. Its own widgets hide (the script's marker stays hidden) until the window closes.
+function MainMenu.Show(window, shown)
+  if MainMenu.shown == shown then return end
+  MainMenu.shown = shown
+  local walk = window.GetWidgets()
+  while not walk.IsEnd() do
+    local widget = walk.Get().get()
+    if widget.GetId().c_str() ~= "seen_by_script" then
+      if shown then widget.RemFlags(gui.CBaseWidget.FlagHidden) else widget.AddFlags(gui.CBaseWidget.FlagHidden) end
+    end
+    walk.Next()
+  end
 end
 
 -- A notice in words on the menu, for as long as the menu shows.
@@ -207,33 +238,59 @@ function MainMenu.OnChildAction(window, action, child)
   elseif id == "showcase" then
     Showcase.Open(window)
   elseif id == "quit" then
-    Game.SaveProfiles()
-    -- As a close of the window: quest.OnClose of this state (init.lua) and of a level played runs first.
-    kx.core.g_Application.Stop()
+    Game.Quit()
   end
 end
+
+function Game.Quit()
+  Game.SaveProfiles()
+  -- As a close of the window: quest.OnClose of this state (init.lua) and of a level played runs first.
+  kx.core.g_Application.Stop()
+end
+
+-- Escape on the bare main menu asks whether to quit; over a window it closes that one.
+Game.EscapeCloses(MainMenu, "quit asked", function(window)
+  Game.OpenWindow(window, "quit_window")
+end)
 
 ---------------------------------------------------------------------------------------------------------------
--- Asked before a new game replaces the one under way.
-NewGameWindow = {}
-
-function NewGameWindow.DoUpdate(window)
-  Game.CountSettling()
-  if Game.FirstFrame(window) then Game.Settle("new game question") end
-end
-
-function NewGameWindow.OnChildAction(window, action, child)
-  if action ~= "pressed" then return end
-  local id = child.GetId().c_str()
-  if id == "yes" then
-    local main = window.GetParentWindow()
-    if main then main.RemoveChildWindow() end
-    Game.NewGame()
-  elseif id == "no" then
-    Game.Log("the game under way is kept")
+-- A window that asks before something is done (its "yes" button does yes(window)); its "no" button and Escape
+-- leave things as they are, and the log says so (kept).
+function Game.Question(what, yes, kept)
+  local question = {}
+  function question.DoUpdate(window)
+    Game.CountSettling()
+    if Game.FirstFrame(window) then Game.Settle(what) end
+  end
+  local function no(window)
+    Game.Log(kept)
     Game.Close(window)
   end
+  function question.OnChildAction(window, action, child)
+    if action ~= "pressed" then return end
+    local id = child.GetId().c_str()
+    if id == "yes" then
+      yes(window)
+    elseif id == "no" then
+      no(window)
+    end
+  end
+  Game.EscapeCloses(question, what, no)
+  return question
 end
+
+-- Asked when Escape is pressed on the main menu.
+QuitWindow = Game.Question("quit question", function()
+  Game.Log("quit confirmed")
+  Game.Quit()
+end, "the game goes on")
+
+-- Asked before a new game replaces the one under way.
+NewGameWindow = Game.Question("new game question", function(window)
+  local main = window.GetParentWindow()
+  if main then main.RemoveChildWindow() end
+  Game.NewGame()
+end, "the game under way is kept")
 
 ---------------------------------------------------------------------------------------------------------------
 ProfileWindow = {}
@@ -356,6 +413,16 @@ function ProfileWindow.OnKeyDown(window, key, keys, data, pass)
   return window.SuperOnKeyDown(key, keys, data, pass)
 end
 
+-- Nobody to play as yet: the window stays, and says why.
+local function CloseProfiles(window)
+  if Profiles().GetCurrentProfile() then
+    Game.Close(window)
+  else
+    SayUnderName(window, "Pick or create a player first", RefusalColor)
+    Game.Log("close refused: no player yet")
+  end
+end
+
 function ProfileWindow.OnChildAction(window, action, child)
   local id = child.GetId().c_str()
   if action == "text_changed" and id == "name" then
@@ -384,14 +451,11 @@ function ProfileWindow.OnChildAction(window, action, child)
     Game.Log("player " .. name .. (id == "pick" and " picked" or " deleted"))
     -- The player chosen, the window has done its work: back to the menu, as after a new player.
     if id == "pick" then Game.Close(window) end
-  elseif id == "close" and profiles.GetCurrentProfile() then
-    Game.Close(window)
   elseif id == "close" then
-    -- Nobody to play as yet: the window stays, and says why.
-    SayUnderName(window, "Pick or create a player first", RefusalColor)
-    Game.Log("close refused: no player yet")
+    CloseProfiles(window)
   end
 end
+Game.EscapeCloses(ProfileWindow, "players", CloseProfiles)
 
 ---------------------------------------------------------------------------------------------------------------
 GameOptionsWindow = {}
@@ -405,6 +469,8 @@ function GameOptionsWindow.DoUpdate(window)
   Game.Find(window, "cursor", gui.CCheckboxWidget).Check(options.IsCustomCursors(), false)
   Game.Settle("options")
 end
+
+Game.EscapeCloses(GameOptionsWindow, "options", Game.Close)
 
 function GameOptionsWindow.OnChildAction(window, action, child)
   local id = child.GetId().c_str()
@@ -445,14 +511,17 @@ end
 ---------------------------------------------------------------------------------------------------------------
 RecordsWindow = {}
 
+Game.cellPadding = 6
 local function Cell(width, text)
   local cell = kx.core.CSettingsGroup("cell")
   cell.AddValue("width", tostring(width))
   cell.AddValue("height", "24")
+  -- The text keeps clear of the cell's borders.
   local label = kx.core.CSettingsGroup("label_widget")
   label.AddValue("label_template", "demo_text")
   label.AddValue("text", text)
-  label.AddValue("width", tostring(width))
+  label.AddValue("x", tostring(Game.cellPadding))
+  label.AddValue("width", tostring(width - 2 * Game.cellPadding))
   cell.AddChild(label, "label_widget")
   return cell
 end
@@ -484,6 +553,7 @@ end
 function RecordsWindow.OnChildAction(window, action, child)
   if action == "pressed" and child.GetId().c_str() == "done" then Game.Close(window) end
 end
+Game.EscapeCloses(RecordsWindow, "records", Game.Close)
 
 ---------------------------------------------------------------------------------------------------------------
 -- The level's end: the level state left its figures in the profile and opened this window over the main window.
@@ -513,10 +583,14 @@ function LevelComplete.DoUpdate(window)
   tracks.SetActiveGroup("demo_music")
 end
 
-function LevelComplete.OnChildAction(window, action, child)
-  if action ~= "pressed" or child.GetId().c_str() ~= "menu" then return end
+local function MenuAfterLevel(window)
   local main = window.GetParentWindow()
   if not main then return end
   main.RemoveChildWindow()
   Game.OpenWindow(main, "main_menu")
 end
+
+function LevelComplete.OnChildAction(window, action, child)
+  if action == "pressed" and child.GetId().c_str() == "menu" then MenuAfterLevel(window) end
+end
+Game.EscapeCloses(LevelComplete, "level complete", MenuAfterLevel)

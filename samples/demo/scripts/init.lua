@@ -3,8 +3,10 @@ function ShoudDisableSaves()
   return false
 end
 
--- A game that keeps saves hears of its close here; the engine writes the options and profiles after it.
+-- A game that keeps saves hears of its close here; the engine writes the options and profiles after it. The log has
+-- it too, whether a level was played or not.
 quest = quest or {}
 function quest.OnClose()
   print("demo: closing")
+  kx.diag.LogA("game", kx.diag.LogInfo, "closing")
 end

@@ -32,18 +32,22 @@ local reported = {
   panel_selected = true, list_showed = true, got_focus = true, lost_focus = true,
 }
 
+function DemoOptions.Close(window)
+  print("demo options: done")
+  local parent = window.GetParentWindow()
+  if parent then parent.RemoveChildWindow() end
+  -- In the game's log too; the showcase's menu takes the input again once the panel's closing has played out.
+  if Game then
+    Game.Log("showcase options done")
+    Game.Settle("showcase")
+  end
+end
+
 function DemoOptions.OnChildAction(window, action, child)
   DemoOptions.StorePlayerOption(action, child)
   local id = child.GetId().c_str()
   if action == "pressed" and id == "done" then
-    print("demo options: done")
-    local parent = window.GetParentWindow()
-    if parent then parent.RemoveChildWindow() end
-    -- In the game's log too; the showcase's menu takes the input again once the panel's closing has played out.
-    if Game then
-      Game.Log("showcase options done")
-      Game.Settle("showcase")
-    end
+    DemoOptions.Close(window)
     return
   end
   if id == "" or not reported[action] then return end

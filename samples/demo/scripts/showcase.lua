@@ -33,6 +33,10 @@ function Showcase.Close(menuWindow)
   end
 end
 
+-- Escape closes the showcase's options panel, and then the showcase, as their Done and Back do.
+Game.EscapeCloses(DemoOptions, "showcase options", DemoOptions.Close)
+Game.EscapeCloses(DemoMenu, "showcase", Showcase.Close)
+
 -- The frames drawn in the last full second of the application's clock, at the design area's top left corner.
 local counter = { shown = 0, count = 0 }
 

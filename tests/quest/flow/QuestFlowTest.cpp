@@ -3,6 +3,7 @@
 
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "gui/Cursor.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/QuestData.h"
 #include "quest/editor/TreeNodeHandles.h"
@@ -129,6 +130,43 @@ TEST_F(QuestFlow, HoverFollowsThePointerWithTheGameCursorCalls)
     EXPECT_EQ(level->GetFocusedObject(), nullptr);
     Move(500, 500); // beyond the widget: the focus stays
     EXPECT_EQ(Calls(), "IsClikThread\nSetGameCursor A/box\nIsClikThread\nDropGameCursor");
+}
+
+// The look the game gives the pointer as the focus comes stays through the moves that follow over the same thing,
+// each of which gives the pointer its plain look first.
+TEST_F(QuestFlow, TheFocusKeepsThePointerLookTheGameGaveIt)
+{
+    kx::gui::CCursor& pointer = kx::gui::CCursor::Instance();
+    ASSERT_TRUE(lua.Run("hover_look = kx.gui.CCursor.CursorHand"));
+    const auto moveTo = [&](int x, int y) {
+        pointer.SetPosition({x, y});
+        Move(x, y);
+        widget->OnMouseMove({x, y}, 0, true);
+    };
+    moveTo(10, 10);
+    EXPECT_EQ(pointer.GetCursor(), kx::gui::CCursor::CursorHand);
+    moveTo(12, 11);
+    EXPECT_EQ(pointer.GetCursor(), kx::gui::CCursor::CursorHand) << "the same thing keeps the hand";
+    moveTo(200, 250);
+    EXPECT_EQ(pointer.GetCursor(), kx::gui::CCursor::CursorPointer);
+    pointer.Clear();
+}
+
+// The focus goes with the pointer off the widget, whichever way it left: one move beyond it (the broadcast that
+// tells every widget of the move) or out of the window.
+TEST_F(QuestFlow, TheFocusGoesWithThePointerOffTheWidget)
+{
+    for (const char* way : {"one move beyond", "out of the window"}) {
+        Move(10, 10);
+        ASSERT_NE(level->GetFocusedObject(), nullptr) << way;
+        Calls();
+        if (std::string_view(way) == "one move beyond")
+            widget->OnMouseMove({2000, 300}, 0, true);
+        else
+            widget->LosePointer();
+        EXPECT_EQ(level->GetFocusedObject(), nullptr) << way;
+        EXPECT_EQ(Calls(), "IsClikThread\nDropGameCursor") << way;
+    }
 }
 
 TEST_F(QuestFlow, TheTransformationAndOriginMapThePointerIntoTheScene)

@@ -35,6 +35,11 @@ public:
     {
         windows.push_back({width, height, is32Bit});
         windowFullScreen = fullScreen;
+        // As a window system does: the client area takes the new size, at the corner of the screen in full screen.
+        if (placesWindows) {
+            clientRect = {0, 0, int(width), int(height)};
+            windowOrigin = fullScreen ? IntVec{0, 0} : windowedOrigin;
+        }
         return createResult;
     }
     bool GetDesktopSize(uint32_t& width, uint32_t& height) override
@@ -44,7 +49,7 @@ public:
     }
     core::WindowMessage& GetCurrentMessage() override { return message; }
     void DefaultWindowProc() override { ++defaults; }
-    void GetClientRect(misc::Rect<int>& rect) override { rect = {0, 0, 1024, 768}; }
+    void GetClientRect(misc::Rect<int>& rect) override { rect = clientRect; }
     void AdjustWindowRect(misc::Rect<int>& rect) override
     {
         rect.Width += frameWidth;
@@ -86,6 +91,10 @@ public:
     float dpi = 96;
     misc::Rect<int> work{0, 0, 1920, 1040};
     IntVec windowOrigin{0, 0};
+    misc::Rect<int> clientRect{0, 0, 1024, 768};
+    // Whether a new window moves the client area (to windowedOrigin for a window).
+    bool placesWindows = false;
+    IntVec windowedOrigin{0, 0};
     // The pointer in screen coordinates.
     IntVec cursor{-1, -1};
     uint32_t modifiers = 0;

@@ -4,6 +4,7 @@
 
 #include "core/RendererPort.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kx::test {
@@ -29,6 +30,13 @@ public:
     bool InitWindow(bool fs, bool is32Bit, uint32_t w, uint32_t h) override
     {
         fullScreen = fs, is32 = is32Bit, width = w, height = h;
+        if (letterboxes) {
+            // The design picture scaled to fit and centred, as the renderer shows it.
+            const float s = std::min(float(w) / float(sourceWidth), float(h) / float(sourceHeight));
+            scaleX = scaleY = s;
+            active = {(float(w) - float(sourceWidth) * s) / 2, (float(h) - float(sourceHeight) * s) / 2,
+                      float(sourceWidth) * s, float(sourceHeight) * s};
+        }
         return true;
     }
     void PrepareWindowedSwitch(uint32_t, uint32_t) override { ++windowedSwitches; }
@@ -48,6 +56,8 @@ public:
     bool is32 = true, fullScreen = false, keepAspect = true;
     misc::FloatRect active;
     float scaleX = 1, scaleY = 1;
+    // Whether InitWindow sets the letterbox for the new size.
+    bool letterboxes = false;
     int enumerations = 0, windowedSwitches = 0, releases = 0, scenes = 0;
     std::vector<Fill> fills;
 };

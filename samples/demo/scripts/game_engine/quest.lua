@@ -132,7 +132,14 @@ function quest.SetClickPos(pos) quest.click = pos end
 function quest.SetScriptObject(object) quest.object = object end
 
 cursor_lua_widget = {}
-function cursor_lua_widget.SetGameCursor(id) quest.over = id end
+-- The hand over what answers a click with a name (the door, the chest, the close-up's close), never over a thing
+-- that hides: it would give the thing away as a name would.
+function cursor_lua_widget.SetGameCursor(id)
+  quest.over = id
+  if Garden.NameOf(Garden.level and Garden.level.GetFocusedObject()) ~= "" then
+    kx.gui.g_Cursor.Instance().SetCursor(kx.gui.CCursor.CursorHand)
+  end
+end
 function cursor_lua_widget.DropGameCursor() quest.over = nil end
 function cursor_lua_widget.AllowChangeCursor() end
 
@@ -509,7 +516,7 @@ function quest.TakeKey(self)
   self.SetColor(kx.graphics.Color(0xFFFFFFFF))
   quest.inventory.InsertObject(self, nil)
   quest.SetModifyFlag(true)
-  Garden.Status(Text(110))
+  Garden.Status(Text(127))
   Log("the key is in the inventory")
   Garden.Save("key")
 end
@@ -749,6 +756,18 @@ function Garden.IsHidingThing(id)
   return false
 end
 
+-- The name the hover shows for an object: only what the player can click has one, nothing found, hidden or out of
+-- reach behind the close-up (the engine focuses nothing under a piece drawn over a thing). A thing to find (or the
+-- key, which hides as they do) has none: a sweep of the pointer would find it without looking.
+function Garden.NameOf(object)
+  if not object or object.ReadObjectFlag(Hidden) or object.ReadObjectFlag(Disable) or
+    Garden.IsHidingThing(object.GetId().c_str()) then
+    return ""
+  end
+  local number = tonumber(object.GetHint().c_str())
+  return number and Text(number) or ""
+end
+
 -- Every frame: the hint's charge, the lock's message and the hover hint under the cursor.
 function Garden.DoUpdate(window)
   if not Garden.since then return end
@@ -765,17 +784,8 @@ function Garden.DoUpdate(window)
   end
   local hover = Widget("hover", kx.gui.CLabelWidget)
   if hover and Garden.level then
-    local object = Garden.level.GetFocusedObject()
-    local text = ""
-    -- Only what the player can click has a name: nothing found, hidden or out of reach behind the close-up (the
-    -- engine focuses nothing under a piece drawn over a thing). A thing to find (or the key, which hides as they
-    -- do) has none: a sweep of the pointer would find it without looking.
+    local text = Garden.NameOf(Garden.level.GetFocusedObject())
     local at = kx.gui.g_Cursor.Instance().GetPosition()
-    if object and not object.ReadObjectFlag(Hidden) and not object.ReadObjectFlag(Disable) and
-      not Garden.IsHidingThing(object.GetId().c_str()) then
-      local number = tonumber(object.GetHint().c_str())
-      text = number and Text(number) or ""
-    end
     local origin = window.GetAbsPos(true)
     if text ~= Garden.hovering then
       Garden.hovering = text
@@ -990,8 +1000,9 @@ function PuzzleWindow.OnKeyDown(window, key, keys, data, pass)
   return window.SuperOnKeyDown(key, keys, data, pass)
 end
 
--- The game's window lost or got back the focus (the player switched to another window): the time keeps running,
--- so a player who leaves finds the level where it was; the log says so.
+-- The game's window lost or got back the focus (the player switched to another window, or minimised it): the
+-- application's clock stands still while the window is in the background, and the level's time with it, so a
+-- player who leaves finds the level where it was, the seconds away not counted; the log says so.
 game = game or {}
 function game.OnActivate(active)
   Log(active and "the game has the focus again" or "the game lost the focus")

@@ -32,7 +32,11 @@ function pre_click_event() rec("pre_click_event") end
 function post_click_event() rec("post_click_event") end
 function wrone_item_click() end
 cursor_lua_widget = {}
-function cursor_lua_widget.SetGameCursor(id) rec("SetGameCursor " .. id) end
+-- The pointer takes the look hover_look names over what the focus comes to (nil: the look is left alone).
+function cursor_lua_widget.SetGameCursor(id)
+  rec("SetGameCursor " .. id)
+  if hover_look then kx.gui.g_Cursor.Instance().SetCursor(hover_look) end
+end
 function cursor_lua_widget.DropGameCursor() rec("DropGameCursor") end
 function cursor_lua_widget.AllowChangeCursor() rec("AllowChangeCursor") end
 
