@@ -132,6 +132,7 @@ bool CQuestData::SetImage(std::vector<uint8_t> image)
 void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
 {
     Free();
+    m_xmlLoad = {};
     bool damaged = false;
     if (kx::core::CContentFile file = kx::core::CContentFile::FetchDump(dumpPath, xmlPath, false)) {
         const uint8_t* bytes = file.Data();
@@ -153,6 +154,7 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
     }
     kx::core::CSettings settings;
     settings.LoadXml(xmlPath);
+    m_xmlLoad = settings.GetLastLoad();
     const kx::core::CSettingsGroup* document = settings.GetFirstChildRef();
     std::vector<uint8_t> image = document ? Build(*document) : std::vector<uint8_t>();
     if (image.empty() && !document) {

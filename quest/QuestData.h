@@ -5,16 +5,13 @@
 // out of bounds. A quest read from its XML has its attributes and scripts checked, each fault named once.
 
 #include "core/files/ContentFile.h"
+#include "core/settings/Settings.h"
 #include "quest/Level.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace kx::core {
-class CSettingsGroup;
-}
 
 namespace qe {
 
@@ -48,6 +45,10 @@ public:
     // Takes a built image (after the same check); false and no image when it fails.
     bool SetImage(std::vector<uint8_t> image);
 
+    // How the XML read at the last Load went (nothing to say when the image file was used): one not well-formed
+    // gives the levels up to the element left open, one that could not be read none.
+    const kx::core::CSettings::LoadReport& GetXmlLoad() const { return m_xmlLoad; }
+
     const uint8_t* GetImage() const { return m_image; }
     size_t GetSize() const { return m_size; }
     bool IsBuilt() const { return m_built; }
@@ -60,6 +61,7 @@ private:
     bool m_built = false;
     std::vector<uint8_t> m_owned;
     kx::core::CContentFile m_file; // the binary image, read in place
+    kx::core::CSettings::LoadReport m_xmlLoad;
 };
 
 } // namespace qe

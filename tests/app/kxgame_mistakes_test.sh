@@ -59,7 +59,10 @@ stays_at_title() {
   return 1
 }
 # The rows whose game does not start: it says why and ends with 1.
-refused_start() { case "$1" in "unclosed gui element" | "missing gui.xml") return 0 ;; esac; return 1; }
+refused_start() {
+  case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large") return 0 ;; esac
+  return 1
+}
 
 # name | edit | the line the log must hold exactly once | boxes shown (0 when empty) | a text naming the place,
 # that the log must hold | what the player does once the level is open
@@ -87,10 +90,10 @@ rows=(
   'template attribute of a widget|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" button_templat"|[settings][2]: properties/gui.xml: <button_widget id="quit">: unknown attribute "button_templat" (closest known: "button_template")|0|'
   'unknown template|replace properties/gui.xml "id=\"quit\" button_template=\"button\"" "id=\"quit\" button_template=\"buton\""|[gui][2]: <button_widget id="quit">: button_template "buton" not found (closest: "button"): the widget keeps its defaults|0|'
   'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
-  # The level opens with what the XML held: the sample's script then misses the cup, its one box.
-  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds|1|'
-  # End tags close by count: the element named is the one left open, not the root.
-  'unclosed quest element|unclose properties/quest.xml 10|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (<object> at line 10, column 9 is not closed), keeping what it holds|1|'
+  # A quest.xml that is not well-formed stops the start as a gui.xml does: played on, the levels after the fault
+  # would be gone. End tags close by count: the element named is the one left open, not the root.
+  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (an attribute value not closed at line 12, column 125).|1|'
+  'unclosed quest element|unclose properties/quest.xml 10|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (<object> at line 10, column 9 is not closed).|1|'
   'unclosed gui element|unclose properties/gui.xml 15|[app][3]: The game cannot start: "properties/gui.xml" is not well-formed (<button_widget> at line 15, column 7 is not closed).|1|'
   'missing gui.xml|rm properties/gui.xml|[app][3]: The game cannot start: "properties/gui.xml", the file of its start screen "title", is missing.|1|'
   'missing level script|rm scripts/game_engine/quest.lua|message: scripts/game_engine/quest.lua is missing: the level'"'"'s rules cannot be read|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
@@ -101,6 +104,13 @@ rows=(
   'unknown widget element|replace properties/gui.xml "<spacer height=\"8\"/>" "<slidr_widget id=\"volume\"/>"|[gui][2]: layout: properties/gui.xml, line 16, window "title_menu": no widget type "slidr_widget" (closest: "slider_widget"), the element is skipped|0|'
   'missing string|replace properties/quest.xml "id=\"coin\" hint=\"1\"" "id=\"coin\" hint=\"99\""|[StringTable][2]: no string 99 in properties/strings.xml (asked from scripts/game_engine/quest.lua:52)|0|'
   'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead ("--create-dumps" writes the image again)|0|'
+)
+
+# The quest side: a quest.xml that cannot be read; what would leave the player stuck (in a box).
+# Over the 64 MB a property file may have (a comment makes up the rest).
+huge_quest() { python3 -c 'import sys; open(sys.argv[1], "a").write("<!--" + "x" * (65 << 20) + "-->")' properties/quest.xml; }
+rows+=(
+  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|2|'
 )
 
 for entry in "${rows[@]}"; do
