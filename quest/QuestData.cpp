@@ -40,8 +40,8 @@ void DeclareQuestAttributes()
     (void)declared;
 }
 
-// Compiles each script of the quest's levels, scenes and objects as the level will (inside a function), so that a
-// syntax error is named with its object and file when the quest loads instead of at the first click.
+// Compiles each script of the quest's levels, scenes and objects, so that a syntax error is named with its object and
+// file when the quest loads instead of at the first click, in the words the click's box uses for it.
 class CScriptCheck {
     using Group = kx::core::CSettingsGroup;
     static bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
@@ -74,24 +74,14 @@ private:
     void Check(const Group& group, std::initializer_list<const char*> names, std::string_view kind,
                const std::string& id, std::string_view level, std::string_view scene)
     {
-        lua_State* L = m_state.get();
-        if (!L)
-            return;
         for (const char* name : names) {
             const std::string& text = group.GetValue(name);
             if (text.empty())
                 continue;
-            // The script's first line is the chunk's first line, so the line numbers are the script's own.
-            const std::string chunk = "return function(self) " + text + "\nend";
-            const std::string chunkName = "=" + m_file;
-            if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName.c_str()) != 0) {
-                std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-                if (error.compare(0, m_file.size() + 1, m_file + ":") == 0)
-                    error = "line " + error.substr(m_file.size() + 1);
-                KX_LOG("quest", kx::diag::LogWarning, "%s does not compile: %s",
+            const std::string error = CompileErrorOf(m_state.get(), text);
+            if (!error.empty())
+                KX_LOG("quest", kx::diag::LogWarning, "%s, %s",
                        DescribeQuestScript(m_file, kind, id, level, scene, name).c_str(), error.c_str());
-            }
-            lua_settop(L, 0);
         }
     }
 
