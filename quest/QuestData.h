@@ -2,7 +2,8 @@
 // The quest as one flat binary image ("properties/quest.bindump"), built from "properties/quest.xml" when no image
 // file exists or the image is older than the XML, from which the game builds the one level it plays. The image is
 // checked in full before use: a damaged one is dropped (the XML is used instead, and written over it) and never read
-// out of bounds. A quest read from its XML has its attributes and scripts checked, each fault named once.
+// out of bounds. A quest read from its XML has its attributes, scripts, object types, ids and areas checked, each
+// fault named once at its line.
 
 #include "core/files/ContentFile.h"
 #include "core/settings/Settings.h"

@@ -149,14 +149,20 @@ bool OnClose(kx::lua::CLua* lua)
     return lua && !IsEntryPointMissing(*lua, "quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
 }
 
-std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
-                                std::string_view level, std::string_view scene, std::string_view attribute)
+std::string DescribeQuestThing(std::string_view kind, std::string_view id, std::string_view level,
+                               std::string_view scene)
 {
-    std::string text = std::string(file) + ": " + std::string(kind) + " \"" + std::string(id) + "\"";
+    std::string text = std::string(kind) + " \"" + std::string(id) + "\"";
     if (!level.empty())
         text += " (level \"" + std::string(level) + "\"" +
                 (scene.empty() ? "" : ", scene \"" + std::string(scene) + "\"") + ")";
-    return text + ": " + std::string(attribute);
+    return text;
+}
+
+std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
+                                std::string_view level, std::string_view scene, std::string_view attribute)
+{
+    return std::string(file) + ": " + DescribeQuestThing(kind, id, level, scene) + ": " + std::string(attribute);
 }
 
 std::string CompileErrorOf(lua_State* L, const std::string& text)

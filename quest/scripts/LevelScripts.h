@@ -90,6 +90,9 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
                const std::u16string& text2, bool flag);
 bool OnClose(kx::lua::CLua* lua);
 
+// How reports name a thing of the quest file: "object "cup" (level "room", scene "room")".
+std::string DescribeQuestThing(std::string_view kind, std::string_view id, std::string_view level,
+                               std::string_view scene);
 // How reports name a script of the quest file: "properties/quest.xml: object "cup" (level "room", scene "room"):
 // s1". kind is "level", "scene" or the thing's element name ("object", "group", "area"); the level is left out of
 // a level's, the scene out of a level's and a scene's.

@@ -106,7 +106,17 @@ rows=(
   'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead ("--create-dumps" writes the image again)|0|'
 )
 
-# The quest side: a quest.xml that cannot be read; what would leave the player stuck (in a box).
+# The quest side: a quest.xml that cannot be read; what would leave the player stuck (in a box); and, after the
+# table, quest.xml's own mistakes in one start.
+quest_doc() {
+  replace properties/quest.xml '      </objects>' '        <object type="sprite" id="lamp" offset="20 20" size="8 8" image_id="cup"/>
+        <object type="imgae" id="vase" offset="40 20" size="8 8" image_id="cup"/>
+        <object type="image" id="cup" hint="2" offset="60 20" size="8 8" image_id="cup"/>
+      </objects>
+      <areas>
+        <area id="door" s1="quest.Find(self)"><point offset="10 10"/><point offset="60 10"/></area>
+      </areas>'
+}
 # Over the 64 MB a property file may have (a comment makes up the rest).
 huge_quest() { python3 -c 'import sys; open(sys.argv[1], "a").write("<!--" + "x" * (65 << 20) + "-->")' properties/quest.xml; }
 rows+=(
@@ -146,6 +156,29 @@ for entry in "${rows[@]}"; do
   cd "$work"
   echo "ok: $row"
 done
+
+# The quest document's mistakes, each named once at the start at its line, the closest name where there is one: an
+# object of a type no reader knows, an id a scene holds twice, an area that encloses nothing. The level plays on
+# with the rest of its objects.
+row="quest document"
+copy_game "$game"
+cd "$game"
+printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+quest_doc
+start_game "$game"
+wait_window
+wait_log '[quest][1]: level "room" opened with scene "room" (5 objects)'
+close_game
+for expected in \
+  '[quest][2]: properties/quest.xml, line 13: object "lamp" (level "room", scene "room"): unknown type "sprite" (the types: "image", "clip"), the object is left out' \
+  '[quest][2]: properties/quest.xml, line 14: object "vase" (level "room", scene "room"): unknown type "imgae" (closest: "image"), the object is left out' \
+  '[quest][2]: properties/quest.xml, line 15: object "cup" (level "room", scene "room"): the scene has this id already (line 11): scripts that look it up find only the first' \
+  '[quest][2]: properties/quest.xml, line 18: area "door" (level "room", scene "room"): 2 points, it can never be clicked (an area needs 3 or more)'; do
+  [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
+done
+[ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
+cd "$work"
+echo "ok: $row"
 
 # The damaged image was written again: the next start reads it without a word.
 row="damaged dump, second start"
