@@ -106,8 +106,8 @@ rows=(
   'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead ("--create-dumps" writes the image again)|0|'
 )
 
-# The quest side: a quest.xml that cannot be read; what would leave the player stuck (in a box); and, after the
-# table, quest.xml's own mistakes in one start.
+# The quest side: a quest.xml that cannot be read; what would leave the player stuck (in a box); scripts with a
+# byte-order mark; and, after the table, quest.xml's own mistakes in one start.
 quest_doc() {
   replace properties/quest.xml '      </objects>' '        <object type="sprite" id="lamp" offset="20 20" size="8 8" image_id="cup"/>
         <object type="imgae" id="vase" offset="40 20" size="8 8" image_id="cup"/>
@@ -119,8 +119,16 @@ quest_doc() {
 }
 # Over the 64 MB a property file may have (a comment makes up the rest).
 huge_quest() { python3 -c 'import sys; open(sys.argv[1], "a").write("<!--" + "x" * (65 << 20) + "-->")' properties/quest.xml; }
+# Scripts saved by an editor that starts a UTF-8 file with its byte-order mark.
+marked_scripts() {
+  local f
+  for f in scripts/main.lua scripts/game_engine/quest.lua; do
+    { printf '\xEF\xBB\xBF'; cat "$f"; } > marked && mv marked "$f"
+  done
+}
 rows+=(
   'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|2|'
+  'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
 )
 
 for entry in "${rows[@]}"; do
