@@ -55,7 +55,7 @@ click_coin() { click_scene 120 300; }
 shown_boxes() { echo $(($(grep -c '\]\[message\]\[1\]: caption: ' "$log") - $(grep -c 'in this run: no box)$' "$log"))); }
 # The rows after which the game stays at its title: the level is refused.
 stays_at_title() {
-  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget") return 0 ;; esac
+  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget") return 0 ;; esac
   return 1
 }
 # The rows whose game does not start: it says why and ends with 1.
@@ -98,7 +98,7 @@ rows=(
   'missing gui.xml|rm properties/gui.xml|[app][3]: The game cannot start: "properties/gui.xml", the file of its start screen "title", is missing.|1|'
   'missing level script|rm scripts/game_engine/quest.lua|message: scripts/game_engine/quest.lua is missing: the level'"'"'s rules cannot be read|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
   'missing sound file|missing_sound_file|[sound][2]: CAudioManager.Play: sound "found" of properties/sounds.xml cannot play: its file "sounds/found.ogg" is missing at scripts/game_engine/quest.lua:80|0|'
-  'missing level widget|sed -i /objects_box_widget/d properties/gui.xml|[quest][3]: level "room" not opened: window "quest_window" lacks the widget "inventory" (an objects_box_widget)|0|'
+  'missing level widget|sed -i /objects_box_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "inventory" (an objects_box_widget)|1|'
   'object script calls a missing function|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Found(self)\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: attempt to call field '"'Found'"' (a nil value)|1||click_coin'
   'object script syntax at the click|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Find(self\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"'|1|[quest][2]: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"'|click_coin'
   'unknown widget element|replace properties/gui.xml "<spacer height=\"8\"/>" "<slidr_widget id=\"volume\"/>"|[gui][2]: layout: properties/gui.xml, line 16, window "title_menu": no widget type "slidr_widget" (closest: "slider_widget"), the element is skipped|0|'
@@ -128,6 +128,7 @@ marked_scripts() {
 }
 rows+=(
   'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|2|'
+  'missing scene widget|sed -i /scene_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "scene" (a scene_widget)|1|'
   'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
 )
 
