@@ -178,6 +178,8 @@ bool CApp::Init()
     if (!CheckWindow() || !RunMainScript())
         return false;
     LoadContent();
+    if (!LoadQuest())
+        return false;
     ShowFirstScreen();
     return true;
 }
@@ -265,12 +267,8 @@ bool CApp::LoadProperties()
         if (std::string_view(file) == "properties/gui.xml") {
             const kx::core::CSettings::LoadReport& report = m_settings.GetLastLoad();
             guiMissing = report.missing;
-            if (report.endedEarly)
-                return StartUpFailed(
-                    ("The game cannot start: \"properties/gui.xml\" is not well-formed (" + report.problem + ").")
-                        .c_str());
-            if (!loaded && !report.missing)
-                return StartUpFailed("The game cannot start: its screens in \"properties/gui.xml\" cannot be read.");
+            if (!AcceptXml(file, report, loaded, "screens"))
+                return false;
         }
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
     }
@@ -402,12 +400,34 @@ void CApp::LoadContent()
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
 }
 
+bool CApp::AcceptXml(const char* file, const kx::core::CSettings::LoadReport& report, bool loaded, const char* holds)
+{
+    if (report.endedEarly)
+        return StartUpFailed(
+            ("The game cannot start: \"" + std::string(file) + "\" is not well-formed (" + report.problem + ").")
+                .c_str());
+    if (!loaded && !report.missing)
+        return StartUpFailed(("The game cannot start: its " + std::string(holds) + " in \"" + file +
+                              "\" cannot be read" + (report.problem.empty() ? "" : " (" + report.problem + ")") + ".")
+                                 .c_str());
+    return true;
+}
+
+bool CApp::LoadQuest()
+{
+    // Read at the start whether the game keeps saves or not: its mistakes are named before any level is asked for,
+    // and a quest.xml that is not well-formed or cannot be read stops the start as a gui.xml in that state does
+    // (played on, it would lose the levels after the element left open, or all of them, without a word).
+    qe::CQuestData& quest = qe::CQuestData::Instance();
+    quest.Load();
+    const kx::core::CSettings::LoadReport& report = quest.GetXmlLoad();
+    return AcceptXml(qe::CQuestData::XmlPath, report, report.problem.empty(), "levels");
+}
+
 void CApp::ShowFirstScreen()
 {
-    // Quest: its widget types before the first screen is built; its image only for a game that keeps saves.
+    // Quest: its widget types before the first screen is built.
     InitQuestFrame(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(), m_lua.get());
-    if (!m_savesDisabled)
-        qe::CQuestData::Instance().Load();
     // The game's window effects registered themselves before main; asking again keeps their registration linked.
     game::RegisterGameEffects();
     m_loadingWindow = ShowLoadingScreen(m_settings, m_rendererAdapter->Renderer().GetSourceResolution(),

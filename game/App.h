@@ -84,7 +84,11 @@ private:
     bool CheckWindow();
     bool RunMainScript();
     void LoadContent();
+    bool LoadQuest();
     void ShowFirstScreen();
+    // False (the start refused, with the reason) for a property file the game cannot do without that is not
+    // well-formed or cannot be read; holds says what of the game it holds ("screens").
+    bool AcceptXml(const char* file, const kx::core::CSettings::LoadReport& report, bool loaded, const char* holds);
 
     void CallScriptInit();
     void ConnectToolkit();

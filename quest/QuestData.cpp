@@ -8,8 +8,11 @@
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
+#include "core/text/ClosestName.h"
 #include "quest/scripts/LevelScripts.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -40,63 +43,114 @@ void DeclareQuestAttributes()
     (void)declared;
 }
 
-// Compiles each script of the quest's levels, scenes and objects as the level will (inside a function), so that a
-// syntax error is named with its object and file when the quest loads instead of at the first click.
-class CScriptCheck {
+// Reads a quest document as the game will and names each mistake in it once, at its line, while the quest loads:
+// a script that does not compile (as the level will compile it), an object of a type no reader knows, an area that
+// can never be clicked, an id a scene holds twice. Otherwise each would show only at a click, or never.
+class CDocumentCheck {
     using Group = kx::core::CSettingsGroup;
     static bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
 
 public:
-    explicit CScriptCheck(std::string_view file) : m_file(file), m_state(luaL_newstate(), &lua_close) {}
+    explicit CDocumentCheck(std::string_view file) : m_file(file), m_state(luaL_newstate(), &lua_close) {}
 
     void Walk(const Group& group, const std::string& level, const std::string& scene)
     {
         const std::string& id = group.GetValue("id");
         if (IsNamed(group, "level")) {
-            Check(group, {"s1", "s2"}, "level", id, {}, {});
+            CheckScripts(group, {"s1", "s2"}, "level", id, {}, {});
             for (const auto& c : group.GetChildren())
                 Walk(*c, id, scene);
             return;
         }
         if (IsNamed(group, "scene")) {
-            Check(group, {"script"}, "scene", id, level, {});
+            CheckScripts(group, {"script"}, "scene", id, level, {});
+            m_sceneIds.clear();
             for (const auto& c : group.GetChildren())
                 Walk(*c, level, id);
             return;
         }
-        if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area"))
-            Check(group, {"s1", "s2", "s3", "s4"}, group.GetId().view(), id, level, scene);
+        if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area")) {
+            const std::string_view kind = group.GetId().view();
+            CheckScripts(group, {"s1", "s2", "s3", "s4"}, kind, id, level, scene);
+            CheckId(group, kind, id, level, scene);
+            if (IsNamed(group, "object"))
+                CheckType(group, id, level, scene);
+            if (IsNamed(group, "area"))
+                CheckPoints(group, id, level, scene);
+        }
         for (const auto& c : group.GetChildren())
             Walk(*c, level, scene);
     }
 
 private:
-    void Check(const Group& group, std::initializer_list<const char*> names, std::string_view kind,
-               const std::string& id, std::string_view level, std::string_view scene)
+    // "properties/quest.xml, line 12: object "cup" (level "room", scene "room")"
+    std::string Place(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
+                      std::string_view scene) const
     {
-        lua_State* L = m_state.get();
-        if (!L)
-            return;
+        const int line = kx::core::CSettings::LineOf(group);
+        return m_file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
+               DescribeQuestThing(kind, id, level, scene);
+    }
+
+    void CheckScripts(const Group& group, std::initializer_list<const char*> names, std::string_view kind,
+                      const std::string& id, std::string_view level, std::string_view scene)
+    {
         for (const char* name : names) {
             const std::string& text = group.GetValue(name);
             if (text.empty())
                 continue;
-            // The script's first line is the chunk's first line, so the line numbers are the script's own.
-            const std::string chunk = "return function(self) " + text + "\nend";
-            const std::string chunkName = "=" + m_file;
-            if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName.c_str()) != 0) {
-                std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-                if (error.compare(0, m_file.size() + 1, m_file + ":") == 0)
-                    error = "line " + error.substr(m_file.size() + 1);
-                KX_LOG("quest", kx::diag::LogWarning, "%s does not compile: %s",
+            // In the words a click's box uses for the same script, so that the two name one mistake alike.
+            const std::string error = CompileErrorOf(m_state.get(), text);
+            if (!error.empty())
+                KX_LOG("quest", kx::diag::LogWarning, "%s, %s",
                        DescribeQuestScript(m_file, kind, id, level, scene, name).c_str(), error.c_str());
-            }
-            lua_settop(L, 0);
         }
+    }
+
+    // Scripts look an object up by its id and find the first: a second one of the id is out of their reach.
+    void CheckId(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
+                 std::string_view scene)
+    {
+        if (id.empty() || scene.empty())
+            return;
+        const auto [first, added] = m_sceneIds.emplace(id, &group);
+        if (added)
+            return;
+        const int line = kx::core::CSettings::LineOf(*first->second);
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: the scene has this id already%s: scripts that look it up find only the first",
+               Place(group, kind, id, level, scene).c_str(),
+               line > 0 ? (" (line " + std::to_string(line) + ")").c_str() : "");
+    }
+
+    void CheckType(const Group& group, const std::string& id, std::string_view level, std::string_view scene)
+    {
+        static const std::vector<std::string_view> types = {"image", "clip"};
+        const std::string& type = group.GetValue("type");
+        if (std::find(types.begin(), types.end(), type) != types.end())
+            return;
+        const std::string_view closest = kx::misc::ClosestName(type, types);
+        const std::string said = type.empty() ? "no type" : "unknown type \"" + type + "\"";
+        KX_LOG("quest", kx::diag::LogWarning, "%s: %s (%s), the object is left out",
+               Place(group, "object", id, level, scene).c_str(), said.c_str(),
+               closest.empty() ? "the types: \"image\", \"clip\""
+                               : ("closest: \"" + std::string(closest) + "\"").c_str());
+    }
+
+    // A click lands inside an area's outline: two points or fewer enclose nothing.
+    void CheckPoints(const Group& group, const std::string& id, std::string_view level, std::string_view scene)
+    {
+        size_t points = 0;
+        for (const auto& c : group.GetChildren())
+            points += IsNamed(*c, "point") ? 1 : 0;
+        if (points < 3)
+            KX_LOG("quest", kx::diag::LogWarning, "%s: %zu point%s, it can never be clicked (an area needs 3 or more)",
+                   Place(group, "area", id, level, scene).c_str(), points, points == 1 ? "" : "s");
     }
 
     std::string m_file;
     std::unique_ptr<lua_State, decltype(&lua_close)> m_state;
+    std::map<std::string, const Group*> m_sceneIds;
 };
 
 } // namespace
@@ -132,6 +186,7 @@ bool CQuestData::SetImage(std::vector<uint8_t> image)
 void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
 {
     Free();
+    m_xmlLoad = {};
     bool damaged = false;
     if (kx::core::CContentFile file = kx::core::CContentFile::FetchDump(dumpPath, xmlPath, false)) {
         const uint8_t* bytes = file.Data();
@@ -153,6 +208,7 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
     }
     kx::core::CSettings settings;
     settings.LoadXml(xmlPath);
+    m_xmlLoad = settings.GetLastLoad();
     const kx::core::CSettingsGroup* document = settings.GetFirstChildRef();
     std::vector<uint8_t> image = document ? Build(*document) : std::vector<uint8_t>();
     if (image.empty() && !document) {
@@ -162,7 +218,7 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
     if (document) {
         DeclareQuestAttributes();
         kx::core::ReportUnknownAttributes(*document, xmlPath);
-        CScriptCheck check(xmlPath);
+        CDocumentCheck check(xmlPath);
         for (const auto& level : document->GetChildren())
             check.Walk(*level, "", "");
     }

@@ -2,19 +2,17 @@
 // The quest as one flat binary image ("properties/quest.bindump"), built from "properties/quest.xml" when no image
 // file exists or the image is older than the XML, from which the game builds the one level it plays. The image is
 // checked in full before use: a damaged one is dropped (the XML is used instead, and written over it) and never read
-// out of bounds. A quest read from its XML has its attributes and scripts checked, each fault named once.
+// out of bounds. A quest read from its XML has its attributes, scripts, object types, ids and areas checked, each
+// fault named once at its line.
 
 #include "core/files/ContentFile.h"
+#include "core/settings/Settings.h"
 #include "quest/Level.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace kx::core {
-class CSettingsGroup;
-}
 
 namespace qe {
 
@@ -48,6 +46,10 @@ public:
     // Takes a built image (after the same check); false and no image when it fails.
     bool SetImage(std::vector<uint8_t> image);
 
+    // How the XML read at the last Load went (nothing to say when the image file was used): one not well-formed
+    // gives the levels up to the element left open, one that could not be read none.
+    const kx::core::CSettings::LoadReport& GetXmlLoad() const { return m_xmlLoad; }
+
     const uint8_t* GetImage() const { return m_image; }
     size_t GetSize() const { return m_size; }
     bool IsBuilt() const { return m_built; }
@@ -60,6 +62,7 @@ private:
     bool m_built = false;
     std::vector<uint8_t> m_owned;
     kx::core::CContentFile m_file; // the binary image, read in place
+    kx::core::CSettings::LoadReport m_xmlLoad;
 };
 
 } // namespace qe

@@ -205,7 +205,12 @@ size_t ReadObjectEntry(CImageReader& r, size_t pos, size_t end, CScene* scene, C
             const size_t cat = ReadBase(r, child, groupEnd, cv);
             if (!cat)
                 return 0;
-            // The children end at the first entry that is not a picture.
+            // An object of a type no reader knows is its base record alone, left out as it is from a scene's list
+            // (its load named it): the pictures after it stay in the group. Anything else ends the children.
+            if (cv.kind == KindNone) {
+                child = cat;
+                continue;
+            }
             if (cv.kind != KindImage && cv.kind != KindClip)
                 break;
             CBaseSceneObjectPtrT o;

@@ -24,7 +24,14 @@ std::vector<std::string> EnumerateThroughFileSystem(const std::string& prefix)
 
 bool CScriptFiles::Read(const std::string& path, std::string& bytes)
 {
-    return g_reader ? g_reader(path, bytes) : ReadThroughFileSystem(path, bytes);
+    if (!(g_reader ? g_reader(path, bytes) : ReadThroughFileSystem(path, bytes)))
+        return false;
+    // Editors on Windows start a UTF-8 file with the byte-order mark. Script text is UTF-8 here (the engine's
+    // narrow encoding), so the mark says nothing new; left in, Lua would stop at its first byte as at a typing
+    // slip ("unexpected symbol near '\xEF'") without ever naming it.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    return true;
 }
 
 std::vector<std::string> CScriptFiles::Enumerate(const std::string& prefix)

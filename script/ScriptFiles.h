@@ -13,7 +13,7 @@ public:
     using Reader = std::function<bool(const std::string& path, std::string& bytes)>;
     using Enumerator = std::function<std::vector<std::string>(const std::string& prefix)>;
 
-    // False when the file is not found.
+    // False when the file is not found. A UTF-8 byte-order mark at its start is passed over.
     static bool Read(const std::string& path, std::string& bytes);
     // File names under the prefix as the virtual file system lists them.
     static std::vector<std::string> Enumerate(const std::string& prefix);

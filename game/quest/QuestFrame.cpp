@@ -1,6 +1,7 @@
 #include "game/quest/QuestFrame.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
 #include "core/settings/Settings.h"
 #include "core/text/ClosestName.h"
 #include "gui/BaseWindow.h"
@@ -114,9 +115,16 @@ void OpenLevel(const std::string& id)
             f.levelLua->TakeId();
     };
     if (!sceneWidget || !strip) {
-        refuse(!sceneWidget && !strip ? "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\""
-               : !sceneWidget         ? "window \"quest_window\" lacks the widget \"scene\" (a scene_widget)"
-                              : "window \"quest_window\" lacks the widget \"inventory\" (an objects_box_widget)");
+        // Play would do nothing at all: the box says why (once a run, however often Play is pressed), as it does for
+        // a level script that is missing.
+        const int line = kx::core::CSettings::LineOf(group);
+        const std::string why =
+            "properties/gui.xml" + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
+            (!sceneWidget && !strip ? "window \"quest_window\" lacks the widgets \"scene\" and \"inventory\""
+             : !sceneWidget         ? "window \"quest_window\" lacks the widget \"scene\" (a scene_widget)"
+                                    : "window \"quest_window\" lacks the widget \"inventory\" (an objects_box_widget)");
+        refuse(why);
+        kx::diag::ShowErrorOnce("Error", ("Level \"" + id + "\" cannot open: " + why + ".").c_str());
         return;
     }
     // A script that does not load leaves the level without its rules: the game stays where it was, with the one

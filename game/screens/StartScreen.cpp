@@ -1,8 +1,10 @@
 #include "game/screens/StartScreen.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/text/ClosestName.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -24,9 +28,21 @@ boost::intrusive_ptr<kx::gui::CWindow> LoadNamedWindow(const kx::core::CSettings
     const std::string& id = settings.GetChild("settings", true).GetValue(key);
     if (id.empty())
         return nullptr;
-    const kx::core::CSettingsGroup& group = settings.GetChild("GUI").GetChildByAttribute("window", "id", id);
+    const kx::core::CSettingsGroup& gui = settings.GetChild("GUI");
+    const kx::core::CSettingsGroup& group = gui.GetChildByAttribute("window", "id", id);
     if (&group == &kx::core::CSettingsGroup::Empty()) {
-        KX_LOG("app", kx::diag::LogError, "%s \"%s\" is not a window of the GUI group", key, id.c_str());
+        // The player would face the start screen alone, with nothing to press: the box says why.
+        std::vector<std::string_view> ids;
+        for (const auto& child : gui.GetChildren())
+            if (child->GetId().view() == "window")
+                ids.emplace_back(child->GetValue("id"));
+        const std::string_view closest = kx::misc::ClosestName(id, ids);
+        const std::string text = "game.xml: " + std::string(key) + " \"" + id +
+                                 "\" is not a window of properties/gui.xml" +
+                                 (closest.empty() ? "" : " (closest id: \"" + std::string(closest) + "\")") +
+                                 ": the start screen shows without it";
+        KX_LOG("app", kx::diag::LogError, "%s", text.c_str());
+        kx::diag::ShowA("Error", text.c_str());
         return nullptr;
     }
     boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <lua.hpp>
+
 namespace qe {
 
 namespace {
@@ -147,14 +149,45 @@ bool OnClose(kx::lua::CLua* lua)
     return lua && !IsEntryPointMissing(*lua, "quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
 }
 
-std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
-                                std::string_view level, std::string_view scene, std::string_view attribute)
+std::string DescribeQuestThing(std::string_view kind, std::string_view id, std::string_view level,
+                               std::string_view scene)
 {
-    std::string text = std::string(file) + ": " + std::string(kind) + " \"" + std::string(id) + "\"";
+    std::string text = std::string(kind) + " \"" + std::string(id) + "\"";
     if (!level.empty())
         text += " (level \"" + std::string(level) + "\"" +
                 (scene.empty() ? "" : ", scene \"" + std::string(scene) + "\"") + ")";
-    return text + ": " + std::string(attribute);
+    return text;
+}
+
+std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
+                                std::string_view level, std::string_view scene, std::string_view attribute)
+{
+    return std::string(file) + ": " + DescribeQuestThing(kind, id, level, scene) + ": " + std::string(attribute);
+}
+
+std::string CompileErrorOf(lua_State* L, const std::string& text)
+{
+    if (!L)
+        return {};
+    // A chunk of its own name: Lua's report then starts with ":N:", the script's own line.
+    if (luaL_loadbuffer(L, text.data(), text.size(), "=") == 0) {
+        lua_pop(L, 1);
+        return {};
+    }
+    std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "does not compile";
+    lua_pop(L, 1);
+    return error.compare(0, 1, ":") == 0 ? "line " + error.substr(1) : error;
+}
+
+bool DefineWrapped(kx::lua::CLua& lua, const std::string& text, const std::string& wrapped,
+                   const std::string& description)
+{
+    // The text alone fails to compile again, under the description: its one report, and nothing runs.
+    if (!CompileErrorOf(lua.GetLuaState(), text).empty()) {
+        lua.RunDescribed(text, description);
+        return false;
+    }
+    return lua.RunDescribed(wrapped, description);
 }
 
 // The generated functions begin on the script's first line, so that the lines their reports give are the script's
@@ -167,7 +200,7 @@ void RunLevelChunk(const char* name, const std::string& body, const std::string&
     if (!lua)
         return;
     // A body that does not compile must not leave the previous level's function to be called in its place.
-    if (lua->RunDescribed(std::string("function ") + name + "() " + body + "\nend", description))
+    if (DefineWrapped(*lua, body, std::string("function ") + name + "() " + body + "\nend", description))
         kxbind::CallLuaFunction<void>(*lua, name);
 }
 
@@ -182,7 +215,7 @@ void RunSceneChunk(CScene& scene)
     const CLevel* level = scene.GetParentLevel();
     const std::string description = DescribeQuestScript(CQuestData::XmlPath, "scene", scene.GetId().view(),
                                                         level ? level->GetId().view() : "?", {}, "script");
-    if (lua->RunDescribed("function quest.on_show_scene(_current_scene) " + script + "\nend", description))
+    if (DefineWrapped(*lua, script, "function quest.on_show_scene(_current_scene) " + script + "\nend", description))
         kxbind::CallLuaFunction<void>(*lua, "quest.on_show_scene", &scene);
 }
 
@@ -219,7 +252,7 @@ bool RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
         // A script that does not compile would leave the previous object's script under the name: the click's
         // bookkeeping then completes through the empty function, and nothing else starts.
         kx::lua::CLua* level = GetLevelLua();
-        if (level && level->RunDescribed(chunk, DescribeObjectScript(*subject, index)))
+        if (level && DefineWrapped(*level, text, chunk, DescribeObjectScript(*subject, index)))
             function = "__object_script";
         else if (!always)
             return true;

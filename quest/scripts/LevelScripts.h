@@ -14,6 +14,7 @@ class CWindow;
 namespace kx::lua {
 class CLua;
 }
+struct lua_State;
 
 namespace qe {
 
@@ -89,11 +90,22 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
                const std::u16string& text2, bool flag);
 bool OnClose(kx::lua::CLua* lua);
 
+// How reports name a thing of the quest file: "object "cup" (level "room", scene "room")".
+std::string DescribeQuestThing(std::string_view kind, std::string_view id, std::string_view level,
+                               std::string_view scene);
 // How reports name a script of the quest file: "properties/quest.xml: object "cup" (level "room", scene "room"):
 // s1". kind is "level", "scene" or the thing's element name ("object", "group", "area"); the level is left out of
 // a level's, the scene out of a level's and a scene's.
 std::string DescribeQuestScript(std::string_view file, std::string_view kind, std::string_view id,
                                 std::string_view level, std::string_view scene, std::string_view attribute);
+
+// A quest script's own text compiled alone, not run: "" when it compiles, else Lua's report with the text's own
+// line and tokens ("line 1: ')' expected near '<eof>'"), not those of the function the engine wraps it in.
+std::string CompileErrorOf(lua_State* L, const std::string& text);
+// Defines what wrapped holds (a function around text) in lua, its reports naming description. A text that does not
+// compile alone is reported as its own (the same words as the quest's load said) and nothing is defined.
+bool DefineWrapped(kx::lua::CLua& lua, const std::string& text, const std::string& wrapped,
+                   const std::string& description);
 
 // Defines the named function with the body text (the level's script attribute, for its reports) and calls it in
 // the level state; nothing for an empty body.

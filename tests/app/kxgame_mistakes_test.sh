@@ -55,11 +55,14 @@ click_coin() { click_scene 120 300; }
 shown_boxes() { echo $(($(grep -c '\]\[message\]\[1\]: caption: ' "$log") - $(grep -c 'in this run: no box)$' "$log"))); }
 # The rows after which the game stays at its title: the level is refused.
 stays_at_title() {
-  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget") return 0 ;; esac
+  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget") return 0 ;; esac
   return 1
 }
 # The rows whose game does not start: it says why and ends with 1.
-refused_start() { case "$1" in "unclosed gui element" | "missing gui.xml") return 0 ;; esac; return 1; }
+refused_start() {
+  case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large") return 0 ;; esac
+  return 1
+}
 
 # name | edit | the line the log must hold exactly once | boxes shown (0 when empty) | a text naming the place,
 # that the log must hold | what the player does once the level is open
@@ -72,7 +75,7 @@ rows=(
   'template attribute|replace properties/guitemplates.xml justification=\"center\" justificaton=\"center\"|[settings][2]: properties/guitemplates.xml: <button_template id="button">: unknown attribute "justificaton" (closest known: "justification")'
   'missing handler table|replace properties/gui.xml lua_overload_table=\"Room\" lua_overload_table=\"Rooms\"|[gui][2]: properties/gui.xml: <window id="quest_window">: handler table "Rooms" (lua_overload_table) does not exist in Lua state "qe_level" when the window opens (closest: "Room")'
   'missing entry point|replace scripts/game_engine/quest.lua "function clear_cursor() end" ""|[quest][2]: level "room": scripts/game_engine/quest.lua does not define the entry points the engine calls: clear_cursor (they are called as soon as they are defined)'
-  'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1 does not compile: line 2: '"')'"' expected (to close '"'('"' at line 1) near '"'end'"''
+  'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"''
   'missing image|rm gfx/feather.png|[quest][2]: level "room": image "feather" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "feather" (scene "room") of properties/quest.xml'
   'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml||[quest][2]: Error using texture tex_id=coins: image object "coin" of properties/quest.xml'
   'stale dump|stale_dump|[files][1]: properties/quest.bindump is older than properties/quest.xml: the XML is read instead ("--create-dumps" writes the image again)'
@@ -87,20 +90,47 @@ rows=(
   'template attribute of a widget|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" button_templat"|[settings][2]: properties/gui.xml: <button_widget id="quit">: unknown attribute "button_templat" (closest known: "button_template")|0|'
   'unknown template|replace properties/gui.xml "id=\"quit\" button_template=\"button\"" "id=\"quit\" button_template=\"buton\""|[gui][2]: <button_widget id="quit">: button_template "buton" not found (closest: "button"): the widget keeps its defaults|0|'
   'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
-  # The level opens with what the XML held: the sample's script then misses the cup, its one box.
-  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (an attribute value not closed at line 12, column 125), keeping what it holds|1|'
-  # End tags close by count: the element named is the one left open, not the root.
-  'unclosed quest element|unclose properties/quest.xml 10|[core][2]: CSettings::LoadXml: file properties/quest.xml ends early (<object> at line 10, column 9 is not closed), keeping what it holds|1|'
+  # A quest.xml that is not well-formed stops the start as a gui.xml does: played on, the levels after the fault
+  # would be gone. End tags close by count: the element named is the one left open, not the root.
+  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (an attribute value not closed at line 12, column 125).|1|'
+  'unclosed quest element|unclose properties/quest.xml 10|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (<object> at line 10, column 9 is not closed).|1|'
   'unclosed gui element|unclose properties/gui.xml 15|[app][3]: The game cannot start: "properties/gui.xml" is not well-formed (<button_widget> at line 15, column 7 is not closed).|1|'
   'missing gui.xml|rm properties/gui.xml|[app][3]: The game cannot start: "properties/gui.xml", the file of its start screen "title", is missing.|1|'
   'missing level script|rm scripts/game_engine/quest.lua|message: scripts/game_engine/quest.lua is missing: the level'"'"'s rules cannot be read|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
   'missing sound file|missing_sound_file|[sound][2]: CAudioManager.Play: sound "found" of properties/sounds.xml cannot play: its file "sounds/found.ogg" is missing at scripts/game_engine/quest.lua:80|0|'
-  'missing level widget|sed -i /objects_box_widget/d properties/gui.xml|[quest][3]: level "room" not opened: window "quest_window" lacks the widget "inventory" (an objects_box_widget)|0|'
+  'missing level widget|sed -i /objects_box_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "inventory" (an objects_box_widget)|1|'
   'object script calls a missing function|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Found(self)\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: attempt to call field '"'Found'"' (a nil value)|1||click_coin'
-  'object script syntax at the click|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Find(self\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 2: '"')'"' expected (to close '"'('"' at line 1) near '"'wrone_item_click'"'|1||click_coin'
+  'object script syntax at the click|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"120" "s1=\"quest.Find(self\" offset=\"120"|message: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"'|1|[quest][2]: properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"'|click_coin'
   'unknown widget element|replace properties/gui.xml "<spacer height=\"8\"/>" "<slidr_widget id=\"volume\"/>"|[gui][2]: layout: properties/gui.xml, line 16, window "title_menu": no widget type "slidr_widget" (closest: "slider_widget"), the element is skipped|0|'
   'missing string|replace properties/quest.xml "id=\"coin\" hint=\"1\"" "id=\"coin\" hint=\"99\""|[StringTable][2]: no string 99 in properties/strings.xml (asked from scripts/game_engine/quest.lua:52)|0|'
   'stale strings image|stale_strings|[files][1]: properties/strings.xml.bin_utf16le is older than properties/strings.xml: the XML is read instead ("--create-dumps" writes the image again)|0|'
+)
+
+# The quest side: a quest.xml that cannot be read; what would leave the player stuck (in a box); scripts with a
+# byte-order mark; and, after the table, quest.xml's own mistakes in one start.
+quest_doc() {
+  replace properties/quest.xml '      </objects>' '        <object type="sprite" id="lamp" offset="20 20" size="8 8" image_id="cup"/>
+        <object type="imgae" id="vase" offset="40 20" size="8 8" image_id="cup"/>
+        <object type="image" id="cup" hint="2" offset="60 20" size="8 8" image_id="cup"/>
+      </objects>
+      <areas>
+        <area id="door" s1="quest.Find(self)"><point offset="10 10"/><point offset="60 10"/></area>
+      </areas>'
+}
+# Over the 64 MB a property file may have (a comment makes up the rest).
+huge_quest() { python3 -c 'import sys; open(sys.argv[1], "a").write("<!--" + "x" * (65 << 20) + "-->")' properties/quest.xml; }
+# Scripts saved by an editor that starts a UTF-8 file with its byte-order mark.
+marked_scripts() {
+  local f
+  for f in scripts/main.lua scripts/game_engine/quest.lua; do
+    { printf '\xEF\xBB\xBF'; cat "$f"; } > marked && mv marked "$f"
+  done
+}
+rows+=(
+  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|2|'
+  'missing scene widget|sed -i /scene_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "scene" (a scene_widget)|1|'
+  'missing start menu|sed -i s/start_menu=\"title_menu\"/start_menu=\"title_mneu\"/ game.xml|[app][3]: game.xml: start_menu "title_mneu" is not a window of properties/gui.xml (closest id: "title_menu"): the start screen shows without it|1|'
+  'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
 )
 
 for entry in "${rows[@]}"; do
@@ -211,6 +241,31 @@ if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
   named=$(grep -cE '\]: properties/.*" is not (a number|a colour|two numbers|true or false|within)' "$log" || true)
   [ "$named" = 6 ] || fail "$named values named, not 6: $(grep -E '" is not ' "$log")"
   cd "$work"
+fi
+
+# The quest document's mistakes, each named once at the start at its line, the closest name where there is one: an
+# object of a type no reader knows, an id a scene holds twice, an area that encloses nothing. The level plays on
+# with the rest of its objects.
+row="quest document"
+if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  quest_doc
+  start_game "$game"
+  wait_window
+  wait_log '[quest][1]: level "room" opened with scene "room" (5 objects)'
+  close_game
+  for expected in \
+    '[quest][2]: properties/quest.xml, line 13: object "lamp" (level "room", scene "room"): unknown type "sprite" (the types: "image", "clip"), the object is left out' \
+    '[quest][2]: properties/quest.xml, line 14: object "vase" (level "room", scene "room"): unknown type "imgae" (closest: "image"), the object is left out' \
+    '[quest][2]: properties/quest.xml, line 15: object "cup" (level "room", scene "room"): the scene has this id already (line 11): scripts that look it up find only the first' \
+    '[quest][2]: properties/quest.xml, line 18: area "door" (level "room", scene "room"): 2 points, it can never be clicked (an area needs 3 or more)'; do
+    [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
+  done
+  [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
+  cd "$work"
+  echo "ok: $row"
 fi
 
 # The damaged image was written again: the next start reads it without a word.

@@ -149,13 +149,13 @@ for saves in true false; do
     expect_log "CApp::Init(): saves disabled"
     ! grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was called without saves"
     [ ! -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "options were written without saves"
-    ! grep -q "LoadXml loading properties/quest.xml" "$log" || fail "the quest was loaded without saves"
   else
     expect_log "CApp::Init(): saves enabled"
     grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was not called on stop: $(cat "$work/out.txt")"
     [ -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "the options were not kept"
-    expect_log "LoadXml loading properties/quest.xml"
   fi
+  # Read at the start with saves or without: its faults are named, and a broken one refused, before any level.
+  expect_log "LoadXml loading properties/quest.xml"
 done
 
 # --- a request to end the game before scripts/init.lua has said whether it keeps saves (the game held opening a

@@ -341,6 +341,55 @@ TEST(QuestImage, AnObjectWithoutColourIsWhiteFromTheImageAsFromTheXml)
     EXPECT_EQ(fromImage->FindObjectById("main", "plain", false, false)->GetColor().a, 255);
 }
 
+// Each mistake of a quest document is named once, at its line, while the quest loads; a script's error is given in
+// its own line and tokens, not those of the function the level wraps it in. The level keeps the rest: the picture
+// after an object of an unknown type stays in its group.
+TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
+{
+    kx::diag::Supress(true);
+    CQuestFolder folder;
+    folder.Write("properties/quest.xml", "<?xml version=\"1.0\"?>\n"
+                                         "<Quest><level id=\"l\" s1=\"start(\">\n"
+                                         "<scene id=\"main\" script=\"x = = 1\"><objects>\n"
+                                         "<object type=\"image\" id=\"key\" image_id=\"k\"/>\n"
+                                         "<group id=\"box\">\n"
+                                         "<object type=\"clp\" id=\"lid\" clip_id=\"c\"/>\n"
+                                         "<object id=\"bare\" image_id=\"k\"/>\n"
+                                         "<object type=\"image\" id=\"key\" image_id=\"k\" s4=\"Take(self\"/>\n"
+                                         "</group></objects><areas>\n"
+                                         "<area id=\"door\"><point offset=\"0 0\"/><point offset=\"9 0\"/></area>\n"
+                                         "<area id=\"gate\"><point/><point/><point/></area>\n"
+                                         "</areas></scene></level></Quest>\n");
+    kx::test::CLogCapture log;
+    CQuestData data;
+    data.Load();
+    const std::string thing = " (level \"l\", scene \"main\")";
+    const std::string lines[] = {
+        "properties/quest.xml: level \"l\": s1, line 1: unexpected symbol near '<eof>'",
+        "properties/quest.xml: scene \"main\" (level \"l\"): script, line 1: unexpected symbol near '='",
+        "properties/quest.xml, line 6: object \"lid\"" + thing +
+            ": unknown type \"clp\" (closest: \"clip\"), the object is left out",
+        "properties/quest.xml, line 7: object \"bare\"" + thing +
+            ": no type (the types: \"image\", \"clip\"), the object is left out",
+        "properties/quest.xml: object \"key\"" + thing + ": s4, line 1: ')' expected near '<eof>'",
+        "properties/quest.xml, line 8: object \"key\"" + thing +
+            ": the scene has this id already (line 4): scripts that look it up find only the first",
+        "properties/quest.xml, line 10: area \"door\"" + thing +
+            ": 2 points, it can never be clicked (an area needs 3 or more)",
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_FALSE(log.Contains("area \"gate\"")) << log.Text();
+    EXPECT_TRUE(data.GetXmlLoad().problem.empty());
+
+    const qe::CLevelPtrT level = data.CreateLevel("l");
+    ASSERT_NE(level, nullptr);
+    const auto* box = dynamic_cast<qe::CSceneGroup*>(level->FindObjectById("main", "box", false, false));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->FindState("key"));
+    EXPECT_FALSE(box->FindState("lid"));
+}
+
 // A quest an editor saved through the quest tree (every attribute it writes: a scene's group_id, an object's ud and
 // editor_flags) starts the game without a report of an attribute no reader knows.
 TEST(QuestImage, WhatTheQuestTreeSavesLoadsWithoutUnknownAttributes)
