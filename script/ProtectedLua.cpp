@@ -486,6 +486,12 @@ void SetLuaExhaustedHandler(LuaExhaustedHandler handler, void* context)
     g_exhaustedContext = context;
 }
 
+void ForgetOutOfMemoryReports()
+{
+    g_memoryReported = false;
+    g_exhausted = false;
+}
+
 void NoteOutOfMemory(CHost& host)
 {
     lua_State* L = host.GetLuaState();

@@ -69,6 +69,9 @@ int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* m
 void NoteOutOfMemory(CHost& host);
 using LuaExhaustedHandler = void (*)(void* context);
 void SetLuaExhaustedHandler(LuaExhaustedHandler handler, void* context);
+// The reports above are said once in a process, which holds one game; a test that plays a fresh game of its own
+// forgets them first, so that what it checks does not depend on the tests that ran before it in the process.
+void ForgetOutOfMemoryReports();
 // Whether a protected allocation of bytes succeeds now (after a full collection when it does not at once).
 bool HasLuaRoom(lua_State* L, size_t bytes);
 

@@ -6,6 +6,7 @@
 #include "script/CallLua.h"
 #include "script/FrameworkBinder.h"
 #include "script/LuaPool.h"
+#include "script/ProtectedLua.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,7 @@ lua_Number Taken(kx::lua::CLua& lua)
 // full, the push finds no room. The methods were read before the pool filled, so the push is the first allocation.
 TEST(BoundCallMemory, CallsWhosePushFindsThePoolFullFailWithLuasMemoryErrorAndLeakNothing)
 {
+    kxbind::ForgetOutOfMemoryReports();
     ASSERT_TRUE(ProcessPool().IsCreated() || kx::lua::InitPool(kx::lua::GetLuaPoolSize()) == 0);
     const int depth = kxbind::CHost::GetHostDepth();
     {

@@ -3,6 +3,7 @@
 #include "script/Bind.h"
 #include "script/Lua.h"
 #include "script/LuaPool.h"
+#include "script/ProtectedLua.h"
 #include "script/ScriptFiles.h"
 #include "tests/core/PackWriter.h"
 #include "tests/support/core/LogCapture.h"
@@ -221,6 +222,7 @@ TEST_F(LuaHostTest, GarbageCollectionStepsOnlyNamedHostsAndOnlyAfterTheInterval)
 
 TEST_F(LuaHostTest, AScriptThatExhaustsThePoolGetsALuaErrorAndTheProcessGoesOn)
 {
+    kxbind::ForgetOutOfMemoryReports();
     CLua lua("", false);
     EXPECT_FALSE(lua.Run("local t = {} while true do t[#t + 1] = ('x'):rep(4000) .. #t end"));
     EXPECT_NE(Log().find("message: not enough memory"), std::string::npos) << Log();

@@ -110,6 +110,7 @@ int g_exhausted = 0;
 
 TEST_F(ProtectedLuaTest, AFullPoolIsReportedOnceAndAskedToEndWhenNothingCanBeFreed)
 {
+    kxbind::ForgetOutOfMemoryReports();
     kxbind::SetLuaExhaustedHandler([](void* count) { ++*static_cast<int*>(count); }, &g_exhausted);
     ASSERT_TRUE(lua.Run("function Handler(n) return n end "
                         "function Grow() hog[#hog + 1] = ('y'):rep(2000) .. #hog end"));
