@@ -252,8 +252,9 @@ TEST(SettingsTest, CharacterReferencesInGuiAttributesReadAsTheirCharacters)
         // Line 4 holds the first label; the value starts after <label id="lN" text=".
         const std::string where =
             "ParseXml: properties/gui.xml:" + std::to_string(i + 4) + ":22: the character reference ";
-        if (cases[i].log)
+        if (cases[i].log) {
             EXPECT_EQ(log.Count(where + cases[i].log), 1) << cases[i].written << "\n" << log.Text();
+        }
     }
     EXPECT_EQ(log.Count("character reference"), 3) << log.Text();
 }

@@ -616,10 +616,11 @@ TEST(SdlVideo, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNee
             CSdlSystemIntegration platform(false, c.need);
             EXPECT_EQ(platform.Init(), c.failure == nullptr) << name;
             EXPECT_EQ(platform.GetFailureText(), c.failure ? c.failure : "") << name;
-            if (c.failure)
+            if (c.failure) {
                 EXPECT_TRUE(log.Contains(std::string("SDL video could not start: ") + c.failure));
-            else if (c.driver)
+            } else if (c.driver) {
                 EXPECT_STREQ(SDL_GetCurrentVideoDriver(), c.driver);
+            }
         }
         // No window was made, so no GL driver was loaded: video can go, and the next case starts it again.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -142,7 +142,8 @@ TEST_F(DemoOptionsTest, ADraggedVolumeWritesTheOptionsOncePerChange)
     const misc::Vector<float> corner = sound->GetThumb()->GetAbsPos(true), size = sound->GetThumb()->GetSize();
     const misc::Vector<float> thumb(corner.X + size.X / 2, corner.Y + size.Y / 2);
     const auto send = [&](uint32_t message, int dx) {
-        manager.HandleWindowMessage(nullptr, message, message == core::MsgLButtonUp ? 0 : core::MouseKeyLButton,
+        manager.HandleWindowMessage(nullptr, message,
+                                    message == core::MsgLButtonUp ? 0u : uint32_t(core::MouseKeyLButton),
                                     core::MakeLParam(int(thumb.X) + dx, int(thumb.Y)));
     };
     CLogCapture log;
