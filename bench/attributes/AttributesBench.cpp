@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 {
     const int small = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40000;
     const int large = argc > 2 ? std::max(1, std::atoi(argv[2])) : 160000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
     const std::string docs[2] = {MakeDocument(small), MakeDocument(large)};
     const int counts[2] = {small, large};
     for (int k = 0; k < 2; ++k) {
