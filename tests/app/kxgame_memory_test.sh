@@ -2,9 +2,9 @@
 # The scripts' memory filled by a click's handler, which builds one large table, the game doing what the box says:
 # - local: the table is the handler's own; the box says that it was freed and the game goes on, and the game plays
 #   on (frames logged) for at least 10 s after the box and then closes normally;
-# - global: the table, of small pieces, stays in a global; the box says that the game saves and ends, and it does: a sentence on
-#   standard error, its orderly close with quest.OnClose, status 1. Before, it ended some seconds after a box that
-#   said it went on, without a word and without quest.OnClose.
+# - global: the table, of small pieces, stays in a global; the box says that the game saves and ends, and it does:
+#   a sentence on standard error, its orderly close with quest.OnClose, status 1. Before, it ended some seconds after
+#   a box that said it went on, without a word and without quest.OnClose.
 #   kxgame_memory_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
