@@ -81,8 +81,8 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
         Hold(entry, EntryGroup, &parent->groups.emplace_back());
     } else if (SameName(entry.name, "font")) {
         FontDeclaration& font = parent->fonts.emplace_back();
-        font.place = std::string(context->file) + ", line " +
-                     std::to_string(1 + std::count(context->begin, entry.name.data, '\n'));
+        font.place =
+            std::string(context->file) + ", line " + std::to_string(misc::XmlLineAt(context->begin, entry.name.data));
         Hold(entry, EntryDeclaration, &font, parent);
     }
 }

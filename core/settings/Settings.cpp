@@ -245,7 +245,7 @@ int CSettings::LineOf(const CSettingsGroup& group)
         if (end < bytes.size() && (std::isalnum(static_cast<unsigned char>(bytes[end])) || bytes[end] == '_'))
             continue;
         if (before-- == 0)
-            return 1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(at), '\n'));
+            return misc::XmlLineAt(bytes.data(), bytes.data() + at);
     }
     return 0;
 }

@@ -132,8 +132,6 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
     c->hasId = false;
 }
 
-int LineAt(const char* begin, const char* at) { return 1 + int(std::count(begin, at, '\n')); }
-
 // Declarations (<!DOCTYPE strings [<!ENTITY coin "a gold coin">]>) are not read: the reader would take them for
 // elements left open. They are blanked in a copy of the file, lines kept, and each is named once; a reference to
 // an entity then stays in its text as written.
@@ -289,7 +287,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
     for (const auto& [at, slip] : collect.slips) {
         const char* const in = at >= data && at < data + xml.Size() ? at : data + (at - original);
         m_xmlProblems.push_back(
-            {diag::LogWarning, xmlPath + ", line " + std::to_string(LineAt(data, in)) + ": " + slip});
+            {diag::LogWarning, xmlPath + ", line " + std::to_string(XmlLineAt(data, in)) + ": " + slip});
     }
     if (!read || endedEarly) {
         // The texts read before the fault are kept. An element left open in the middle does not end the reading

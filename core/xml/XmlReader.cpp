@@ -468,6 +468,8 @@ bool Parser::Run()
 
 } // namespace
 
+int XmlLineAt(const char* begin, const char* at) { return 1 + int(std::count(begin, at, '\n')); }
+
 std::string DescribeXmlProblem(const XmlProblem& problem)
 {
     const std::string at = " at line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column);

@@ -48,6 +48,10 @@ struct XmlProblem {
 // column 3".
 std::string DescribeXmlProblem(const XmlProblem& problem);
 
+// The 1-based line of a place in a document that begins at begin: the loaders' own reports name the line of an
+// element or attribute they read.
+int XmlLineAt(const char* begin, const char* at);
+
 using XmlElementCallback = void (*)(void* user, XmlStackEntry* stack, int depth);
 using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int depth, XmlSlice name, XmlSlice value,
                                       bool utf8);
