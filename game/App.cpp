@@ -409,7 +409,8 @@ bool CApp::AcceptXml(const char* file, const kx::core::CSettings::LoadReport& re
     if (!loaded && !report.missing)
         return StartUpFailed(("The game cannot start: its " + std::string(holds) + " in \"" + file +
                               "\" cannot be read" + (report.problem.empty() ? "" : " (" + report.problem + ")") + ".")
-                                 .c_str());
+                                 .c_str(),
+                             report.boxed);
     return true;
 }
 
@@ -437,10 +438,13 @@ void CApp::ShowFirstScreen()
     StartReplay();
 }
 
-bool CApp::StartUpFailed(const char* text)
+bool CApp::StartUpFailed(const char* text, bool boxed)
 {
     KX_LOG("app", kx::diag::LogError, "%s", text);
-    kx::diag::ShowA("Error", text);
+    if (boxed)
+        std::fprintf(stderr, "%s\n", text);
+    else
+        kx::diag::ShowA("Error", text);
     m_exitStatus = 1;
     return false;
 }

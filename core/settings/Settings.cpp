@@ -263,6 +263,7 @@ bool CSettings::LoadXml(const std::string& path)
                           path.c_str(), bytes.size(), MaxPropertyFileBytes >> 20);
         m_lastLoad = {};
         m_lastLoad.problem = "over the size a property file may have";
+        m_lastLoad.boxed = true;
         return false;
     }
     if (!read) {

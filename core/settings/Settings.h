@@ -44,6 +44,8 @@ public:
         bool missing = false;
         bool endedEarly = false;
         std::string problem;
+        // The reader has shown the player a box of its own about the file: a caller that stops says so in the log.
+        bool boxed = false;
     };
     const LoadReport& GetLastLoad() const { return m_lastLoad; }
 

@@ -127,7 +127,7 @@ marked_scripts() {
   done
 }
 rows+=(
-  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|2|'
+  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|1|'
   'missing scene widget|sed -i /scene_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "scene" (a scene_widget)|1|'
   'missing start menu|sed -i s/start_menu=\"title_menu\"/start_menu=\"title_mneu\"/ game.xml|[app][3]: game.xml: start_menu "title_mneu" is not a window of properties/gui.xml (closest id: "title_menu"): the start screen shows without it|1|'
   'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
