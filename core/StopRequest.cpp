@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <semaphore.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,6 +33,10 @@ std::atomic<bool> g_enforced{false};
 std::atomic<int> g_insistingSignal{0};
 std::atomic<bool> g_closeEnded{false};
 int g_graceMilliseconds = kStopGraceMilliseconds;
+int g_clockLimitMilliseconds = kStopClockLimitMilliseconds;
+// The closing thread's scheduler statistics (its time on a processor, then its time waiting for one, in
+// nanoseconds); -1 where the kernel keeps none.
+int g_closingThreadStatistics = -1;
 
 static_assert(std::atomic<StopAction>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
@@ -68,20 +74,72 @@ void NameCause(int signal, char (&out)[32])
         // Nothing more to do about it: the process ends either way.
     }
     diag::CLogger::Instance().WriteLastWords("app", diag::LogError, text);
+    // Straight to the kernel: a sanitizer's hook on _exit scans the whole heap for leaks first (seconds on a loaded
+    // machine), and at a forced end everything is still held anyway.
+    ::syscall(SYS_exit_group, kForcedStopStatus);
     ::_exit(kForcedStopStatus);
 }
 
-timespec MonotonicIn(int milliseconds)
+long long MonotonicNanoseconds()
 {
-    timespec at{};
-    ::clock_gettime(CLOCK_MONOTONIC, &at);
-    at.tv_sec += milliseconds / 1000;
-    at.tv_nsec += long(milliseconds % 1000) * 1000000L;
-    if (at.tv_nsec >= 1000000000L) {
-        at.tv_nsec -= 1000000000L;
-        ++at.tv_sec;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+timespec MonotonicAt(long long nanoseconds)
+{
+    return timespec{time_t(nanoseconds / 1000000000LL), long(nanoseconds % 1000000000LL)};
+}
+
+// How long the closing thread has waited for a processor, in nanoseconds; -1 when the kernel does not tell.
+long long WaitedForProcessor()
+{
+    char text[128];
+    const ssize_t n = g_closingThreadStatistics < 0 ? -1 : ::pread(g_closingThreadStatistics, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    unsigned long long onProcessor = 0;
+    unsigned long long waiting = 0;
+    return std::sscanf(text, "%llu %llu", &onProcessor, &waiting) == 2 ? (long long)waiting : -1;
+}
+
+// The close's own time: the time since the request, but for what the closing thread waited for a processor.
+struct CloseTime {
+    long long onClock = 0;
+    long long waited = 0;
+};
+CloseTime MeasureClose(long long requestedAt, long long waitedAtRequest)
+{
+    CloseTime time;
+    time.onClock = MonotonicNanoseconds() - requestedAt;
+    const long long waited = WaitedForProcessor();
+    if (waitedAtRequest >= 0 && waited > waitedAtRequest)
+        time.waited = std::min(waited - waitedAtRequest, time.onClock);
+    return time;
+}
+
+void DescribeForcedEnd(const CloseTime& time, const char* cause, char (&text)[320])
+{
+    const double onClock = double(time.onClock) / 1e9;
+    const double waited = double(time.waited) / 1e9;
+    if (time.onClock >= g_clockLimitMilliseconds * 1000000LL) {
+        std::snprintf(text, sizeof text,
+                      "the game did not end within %g s of the request to end it (%s), %.1f s of them waiting for a "
+                      "busy processor: it ends now without finishing its close, status %d",
+                      double(g_clockLimitMilliseconds) / 1000.0, cause, waited, kForcedStopStatus);
+        return;
     }
-    return at;
+    const int n = std::snprintf(text, sizeof text,
+                                "the game did not end within %g s of the request to end it (%s): it ends now without "
+                                "finishing its close, status %d",
+                                double(g_graceMilliseconds) / 1000.0, cause, kForcedStopStatus);
+    if (time.waited >= 100000000LL && n > 0 && size_t(n) < sizeof text)
+        std::snprintf(text + n, sizeof text - size_t(n),
+                      " (%.1f s on the clock, %.1f s of them waiting for a busy "
+                      "processor)",
+                      onClock, waited);
 }
 
 // False when the deadline passed first (no deadline: waits for the next post).
@@ -106,8 +164,12 @@ void Watch()
     ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     while (!g_requested.load())
         WaitForPost(nullptr);
-    const timespec deadline = MonotonicIn(g_graceMilliseconds);
-    char text[200];
+    const long long requestedAt = MonotonicNanoseconds();
+    const long long waitedAtRequest = WaitedForProcessor();
+    const long long grace = g_graceMilliseconds * 1000000LL;
+    const long long clockLimit = std::max(g_clockLimitMilliseconds * 1000000LL, grace);
+    timespec deadline = MonotonicAt(requestedAt + grace);
+    char text[320];
     char cause[32];
     for (;;) {
         if (const int insisting = g_insistingSignal.load()) {
@@ -118,14 +180,18 @@ void Watch()
             EndNow(text);
         }
         const bool closeEnded = g_closeEnded.load();
-        if (!WaitForPost(closeEnded ? nullptr : &deadline) && !g_closeEnded.load()) {
-            NameCause(StopSignal(), cause);
-            std::snprintf(text, sizeof text,
-                          "the game did not end within %g s of the request to end it (%s): it ends now without "
-                          "finishing its close, status %d",
-                          double(g_graceMilliseconds) / 1000.0, cause, kForcedStopStatus);
-            EndNow(text);
+        if (WaitForPost(closeEnded ? nullptr : &deadline) || g_closeEnded.load())
+            continue;
+        const CloseTime time = MeasureClose(requestedAt, waitedAtRequest);
+        const long long own = time.onClock - time.waited;
+        if (own < grace && time.onClock < clockLimit) {
+            // The close was kept waiting for a processor: it has the rest of its own time.
+            deadline = MonotonicAt(requestedAt + time.onClock + std::min(grace - own, clockLimit - time.onClock));
+            continue;
         }
+        NameCause(StopSignal(), cause);
+        DescribeForcedEnd(time, cause, text);
+        EndNow(text);
     }
 }
 
@@ -190,11 +256,14 @@ void InstallStopSignals()
         ::sigaction(signal, &stop, nullptr);
 }
 
-void EnforceStopRequests(int graceMilliseconds)
+void EnforceStopRequests(int graceMilliseconds, int clockLimitMilliseconds)
 {
     if (g_enforced.load())
         return;
     g_graceMilliseconds = graceMilliseconds > 0 ? graceMilliseconds : 0;
+    g_clockLimitMilliseconds = clockLimitMilliseconds > 0 ? clockLimitMilliseconds : 0;
+    // The calling thread is the one that closes the game; the file follows it, not whichever thread reads it.
+    g_closingThreadStatistics = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     ::sem_init(&g_wake, 0, 0);
     std::thread(&Watch).detach();
     g_enforced.store(true);

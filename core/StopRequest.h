@@ -9,7 +9,9 @@
 // Work the main thread never comes back from (a script's endless loop inside one C call: a pattern that backtracks,
 // a command it waits for, a collection finaliser, which runs without hooks) would still hold a request for good: the
 // game's executable therefore has every request enforced, and a watchdog thread ends the process when the orderly
-// close does not end in time.
+// close does not end in time. That time is the close's own: what the closing thread spent waiting for a processor
+// that other programs kept busy is not counted (a loaded machine slows an orderly close, and ending it there would
+// lose the player's last save), up to a limit on the clock that no close outlasts.
 
 namespace kx::core {
 
@@ -18,8 +20,10 @@ using StopAction = void (*)();
 
 // The status of a process that a request had to end without its orderly close.
 inline constexpr int kForcedStopStatus = 3;
-// How long the orderly close may take after the first request.
+// How long the orderly close may take after the first request, not counting its waits for a busy processor.
 inline constexpr int kStopGraceMilliseconds = 3000;
+// How long it may take on the clock, waits for a processor and all.
+inline constexpr int kStopClockLimitMilliseconds = 60000;
 
 // Registers an action (at start-up, before a request can come); false when the table is full.
 bool AddStopAction(StopAction action);
@@ -41,10 +45,13 @@ void InstallStopSignals();
 
 // From here on every request is obeyed: a watchdog thread (started here, as no signal handler may start one) ends
 // the process with kForcedStopStatus when the orderly close has not ended within graceMilliseconds of the first
-// request, and at once at a further request by a signal other than SIGHUP (a session that ends sends SIGHUP beside
-// SIGTERM; a person who presses Ctrl+C again means it). A line in the log says why, and on standard error when it has
-// room: the end never waits on an output.
-void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds);
+// request (the time the calling thread, which closes the game, spent waiting for a processor left out, as long as
+// the kernel's scheduler statistics tell it) or within clockLimitMilliseconds on the clock, and at once at a further
+// request by a signal other than SIGHUP (a session that ends sends SIGHUP beside SIGTERM; a person who presses Ctrl+C
+// again means it). A line in the log says why, and on standard error when it has room: the end never waits on an
+// output.
+void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds,
+                         int clockLimitMilliseconds = kStopClockLimitMilliseconds);
 // The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest
 // of its end (a sanitizer's report at exit, say); a further signal still ends it at once.
 void EndOfOrderlyClose();

@@ -127,7 +127,7 @@ end_by() {
   took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   [ "$status" = "$expected" ] || fail "the game ended with $status on $request, not $expected"
   [ -z "$bound" ] || awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }' ||
-    fail "the game took $took s to end on $request, against the fault's ${bound}0 s and more"
+    fail "the game took $took s to end on $request, over the $bound s that stand well short of the fault"
   echo "$request in the $run run: status $status after $took s"
 }
 # The saves hold the players named before "--" and none of those after it, and their checksum matches.
@@ -242,8 +242,9 @@ saves_hold Ann Looper1
 [ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
 
 # SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
-# the watchdog's own line must not wait there too. Before, the game was still running 15 s later: 10 s is far from
-# that and generous over the 3 s the close is given.
+# the watchdog's own line must not wait there too. Before, the game never ended (still running minutes later), and the
+# log never had the watchdog's line, which follows the line it tries on standard error: within 60 s is far from that
+# and leaves a loaded machine the time to take down a sanitized game's memory after the forced end.
 run=pipe
 limit 0
 sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
@@ -253,7 +254,7 @@ exec 7<> "$work/unread"
 game_out=$work/unread start_menu pipe
 at 400 130
 wait_log "stop test: writing"
-end_by TERM "$forced_status" 10
+end_by TERM "$forced_status" 60
 grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$log" ||
   fail "the log does not say why the game was ended"
 exec 7>&-

@@ -9,11 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -242,6 +245,49 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
             EXPECT_EQ(text.str().find('\n', at), text.str().size() - 1) << "the last line: " << c.what;
         }
     }
+}
+
+// A close that other programs keep from the processor: only its own time counts against the grace, up to the limit
+// on the clock. The child shares one processor with six busy threads, so that 300 ms of its own work take about two
+// seconds on the clock: past the grace of one second that a close on an idle machine would have.
+[[noreturn]] void CloseOnABusyProcessor(int clockLimit)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+    for (int i = 0; i < 6; ++i)
+        std::thread([] {
+            for (std::atomic<unsigned> spin{0};;)
+                spin.fetch_add(1, std::memory_order_relaxed);
+        }).detach();
+    EnforceStopRequests(1000, clockLimit);
+    const auto start = std::chrono::steady_clock::now();
+    RequestStop(SIGTERM);
+    timespec from{};
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &from);
+    do
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    while ((now.tv_sec - from.tv_sec) * 1000 + (now.tv_nsec - from.tv_nsec) / 1000000 < 300);
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "the close took %s than the grace on the clock\n",
+                 took > std::chrono::milliseconds(1000) ? "longer" : "no longer");
+    EndOfOrderlyClose();
+    std::_Exit(0);
+}
+
+TEST(StopRequestDeathTest, TheCloseIsGivenItsOwnTimeOnABusyProcessor)
+{
+    if (::access("/proc/thread-self/schedstat", R_OK) != 0)
+        GTEST_SKIP() << "the kernel keeps no scheduler statistics: the grace is measured on the clock";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(CloseOnABusyProcessor(kStopClockLimitMilliseconds), ::testing::ExitedWithCode(0),
+                "the close took longer than the grace on the clock");
+    // The limit on the clock holds all the same.
+    EXPECT_EXIT(CloseOnABusyProcessor(1000), ::testing::ExitedWithCode(kForcedStopStatus),
+                "the game did not end within 1 s of the request to end it \\(SIGTERM\\), [0-9.]+ s of them waiting "
+                "for a busy processor: it ends now without finishing its close, status 3");
 }
 
 } // namespace
