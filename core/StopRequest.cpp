@@ -102,7 +102,7 @@ long long WaitedForProcessor()
     text[n] = '\0';
     unsigned long long onProcessor = 0;
     unsigned long long waiting = 0;
-    return std::sscanf(text, "%llu %llu", &onProcessor, &waiting) == 2 ? (long long)waiting : -1;
+    return std::sscanf(text, "%llu %llu", &onProcessor, &waiting) == 2 ? static_cast<long long>(waiting) : -1;
 }
 
 // The close's own time: the time since the request, but for what the closing thread waited for a processor.
@@ -120,11 +120,12 @@ CloseTime MeasureClose(long long requestedAt, long long waitedAtRequest)
     return time;
 }
 
-void DescribeForcedEnd(const CloseTime& time, const char* cause, char (&text)[320])
+// The last line of a close ended for its own time, or (pastClockLimit) for the limit on the clock.
+void DescribeForcedEnd(const CloseTime& time, bool pastClockLimit, const char* cause, char (&text)[320])
 {
     const double onClock = double(time.onClock) / 1e9;
     const double waited = double(time.waited) / 1e9;
-    if (time.onClock >= g_clockLimitMilliseconds * 1000000LL) {
+    if (pastClockLimit) {
         std::snprintf(text, sizeof text,
                       "the game did not end within %g s of the request to end it (%s), %.1f s of them waiting for a "
                       "busy processor: it ends now without finishing its close, status %d",
@@ -137,9 +138,7 @@ void DescribeForcedEnd(const CloseTime& time, const char* cause, char (&text)[32
                                 double(g_graceMilliseconds) / 1000.0, cause, kForcedStopStatus);
     if (time.waited >= 100000000LL && n > 0 && size_t(n) < sizeof text)
         std::snprintf(text + n, sizeof text - size_t(n),
-                      " (%.1f s on the clock, %.1f s of them waiting for a busy "
-                      "processor)",
-                      onClock, waited);
+                      " (%.1f s on the clock, %.1f s of them waiting for a busy processor)", onClock, waited);
 }
 
 // False when the deadline passed first (no deadline: waits for the next post).
@@ -167,7 +166,7 @@ void Watch()
     const long long requestedAt = MonotonicNanoseconds();
     const long long waitedAtRequest = WaitedForProcessor();
     const long long grace = g_graceMilliseconds * 1000000LL;
-    const long long clockLimit = std::max(g_clockLimitMilliseconds * 1000000LL, grace);
+    const long long clockLimit = g_clockLimitMilliseconds * 1000000LL;
     timespec deadline = MonotonicAt(requestedAt + grace);
     char text[320];
     char cause[32];
@@ -190,7 +189,7 @@ void Watch()
             continue;
         }
         NameCause(StopSignal(), cause);
-        DescribeForcedEnd(time, cause, text);
+        DescribeForcedEnd(time, own < grace, cause, text);
         EndNow(text);
     }
 }
@@ -261,7 +260,8 @@ void EnforceStopRequests(int graceMilliseconds, int clockLimitMilliseconds)
     if (g_enforced.load())
         return;
     g_graceMilliseconds = graceMilliseconds > 0 ? graceMilliseconds : 0;
-    g_clockLimitMilliseconds = clockLimitMilliseconds > 0 ? clockLimitMilliseconds : 0;
+    // The clock runs at least as fast as the close's own time: a shorter limit would be the grace.
+    g_clockLimitMilliseconds = std::max(clockLimitMilliseconds, g_graceMilliseconds);
     // The calling thread is the one that closes the game; the file follows it, not whichever thread reads it.
     g_closingThreadStatistics = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     ::sem_init(&g_wake, 0, 0);
