@@ -9,10 +9,9 @@
 # place. Then one playback on this machine takes the four reference screenshots.
 #   tools/record-garden-playthrough.sh <path to kxgame>   (under a display: xvfb-run -a -s "-screen 0 1280x1024x24")
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")/../tests/app" && pwd)
 data=$here/data
-. "$here/game_test.sh"
+. "$here/game_test.sh" "$1" "$here"
 game_test_frame demo
 
 start_copy "$work/game" record garden.replay

@@ -5,9 +5,8 @@
 # seconds more, so that a playback on a slower machine finds every window in place.
 #   tools/record-minimal-playthrough.sh <path to kxgame>   (under a display: xvfb-run -a -s "-screen 0 1280x1024x24")
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")/../tests/app" && pwd)
-. "$here/game_test.sh"
+. "$here/game_test.sh" "$1" "$here"
 game_test_frame minimal
 
 # Clicks are at design coordinates of the window (the game runs at its 1024 x 768 design size).

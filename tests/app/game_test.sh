@@ -1,7 +1,10 @@
-# The game tests' set-up, sourced once the test has set exe (the kxgame the build made) and here (this folder):
+# The game tests' set-up, sourced first by a test started as <test>.sh <path to kxgame> <folder of the tests>
+# (`. "$2/game_test.sh"`): sets exe (the kxgame the build made) and here (this folder), both absolute, and brings
 # copies of a game as a game maker makes one, their starts, their window, their log and their close; and
 # game_test_frame, the frame most game tests run in. Input and screenshots at design coordinates, and the sample
 # garden's places, are in garden_play.sh (sourced here too).
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$2" && pwd)
 . "$here/test_lib.sh"
 
 # The game a test plays (use_game demo|minimal): the sample game (copied from samples/demo beside kxgame), or the

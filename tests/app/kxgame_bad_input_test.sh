@@ -4,9 +4,7 @@
 # and leaves the data home (another program's files there) untouched; a property file over the size limit is refused with a message.
 #   kxgame_bad_input_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$1
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 need_display
 scratch
 private_runtime

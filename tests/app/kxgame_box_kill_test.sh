@@ -5,9 +5,7 @@
 # and the game shuts down normally with 0.
 #   kxgame_box_kill_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 # This test is about the boxes themselves.
 unset KX_SUPPRESS_MESSAGE_BOXES

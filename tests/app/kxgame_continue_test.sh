@@ -5,9 +5,7 @@
 # tells the player in words, and the level still resumes from the last good state.
 #   kxgame_continue_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
 

@@ -4,9 +4,7 @@
 # instead of dying inside Xlib with nothing written.
 #   kxgame_display_lost_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$1
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 scratch
 export KX_SUPPRESS_MESSAGE_BOXES=1 ALSOFT_DRIVERS=null
 

@@ -6,9 +6,7 @@
 # alike, so the test compares them rather than asking for a rate of its own.
 #   kxgame_frame_loop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 
 sed -i 's/<settings /<settings lua_time_limit="0.5" /' "$work/game/game.xml"

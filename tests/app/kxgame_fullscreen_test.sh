@@ -4,9 +4,7 @@
 # saved options). The display is the test command's (1280 x 1024).
 #   kxgame_fullscreen_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME"

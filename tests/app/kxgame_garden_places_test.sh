@@ -5,9 +5,7 @@
 # the pointer on a thing to find shows no name.
 #   kxgame_garden_places_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 
 # The places of the level on show, one "id n" line per thing, from the level's log.

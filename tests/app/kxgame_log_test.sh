@@ -5,9 +5,7 @@
 # complaints about the missing sound device (the game retries it once a second) stay off standard error.
 #   kxgame_log_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$1
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 
 # The main menu's handler fails at every frame until it has failed for 10 s and at least 20 times, then says how many

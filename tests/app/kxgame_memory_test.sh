@@ -7,9 +7,7 @@
 #   a box that said it went on, without a word and without quest.OnClose.
 #   kxgame_memory_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 # Enough for the sample to play, little enough for one table to fill it.
 sed -i 's/lua_memory="[0-9]*"/lua_memory="3"/' "$work/game/game.xml"

@@ -5,9 +5,7 @@
 # Players, Options and Records windows, and on the bare main menu asks whether to quit.
 #   kxgame_menus_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 
 # Ann has the shed open in a garden under way; Bob, the current player, has found everything and is at the puzzle.

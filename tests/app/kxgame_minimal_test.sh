@@ -5,9 +5,7 @@
 # the way back to the title. The log must say each step, and nothing the game maker would have to mend.
 #   kxgame_minimal_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$(cd "$2" && pwd)
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame minimal
 
 cp "$here/data/minimal.replay" "$work/game/"

@@ -5,9 +5,7 @@
 # clicked once the level is open.
 #   kxgame_mistakes_test.sh <path to kxgame> <folder of this script>   (KX_MISTAKE_ROW=<name> runs that row alone)
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$(cd "$2" && pwd)
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame minimal
 game=$work/game
 

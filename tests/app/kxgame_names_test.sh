@@ -6,9 +6,7 @@
 # refusal; the list of players shows the current one when it opens.
 #   kxgame_names_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 command -v xdotool > /dev/null || fail "xdotool is not installed (tools/install-deps.sh installs it)"
 

@@ -13,9 +13,7 @@
 # With KX_UPDATE_REFERENCES=1 the quiet run's screenshots become the references instead.
 #   kxgame_playthrough_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 cp "$here/data/garden.replay" "$work/game/"
 start_window_manager

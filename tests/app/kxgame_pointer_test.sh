@@ -8,9 +8,7 @@
 # itself shows (read through XFixes), with one log line naming the image.
 #   kxgame_pointer_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 cp -r "$work/game" "$work/pristine"
 

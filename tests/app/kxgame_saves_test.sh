@@ -5,9 +5,7 @@
 # says the level is complete; on a lost display the scripts' quest.OnClose runs before the saves are written.
 #   kxgame_saves_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 # --- a first start: no options yet is information, not an error.
 export XDG_DATA_HOME=$work/first

@@ -6,9 +6,7 @@
 # whether saves are kept, and the replay arguments with the redirected output at debug level 2.
 #   kxgame_startup_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$1
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 scratch
 private_runtime
 out=$work/out.txt

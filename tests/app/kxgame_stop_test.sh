@@ -22,9 +22,7 @@
 # fault was a game that waited out a 30 s command or went on for good, the end comes within half of that.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$2
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame demo
 # The boxes are part of what is checked.
 unset KX_SUPPRESS_MESSAGE_BOXES

@@ -5,10 +5,8 @@
 # whose script does not compile, and a copy that keeps saves.
 #   kxgame_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$1
-here=$2
+. "$2/game_test.sh"
 exe_dir=$(cd "$(dirname "$exe")" && pwd)
-. "$here/game_test.sh"
 scratch
 private_runtime
 export XDG_DATA_HOME=$work/data

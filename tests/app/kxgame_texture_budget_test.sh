@@ -7,9 +7,7 @@
 # keeps its memory (its peak resident size) under 1 GB, and says once which surface exceeds the budget.
 #   kxgame_texture_budget_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$(cd "$2" && pwd)
-. "$here/game_test.sh"
+. "$2/game_test.sh"
 game_test_frame minimal
 
 # The game counts the frames it draws in these seconds (after two to settle from its first), logs them and ends.
