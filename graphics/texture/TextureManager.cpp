@@ -217,7 +217,7 @@ bool CTextureManager::CreateDeviceTexture(CSurface& surface)
         return false;
     const uint64_t bytes =
         uint64_t(graphics::BitsPerPixel(surface.GetPixelFormat())) * surface.GetWidth() * surface.GetHeight() / 8;
-    surface.AttachDeviceTexture(texture, uint32_t(bytes));
+    surface.AttachDeviceTexture(texture, bytes);
     TellOverBudget(surface, bytes);
     return true;
 }
@@ -319,7 +319,7 @@ void CTextureManager::RemoveUnusedSurfaces()
         m_preloadPosition = m_preload.size();
 }
 
-void CTextureManager::AddMemoryUse(uint32_t bytes)
+void CTextureManager::AddMemoryUse(uint64_t bytes)
 {
     m_memoryUse += bytes;
     if (m_memoryUse <= HighLimit)
@@ -341,7 +341,7 @@ void CTextureManager::AddMemoryUse(uint32_t bytes)
     }
 }
 
-void CTextureManager::SubMemoryUse(uint32_t bytes) { m_memoryUse = bytes > m_memoryUse ? 0 : m_memoryUse - bytes; }
+void CTextureManager::SubMemoryUse(uint64_t bytes) { m_memoryUse = bytes > m_memoryUse ? 0 : m_memoryUse - bytes; }
 
 void CTextureManager::TellOverBudget(const CSurface& surface, uint64_t bytes)
 {

@@ -48,8 +48,8 @@ public:
     void ReleaseRenderTargets();
     void UnloadAllOnDemandSurfaces();
     void RemoveUnusedSurfaces();
-    void AddMemoryUse(uint32_t bytes) override;
-    void SubMemoryUse(uint32_t bytes) override;
+    void AddMemoryUse(uint64_t bytes) override;
+    void SubMemoryUse(uint64_t bytes) override;
     uint64_t GetMemoryUse() const { return m_memoryUse; }
     uint32_t CurrentTime() override;
     graphics::CSurface* FindSurfaceByDeviceTexture(const platform::IDeviceTexture* texture);
