@@ -23,6 +23,7 @@ class CTextureDeclarations;
 
 class CTextureManager : public graphics::ISurfaceHost, public graphics::IDeviceResourceOwner {
 public:
+    // Past HighLimit, textures not drawn this frame are unloaded until the account is down to LowLimit.
     static constexpr uint32_t HighLimit = 0x8000000; // 128 MiB
     static constexpr uint32_t LowLimit = 0x6000000;  // 96 MiB
     static constexpr double PreloadSliceMs = 10;
