@@ -2,7 +2,7 @@
 
 #include "core/Application.h"
 #include "core/diag/Logger.h"
-#include "core/misc/ClampValue.h"
+#include "core/misc/ValueMath.h"
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
@@ -257,9 +257,9 @@ void CWindow::DoUpdate()
     if (m_toolTipBackground && m_toolTipLabel) {
         const misc::Rect<float> box = BoundingRect(m_toolTipLabel->GetPoly());
         const Insets<int>& in = m_toolTipInsets;
-        const int x = misc::SaturateToInt(box.X + float(in.Left)), y = misc::SaturateToInt(box.Y + float(in.Top));
-        const int w = misc::SaturateToInt(box.Width - float(in.Left + in.Right));
-        const int h = misc::SaturateToInt(box.Height - float(in.Top + in.Bottom));
+        const int x = misc::SaturateTo<int>(box.X + float(in.Left)), y = misc::SaturateTo<int>(box.Y + float(in.Top));
+        const int w = misc::SaturateTo<int>(box.Width - float(in.Left + in.Right));
+        const int h = misc::SaturateTo<int>(box.Height - float(in.Top + in.Bottom));
         m_toolTipBackground->SetOffset(float(x), float(y));
         m_toolTipBackground->SetSize(float(w), float(h));
     }
@@ -318,7 +318,7 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
         // Insets beyond any screen are cut to a size whose sums still fit an int.
         const auto pixels = [](float value) {
             constexpr float Limit = 1 << 20;
-            return misc::SaturateToInt(std::clamp(value, -Limit, Limit));
+            return misc::SaturateTo<int>(std::clamp(value, -Limit, Limit));
         };
         m_toolTipInsets = {pixels(in.Left), pixels(in.Right), pixels(in.Top), pixels(in.Bottom)};
         const auto [h, v] = ParseJustification(look.GetValue("label_justification"));

@@ -21,16 +21,9 @@ int GuardedCall(lua_State* L, lua_CFunction body) noexcept
 {
     try {
         return body(L);
-    } catch (const CallAborted&) {
-        return 0; // the host's report already ran and returned: the call yields nothing
-    } catch (const LuaError& e) {
-        SetPending(e.what());
-    } catch (const std::exception& e) {
-        std::snprintf(g_pending, sizeof g_pending, "C++ exception: %s", e.what());
     } catch (...) {
-        SetPending("C++ exception of unknown type");
+        return HandleCurrentException();
     }
-    return -1;
 }
 
 int HandleCurrentException() noexcept
@@ -38,7 +31,7 @@ int HandleCurrentException() noexcept
     try {
         throw;
     } catch (const CallAborted&) {
-        return 0;
+        return 0; // the host's report already ran and returned: the call yields nothing
     } catch (const LuaError& e) {
         SetPending(e.what());
     } catch (const std::exception& e) {

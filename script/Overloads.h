@@ -49,8 +49,6 @@ public:
     int After(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int results) override;
 
 private:
-    void BeforeOne(lua_State* L, ObjectHeader* h);
-    int AfterOne(lua_State* L, int results);
     int m_index;
 };
 

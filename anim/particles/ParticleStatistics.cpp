@@ -6,6 +6,7 @@
 #include "core/diag/Logger.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
+#include "platform/NamedDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,17 +56,10 @@ void AppendSection(std::string& out, const char* heading, const Map& map)
     }
 }
 
-bool HasDisplay()
-{
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 // The desktop's own opener with the path as its only argument: no shell ever sees the path.
 void OpenInViewer(const std::string& path)
 {
-    if (!HasDisplay()) {
+    if (!platform::HasNamedDisplay()) {
         KX_LOG(Channel, diag::LogInfo, "No display: the report is not opened");
         return;
     }

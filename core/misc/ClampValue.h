@@ -1,8 +1,6 @@
 #pragma once
 // Limits a value to a range given in either order. The comparison is unsigned, as the effects that use it
-// pass packed colours and other 32-bit words. And a float as an int, within the int range.
-
-#include "core/misc/ValueMath.h"
+// pass packed colours and other 32-bit words.
 
 #include <cstdint>
 #include <utility>
@@ -15,8 +13,5 @@ constexpr uint32_t ClampValue(uint32_t value, uint32_t low, uint32_t high)
         std::swap(low, high);
     return value < low ? low : (value > high ? high : value);
 }
-
-// A float as an int, limited to the int range (NaN gives 0): sizes read from files may be anything.
-constexpr int SaturateToInt(float value) { return SaturateTo<int>(value); }
 
 } // namespace kx::misc

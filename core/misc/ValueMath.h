@@ -33,9 +33,10 @@ constexpr I SaturateTo(F value, I nan = I(0))
     return value < F(0) ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
 }
 
-// Truncated toward zero; NaN and values outside the int range give the lowest int, as the processor's
-// own conversion does.
-inline int TruncateToInt(double v) { return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : INT32_MIN; }
+// Truncated toward zero; NaN and values outside the int range give the lowest int, as the processor's own
+// conversion does. Scripts' integer vectors and rectangles convert this way, not saturating like SaturateTo:
+// stored games and scripts rely on the results they always had.
+inline int TruncateToInt(double v) { return FitsInteger<int>(v) ? static_cast<int>(v) : INT32_MIN; }
 
 // Sign-extended to 64 bits: sums, differences and products of these keep the right low 32 bits.
 inline uint64_t Bits(int v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }

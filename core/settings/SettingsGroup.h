@@ -109,8 +109,8 @@ public:
     void AddValue(const char* name, const char* value);
     void AddValue(misc::InternedString name, std::string_view value);
     // For a reader that adds a whole element's values at once (an element may hold a hundred thousand): each is
-    // appended as it comes and SortValues puts them in AddValue's order once, so reading stays linear. Look-ups
-    // between the two may miss.
+    // appended as it comes and SortValues puts them in AddValue's order once: one sort of the element's values
+    // instead of an insertion into a sorted list for each. Look-ups between the two may miss.
     void AppendValue(misc::InternedString name, std::string_view value);
     void SortValues();
     // The one value of that name from now on (scripts' "AddValue" adds or replaces).

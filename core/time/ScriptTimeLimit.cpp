@@ -81,8 +81,6 @@ bool CScriptTimeLimit::IsOver() noexcept
     return limit > 0 && NowMilliseconds() - g_start > limit;
 }
 
-int64_t CScriptTimeLimit::ElapsedMilliseconds() noexcept { return g_depth > 0 ? NowMilliseconds() - g_start : 0; }
-
 bool CScriptTimeLimit::IsCallRunning() noexcept { return g_depth > 0; }
 
 CScriptTimeLimit::Call::Call() noexcept

@@ -43,8 +43,6 @@ public:
 
     // Whether the running call is past its limit or a stop was asked for.
     static bool IsOver() noexcept;
-    // Milliseconds charged to the running outermost call so far (0 outside calls).
-    static int64_t ElapsedMilliseconds() noexcept;
     // Whether a call is running (and not paused): a call made now runs on its time.
     static bool IsCallRunning() noexcept;
 

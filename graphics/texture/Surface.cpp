@@ -86,7 +86,7 @@ platform::IDeviceTexture* CSurface::GetDeviceTexture()
     return m_texture.Get();
 }
 
-void CSurface::AttachDeviceTexture(platform::IDeviceTexture* texture, uint32_t deviceSize)
+void CSurface::AttachDeviceTexture(platform::IDeviceTexture* texture, uint64_t deviceSize)
 {
     ReleaseDevice();
     m_texture = platform::DeviceRef<platform::IDeviceTexture>(texture);

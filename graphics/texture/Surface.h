@@ -17,8 +17,8 @@ class CSurface;
 class ISurfaceHost {
 public:
     virtual void LoadSurfaceData(CSurface& surface) = 0;
-    virtual void AddMemoryUse(uint32_t bytes) = 0;
-    virtual void SubMemoryUse(uint32_t bytes) = 0;
+    virtual void AddMemoryUse(uint64_t bytes) = 0;
+    virtual void SubMemoryUse(uint64_t bytes) = 0;
     virtual uint32_t CurrentTime() = 0;
 
 protected:
@@ -58,7 +58,7 @@ public:
     // Loads the surface when it has no device texture and stamps its use; may still be null.
     platform::IDeviceTexture* GetDeviceTexture();
     // The texture manager hands a freshly created device texture over (the surface takes the reference).
-    void AttachDeviceTexture(platform::IDeviceTexture* texture, uint32_t deviceSize);
+    void AttachDeviceTexture(platform::IDeviceTexture* texture, uint64_t deviceSize);
     platform::IDeviceTexture* PeekDeviceTexture() const { return m_texture.Get(); }
 
     void ReleaseDevice();
@@ -98,7 +98,7 @@ private:
     int16_t m_refCount = 0;
     uint8_t m_flags;
     uint8_t m_pixelFormat = 1;
-    uint32_t m_deviceSize = 0;
+    uint64_t m_deviceSize = 0;
     uint32_t m_lastUse = 0;
     const SurfaceRecord* m_record;
     CSurface* m_next = nullptr;

@@ -217,7 +217,7 @@ bool CTextureManager::CreateDeviceTexture(CSurface& surface)
         return false;
     const uint64_t bytes =
         uint64_t(graphics::BitsPerPixel(surface.GetPixelFormat())) * surface.GetWidth() * surface.GetHeight() / 8;
-    surface.AttachDeviceTexture(texture, uint32_t(bytes));
+    surface.AttachDeviceTexture(texture, bytes);
     TellOverBudget(surface, bytes);
     return true;
 }
@@ -319,7 +319,7 @@ void CTextureManager::RemoveUnusedSurfaces()
         m_preloadPosition = m_preload.size();
 }
 
-void CTextureManager::AddMemoryUse(uint32_t bytes)
+void CTextureManager::AddMemoryUse(uint64_t bytes)
 {
     m_memoryUse += bytes;
     if (m_memoryUse <= HighLimit)
@@ -336,12 +336,13 @@ void CTextureManager::AddMemoryUse(uint32_t bytes)
     if (m_memoryUse > HighLimit && !m_toldFrameOverBudget) {
         m_toldFrameOverBudget = true;
         KX_LOG(Channel, diag::LogWarning,
-               "the textures one frame draws take %llu MiB, more than the budget of %u MiB: they stay loaded",
+               "the textures one frame draws take %llu MiB, more than the %u MiB past which textures are unloaded: "
+               "they stay loaded",
                static_cast<unsigned long long>(m_memoryUse >> 20), unsigned(HighLimit >> 20));
     }
 }
 
-void CTextureManager::SubMemoryUse(uint32_t bytes) { m_memoryUse = bytes > m_memoryUse ? 0 : m_memoryUse - bytes; }
+void CTextureManager::SubMemoryUse(uint64_t bytes) { m_memoryUse = bytes > m_memoryUse ? 0 : m_memoryUse - bytes; }
 
 void CTextureManager::TellOverBudget(const CSurface& surface, uint64_t bytes)
 {
@@ -350,8 +351,8 @@ void CTextureManager::TellOverBudget(const CSurface& surface, uint64_t bytes)
         !m_toldOverBudget.insert(std::string(surface.GetPath())).second)
         return;
     KX_LOG(Channel, diag::LogWarning,
-           "surface \"%.*s\" of %ux%u takes %llu MiB, more than the texture budget of %u MiB: it stays loaded while "
-           "it is drawn",
+           "surface \"%.*s\" of %ux%u takes %llu MiB, more than the %u MiB that unloading brings the textures down to: "
+           "it stays loaded while it is drawn",
            int(surface.GetPath().size()), surface.GetPath().data(), unsigned(surface.GetWidth()),
            unsigned(surface.GetHeight()), static_cast<unsigned long long>(bytes >> 20), unsigned(LowLimit >> 20));
 }

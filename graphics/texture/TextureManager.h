@@ -23,6 +23,7 @@ class CTextureDeclarations;
 
 class CTextureManager : public graphics::ISurfaceHost, public graphics::IDeviceResourceOwner {
 public:
+    // Past HighLimit, textures not drawn this frame are unloaded until the account is down to LowLimit.
     static constexpr uint32_t HighLimit = 0x8000000; // 128 MiB
     static constexpr uint32_t LowLimit = 0x6000000;  // 96 MiB
     static constexpr double PreloadSliceMs = 10;
@@ -48,8 +49,8 @@ public:
     void ReleaseRenderTargets();
     void UnloadAllOnDemandSurfaces();
     void RemoveUnusedSurfaces();
-    void AddMemoryUse(uint32_t bytes) override;
-    void SubMemoryUse(uint32_t bytes) override;
+    void AddMemoryUse(uint64_t bytes) override;
+    void SubMemoryUse(uint64_t bytes) override;
     uint64_t GetMemoryUse() const { return m_memoryUse; }
     uint32_t CurrentTime() override;
     graphics::CSurface* FindSurfaceByDeviceTexture(const platform::IDeviceTexture* texture);

@@ -2,6 +2,7 @@
 
 #include "core/StopRequest.h"
 #include "core/diag/MessageBox.h"
+#include "platform/NamedDisplay.h"
 
 #include <SDL.h>
 
@@ -239,9 +240,7 @@ bool ShowSdlMessageBox(const std::string& captionUtf8, const std::string& textUt
 {
     if (const char* off = std::getenv("KX_SUPPRESS_MESSAGE_BOXES"); off && std::strcmp(off, "1") == 0)
         return false;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland))
+    if (!platform::HasNamedDisplay())
         return false;
     return ShowInBoxProcess(captionUtf8, textUtf8);
 }

@@ -5,6 +5,7 @@
 #include "core/files/UserFolders.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "platform/FramePipeline.h"
+#include "platform/NamedDisplay.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
@@ -110,11 +111,7 @@ std::string DistinctLines(const std::string& text)
 bool StartVideo(CSdlSystemIntegration::Display need, std::string& failure)
 {
     const bool optional = need == CSdlSystemIntegration::Display::Optional;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const std::string named = x11 && *x11           ? std::string("\"") + x11 + "\" (DISPLAY)"
-                              : wayland && *wayland ? std::string("\"") + wayland + "\" (WAYLAND_DISPLAY)"
-                                                    : std::string();
+    const std::string named = platform::NamedDisplay();
     if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             return true;

@@ -56,8 +56,9 @@ measured_run
 [ $((frames * 4)) -ge "$own_frames" ] && [ "$frames" -ge 2 ] ||
   fail "$frames frames drawn in the measured time, $own_frames with the game's own picture"
 [ "$peak" -lt 1048576 ] || fail "the game's peak resident size was $peak kB"
-logged 'surface "fonts/basefont.png" of 8192x8192 takes 256 MiB, more than the texture budget of 96 MiB' 1 ||
+logged 'surface "fonts/basefont.png" of 8192x8192 takes 256 MiB, more than the 96 MiB that unloading brings' 1 ||
   fail "the log did not name the surface larger than the budget"
-[ "$(grep -c "more than the texture budget" "$log")" = 1 ] || fail "the surface larger than the budget was named twice"
+[ "$(grep -c "that unloading brings the textures down to" "$log")" = 1 ] ||
+  fail "the surface larger than the budget was named twice"
 echo "an 8192 x 8192 font picture: first frame after $first s ($own_first s with its own), $frames frames in the" \
   "measured time ($own_frames), peak resident size $((peak / 1024)) MiB"

@@ -261,11 +261,14 @@ TEST_F(TextureManagerTest, WhatTheFrameBeingDrawnUsesStaysLoadedPastTheBudget)
     for (int i = 0; i < 3; ++i)
         frame({"huge", "a", "b"});
     EXPECT_EQ(Device().createTextureCount, created);
-    EXPECT_EQ(log.Count("[texman][2]: surface \"big/huge.png\" of 5120x5120 takes 100 MiB, more than the texture "
-                        "budget of 96 MiB: it stays loaded while it is drawn"),
+    EXPECT_EQ(log.Count("[texman][2]: surface \"big/huge.png\" of 5120x5120 takes 100 MiB, more than the 96 MiB "
+                        "that unloading brings the textures down to: it stays loaded while it is drawn"),
               1)
         << log.Text();
-    EXPECT_EQ(log.Count("the textures one frame draws take 132 MiB, more than the budget of 128 MiB"), 1) << log.Text();
+    EXPECT_EQ(log.Count("the textures one frame draws take 132 MiB, more than the 128 MiB past which textures are "
+                        "unloaded"),
+              1)
+        << log.Text();
 
     // A frame without it: the large one is the least recently used and goes first, the budget holds again.
     frame({"a", "c"});

@@ -158,8 +158,8 @@ public:
                                                      platform::FormatBitsPerPixel(format) / 8);
         }
     }
-    void AddMemoryUse(uint32_t bytes) override { memory += bytes; }
-    void SubMemoryUse(uint32_t bytes) override { memory -= bytes; }
+    void AddMemoryUse(uint64_t bytes) override { memory += bytes; }
+    void SubMemoryUse(uint64_t bytes) override { memory -= bytes; }
     uint32_t CurrentTime() override { return now; }
 
     int loads = 0;
