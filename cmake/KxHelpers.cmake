@@ -19,7 +19,8 @@ endfunction()
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
 #   executable; fixtures are found through KX_SOURCE_DIR. A failed test's scratch folders stay, named on
-#   standard error (tests/support/core/KeepFailedTestFiles.cpp). SERIAL runs them with no
+#   standard error (tests/support/core/KeepFailedTestFiles.cpp, compiled once for every program: test support
+#   links as a library, never as a source of each program that uses it). SERIAL runs them with no
 #   other test beside them (a game window that must keep the input focus).
 #   In the sanitizer build a process takes about a third of a second to start and end
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
@@ -36,8 +37,9 @@ function(kx_add_gtest name)
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/core/KeepFailedTestFiles.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest GTest::gtest_main
+                                        GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
   set(serial FALSE)
