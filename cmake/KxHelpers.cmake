@@ -26,7 +26,8 @@ endfunction()
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
 #   program runs as four shards (GoogleTest's own sharding), each one process for its share of
 #   the tests. OWN_PROCESSES keeps one process per test in every build, for programs whose tests
-#   each need a process of their own (a library that reads its configuration once per process).
+#   each need a process of their own (a library that reads its configuration once per process); run whole by
+#   hand, such a program starts itself again for each test it selects.
 find_package(GTest)
 set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
@@ -38,7 +39,12 @@ function(kx_add_gtest name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest GTest::gtest_main
+  # Run whole, a program of OWN_PROCESSES still gives each test a process of its own (OwnProcessesMain.cpp).
+  set(entry_point GTest::gtest_main)
+  if(ARG_OWN_PROCESSES)
+    set(entry_point kx_test_own_processes_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest ${entry_point}
                                         GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
