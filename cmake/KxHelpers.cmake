@@ -19,13 +19,15 @@ endfunction()
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
 #   executable; fixtures are found through KX_SOURCE_DIR. A failed test's scratch folders stay, named on
-#   standard error (tests/support/core/KeepFailedTestFiles.cpp). SERIAL runs them with no
+#   standard error (tests/support/core/KeepFailedTestFiles.cpp, compiled once for every program: test support
+#   links as a library, never as a source of each program that uses it). SERIAL runs them with no
 #   other test beside them (a game window that must keep the input focus).
 #   In the sanitizer build a process takes about a third of a second to start and end
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
 #   program runs as four shards (GoogleTest's own sharding), each one process for its share of
 #   the tests. OWN_PROCESSES keeps one process per test in every build, for programs whose tests
-#   each need a process of their own (a library that reads its configuration once per process).
+#   each need a process of their own (a library that reads its configuration once per process); run whole by
+#   hand, such a program starts itself again for each test it selects.
 find_package(GTest)
 set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
@@ -36,8 +38,14 @@ function(kx_add_gtest name)
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/core/KeepFailedTestFiles.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${ARG_SOURCES})
+  # Run whole, a program of OWN_PROCESSES still gives each test a process of its own (OwnProcessesMain.cpp).
+  set(entry_point GTest::gtest_main)
+  if(ARG_OWN_PROCESSES)
+    set(entry_point kx_test_own_processes_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest ${entry_point}
+                                        GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
   set(serial FALSE)
@@ -97,16 +105,22 @@ function(kx_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  # libFuzzer writes what it finds into its first corpus folder: keep that in the build tree
-  # so the checked-in seeds stay as they are.
-  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
-  file(MAKE_DIRECTORY ${work_corpus})
-  set(corpus_args ${work_corpus})
-  if(ARG_CORPUS)
-    list(APPEND corpus_args ${ARG_CORPUS})
-  endif()
+  # libFuzzer writes what it finds into its first corpus folder, and a crash's input beside it: a run by hand into
+  # the build tree's folder (docs/building.md), so that the checked-in seeds stay as they are; the test's run into a
+  # folder of its own under TMPDIR, removed after a pass and kept, named, after a failure. Nothing goes into the build,
+  # and every run starts from the same seeds.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+  set(run [=[
+found=$(mktemp -d "${TMPDIR:-/tmp}/fuzz_$0_XXXXXX") || exit 2
+seeds=$1
+shift
+"$@" -artifact_prefix="$found/" "$found" ${seeds:+"$seeds"}
+status=$?
+if [ "$status" = 0 ]; then rm -rf "$found"; else echo "the run's inputs are kept in $found" >&2; fi
+exit "$status"]=])
   add_test(NAME fuzz.${name}
-           COMMAND ${KX_FUZZ_LAUNCHER} $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=30 -seed=1 -reload=0 -max_len=65536 ${corpus_args})
+           COMMAND sh -c ${run} ${name} "${ARG_CORPUS}" ${KX_FUZZ_LAUNCHER} $<TARGET_FILE:${name}> -runs=${ARG_RUNS}
+                   -max_total_time=30 -seed=1 -reload=0 -max_len=65536)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 

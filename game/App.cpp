@@ -135,8 +135,12 @@ CApp::~CApp()
         kx::replay::CRecord::Instance().SaveEvents(kx::misc::Utf8ToWide(m_replayFile));
     }
     m_rendererAdapter->Renderer().RemoveResourceOwner(&kx::core::CTextureManager::Instance());
-    std::fclose(stdout);
-    std::fclose(stderr);
+    // The debug files are complete and closed once the application has gone; the process's own streams stay open
+    // for whatever writes after it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    m_debugOutput.Restore();
+    m_debugErrors.Restore();
     m_lua.reset();
 }
 
@@ -226,9 +230,9 @@ void CApp::ReadDebugArguments()
     const bool replayRuns = CheckReplayRequest(m_arguments, m_debugLevel);
     if (m_debugLevel >= DebugLight) {
         // Owner-only: the game's output may carry the player's data.
-        if (!kx::core::RedirectStreamOwnerOnly(stdout, "t73_stdout.txt"))
+        if (!m_debugOutput.Redirect(stdout, "t73_stdout.txt"))
             KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard output");
-        if (!kx::core::RedirectStreamOwnerOnly(stderr, "t73_stderr.txt"))
+        if (!m_debugErrors.Redirect(stderr, "t73_stderr.txt"))
             KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard error");
         if (replayRuns && m_arguments.size() >= 3) {
             if (m_arguments[1] == "record")

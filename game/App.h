@@ -5,6 +5,7 @@
 
 #include "core/Application.h"
 #include "core/diag/Logger.h"
+#include "core/files/SafeFile.h"
 #include "game/loading/LoadWindow.h"
 #include "game/render/FrameCounter.h"
 #include "game/render/RendererAdapter.h"
@@ -112,6 +113,9 @@ private:
     std::vector<std::string> m_arguments;
     std::u16string m_startDirectory;
     uint32_t m_replayState = StateNormal;
+    // The standard output and error in their debug files (a debug level from the command line).
+    kx::core::CStreamRedirect m_debugOutput;
+    kx::core::CStreamRedirect m_debugErrors;
     int m_exitStatus = 0;
     // The scripts' memory stayed full: the next frame closes the game.
     bool m_closeForScriptMemory = false;

@@ -29,9 +29,11 @@ stage_table() {
 }
 
 configure_and_build() { # dir, extra cmake args...
-  local dir=$1; shift
+  local dir=$1 status=0; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  timed "build $dir" cmake --build "$dir" --parallel "$jobs"
+  timed "build $dir" cmake --build "$dir" --parallel "$jobs" || status=$?
+  build_made "$dir"
+  return $status
 }
 
 # Tests that open windows share one virtual display; GL is Mesa's software renderer. The tests already
@@ -159,13 +161,31 @@ tree_state() { # one line per file that differs from the last commit: its conten
     fi
   done
 }
+# The tests run from the builds' test folders (tests/ of build/ and build-asan/), and write nothing there either: what
+# a build makes there is listed once it is made (builds_made), and what the tests added or changed since is named.
+# The stage outputs and ctest's own Testing/ lie outside tests/.
+declare -A build_state
+test_folder_state() { # dir: one line per file below its tests/: modification time, size, path
+  [ -d "$1/tests" ] || return 0
+  find "$1/tests" -type f -printf '%T@ %s %p\n' | sort
+}
+build_made() { # dir
+  build_state[$1]=$(test_folder_state "$1")
+}
+left_in_builds() { # the files below the builds' test folders that are new or changed since each build was made
+  local dir
+  for dir in "${!build_state[@]}"; do
+    comm -13 <(printf '%s\n' "${build_state[$dir]}") <(test_folder_state "$dir") | cut -d' ' -f3-
+  done
+}
 left_behind() { # status of the run so far: 0 when the tests left nothing; adds its row to the stage table
-  local changed left
+  local changed left built
   changed=$(comm -13 <(printf '%s\n' "$tree_before" | sort) <(tree_state | sort) | cut -d' ' -f2-)
   left=$(find "$test_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
-  stages+=("$(printf '%-44s %8s   %s in the checkout, %s in the temporary folder' "files the tests left" "" \
-    "$(grep -c . <<< "$changed")" "$(grep -c . <<< "$left")")")
-  [ -z "$changed" ] && [ -z "$left" ] && return 0
+  built=$(left_in_builds | sort)
+  stages+=("$(printf '%-44s %8s   %s in the checkout, %s in the temporary folder, %s in the builds'"'"' test folders' \
+    "files the tests left" "" "$(grep -c . <<< "$changed")" "$(grep -c . <<< "$left")" "$(grep -c . <<< "$built")")")
+  [ -z "$changed" ] && [ -z "$left" ] && [ -z "$built" ] && return 0
   if [ "$1" = 0 ]; then
     echo "== the tests left files behind:" >&2
   else
@@ -173,6 +193,7 @@ left_behind() { # status of the run so far: 0 when the tests left nothing; adds 
   fi
   [ -z "$changed" ] || sed 's/^/   in the checkout: /' <<< "$changed" >&2
   [ -z "$left" ] || sed "s|^|   in $test_tmp: |" <<< "$left" >&2
+  [ -z "$built" ] || sed "s|^$root/|   in the build: |" <<< "$built" >&2
   return 1
 }
 # The end of a test run, however it ends: the check of what the tests left, then the stage table; a run that passed

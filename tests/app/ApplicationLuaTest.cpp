@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -101,8 +102,6 @@ TEST(ApplicationLua, DebugFrameRateKeysStepByFiveBetweenFiveAndSixty)
 
 TEST(ApplicationLua, ActivationIsToldToTheRunningLevelOnly)
 {
-    // The game application closes the standard streams when it goes: the test goes on with copies of them.
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         game::CApp app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(), nullptr,
                        {"kxgame"});
@@ -120,8 +119,9 @@ TEST(ApplicationLua, ActivationIsToldToTheRunningLevelOnly)
         ASSERT_TRUE(main.Run("function Told() return told end"));
         EXPECT_EQ(kxbind::CallLuaFunction<int>(main, "Told"), 0);
     }
-    stdout = ::fdopen(savedOut, "w");
-    stderr = ::fdopen(savedErr, "w");
+    // The process's standard streams outlive the application: the game opened neither.
+    EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1) << "the application closed the standard output";
+    EXPECT_NE(::fcntl(STDERR_FILENO, F_GETFD), -1) << "the application closed the standard error";
 }
 
 } // namespace

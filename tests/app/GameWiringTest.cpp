@@ -126,9 +126,6 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
     EventLog log;
     std::vector<int> underPointer;
     int modalResult = -1;
-    // The game application closes the standard streams when it goes, as the game does at exit: the test's own
-    // output continues on copies of them.
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         // As the executable does: the script API before the game binds its first state.
         kx::app::InstallGameBindings();
@@ -182,8 +179,6 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
         watchdog.join();
         gui::CWidgetManager::Instance().Shutdown();
     }
-    stdout = ::fdopen(savedOut, "w");
-    stderr = ::fdopen(savedErr, "w");
 
     EXPECT_EQ(modalResult, 5);
     // The press arrived in design coordinates, relative to the widget, before the nested loop ran.

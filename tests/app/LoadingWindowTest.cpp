@@ -90,7 +90,6 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     int logoAlpha = -1, runsAtEnd = -1, runsWhileLoading = 0;
     std::string lastWindow;
     bool keepBefore = false, keepDuringLogo = true, keepAfter = false;
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         // As the executable does: the script API before the game binds its first state.
         kx::app::InstallGameBindings();
@@ -149,8 +148,6 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
         app.Run();
         gui::CWidgetManager::Instance().Shutdown();
     }
-    stdout = ::fdopen(savedOut, "w");
-    stderr = ::fdopen(savedErr, "w");
 
     EXPECT_EQ(stages, (std::vector<std::string>{"logo", "progress", "story", "done"}));
     EXPECT_EQ(runsWhileLoading, 0);
@@ -183,7 +180,6 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     bool reloaded = false;
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         kx::app::InstallGameBindings();
         CWatchedGame app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(),
@@ -206,8 +202,6 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
         app.Run();
         gui::CWidgetManager::Instance().Shutdown();
     }
-    stdout = ::fdopen(savedOut, "w");
-    stderr = ::fdopen(savedErr, "w");
     EXPECT_TRUE(reloaded);
 }
 

@@ -164,7 +164,6 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
     WriteFixtureGame();
     std::vector<int> red, green, text, blue, sparks, gap, beforeText, textEnd;
     std::string state, queries;
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
     {
         kx::app::InstallGameBindings();
         auto platform = std::make_unique<platform::CSdlSystemIntegration>(false);
@@ -198,8 +197,6 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
         app.Run();
         gui::CWidgetManager::Instance().Shutdown();
     }
-    stdout = ::fdopen(savedOut, "w");
-    stderr = ::fdopen(savedErr, "w");
 
     ASSERT_FALSE(red.empty()) << "the script never drew with particles in the air: " << state;
     // The red 16 x 16 texture: size, one still frame, its surface on the device; the CPU copy only between

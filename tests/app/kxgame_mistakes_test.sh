@@ -4,6 +4,9 @@
 # from its Run, so that what the level's start checks is reached without input; a mistake in what a click runs is
 # clicked once the level is open.
 #   kxgame_mistakes_test.sh <path to kxgame> <folder of this script>   (KX_MISTAKE_ROW=<name> runs that row alone)
+# KX_MISTAKE_ROWS=log runs the rows that check only the line the log has of a file the game reads as it always does
+# (log_only below; the release pass plays them), KX_MISTAKE_ROWS=memory the others, which take the game down the paths
+# of damaged or missing files and script errors whose memory the sanitizer pass checks; unset, every row.
 set -euo pipefail
 . "$2/game_test.sh"
 game_test_frame minimal
@@ -60,6 +63,27 @@ stays_at_title() {
 refused_start() {
   case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large") return 0 ;; esac
   return 1
+}
+
+log_only() {
+  case "$1" in
+    "object attribute" | "object script attribute" | "scene attribute" | "widget attribute" | "window attribute" | \
+      "template attribute" | "template attribute of a widget" | "unknown template" | "missing handler table" | \
+      "missing entry point" | "stale dump" | "stale strings image" | "unknown sound" | "unknown widget id" | \
+      "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
+      "byte-order mark" | "quest document") return 0 ;;
+  esac
+  return 1
+}
+in_this_run() { # row
+  if [ -n "${KX_MISTAKE_ROW:-}" ]; then
+    [ "$1" = "$KX_MISTAKE_ROW" ]
+    return
+  fi
+  case "${KX_MISTAKE_ROWS:-}" in
+    log) log_only "$1" ;;
+    memory) ! log_only "$1" ;;
+  esac
 }
 
 # name | edit | the line the log must hold exactly once | boxes shown (0 when empty) | a text naming the place,
@@ -133,7 +157,7 @@ rows+=(
 
 for entry in "${rows[@]}"; do
   IFS='|' read -r row edit expected boxes place action <<< "$entry"
-  [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$row" = "$KX_MISTAKE_ROW" ] || continue
+  in_this_run "$row" || continue
   copy_game "$game"
   cd "$game"
   # The level starts at once, from the main state's Run.
@@ -203,7 +227,7 @@ gui_rows=(
   'unclosed string|replace properties/strings.xml "a cup</string>" "a cup"|[StringTable][3]: properties/strings.xml is not readable (<string> at line 8, column 3 is not closed): 1 strings were read before it and 1 after it'
 )
 row="gui and strings"
-if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
+if in_this_run "$row"; then
   copy_game "$game"
   cd "$game"
   printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
@@ -245,7 +269,7 @@ fi
 # object of a type no reader knows, an id a scene holds twice, an area that encloses nothing. The level plays on
 # with the rest of its objects.
 row="quest document"
-if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
+if in_this_run "$row"; then
   copy_game "$game"
   cd "$game"
   printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
@@ -264,6 +288,11 @@ if [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$KX_MISTAKE_ROW" = "$row" ]; then
   [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
   cd "$work"
   echo "ok: $row"
+fi
+
+if [ "${KX_MISTAKE_ROWS:-}" = log ]; then
+  echo "kxgame mistakes: every mistake of the log's rows named once, where it was made"
+  exit 0
 fi
 
 # The damaged image was written again: the next start reads it without a word.

@@ -4,6 +4,7 @@
 
 #include "tests/core/FilesTestUtil.h"
 #include "tests/core/PackWriter.h"
+#include "tests/support/core/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -308,16 +309,12 @@ TEST(UserLanguage, ComesFromTheLocaleVariablesAndIsAlwaysAPlainLanguageName)
         {nullptr, nullptr, "POSIX", nullptr},    {nullptr, nullptr, "../../etc", nullptr},
         {nullptr, nullptr, nullptr, nullptr},    {nullptr, nullptr, "EN_us", "en"},
     };
-    const auto set = [](const char* name, const char* value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    };
+    // The locale variables of the process come back after the test.
+    kx::test::CScopedEnvironment environment;
     for (const Case& c : cases) {
-        set("LC_ALL", c.lcAll);
-        set("LC_MESSAGES", c.lcMessages);
-        set("LANG", c.lang);
+        environment.Set("LC_ALL", c.lcAll);
+        environment.Set("LC_MESSAGES", c.lcMessages);
+        environment.Set("LANG", c.lang);
         char language[64] = "junk";
         const bool ok = kx::core::GetCurrentUserPreferredLanguage(language);
         EXPECT_EQ(ok, c.expected != nullptr) << (c.lang ? c.lang : "(unset)");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,3 +99,32 @@ TEST_F(SafeFileTest, TheLogAndTheWritersOfTheCoreAreOwnerOnly)
 }
 
 } // namespace
+
+// The game's debug files take its standard streams while it runs; once it has gone the streams write where they
+// wrote before, still open, and the file holds what came between.
+TEST_F(SafeFileTest, ARedirectedStreamGoesBackWhereItWroteWhenTheRedirectEnds)
+{
+    const fs::path before = dir.Path() / "stream.txt", debug = dir.Path() / "debug.txt";
+    std::FILE* stream = std::fopen(before.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("first ", stream);
+    {
+        kx::core::CStreamRedirect redirect;
+        ASSERT_TRUE(redirect.Redirect(stream, debug.string()));
+        std::fputs("while redirected", stream);
+    }
+    std::fputs("after", stream);
+    ASSERT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(Read(before), "first after");
+    EXPECT_EQ(Read(debug), "while redirected");
+    EXPECT_EQ(Mode(debug), 0600u);
+    // A folder that cannot take the file leaves the stream as it was.
+    kx::core::CStreamRedirect refused;
+    std::FILE* second = std::fopen(before.c_str(), "a");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(refused.Redirect(second, (dir.Path() / "missing" / "debug.txt").string()));
+    std::fputs(" again", second);
+    refused.Restore();
+    ASSERT_EQ(std::fclose(second), 0);
+    EXPECT_EQ(Read(before), "first after again");
+}

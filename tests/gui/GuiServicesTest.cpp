@@ -8,6 +8,7 @@
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "platform/VirtualKeys.h"
+#include "tests/support/core/ScopedEnvironment.h"
 #include "tests/support/core/ScratchFolder.h"
 #include "tests/support/core/ShellFakes.h"
 
@@ -25,14 +26,16 @@ namespace {
 
 struct GuiServices : ::testing::Test {
     CScratchFolder dir{CScratchFolder::Enter, "kx_gui"};
+    // The per-user folders point into the test's folder while it lasts, and back where they were after it.
+    CScopedEnvironment environment;
     CFakeSystemIntegration system;
     std::unique_ptr<core::CApplication> app;
     gui::CGuiServices* services = nullptr;
 
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+        environment.Set("XDG_DATA_HOME", (dir / "data").c_str());
+        environment.Set("XDG_RUNTIME_DIR", dir.Path().c_str());
         auto s = std::make_unique<gui::CGuiServices>();
         services = s.get();
         app = std::make_unique<core::CApplication>(std::make_unique<CRecordingRenderer>(), std::move(s));

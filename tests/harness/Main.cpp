@@ -3,8 +3,14 @@
 // A case fails when it raises, when it leaves a binding report it did not take, or when the Lua
 // stack of the host is not as it was before the case.
 // Each run keeps its files in a folder of its own in the temporary directory (its log, the per-user folder, the
-// folder the suite may write into; runs of one suite side by side share nothing), removed after a pass and kept,
-// named on standard error, after a failure.
+// folder the suite may write into, the player's saves and the sound heard; runs of one suite side by side share
+// nothing), removed after a pass and kept, named on standard error, after a failure.
+//   KXTEST_SAVES=1           the player's data opened as the game opens it, in a new saves folder of the run
+//   KXTEST_SAVES=<folder>    ... in that folder as it stands (what an earlier start left there)
+//   KXTEST_RESTART=<suite>   once the suite has passed, that suite runs in a new kxtest on the saves folder this
+//                            one left, as the game starts again
+//   KXTEST_SOUND=wave        the sound goes to OpenAL Soft's wave-file writer; the suite finds the file's path in
+//                            KXTEST_WAVE
 
 #include "bindings/Bindings.h"
 #include "core/Application.h"
@@ -21,6 +27,7 @@
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/harness/TestLua.h"
+#include "tests/sound/WaveCapture.h"
 #include "tests/support/core/FakeSystemIntegration.h"
 #include "tests/support/core/RecordingRenderer.h"
 #include "tests/support/core/ScratchFolder.h"
@@ -28,7 +35,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +163,25 @@ int TakeReports(lua_State* L)
     return 1;
 }
 
+// The next start of the game on the saves the run left: the suite in a new process, with the same game folder (the
+// working directory). Its status is the run's.
+int Restart(const char* suite, const std::filesystem::path& saves)
+{
+    setenv("KXTEST_SAVES", saves.c_str(), 1);
+    unsetenv("KXTEST_RESTART");
+    std::fflush(stdout);
+    std::string self = "/proc/self/exe", path = suite, game = ".";
+    char* const arguments[] = {self.data(), path.data(), game.data(), nullptr};
+    pid_t child = 0;
+    int status = 0;
+    if (::posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0 ||
+        ::waitpid(child, &status, 0) != child) {
+        std::fprintf(stderr, "kxtest: the restart on %s did not start\n", suite);
+        return 2;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: kxtest <suite.lua> [game folder]\n");
@@ -179,8 +209,15 @@ int main(int argc, char** argv)
     const std::filesystem::path log = run / "log.kxlog";
     const std::filesystem::path data = run / "data";
     const std::filesystem::path scratch = run / "files";
+    const std::filesystem::path savesOfRun = run / "saves";
     std::filesystem::create_directory(data);
     std::filesystem::create_directory(scratch);
+    // Before any sound device opens: the library reads where its output goes once.
+    std::optional<kx::test::CWaveCapture> wave;
+    if (const char* sound = std::getenv("KXTEST_SOUND"); sound && std::string(sound) == "wave") {
+        wave.emplace("kxtest_wave");
+        setenv("KXTEST_WAVE", wave->File().c_str(), 1);
+    }
     kx::diag::CLogger::Instance().Open(log);
     kx::diag::Supress(true);
     // A suite's long random runs go through engine calls into Lua, and a sanitizer build on a loaded machine runs them
@@ -216,14 +253,12 @@ int main(int argc, char** argv)
         kx::core::CTextureManager::Instance().BuildTextureInfo(textures);
     }
 
-    // Suites of the player's data name their saves folder: opened as the game opens it, from empty unless the
-    // suite reads what an earlier run left there. The options' screen mode goes to a window without a display.
+    // Suites of the player's data get a saves folder, opened as the game opens it: a new one of the run's, or the one
+    // an earlier start left (a restart). The options' screen mode goes to a window without a display.
     if (const char* saves = std::getenv("KXTEST_SAVES")) {
         application.SetSystemIntegration(&system);
-        std::error_code failed;
-        if (!std::getenv("KXTEST_KEEP_SAVES"))
-            std::filesystem::remove_all(saves, failed);
-        game::OpenPlayerData(std::filesystem::path(saves), 1024, 768);
+        const bool earlier = std::filesystem::path(saves).is_absolute();
+        game::OpenPlayerData(earlier ? std::filesystem::path(saves) : savesOfRun, 1024, 768);
     }
 
     kx::test::CTestLua lua;
@@ -301,5 +336,7 @@ int main(int argc, char** argv)
     kx::core::CAudioManager::DestroyInstance();
     std::printf("%d passed, %d failed\n", passed, failed);
     g_runFailed = failed != 0 || count == 0;
+    if (const char* next = std::getenv("KXTEST_RESTART"); next && !g_runFailed)
+        g_runFailed = Restart(next, savesOfRun) != 0;
     return g_runFailed ? 1 : 0;
 }

@@ -12,11 +12,17 @@ namespace {
 
 std::unique_ptr<kx::test::CWaveCapture> g_capture;
 
-class WaveOutput : public kx::test::CSoundTest {
+// One capture for the whole program: the library reads where its output goes once per process, so a second capture's
+// file would never be written. Each device that opens empties the file, so a test reads only its own sound.
+class WaveCaptureEnvironment : public ::testing::Environment {
 public:
-    static void SetUpTestSuite() { g_capture = std::make_unique<kx::test::CWaveCapture>("kx-wave"); }
-    static void TearDownTestSuite() { g_capture.reset(); }
+    void SetUp() override { g_capture = std::make_unique<kx::test::CWaveCapture>("kx-wave"); }
+    void TearDown() override { g_capture.reset(); }
 };
+[[maybe_unused]] ::testing::Environment* const g_captureEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WaveCaptureEnvironment);
+
+class WaveOutput : public kx::test::CSoundTest {};
 
 // Seconds between the first and the last frame louder than the threshold, and the file's length.
 struct Loudness {
