@@ -201,9 +201,6 @@ bool CApp::StartFramework()
     }
     SetSystemIntegration(m_platform.get());
 
-    m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
-    kx::core::CreateOwnerOnlyTree(m_appDataFolder);
-
     // Edit widgets: no clipboard keys, and no spaces in what the player types (profile names).
     kx::gui::CEditWidget::EnableClipboard(false);
     kx::gui::CEditWidget::SetForbiddenChars(u" ");
