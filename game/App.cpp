@@ -171,9 +171,11 @@ bool CApp::Init()
     if (!LoadProperties())
         return false;
     CreateMainLua();
-    const std::filesystem::path savesFolder = game::MakeSavesFolder(m_appDataFolder);
     const DesignResolution design = ApplyDesignResolution();
     ReadSavesChoice();
+    // A game that keeps no saves gets no folder for them.
+    const std::filesystem::path savesFolder =
+        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(m_appDataFolder);
     OpenPlayerDataOrWindow(savesFolder, design);
     if (!CheckWindow() || !RunMainScript())
         return false;

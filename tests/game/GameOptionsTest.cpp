@@ -1,6 +1,7 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
 #include "game/player/options/GameOptions.h"
 #include "game/player/options/OptionsSoundOutput.h"
+#include "game/player/profiles/ProfileManager.h"
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/support/core/LogCapture.h"
@@ -284,6 +285,25 @@ TEST(GameOptions, ApplyUsesTheWindowedSizeAndReadsTheRendererBack)
     options.ApplyOptionsChanges();
     EXPECT_EQ(options.GetProportionsMode(), fixture.renderer->keepAspect);
     EXPECT_EQ(options.GetFullScreenMode(), fixture.renderer->IsFullscreen());
+}
+
+// A game that keeps no saves opens no saves folder: its scripts' Save calls write nothing anywhere (not into the
+// working directory either) and say so, once in the log and through their result each time.
+TEST(SavesOff, SaveWithoutAFolderWritesNothingAndReturnsFalse)
+{
+    kx::test::CScratchFolder cwd{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
+    Constants constants("");
+    CGameOptions options(constants.Group());
+    game::CProfileManager profiles;
+    profiles.CreateProfile(u"Ann", true);
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_FALSE(options.Save()) << call;
+        EXPECT_FALSE(profiles.Save()) << call;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    EXPECT_EQ(log.Count("the options not saved: the game keeps no saves, and nothing was written"), 1) << log.Text();
+    EXPECT_EQ(log.Count("the profiles not saved: the game keeps no saves, and nothing was written"), 1);
 }
 
 } // namespace

@@ -116,16 +116,6 @@ TEST(SavesFiles, WrittenFilesAreOwnerOnlyInAnOwnerOnlyFolder)
         EXPECT_EQ(kx::test::Mode(dir.File(name)), 0600u) << name;
 }
 
-TEST(SavesFiles, WithoutAFolderTheFilesLieInTheWorkingDirectory)
-{
-    kx::test::CScratchFolder cwd{kx::test::CScratchFolder::Enter};
-    CProfileManager manager;
-    manager.CreateProfile(u"Ann", true);
-    ASSERT_TRUE(manager.Save());
-    EXPECT_TRUE(std::filesystem::exists(cwd.Path() / "saves.xml"));
-    EXPECT_TRUE(std::filesystem::exists(cwd.Path() / "saves.xml.crc"));
-}
-
 // A pair whose checksum fails: what is loaded, what is kept, and the flag the scripts see.
 TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
 {

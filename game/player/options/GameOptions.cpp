@@ -154,6 +154,15 @@ void CGameOptions::ReadTree()
 
 bool CGameOptions::Save()
 {
+    // What was chosen stays the run's options either way: RestoreOptions goes back to it.
+    const bool written = m_folder.empty() ? NothingSaved("the options") : WriteFile();
+    m_savedOptions = m_options;
+    m_savedScreenMode = m_screenMode;
+    return written;
+}
+
+bool CGameOptions::WriteFile() const
+{
     using kx::misc::BoolToString;
     using kx::misc::FloatToString;
     kx::misc::CXmlWriter writer(true);
@@ -179,8 +188,6 @@ bool CGameOptions::Save()
     const bool written = writer.SaveToFile(kx::misc::AppendPath(m_folder, u"options.xml"));
     if (!written)
         NoteSaveFailure(kx::core::NarrowPath(m_folder));
-    m_savedOptions = m_options;
-    m_savedScreenMode = m_screenMode;
     return written;
 }
 
