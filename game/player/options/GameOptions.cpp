@@ -8,9 +8,11 @@
 #include "core/files/FileUtils.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
+#include "core/xml/WrittenDocument.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlWriter.h"
 #include "game/Constants.h"
+#include "game/player/KeptAside.h"
 #include "game/player/SaveNotice.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
@@ -114,12 +116,21 @@ void CGameOptions::Load()
     while (!m_tree.GetChildren().empty())
         m_tree.RemoveChild(m_tree.GetChildren().back().get());
     const std::u16string file = kx::misc::AppendPath(m_folder, u"options.xml");
+    const std::string path = kx::core::NarrowPath(file);
+    std::string bytes;
     // A first start has none yet: the defaults are the options, nothing went wrong.
-    if (kx::misc::FileExists(file))
-        m_tree.LoadXmlDirect(file);
-    else
+    if (!kx::misc::FileExists(file))
         KX_LOG("app", kx::diag::LogInfo, "no \"%s\" yet: the default options are used until the first save",
-               kx::core::NarrowPath(file).c_str());
+               path.c_str());
+    else if (!kx::core::ReadRegularFile(path, bytes))
+        KX_LOG("app", kx::diag::LogError, "\"%s\" cannot be read: the default options are used", path.c_str());
+    else if (std::string problem = kx::misc::WrittenDocumentProblem(bytes);
+             !problem.empty() || !m_tree.LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
+        // Cut short or altered, the file is not what the game wrote: the next save must not take its only copy.
+        KX_LOG("app", kx::diag::LogError, "\"%s\" is damaged (%s): the default options are used", path.c_str(),
+               problem.empty() ? "it cannot be read" : problem.c_str());
+        KeepAside({{path, bytes}}, "is damaged");
+    }
     ReadTree();
 }
 
