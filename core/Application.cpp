@@ -62,12 +62,8 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     // Owner-only: nothing here is for other users of the machine. The folder is one copy's before anything is
     // written there: two copies on one player's data would write over each other's saves (the runtime folder's
     // lock in Init misses a copy started from another session).
-    if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder)) {
-        if (m_dataFolderLock.Take(m_appDataFolder) == CFolderLock::Result::Held)
-            m_dataFolderHeld = true;
-        else
-            diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
-    }
+    if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder))
+        LockDataFolder();
     // The archive is checked when the string table and "game.xml" are read, before there is a log: its
     // refusal is told now.
     if (CPackFileSystem::Instance().WasRefused())
@@ -83,6 +79,27 @@ CApplication::~CApplication()
     diag::CLogger::Instance().Flush();
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+void CApplication::LockDataFolder()
+{
+    const CFolderLock::Result result = m_dataFolderLock.Take(m_appDataFolder);
+    if (result == CFolderLock::Result::Held) {
+        m_dataFolderHeld = true;
+        return;
+    }
+    // From here on the folder is the one locked, not whatever a link in its path names later.
+    if (result == CFolderLock::Result::Taken)
+        m_appDataFolder = m_dataFolderLock.Folder();
+    diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
+    if (result == CFolderLock::Result::Unlockable) {
+        // The game still runs, but nothing keeps a second copy off this player's data: whoever started it hears.
+        const std::string text = "the player's data folder \"" + m_appDataFolder.string() + "\" " +
+                                 m_dataFolderLock.Problem() +
+                                 ": the game runs without its lock, and a second copy would not be kept off this data";
+        KX_LOG("app", diag::LogWarning, "%s", text.c_str());
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
 }
 
 std::filesystem::path CApplication::ComputeAppDataFolder(const std::u16string& company, const std::u16string& product)

@@ -111,6 +111,8 @@ protected:
     std::optional<misc::Vector<float>> PointerOnPicture() const;
     void PutPointerOnPicture(const misc::Vector<float>& design);
     void EndIfQuitRequested();
+    // One copy of the game per player's data: the data folder is locked before the log is opened in it.
+    void LockDataFolder();
 
     uint32_t m_state = StateCreated;
     std::u16string m_company;

@@ -175,9 +175,11 @@ bool CApp::Init()
     if (!LoadProperties())
         return false;
     CreateMainLua();
-    const std::filesystem::path savesFolder = game::MakeSavesFolder(m_appDataFolder);
     const DesignResolution design = ApplyDesignResolution();
     ReadSavesChoice();
+    // A game that keeps no saves gets no folder for them.
+    const std::filesystem::path savesFolder =
+        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(m_appDataFolder);
     OpenPlayerDataOrWindow(savesFolder, design);
     if (!CheckWindow() || !RunMainScript())
         return false;
@@ -204,9 +206,6 @@ bool CApp::StartFramework()
         return false;
     }
     SetSystemIntegration(m_platform.get());
-
-    m_appDataFolder = ComputeAppDataFolder(m_company, m_product);
-    kx::core::CreateOwnerOnlyTree(m_appDataFolder);
 
     // Edit widgets: no clipboard keys, and no spaces in what the player types (profile names).
     kx::gui::CEditWidget::EnableClipboard(false);

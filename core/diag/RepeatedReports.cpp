@@ -18,6 +18,13 @@ constexpr uint32_t kLongestSpanMs = 300'000;
 constexpr size_t kRememberedTexts = 1024;
 // The count line names the fault by the start of its first line: the full text is in the log above it.
 constexpr size_t kLabelLength = 160;
+// New texts (first reports, and every text past the remembered ones) may take this much of the log at once and this
+// much a second after it: a flood of ever new texts (a script error whose message names a counter) would otherwise
+// fill the disk. The ones past it are left out and counted like a repeated fault.
+constexpr uint64_t kNewTextBurstBytes = 256 * 1024;
+constexpr uint64_t kNewTextBytesPerSecond = 4 * 1024;
+// What the line of a text adds to it in the log: its prefix (time, channel, level) and line end.
+constexpr uint64_t kLineOverhead = 32;
 
 struct Repeated {
     std::string channel;
@@ -30,6 +37,15 @@ struct Repeated {
 
 std::mutex g_mutex;
 uint32_t g_openCount = 0;
+
+// What is left of the new texts' share of the log, and the count of those left out.
+struct NewTextBudget {
+    uint64_t bytes = kNewTextBurstBytes;
+    uint32_t refilledAt = 0;
+    bool told = false;
+    Repeated leftOut;
+};
+NewTextBudget g_budget;
 
 // By a hash of channel and text: a script error's text with its traceback runs to kilobytes.
 std::unordered_map<size_t, Repeated>& Remembered()
@@ -55,11 +71,56 @@ std::string Label(std::string_view text)
     return label;
 }
 
+uint32_t SecondsSince(const Repeated& fault, uint32_t now)
+{
+    return std::max<uint32_t>(1, (now - fault.lastLine + 500) / 1000);
+}
+
 void WriteCount(const Repeated& fault, uint32_t now)
 {
-    const uint32_t seconds = std::max<uint32_t>(1, (now - fault.lastLine + 500) / 1000);
-    CLogger::Instance().Log(fault.channel.c_str(), LogWarning, "repeated %u times in the last %u s: %s", fault.count,
-                            seconds, fault.label.c_str());
+    if (&fault == &g_budget.leftOut)
+        CLogger::Instance().Log("log", LogWarning, "left out %u new reports in the last %u s", fault.count,
+                                SecondsSince(fault, now));
+    else
+        CLogger::Instance().Log(fault.channel.c_str(), LogWarning, "repeated %u times in the last %u s: %s",
+                                fault.count, SecondsSince(fault, now), fault.label.c_str());
+}
+
+// The count line of a fault, when one is due: 10 s after the first, then at doubling spans.
+void CountAgain(Repeated& fault, uint32_t now)
+{
+    if (fault.count == 0 || now - fault.lastLine < fault.span)
+        return;
+    WriteCount(fault, now);
+    fault.count = 0;
+    fault.lastLine = now;
+    fault.span = std::min(fault.span * 2, kLongestSpanMs);
+}
+
+// Whether a new text of this size still has room in the log; counted as left out otherwise.
+bool TakeRoom(size_t size, uint32_t now)
+{
+    NewTextBudget& budget = g_budget;
+    const uint64_t refill = uint64_t(now - budget.refilledAt) * kNewTextBytesPerSecond / 1000;
+    if (refill > 0) {
+        budget.bytes = std::min(kNewTextBurstBytes, budget.bytes + refill);
+        budget.refilledAt = now;
+    }
+    if (size + kLineOverhead <= budget.bytes) {
+        budget.bytes -= size + kLineOverhead;
+        return true;
+    }
+    if (!budget.told) {
+        budget.told = true;
+        budget.leftOut.lastLine = now;
+        CLogger::Instance().Log("log", LogWarning,
+                                "new reports come faster than the log takes them (%llu KB at once, %llu KB a second): "
+                                "the ones past that are left out and counted",
+                                static_cast<unsigned long long>(kNewTextBurstBytes / 1024),
+                                static_cast<unsigned long long>(kNewTextBytesPerSecond / 1024));
+    }
+    ++budget.leftOut.count;
+    return false;
 }
 
 } // namespace
@@ -74,10 +135,16 @@ bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats)
     if (log.OpenCount() != g_openCount) {
         g_openCount = log.OpenCount();
         remembered.clear();
+        g_budget = {};
+        g_budget.refilledAt = now;
     }
+    CountAgain(g_budget.leftOut, now);
     const size_t key = std::hash<std::string_view>()(text) ^ (std::hash<std::string_view>()(channel) * 31);
     const auto found = remembered.find(key);
     if (found == remembered.end()) {
+        // Not remembered when left out: should it come again, it is written in full then.
+        if (!TakeRoom(text.size(), now))
+            return false;
         if (remembered.size() >= kRememberedTexts)
             return true;
         Repeated& fault = remembered[key];
@@ -94,12 +161,7 @@ bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats)
     if (!fault.counted)
         return false;
     ++fault.count;
-    if (now - fault.lastLine >= fault.span) {
-        WriteCount(fault, now);
-        fault.count = 0;
-        fault.lastLine = now;
-        fault.span = std::min(fault.span * 2, kLongestSpanMs);
-    }
+    CountAgain(fault, now);
     return false;
 }
 
@@ -107,12 +169,16 @@ void FlushRepeatedReports()
 {
     const uint32_t now = CLogger::Instance().Ticks();
     std::lock_guard lock(g_mutex);
+    const auto tell = [now](Repeated& fault) {
+        if (fault.count == 0)
+            return;
+        WriteCount(fault, now);
+        fault.count = 0;
+        fault.lastLine = now;
+    };
     for (auto& [key, fault] : Remembered())
-        if (fault.count > 0) {
-            WriteCount(fault, now);
-            fault.count = 0;
-            fault.lastLine = now;
-        }
+        tell(fault);
+    tell(g_budget.leftOut);
 }
 
 } // namespace kx::diag

@@ -5,7 +5,9 @@
 // M s", with the report's first line and the line that says where it was made), 10 s after the first, then at
 // doubling spans up to 5 minutes. A report names its place in its text, so the same fault made at another place is a
 // report of its own, written in full once. A fault that floods the game cannot flood
-// its log. Counting starts afresh with each log the process opens.
+// its log, nor can a flood of ever new texts: new texts may take 256 KB of the log at once and 4 KB a second after
+// that; the log says so once when they come faster, and the ones left out are counted the same way ("left out N new
+// reports in the last M s"). Counting starts afresh with each log the process opens.
 
 #include <string_view>
 
@@ -18,7 +20,8 @@ enum class Repeats { Counted, Silent };
 
 // True for the first report of the text on the channel: the caller writes it. False after it: the report is counted
 // (the count line, when one is due, is written here on that channel) or, when Silent, passed over. Distinct texts are
-// remembered up to a bound; past it every new text is a first report.
+// remembered up to a bound; past it every new text is a first report. A new text past the log's share for new texts
+// is false too, and counted as left out (not remembered: when it comes again it may still be written in full).
 bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
 
 // Writes the counts that no line has told yet (the game is ending).

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
 
@@ -59,5 +60,13 @@ bool NoteSaveFailure(const std::string& folder)
 }
 
 void ResetSaveFailureNotice() { g_told = false; }
+
+bool NothingSaved(const char* what)
+{
+    const std::string text = std::string(what) + " not saved: the game keeps no saves, and nothing was written";
+    if (kx::diag::IsFirstReport("app", text))
+        KX_LOG("app", kx::diag::LogInfo, "%s", text.c_str());
+    return false;
+}
 
 } // namespace game

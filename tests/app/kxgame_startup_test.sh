@@ -2,8 +2,9 @@
 # The game's start-up paths end to end: starts that find no display, a display that refuses them or no OpenGL,
 # which end with a sentence and status 1 (the images of "--create-dumps" need no display and are written all the
 # same); the binary images written by "--create-dumps" and read by the next start in place of their XML, damaged
-# images falling back to the XML, the stop notification with and without saves, a stop before the scripts said
-# whether saves are kept, and the replay arguments with the redirected output at debug level 2.
+# images falling back to the XML, the stop notification with and without saves (a game without saves makes no saves
+# folder), a stop before the scripts said whether saves are kept, second copies beside one started through a linked
+# data folder, and the replay arguments with the redirected output at debug level 2.
 #   kxgame_startup_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -146,7 +147,9 @@ for saves in true false; do
   if [ "$saves" = true ]; then
     expect_log "CApp::Init(): saves disabled"
     ! grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was called without saves"
-    [ ! -e "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "options were written without saves"
+    # Nothing of the player's is made: the data folder holds the log alone.
+    left=$(ls -A "$XDG_DATA_HOME/KxSamples/KxDemo" | grep -v '^log\.\(previous\.\)\?kxlog$' || true)
+    [ -z "$left" ] || fail "a game that keeps no saves made $left in its data folder"
   else
     expect_log "CApp::Init(): saves enabled"
     grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was not called on stop: $(cat "$work/out.txt")"
@@ -174,12 +177,30 @@ kill -TERM "$game_pid"
 wait_game_end "the game did not end on SIGTERM during its start"
 [ "$status" = 0 ] || fail "the game ended with $status on SIGTERM during its start"
 saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
-for file in options.xml saves.xml saves.xml.crc; do
-  [ ! -e "$saves/$file" ] || fail "$file was written by a game that keeps no saves"
-done
+[ ! -e "$saves" ] || fail "a game that keeps no saves made its saves folder: $(ls -A "$saves")"
 expect_log "before its scripts said whether it keeps saves: nothing is saved"
 ! grep -q "can't find function quest.OnClose" "$log" || fail "the close looked for quest.OnClose: $(grep -F OnClose "$log")"
 ! grep -q "quest.OnClose called" "$work/out.txt" || fail "quest.OnClose was called without saves"
+
+# --- one copy per player's data whatever path reaches it: the data moved to another disk and a link left in its
+# place. A copy started through the link holds the folder the link names; copies from another session, through the
+# link or through the folder's own path, end without a window. Before, the link was not followed and nothing was
+# locked: every copy ran on the same saves.
+new_copy linked
+disk=$work/disk
+mkdir -p "$disk/KxSamples/KxDemo" "$XDG_DATA_HOME/KxSamples" "$work/launch" && mkdir -m 700 "$work/run-other"
+ln -s "$disk/KxSamples/KxDemo" "$XDG_DATA_HOME/KxSamples/KxDemo"
+start_copy "$game"
+for home in "$XDG_DATA_HOME" "$disk"; do
+  row="second copy in $home"
+  (out=$work/second.out XDG_DATA_HOME=$home XDG_RUNTIME_DIR=$work/run-other launch "$work/launch" timeout 60 "$game/kxgame") ||
+    fail "the second copy did not end with 0: $(cat "$work/second.out")"
+  grep -q "another copy of the game is already running on this player's data" "$work/second.out" ||
+    fail "the second copy did not say that one runs: $(cat "$work/second.out")"
+done
+row=""
+! grep -q "without its lock" "$log" "$out" || fail "the linked folder was not locked: $(cat "$out")"
+close_game
 
 # --- replay arguments: only at debug level 2, which also sends the output to owner-only files.
 new_copy replay

@@ -97,4 +97,48 @@ TEST_F(RepeatedReportsTest, AWarningSaidOnceIsNeitherWrittenAgainNorCounted)
     EXPECT_TRUE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
 }
 
+// A script error whose message names a counter: every report a new text, each of one size here (seven digits).
+std::string NewText(int i)
+{
+    return "scripts/main.lua:7: no object number " + std::to_string(1000000 + i) + "\nstack traceback:\n\tmain.lua:7";
+}
+
+TEST_F(RepeatedReportsTest, AFloodOfEverNewTextsTakesABoundedShareOfTheLogAndTheRestIsCounted)
+{
+    constexpr int Flood = 100000;
+    // Each text's line in the log counts with its prefix and line end.
+    const size_t size = NewText(0).size() + 32;
+    Report("lua", kFault);
+    for (int i = 0; i < Flood; ++i)
+        Report("lua", NewText(i));
+    // 256 KB of them at once, where the flood was 100 times that; a fault written before is still counted.
+    const size_t room = 256 * 1024 - (kFault.size() + 32);
+    const int first = int(room / size);
+    EXPECT_EQ(log->Count("no object number"), first);
+    EXPECT_LT(log->Text().size(), size_t(300 * 1024));
+    EXPECT_FALSE(IsFirstReport("lua", kFault));
+    EXPECT_EQ(log->Count("[log][2]: new reports come faster than the log takes them (256 KB at once, 4 KB a second): "
+                         "the ones past that are left out and counted\n"),
+              1);
+
+    // Ten seconds on: the count so far, and 40 KB more of them (with what the first share left).
+    now += 10'000;
+    for (int i = Flood; i < 2 * Flood; ++i)
+        Report("lua", NewText(i));
+    EXPECT_TRUE(log->Contains("[00:00:10:000][log][2]: left out " + std::to_string(Flood - first) +
+                              " new reports in the last 10 s\n"))
+        << log->Text().substr(0, 2000);
+    const int second = int((room % size + 40 * 1024) / size);
+    EXPECT_EQ(log->Count("no object number"), first + second);
+    // Counted to the end, and said so once.
+    FlushRepeatedReports();
+    EXPECT_TRUE(
+        log->Contains("[log][2]: left out " + std::to_string(Flood - second) + " new reports in the last 1 s\n"));
+    EXPECT_EQ(log->Count("new reports come faster"), 1);
+
+    // A text left out was not remembered: once there is room again it is written in full.
+    now += 60'000;
+    EXPECT_TRUE(IsFirstReport("lua", NewText(Flood - 1)));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/files/FileUtils.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
+#include "core/xml/WrittenDocument.h"
 #include "core/xml/XmlElement.h"
 
 #include "tests/core/FilesTestUtil.h"
@@ -92,6 +93,44 @@ TEST(XmlWriter, EveryByteBelowSpaceReadsBackAsWritten)
         EXPECT_EQ(read[i]->GetValue("wide"), texts[i].substr(0, texts[i].find('\0'))) << i;
     }
     EXPECT_FALSE(log.Contains("character reference")) << log.Text();
+    // What the writer wrote is whole and within its own forms, whatever the values held.
+    EXPECT_EQ(kx::misc::WrittenDocumentProblem(ReadFileBytes("texts.xml")), "");
+}
+
+// The player's files are read back only when whole and within what the writer makes; anything else is damage.
+TEST(WrittenDocument, TheWritersOwnFilesPassAndAnythingCutOrBeyondItsFormsIsNamed)
+{
+    for (const char* golden : {"tests/core/data/xmlwriter/profiles.xml", "tests/game/data/golden/saves.xml",
+                               "tests/game/data/golden/options.xml"})
+        EXPECT_EQ(kx::misc::WrittenDocumentProblem(ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + golden)), "")
+            << golden;
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    const char* markup = "markup that the saved files never hold (a document type, an entity declaration, a CDATA "
+                         "section or a processing instruction) at line 2";
+    const struct {
+        std::string body;
+        const char* problem; // empty: whole
+    } cases[] = {
+        {"<a x='1' x=\"2\" >\r\n<!-- a note -->\r\n<b y=\"&amp;&#x0A;&#233;\" />\r\n</a >\r\n<!-- end -->", ""},
+        {"", "no element at line 2"},
+        {"<a", "ends early: a start tag is not closed at line 2"},
+        {"<a x=\"1", "ends early: an attribute value is not closed at line 2"},
+        {"<a>\r\n<b/>", "ends early: <a> is not closed at line 2"},
+        {"<a><b></a></b>", "</a> that closes no open element of its name at line 2"},
+        {"<a/><b/>", "more after its element at line 2"},
+        {"x<a/>", "text outside the element at line 2"},
+        {"<!DOCTYPE a>\r\n<a/>", markup},
+        {"<a><![CDATA[x]]></a>", markup},
+        {"<a><?pi x?></a>", markup},
+        {"<a>&nbsp;</a>", "an entity reference \"&nbsp;\" that the saved files never hold at line 2"},
+        {"<a x=\"&#;\"/>", "an entity reference \"&#;\" that the saved files never hold at line 2"},
+        {"<a x=1/>", "an attribute value without quotes at line 2"},
+        {"<a x=\"<\"/>", "a \"<\" in an attribute value at line 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kx::misc::WrittenDocumentProblem(declaration + c.body), c.problem) << c.body;
+    EXPECT_EQ(kx::misc::WrittenDocumentProblem("<a/>"), "no XML declaration at line 1");
+    EXPECT_EQ(kx::misc::WrittenDocumentProblem("\xEF\xBB\xBF" + declaration + "<a/>"), "");
 }
 
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)

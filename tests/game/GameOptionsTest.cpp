@@ -1,6 +1,7 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
 #include "game/player/options/GameOptions.h"
 #include "game/player/options/OptionsSoundOutput.h"
+#include "game/player/profiles/ProfileManager.h"
 #include "gui/Cursor.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/support/core/LogCapture.h"
@@ -59,8 +60,7 @@ TEST(GameOptions, GoldenFileLoadsAndSavesByteForByte)
     EXPECT_EQ(kx::test::Mode(dir.File("options.xml")), 0600u);
 }
 
-// A first start has no "options.xml": that is said as information, and the defaults are the options; a file
-// that is there but cannot be read is still an error.
+// A first start has no "options.xml": that is said as information, and the defaults are the options.
 TEST(GameOptions, AMissingFileOnAFirstStartIsInformationNotAnError)
 {
     SavesDir dir;
@@ -75,12 +75,51 @@ TEST(GameOptions, AMissingFileOnAFirstStartIsInformationNotAnError)
         EXPECT_EQ(log.Count("][1]: no \"" + dir.File("options.xml").string() + "\" yet"), 1) << log.Text();
         EXPECT_EQ(log.Count("][3]:"), 0) << log.Text();
     }
-    kx::test::WriteFileBytes(dir.File("options.xml"), "<Options");
-    kx::test::CLogCapture log;
-    CGameOptions options(constants.Group());
-    options.SetFolder(dir.WideFolder());
-    options.Load();
-    EXPECT_EQ(log.Count("][3]: CSettings::LoadXml failed on file"), 1) << log.Text();
+}
+
+// A file that is there but is not whole, or holds what the game never writes, is an error: the defaults are the
+// options, and the file is kept aside before the next save writes a new one, whatever the reader could make of it.
+TEST(GameOptions, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string whole = declaration +
+                              "<Options>\n<Common_Options>\n<option id=\"full_screen\" value=\"true\" />\n"
+                              "</Common_Options>\n</Options>\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"no declaration", "<Options", "no XML declaration at line 1"},
+        {"cut short", whole.substr(0, whole.size() - 12), "ends early: <Options> is not closed at line 2"},
+        {"a document type",
+         declaration + "<!DOCTYPE Options [ <!ENTITY on \"true\"> ]>\n" + whole.substr(declaration.size()),
+         "markup that the saved files never hold"},
+        {"an entity of its own",
+         declaration + "<Options>\n<Common_Options>\n<option id=\"full_screen\" value=\"&on;\" />\n"
+                       "</Common_Options>\n</Options>\n",
+         "an entity reference \"&on;\" that the saved files never hold at line 4"},
+    };
+    Constants constants("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavesDir dir;
+        std::filesystem::create_directories(dir.Folder());
+        kx::test::WriteFileBytes(dir.File("options.xml"), c.bytes);
+        kx::test::CLogCapture log;
+        CGameOptions options(constants.Group());
+        options.SetFolder(dir.WideFolder());
+        options.Load();
+        EXPECT_FALSE(options.GetFullScreenMode());
+        EXPECT_EQ(log.Count("][3]: \"" + dir.File("options.xml").string() + "\" is damaged ("), 1) << log.Text();
+        EXPECT_TRUE(log.Contains(c.problem)) << log.Text();
+        ASSERT_TRUE(options.Save());
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
+            if (entry.path().filename().string().rfind("options.xml.corrupt-", 0) == 0)
+                aside.push_back(kx::test::ReadFileBytes(entry.path()));
+        EXPECT_EQ(aside, std::vector<std::string>{c.bytes});
+    }
 }
 
 TEST(GameOptions, DefaultsComeFromTheConstantsAndMissingKeysKeepTheBuiltInOnes)
@@ -284,6 +323,25 @@ TEST(GameOptions, ApplyUsesTheWindowedSizeAndReadsTheRendererBack)
     options.ApplyOptionsChanges();
     EXPECT_EQ(options.GetProportionsMode(), fixture.renderer->keepAspect);
     EXPECT_EQ(options.GetFullScreenMode(), fixture.renderer->IsFullscreen());
+}
+
+// A game that keeps no saves opens no saves folder: its scripts' Save calls write nothing anywhere (not into the
+// working directory either) and say so, once in the log and through their result each time.
+TEST(SavesOff, SaveWithoutAFolderWritesNothingAndReturnsFalse)
+{
+    kx::test::CScratchFolder cwd{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log;
+    Constants constants("");
+    CGameOptions options(constants.Group());
+    game::CProfileManager profiles;
+    profiles.CreateProfile(u"Ann", true);
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_FALSE(options.Save()) << call;
+        EXPECT_FALSE(profiles.Save()) << call;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    EXPECT_EQ(log.Count("the options not saved: the game keeps no saves, and nothing was written"), 1) << log.Text();
+    EXPECT_EQ(log.Count("the profiles not saved: the game keeps no saves, and nothing was written"), 1);
 }
 
 } // namespace

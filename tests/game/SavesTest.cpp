@@ -3,6 +3,7 @@
 #include "game/player/profiles/ProfileManager.h"
 #include "game/player/profiles/SavesFile.h"
 #include "tests/game/GameTestUtil.h"
+#include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -116,16 +117,6 @@ TEST(SavesFiles, WrittenFilesAreOwnerOnlyInAnOwnerOnlyFolder)
         EXPECT_EQ(kx::test::Mode(dir.File(name)), 0600u) << name;
 }
 
-TEST(SavesFiles, WithoutAFolderTheFilesLieInTheWorkingDirectory)
-{
-    kx::test::CScratchFolder cwd{kx::test::CScratchFolder::Enter};
-    CProfileManager manager;
-    manager.CreateProfile(u"Ann", true);
-    ASSERT_TRUE(manager.Save());
-    EXPECT_TRUE(std::filesystem::exists(cwd.Path() / "saves.xml"));
-    EXPECT_TRUE(std::filesystem::exists(cwd.Path() / "saves.xml.crc"));
-}
-
 // A pair whose checksum fails: what is loaded, what is kept, and the flag the scripts see.
 TEST(SavesCorrupt, BadPairIsKeptAsideAndTheLastGoodStateLoads)
 {
@@ -210,7 +201,7 @@ std::map<std::string, std::string> KeptAside(const SavesDir& dir)
     return kept;
 }
 
-// A document nested deeper than the reader goes, with a checksum that matches it.
+// A document nested deeper than the reader goes.
 std::string TooDeep()
 {
     std::string xml = "<Profiles current_profile_name=\"A\" ><profile name=\"A\" guid=\"aa\" />";
@@ -221,39 +212,69 @@ std::string TooDeep()
     return xml + "</Profiles>\n";
 }
 
-TEST(SavesUnreadable, AMatchingPairThatCannotBeReadIsKeptAsideAndNeverBecomesTheBackup)
+// Eighteen players, cut in the middle: what the lenient reader would keep is the first nine.
+std::string CutShort()
 {
-    for (const bool withBackup : {false, true}) {
-        SCOPED_TRACE(withBackup ? "with a good backup" : "without a backup");
-        SavesDir dir;
-        if (withBackup) {
-            CProfileManager first;
-            Loaded(first, dir);
-            first.CreateProfile(u"Ann", true)->SetPointsCount(5);
-            ASSERT_TRUE(first.Save());
-            ASSERT_TRUE(first.Save());
-        }
-        dir.WritePair(TooDeep());
-        const std::string deep = dir.Read("saves.xml");
+    std::string xml = "<Profiles current_profile_name=\"p0\" >\n";
+    for (int i = 0; i < 18; ++i)
+        xml += "<profile name=\"p" + std::to_string(i) + "\" guid=\"g" + std::to_string(i) + "\" />\n";
+    xml += "</Profiles>\n";
+    return xml.substr(0, xml.find("<profile name=\"p9\""));
+}
 
-        // Two runs of the game, each saving at exit.
-        for (int run = 0; run < 2; ++run) {
-            CProfileManager manager;
-            Loaded(manager, dir);
-            EXPECT_EQ(manager.GetCorruptFlag(), run == 0) << run;
+// Each with a checksum that matches it: whoever cut or wrote it wrote the checksum too.
+TEST(SavesUnreadable, AMatchingPairThatIsNotWholeOrCannotBeReadIsKeptAsideAndNeverBecomesTheBackup)
+{
+    const std::string profile = "<profile name=\"A\" guid=\"aa\" />\n";
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* problem;
+    } cases[] = {
+        {"nested too deep", TooDeep(), "elements nested deeper than 64"},
+        {"cut short", CutShort(), "ends early: <Profiles> is not closed at line 2"},
+        {"a document type", "<!DOCTYPE Profiles [ <!ENTITY a \"A\"> ]>\n<Profiles >\n" + profile + "</Profiles>\n",
+         "markup that the saved files never hold"},
+        {"an entity of its own", "<Profiles current_profile_name=\"&a;\" >\n" + profile + "</Profiles>\n",
+         "an entity reference \"&a;\" that the saved files never hold at line 2"},
+    };
+    for (const auto& c : cases)
+        for (const bool withBackup : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withBackup ? ", with a good backup" : ", without a backup"));
+            SavesDir dir;
             if (withBackup) {
-                ASSERT_NE(manager.GetCurrentProfile(), nullptr) << run;
-                EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 5) << run;
-            } else {
-                EXPECT_EQ(manager.EnumProfiles(), 0u) << run;
+                CProfileManager first;
+                Loaded(first, dir);
+                first.CreateProfile(u"Ann", true)->SetPointsCount(5);
+                ASSERT_TRUE(first.Save());
+                ASSERT_TRUE(first.Save());
             }
-            ASSERT_TRUE(manager.Save());
+            dir.WritePair(c.xml);
+            const std::string damaged = dir.Read("saves.xml");
+
+            // Two runs of the game, each saving at exit.
+            for (int run = 0; run < 2; ++run) {
+                kx::test::CLogCapture log;
+                CProfileManager manager;
+                Loaded(manager, dir);
+                EXPECT_EQ(manager.GetCorruptFlag(), run == 0) << run;
+                if (run == 0) {
+                    EXPECT_TRUE(log.Contains(std::string("saves.xml\" matches its checksum but ") + c.problem))
+                        << log.Text();
+                }
+                if (withBackup) {
+                    ASSERT_NE(manager.GetCurrentProfile(), nullptr) << run;
+                    EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 5) << run;
+                } else {
+                    EXPECT_EQ(manager.EnumProfiles(), 0u) << run;
+                }
+                ASSERT_TRUE(manager.Save());
+            }
+            const auto kept = KeptAside(dir);
+            ASSERT_EQ(kept.size(), 2u);
+            EXPECT_EQ(kept.begin()->second, damaged);
+            EXPECT_NE(dir.Read("saves.xml.bak"), damaged);
         }
-        const auto kept = KeptAside(dir);
-        ASSERT_EQ(kept.size(), 2u);
-        EXPECT_EQ(kept.begin()->second, deep);
-        EXPECT_NE(dir.Read("saves.xml.bak"), deep);
-    }
 }
 
 TEST(SavesLeftovers, TemporariesOfKilledSavesAndOldDamagedPairsAreRemovedAtStart)

@@ -8,9 +8,11 @@
 #include "core/files/FileUtils.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
+#include "core/xml/WrittenDocument.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlWriter.h"
 #include "game/Constants.h"
+#include "game/player/KeptAside.h"
 #include "game/player/SaveNotice.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
@@ -114,12 +116,21 @@ void CGameOptions::Load()
     while (!m_tree.GetChildren().empty())
         m_tree.RemoveChild(m_tree.GetChildren().back().get());
     const std::u16string file = kx::misc::AppendPath(m_folder, u"options.xml");
+    const std::string path = kx::core::NarrowPath(file);
+    std::string bytes;
     // A first start has none yet: the defaults are the options, nothing went wrong.
-    if (kx::misc::FileExists(file))
-        m_tree.LoadXmlDirect(file);
-    else
+    if (!kx::misc::FileExists(file))
         KX_LOG("app", kx::diag::LogInfo, "no \"%s\" yet: the default options are used until the first save",
-               kx::core::NarrowPath(file).c_str());
+               path.c_str());
+    else if (!kx::core::ReadRegularFile(path, bytes))
+        KX_LOG("app", kx::diag::LogError, "\"%s\" cannot be read: the default options are used", path.c_str());
+    else if (std::string problem = kx::misc::WrittenDocumentProblem(bytes);
+             !problem.empty() || !m_tree.LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
+        // Cut short or altered, the file is not what the game wrote: the next save must not take its only copy.
+        KX_LOG("app", kx::diag::LogError, "\"%s\" is damaged (%s): the default options are used", path.c_str(),
+               problem.empty() ? "it cannot be read" : problem.c_str());
+        KeepAside({{path, bytes}}, "is damaged");
+    }
     ReadTree();
 }
 
@@ -154,6 +165,15 @@ void CGameOptions::ReadTree()
 
 bool CGameOptions::Save()
 {
+    // What was chosen stays the run's options either way: RestoreOptions goes back to it.
+    const bool written = m_folder.empty() ? NothingSaved("the options") : WriteFile();
+    m_savedOptions = m_options;
+    m_savedScreenMode = m_screenMode;
+    return written;
+}
+
+bool CGameOptions::WriteFile() const
+{
     using kx::misc::BoolToString;
     using kx::misc::FloatToString;
     kx::misc::CXmlWriter writer(true);
@@ -179,8 +199,6 @@ bool CGameOptions::Save()
     const bool written = writer.SaveToFile(kx::misc::AppendPath(m_folder, u"options.xml"));
     if (!written)
         NoteSaveFailure(kx::core::NarrowPath(m_folder));
-    m_savedOptions = m_options;
-    m_savedScreenMode = m_screenMode;
     return written;
 }
 

@@ -57,8 +57,8 @@ public:
     void Load();
     // The options of an "options.xml" document held in memory; false when it does not parse.
     bool ReadDocument(const std::string& bytes);
-    // Writes "options.xml"; false (logged) when it could not be written. Either way the current values become
-    // the saved ones.
+    // Writes "options.xml"; false (logged) when it could not be written, or when no folder was set (a game that
+    // keeps no saves: nothing is written). Either way the current values become the saved ones.
     bool Save();
     void SelectProfileOptions(std::u16string guid);
     void UpdateLocalSettings();
@@ -109,6 +109,7 @@ private:
     static bool Finite(const char* name, float value);
     ProfileOptions MakeDefault(const std::u16string& guid) const;
     void ReadTree();
+    bool WriteFile() const;
 
     ProfileOptions m_defaults;
     std::map<std::u16string, ProfileOptions> m_profiles;

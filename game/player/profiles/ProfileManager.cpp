@@ -114,6 +114,8 @@ CSavesFile CProfileManager::Files() const
 
 bool CProfileManager::Save() const
 {
+    if (m_savesFolder.empty())
+        return NothingSaved("the profiles");
     kx::misc::CXmlWriter writer(true);
     {
         kx::misc::CXmlElement root(writer, "Profiles");

@@ -26,7 +26,8 @@ public:
     // read is kept aside, the last good pair is loaded and the corrupt flag is set; without a good pair no
     // profile exists.
     void Load();
-    // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written.
+    // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written, or when no saves folder was
+    // set (a game that keeps no saves: nothing is written).
     bool Save() const;
     // The profiles of a "saves.xml" document held in memory, after Load has checked it; false when it does not
     // parse (then no profile exists).

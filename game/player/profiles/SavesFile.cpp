@@ -4,14 +4,15 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
 #include "core/files/SafeFile.h"
+#include "core/xml/WrittenDocument.h"
 #include "core/xml/XmlWriter.h"
+#include "game/player/KeptAside.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 #include <utility>
@@ -22,9 +23,6 @@ namespace game {
 namespace core = kx::core;
 
 namespace {
-
-// Tries for a free name to keep a bad pair under; one per second is plenty.
-constexpr int MaxAsideNames = 1000;
 
 // As "%d" reads it: leading blanks, a sign and digits; anything else is no checksum.
 bool ParseChecksum(const std::string& text, int32_t& out)
@@ -38,21 +36,6 @@ bool ParseChecksum(const std::string& text, int32_t& out)
     out = int32_t(value);
     return true;
 }
-
-std::string AsideSuffix(int attempt)
-{
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string suffix = std::string(".corrupt-") + stamp;
-    if (attempt > 0)
-        suffix += "-" + std::to_string(attempt);
-    return suffix;
-}
-
-bool Exists(const std::string& path) { return core::FileAccessA(path.c_str()) == 0; }
 
 std::string ChecksumText(int32_t checksum)
 {
@@ -109,27 +92,23 @@ CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::st
     return pair;
 }
 
-bool CSavesFile::Usable(const Pair& pair) const
+std::string CSavesFile::Unreadable(const std::string& bytes) const
 {
-    return pair.exists && pair.Good() && (!m_readable || m_readable(pair.bytes));
+    // A matching checksum says only that the bytes are those a save wrote, or those someone wrote with their
+    // checksum: a document cut short or holding what the writer never makes (a document type, entities) is read
+    // as damaged, or the next save would write over it with what little the reader made of it.
+    std::string problem = kx::misc::WrittenDocumentProblem(bytes);
+    if (problem.empty() && m_readable && !m_readable(bytes))
+        problem = "cannot be read";
+    return problem;
 }
 
-bool CSavesFile::KeepAside(const Pair& pair, const char* reason) const
+bool CSavesFile::Usable(const Pair& pair) const { return pair.exists && pair.Good() && Unreadable(pair.bytes).empty(); }
+
+bool CSavesFile::KeepAside(const Pair& pair, const std::string& reason) const
 {
-    for (int attempt = 0; attempt < MaxAsideNames; ++attempt) {
-        const std::string suffix = AsideSuffix(attempt);
-        if (Exists(MainPath() + suffix) || Exists(ChecksumPath() + suffix))
-            continue;
-        const bool kept =
-            (!pair.exists || core::WriteFileSafely(MainPath() + suffix, pair.bytes, "app")) &&
-            (!pair.checksumExists || core::WriteFileSafely(ChecksumPath() + suffix, pair.checksumText, "app"));
-        if (kept)
-            KX_LOG("app", kx::diag::LogWarning, "\"%s\" %s; it and \"%s\" kept as \"*%s\"", MainPath().c_str(), reason,
-                   ChecksumPath().c_str(), suffix.c_str());
-        return kept;
-    }
-    KX_LOG("app", kx::diag::LogError, "\"%s\" %s and no name is free to keep it aside", MainPath().c_str(), reason);
-    return false;
+    return game::KeepAside(
+        {{MainPath(), pair.bytes, pair.exists}, {ChecksumPath(), pair.checksumText, pair.checksumExists}}, reason);
 }
 
 CSavesFile::Contents CSavesFile::Read() const
@@ -138,15 +117,17 @@ CSavesFile::Contents CSavesFile::Read() const
     const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()));
     if (main.Good() && !main.exists)
         return contents; // a new player
-    if (Usable(main)) {
+    const std::string problem = main.Good() ? Unreadable(main.bytes) : std::string();
+    if (main.Good() && problem.empty()) {
         contents.source = Source::Main;
         contents.bytes = main.bytes;
         return contents;
     }
     contents.damaged = true;
-    // A document that matches its checksum but cannot be read (nested too deep for the reader, say) would
+    // A document that matches its checksum but cannot be read (cut short, or nested too deep for the reader) would
     // otherwise give an empty list that the next save writes over it.
-    const bool kept = KeepAside(main, main.Good() ? "cannot be read" : "does not match its checksum");
+    const bool kept =
+        KeepAside(main, main.Good() ? "matches its checksum but " + problem : "does not match its checksum");
     const Pair backup = ReadPair(BackupPath(), BackupChecksumPath());
     if (Usable(backup)) {
         KX_LOG("app", kx::diag::LogWarning, "loading the last good saves from \"%s\"", BackupPath().c_str());
@@ -202,7 +183,7 @@ CSavesFile::Pair CSavesFile::Settle(Pair main) const
         return main;
     int32_t pending = -1;
     if (!main.Good() && !main.bytes.empty() && ParseChecksum(pendingText, pending) &&
-        Checksum(main.bytes, main.exists) == pending && (!m_readable || m_readable(main.bytes))) {
+        Checksum(main.bytes, main.exists) == pending && Unreadable(main.bytes).empty()) {
         // The document was replaced whole (the safe writer renames it in) and its bytes are the ones the save
         // meant: only the checksum file is missing. Without it written (a folder that became read-only) the
         // pair still loads from here.

@@ -4,9 +4,9 @@
 // each file is replaced through the safe-write helper. The new checksum is written to "saves.xml.next.crc"
 // before the document, so that a kill between the document and "saves.xml.crc" leaves a document that the
 // next load can tell from a damaged one: it matches the pending checksum, and the load finishes the save.
-// A pair that fails its checksum otherwise, or whose document the reader cannot take although the checksum
-// matches, is copied aside under a new name (never deleted) at load and never becomes the backup; when the
-// backup pair is good it is loaded and copied back in its place.
+// A pair that fails its checksum otherwise, or whose document is not whole, holds what the writer never makes or
+// is refused by the reader although the checksum matches, is copied aside under a new name (never deleted) at load
+// and never becomes the backup; when the backup pair is good it is loaded and copied back in its place.
 
 #include <cstdint>
 #include <functional>
@@ -77,10 +77,13 @@ private:
         bool Good() const;
     };
     Pair ReadPair(const std::string& document, const std::string& checksum) const;
+    // Why a document cannot be taken (not whole, beyond what the writer makes, or refused by the reader check);
+    // empty when it can.
+    std::string Unreadable(const std::string& bytes) const;
     // Present, matching its checksum and readable.
     bool Usable(const Pair& pair) const;
     // False when the pair could not be copied aside (then nothing may replace it).
-    bool KeepAside(const Pair& pair, const char* reason) const;
+    bool KeepAside(const Pair& pair, const std::string& reason) const;
     // A main pair whose checksum file a killed save did not reach, with the checksum it was to get; a main pair
     // without a matching pending checksum comes back as it was. The pending file goes once the pair is settled.
     Pair Settle(Pair main) const;
