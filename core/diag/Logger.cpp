@@ -133,9 +133,10 @@ void CLogger::Open(const std::filesystem::path& path)
 {
     Close();
     m_startTick = m_tick();
-    // Owner-only, and never through a link placed under the log's name. The process that holds the log's lock
-    // starts it afresh. Another copy of the game (one that is about to find the first running) writes nothing:
-    // the running one's log and the run it keeps from before stay as they are.
+    // Owner-only, and never through a link placed under the log's name. A second copy of the game ends at the data
+    // folder's lock, before it gets here; the log's own lock is the fallback where that one could not be taken
+    // (a folder on a file system without locks) and for programs that log without it. The process that holds it
+    // starts the log afresh; another writes nothing, so the running one's log and the run it keeps stay as they are.
     const int fd = core::OpenOwnerOnly(path.string(), true);
     if (fd < 0)
         return;
