@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace kx::gui {
 
@@ -111,12 +112,23 @@ void CWidgetManager::FollowInputWindow()
     // The window that has it now hears where the pointer rests, as after a move, once it takes input: what lies
     // under it lights, and the cursor takes the look they ask for. Until then the cursor is the plain pointer: no
     // hand is left over from a button of another window.
-    CCursor& cursor = CCursor::Instance();
     if (!changed && !open)
         return;
-    cursor.SetPosition(cursor.GetPosition());
+    std::optional<IntVector> at;
     if (open)
-        OnMouseMove(m_currentWindow->AdaptPos(cursor.GetPosition()), CBaseWidget::GetKeyboardState());
+        at = m_currentWindow->AdaptPos(CCursor::Instance().GetPosition());
+    RetellPointer(at, CBaseWidget::GetKeyboardState(), false);
+}
+
+void CWidgetManager::RetellPointer(const std::optional<IntVector>& at, int state, bool record)
+{
+    CCursor& cursor = CCursor::Instance();
+    cursor.SetPosition(cursor.GetPosition());
+    if (at) {
+        if (record && m_record && m_record->IsRecording())
+            m_record->AddMouseMove(*at, state);
+        OnMouseMove(*at, state);
+    }
     cursor.Update();
 }
 
@@ -339,6 +351,12 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
         button(-1, [&](const IntVector& pos, int state) {
             record([&](replay::CRecord& r) { r.AddMouseUp(pos, b, state); });
             OnMouseUp(pos, b, state);
+            // The click may have changed what lies under the pointer (a thing opened, a button greyed, a picture
+            // laid over it): the window hears where the pointer rests, as after a move, so that the highlight, the
+            // hover and the pointer's look follow without the player moving it. A recording keeps that move: its
+            // playback changes what the click changed.
+            if (m_pointerSeen && CanDeliver())
+                RetellPointer(pos, state, true);
         });
         break;
     }
