@@ -331,7 +331,7 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
         break;
     }
     case MsgMouseMove:
-        HandleMouseMove(wParam, lParam);
+        HandleMouseMove({SignedLow(lParam), SignedHigh(lParam)}, ButtonModifiers(wParam));
         break;
     case MsgLButtonDown:
     case MsgRButtonDown:
@@ -369,6 +369,12 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
     case MsgMouseWheel:
         HandleMouseWheel(wParam, lParam);
         break;
+    case MsgActivateApp:
+        // The moves made while the window was in the background were not heard: what lies under the pointer now
+        // lights, and the pointer takes its look, before the click that may have brought the window back.
+        if (wParam != 0)
+            HandlePointerBack();
+        break;
     case MsgMouseLeave:
         // No move will tell the widgets under the pointer's last place that it went.
         if (m_inputWindow)
@@ -379,10 +385,10 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
     }
 }
 
-void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
+void CWidgetManager::HandleMouseMove(const IntVector& client, int state)
 {
     CSystemIntegration* platform = GetSystemIntegration();
-    const float px = SignedLow(lParam), py = SignedHigh(lParam);
+    const auto px = float(client.X), py = float(client.Y);
     const misc::Rect<float>& v = m_viewport;
     const bool outside =
         platform && m_fullScreen && !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
@@ -398,13 +404,27 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
     m_pointerSeen = true;
     CCursor::Instance().SetPosition(
         {DesignPixel(ToDesign(p.X, v.X, m_scale.X)), DesignPixel(ToDesign(p.Y, v.Y, m_scale.Y))});
-    const int state = ButtonModifiers(wParam);
     DeliverPointer(p, [&](const IntVector& pos) {
         if (m_record && m_record->IsRecording())
             m_record->AddMouseMove(pos, state);
         OnMouseMove(pos, state);
     });
     CCursor::Instance().Update();
+}
+
+void CWidgetManager::HandlePointerBack()
+{
+    CSystemIntegration* platform = GetSystemIntegration();
+    if (!platform)
+        return;
+    IntVector p;
+    platform->GetCursorPos(p);
+    platform->ScreenToClient(p);
+    misc::Rect<int> client;
+    platform->GetClientRect(client);
+    if (p.X < client.X || p.Y < client.Y || p.X >= client.X + client.Width || p.Y >= client.Y + client.Height)
+        return;
+    HandleMouseMove(p, CBaseWidget::GetKeyboardState());
 }
 
 void CWidgetManager::HandleMouseWheel(uint64_t wParam, int64_t lParam)

@@ -354,6 +354,29 @@ TEST_F(PointerAtRest, WhatAClickChangesUnderThePointerShowsOnceItIsOverWithoutAM
     EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
 }
 
+// Behind another window the moves of the pointer go unheard; the game's window back in front hears where the pointer
+// is, as after a move, when it is over the window.
+TEST_F(PointerAtRest, TheWindowBackInFrontHearsWhereThePointerWentWhileItWasBehind)
+{
+    using gui::CButtonWidget;
+    using gui::CCursor;
+    ASSERT_EQ(a->GetButtonState(), CButtonWidget::StateOver);
+    // The pointer went over b: screen point (100, 50) + client point (60, 220), design (10, 110).
+    platform.cursor = {160, 270};
+    Send(core::MsgActivateApp, 0, 0);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateNormal) << "losing the front tells nothing";
+    Send(core::MsgActivateApp, 1, 0);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+    // Off the window nothing is told.
+    log.clear();
+    platform.cursor = {100 + 1024, 270};
+    Send(core::MsgActivateApp, 1, 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
+}
+
 TEST_F(WidgetManager, SwitchingWindowsNotifiesUpdatesAndDropsDeadOnes)
 {
     boost::intrusive_ptr<CProbeWindow> next(new CProbeWindow(log, "next"));
