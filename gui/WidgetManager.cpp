@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace kx::gui {
 
@@ -111,12 +112,23 @@ void CWidgetManager::FollowInputWindow()
     // The window that has it now hears where the pointer rests, as after a move, once it takes input: what lies
     // under it lights, and the cursor takes the look they ask for. Until then the cursor is the plain pointer: no
     // hand is left over from a button of another window.
-    CCursor& cursor = CCursor::Instance();
     if (!changed && !open)
         return;
-    cursor.SetPosition(cursor.GetPosition());
+    std::optional<IntVector> at;
     if (open)
-        OnMouseMove(m_currentWindow->AdaptPos(cursor.GetPosition()), CBaseWidget::GetKeyboardState());
+        at = m_currentWindow->AdaptPos(CCursor::Instance().GetPosition());
+    RetellPointer(at, CBaseWidget::GetKeyboardState(), false);
+}
+
+void CWidgetManager::RetellPointer(const std::optional<IntVector>& at, int state, bool record)
+{
+    CCursor& cursor = CCursor::Instance();
+    cursor.SetPosition(cursor.GetPosition());
+    if (at) {
+        if (record && m_record && m_record->IsRecording())
+            m_record->AddMouseMove(*at, state);
+        OnMouseMove(*at, state);
+    }
     cursor.Update();
 }
 
@@ -319,7 +331,7 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
         break;
     }
     case MsgMouseMove:
-        HandleMouseMove(wParam, lParam);
+        HandleMouseMove({SignedLow(lParam), SignedHigh(lParam)}, ButtonModifiers(wParam));
         break;
     case MsgLButtonDown:
     case MsgRButtonDown:
@@ -339,6 +351,12 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
         button(-1, [&](const IntVector& pos, int state) {
             record([&](replay::CRecord& r) { r.AddMouseUp(pos, b, state); });
             OnMouseUp(pos, b, state);
+            // The click may have changed what lies under the pointer (a thing opened, a button greyed, a picture
+            // laid over it): the window hears where the pointer rests, as after a move, so that the highlight, the
+            // hover and the pointer's look follow without the player moving it. A recording keeps that move: its
+            // playback changes what the click changed.
+            if (m_pointerSeen && CanDeliver())
+                RetellPointer(pos, state, true);
         });
         break;
     }
@@ -351,6 +369,12 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
     case MsgMouseWheel:
         HandleMouseWheel(wParam, lParam);
         break;
+    case MsgActivateApp:
+        // The moves made while the window was in the background were not heard: what lies under the pointer now
+        // lights, and the pointer takes its look, before the click that may have brought the window back.
+        if (wParam != 0)
+            HandlePointerBack();
+        break;
     case MsgMouseLeave:
         // No move will tell the widgets under the pointer's last place that it went.
         if (m_inputWindow)
@@ -361,10 +385,10 @@ void CWidgetManager::HandleWindowMessage(void*, uint32_t message, uint64_t wPara
     }
 }
 
-void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
+void CWidgetManager::HandleMouseMove(const IntVector& client, int state)
 {
     CSystemIntegration* platform = GetSystemIntegration();
-    const float px = SignedLow(lParam), py = SignedHigh(lParam);
+    const auto px = float(client.X), py = float(client.Y);
     const misc::Rect<float>& v = m_viewport;
     const bool outside =
         platform && m_fullScreen && !(px >= v.X && px <= v.X + v.Width && py >= v.Y && py <= v.Y + v.Height);
@@ -380,13 +404,27 @@ void CWidgetManager::HandleMouseMove(uint64_t wParam, int64_t lParam)
     m_pointerSeen = true;
     CCursor::Instance().SetPosition(
         {DesignPixel(ToDesign(p.X, v.X, m_scale.X)), DesignPixel(ToDesign(p.Y, v.Y, m_scale.Y))});
-    const int state = ButtonModifiers(wParam);
     DeliverPointer(p, [&](const IntVector& pos) {
         if (m_record && m_record->IsRecording())
             m_record->AddMouseMove(pos, state);
         OnMouseMove(pos, state);
     });
     CCursor::Instance().Update();
+}
+
+void CWidgetManager::HandlePointerBack()
+{
+    CSystemIntegration* platform = GetSystemIntegration();
+    if (!platform)
+        return;
+    IntVector p;
+    platform->GetCursorPos(p);
+    platform->ScreenToClient(p);
+    misc::Rect<int> client;
+    platform->GetClientRect(client);
+    if (p.X < client.X || p.Y < client.Y || p.X >= client.X + client.Width || p.Y >= client.Y + client.Height)
+        return;
+    HandleMouseMove(p, CBaseWidget::GetKeyboardState());
 }
 
 void CWidgetManager::HandleMouseWheel(uint64_t wParam, int64_t lParam)

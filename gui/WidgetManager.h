@@ -4,7 +4,8 @@
 // design coordinates, keeps the mouse captured while a button is held, and turns key, character and mouse
 // messages into window events. Input playback feeds recorded events through the same event operations. When the
 // window that takes the pointer changes (a window opens over another, closes, or replaces it), the one that lost it
-// keeps no highlight and the one that has it hears where the pointer is, as after a move.
+// keeps no highlight and the one that has it hears where the pointer is, as after a move; so does the window after a
+// click (which may change what lies under the pointer) and when it comes back to the front.
 
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
@@ -12,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <optional>
 
 namespace kx::graphics {
 class CRenderer;
@@ -85,8 +87,14 @@ private:
     void DeliverTwice(Deliver deliver);
     void ChangeCapture(int delta);
     int ButtonModifiers(uint64_t wParam) const;
-    void HandleMouseMove(uint64_t wParam, int64_t lParam);
+    // A move to a client pixel.
+    void HandleMouseMove(const IntVector& client, int state);
+    // The window coming back to the front hears where the pointer is, as after a move (when it is over the window).
+    void HandlePointerBack();
     void FollowInputWindow();
+    // The pointer's look starts again from the plain pointer, and the current window hears that the pointer rests at
+    // a position (when given) as after a move (recorded as one with record): what lies there gives it its look.
+    void RetellPointer(const std::optional<IntVector>& at, int state, bool record);
     misc::Vector<float> FractionOf(const IntVector& client) const;
     // Runs deliver(design position) with the pointer fraction of the client pixel.
     template <class Deliver>

@@ -172,6 +172,10 @@ CSdlSystemIntegration::CSdlSystemIntegration(bool resizable, Display display) : 
     // fingers, make a miss and a quick find a few dozen pixels away one double click. The desktop's box is a few
     // pixels wide. Read when the mouse starts with the video; a value in the environment still wins.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
+    // A click on the window while another has the focus brings it to the front and reaches what lies under the
+    // pointer, as in other programs' windows: SDL's own default drops a press that comes with the focus (which a
+    // window manager gives on that very press), and the button then heard only a release.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (StartVideo(display, m_failure))
         m_videoReady = true;
     else

@@ -4,8 +4,10 @@
 # tools and qe.ChangeCursorPos do, with no motion of the device) and when the window goes full screen and back
 # (the window moves under the pointer, which the game puts back on the checkbox just clicked): within two of the
 # frames the game reports. In the garden the game draws a hand over the shed door and the chest, and their names go
-# when the pointer leaves the scene in one quick motion. With the arrow's image removed from the game, the X pointer
-# itself shows (read through XFixes), with one log line naming the image.
+# when the pointer leaves the scene in one quick motion; the hand goes when a click changes what lies under the
+# pointer, with no move. A click on the desktop takes the focus away: the window brought back hears where the pointer
+# went meanwhile, and one click on it brings it back and does what it does. With the arrow's image removed from the
+# game, the X pointer itself shows (read through XFixes), with one log line naming the image.
 #   kxgame_pointer_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -184,9 +186,56 @@ row=""
 hover_after_move $((wx + 484)) $((wy + 355)) "a locked chest"
 [ "$wx" -gt 20 ] || fail "the window is at the screen's edge ($wx): there is no room left of it to leave it"
 hover_after_move 10 $((wy + 300)) "no name"
+
+# A click that changes what lies under the pointer changes the pointer with it, with no move: the key (picked up
+# first) opens the chest, whose area then takes no click, and the door opens the shed's close-up over the garden,
+# which puts the door out of reach; the hand goes from both.
+run=click_changes
+read -r x y <<< "$(spot key)"
+in_scene "$x" "$y"
+wait_log "the key is in the inventory"
+for row in "484 355 a locked chest|the key opened the chest" "654 175 the shed door|the shed is open"; do
+  IFS="|" read -r place outcome <<< "$row"
+  read -r x y name <<< "$place"
+  hover_after_move $((wx + x)) $((wy + y)) "$name"
+  wait_until "the hand over $name" at_pointer "$cyan"
+  python3 "$here/fake_input.py" click $((wx + x)) $((wy + y))
+  wait_log "$outcome"
+  wait_until "the arrow in place of the hand after the click on $name" at_pointer "$magenta"
+done
+row=""
+
+# Back to the front after a click on the desktop (left of the window), which takes the focus away (the level says
+# so). Brought back without a click, as a task bar does, the window hears where the pointer went meanwhile: the hand
+# and the name of the close-up's close. And one click brings it back and does what it does, on the scene (the
+# close), on a button of the level window (Menu) and on the main menu (Options).
+run=back_to_front
+times_away=0
+away() {
+  times_away=$((times_away + 1))
+  python3 "$here/fake_input.py" click 10 $((wy + 300))
+  wait_log "the game lost the focus" 60 "$times_away"
+}
+away
+before=$(grep -c "hover: close\$" "$log" || true)
+python3 "$here/fake_input.py" move $((wx + 564)) $((wy + 145))
+x_try xdotool windowactivate "$window_id"
+wait_log "hover: close\$" 60 $((before + 1))
+wait_until "the hand over the close-up's close, back in front" at_pointer "$cyan"
+away
+at 564 145
+wait_log "the shed is closed"
+away
+at 825 497
+wait_log "saved \(menu\)"
+wait_log "main menu on screen" 120 2
+away
+at 512 265
+wait_log "options on screen" 120 2
 close_game
 
 echo "pointer: the game's arrow drawn ($drawn pixels, the X pointer showing $blank); without its image the X" \
   "pointer shows ($removed pixels) and the log names the image once; the drawn pointer stays at the X pointer" \
   "through warps and full-screen switches, which keep the X pointer on the checkbox; a hand over the door and the" \
-  "chest, whose names go with a quick motion out of the scene"
+  "chest, whose names go with a quick motion out of the scene, and which goes when a click opens them; back in" \
+  "front the window knows where the pointer went, and the click that brings it back does what it does"

@@ -270,7 +270,8 @@ TEST_F(Replay, ARecordedSessionReplaysIntoTheSameWidgetAtTheSameFrames)
         now += 11;
     }
     record.Stop();
-    ASSERT_EQ(record.GetEvents().size(), 7u);
+    // The seven messages, and the move that tells the window where the pointer rests after the release.
+    ASSERT_EQ(record.GetEvents().size(), 8u);
     ASSERT_TRUE(record.SaveEvents(Path("session")));
 
     // Play it back with the same frame timing; live input in the meantime reaches nobody.
@@ -297,5 +298,5 @@ TEST_F(Replay, ARecordedSessionReplaysIntoTheSameWidgetAtTheSameFrames)
     EXPECT_FALSE(playback.IsPlaying());
     EXPECT_EQ(replayed, live);
     EXPECT_NE(std::find(live.begin(), live.end(), "[1] button down 21,16 button 0 state 1 b0"), live.end());
-    EXPECT_EQ(live.size(), 20u);
+    EXPECT_EQ(live.size(), 24u);
 }

@@ -75,7 +75,20 @@ struct ManagerFixture : ::testing::Test {
         log.clear();
     }
     void Send(uint32_t message, uint64_t w, int64_t l) { manager.HandleWindowMessage(nullptr, message, w, l); }
+    // A move to the design point (x, y) of the window, in client pixels.
+    void MoveTo(int x, int y) { Send(core::MsgMouseMove, 0, core::MakeLParam(40 + 2 * x, 2 * y)); }
 };
+
+// A button of 100 x 20 design pixels at (0, y) of a window.
+boost::intrusive_ptr<gui::CButtonWidget> AddButton(gui::CBaseWindow& on, float y, bool disabled = false)
+{
+    boost::intrusive_ptr<gui::CButtonWidget> b(new gui::CButtonWidget());
+    b->SetOffset(0, y);
+    b->SetSize(100, 20);
+    b->DisableButton(disabled);
+    on.AddWidget(b);
+    return b;
+}
 
 } // namespace
 
@@ -246,19 +259,10 @@ TEST_F(WidgetManager, TheWindowThatGetsThePointerHearsWhereItIsAndTheOneThatLost
 {
     using gui::CButtonWidget;
     using gui::CCursor;
-    const auto button = [](gui::CBaseWindow& on, float y, bool disabled = false) {
-        boost::intrusive_ptr<CButtonWidget> b(new CButtonWidget());
-        b->SetOffset(0, y);
-        b->SetSize(100, 20);
-        b->DisableButton(disabled);
-        on.AddWidget(b);
-        return b;
-    };
-    const auto moveTo = [&](int x, int y) { Send(core::MsgMouseMove, 0, core::MakeLParam(40 + 2 * x, 2 * y)); };
     CCursor& cursor = CCursor::Instance();
-    const auto a = button(*window, 0), b = button(*window, 100);
+    const auto a = AddButton(*window, 0), b = AddButton(*window, 100);
     manager.SwitchWindow();
-    moveTo(10, 10);
+    MoveTo(10, 10);
     EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateOver);
     EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
 
@@ -268,7 +272,7 @@ TEST_F(WidgetManager, TheWindowThatGetsThePointerHearsWhereItIsAndTheOneThatLost
     manager.SwitchWindow();
     EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
     // The pointer moves over the dialog to where b lies (b hears nothing), and the dialog closes: b lights.
-    moveTo(10, 110);
+    MoveTo(10, 110);
     EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateNormal);
     window->RemoveChildWindow();
     manager.SwitchWindow();
@@ -280,7 +284,7 @@ TEST_F(WidgetManager, TheWindowThatGetsThePointerHearsWhereItIsAndTheOneThatLost
 
     // Another main window with a greyed button under the pointer: the hand goes, and b keeps no highlight.
     boost::intrusive_ptr<CProbeWindow> next(new CProbeWindow(log, "next"));
-    const auto greyed = button(*next, 100, true);
+    const auto greyed = AddButton(*next, 100, true);
     manager.SetMainWindow(next);
     manager.SwitchWindow();
     EXPECT_EQ(cursor.GetCursor(), CCursor::CursorPointer);
@@ -290,7 +294,7 @@ TEST_F(WidgetManager, TheWindowThatGetsThePointerHearsWhereItIsAndTheOneThatLost
     // A window that takes no input yet (its show effect plays): the plain pointer until it does, then what lies under
     // the pointer lights.
     boost::intrusive_ptr<CProbeWindow> fading(new CProbeWindow(log, "fading"));
-    const auto c = button(*fading, 100);
+    const auto c = AddButton(*fading, 100);
     fading->AddFlags(CBaseWidget::FlagDisabled);
     cursor.SetCursorType(CCursor::CursorHand);
     manager.SetMainWindow(fading);
@@ -301,6 +305,76 @@ TEST_F(WidgetManager, TheWindowThatGetsThePointerHearsWhereItIsAndTheOneThatLost
     manager.SwitchWindow();
     EXPECT_EQ(c->GetButtonState(), CButtonWidget::StateOver);
     EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+}
+
+namespace {
+
+// Two buttons, a at the top of the window and b below it, and the pointer resting over a.
+struct TwoButtonsFixture : ManagerFixture {
+    boost::intrusive_ptr<gui::CButtonWidget> a, b;
+    gui::CCursor& cursor = gui::CCursor::Instance();
+
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        a = AddButton(*window, 0);
+        b = AddButton(*window, 100);
+        manager.SwitchWindow();
+        MoveTo(10, 10);
+    }
+};
+
+} // namespace
+
+using PointerAtRest = TwoButtonsFixture;
+
+// What a click changes under the pointer (a button greyed, or one that takes clicks again) shows once the click is
+// over, with no move: the window hears where the pointer rests, as after a move, and a recording keeps that move.
+TEST_F(PointerAtRest, WhatAClickChangesUnderThePointerShowsOnceItIsOverWithoutAMove)
+{
+    using gui::CButtonWidget;
+    using gui::CCursor;
+    ASSERT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+    const auto click = [&](bool greys) {
+        window->onMouseDown = [this, greys] { a->DisableButton(greys); };
+        Send(core::MsgLButtonDown, 0, core::MakeLParam(60, 20));
+        Send(core::MsgLButtonUp, 0, core::MakeLParam(60, 20));
+    };
+    record.Start();
+    click(true);
+    record.Stop();
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateDisabled);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorPointer) << "no hand over a greyed button";
+    const std::vector<replay::ReplayEvent>& events = record.GetEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events.back().Type, replay::EventMouseMove) << "the move after the click is recorded";
+    EXPECT_EQ(events.back().Extra, events[1].Extra) << "where the click was";
+    click(false);
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+}
+
+// Behind another window the moves of the pointer go unheard; the game's window back in front hears where the pointer
+// is, as after a move, when it is over the window.
+TEST_F(PointerAtRest, TheWindowBackInFrontHearsWhereThePointerWentWhileItWasBehind)
+{
+    using gui::CButtonWidget;
+    using gui::CCursor;
+    ASSERT_EQ(a->GetButtonState(), CButtonWidget::StateOver);
+    // The pointer went over b: screen point (100, 50) + client point (60, 220), design (10, 110).
+    platform.cursor = {160, 270};
+    Send(core::MsgActivateApp, 0, 0);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateNormal) << "losing the front tells nothing";
+    Send(core::MsgActivateApp, 1, 0);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
+    EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
+    // Off the window nothing is told.
+    log.clear();
+    platform.cursor = {100 + 1024, 270};
+    Send(core::MsgActivateApp, 1, 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
 }
 
 TEST_F(WidgetManager, SwitchingWindowsNotifiesUpdatesAndDropsDeadOnes)
