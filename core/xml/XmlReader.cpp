@@ -94,7 +94,7 @@ class Parser {
 public:
     Parser(const char* data, size_t size, void* user, std::string_view source)
         : m_begin(data), m_end(data + size), m_user(user), m_source(source.empty() ? "(document)" : source),
-          m_located(data), m_locatedLineStart(data)
+          m_lines(data)
     {
     }
 
@@ -109,19 +109,13 @@ public:
     const XmlProblem& GetProblem() const { return m_problem; }
 
 private:
-    // Line and column are counted only when something is wrong.
     void Note(const char* what, const char* at)
     {
         m_problem = {};
         m_problem.what = what;
-        m_problem.line = 1;
-        const char* lineStart = m_begin;
-        for (const char* c = m_begin; c < at && c < m_end; ++c)
-            if (*c == '\n') {
-                ++m_problem.line;
-                lineStart = c + 1;
-            }
-        m_problem.column = int(at - lineStart) + 1;
+        const XmlPlace place = m_lines.PlaceOf(std::min(at, m_end));
+        m_problem.line = place.line;
+        m_problem.column = place.column;
     }
     bool Fail(const char* what, const char* at)
     {
@@ -179,16 +173,13 @@ private:
     XmlSlice Decode(const char* p, const char* end, bool terminate);
     size_t ReadCharacterReference(const char* p, const char* end);
     void NoteReference(const char* at, const char* end, const char* what);
-    void Locate(const char* at, int& line, int& column);
 
     const char* m_begin;
     const char* m_end;
     void* m_user;
     std::string_view m_source;
     int m_badReferences = 0;
-    const char* m_located;
-    int m_locatedLine = 1;
-    const char* m_locatedLineStart;
+    CXmlLineCounter m_lines;
     bool m_utf8 = false;
     bool m_endedEarly = false;
     XmlProblem m_problem;
@@ -298,28 +289,10 @@ void Parser::NoteReference(const char* at, const char* end, const char* what)
                    int(m_source.size()), m_source.data());
         return;
     }
-    int line = 0, column = 0;
-    Locate(at, line, column);
+    const XmlPlace place = m_lines.PlaceOf(at);
     const int shown = int(std::min<ptrdiff_t>(end - at, 24));
     KX_LOG("core", diag::LogWarning, "ParseXml: %.*s:%d:%d: the character reference \"%.*s\" %s; kept as written",
-           int(m_source.size()), m_source.data(), line, column, shown, at, what);
-}
-
-// References are found in document order: the count of lines goes on from the last one found.
-void Parser::Locate(const char* at, int& line, int& column)
-{
-    if (at < m_located) {
-        m_located = m_begin;
-        m_locatedLine = 1;
-        m_locatedLineStart = m_begin;
-    }
-    for (; m_located < at; ++m_located)
-        if (*m_located == '\n') {
-            ++m_locatedLine;
-            m_locatedLineStart = m_located + 1;
-        }
-    line = m_locatedLine;
-    column = int(at - m_locatedLineStart) + 1;
+           int(m_source.size()), m_source.data(), place.line, place.column, shown, at, what);
 }
 
 bool Parser::Run()
@@ -374,6 +347,7 @@ bool Parser::Run()
             entry.name = {name, size_t(p - name)};
             entry.user[0] = entry.user[1] = entry.user[2] = nullptr;
             entry.text = {};
+            entry.line = m_lines.PlaceOf(lt).line;
             if (onElementStart)
                 onElementStart(m_user, stack, d);
             for (;;) {
@@ -468,7 +442,25 @@ bool Parser::Run()
 
 } // namespace
 
-int XmlLineAt(const char* begin, const char* at) { return 1 + int(std::count(begin, at, '\n')); }
+XmlPlace CXmlLineCounter::PlaceOf(const char* at)
+{
+    if (at < m_at) {
+        m_line -= int(std::count(at, m_at, '\n'));
+        m_lineStart = at;
+        while (m_lineStart > m_begin && m_lineStart[-1] != '\n')
+            --m_lineStart;
+    } else {
+        while (const void* newline = std::memchr(m_at, '\n', size_t(at - m_at))) {
+            ++m_line;
+            m_at = static_cast<const char*>(newline) + 1;
+            m_lineStart = m_at;
+        }
+    }
+    m_at = at;
+    return {m_line, int(at - m_lineStart) + 1};
+}
+
+int XmlLineAt(const char* begin, const char* at) { return CXmlLineCounter(begin).PlaceOf(at).line; }
 
 std::string DescribeXmlProblem(const XmlProblem& problem)
 {

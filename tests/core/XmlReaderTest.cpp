@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -289,6 +290,21 @@ TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
     }
     EXPECT_TRUE(log.Contains("[core][2]: ParseXml: start tag not closed at line 1, column 48")) << log.Text();
     EXPECT_TRUE(log.Contains("ParseXml: end tag without an open element")) << log.Text();
+}
+
+// Places asked in any order give what counting from the start gives.
+TEST(XmlReaderTest, TheLineCounterCountsOnAndBack)
+{
+    const std::string doc = "ab\ncd\n\nefg\nh";
+    CXmlLineCounter counter(doc.data());
+    for (const size_t at : {5, 1, 12, 7, 8, 0, 3, 12, 2, 9}) {
+        const size_t newline = at == 0 ? std::string::npos : doc.rfind('\n', at - 1);
+        const int column = int(at - (newline == std::string::npos ? 0 : newline + 1)) + 1;
+        const XmlPlace place = counter.PlaceOf(doc.data() + at);
+        EXPECT_EQ(place.line, XmlLineAt(doc.data(), doc.data() + at)) << at;
+        EXPECT_EQ(place.line, 1 + int(std::count(doc.begin(), doc.begin() + long(at), '\n'))) << at;
+        EXPECT_EQ(place.column, column) << at;
+    }
 }
 
 TEST(XmlReaderTest, DepthIsLimitedTo64)
