@@ -2,14 +2,19 @@
 // Callback-driven reader for the XML subset of the game's data files. It builds no tree and copies nothing but values
 // and texts that hold entities; it counts lines as it goes, so each element comes with the line of its start tag.
 // Lenient about what the files do (unchecked "=", unmatched end-tag names, a start tag left unclosed), strict about
-// the input's bounds: it never reads past size. A document that ends early (inside an element, a tag, a comment)
-// still returns true with what was read so far, and says so through endedEarly; one with no declaration, nesting
-// deeper than kXmlMaxDepth or closing more elements than it opened returns false (the notifications made so far
-// stand). Either way problem, when given, says where: for a document that ends early, where the element, tag, value
-// or comment left open began. An element left open in the middle of a document is found from the first end tag that
-// names an element further out (end tags close by count, so the document's last element would be blamed otherwise).
-// Values and texts come with the five named entities and character references decoded; a reference that names no
-// character, or is not closed, is kept as written and named in the log with the document's source, line and column.
+// the input's bounds: it never reads past size. What it reads past that is not well-formed it names in the log, with
+// the document's source, line and column: an end tag that does not match the element it closes (read as that
+// element's end: end tags close by count, as stored files rely on), a "<" inside an attribute value and an "&" that
+// starts no entity (both kept as written). A document that ends early (inside an element, a tag, a comment) still
+// returns true with what was read so far, and says so through endedEarly; so does one with an attribute value whose
+// closing quote is followed by neither a blank nor the tag's end (id="cup hint="2": a quote inside the value, or one
+// left out, which would shift every value after it), at that place. One with no declaration, nesting deeper than
+// kXmlMaxDepth or closing more elements than it opened returns false (the notifications made so far stand). Either
+// way problem, when given, says where: for a document that ends early, where the element, tag, value or comment left
+// open began. An element left open in the middle of a document is found from the first end tag that names an element
+// further out (the document's last element would be blamed otherwise). Values and texts come with the five named
+// entities and character references decoded; a reference that names no character, or is not closed, is kept as
+// written and named in the log.
 
 #include <cstddef>
 #include <string>
