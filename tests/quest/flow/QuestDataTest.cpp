@@ -454,6 +454,45 @@ TEST(QuestImage, ManySlipsLoadInTimeLinearInTheirCount)
     EXPECT_LT(many, 12 * few) << "2,000 slips: " << few << " s, 10,000: " << many << " s";
 }
 
+// One scene over what the image counts costs its level alone, with a box naming the scene at its line; a scene at
+// the limit builds.
+TEST(QuestImage, ASceneOverTheLimitCostsOnlyItsLevel)
+{
+    struct Case {
+        const char* what;
+        int objects;
+        int areas;
+        const char* box; // null: the level builds
+    };
+    const Case cases[] = {
+        {"65,535 objects and areas", 65535, 65535, nullptr},
+        {"65,536 objects", 65536, 0, "holds 65536 objects, over the 65535 a scene may have"},
+        {"65,536 areas", 1, 65536, "holds 65536 areas, over the 65535 a scene may have"},
+    };
+    kx::diag::Supress(true);
+    for (const Case& c : cases) {
+        std::string xml = "<Quest>\n<level id=\"small\"><scene id=\"s\"/></level>\n<level id=\"big\">\n"
+                          "<scene id=\"first\"/>\n<scene id=\"kitchen\"><objects>";
+        for (int i = 0; i < c.objects; ++i)
+            xml += "<object type=\"image\"/>";
+        xml += "</objects><areas>";
+        for (int i = 0; i < c.areas; ++i)
+            xml += "<area/>";
+        xml += "</areas></scene></level>\n<level id=\"after\"/></Quest>";
+        kx::test::CLogCapture log;
+        CQuestData data;
+        ASSERT_TRUE(data.SetImage(BuildText(xml.c_str()))) << c.what;
+        const std::vector<std::string> expected =
+            c.box ? std::vector<std::string>{"small", "after"} : std::vector<std::string>{"small", "big", "after"};
+        EXPECT_EQ(data.GetLevelIds(), expected) << c.what;
+        const std::string box =
+            std::string("Level \"big\" cannot be played: its scene \"kitchen\" ((buffer), line 5) ") +
+            (c.box ? c.box : "");
+        EXPECT_EQ(log.Count(box), c.box ? 1 : 0) << c.what << "\n" << log.Text();
+        EXPECT_EQ(log.Count("cannot be played"), c.box ? 1 : 0) << c.what;
+    }
+}
+
 // A quest an editor saved through the quest tree (every attribute it writes: a scene's group_id, an object's ud and
 // editor_flags) starts the game without a report of an attribute no reader knows.
 TEST(QuestImage, WhatTheQuestTreeSavesLoadsWithoutUnknownAttributes)
