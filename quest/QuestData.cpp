@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -45,9 +46,11 @@ void DeclareQuestAttributes()
 
 // Reads a quest document as the game will and names each mistake in it once, at its line, while the quest loads:
 // a script that does not compile (as the level will compile it), an object of a type no reader knows, an area that
-// can never be clicked, an id a scene holds twice. Otherwise each would show only at a click, or never.
+// can never be clicked, an id a scene or a group holds twice, a level id used twice. Otherwise each would show only
+// at a click, or never.
 class CDocumentCheck {
     using Group = kx::core::CSettingsGroup;
+    using Ids = std::map<std::string, const Group*>;
     static bool IsNamed(const Group& g, std::string_view name) { return g.GetId().view() == name; }
 
 public:
@@ -58,15 +61,18 @@ public:
         const std::string& id = group.GetValue("id");
         if (IsNamed(group, "level")) {
             CheckScripts(group, {"s1", "s2"}, "level", id, {}, {});
+            CheckLevelId(group, id);
             for (const auto& c : group.GetChildren())
                 Walk(*c, id, scene);
             return;
         }
         if (IsNamed(group, "scene")) {
             CheckScripts(group, {"script"}, "scene", id, level, {});
-            m_sceneIds.clear();
+            Ids sceneIds;
+            m_ids = &sceneIds;
             for (const auto& c : group.GetChildren())
                 Walk(*c, level, id);
+            m_ids = nullptr;
             return;
         }
         if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area")) {
@@ -78,8 +84,12 @@ public:
             if (IsNamed(group, "area"))
                 CheckPoints(group, id, level, scene);
         }
+        // A group's states are looked up in their group: their ids are its own, not the scene's.
+        Ids groupIds;
+        Ids* const outer = IsNamed(group, "group") ? std::exchange(m_ids, &groupIds) : m_ids;
         for (const auto& c : group.GetChildren())
             Walk(*c, level, scene);
+        m_ids = outer;
     }
 
 private:
@@ -107,20 +117,40 @@ private:
         }
     }
 
-    // Scripts look an object up by its id and find the first: a second one of the id is out of their reach.
+    // Scripts look an object up by its id in its scene (a state in its group) and find the first: a second one of
+    // the id is out of their reach.
     void CheckId(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
                  std::string_view scene)
     {
-        if (id.empty() || scene.empty())
+        if (id.empty() || !m_ids)
             return;
-        const auto [first, added] = m_sceneIds.emplace(id, &group);
+        const auto [first, added] = m_ids->emplace(id, &group);
+        if (!added)
+            KX_LOG("quest", kx::diag::LogWarning,
+                   "%s: the %s has this id already%s: scripts that look it up find only the first",
+                   Place(group, kind, id, level, scene).c_str(),
+                   IsNamed(*group.GetParent(), "group") ? "group" : "scene", AtLine(*first->second).c_str());
+    }
+
+    // A level is asked for by its id, and the first of the id is the one played.
+    void CheckLevelId(const Group& group, const std::string& id)
+    {
+        if (id.empty())
+            return;
+        const auto [first, added] = m_levelIds.emplace(id, &group);
         if (added)
             return;
         const int line = kx::core::CSettings::LineOf(*first->second);
-        KX_LOG("quest", kx::diag::LogWarning,
-               "%s: the scene has this id already%s: scripts that look it up find only the first",
-               Place(group, kind, id, level, scene).c_str(),
-               line > 0 ? (" (line " + std::to_string(line) + ")").c_str() : "");
+        KX_LOG("quest", kx::diag::LogWarning, "%s: a second level of this id: it is never played (the first%s is)",
+               Place(group, "level", id, {}, {}).c_str(),
+               line > 0 ? (", at line " + std::to_string(line) + ",").c_str() : "");
+    }
+
+    // " (line 12)", or nothing for a group of no known line.
+    static std::string AtLine(const Group& group)
+    {
+        const int line = kx::core::CSettings::LineOf(group);
+        return line > 0 ? " (line " + std::to_string(line) + ")" : std::string();
     }
 
     void CheckType(const Group& group, const std::string& id, std::string_view level, std::string_view scene)
@@ -150,7 +180,9 @@ private:
 
     std::string m_file;
     std::unique_ptr<lua_State, decltype(&lua_close)> m_state;
-    std::map<std::string, const Group*> m_sceneIds;
+    // The ids of the scene or group being walked (none outside a scene), and of the levels.
+    Ids* m_ids = nullptr;
+    Ids m_levelIds;
 };
 
 } // namespace

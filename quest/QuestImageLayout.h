@@ -77,6 +77,8 @@ static_assert(LevelRecord::Length + 4 == LevelRecord::Size && SceneRecord::AreaC
 // One record with its texts never grows beyond what the format's builders stage at once.
 constexpr size_t MaxRecordBytes = 0x20000;
 constexpr size_t MaxShortText = 65531;
+// A scene's objects (groups included) and its areas are each counted in a u16.
+constexpr int MaxSceneEntries = 0xFFFF;
 
 enum Kind : uint16_t { KindNone = 0, KindGroup = 1, KindImage = 2, KindClip = 3, KindArea = 4 };
 

@@ -1,11 +1,13 @@
 #include "quest/QuestData.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/MessageBox.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 #include "quest/QuestImageLayout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -222,19 +224,52 @@ void WriteEntry(CImageWriter& w, const Group& e, uint16_t kind)
     }
 }
 
+// The objects (groups included) and areas of a scene, as its record counts them.
+struct SceneCounts {
+    int objects = 0;
+    int areas = 0;
+};
+SceneCounts CountScene(const Group& s)
+{
+    SceneCounts n;
+    if (const Group* objects = s.GetChildRef("objects"))
+        for (const auto& c : objects->GetChildren())
+            n.objects += IsNamed(*c, "object") || IsNamed(*c, "group") ? 1 : 0;
+    if (const Group* areas = s.GetChildRef("areas"))
+        n.areas = CountNamed(*areas, "area");
+    return n;
+}
+
+// A scene counts its objects and its areas in 16 bits. A level with a scene over that is left out whole (played
+// without that scene it would not be the level its maker made), with a box naming the scene: the other levels play.
+bool FitsImage(const Group& level)
+{
+    for (const auto& s : level.GetChildren()) {
+        if (!IsNamed(*s, "scene"))
+            continue;
+        const SceneCounts n = CountScene(*s);
+        if (n.objects <= MaxSceneEntries && n.areas <= MaxSceneEntries)
+            continue;
+        const int line = kx::core::CSettings::LineOf(*s);
+        kx::diag::ShowFormatA("Error",
+                              "Level \"%s\" cannot be played: its scene \"%s\" (%s%s) holds %d %s, over the %d a scene "
+                              "may have.",
+                              level.GetValue("id").c_str(), s->GetValue("id").c_str(),
+                              kx::core::CSettings::SourceOf(*s).c_str(),
+                              line > 0 ? (", line " + std::to_string(line)).c_str() : "", std::max(n.objects, n.areas),
+                              n.objects > MaxSceneEntries ? "objects" : "areas", MaxSceneEntries);
+        return false;
+    }
+    return true;
+}
+
 void WriteScene(CImageWriter& w, const Group& s)
 {
     const size_t start = w.out.size();
     const std::string& id = s.GetValue("id");
     const Group* objects = s.GetChildRef("objects");
     const Group* areas = s.GetChildRef("areas");
-    int objectCount = 0;
-    if (objects)
-        for (const auto& c : objects->GetChildren())
-            objectCount += IsNamed(*c, "object") || IsNamed(*c, "group") ? 1 : 0;
-    const int areaCount = areas ? CountNamed(*areas, "area") : 0;
-    if (objectCount > 0xFFFF || areaCount > 0xFFFF)
-        w.Fail("more than 65535 objects or areas in a scene", id);
+    const SceneCounts counts = CountScene(s);
     const std::string script = ImageText(s, "script", id);
     w.Id(id);
     int flags = 0;
@@ -244,8 +279,8 @@ void WriteScene(CImageWriter& w, const Group& s)
     w.Vec(VectorOf(s, "offset"));
     w.U32(SlotSize(script.size()));
     w.U32(0);
-    w.U16(uint16_t(objectCount));
-    w.U16(uint16_t(areaCount));
+    w.U16(uint16_t(counts.objects));
+    w.U16(uint16_t(counts.areas));
     w.Text(script);
     w.EndRecord(start, id);
     if (objects)
@@ -286,7 +321,7 @@ std::vector<uint8_t> CQuestData::Build(const kx::core::CSettingsGroup& root)
     CImageWriter w;
     w.U32(Magic);
     for (const auto& level : root.GetChildren())
-        if (Known(*level, "level", "the quest"))
+        if (Known(*level, "level", "the quest") && FitsImage(*level))
             WriteLevel(w, *level);
     if (!w.ok)
         return {};

@@ -20,7 +20,6 @@ struct ParseContext {
     DeclarationGroup* target = nullptr;
     std::set<misc::InternedString> ids;
     std::string_view file;
-    const char* begin = nullptr;
 };
 
 // user[0]: kind, user[1]: the object, user[2]: the group holding a declaration.
@@ -81,8 +80,7 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
         Hold(entry, EntryGroup, &parent->groups.emplace_back());
     } else if (SameName(entry.name, "font")) {
         FontDeclaration& font = parent->fonts.emplace_back();
-        font.place =
-            std::string(context->file) + ", line " + std::to_string(misc::XmlLineAt(context->begin, entry.name.data));
+        font.place = std::string(context->file) + ", line " + std::to_string(entry.line);
         Hold(entry, EntryDeclaration, &font, parent);
     }
 }
@@ -179,8 +177,8 @@ void CResourceDeclarations::Load(const char* data, size_t size, const char* grou
     ParseContext context;
     context.target = target;
     context.file = file;
-    context.begin = data;
-    misc::ParseXml(data, size, &context, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr);
+    misc::ParseXml(data, size, &context, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr, nullptr, nullptr,
+                   file);
     if (named)
         target->name = misc::InternedString(group);
 }

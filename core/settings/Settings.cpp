@@ -11,7 +11,6 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -114,6 +113,7 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
     }
     // The group and its count in one block, made in document order: a screen's load reads the groups in that order.
     const CSettingsGroup::Ptr group = boost::make_shared<CSettingsGroup>(misc::InternedString(name));
+    group->SetLine(stack[depth].line);
     parent->AddChild(group, CSettingsGroup::Name(registration.view()));
     state.groups[depth] = group.get();
 }
@@ -200,20 +200,6 @@ bool FindSourcePath(const CSettingsGroup& top, std::string& path)
     return false;
 }
 
-// How many elements named like target come before it in document order below top (top included); false when it
-// is not below top.
-bool CountBefore(const CSettingsGroup& top, const CSettingsGroup& target, size_t& count)
-{
-    if (&top == &target)
-        return true;
-    if (top.GetId() == target.GetId())
-        ++count;
-    for (const auto& child : top.GetChildren())
-        if (CountBefore(*child, target, count))
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::string CSettings::SourceOf(const CSettingsGroup& group)
@@ -223,32 +209,7 @@ std::string CSettings::SourceOf(const CSettingsGroup& group)
     return FindSourcePath(top, path) ? path : std::string(top.GetId().view());
 }
 
-int CSettings::LineOf(const CSettingsGroup& group)
-{
-    const CSettingsGroup& top = TopOf(group);
-    std::string path, bytes;
-    size_t before = 0;
-    if (!FindSourcePath(top, path) || !CountBefore(top, group, before) || !Reader()(path, bytes))
-        return 0;
-    // The start tags of that name in document order, comments passed over.
-    const std::string tag = "<" + std::string(group.GetId().view());
-    for (size_t at = 0; (at = bytes.find('<', at)) != std::string::npos; ++at) {
-        if (bytes.compare(at, 4, "<!--") == 0) {
-            at = bytes.find("-->", at);
-            if (at == std::string::npos)
-                return 0;
-            continue;
-        }
-        if (bytes.compare(at, tag.size(), tag) != 0)
-            continue;
-        const size_t end = at + tag.size();
-        if (end < bytes.size() && (std::isalnum(static_cast<unsigned char>(bytes[end])) || bytes[end] == '_'))
-            continue;
-        if (before-- == 0)
-            return misc::XmlLineAt(bytes.data(), bytes.data() + at);
-    }
-    return 0;
-}
+int CSettings::LineOf(const CSettingsGroup& group) { return group.GetLine(); }
 
 bool CSettings::LoadXml(const std::string& path)
 {

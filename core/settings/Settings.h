@@ -34,8 +34,8 @@ public:
     // The path (or buffer name) of the document that group's top element was read from; the top element's name
     // when the tree was not read from a document.
     static std::string SourceOf(const CSettingsGroup& group);
-    // The line of that group's start tag in its document, found again in the file for a report (the tree keeps no
-    // lines); 0 when the group was not read from a file that can still be read.
+    // The line of that group's start tag in its document, kept as it was read; 0 when the group was not read from
+    // a document.
     static int LineOf(const CSettingsGroup& group);
 
     // How the last load went, for a caller to whom a damaged file is fatal: no file (or an empty one), or the

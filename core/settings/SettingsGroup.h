@@ -83,6 +83,9 @@ public:
     const misc::InternedString& GetId() const { return m_name; }
     void SetId(misc::InternedString name) { m_name = name; }
     CSettingsGroup* GetParent() const { return m_parent; }
+    // The line of the element's start tag in the document it was read from; 0 for a group not read from one.
+    int GetLine() const { return m_line; }
+    void SetLine(int line) { m_line = line; }
 
     void AddChild(const Ptr& child, const Name& registrationName = Name());
     void RemoveChild(const CSettingsGroup* child);
@@ -222,6 +225,7 @@ private:
     boost::container::small_vector<Value, 3> m_values;
     std::vector<Ptr> m_children;
     CSettingsGroup* m_parent = nullptr;
+    int m_line = 0;
     std::vector<std::pair<misc::InternedString, Ptr>> m_namedChildren;
 };
 

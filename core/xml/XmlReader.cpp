@@ -29,6 +29,8 @@ constexpr NameTable kNames;
 
 inline bool IsName(char c) { return kNames.name[static_cast<unsigned char>(c)]; }
 
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Length of the UTF-8 sequence that a lead byte announces; invalid leads count as one byte.
 inline size_t SequenceLength(unsigned char c)
 {
@@ -87,14 +89,14 @@ bool StartsWith(const char* p, const char* end, const char* text, size_t n)
 }
 
 constexpr uint32_t kLastCharacter = 0x10FFFF;
-// A document full of bad references names the first few; the rest are kept as written just the same.
-constexpr int kMaxReferenceReports = 20;
+// A document full of slips names the first few; the rest are read the same way, unnamed.
+constexpr int kMaxSlipReports = 20;
 
 class Parser {
 public:
     Parser(const char* data, size_t size, void* user, std::string_view source)
         : m_begin(data), m_end(data + size), m_user(user), m_source(source.empty() ? "(document)" : source),
-          m_located(data), m_locatedLineStart(data)
+          m_lines(data)
     {
     }
 
@@ -104,66 +106,100 @@ public:
     XmlElementCallback onElementEnd = nullptr;
     XmlTextCallback onText = nullptr;
 
-    bool Run();
+    // The document read, and the first end tag that did not match named when nothing else named it.
+    bool Run()
+    {
+        const bool read = Read();
+        if (m_mismatch.endTag && !m_mismatch.named)
+            NoteSlip(m_mismatch.endTag, MismatchText(m_mismatch));
+        return read;
+    }
     bool IsEndedEarly() const { return m_endedEarly; }
     const XmlProblem& GetProblem() const { return m_problem; }
 
 private:
-    // Line and column are counted only when something is wrong.
+    // An end tag whose name is not that of the element it closes (end tags close by count).
+    struct Mismatch {
+        const char* endTag = nullptr;
+        XmlSlice endName;
+        // The innermost open element, which the end tag closes.
+        XmlSlice open;
+        int openLine = 0;
+        // An element further out has the end tag's name: the innermost one was left open.
+        bool leftOpen = false;
+        // Said already, as the slip or as the document's problem.
+        bool named = false;
+    };
+
+    bool Read();
     void Note(const char* what, const char* at)
     {
         m_problem = {};
         m_problem.what = what;
-        m_problem.line = 1;
-        const char* lineStart = m_begin;
-        for (const char* c = m_begin; c < at && c < m_end; ++c)
-            if (*c == '\n') {
-                ++m_problem.line;
-                lineStart = c + 1;
-            }
-        m_problem.column = int(at - lineStart) + 1;
+        const XmlPlace place = m_lines.PlaceOf(std::min(at, m_end));
+        m_problem.line = place.line;
+        m_problem.column = place.column;
     }
     bool Fail(const char* what, const char* at)
     {
         Note(what, at);
-        KX_LOG("core", diag::LogWarning, "ParseXml: %s at line %d, column %d", what, m_problem.line, m_problem.column);
+        KX_LOG("core", diag::LogWarning, "ParseXml: %.*s: %s at line %d, column %d", int(m_source.size()),
+               m_source.data(), what, m_problem.line, m_problem.column);
         return false;
     }
     // The count of open elements went wrong: blamed on the first end tag that did not match, when one did not.
     bool CountFailed(const char* what, const char* at)
     {
-        if (!m_mismatch.at)
+        if (!m_mismatch.endTag)
             return Fail(what, at);
         NoteMismatch();
-        KX_LOG("core", diag::LogWarning, "ParseXml: %s", DescribeXmlProblem(m_problem).c_str());
+        KX_LOG("core", diag::LogWarning, "ParseXml: %.*s: %s", int(m_source.size()), m_source.data(),
+               DescribeXmlProblem(m_problem).c_str());
         return false;
     }
     bool CountEndedEarly(int depth)
     {
-        if (!m_mismatch.at)
-            m_mismatch = {OpenElement(depth), m_stack[depth - 1].name, false};
-        NoteMismatch();
+        if (m_mismatch.endTag) {
+            NoteMismatch();
+        } else {
+            Note("an element not closed", OpenElement(depth));
+            m_problem.name = m_stack[depth - 1].name;
+        }
         m_endedEarly = true;
         return true;
     }
     void NoteMismatch()
     {
-        Note(m_mismatch.endTag ? "an end tag that closes no open element" : "an element not closed", m_mismatch.at);
-        m_problem.name = m_mismatch.name;
-        m_problem.endTag = m_mismatch.endTag;
+        if (m_mismatch.leftOpen) {
+            Note("an element not closed", m_mismatch.open.data - 1);
+            m_problem.name = m_mismatch.open;
+        } else {
+            Note("an end tag that closes no open element", m_mismatch.endTag);
+            m_problem.name = m_mismatch.endName;
+            m_problem.endTag = true;
+        }
+        m_mismatch.named = true;
     }
     // An end tag at lt whose name is not that of the innermost open element: when an element further out has it,
-    // the innermost one was left open; otherwise the end tag closes nothing of its own.
+    // the innermost one was left open; otherwise the end tag closes nothing of its own. Either way it is read as the
+    // innermost element's end. The first is kept: when the count of open elements goes wrong, it is what is blamed;
+    // the later ones are named at once.
     void CheckEndTag(const char* lt, XmlSlice name, int depth)
     {
-        if (m_mismatch.at || name.size == 0 || depth == 0 || Same(name, m_stack[depth - 1].name))
+        if (name.size == 0 || depth == 0 || Same(name, m_stack[depth - 1].name))
             return;
-        for (int i = depth - 2; i >= 0; --i)
-            if (Same(name, m_stack[i].name)) {
-                m_mismatch = {m_stack[depth - 1].name.data - 1, m_stack[depth - 1].name, false};
-                return;
-            }
-        m_mismatch = {lt, name, true};
+        Mismatch mismatch{lt, name, m_stack[depth - 1].name, m_stack[depth - 1].line};
+        for (int i = depth - 2; i >= 0 && !mismatch.leftOpen; --i)
+            mismatch.leftOpen = Same(name, m_stack[i].name);
+        if (!m_mismatch.endTag)
+            m_mismatch = mismatch;
+        else
+            NoteSlip(lt, MismatchText(mismatch));
+    }
+    static std::string MismatchText(const Mismatch& m)
+    {
+        return "the end tag </" + std::string(m.endName.data, m.endName.size) + "> does not match <" +
+               std::string(m.open.data, m.open.size) + "> of line " + std::to_string(m.openLine) + ": read as its end";
     }
     static bool Same(XmlSlice a, XmlSlice b) { return a.size == b.size && std::memcmp(a.data, b.data, a.size) == 0; }
     // A document cut short keeps what was read before the cut: files that end early still load. at is where the
@@ -179,24 +215,21 @@ private:
     XmlSlice Decode(const char* p, const char* end, bool terminate);
     size_t ReadCharacterReference(const char* p, const char* end);
     void NoteReference(const char* at, const char* end, const char* what);
-    void Locate(const char* at, int& line, int& column);
+    // A slip the reader reads past: named in the log at its place.
+    void NoteSlip(const char* at, const std::string& what);
+    // The text from at for a log line: up to shown bytes, not past the line.
+    std::string_view Excerpt(const char* at, const char* end, size_t shown) const;
 
     const char* m_begin;
     const char* m_end;
     void* m_user;
     std::string_view m_source;
-    int m_badReferences = 0;
-    const char* m_located;
-    int m_locatedLine = 1;
-    const char* m_locatedLineStart;
+    int m_slips = 0;
+    CXmlLineCounter m_lines;
     bool m_utf8 = false;
     bool m_endedEarly = false;
     XmlProblem m_problem;
-    struct {
-        const char* at = nullptr;
-        XmlSlice name;
-        bool endTag = false;
-    } m_mismatch;
+    Mismatch m_mismatch;
     std::string m_scratch;
     XmlStackEntry m_stack[kXmlMaxDepth];
 };
@@ -206,6 +239,7 @@ private:
 XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
 {
     m_scratch.clear();
+    const char* quiet = nullptr;
     while (p < end) {
         const char c = *p;
         if (m_utf8 && static_cast<unsigned char>(c) >= 0xC2) {
@@ -242,6 +276,13 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
                 p += used;
                 continue;
             }
+        } else {
+            // A run of them ("&&") is one slip.
+            if (p != quiet)
+                NoteSlip(p, "\"" + std::string(Excerpt(p, end, 16)) +
+                                "\": an \"&\" that starts no entity (XML knows &amp; &lt; &gt; &quot; &apos; and "
+                                "character references; an \"&\" itself is written &amp;): kept as written");
+            quiet = p + 1;
         }
         m_scratch.push_back('&');
         ++p;
@@ -292,37 +333,29 @@ size_t Parser::ReadCharacterReference(const char* p, const char* end)
 
 void Parser::NoteReference(const char* at, const char* end, const char* what)
 {
-    if (++m_badReferences > kMaxReferenceReports) {
-        if (m_badReferences == kMaxReferenceReports + 1)
-            KX_LOG("core", diag::LogWarning, "ParseXml: %.*s: more bad character references, not named",
-                   int(m_source.size()), m_source.data());
+    NoteSlip(at, "the character reference \"" + std::string(Excerpt(at, end, 24)) + "\" " + what + "; kept as written");
+}
+
+void Parser::NoteSlip(const char* at, const std::string& what)
+{
+    if (++m_slips > kMaxSlipReports) {
+        if (m_slips == kMaxSlipReports + 1)
+            KX_LOG("core", diag::LogWarning, "ParseXml: %.*s: more slips, not named", int(m_source.size()),
+                   m_source.data());
         return;
     }
-    int line = 0, column = 0;
-    Locate(at, line, column);
-    const int shown = int(std::min<ptrdiff_t>(end - at, 24));
-    KX_LOG("core", diag::LogWarning, "ParseXml: %.*s:%d:%d: the character reference \"%.*s\" %s; kept as written",
-           int(m_source.size()), m_source.data(), line, column, shown, at, what);
+    const XmlPlace place = m_lines.PlaceOf(at);
+    KX_LOG("core", diag::LogWarning, "ParseXml: %.*s:%d:%d: %s", int(m_source.size()), m_source.data(), place.line,
+           place.column, what.c_str());
 }
 
-// References are found in document order: the count of lines goes on from the last one found.
-void Parser::Locate(const char* at, int& line, int& column)
+std::string_view Parser::Excerpt(const char* at, const char* end, size_t shown) const
 {
-    if (at < m_located) {
-        m_located = m_begin;
-        m_locatedLine = 1;
-        m_locatedLineStart = m_begin;
-    }
-    for (; m_located < at; ++m_located)
-        if (*m_located == '\n') {
-            ++m_locatedLine;
-            m_locatedLineStart = m_located + 1;
-        }
-    line = m_locatedLine;
-    column = int(at - m_locatedLineStart) + 1;
+    const std::string_view text(at, std::min(size_t(end - at), shown));
+    return text.substr(0, std::min(text.find('\n'), text.find('\r')));
 }
 
-bool Parser::Run()
+bool Parser::Read()
 {
     const char* p = static_cast<const char*>(std::memchr(m_begin, '>', size_t(m_end - m_begin)));
     if (!p)
@@ -374,6 +407,7 @@ bool Parser::Run()
             entry.name = {name, size_t(p - name)};
             entry.user[0] = entry.user[1] = entry.user[2] = nullptr;
             entry.text = {};
+            entry.line = m_lines.PlaceOf(lt).line;
             if (onElementStart)
                 onElementStart(m_user, stack, d);
             for (;;) {
@@ -397,6 +431,14 @@ bool Parser::Run()
                 if (close >= m_end)
                     return EndedEarly("an attribute value not closed", attrName);
                 p = close + 1;
+                // A quote inside a value (or one left out) shifts every value after it: reading stops where the
+                // value seems to end, and what was read stands. '?' ends a processing instruction.
+                if (p < m_end && !IsBlank(*p) && *p != '/' && *p != '>' && *p != '?')
+                    return EndedEarly("a quote inside an attribute value, or no blank after one", p);
+                if (const void* angle = std::memchr(value, '<', size_t(close - value)))
+                    NoteSlip(static_cast<const char*>(angle), "a \"<\" in the value of " +
+                                                                  std::string(attr.data, attr.size) +
+                                                                  " (XML writes it &lt;): read as written");
                 if (onAttribute) {
                     XmlSlice v{value, size_t(close - value)};
                     if (FindByte(value, close, '&', m_utf8) != close)
@@ -410,10 +452,8 @@ bool Parser::Run()
                 if (p + 1 >= m_end)
                     return EndedEarly("a start tag not closed", lt);
                 // Malformed: reading stops here and what was read stands.
-                if (p[1] != '>') {
-                    Fail("start tag not closed", p);
-                    return true;
-                }
+                if (p[1] != '>')
+                    return EndedEarly("a start tag not closed (\"/\" without \">\")", p);
                 p += 2;
                 if (onElementEnd)
                     onElementEnd(m_user, stack, d);
@@ -435,7 +475,9 @@ bool Parser::Run()
             const char* nameEnd = name;
             while (nameEnd < m_end && IsName(*nameEnd))
                 ++nameEnd;
-            CheckEndTag(lt, {name, size_t(nameEnd - name)}, d);
+            // An end tag cut by the end of the document has no whole name to compare.
+            if (nameEnd < m_end)
+                CheckEndTag(lt, {name, size_t(nameEnd - name)}, d);
         }
         --d;
         if (p + 1 < m_end && p[1] == '>') {
@@ -468,7 +510,25 @@ bool Parser::Run()
 
 } // namespace
 
-int XmlLineAt(const char* begin, const char* at) { return 1 + int(std::count(begin, at, '\n')); }
+XmlPlace CXmlLineCounter::PlaceOf(const char* at)
+{
+    if (at < m_at) {
+        m_line -= int(std::count(at, m_at, '\n'));
+        m_lineStart = at;
+        while (m_lineStart > m_begin && m_lineStart[-1] != '\n')
+            --m_lineStart;
+    } else {
+        while (const void* newline = std::memchr(m_at, '\n', size_t(at - m_at))) {
+            ++m_line;
+            m_at = static_cast<const char*>(newline) + 1;
+            m_lineStart = m_at;
+        }
+    }
+    m_at = at;
+    return {m_line, int(at - m_lineStart) + 1};
+}
+
+int XmlLineAt(const char* begin, const char* at) { return CXmlLineCounter(begin).PlaceOf(at).line; }
 
 std::string DescribeXmlProblem(const XmlProblem& problem)
 {

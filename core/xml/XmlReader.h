@@ -1,15 +1,20 @@
 #pragma once
-// Callback-driven reader for the XML subset of the game's data files. It builds no tree and copies
-// nothing but values and texts that hold entities. Lenient about what the files do (unchecked "=",
-// unmatched end-tag names, a start tag left unclosed), strict about the input's bounds: it never reads past
-// size. A document that ends early (inside an element, a tag, a comment) still returns true with what was read
-// so far, and says so through endedEarly; one with no declaration, nesting deeper than kXmlMaxDepth or closing
-// more elements than it opened returns false (the notifications made so far stand). Either way problem, when given,
-// says where: for a document that ends early, where the element, tag, value or comment left open began. An element
-// left open in the middle of a document is found from the first end tag that names an element further out (end
-// tags close by count, so the document's last element would be blamed otherwise). Values and texts come with the
-// five named entities and character references decoded; a reference that names no character, or is not closed, is
-// kept as written and named in the log with the document's source, line and column.
+// Callback-driven reader for the XML subset of the game's data files. It builds no tree and copies nothing but values
+// and texts that hold entities; it counts lines as it goes, so each element comes with the line of its start tag.
+// Lenient about what the files do (unchecked "=", unmatched end-tag names, a start tag left unclosed), strict about
+// the input's bounds: it never reads past size. What it reads past that is not well-formed it names in the log, with
+// the document's source, line and column: an end tag that does not match the element it closes (read as that
+// element's end: end tags close by count, as stored files rely on), a "<" inside an attribute value and an "&" that
+// starts no entity (both kept as written). A document that ends early (inside an element, a tag, a comment) still
+// returns true with what was read so far, and says so through endedEarly; so does one with an attribute value whose
+// closing quote is followed by neither a blank nor the tag's end (id="cup hint="2": a quote inside the value, or one
+// left out, which would shift every value after it), at that place. One with no declaration, nesting deeper than
+// kXmlMaxDepth or closing more elements than it opened returns false (the notifications made so far stand). Either
+// way problem, when given, says where: for a document that ends early, where the element, tag, value or comment left
+// open began. An element left open in the middle of a document is found from the first end tag that names an element
+// further out (the document's last element would be blamed otherwise). Values and texts come with the five named
+// entities and character references decoded; a reference that names no character, or is not closed, is kept as
+// written and named in the log.
 
 #include <cstddef>
 #include <string>
@@ -31,6 +36,8 @@ struct XmlStackEntry {
     void* user[3] = {};
     // Character content; data is null when the element has no usable text (it has children or comments).
     XmlSlice text;
+    // The 1-based line of the element's start tag: loaders keep it for the reports they make later.
+    int line = 0;
 };
 
 // Where and why reading stopped or ended early: what (null when it did neither), at a 1-based line and column
@@ -48,8 +55,28 @@ struct XmlProblem {
 // column 3".
 std::string DescribeXmlProblem(const XmlProblem& problem);
 
-// The 1-based line of a place in a document that begins at begin: the loaders' own reports name the line of an
-// element or attribute they read.
+// A 1-based line and column (columns count bytes).
+struct XmlPlace {
+    int line = 1;
+    int column = 1;
+};
+
+// The place of a byte in a document, counted on from the place asked before: asked in document order, as a reader
+// asks, each byte is counted once; a place before the last one asked counts back from there.
+class CXmlLineCounter {
+public:
+    explicit CXmlLineCounter(const char* begin) : m_begin(begin), m_at(begin), m_lineStart(begin) {}
+    XmlPlace PlaceOf(const char* at);
+
+private:
+    const char* m_begin;
+    const char* m_at;
+    const char* m_lineStart;
+    int m_line = 1;
+};
+
+// The 1-based line of a place in a document that begins at begin, for a report made once (a reader that reports
+// many places counts with one CXmlLineCounter).
 int XmlLineAt(const char* begin, const char* at);
 
 using XmlElementCallback = void (*)(void* user, XmlStackEntry* stack, int depth);

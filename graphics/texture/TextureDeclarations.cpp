@@ -5,7 +5,6 @@
 #include "core/xml/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,21 +14,17 @@ using namespace teximage;
 
 namespace {
 
-// The compiler and where in the file the reading is: element starts come in order, so the lines are counted on.
+// The compiler and the file it reads.
 struct Reading {
     CTextureImageCompiler compiler;
     std::string_view path;
-    const char* counted = nullptr;
-    int line = 1;
 };
 
 void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
 {
     Reading& r = *static_cast<Reading*>(user);
     const std::string_view name(stack[depth].name.data, stack[depth].name.size);
-    r.line += int(std::count(r.counted, name.data(), '\n'));
-    r.counted = name.data();
-    r.compiler.SetPlace(r.path, r.line);
+    r.compiler.SetPlace(r.path, stack[depth].line);
     const std::string_view parent =
         depth > 0 ? std::string_view(stack[depth - 1].name.data, stack[depth - 1].name.size) : std::string_view();
     r.compiler.ElementStart(name, depth, parent);
@@ -107,7 +102,6 @@ bool CTextureDeclarations::BuildFromXml(std::string_view path)
         return false;
     Reading reading;
     reading.path = path;
-    reading.counted = reinterpret_cast<const char*>(xml.Data());
     misc::ParseXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), &reading, OnElementStart, OnAttribute,
                    nullptr, OnElementEnd, nullptr, nullptr, nullptr, path);
     xml.Release();

@@ -54,6 +54,27 @@ click_coin() { click_scene 120 300; }
 
 # Message boxes shown (each is logged with its caption; one that was not shown says "no box").
 shown_boxes() { echo $(($(grep -c '\]\[message\]\[1\]: caption: ' "$log") - $(grep -c 'in this run: no box)$' "$log"))); }
+# Several mistakes of quest.xml made in one copy, started once: each line after the third argument is in the log
+# exactly once when the level has opened (its line the third), and no box was shown.
+quest_mistakes() { # row, edit, the level's opening line, the lines said once
+  row=$1
+  in_this_run "$row" || return 0
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  $2
+  start_game "$game"
+  wait_window
+  wait_log "$3"
+  close_game
+  local expected
+  for expected in "${@:4}"; do
+    [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
+  done
+  [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
+  cd "$work"
+  echo "ok: $row"
+}
 # The rows after which the game stays at its title: the level is refused.
 stays_at_title() {
   case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget") return 0 ;; esac
@@ -61,7 +82,7 @@ stays_at_title() {
 }
 # The rows whose game does not start: it says why and ends with 1.
 refused_start() {
-  case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large") return 0 ;; esac
+  case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large" | "quest values run together") return 0 ;; esac
   return 1
 }
 
@@ -71,7 +92,7 @@ log_only() {
       "template attribute" | "template attribute of a widget" | "unknown template" | "missing handler table" | \
       "missing entry point" | "stale dump" | "stale strings image" | "unknown sound" | "unknown widget id" | \
       "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
-      "byte-order mark" | "quest document") return 0 ;;
+      "byte-order mark" | "quest document" | "quest XML slips") return 0 ;;
   esac
   return 1
 }
@@ -114,7 +135,7 @@ rows=(
   'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
   # A quest.xml that is not well-formed stops the start as a gui.xml does: played on, the levels after the fault
   # would be gone. End tags close by count: the element named is the one left open, not the root.
-  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (an attribute value not closed at line 12, column 125).|1|'
+  'broken quest XML|replace properties/quest.xml "id=\"cup\" hint=\"2\"" "id=\"cup hint=\"2\""|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (a quote inside an attribute value, or no blank after one at line 11, column 44).|1|'
   'unclosed quest element|unclose properties/quest.xml 10|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (<object> at line 10, column 9 is not closed).|1|'
   'unclosed gui element|unclose properties/gui.xml 15|[app][3]: The game cannot start: "properties/gui.xml" is not well-formed (<button_widget> at line 15, column 7 is not closed).|1|'
   'missing gui.xml|rm properties/gui.xml|[app][3]: The game cannot start: "properties/gui.xml", the file of its start screen "title", is missing.|1|'
@@ -153,6 +174,23 @@ rows+=(
   'missing scene widget|sed -i /scene_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "scene" (a scene_widget)|1|'
   'missing start menu|sed -i s/start_menu=\"title_menu\"/start_menu=\"title_mneu\"/ game.xml|[app][3]: game.xml: start_menu "title_mneu" is not a window of properties/gui.xml (closest id: "title_menu"): the start screen shows without it|1|'
   'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
+)
+
+# quest.xml read as written, each slip at its own line: values run together stop the start there (not where the
+# quotes they shift run out); a scene over what the quest image counts costs its level alone, with a box, and the
+# other level plays.
+over_limit_scene() {
+  python3 - <<'PY'
+path = "properties/quest.xml"
+text = open(path, encoding="utf-8").read()
+level = ('  <level id="attic">\n    <scene id="kitchen">\n      <objects>' + '<object type="image"/>' * 65536 +
+         '</objects>\n    </scene>\n  </level>\n')
+open(path, "w", encoding="utf-8").write(text.replace("</Quest>", level + "</Quest>", 1))
+PY
+}
+rows+=(
+  'quest values run together|replace properties/quest.xml "id=\"coin\" hint" "id=\"coin\"hint"|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (a quote inside an attribute value, or no blank after one at line 10, column 39).|1|'
+  'scene over the limit|over_limit_scene|message: Level "attic" cannot be played: its scene "kitchen" (properties/quest.xml, line 17) holds 65536 objects, over the 65535 a scene may have.|1|'
 )
 
 for entry in "${rows[@]}"; do
@@ -268,27 +306,28 @@ fi
 # The quest document's mistakes, each named once at the start at its line, the closest name where there is one: an
 # object of a type no reader knows, an id a scene holds twice, an area that encloses nothing. The level plays on
 # with the rest of its objects.
-row="quest document"
-if in_this_run "$row"; then
-  copy_game "$game"
-  cd "$game"
-  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
-  quest_doc
-  start_game "$game"
-  wait_window
-  wait_log '[quest][1]: level "room" opened with scene "room" (5 objects)'
-  close_game
-  for expected in \
-    '[quest][2]: properties/quest.xml, line 13: object "lamp" (level "room", scene "room"): unknown type "sprite" (the types: "image", "clip"), the object is left out' \
-    '[quest][2]: properties/quest.xml, line 14: object "vase" (level "room", scene "room"): unknown type "imgae" (closest: "image"), the object is left out' \
-    '[quest][2]: properties/quest.xml, line 15: object "cup" (level "room", scene "room"): the scene has this id already (line 11): scripts that look it up find only the first' \
-    '[quest][2]: properties/quest.xml, line 18: area "door" (level "room", scene "room"): 2 points, it can never be clicked (an area needs 3 or more)'; do
-    [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
-  done
-  [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
-  cd "$work"
-  echo "ok: $row"
-fi
+quest_mistakes "quest document" quest_doc '[quest][1]: level "room" opened with scene "room" (5 objects)' \
+  '[quest][2]: properties/quest.xml, line 13: object "lamp" (level "room", scene "room"): unknown type "sprite" (the types: "image", "clip"), the object is left out' \
+  '[quest][2]: properties/quest.xml, line 14: object "vase" (level "room", scene "room"): unknown type "imgae" (closest: "image"), the object is left out' \
+  '[quest][2]: properties/quest.xml, line 15: object "cup" (level "room", scene "room"): the scene has this id already (line 11): scripts that look it up find only the first' \
+  '[quest][2]: properties/quest.xml, line 18: area "door" (level "room", scene "room"): 2 points, it can never be clicked (an area needs 3 or more)'
+
+# What the reader reads past in quest.xml, each named once at its line and column, and a level id used twice: the
+# level plays on (end tags close by count, as stored files rely on).
+quest_slips() {
+  replace properties/quest.xml '</objects>' '</object>'
+  replace properties/quest.xml '</scene>' '</scen>'
+  replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="if 1<2 then quest.Find(self) end" offset="120'
+  replace properties/quest.xml 's1="quest.Find(self)" offset="520' 's1="quest.Find(self) && x" offset="520'
+  replace properties/quest.xml '</Quest>' '  <level id="room"/>
+</Quest>'
+}
+quest_mistakes "quest XML slips" quest_slips '[quest][1]: level "room" opened with scene "room" (4 objects)' \
+  '[core][2]: ParseXml: properties/quest.xml:13:7: the end tag </object> does not match <objects> of line 8: read as its end' \
+  '[core][2]: ParseXml: properties/quest.xml:14:5: the end tag </scen> does not match <scene> of line 7: read as its end' \
+  '[core][2]: ParseXml: properties/quest.xml:10:57: a "<" in the value of s1 (XML writes it &lt;): read as written' \
+  '[core][2]: ParseXml: properties/quest.xml:12:73: "&& x": an "&" that starts no entity' \
+  '[quest][2]: properties/quest.xml, line 16: level "room": a second level of this id: it is never played (the first, at line 6, is)'
 
 if [ "${KX_MISTAKE_ROWS:-}" = log ]; then
   echo "kxgame mistakes: every mistake of the log's rows named once, where it was made"

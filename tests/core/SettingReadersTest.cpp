@@ -116,11 +116,12 @@ TEST(SettingReaders, GroupValuesAndTheirAbsence)
     EXPECT_TRUE(g.ReadValue("checked", checked));
     EXPECT_FALSE(checked);
     EXPECT_TRUE(g.ReadValue("unchecked", checked));
-    for (const char* line : {"[settings][2]: (buffer): <v>: red=\"#255 0 0\" is not a colour (\"#a r g b\" or a signed "
-                             "decimal 0xAARRGGBB): #255 0 0 0 is taken instead",
-                             "<v>: size=\"forty eight\" is not two numbers \"x y\": 0 0 is taken instead",
-                             "<v>: wide=\"wide\" is not a number: 300 is taken instead",
-                             "<v>: checked=\"yes\" is not true or false: false is taken instead"})
+    for (const char* line :
+         {"[settings][2]: (buffer), line 2: <v>: red=\"#255 0 0\" is not a colour (\"#a r g b\" or a signed "
+          "decimal 0xAARRGGBB): #255 0 0 0 is taken instead",
+          "<v>: size=\"forty eight\" is not two numbers \"x y\": 0 0 is taken instead",
+          "<v>: wide=\"wide\" is not a number: 300 is taken instead",
+          "<v>: checked=\"yes\" is not true or false: false is taken instead"})
         EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
     EXPECT_EQ(log.Count("unchecked"), 0) << log.Text();
 

@@ -78,7 +78,7 @@ TEST(SettingsTest, LoadsElementsAsGroupsAndAttributesAsValues)
     EXPECT_EQ(main.EnumChildren(""), 5);
 }
 
-TEST(SettingsTest, LineOfFindsAGroupsStartTagAgain)
+TEST(SettingsTest, LineOfIsTheLineItsStartTagWasReadAt)
 {
     ContentFiles files({{"properties/gui.xml", kDecl + R"(<gui>
   <!-- <label id="commented"/> -->
@@ -175,7 +175,7 @@ TEST(SettingsTest, ValuesAreSortedAndTyped)
     EXPECT_FALSE(e.ReadValue("bad", n));
     EXPECT_EQ(n, 7);
     EXPECT_EQ(e.GetIntValue("bad"), 0);
-    EXPECT_TRUE(log.Contains("[settings][2]: (buffer): <e>: bad=\"12px\" is not a number: 7 is taken instead"))
+    EXPECT_TRUE(log.Contains("[settings][2]: (buffer), line 2: <e>: bad=\"12px\" is not a number: 7 is taken instead"))
         << log.Text();
     EXPECT_FALSE(e.ReadValue("missing", n));
     EXPECT_TRUE(e.ReadValue("m", n));

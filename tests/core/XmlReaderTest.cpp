@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,10 +45,11 @@ struct Recorder {
     }
 
     bool endedEarly = false;
+    XmlProblem problem;
 
-    bool Parse(const std::string& doc)
+    bool Parse(const std::string& doc, std::string_view source = {})
     {
-        return ParseXml(doc.data(), doc.size(), this, Start, Attr, TagEnd, End, Text, &endedEarly);
+        return ParseXml(doc.data(), doc.size(), this, Start, Attr, TagEnd, End, Text, &endedEarly, &problem, source);
     }
 };
 
@@ -207,7 +210,7 @@ TEST(XmlReaderTest, NamedEntitiesAndBadReferencesLeaveTheRestOfTheTextDecoded)
     Recorder r;
     ASSERT_TRUE(r.Parse(many + "\"/>"));
     EXPECT_EQ(log.Count("the character reference \"&#0;\" names no character"), 20) << log.Text();
-    EXPECT_EQ(log.Count("ParseXml: (document): more bad character references, not named"), 1) << log.Text();
+    EXPECT_EQ(log.Count("ParseXml: (document): more slips, not named"), 1) << log.Text();
     // Every source names its own document.
     const std::string doc = kDecl + "\n\n<a v=\"&#xD800;\"/>";
     ParseXml(doc.data(), doc.size(), &r, nullptr, Recorder::Attr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -245,13 +248,17 @@ TEST(XmlReaderTest, DeclarationSelectsTheEncoding)
 
 TEST(XmlReaderTest, Utf8ValuesStepOverWholeSequences)
 {
-    // In UTF-8 mode the quote after the lead byte 0xC3 belongs to its sequence; in byte mode it ends the value.
+    // In UTF-8 mode the quote after the lead byte 0xC3 belongs to its sequence; in byte mode it ends the value, and
+    // the quote after it is one too many: the document ends early there.
     Recorder utf8;
     ASSERT_TRUE(utf8.Parse(kDecl + "<a v=\"\xC3\"\" w=\"1\"/>"));
     EXPECT_EQ(utf8.events, "S(a)@0 A(v=\xC3\") A(w=1) E@0 X@0 ");
+    EXPECT_FALSE(utf8.endedEarly);
     Recorder bytes;
     ASSERT_TRUE(bytes.Parse("<?xml?><a v=\"\xC3\"\" w=\"1\"/>"));
-    EXPECT_EQ(bytes.events, "S(a)@0 A(v=\xC3) A(w=1) E@0 X@0 ");
+    EXPECT_EQ(bytes.events, "S(a)@0 ");
+    EXPECT_TRUE(bytes.endedEarly);
+    EXPECT_EQ(bytes.problem.column, 16);
 }
 
 TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
@@ -276,7 +283,7 @@ TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
         std::string events;
     };
     const Case cases[] = {
-        {"start tag not closed", kDecl + "<a x=\"1\" / ><b/></a>", true, false, "S(a)@0 A(x=1) E@0 "},
+        {"start tag not closed", kDecl + "<a x=\"1\" / ><b/></a>", true, true, "S(a)@0 A(x=1) E@0 "},
         {"comment never ends", kDecl + "<a><!-- x -></a>", true, true, "S(a)@0 E@0 "},
         {"end tag without open element", kDecl + "<a/></a>", false, false, "S(a)@0 E@0 X@0 "},
         {"no declaration", "<a/>", false, false, ""},
@@ -287,8 +294,112 @@ TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
         EXPECT_EQ(r.endedEarly, c.endedEarly) << c.name;
         EXPECT_EQ(r.events, c.events) << c.name;
     }
-    EXPECT_TRUE(log.Contains("[core][2]: ParseXml: start tag not closed at line 1, column 48")) << log.Text();
-    EXPECT_TRUE(log.Contains("ParseXml: end tag without an open element")) << log.Text();
+    EXPECT_TRUE(log.Contains("ParseXml: (document): end tag without an open element")) << log.Text();
+    // A document cut inside an end tag's name says nothing of that name.
+    EXPECT_FALSE(log.Contains("does not match")) << log.Text();
+}
+
+// A quote inside a value, or a blank left out after one, shifts every value after it: the document ends early where
+// the value seems to end, at that line, not where the shifted quotes run out.
+TEST(XmlReaderTest, AValueRunIntoWhatFollowsEndsTheDocumentThere)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string events;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"a quote left out", "<q>\n <o id=\"teapot hint=\"2\" s1=\"x\"/>\n <o id=\"cup\"/>\n</q>", "S(q)@0 E@0 S(o)@1 ",
+         2, 22},
+        {"no blank between values", "<q>\n\n <o id=\"a\"hint=\"2\"/></q>", "S(q)@0 E@0 S(o)@1 ", 3, 11},
+        {"a value that runs to the end", "<q>\n <o id=\"a/>\n</q>", "S(q)@0 E@0 S(o)@1 ", 2, 5},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        EXPECT_TRUE(r.Parse(kDecl + "\n" + c.body)) << c.name;
+        EXPECT_TRUE(r.endedEarly) << c.name;
+        EXPECT_EQ(r.events, c.events) << c.name;
+        EXPECT_EQ(r.problem.line, c.line + 1) << c.name;
+        EXPECT_EQ(r.problem.column, c.column) << c.name;
+    }
+    // Blanks of every kind and the tag's end may follow a value.
+    Recorder r;
+    EXPECT_TRUE(r.Parse(kDecl + "<a b=\"1\"\tc=\"2\"\r\nd=\"3\"><e f=\"4\"/></a>"));
+    EXPECT_FALSE(r.endedEarly) << DescribeXmlProblem(r.problem);
+}
+
+// What the reader reads past is named once, in the log, at its own line and column with the document's source:
+// an end tag that does not match (read as the end of the element it closes), a "<" in a value, an "&" that starts
+// no entity (both kept).
+TEST(XmlReaderTest, SlipsReadPastAreNamedAtTheirPlace)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string events;
+        std::vector<std::string> said;
+    };
+    const std::string mismatch = "the end tag </scen> does not match <scene> of line 3: read as its end";
+    const Case cases[] = {
+        {"a misspelt end tag",
+         "<level>\n  <scene><o/>\n  </scen>\n</level>",
+         "S(level)@0 E@0 S(scene)@1 E@1 S(o)@2 E@2 X@2 X@1 X@0 ",
+         {"q.xml:4:3: " + mismatch}},
+        {"an end tag of the child's name",
+         "<s>\n<objects><object/>\n</object></s>",
+         "S(s)@0 E@0 S(objects)@1 E@1 S(object)@2 E@2 X@2 X@1 X@0 ",
+         {"q.xml:4:1: the end tag </object> does not match <objects> of line 3: read as its end"}},
+        {"end tags crossed",
+         "<a>\n<b></a></b>",
+         "S(a)@0 E@0 S(b)@1 E@1 T(|0) X@1 X@0 ",
+         {"q.xml:3:4: the end tag </a> does not match <b> of line 3: read as its end",
+          "q.xml:3:8: the end tag </b> does not match <a> of line 2: read as its end"}},
+        {"a \"<\" in a value",
+         "<a>\n <b s1=\"if x<2 then y()\"/></a>",
+         "S(a)@0 E@0 S(b)@1 A(s1=if x<2 then y()) E@1 X@1 X@0 ",
+         {"q.xml:3:13: a \"<\" in the value of s1 (XML writes it &lt;): read as written"}},
+        {"a bare ampersand",
+         "<a>\n <b s1=\"x = a && b\"/></a>",
+         "S(a)@0 E@0 S(b)@1 A(s1=x = a && b) E@1 X@1 X@0 ",
+         {"q.xml:3:15: \"&& b\": an \"&\" that starts no entity"}},
+        {"an entity XML does not know",
+         "<a>\n\n<b>&nbsp;&amp;</b></a>",
+         "S(a)@0 E@0 S(b)@1 E@1 T(&nbsp;&" + std::string(1, '\0') + "|8) X@1 X@0 ",
+         {"q.xml:4:4: \"&nbsp;&amp;\": an \"&\" that starts no entity"}},
+    };
+    for (const Case& c : cases) {
+        kx::test::CLogCapture log;
+        Recorder r;
+        EXPECT_TRUE(r.Parse(kDecl + "\n" + c.body, "q.xml")) << c.name;
+        EXPECT_FALSE(r.endedEarly) << c.name << ": " << DescribeXmlProblem(r.problem);
+        EXPECT_EQ(r.events, c.events) << c.name;
+        for (const std::string& line : c.said)
+            EXPECT_EQ(log.Count("[core][2]: ParseXml: " + line), 1) << c.name << "\n" << log.Text();
+        EXPECT_EQ(log.Count("ParseXml: "), int(c.said.size())) << c.name << "\n" << log.Text();
+    }
+    // A mismatch that leaves the count of open elements wrong is the document's problem, not said twice.
+    kx::test::CLogCapture log;
+    Recorder r;
+    EXPECT_FALSE(r.Parse(kDecl + "<a><b></c></b></a>", "q.xml"));
+    EXPECT_EQ(DescribeXmlProblem(r.problem), "</c> at line 1, column 45 closes no open element");
+    EXPECT_EQ(log.Count("</c>"), 1) << log.Text();
+}
+
+// Places asked in any order give what counting from the start gives.
+TEST(XmlReaderTest, TheLineCounterCountsOnAndBack)
+{
+    const std::string doc = "ab\ncd\n\nefg\nh";
+    CXmlLineCounter counter(doc.data());
+    for (const size_t at : {5, 1, 12, 7, 8, 0, 3, 12, 2, 9}) {
+        const size_t newline = at == 0 ? std::string::npos : doc.rfind('\n', at - 1);
+        const int column = int(at - (newline == std::string::npos ? 0 : newline + 1)) + 1;
+        const XmlPlace place = counter.PlaceOf(doc.data() + at);
+        EXPECT_EQ(place.line, XmlLineAt(doc.data(), doc.data() + at)) << at;
+        EXPECT_EQ(place.line, 1 + int(std::count(doc.begin(), doc.begin() + long(at), '\n'))) << at;
+        EXPECT_EQ(place.column, column) << at;
+    }
 }
 
 TEST(XmlReaderTest, DepthIsLimitedTo64)

@@ -9,6 +9,8 @@
 #include "quest/objects/ImageObject.h"
 #include "quest/objects/SceneGroup.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -356,10 +358,14 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
                                          "<object type=\"clp\" id=\"lid\" clip_id=\"c\"/>\n"
                                          "<object id=\"bare\" image_id=\"k\"/>\n"
                                          "<object type=\"image\" id=\"key\" image_id=\"k\" s4=\"Take(self\"/>\n"
-                                         "</group></objects><areas>\n"
+                                         "<object type=\"image\" id=\"bare\" image_id=\"k\"/>\n"
+                                         "</group>\n"
+                                         "<object type=\"image\" id=\"box\" image_id=\"k\"/>\n"
+                                         "</objects><areas>\n"
                                          "<area id=\"door\"><point offset=\"0 0\"/><point offset=\"9 0\"/></area>\n"
                                          "<area id=\"gate\"><point/><point/><point/></area>\n"
-                                         "</areas></scene></level></Quest>\n");
+                                         "</areas></scene></level>\n"
+                                         "<level id=\"l\"/></Quest>\n");
     kx::test::CLogCapture log;
     CQuestData data;
     data.Load();
@@ -372,13 +378,19 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
         "properties/quest.xml, line 7: object \"bare\"" + thing +
             ": no type (the types: \"image\", \"clip\"), the object is left out",
         "properties/quest.xml: object \"key\"" + thing + ": s4, line 1: ')' expected near '<eof>'",
-        "properties/quest.xml, line 8: object \"key\"" + thing +
-            ": the scene has this id already (line 4): scripts that look it up find only the first",
-        "properties/quest.xml, line 10: area \"door\"" + thing +
+        // A state's id is its group's: "key" in "box" is not the scene's "key".
+        "properties/quest.xml, line 9: object \"bare\"" + thing +
+            ": the group has this id already (line 7): scripts that look it up find only the first",
+        "properties/quest.xml, line 11: object \"box\"" + thing +
+            ": the scene has this id already (line 5): scripts that look it up find only the first",
+        "properties/quest.xml, line 13: area \"door\"" + thing +
             ": 2 points, it can never be clicked (an area needs 3 or more)",
+        "properties/quest.xml, line 16: level \"l\": a second level of this id: it is never played (the first, at "
+        "line 2, is)",
     };
     for (const std::string& line : lines)
         EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("has this id already"), 2) << log.Text();
     EXPECT_FALSE(log.Contains("area \"gate\"")) << log.Text();
     EXPECT_TRUE(data.GetXmlLoad().problem.empty());
 
@@ -388,6 +400,97 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->FindState("key"));
     EXPECT_FALSE(box->FindState("lid"));
+}
+
+// Scripts find a group's states in their group: every group may have its "__inv" and "__cur".
+TEST(QuestImage, ASceneOfGroupsWithTheirStatesLoadsWithoutAReport)
+{
+    CQuestFolder folder;
+    std::string xml = "<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"main\"><objects>\n";
+    for (const char* group : {"drawer", "chest"})
+        xml += std::string("<group id=\"") + group +
+               "\"><object type=\"image\" id=\"__inv\" image_id=\"k\"/><object type=\"image\" id=\"__cur\" "
+               "image_id=\"k\"/></group>\n";
+    folder.Write("properties/quest.xml", xml + "</objects></scene></level></Quest>\n");
+    kx::test::CLogCapture log;
+    CQuestData data;
+    data.Load();
+    EXPECT_EQ(log.Count("[quest]"), 0) << log.Text();
+    const qe::CLevelPtrT level = data.CreateLevel("l");
+    ASSERT_NE(level, nullptr);
+    for (const char* group : {"drawer", "chest"}) {
+        const auto* g = dynamic_cast<qe::CSceneGroup*>(level->FindObjectById("main", group, false, false));
+        ASSERT_NE(g, nullptr) << group;
+        EXPECT_TRUE(g->FindState("__inv")) << group;
+        EXPECT_TRUE(g->FindState("__cur")) << group;
+    }
+}
+
+// A report's line is the one the reader saw: a document of many slips loads in time linear in its size. Timed
+// against itself, five times the slips may take about five times as long; a search of the document for each
+// report took twenty-five.
+TEST(QuestImage, ManySlipsLoadInTimeLinearInTheirCount)
+{
+    kx::diag::Supress(true);
+    CQuestFolder folder;
+    const auto bestLoad = [&](int slips) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"main\"><objects>\n";
+        for (int i = 0; i < slips; ++i)
+            xml += "<object type=\"image\" id=\"twice\" image_id=\"k\" offset=\"" + std::to_string(i) + " 0\"/>\n";
+        folder.Write("properties/quest.xml", xml + "</objects></scene></level></Quest>\n");
+        double best = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            kx::test::CLogCapture log;
+            CQuestData data;
+            const auto start = std::chrono::steady_clock::now();
+            data.Load();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(log.Count("the scene has this id already (line 3)"), slips - 1);
+        }
+        return best;
+    };
+    const double few = bestLoad(2000);
+    const double many = bestLoad(10000);
+    EXPECT_LT(many, 12 * few) << "2,000 slips: " << few << " s, 10,000: " << many << " s";
+}
+
+// One scene over what the image counts costs its level alone, with a box naming the scene at its line; a scene at
+// the limit builds.
+TEST(QuestImage, ASceneOverTheLimitCostsOnlyItsLevel)
+{
+    struct Case {
+        const char* what;
+        int objects;
+        int areas;
+        const char* box; // null: the level builds
+    };
+    const Case cases[] = {
+        {"65,535 objects and areas", 65535, 65535, nullptr},
+        {"65,536 objects", 65536, 0, "holds 65536 objects, over the 65535 a scene may have"},
+        {"65,536 areas", 1, 65536, "holds 65536 areas, over the 65535 a scene may have"},
+    };
+    kx::diag::Supress(true);
+    for (const Case& c : cases) {
+        std::string xml = "<Quest>\n<level id=\"small\"><scene id=\"s\"/></level>\n<level id=\"big\">\n"
+                          "<scene id=\"first\"/>\n<scene id=\"kitchen\"><objects>";
+        for (int i = 0; i < c.objects; ++i)
+            xml += "<object type=\"image\"/>";
+        xml += "</objects><areas>";
+        for (int i = 0; i < c.areas; ++i)
+            xml += "<area/>";
+        xml += "</areas></scene></level>\n<level id=\"after\"/></Quest>";
+        kx::test::CLogCapture log;
+        CQuestData data;
+        ASSERT_TRUE(data.SetImage(BuildText(xml.c_str()))) << c.what;
+        const std::vector<std::string> expected =
+            c.box ? std::vector<std::string>{"small", "after"} : std::vector<std::string>{"small", "big", "after"};
+        EXPECT_EQ(data.GetLevelIds(), expected) << c.what;
+        const std::string box =
+            std::string("Level \"big\" cannot be played: its scene \"kitchen\" ((buffer), line 5) ") +
+            (c.box ? c.box : "");
+        EXPECT_EQ(log.Count(box), c.box ? 1 : 0) << c.what << "\n" << log.Text();
+        EXPECT_EQ(log.Count("cannot be played"), c.box ? 1 : 0) << c.what;
+    }
 }
 
 // A quest an editor saved through the quest tree (every attribute it writes: a scene's group_id, an object's ud and
