@@ -131,6 +131,20 @@ rows+=(
   'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
 )
 
+# A maker's scripts and files as a player meets them, each named once where it is met: what a click script, an
+# entry point or a window made early does, and the files read at the start.
+# A click on an object whose script does not compile is no miss: the misses are counted, and the click after it on
+# an empty place of the scene (600,50: the backdrop takes no click) is the first.
+count_misses() {
+  replace scripts/game_engine/quest.lua 'Log(string.format("nothing at %d,%d", pos.X, pos.Y))' \
+    'misses = (misses or 0) + 1 Log(string.format("miss %d at %d,%d", misses, pos.X, pos.Y))'
+  replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="quest.Find(self" offset="120'
+}
+click_coin_then_nothing() { click_coin; wait_log "message: properties/quest.xml"; click_scene 600 50; }
+rows+=(
+  'object script syntax is no miss|count_misses|[minimal][1]: miss 1 at 792,215|1||click_coin_then_nothing'
+)
+
 for entry in "${rows[@]}"; do
   IFS='|' read -r row edit expected boxes place action <<< "$entry"
   [ -z "${KX_MISTAKE_ROW:-}" ] || [ "$row" = "$KX_MISTAKE_ROW" ] || continue
