@@ -141,8 +141,14 @@ count_misses() {
   replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="quest.Find(self" offset="120'
 }
 click_coin_then_nothing() { click_coin; wait_log "message: properties/quest.xml"; click_scene 600 50; }
+# A click script that never ends, stopped at the time limit.
+endless_click() {
+  sed -i 's/<settings /<settings lua_time_limit="0.5" /' game.xml
+  replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="while true do end" offset="120'
+}
 rows+=(
   'object script syntax is no miss|count_misses|[minimal][1]: miss 1 at 792,215|1||click_coin_then_nothing'
+  'endless click script|endless_click|[lua][2]: CreateScript ran past the time limit of 0.5 s (stopped at properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1): 1 time-out in a row, 1 in this run|1||click_coin'
 )
 
 for entry in "${rows[@]}"; do
