@@ -149,6 +149,7 @@ endless_click() {
 rows+=(
   'object script syntax is no miss|count_misses|[minimal][1]: miss 1 at 792,215|1||click_coin_then_nothing'
   'endless click script|endless_click|[lua][2]: CreateScript ran past the time limit of 0.5 s (stopped at properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1): 1 time-out in a row, 1 in this run|1||click_coin'
+  'entry point result|replace scripts/game_engine/quest.lua "return quest.modified" "return \"yes\""|message: CallLuaFunction: quest.GetModifyFlag returned a string where the engine takes a boolean (bool).|1||click_coin'
 )
 
 for entry in "${rows[@]}"; do

@@ -263,7 +263,8 @@ test("key and mouse events reach the mini-game's handlers; true stops the base, 
   levelLua.Run(std.string("mg.mouse_answer = true"))
   -- No answer: one report, and the widget base takes the press.
   expect_eq(Calls(), "mg.OnMouseDown 20 30 0 false")
-  expect_eq(Count(LogText(), "[lua][3]: CallLuaFunction: return value can't be converted to desired type."), 1)
+  expect_eq(Count(LogText(),
+    "[lua][3]: CallLuaFunction: mg.OnMouseDown returned nil (or nothing) where the engine takes a boolean (bool)."), 1)
   local size = game.GetPreferredSize()
   expect_eq(size.X, 10)
   expect_eq(size.Y, 500)
