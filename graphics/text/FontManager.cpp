@@ -121,6 +121,13 @@ void CFontManager::Reset()
 {
     m_items.clear();
     m_images.clear();
+    m_loaded = false;
+}
+
+void CFontManager::LoadGroup(DeclarationGroup& group, uint32_t* counter)
+{
+    m_loaded = true;
+    CResourceManager::LoadGroup(group, counter);
 }
 
 } // namespace kx::core

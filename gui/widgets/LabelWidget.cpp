@@ -22,7 +22,12 @@ using Text = graphics::CTextRender;
 // Said once per font: the labels of a screen that share a look would each repeat it.
 void ReportMissingFont(const std::string& name)
 {
-    const std::string text = "label: no font \"" + name + "\", the text is not drawn";
+    // A window made before the fonts load keeps no font: its labels never draw, though the font exists.
+    const std::string text = core::CFontManager::Instance().AreFontsLoaded()
+                                 ? "label: no font \"" + name + "\", the text is not drawn"
+                                 : "label: no font \"" + name +
+                                       "\" yet: the fonts load after scripts/init.lua and the main state's Init, and "
+                                       "a window made before then draws no text";
     if (diag::IsFirstReport("gui", text))
         KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
 }

@@ -146,10 +146,20 @@ endless_click() {
   sed -i 's/<settings /<settings lua_time_limit="0.5" /' game.xml
   replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="while true do end" offset="120'
 }
+# A window made by scripts/init.lua, before the fonts load.
+init_window() {
+  cat >> scripts/init.lua <<'LUA'
+local settings = kx.core.g_Application.GetSettings()
+local title = kx.gui.CWindow()
+title.Load(settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", "title", false),
+           settings.GetChild("GUITemplates", false))
+LUA
+}
 rows+=(
   'object script syntax is no miss|count_misses|[minimal][1]: miss 1 at 792,215|1||click_coin_then_nothing'
   'endless click script|endless_click|[lua][2]: CreateScript ran past the time limit of 0.5 s (stopped at properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1): 1 time-out in a row, 1 in this run|1||click_coin'
   'entry point result|replace scripts/game_engine/quest.lua "return quest.modified" "return \"yes\""|message: CallLuaFunction: quest.GetModifyFlag returned a string where the engine takes a boolean (bool).|1||click_coin'
+  'window before the fonts|init_window|[gui][2]: label: no font "basefont" yet: the fonts load after scripts/init.lua and the main state'"'"'s Init, and a window made before then draws no text|0|'
 )
 
 for entry in "${rows[@]}"; do
