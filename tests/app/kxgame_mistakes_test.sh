@@ -167,6 +167,9 @@ rows+=(
   'window before the fonts|init_window|[gui][2]: label: no font "basefont" yet: the fonts load after scripts/init.lua and the main state'"'"'s Init, and a window made before then draws no text|0|'
   'missing resources.xml|rm properties/resources.xml|[texman][3]: properties/resources.xml is missing: no picture of the game is declared, none is drawn|0|'
   'sound file a picture|picture_sound|[sound][2]: CAudioManager.Play: sound "found" of properties/sounds.xml cannot play: its file "gfx/coin.png" is not an Ogg Vorbis file at scripts/game_engine/quest.lua:80|0|'
+  'label font scale|replace properties/gui.xml "id=\"name\" label_template" "id=\"name\" label_font_scale=\"0\" label_template"|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: label_font_scale="0" is not within 0.1..100: 1 is taken instead|0|'
+  'font line height|sed -i s/PixHeight=\"19\"/PixHeight=\"0\"/ fonts/basefont.xml|[font][2]: fonts/basefont.xml, line 3: <Font>: PixHeight="0" is not 1 or more: the font'"'"'s texts are not drawn|0|'
+  'sound volume|sed -i s/volume=\"100\"/volume=\"150\"/ properties/sounds.xml|[resdecl][2]: properties/sounds.xml, line 5: <sound id="click">: volume="150" is not within 0..100: 100 is taken instead|0|'
 )
 
 for entry in "${rows[@]}"; do
