@@ -171,6 +171,7 @@ rows+=(
   'font line height|sed -i s/PixHeight=\"19\"/PixHeight=\"0\"/ fonts/basefont.xml|[font][2]: fonts/basefont.xml, line 3: <Font>: PixHeight="0" is not 1 or more: the font'"'"'s texts are not drawn|0|'
   'sound volume|sed -i s/volume=\"100\"/volume=\"150\"/ properties/sounds.xml|[resdecl][2]: properties/sounds.xml, line 5: <sound id="click">: volume="150" is not within 0..100: 100 is taken instead|0|'
   'widget past the screen|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" x=\"1500\" button_template"|[settings][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: x="1500" places it past the screen'"'"'s right edge (1024x768): it is not seen|0|'
+  'level window at the start|sed -i s/start_screen=\"title\"/start_screen=\"quest_window\"/ game.xml|[app][3]: game.xml: start_screen "quest_window" is the window a level opens in (properties/gui.xml, line 22): its scene and handlers exist only while a level plays, so it shows empty|0|'
 )
 
 for entry in "${rows[@]}"; do
