@@ -6,6 +6,7 @@
 #include "anim/ClipsLoader.h"
 #include "anim/particles/ParticleStatistics.h"
 #include "anim/particles/ParticlesLoader.h"
+#include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
 #include "core/files/SafeFile.h"
@@ -465,7 +466,11 @@ void CApp::ConnectToolkit()
 void CApp::LoadTextures()
 {
     kx::core::CTextureDeclarations& declarations = kx::core::CTextureDeclarations::Instance();
-    declarations.LoadBindump();
+    // Every picture is declared there: without it each one the game draws is not found, and the file's absence is
+    // the one slip to name.
+    if (!declarations.LoadBindump() && !kx::core::CContentFile::Exists(kx::core::CTextureDeclarations::XmlPath))
+        KX_LOG("texman", kx::diag::LogError, "%s is missing: no picture of the game is declared, none is drawn",
+               kx::core::CTextureDeclarations::XmlPath);
     kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
     // Unless the player's options chose already, the game's default decides between texture and system cursors;
     // cursors chosen before the textures existed get their images now.

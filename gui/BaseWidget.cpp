@@ -12,6 +12,7 @@
 #include "gui/Platform.h"
 #include "gui/SettingKeys.h"
 #include "gui/Widget.h"
+#include "gui/Window.h"
 #include "gui/layout/LayoutBox.h"
 #include "platform/SystemIntegration.h"
 
@@ -261,6 +262,23 @@ void CBaseWidget::Update()
     }
 }
 
+namespace {
+
+// Windows open on the screen, and a place counts from the window's corner: one at or past the screen's far edge
+// hides the widget whatever its size.
+void ReportOffScreen(const core::CSettingsGroup& group, const CBaseWidget::FloatVector& offset)
+{
+    const CBaseWidget::IntVector screen = CWindow::GetDesignResolution();
+    const std::string size =
+        " edge (" + std::to_string(screen.X) + "x" + std::to_string(screen.Y) + "): it is not seen";
+    if (offset.X >= float(screen.X) && group.IsValue(keys::X))
+        core::ReportValue(group, keys::X.c_str(), group.GetValue(keys::X), "places it past the screen's right" + size);
+    if (offset.Y >= float(screen.Y) && group.IsValue(keys::Y))
+        core::ReportValue(group, keys::Y.c_str(), group.GetValue(keys::Y), "places it past the screen's bottom" + size);
+}
+
+} // namespace
+
 void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
 {
     if (const std::string& id = group.GetValue(keys::Id); !id.empty())
@@ -269,6 +287,7 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
         ReadGuiCoordinate(group, keys::X, m_offset.X);
     if (group.IsValue(keys::Y))
         ReadGuiCoordinate(group, keys::Y, m_offset.Y);
+    ReportOffScreen(group, m_offset);
     if (group.IsValue(keys::Color))
         m_color = core::GetSettingColor(group, keys::Color.c_str());
     // A new tree each time: the widgets declared in the layout are created, loaded and added as children.

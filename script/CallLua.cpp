@@ -18,9 +18,21 @@ std::string CalledBy(const char* name, std::string_view about)
     return line + ".";
 }
 
+// A result as a game maker wrote it: a function that ends without a return gives nil too.
+std::string GivenKind(const char* type)
+{
+    const std::string_view lua = type ? type : "nil";
+    if (lua == "nil")
+        return "nil (or nothing)";
+    if (lua == "userdata")
+        return "an engine object of another class";
+    return (lua.find_first_of("aeiou") == 0 ? "an " : "a ") + std::string(lua);
+}
+
 } // namespace
 
-void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, std::string_view about)
+void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, std::string_view about,
+                   std::string_view expected)
 {
     switch (result.outcome) {
     case LuaOutcome::Done:
@@ -31,7 +43,8 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, s
         host.Error("CallLuaFunction: error - can't find function %s.", name ? name : "");
         return;
     case LuaOutcome::BadResult:
-        host.Error("CallLuaFunction: return value can't be converted to desired type.\n%s",
+        host.Error("CallLuaFunction: %s returned %s where the engine takes %.*s.\n%s", name ? name : "",
+                   GivenKind(result.errorType).c_str(), int(expected.size()), expected.data(),
                    CalledBy(name, about).c_str());
         return;
     case LuaOutcome::TooDeep:

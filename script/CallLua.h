@@ -7,6 +7,7 @@
 #include "script/Bind.h"
 #include "script/ProtectedLua.h"
 
+#include <string>
 #include <string_view>
 #include <tuple>
 
@@ -17,7 +18,25 @@ namespace i {
 // names the call it came from ("Called by the engine as <name>", and what for when about says it: an object's
 // click script), for a script error's own lines name only the script's frames, and the same refusal from two
 // handlers must be told apart.
-void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, std::string_view about = {});
+// expected says what a result that did not convert should have been ("a number (int)").
+void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, std::string_view about = {},
+                   std::string_view expected = {});
+
+// What a game maker is to return where the engine takes an R: the Lua kind, and the engine's own type.
+template <typename R>
+std::string ResultKind(CHost& host)
+{
+    std::string kind;
+    if constexpr (std::is_same_v<R, bool>)
+        kind = "a boolean";
+    else if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>)
+        kind = "a number";
+    else if constexpr (std::is_same_v<R, const char*> || std::is_same_v<R, const char16_t*>)
+        kind = "a string";
+    else
+        kind = "an engine object";
+    return kind + " (" + std::string(Arg<R>::Name(host).View()) + ")";
+}
 
 // Puts the stack back however the call ends.
 class LuaStackGuard {
@@ -84,6 +103,11 @@ LuaOutcome CallAndReport(CHost& host, const char* name, std::string_view about, 
         call.takeContext = result;
     }
     const LuaCallResult outcome = RunProtectedCall(host, call);
+    if constexpr (!std::is_void_v<R>)
+        if (outcome.outcome == LuaOutcome::BadResult) {
+            ReportLuaCall(host, name, outcome, about, ResultKind<R>(host));
+            return outcome.outcome;
+        }
     ReportLuaCall(host, name, outcome, about);
     return outcome.outcome;
 }

@@ -7,6 +7,7 @@
 #include "core/text/TextConversion.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
+#include "script/ChunkNames.h"
 #include "script/LuaPool.h"
 #include "script/OsExecute.h"
 #include "script/ProtectedLua.h"
@@ -19,7 +20,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -41,51 +41,6 @@ std::map<std::string, CLua*>& Registry()
 {
     static std::map<std::string, CLua*> registry;
     return registry;
-}
-
-// The chunks that RunDescribed ran, under short names of their own, with what their reports call them; the most
-// recent ones only (a function a chunk defined may still run after many others ran).
-struct DescribedChunk {
-    std::string name;
-    std::string description;
-};
-std::deque<DescribedChunk>& DescribedChunks()
-{
-    static std::deque<DescribedChunk> chunks;
-    return chunks;
-}
-constexpr size_t kDescribedChunks = 64;
-
-const std::string& ChunkNameFor(const std::string& description)
-{
-    static unsigned counter = 0;
-    std::deque<DescribedChunk>& chunks = DescribedChunks();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-        if (it->description == description) {
-            DescribedChunk found = std::move(*it);
-            chunks.erase(it);
-            chunks.push_back(std::move(found));
-            return chunks.back().name;
-        }
-    if (chunks.size() >= kDescribedChunks)
-        chunks.pop_front();
-    chunks.push_back({"script #" + std::to_string(++counter), description});
-    return chunks.back().name;
-}
-
-// "name:N:" of a described chunk in a report becomes "description, line N:".
-void SpellOutChunkNames(char* text, size_t size)
-{
-    if (!std::strstr(text, "script #"))
-        return;
-    std::string spelt(text);
-    for (const DescribedChunk& chunk : DescribedChunks()) {
-        const std::string from = chunk.name + ":";
-        const std::string to = chunk.description + ", line ";
-        for (size_t at = spelt.find(from); at != std::string::npos; at = spelt.find(from, at + to.size()))
-            spelt.replace(at, from.size(), to);
-    }
-    std::snprintf(text, size, "%s", spelt.c_str());
 }
 
 // A script fault recurs with its frame, click or focus change: one box for each, then a count in the log.
@@ -283,7 +238,8 @@ void CLua::Error(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     kxbind::i::AddPlace(GetCallingState(), text, sizeof text);
-    SpellOutChunkNames(text, sizeof text);
+    // A described chunk's name in the report becomes its description.
+    std::snprintf(text, sizeof text, "%s", SpellOutChunkNames(text).c_str());
     if (!TakeFirstReport()) {
         static constexpr const char* kFollows = "\n(follows an earlier error of the same call: logged only)";
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s", kFollows);

@@ -205,6 +205,8 @@ LuaOutcome GuardedTake(lua_State* L, CallFrame& f, int index) noexcept
     LuaOutcome outcome;
     try {
         outcome = f.call->take(L, *f.host, index, f.call->takeContext) ? LuaOutcome::Done : LuaOutcome::BadResult;
+        if (outcome == LuaOutcome::BadResult)
+            *f.errorType = lua_typename(L, lua_type(L, index));
     } catch (...) {
         CatchNative(f.message);
         outcome = LuaOutcome::NativeError;

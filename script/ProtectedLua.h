@@ -43,7 +43,7 @@ struct LuaCall {
 struct LuaCallResult {
     LuaOutcome outcome = LuaOutcome::NoState;
     std::string message;             // the error when it was text or a number
-    const char* errorType = nullptr; // the Lua type name of a script error's value
+    const char* errorType = nullptr; // the Lua type name of a script error's value, or of a result refused
 };
 
 LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call);

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/time/ScriptTimeLimit.h"
+#include "script/ChunkNames.h"
 #include "script/ProtectedLua.h"
 
 #include <cstdio>
@@ -151,15 +152,17 @@ CEntryPointCall::~CEntryPointCall()
             record = &g_entryPoints.emplace_back(EntryPointRecord{&m_host, m_name});
         ++record->inARow;
         ++record->total;
+        // A quest file's script runs under a short name: the line names the object whose script it is.
+        const std::string where = kx::lua::SpellOutChunkNames(g_timeOut.where);
         KX_LOG("lua", kx::diag::LogWarning,
                "%s ran past the time limit of %g s (stopped at %s): %d time-out%s in a row, %d in this run", m_name,
-               double(CScriptTimeLimit::GetLimitMilliseconds()) / 1000.0, g_timeOut.where, record->inARow,
+               double(CScriptTimeLimit::GetLimitMilliseconds()) / 1000.0, where.c_str(), record->inARow,
                record->inARow == 1 ? "" : "s", record->total);
         if (record->inARow >= kTimeOutsInARow) {
             record->skipped = true;
             KX_LOG("lua", kx::diag::LogError,
                    "%s is no longer called: it ran past the time limit %d times in a row (stopped at %s)", m_name,
-                   record->inARow, g_timeOut.where);
+                   record->inARow, where.c_str());
         }
     } catch (...) {
         // Counting is not worth an exception out of a destructor.

@@ -71,11 +71,12 @@ void CAudioManager::AddType(const SoundDeclaration& record)
     CSoundType type(m_groupTimer);
     const bool onDemand = m_allOnDemand || (record.flags & CSoundDeclarations::FlagLoadOnDemand);
     const Name id(record.id.view());
-    if (!type.SetFile(std::string(record.file.view()), record.maxConcurrent, onDemand)) {
-        m_missingFiles[id] = std::string(record.file.view());
+    if (const std::string problem = type.SetFile(std::string(record.file.view()), record.maxConcurrent, onDemand);
+        !problem.empty()) {
+        m_fileProblems[id] = "its file \"" + std::string(record.file.view()) + "\" " + problem;
         return;
     }
-    m_missingFiles.erase(id);
+    m_fileProblems.erase(id);
     const Name group(record.groupTemplate.view());
     m_groupVolumes.try_emplace(group, 100.0f);
     type.SetGroup(group);

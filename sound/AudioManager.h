@@ -112,12 +112,12 @@ public:
             ids.emplace_back(name.c_str(), name.length());
         return ids;
     }
-    // The file of a declared sound that was passed over because the file is not there, or null: a Play of it
+    // Why a declared sound was passed over for its file ("its file "x.ogg" is missing"), or null: a Play of it
     // names the file rather than the declaration.
-    const std::string* GetMissingFile(const Name& name) const
+    const std::string* GetFileProblem(const Name& name) const
     {
-        const auto it = m_missingFiles.find(name);
-        return it == m_missingFiles.end() ? nullptr : &it->second;
+        const auto it = m_fileProblems.find(name);
+        return it == m_fileProblems.end() ? nullptr : &it->second;
     }
     // The playing sound of that id, or null.
     sound::CSound* GetSound(uint32_t id) { return FindSound(id); }
@@ -178,7 +178,7 @@ private:
     std::map<Name, float> m_groupVolumes;
     uint32_t m_lastId = 0;
     std::map<Name, sound::CSoundType> m_soundTypes;
-    std::map<Name, std::string> m_missingFiles;
+    std::map<Name, std::string> m_fileProblems;
     bool m_allOnDemand = true;
     bool m_statisticsStarted = false;
     uint32_t m_statisticsTick = 0;

@@ -74,11 +74,16 @@ struct Compiler {
         int depth;
         uint32_t flag;
     };
+    const char* begin = nullptr; // of the document, for the lines of its reports
+    std::string_view source;
     std::vector<uint8_t> image = std::vector<uint8_t>(CSoundDeclarations::HeaderSize, 0);
     std::vector<Group> groups;
     int soundDepth = -1;
     bool soundBad = false;
     uint8_t record[RecordSize] = {};
+    // A volume outside 0..100, named once the sound's id is known (the player hears it cut to the range).
+    std::string volumeText; // a value with an entity is decoded into the reader's scratch
+    const char* volumeAt = nullptr;
 
     void Start(std::string_view name, int depth)
     {
@@ -87,6 +92,7 @@ struct Compiler {
         } else if (name == "sound" && soundDepth < 0) {
             soundDepth = depth;
             soundBad = false;
+            volumeAt = nullptr;
             std::memset(record, 0, sizeof(record));
             Put<uint16_t>(record, FileOffset + 2, 120);
             Put<uint16_t>(record, IdOffset + 2, 88);
@@ -111,7 +117,7 @@ struct Compiler {
         else if (name == "balance")
             Put(record, offsetof(SoundDeclaration, balance), ParseFloat(value));
         else if (name == "volume")
-            Put(record, offsetof(SoundDeclaration, volume), ParseFloat(value));
+            PutVolume(name, value);
         else if (name == "concurrent_sound_play_delay")
             Put(record, offsetof(SoundDeclaration, concurrentDelay), ParseFloat(value));
         else if (name == "speed")
@@ -129,12 +135,33 @@ struct Compiler {
         }
     }
 
+    void PutVolume(std::string_view name, std::string_view value)
+    {
+        const float volume = ParseFloat(value);
+        Put(record, offsetof(SoundDeclaration, volume), volume);
+        volumeAt = volume >= 0 && volume <= 100 ? nullptr : name.data();
+        if (volumeAt)
+            volumeText.assign(value.substr(0, 64));
+    }
+
+    void ReportVolume() const
+    {
+        const SoundDeclaration& sound = *reinterpret_cast<const SoundDeclaration*>(record);
+        const float volume = sound.volume;
+        KX_LOG("resdecl", diag::LogWarning,
+               "%.*s, line %d: <sound id=\"%.*s\">: volume=\"%.*s\" is not within 0..100: %g is taken instead",
+               int(source.size()), source.data(), misc::XmlLineAt(begin, volumeAt), int(sound.id.view().size()),
+               sound.id.view().data(), int(volumeText.size()), volumeText.data(), volume > 100 ? 100.0 : 0.0);
+    }
+
     void End(std::string_view name, int depth)
     {
         if (depth == soundDepth) {
             soundDepth = -1;
             if (soundBad)
                 return;
+            if (volumeAt)
+                ReportVolume();
             Put<uint32_t>(record, offsetof(SoundDeclaration, flags), groups.empty() ? 0 : groups.back().flag);
             image.insert(image.end(), record, record + RecordSize);
         } else if (name == "sound_group" && !groups.empty() && groups.back().depth == depth) {
@@ -157,9 +184,11 @@ bool StringFits(const uint8_t* record, size_t offset, unsigned capacity)
 
 } // namespace
 
-std::vector<uint8_t> CSoundDeclarations::Compile(const char* xml, size_t size)
+std::vector<uint8_t> CSoundDeclarations::Compile(const char* xml, size_t size, std::string_view source)
 {
     Compiler compiler;
+    compiler.begin = xml;
+    compiler.source = source.empty() ? XmlPath : source;
     misc::ParseXml(
         xml, size, &compiler,
         [](void* user, misc::XmlStackEntry* stack, int depth) {
@@ -232,7 +261,7 @@ bool CSoundDeclarations::LoadXml(std::string_view path)
     core::CContentFile xml = core::CContentFile::Fetch(path);
     if (!xml)
         return false;
-    const std::vector<uint8_t> image = Compile(reinterpret_cast<const char*>(xml.Data()), xml.Size());
+    const std::vector<uint8_t> image = Compile(reinterpret_cast<const char*>(xml.Data()), xml.Size(), path);
     xml.Release();
     m_owned = std::make_unique<uint64_t[]>((image.size() + 7) / 8);
     std::memcpy(m_owned.get(), image.data(), image.size());

@@ -57,8 +57,9 @@ public:
     // Whether size bytes hold a usable image: the letters, a count that fits, and strings inside their
     // capacity and terminated.
     static bool IsWellFormed(const uint8_t* image, size_t size);
-    // The records that an XML document declares, as image bytes (header included).
-    static std::vector<uint8_t> Compile(const char* xml, size_t size);
+    // The records that an XML document declares, as image bytes (header included). source names the document in
+    // the reports of values outside their range (XmlPath when empty).
+    static std::vector<uint8_t> Compile(const char* xml, size_t size, std::string_view source = {});
 
 private:
     const uint8_t* m_image = nullptr;

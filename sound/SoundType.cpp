@@ -5,6 +5,8 @@
 #include "core/time/Timer.h"
 #include "sound/openal/OpenALPool.h"
 
+#include <cstring>
+
 namespace kx::sound {
 
 CSoundType::CSoundType(core::CGroupTimer* timers)
@@ -27,13 +29,17 @@ CSoundType::~CSoundType()
 
 float CSoundType::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0f; }
 
-bool CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
+std::string CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
 {
     m_maxConcurrent = maxConcurrent;
     if (!core::CContentFile::Exists(path))
-        return false;
+        return "is missing";
+    // Another kind of file (a picture named by mistake) would be opened at each play and play nothing.
+    const core::CContentFile file = core::CContentFile::Fetch(path);
+    if (!file || file.Size() < 4 || std::memcmp(file.Data(), "OggS", 4) != 0)
+        return "is not an Ogg Vorbis file";
     m_path = path;
-    return true;
+    return {};
 }
 
 COpenALChannel* CSoundType::AcquireChannel()

@@ -22,8 +22,9 @@ public:
     CSoundType& operator=(const CSoundType& other) = delete;
     ~CSoundType() override;
 
-    // False when the file is found nowhere. Sound data is never preloaded: onDemand changes nothing.
-    bool SetFile(const std::string& path, int maxConcurrent, bool onDemand);
+    // Empty when the file can play, else why it cannot ("is missing", "is not an Ogg Vorbis file"): the type
+    // is then left without a file. Sound data is never preloaded: onDemand changes nothing.
+    std::string SetFile(const std::string& path, int maxConcurrent, bool onDemand);
     const std::string& GetPath() const { return m_path; }
     // A channel of the pool with the file opened in it, or null.
     COpenALChannel* AcquireChannel();

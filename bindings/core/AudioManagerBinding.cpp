@@ -23,8 +23,8 @@ namespace {
 using kx::core::CAudioManager;
 using Name = CAudioManager::Name;
 
-// A sound id no declaration has (or one whose file is missing): said once for each id and script line, with the
-// nearest declared id or the missing file (the call still gives 0, as for any sound that cannot play).
+// A sound id no declaration has (or one whose file is missing or no sound): said once for each id and script line, with
+// the nearest declared id or the missing file (the call still gives 0, as for any sound that cannot play).
 uint32_t Play(CAudioManager& a, const Name& name, float balance, float volume, int priority, int repeat, float speed)
 {
     if (!name.empty() && !a.IsSound(name)) {
@@ -32,9 +32,9 @@ uint32_t Play(CAudioManager& a, const Name& name, float balance, float volume, i
         constexpr size_t kMaxRemembered = 256;
         const std::string id(name.c_str(), name.length());
         std::string text;
-        if (const std::string* file = a.GetMissingFile(name)) {
+        if (const std::string* problem = a.GetFileProblem(name)) {
             text = "CAudioManager.Play: sound \"" + id + "\" of " + kx::core::CSoundDeclarations::XmlPath +
-                   " cannot play: its file \"" + *file + "\" is missing";
+                   " cannot play: " + *problem;
         } else {
             text = "CAudioManager.Play: no sound \"" + id + "\" in " + kx::core::CSoundDeclarations::XmlPath;
             if (const std::string_view closest = kx::misc::ClosestName(id, a.GetSoundIds()); !closest.empty())

@@ -130,8 +130,7 @@ std::string DescribePlace(const CSettingsGroup& group)
     return where;
 }
 
-void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, std::string_view text,
-                           std::string_view expected, std::string_view taken)
+void ReportValue(const CSettingsGroup& group, std::string_view name, std::string_view text, std::string_view said)
 {
     // A window is read each time it opens: its slips are said at the first.
     const std::string element = Describe(group);
@@ -139,9 +138,14 @@ void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, s
             "settings", CSettings::SourceOf(group) + '|' + element + '|' + std::string(name) + '=' + std::string(text),
             diag::Repeats::Silent))
         return;
-    KX_LOG("settings", diag::LogWarning, "%s: %.*s=\"%.*s\" is not %.*s: %.*s is taken instead",
-           DescribePlace(group).c_str(), int(name.size()), name.data(), int(text.size()), text.data(),
-           int(expected.size()), expected.data(), int(taken.size()), taken.data());
+    KX_LOG("settings", diag::LogWarning, "%s: %.*s=\"%.*s\" %.*s", DescribePlace(group).c_str(), int(name.size()),
+           name.data(), int(text.size()), text.data(), int(said.size()), said.data());
+}
+
+void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, std::string_view text,
+                           std::string_view expected, std::string_view taken)
+{
+    ReportValue(group, name, text, "is not " + std::string(expected) + ": " + std::string(taken) + " is taken instead");
 }
 
 void NoteKeyName(const misc::InternedString& name)

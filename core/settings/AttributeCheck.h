@@ -33,6 +33,10 @@ void ReportUnknownAttributes(const CSettingsGroup& group, std::string_view file 
 void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, std::string_view text,
                            std::string_view expected, std::string_view taken);
 
+// A value its reader takes as written that cannot work (a widget placed off the screen): named once per file,
+// element, attribute and text, with the line and what said tells of it ("places the widget ...").
+void ReportValue(const CSettingsGroup& group, std::string_view name, std::string_view text, std::string_view said);
+
 // The element's id, read without counting as a look-up (an element nothing read stays unread).
 std::string_view PeekId(const CSettingsGroup& group);
 

@@ -91,7 +91,7 @@ void OpenLevel(const std::string& id)
     qe::CLevelPtrT level = qe::CQuestData::Instance().CreateLevel(id.c_str());
     qe::CScene* scene = level ? MainScene(*level) : nullptr;
     const kx::core::CSettingsGroup& group =
-        f.settings->GetChild("GUI").GetChildByAttribute("window", "id", std::string("quest_window"));
+        f.settings->GetChild("GUI").GetChildByAttribute("window", "id", std::string(LevelWindowId));
     if (!scene || !main || &group == &kx::core::CSettingsGroup::Empty()) {
         KX_LOG("quest", kx::diag::LogError, "level \"%s\" not opened: %s", id.c_str(),
                !scene  ? "no such level with a scene"

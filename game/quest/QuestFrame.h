@@ -17,6 +17,9 @@ class CLua;
 
 namespace game {
 
+// The window of the GUI group every level opens in.
+inline constexpr const char* LevelWindowId = "quest_window";
+
 // Before the first screen is built: the quest widgets in the factory, and "qe.PlayLevel" of the game's state (its
 // qe table is there from the start-up) answered with the window "quest_window" of the GUI group at the design size.
 void InitQuestFrame(const kx::core::CSettings& settings, const kx::misc::Vector<int>& designSize, kx::lua::CLua* lua);

@@ -3,12 +3,15 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/settings/AttributeCheck.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/ClosestName.h"
+#include "game/quest/QuestFrame.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "gui/Window.h"
 #include "gui/effects/ColorChangeEffect.h"
+#include "quest/scripts/LevelScripts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,19 @@ namespace game {
 namespace {
 
 constexpr float FadeInMilliseconds = 600;
+
+// A level's window as a screen of the start: its scene, strip and handlers exist only while a level plays in it,
+// and it shows empty. Said once, with the window's line; the game goes on with it.
+void ReportLevelWindow(const kx::core::CSettingsGroup& window, const char* key, const std::string& id)
+{
+    if (id != LevelWindowId && window.GetValue("lua") != qe::LevelLuaName)
+        return;
+    const int line = kx::core::CSettings::LineOf(window);
+    KX_LOG("app", kx::diag::LogError,
+           "game.xml: %s \"%s\" is the window a level opens in (properties/gui.xml%s%s): its scene and handlers "
+           "exist only while a level plays, so it shows empty",
+           key, id.c_str(), line > 0 ? ", line " : "", line > 0 ? std::to_string(line).c_str() : "");
+}
 
 // The window that settings key names, built with its Lua handler table (null when the key is empty or names no
 // window of the GUI group, logged).
@@ -45,6 +61,7 @@ boost::intrusive_ptr<kx::gui::CWindow> LoadNamedWindow(const kx::core::CSettings
         kx::diag::ShowA("Error", text.c_str());
         return nullptr;
     }
+    ReportLevelWindow(group, key, id);
     boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
     window->Load(group, settings.GetChild("GUITemplates"));
     window->UpdateLayout();
@@ -89,6 +106,7 @@ bool ShowStartScreen(const kx::core::CSettingsGroup& settings, const kx::misc::V
         KX_LOG("app", kx::diag::LogError, "start screen \"%s\" is not a window of the GUI group", id.c_str());
         return false;
     }
+    ReportLevelWindow(group, "start_screen", id);
     boost::intrusive_ptr<kx::gui::CBaseWindow> window(new kx::gui::CBaseWindow(id.c_str()));
     window->Load(group, settings.GetChild("GUITemplates"));
     kx::core::ReportUnknownAttributes(group);

@@ -25,6 +25,8 @@ using core::MatchesNamePrefix;
 enum ElementKind : uintptr_t { ElementOther = 0, ElementChar = 1, ElementFont = 2 };
 
 struct CompileState {
+    const char* begin = nullptr; // of the document, for the lines of its reports
+    std::string_view source;
     FontImageHeader metrics{};
     FontGlyph current{};
     std::map<char16_t, FontGlyph> glyphs;
@@ -127,7 +129,15 @@ void FontAttribute(CompileState& s, misc::XmlSlice name, std::string_view value)
     } else if (MatchesNamePrefix(name, "Space")) {
         m.spaceWidth = core::ParseSaturatedDecimal(value);
     } else if (MatchesNamePrefix(name, "PixHeight")) {
-        m.pixHeight = int32_t(int64_t(core::ParseSaturatedDecimal(value)) - (int64_t(m.paddingTop) + m.paddingBottom));
+        const int32_t line = core::ParseSaturatedDecimal(value);
+        // The line's height, padding included, is the height every text of the font is drawn in.
+        if (line < 1)
+            KX_LOG("font", diag::LogWarning,
+                   "%.*s, line %d: <Font>: PixHeight=\"%.*s\" is not 1 or more: the font's "
+                   "texts are not drawn",
+                   int(s.source.size()), s.source.data(), misc::XmlLineAt(s.begin, name.data),
+                   int(std::min<size_t>(value.size(), 64)), value.data());
+        m.pixHeight = int32_t(int64_t(line) - (int64_t(m.paddingTop) + m.paddingBottom));
     } else if (MatchesNamePrefix(name, "Baseline")) {
         m.baseline = int32_t(int64_t(m.pixHeight) - core::ParseSaturatedDecimal(value));
     } else if (MatchesNamePrefix(name, "SymbolGap")) {
@@ -190,9 +200,11 @@ void OnStartTagEnd(void* user, misc::XmlStackEntry* stack, int depth)
 
 } // namespace
 
-std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size) const
+std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size, std::string_view source) const
 {
     CompileState state;
+    state.begin = data;
+    state.source = source.empty() ? "a font description" : source;
     misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr);
 
     // Kerning: every pair of two or more characters counts towards the image size, duplicates included; a

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kx::graphics {
@@ -20,8 +21,9 @@ public:
     }
 
     // The image in a word buffer (so that its records are aligned); its byte size is the header's size field.
-    // A document the XML reader gives up on still yields the glyphs read so far.
-    std::vector<uint32_t> Compile(const char* data, size_t size) const;
+    // A document the XML reader gives up on still yields the glyphs read so far. source names the file in the
+    // reports of values the font cannot draw with.
+    std::vector<uint32_t> Compile(const char* data, size_t size, std::string_view source = {}) const;
 
 private:
     uint32_t m_surfaceWidth;

@@ -62,7 +62,7 @@ bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont&
     }
     const graphics::CSurface* surface = font.Texture->GetSurface();
     const graphics::CFontCompiler compiler(surface ? surface->GetWidth() : 0, surface ? surface->GetHeight() : 0);
-    ImageEntry entry{true, compiler.Compile(reinterpret_cast<const char*>(file.Data()), file.Size())};
+    ImageEntry entry{true, compiler.Compile(reinterpret_cast<const char*>(file.Data()), file.Size(), declaration.file)};
     const auto stored = m_images.emplace(declaration.file, std::move(entry)).first;
     font.SetImage(stored->second.Bytes());
     return true;
@@ -121,6 +121,13 @@ void CFontManager::Reset()
 {
     m_items.clear();
     m_images.clear();
+    m_loaded = false;
+}
+
+void CFontManager::LoadGroup(DeclarationGroup& group, uint32_t* counter)
+{
+    m_loaded = true;
+    CResourceManager::LoadGroup(group, counter);
 }
 
 } // namespace kx::core

@@ -18,7 +18,11 @@ public:
     // Created on first use, never destroyed: fonts handed out point into its images.
     static CFontManager& Instance();
 
+    void LoadGroup(DeclarationGroup& group, uint32_t* counter) override;
     bool LoadItem(const FontDeclaration& declaration, graphics::CFont& font) override;
+    // Whether the fonts of "properties/fonts.xml" were loaded yet: a window made before (from "scripts/init.lua"
+    // or the main state's Init) finds none of them.
+    bool AreFontsLoaded() const { return m_loaded; }
     // Always true.
     bool ReloadItem(const FontDeclaration& declaration, graphics::CFont& font, bool unused) override;
 
@@ -43,6 +47,7 @@ private:
     bool LoadDump(const std::string& file);
 
     std::map<std::string, ImageEntry> m_images;
+    bool m_loaded = false;
 };
 
 } // namespace kx::core

@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
@@ -12,6 +13,7 @@
 #include "gui/WidgetFactory.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kx::gui {
 
@@ -22,7 +24,12 @@ using Text = graphics::CTextRender;
 // Said once per font: the labels of a screen that share a look would each repeat it.
 void ReportMissingFont(const std::string& name)
 {
-    const std::string text = "label: no font \"" + name + "\", the text is not drawn";
+    // A window made before the fonts load keeps no font: its labels never draw, though the font exists.
+    const std::string text = core::CFontManager::Instance().AreFontsLoaded()
+                                 ? "label: no font \"" + name + "\", the text is not drawn"
+                                 : "label: no font \"" + name +
+                                       "\" yet: the fonts load after scripts/init.lua and the main state's Init, and "
+                                       "a window made before then draws no text";
     if (diag::IsFirstReport("gui", text))
         KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
 }
@@ -166,7 +173,19 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
 
     const auto readScale = [this](const core::CSettingsGroup& source) {
         float scale = 0;
-        if (source.ReadValue(keys::LabelFontScale, scale) && scale > IgnoredFontScale)
+        if (!source.ReadValue(keys::LabelFontScale, scale))
+            return;
+        // 0 and below have always left the scale as it was; outside the range a scale is named either way.
+        const bool kept = !(scale > IgnoredFontScale);
+        if (!(scale >= MinFontScale && scale <= MaxFontScale)) {
+            char range[32], taken[32];
+            std::snprintf(range, sizeof range, "within %g..%g", double(MinFontScale), double(MaxFontScale));
+            std::snprintf(taken, sizeof taken, "%g",
+                          double(kept ? m_fontScale : std::clamp(scale, MinFontScale, MaxFontScale)));
+            core::ReportUnreadableValue(source, keys::LabelFontScale.c_str(), source.GetValue(keys::LabelFontScale),
+                                        range, taken);
+        }
+        if (!kept)
             SetFontScale(scale);
     };
     if (look)

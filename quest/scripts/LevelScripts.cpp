@@ -239,6 +239,7 @@ bool RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
     if (text.empty() && !always)
         return true;
     const char* function = "empty_script_function";
+    bool compiled = true;
     if (!text.empty()) {
         std::string chunk = "function __object_script(self) ";
         if (click)
@@ -250,9 +251,11 @@ bool RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
             chunk += "\npost_click_event()";
         chunk += "\nend";
         // A script that does not compile would leave the previous object's script under the name: the click's
-        // bookkeeping then completes through the empty function, and nothing else starts.
+        // bookkeeping then completes through the empty function, and nothing else starts. Its report is the
+        // click's outcome, as a run-time error's is: the click is not a miss.
         kx::lua::CLua* level = GetLevelLua();
-        if (level && DefineWrapped(*level, text, chunk, DescribeObjectScript(*subject, index)))
+        compiled = level && DefineWrapped(*level, text, chunk, DescribeObjectScript(*subject, index));
+        if (compiled)
             function = "__object_script";
         else if (!always)
             return true;
@@ -262,8 +265,9 @@ bool RunObjectScript(CBaseSceneObject* object, int index, bool click, bool alway
     if (click && !IsEntryPointMissing(*threads, "quest.SetScriptObject"))
         kxbind::CallLuaFunction<void>(*threads, "quest.SetScriptObject", subject);
     if (IsEntryPointMissing(*threads, "CreateScript"))
-        return true;
-    return kxbind::RunLuaFunction(*threads, "CreateScript", DescribeObjectScript(*subject, index), function, subject);
+        return compiled;
+    return kxbind::RunLuaFunction(*threads, "CreateScript", DescribeObjectScript(*subject, index), function, subject) &&
+           compiled;
 }
 
 void RunHoverScript(CBaseSceneObject* object, int index)

@@ -120,7 +120,8 @@ class CBaseSceneObject;
 
 // Runs an object's script of that index (or its group's, when its own is empty) as a Lua thread for it: click
 // scripts are wrapped in the click events and always start a thread ("empty_script_function" without a text).
-// False when the thread's start raised an error (reported, with the object named): the click did not happen.
+// False when the script did not compile or the thread's start raised an error (reported, with the object named):
+// the click did not happen.
 bool RunObjectScript(CBaseSceneObject* object, int index, bool click, bool always);
 // The enter and leave scripts, unless a click's thread is still running.
 void RunHoverScript(CBaseSceneObject* object, int index);

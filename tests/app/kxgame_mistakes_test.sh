@@ -92,7 +92,8 @@ log_only() {
       "template attribute" | "template attribute of a widget" | "unknown template" | "missing handler table" | \
       "missing entry point" | "stale dump" | "stale strings image" | "unknown sound" | "unknown widget id" | \
       "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
-      "byte-order mark" | "quest document" | "quest XML slips") return 0 ;;
+      "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
+      "font line height" | "sound volume" | "widget past the screen" | "level window at the start") return 0 ;;
   esac
   return 1
 }
@@ -191,6 +192,49 @@ PY
 rows+=(
   'quest values run together|replace properties/quest.xml "id=\"coin\" hint" "id=\"coin\"hint"|[app][3]: The game cannot start: "properties/quest.xml" is not well-formed (a quote inside an attribute value, or no blank after one at line 10, column 39).|1|'
   'scene over the limit|over_limit_scene|message: Level "attic" cannot be played: its scene "kitchen" (properties/quest.xml, line 17) holds 65536 objects, over the 65535 a scene may have.|1|'
+)
+
+# A maker's scripts and files as a player meets them, each named once where it is met: what a click script, an
+# entry point or a window made early does, and the files read at the start.
+# A click on an object whose script does not compile is no miss: the misses are counted, and the click after it on
+# an empty place of the scene (600,50: the backdrop takes no click) is the first.
+count_misses() {
+  replace scripts/game_engine/quest.lua 'Log(string.format("nothing at %d,%d", pos.X, pos.Y))' \
+    'misses = (misses or 0) + 1 Log(string.format("miss %d at %d,%d", misses, pos.X, pos.Y))'
+  replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="quest.Find(self" offset="120'
+}
+click_coin_then_nothing() { click_coin; wait_log "message: properties/quest.xml"; click_scene 600 50; }
+# A click script that never ends, stopped at the time limit.
+endless_click() {
+  sed -i 's/<settings /<settings lua_time_limit="0.5" /' game.xml
+  replace properties/quest.xml 's1="quest.Find(self)" offset="120' 's1="while true do end" offset="120'
+}
+# A window made by scripts/init.lua, before the fonts load.
+init_window() {
+  cat >> scripts/init.lua <<'LUA'
+local settings = kx.core.g_Application.GetSettings()
+local title = kx.gui.CWindow()
+title.Load(settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", "title", false),
+           settings.GetChild("GUITemplates", false))
+LUA
+}
+# A picture declared as a sound, played at the level's start.
+picture_sound() {
+  sed -i 's|file="sounds/found.ogg"|file="gfx/coin.png"|' properties/sounds.xml
+  replace scripts/game_engine/quest.lua '  Log("level "' '  kx.core.g_Application.GetAudioManager().Play("found", -2, -2, -2, -2, -2) Log("level "'
+}
+rows+=(
+  'object script syntax is no miss|count_misses|[minimal][1]: miss 1 at 792,215|1||click_coin_then_nothing'
+  'endless click script|endless_click|[lua][2]: CreateScript ran past the time limit of 0.5 s (stopped at properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1): 1 time-out in a row, 1 in this run|1||click_coin'
+  'entry point result|replace scripts/game_engine/quest.lua "return quest.modified" "return \"yes\""|message: CallLuaFunction: quest.GetModifyFlag returned a string where the engine takes a boolean (bool).|1||click_coin'
+  'window before the fonts|init_window|[gui][2]: label: no font "basefont" yet: the fonts load after scripts/init.lua and the main state'"'"'s Init, and a window made before then draws no text|0|'
+  'missing resources.xml|rm properties/resources.xml|[texman][3]: properties/resources.xml is missing: no picture of the game is declared, none is drawn|0|'
+  'sound file a picture|picture_sound|[sound][2]: CAudioManager.Play: sound "found" of properties/sounds.xml cannot play: its file "gfx/coin.png" is not an Ogg Vorbis file at scripts/game_engine/quest.lua:80|0|'
+  'label font scale|replace properties/gui.xml "id=\"name\" label_template" "id=\"name\" label_font_scale=\"0\" label_template"|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: label_font_scale="0" is not within 0.1..100: 1 is taken instead|0|'
+  'font line height|sed -i s/PixHeight=\"19\"/PixHeight=\"0\"/ fonts/basefont.xml|[font][2]: fonts/basefont.xml, line 3: <Font>: PixHeight="0" is not 1 or more: the font'"'"'s texts are not drawn|0|'
+  'sound volume|sed -i s/volume=\"100\"/volume=\"150\"/ properties/sounds.xml|[resdecl][2]: properties/sounds.xml, line 5: <sound id="click">: volume="150" is not within 0..100: 100 is taken instead|0|'
+  'widget past the screen|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" x=\"1500\" button_template"|[settings][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: x="1500" places it past the screen'"'"'s right edge (1024x768): it is not seen|0|'
+  'level window at the start|sed -i s/start_screen=\"title\"/start_screen=\"quest_window\"/ game.xml|[app][3]: game.xml: start_screen "quest_window" is the window a level opens in (properties/gui.xml, line 22): its scene and handlers exist only while a level plays, so it shows empty|0|'
 )
 
 for entry in "${rows[@]}"; do

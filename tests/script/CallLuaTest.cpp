@@ -40,6 +40,8 @@ struct CallLuaTest : ::testing::Test {
                     "function game.OnActivate(active) game.calls = game.calls + 1 game.last = active end "
                     "function game.Nothing() end "
                     "function game.One() return 1 end "
+                    "function game.Text() return 'one' end "
+                    "function game.Table() return {} end "
                     "function game.Fails() error('handler broke') end "
                     "function game.FailsWithTable() error({ code = 7 }) end "
                     "function game.WindowId(w) return w.Id() end "
@@ -78,8 +80,16 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
     } cases[] = {
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Missing"); },
          "CallLuaFunction: error - can't find function game.Missing."},
+        // A result that does not convert names the call, what it gave and what the engine takes.
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Nothing"); },
-         "CallLuaFunction: return value can't be converted to desired type."},
+         "CallLuaFunction: game.Nothing returned nil (or nothing) where the engine takes a boolean (bool).\n"
+         "Called by the engine as game.Nothing."},
+        {[](RecordingLua& l) { return CallLuaFunction<int>(l, "game.Text") != 0; },
+         "CallLuaFunction: game.Text returned a string where the engine takes a number (int)."},
+        {[](RecordingLua& l) { return CallLuaFunction<const char*>(l, "game.Table") != nullptr; },
+         "CallLuaFunction: game.Table returned a table where the engine takes a string (const char*)."},
+        {[](RecordingLua& l) { return CallLuaFunction<Window*>(l, "game.One") != nullptr; },
+         "CallLuaFunction: game.One returned a number where the engine takes an engine object (ui.Window*)."},
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Fails"); }, "handler broke"},
     };
     for (const auto& c : cases) {

@@ -18,9 +18,17 @@ class AudioManager : public CSoundTest {};
 TEST_F(AudioManager, IdsStartAtOneAndAFailedStartStillUsesItsId)
 {
     ASSERT_TRUE(m_audio->IsAudioAvailable());
-    Declare({{"click", "short.ogg"}, {"broken", "junk.ogg"}, {"absent", "no/such.ogg"}});
+    Declare({{"click", "short.ogg"}, {"broken", "junk.ogg"}, {"absent", "no/such.ogg"}, {"picture", "picture.png"}});
     EXPECT_TRUE(m_audio->IsSound("click"));
-    EXPECT_FALSE(m_audio->IsSound("absent")); // a missing file leaves the declaration out
+    // A missing file, or one of another kind, leaves the declaration out, and a Play of it can say why.
+    for (const auto& [id, problem] : {std::pair{"absent", "its file \"no/such.ogg\" is missing"},
+                                      std::pair{"picture", "its file \"picture.png\" is not an Ogg Vorbis file"}}) {
+        EXPECT_FALSE(m_audio->IsSound(id));
+        const std::string* said = m_audio->GetFileProblem(id);
+        ASSERT_NE(said, nullptr) << id;
+        EXPECT_EQ(*said, problem);
+    }
+    EXPECT_EQ(m_audio->GetFileProblem("broken"), nullptr);
     EXPECT_EQ(m_audio->Play("click"), 1u);
     EXPECT_EQ(m_audio->Play("nothing"), 0u); // unknown names take no id
     EXPECT_EQ(m_audio->Play("broken"), 0u);  // the file cannot be decoded: id 2 is spent

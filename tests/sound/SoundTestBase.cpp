@@ -3,6 +3,7 @@
 #include "core/diag/MessageBox.h"
 #include "sound/openal/OpenALChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -32,7 +33,11 @@ CSoundTest::CSoundTest() : m_folder(CScratchFolder::Enter, "kx_sound"), m_time([
     WriteBytes(m_folder.Path() / "short.ogg", MakeOgg(OggSpec{2, 44100, 0.1}));
     WriteBytes(m_folder.Path() / "long.ogg", MakeOgg(OggSpec{2, 44100, 3.0}));
     WriteBytes(m_folder.Path() / "mono.ogg", MakeOgg(OggSpec{1, 22050, 0.5}));
-    WriteBytes(m_folder.Path() / "junk.ogg", std::vector<uint8_t>(3000, 7));
+    // An Ogg page's letters and nothing a decoder takes after them; a picture, which is not Ogg at all.
+    std::vector<uint8_t> junk(3000, 7);
+    std::copy_n("OggS", 4, junk.begin());
+    WriteBytes(m_folder.Path() / "junk.ogg", junk);
+    WriteBytes(m_folder.Path() / "picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13});
     m_time.Update();
     m_audio = std::make_unique<core::CAudioManager>(m_time);
 }

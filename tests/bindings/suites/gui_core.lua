@@ -281,8 +281,10 @@ test("failing handlers are reported and count as not handled", function()
   local at = Pos(5, 5)
   local rows = {
     { function() error("50% off", 0) end, false, "50% off" },
-    { function() end, false, "CallLuaFunction: return value can't be converted to desired type." },
-    { function() return "yes" end, false, "CallLuaFunction: return value can't be converted to desired type." },
+    { function() end, false,
+      "CallLuaFunction: Failing.OnMouseUp returned nil (or nothing) where the engine takes a boolean (bool)." },
+    { function() return "yes" end, false,
+      "CallLuaFunction: Failing.OnMouseUp returned a string where the engine takes a boolean (bool)." },
     { function() return 1 end, true },
     { function() return 0.5 end, false },
     { function() return true end, true },

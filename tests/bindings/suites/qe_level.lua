@@ -147,10 +147,11 @@ test("a script that does not compile never runs the previous one in its place", 
   plain.SetLuaScript(std.string("this is not lua either"), qe.CBaseSceneObject.ScriptMouseClick)
   sceneWidget.RunMouseCickScript(plain, kx.misc.FloatVector(200, 40))
   plain.SetLuaScript(std.string(""), qe.CBaseSceneObject.ScriptMouseClick)
+  -- The click's bookkeeping completes, and its report stands for it: it is no miss, as a run-time error is none.
   expect_eq(Calls(), table.concat({
     "IsClikThread", "SetModifyFlag false", "SetClickPos 200 40", "SetScriptObject plain",
     "CreateScript empty_script_function plain", "empty_script_function plain", "GetModifyFlag",
-    "wrong_click 200 40", "clear_cursor" }, "\n"))
+    "clear_cursor" }, "\n"))
   expect_true(Count(LogText(), 'object "plain" (level "L1", scene "main"): s1, line 1: ') >= 1)
 end)
 
@@ -262,7 +263,8 @@ test("key and mouse events reach the mini-game's handlers; true stops the base, 
   levelLua.Run(std.string("mg.mouse_answer = true"))
   -- No answer: one report, and the widget base takes the press.
   expect_eq(Calls(), "mg.OnMouseDown 20 30 0 false")
-  expect_eq(Count(LogText(), "[lua][3]: CallLuaFunction: return value can't be converted to desired type."), 1)
+  expect_eq(Count(LogText(),
+    "[lua][3]: CallLuaFunction: mg.OnMouseDown returned nil (or nothing) where the engine takes a boolean (bool)."), 1)
   local size = game.GetPreferredSize()
   expect_eq(size.X, 10)
   expect_eq(size.Y, 500)
