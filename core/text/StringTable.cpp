@@ -234,22 +234,28 @@ void CStringTable::Load() { Load(core::CPackFileSystem::Instance()); }
 void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
-    m_staleImages.clear();
-    m_xmlProblems.clear();
+    m_untold.clear();
+    if (diag::CLogger::Instance().IsOpen())
+        return Read(fs);
+    // Read before the log opens: what the reading logs (an image passed over, the XML reader's lines, the slips of
+    // the file) is kept and said once the log is open (TellLoadProblems).
+    diag::CLogger::CHold hold;
+    Read(fs);
+    m_untold = hold.Take();
+}
+
+void CStringTable::Read(core::CPackFileSystem& fs)
+{
     // The images are those of the XML the table reads: a language with a strings.xml of its own is read with its own
     // images only (a common image holds the common texts), and the times compared are those of its files. The images
     // are written beside that XML (DumpTables).
     m_folder = fs.IsLanguageFile(XmlName) ? fs.LanguageFolder() : std::string();
     const std::string xmlPath = m_folder + XmlName;
-    const bool untold = !diag::CLogger::Instance().IsOpen();
     const auto fetchDump = [&](const char* name) {
         const std::string path = m_folder + name;
         if (&fs != &core::CPackFileSystem::Instance())
             return core::CContentFile::Fetch(fs, path, true);
-        core::CContentFile file = core::CContentFile::FetchDump(path, xmlPath);
-        if (!file && untold && core::CContentFile::IsStaleDump(path, xmlPath))
-            m_staleImages.emplace_back(path, xmlPath);
-        return file;
+        return core::CContentFile::FetchDump(path, xmlPath);
     };
     uint32_t magic = MagicDump;
     // Aligned: the texts are read in place as UTF-16.
@@ -275,8 +281,8 @@ void CStringTable::Load(core::CPackFileSystem& fs)
         KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data");
         return;
     }
-    XmlCollect collect;
     const char* const original = reinterpret_cast<const char*>(xml.Data());
+    XmlCollect collect;
     const std::string blanked = BlankDeclarations(original, xml.Size(), collect.slips);
     // Pointers into the copy and into the file are the same offsets: lines are counted in the file.
     const char* const data = blanked.empty() ? original : blanked.data();
@@ -286,8 +292,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
                                &endedEarly, &problem, xmlPath);
     for (const auto& [at, slip] : collect.slips) {
         const char* const in = at >= data && at < data + xml.Size() ? at : data + (at - original);
-        m_xmlProblems.push_back(
-            {diag::LogWarning, xmlPath + ", line " + std::to_string(XmlLineAt(data, in)) + ": " + slip});
+        KX_LOG("StringTable", diag::LogWarning, "%s, line %d: %s", xmlPath.c_str(), XmlLineAt(data, in), slip.c_str());
     }
     if (!read || endedEarly) {
         // The texts read before the fault are kept. An element left open in the middle does not end the reading
@@ -302,10 +307,8 @@ void CStringTable::Load(core::CPackFileSystem& fs)
                            "): " + std::to_string(before) + " strings were read before it";
         if (after)
             text += " and " + std::to_string(after) + " after it";
-        m_xmlProblems.push_back({diag::LogError, std::move(text)});
+        KX_LOG("StringTable", diag::LogError, "%s", text.c_str());
     }
-    if (!untold)
-        TellLoadProblems();
     m_owned = BuildImage(std::move(collect.texts));
     m_image = m_owned.data();
     m_size = m_owned.size();
@@ -313,12 +316,8 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 
 void CStringTable::TellLoadProblems()
 {
-    for (const auto& [image, xml] : m_staleImages)
-        core::CContentFile::ReportStaleDump(image, xml);
-    m_staleImages.clear();
-    for (const auto& [level, text] : m_xmlProblems)
-        KX_LOG("StringTable", diag::LogLevel(level), "%s", text.c_str());
-    m_xmlProblems.clear();
+    for (const auto& line : std::exchange(m_untold, {}))
+        diag::CLogger::Instance().Write(line.channel.c_str(), line.level, line.text);
 }
 
 void CStringTable::FreeData()
@@ -439,7 +438,7 @@ void CStringTable::ReportMissing(int id) const
         text += " (asked from " + where + ")";
     // game.xml's texts are expanded before the log opens (they name its folder): said when it is open.
     if (!diag::CLogger::Instance().IsOpen())
-        m_xmlProblems.push_back({diag::LogWarning, std::move(text)});
+        m_untold.push_back({"StringTable", diag::LogWarning, std::move(text)});
     else
         KX_LOG("StringTable", diag::LogWarning, "%s", text.c_str());
 }

@@ -185,6 +185,33 @@ TEST_F(StringTableTest, CharacterReferencesReadAsTheirCharactersAndTheImageKeeps
         EXPECT_EQ(std::u16string(reloaded.GetString(int(i + 1))), cases[i].text) << cases[i].xml;
 }
 
+// The table is read before the log opens: what its reading logs (the XML reader's lines about character references
+// too) is said once the log is open, each line once, as a file read later has it said.
+TEST_F(StringTableTest, WhatTheReadingLoggedBeforeTheLogOpenedIsSaidOnceItIs)
+{
+    WriteFileBytes("properties/strings.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
+                   "<string id=\"1\">&#x110000;&#65</string>\n<string id=\"two\">two</string>\n"
+                   "</strings>\n");
+    ASSERT_FALSE(kx::diag::CLogger::Instance().IsOpen());
+    CStringTable table;
+    table.Load(Fs());
+    CLogCapture log(dir.Path());
+    EXPECT_EQ(log.Count("ParseXml"), 0) << "said before the log opened";
+    table.TellLoadProblems();
+    table.TellLoadProblems();
+    for (const char* line :
+         {"[core][2]: ParseXml: properties/strings.xml:3:16: the character reference \"&#x110000;\" names no "
+          "character; "
+          "kept as written",
+          "[core][2]: ParseXml: properties/strings.xml:3:26: the character reference \"&#65\" is not closed; kept as "
+          "written",
+          "[StringTable][2]: properties/strings.xml, line 4: <string id=\"two\">: the id is not a whole number: the "
+          "text is left out"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(Utf8(table.GetString(1)), "&#x110000;&#65");
+}
+
 // A language with a strings.xml of its own: the common image (made from the common texts) is passed over, and the
 // language's image is written beside its XML and read from there.
 TEST_F(StringTableTest, ALanguagesOwnStringsHaveImagesOfTheirOwn)
