@@ -84,21 +84,22 @@ struct XmlCollect {
     std::vector<std::pair<const char*, std::string>> slips;
 };
 
-// An id is a whole number, blanks around it allowed; anything else (a word) is no id at all.
-bool ParseId(XmlSlice value, int& id)
+enum class IdReading { None, Whole, LeadingNumber };
+
+// An id is a whole number, blanks around it allowed. One that only begins with a number ("7x") is that number, as
+// the table has always read it (stored images hold it so), and is named; a word ("three") is no id at all.
+IdReading ParseId(XmlSlice value, int& id)
 {
     const std::string text(value.data, value.size);
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str())
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return false;
+        return IdReading::None;
     // Clamped instead of overflowing: no string has such a number.
     id = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    return true;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0' ? IdReading::Whole : IdReading::LeadingNumber;
 }
 
 void OnElementStart(void* user, XmlStackEntry* stack, int depth)
@@ -110,12 +111,15 @@ void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, Xml
 {
     auto* c = static_cast<XmlCollect*>(user);
     if (name.size == 2 && std::memcmp(name.data, "id", 2) == 0) {
-        c->hasId = ParseId(value, c->id);
+        const IdReading reading = ParseId(value, c->id);
+        c->hasId = reading != IdReading::None;
         c->idElement = c->elementStart;
-        if (!c->hasId)
-            c->slips.emplace_back(c->elementStart, "<" + std::string(stack[depth].name.data, stack[depth].name.size) +
-                                                       " id=\"" + std::string(value.data, value.size) +
-                                                       "\">: the id is not a whole number: the text is left out");
+        if (reading == IdReading::Whole)
+            return;
+        std::string slip = "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
+                           std::string(value.data, value.size) + "\">: the id is not a whole number: ";
+        slip += c->hasId ? "it is read as " + std::to_string(c->id) : std::string("the text is left out");
+        c->slips.emplace_back(c->elementStart, std::move(slip));
     }
 }
 
