@@ -286,6 +286,15 @@ void CStringTable::Read(core::CPackFileSystem& fs)
         return;
     }
     const char* const original = reinterpret_cast<const char*>(xml.Data());
+    // The reader takes UTF-8 (or a single-byte code page) only: a file saved as UTF-16 would be read as no XML at all.
+    if (const std::string_view encoding = WideEncodingOf(std::string_view(original, xml.Size())); !encoding.empty()) {
+        KX_LOG("StringTable", diag::LogError, "%s is %.*s: save it as UTF-8 (its texts are not read)", xmlPath.c_str(),
+               int(encoding.size()), encoding.data());
+        m_owned = BuildImage({});
+        m_image = m_owned.data();
+        m_size = m_owned.size();
+        return;
+    }
     XmlCollect collect;
     const std::string blanked = BlankDeclarations(original, xml.Size(), collect.slips);
     // Pointers into the copy and into the file are the same offsets: lines are counted in the file.

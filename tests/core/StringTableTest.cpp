@@ -290,6 +290,33 @@ TEST_F(StringTableTest, WhatTheReadingLoggedBeforeTheLogOpenedIsSaidOnceItIs)
     EXPECT_EQ(Utf8(table.GetString(1)), "&#x110000;&#65");
 }
 
+// A strings.xml saved as UTF-16 (with its byte-order mark or without) is named with its encoding, not as a file
+// without an XML declaration.
+TEST_F(StringTableTest, AStringsXmlInUtf16IsNamedWithItsEncoding)
+{
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><strings><string id=\"1\">Yes</string></strings>";
+    const auto widen = [&](bool big, const std::string& mark) {
+        std::string out = mark;
+        for (char c : xml)
+            out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    for (const std::string& bytes :
+         {widen(false, "\xFF\xFE"), widen(true, "\xFE\xFF"), widen(false, ""), widen(true, "")}) {
+        WriteFileBytes("properties/strings.xml", bytes);
+        CLogCapture log(dir.Path());
+        CStringTable table;
+        table.Load(Fs());
+        EXPECT_EQ(log.Count("[StringTable][3]: properties/strings.xml is UTF-16: save it as UTF-8 (its texts are not "
+                            "read)"),
+                  1)
+            << log.Text();
+        EXPECT_EQ(log.Count("xml declaration"), 0) << log.Text();
+        EXPECT_EQ(table.Count(), 0u);
+    }
+}
+
 // A language with a strings.xml of its own: the common image (made from the common texts) is passed over, and the
 // language's image is written beside its XML and read from there.
 TEST_F(StringTableTest, ALanguagesOwnStringsHaveImagesOfTheirOwn)
