@@ -131,7 +131,16 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
     XmlSlice text = stack[depth].text;
     if (text.size > 0 && text.data[text.size - 1] == 0)
         --text.size; // decoded texts count their terminator
-    c->texts.emplace_back(c->id, Utf8ToWide(std::string_view(text.data, text.size)));
+    std::u16string wide = Utf8ToWide(std::string_view(text.data, text.size));
+    // Over the length a converted text may have: the format reads it as empty, which is said.
+    if (const size_t length = wide.empty() ? Utf8ToWideUncapped(std::string_view(text.data, text.size)).size() : 0;
+        length > kMaxConvertedLength) {
+        c->slips.emplace_back(c->idElement, "<" + std::string(stack[depth].name.data, stack[depth].name.size) +
+                                                " id=\"" + std::to_string(c->id) + "\">: the text has " +
+                                                std::to_string(length) + " characters, over the " +
+                                                std::to_string(kMaxConvertedLength) + " a text may have: it is empty");
+    }
+    c->texts.emplace_back(c->id, std::move(wide));
     c->textElements.push_back(c->idElement);
     c->hasId = false;
 }

@@ -28,9 +28,11 @@ void AppendUtf8(std::string& out, uint32_t character);
 std::string_view WideEncodingOf(std::string_view bytes);
 
 // Results live in one of 8 rotating buffers of 512 units per direction: valid until 8 more calls.
-// Longer texts are cut at a character boundary.
-const char16_t* ToWideTemp(std::string_view ansi);
-const char* ToAnsiTemp(std::u16string_view wide);
+// Longer texts (a text over kMaxConvertedLength too) are cut at a character boundary to at most kMaxTempLength
+// units, UTF-16 units for ToWideTemp, bytes of UTF-8 for ToAnsiTemp; cut, when given, says whether this one was.
+inline constexpr size_t kMaxTempLength = 511;
+const char16_t* ToWideTemp(std::string_view ansi, bool* cut = nullptr);
+const char* ToAnsiTemp(std::u16string_view wide, bool* cut = nullptr);
 
 // XML attribute/text escaping of narrow text; the W and A forms convert to UTF-8 first.
 std::string EscapeXml(std::string_view text);

@@ -290,6 +290,26 @@ TEST_F(StringTableTest, WhatTheReadingLoggedBeforeTheLogOpenedIsSaidOnceItIs)
     EXPECT_EQ(Utf8(table.GetString(1)), "&#x110000;&#65");
 }
 
+// A text over the longest a converted text may be is read as empty, as the format reads it, and named at its line;
+// one at the limit is read whole.
+TEST_F(StringTableTest, ATextOverTheLongestIsReadAsEmptyAndNamed)
+{
+    WriteFileBytes("properties/strings.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n<string id=\"1\">" +
+                       std::string(65534, 'a') + "</string>\n<string id=\"2\">" + std::string(65535, 'b') +
+                       "</string>\n</strings>\n");
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_EQ(std::u16string(table.GetString(1)).size(), 65534u);
+    EXPECT_EQ(std::u16string(table.GetString(2)), u"");
+    EXPECT_EQ(log.Count("[StringTable][2]: properties/strings.xml, line 4: <string id=\"2\">: the text has 65535 "
+                        "characters, over the 65534 a text may have: it is empty"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("the text has"), 1);
+}
+
 // A strings.xml saved as UTF-16 (with its byte-order mark or without) is named with its encoding, not as a file
 // without an XML declaration.
 TEST_F(StringTableTest, AStringsXmlInUtf16IsNamedWithItsEncoding)
