@@ -131,7 +131,9 @@ void CClipImageBuilder::ElementStart(std::string_view name, int depth)
         kind = KindParticle;
     else if (name == "clip")
         kind = KindClip;
-    else if (name == "path" && depth == 1)
+    // A path object is a child of its clip, whether the clip is the file's root or inside a root of clips
+    // (<Clips>); a "path" inside an object is no object.
+    else if (name == "path" && (!m_clipOpen || depth == m_clipDepth + 1))
         kind = KindPath;
     if (kind) {
         if (!m_clipOpen)

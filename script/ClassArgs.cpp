@@ -118,7 +118,11 @@ const char16_t* ExtractWideText(lua_State* L, int index)
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     // One of the rotating conversion buffers: valid for the next seven conversions.
-    return kx::misc::ToWideTemp(std::string_view(text, length));
+    bool cut = false;
+    const char16_t* wide = kx::misc::ToWideTemp(std::string_view(text, length), &cut);
+    if (cut)
+        ReportCutText(L, TextCut::Parameter, CountCharacters(std::string_view(text, length)));
+    return wide;
 }
 
 void* ExtractClassParam(lua_State* L, int index, TypeKey key, bool constParam, void (*deleter)(void*),
@@ -199,7 +203,10 @@ void PushWideText(lua_State* L, const char16_t* text)
         lua_pushnil(L);
         return;
     }
-    const char* narrow = kx::misc::ToAnsiTemp(std::u16string_view(text));
+    bool cut = false;
+    const char* narrow = kx::misc::ToAnsiTemp(std::u16string_view(text), &cut);
+    if (cut)
+        ReportCutText(L, TextCut::Result, CountCharacters(std::u16string_view(text)));
     lua_pushstring(L, narrow);
 }
 

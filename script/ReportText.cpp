@@ -1,9 +1,12 @@
 #include "script/ReportText.h"
 
+#include "core/diag/Logger.h"
 #include "core/text/ClosestName.h"
+#include "core/text/TextConversion.h"
 #include "script/GenericClass.h"
 #include "script/Host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -44,12 +47,70 @@ std::string_view ScriptSourceName(const lua_Debug& ar)
     return ar.short_src;
 }
 
-std::string ScriptLocation(lua_State* L)
+namespace {
+
+// "file:line" of the function running at that level of L's stack; empty past its end, or for a C function.
+std::string FrameLocation(lua_State* L, int level, bool& past)
 {
     lua_Debug ar;
-    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
+    past = !lua_getstack(L, level, &ar);
+    if (past || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
         return {};
     return std::string(ScriptSourceName(ar)) + ":" + std::to_string(ar.currentline);
+}
+
+} // namespace
+
+std::string ScriptLocation(lua_State* L)
+{
+    bool past = false;
+    return FrameLocation(L, 1, past);
+}
+
+std::string NearestScriptLocation(lua_State* L)
+{
+    bool past = false;
+    std::string place;
+    for (int level = 1; L && place.empty() && !past; ++level)
+        place = FrameLocation(L, level, past);
+    return place;
+}
+
+void ReportCutText(lua_State* L, TextCut cut, size_t characters)
+{
+    static std::set<std::pair<TextCut, std::string>> said;
+    constexpr size_t kMaxRemembered = 256;
+    // A text converted for tostring is converted under Lua's own tostring: the script line is further out.
+    const std::string place = NearestScriptLocation(L);
+    if (said.size() >= kMaxRemembered || !said.insert({cut, place}).second)
+        return;
+    // Which way the text went, the limit that cut it, and what it did.
+    static constexpr struct {
+        const char* way;
+        size_t limit;
+        const char* what;
+    } kCuts[] = {
+        {"given to the engine was cut to its first", kx::misc::kMaxTempLength,
+         "UTF-16 units (the most a const wchar_t* parameter holds)"},
+        {"given back to the script was cut to its first", kx::misc::kMaxTempLength,
+         "bytes (the most of UTF-8 a const wchar_t* result holds)"},
+        {"passed between the script and the engine was given as empty, as a text over", kx::misc::kMaxConvertedLength,
+         "UTF-16 units is"},
+    };
+    const auto& kind = kCuts[size_t(cut)];
+    KX_LOG("lua", kx::diag::LogWarning, "a text of %zu characters %s %zu %s at %s", characters, kind.way, kind.limit,
+           kind.what, place.empty() ? "a call the engine made" : place.c_str());
+}
+
+size_t CountCharacters(std::string_view utf8)
+{
+    return size_t(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+size_t CountCharacters(std::u16string_view utf16)
+{
+    return size_t(std::count_if(utf16.begin(), utf16.end(), [](char16_t u) { return u < 0xDC00 || u > 0xDFFF; }));
 }
 
 std::string CallingLocation()

@@ -23,6 +23,9 @@ std::string_view ScriptSourceName(const lua_Debug& ar);
 // "scripts/menu.lua:12" for the Lua function that called the running C function (as luaL_where, level 1, with a
 // script file named by its path); empty when no script is on the stack (a call from the engine).
 std::string ScriptLocation(lua_State* L);
+// The same for the nearest Lua function with a line, past C functions (Lua's tostring calling a __tostring); empty
+// when there is none (or L is null).
+std::string NearestScriptLocation(lua_State* L);
 // The location of the script line that made the bound call running now (CHost::CallingState); empty outside one.
 std::string CallingLocation();
 // Reports an unknown name read or written on an object of cls: the class, the nearest bound name of the class and
@@ -35,5 +38,16 @@ std::string CalledFromLine(lua_State* L);
 // names its place already. Every refusal of a bound call is written with its place: the log counts a report that
 // comes again, and the same mistake made at another line must be written as one of its own.
 void AddPlace(lua_State* L, char* text, size_t size);
+
+// The limits of the conversions a text crosses between a script and a bound call: a const wchar_t* parameter or
+// result goes through a rotating buffer (kx::misc::kMaxTempLength), any other text is converted whole up to
+// kx::misc::kMaxConvertedLength units, over which it is given as empty.
+enum class TextCut { Parameter, Result, Emptied };
+// Says in the log that a text of that many characters was cut (or emptied) so, with the script line: once for each
+// kind of cut and script line, so that a line run every frame says it once.
+void ReportCutText(lua_State* L, TextCut cut, size_t characters);
+// The characters of a UTF-8 or UTF-16 text (a pair of surrogates is one).
+size_t CountCharacters(std::string_view utf8);
+size_t CountCharacters(std::u16string_view utf16);
 
 } // namespace kxbind::i

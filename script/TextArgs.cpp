@@ -2,6 +2,7 @@
 
 #include "core/text/String.h"
 #include "core/text/TextConversion.h"
+#include "script/ReportText.h"
 
 #include <array>
 #include <utility>
@@ -12,6 +13,14 @@ namespace {
 
 void DeleteWide(void* p) { delete static_cast<std::u16string*>(p); }
 void DeleteNarrow(void* p) { delete static_cast<std::string*>(p); }
+
+// A text over the longest a conversion gives comes out empty: said, with the script line.
+template <class From, class To>
+void SayIfEmptied(lua_State* L, std::basic_string_view<From> from, const To& to)
+{
+    if (to.empty() && !from.empty() && from[0] != 0)
+        ReportCutText(L, TextCut::Emptied, CountCharacters(from));
+}
 
 // The characters of a bound string object: narrow or wide, zero-terminated.
 struct StringView {
@@ -128,10 +137,15 @@ Text<C> ExtractStringArg(lua_State* L, int index)
     if (same)
         return {same, view.length};
     std::basic_string<C>* converted = nullptr;
-    if constexpr (wide)
-        converted = new std::u16string(kx::misc::ToWide(std::string_view(view.narrow, view.length)));
-    else
-        converted = new std::string(kx::misc::ToAnsi(std::u16string_view(view.wide, view.length)));
+    if constexpr (wide) {
+        const std::string_view from(view.narrow, view.length);
+        converted = new std::u16string(kx::misc::ToWide(from));
+        SayIfEmptied(L, from, *converted);
+    } else {
+        const std::u16string_view from(view.wide, view.length);
+        converted = new std::string(kx::misc::ToAnsi(from));
+        SayIfEmptied(L, from, *converted);
+    }
     CHost::ForState(L).AddTemporaryRaw(converted, wide ? &DeleteWide : &DeleteNarrow);
     return {converted->c_str(), converted->size()};
 }
@@ -157,6 +171,7 @@ Text<char16_t> ExtractWideTextArg(lua_State* L, int index)
     // The whole text, not a rotating buffer: several texts of one call may be long. The host frees
     // it when the call returns.
     auto* wide = new std::u16string(kx::misc::ToWide(std::string_view(text, length)));
+    SayIfEmptied(L, std::string_view(text, length), *wide);
     CHost::ForState(L).AddTemporaryRaw(wide, &DeleteWide);
     return {wide->c_str(), wide->size()};
 }

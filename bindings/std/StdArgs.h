@@ -4,6 +4,7 @@
 // Narrow text crosses as its bytes; wide text is UTF-16, converted from and to the narrow code page.
 
 #include "script/Bind.h"
+#include "script/ReportText.h"
 #include "script/TextArgs.h"
 
 #include <cstdint>
@@ -30,9 +31,11 @@ struct Ch {
     operator C() const { return value; }
 };
 
-// Narrow text for Lua built from wide text.
+// Narrow text for Lua built from wide text; the wide text's characters when the conversion gave it as empty (over
+// the longest converted text), said when it is pushed.
 struct AnsiText {
     std::string text;
+    size_t emptied = 0;
 };
 
 inline constexpr uint32_t kScriptNpos = 0xFFFFFFFFu;
@@ -123,6 +126,8 @@ template <>
 struct kxbind::i::Ret<kx::bindings::AnsiText> {
     static int Push(lua_State* L, CHost&, const kx::bindings::AnsiText& t)
     {
+        if (t.emptied)
+            ReportCutText(L, TextCut::Emptied, t.emptied);
         lua_pushlstring(L, t.text.data(), t.text.size());
         return 1;
     }

@@ -37,8 +37,12 @@ struct StdStringRows {
     {
         if constexpr (sizeof(C) == 1)
             return s.c_str();
-        else
-            return AnsiText{kx::misc::ToAnsi(s)};
+        else {
+            AnsiText narrow{kx::misc::ToAnsi(s)};
+            if (narrow.text.empty() && !s.empty() && s[0] != 0)
+                narrow.emptied = kxbind::i::CountCharacters(std::u16string_view(s));
+            return narrow;
+        }
     }
 
     static S* FromText(Tx t) { return new S(t.CStr()); }

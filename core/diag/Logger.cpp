@@ -91,7 +91,23 @@ void InstallFatalSignalHandlers()
     });
 }
 
+thread_local CLogger::CHold* t_hold = nullptr;
+
 } // namespace
+
+CLogger::CHold::CHold() : m_outer(std::exchange(t_hold, this)) {}
+
+CLogger::CHold::~CHold() { t_hold = m_outer; }
+
+bool CLogger::Drops() const { return !IsOpen() && !t_hold; }
+
+bool CLogger::Held(const char* channel, int level, std::string_view text)
+{
+    if (IsOpen() || !t_hold)
+        return false;
+    t_hold->m_lines.push_back({channel, level, std::string(text)});
+    return true;
+}
 
 CLogger& CLogger::Instance()
 {
@@ -299,7 +315,7 @@ void CLogger::WriteLastWords(const char* channel, int level, std::string_view te
 
 void CLogger::Log(const char* channel, int level, const char* format, ...)
 {
-    if (!IsOpen())
+    if (Drops())
         return;
     std::string line = Prefix(channel, level);
     const size_t prefixSize = line.size();
@@ -316,26 +332,24 @@ void CLogger::Log(const char* channel, int level, const char* format, ...)
         line.resize(start + size_t(n));
     }
     va_end(args);
+    if (Held(channel, level, std::string_view(line).substr(prefixSize)))
+        return;
     line.push_back('\n');
     Append(line, prefixSize, level);
 }
 
 void CLogger::LogW(const char* channel, int level, std::u16string_view format, std::span<const misc::FormatArg> args)
 {
-    if (!IsOpen())
+    if (Drops())
         return;
     const std::u16string text = misc::FormatWideString(format, args);
     // No length cap here: the log takes whatever the caller formats.
-    std::string line = Prefix(channel, level);
-    const size_t prefixSize = line.size();
-    line += misc::WideToUtf8Uncapped(text);
-    line.push_back('\n');
-    Append(line, prefixSize, level);
+    Write(channel, level, misc::WideToUtf8Uncapped(text));
 }
 
 void CLogger::Write(const char* channel, int level, std::string_view text)
 {
-    if (!IsOpen())
+    if (Drops() || Held(channel, level, text))
         return;
     std::string line = Prefix(channel, level);
     const size_t prefixSize = line.size();

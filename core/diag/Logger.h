@@ -1,5 +1,5 @@
 #pragma once
-// The one diagnostic log of the process. Calls made before Open are dropped.
+// The one diagnostic log of the process. Calls made before Open are dropped (but for those a hold keeps).
 //
 // The log stays live: a warning or error line reaches the file at once, every other line within about half a
 // second (a writer thread), and what is still buffered when the process dies on a fatal signal is written by the
@@ -41,6 +41,8 @@ public:
     void Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd.load() >= 0; }
+    // True when a line logged now goes nowhere: the log is closed and no hold of this thread keeps it (CHold).
+    bool Drops() const;
 
     void Log(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // Wide entry point: a UTF-16 format with typed arguments (see kx::misc::FormatWide), written as UTF-8.
@@ -48,7 +50,7 @@ public:
     template <class... Args>
     void LogW(const char* channel, int level, std::u16string_view format, const Args&... args)
     {
-        if (!IsOpen())
+        if (Drops())
             return;
         const std::array<misc::FormatArg, sizeof...(Args)> list{misc::FormatArg(args)...};
         LogW(channel, level, format, std::span<const misc::FormatArg>(list.data(), list.size()));
@@ -85,6 +87,28 @@ public:
     };
     [[nodiscard]] CLineWatch WatchLines(LineWatcher watcher);
 
+    // Lines logged on a thread while the log is not open are dropped, but for those logged there while a hold lives:
+    // it keeps them (channel, level, text) for its owner to say once the log is open. The string table is read
+    // before the log's folder is known (texts of the table name it), and its reader's lines would be lost.
+    struct HeldLine {
+        std::string channel;
+        int level = LogInfo;
+        std::string text;
+    };
+    class CHold {
+    public:
+        CHold();
+        ~CHold();
+        CHold(const CHold&) = delete;
+        CHold& operator=(const CHold&) = delete;
+        std::vector<HeldLine> Take() { return std::exchange(m_lines, {}); }
+
+    private:
+        friend class CLogger;
+        std::vector<HeldLine> m_lines;
+        CHold* m_outer;
+    };
+
     // Writes what is buffered without taking a lock or allocating: for a handler of a fatal signal.
     void WriteBufferedForSignal();
     // The last line of a process that a thread ends while another may hold the log for good (stopped in the middle
@@ -96,6 +120,8 @@ private:
     CLogger();
     ~CLogger();
     std::string Prefix(const char* channel, int level);
+    // Keeps the line in this thread's hold when the log is closed: true when it did.
+    bool Held(const char* channel, int level, std::string_view text);
     // The line with its prefix and end; the watchers see what follows the prefix.
     void Append(std::string_view line, size_t prefixSize, int level);
     void StopWatching(uint64_t id);

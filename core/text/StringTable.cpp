@@ -84,21 +84,22 @@ struct XmlCollect {
     std::vector<std::pair<const char*, std::string>> slips;
 };
 
-// An id is a whole number, blanks around it allowed; anything else (a word) is no id at all.
-bool ParseId(XmlSlice value, int& id)
+enum class IdReading { None, Whole, LeadingNumber };
+
+// An id is a whole number, blanks around it allowed. One that only begins with a number ("7x") is that number, as
+// the table has always read it (stored images hold it so), and is named; a word ("three") is no id at all.
+IdReading ParseId(XmlSlice value, int& id)
 {
     const std::string text(value.data, value.size);
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str())
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return false;
+        return IdReading::None;
     // Clamped instead of overflowing: no string has such a number.
     id = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    return true;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0' ? IdReading::Whole : IdReading::LeadingNumber;
 }
 
 void OnElementStart(void* user, XmlStackEntry* stack, int depth)
@@ -110,12 +111,15 @@ void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, Xml
 {
     auto* c = static_cast<XmlCollect*>(user);
     if (name.size == 2 && std::memcmp(name.data, "id", 2) == 0) {
-        c->hasId = ParseId(value, c->id);
+        const IdReading reading = ParseId(value, c->id);
+        c->hasId = reading != IdReading::None;
         c->idElement = c->elementStart;
-        if (!c->hasId)
-            c->slips.emplace_back(c->elementStart, "<" + std::string(stack[depth].name.data, stack[depth].name.size) +
-                                                       " id=\"" + std::string(value.data, value.size) +
-                                                       "\">: the id is not a whole number: the text is left out");
+        if (reading == IdReading::Whole)
+            return;
+        std::string slip = "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
+                           std::string(value.data, value.size) + "\">: the id is not a whole number: ";
+        slip += c->hasId ? "it is read as " + std::to_string(c->id) : std::string("the text is left out");
+        c->slips.emplace_back(c->elementStart, std::move(slip));
     }
 }
 
@@ -127,7 +131,16 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
     XmlSlice text = stack[depth].text;
     if (text.size > 0 && text.data[text.size - 1] == 0)
         --text.size; // decoded texts count their terminator
-    c->texts.emplace_back(c->id, Utf8ToWide(std::string_view(text.data, text.size)));
+    std::u16string wide = Utf8ToWide(std::string_view(text.data, text.size));
+    // Over the length a converted text may have: the format reads it as empty, which is said.
+    if (const size_t length = wide.empty() ? Utf8ToWideUncapped(std::string_view(text.data, text.size)).size() : 0;
+        length > kMaxConvertedLength) {
+        c->slips.emplace_back(c->idElement, "<" + std::string(stack[depth].name.data, stack[depth].name.size) +
+                                                " id=\"" + std::to_string(c->id) + "\">: the text has " +
+                                                std::to_string(length) + " characters, over the " +
+                                                std::to_string(kMaxConvertedLength) + " a text may have: it is empty");
+    }
+    c->texts.emplace_back(c->id, std::move(wide));
     c->textElements.push_back(c->idElement);
     c->hasId = false;
 }
@@ -234,22 +247,28 @@ void CStringTable::Load() { Load(core::CPackFileSystem::Instance()); }
 void CStringTable::Load(core::CPackFileSystem& fs)
 {
     FreeData();
-    m_staleImages.clear();
-    m_xmlProblems.clear();
+    m_untold.clear();
+    if (diag::CLogger::Instance().IsOpen())
+        return Read(fs);
+    // Read before the log opens: what the reading logs (an image passed over, the XML reader's lines, the slips of
+    // the file) is kept and said once the log is open (TellLoadProblems).
+    diag::CLogger::CHold hold;
+    Read(fs);
+    m_untold = hold.Take();
+}
+
+void CStringTable::Read(core::CPackFileSystem& fs)
+{
     // The images are those of the XML the table reads: a language with a strings.xml of its own is read with its own
     // images only (a common image holds the common texts), and the times compared are those of its files. The images
     // are written beside that XML (DumpTables).
     m_folder = fs.IsLanguageFile(XmlName) ? fs.LanguageFolder() : std::string();
     const std::string xmlPath = m_folder + XmlName;
-    const bool untold = !diag::CLogger::Instance().IsOpen();
     const auto fetchDump = [&](const char* name) {
         const std::string path = m_folder + name;
         if (&fs != &core::CPackFileSystem::Instance())
             return core::CContentFile::Fetch(fs, path, true);
-        core::CContentFile file = core::CContentFile::FetchDump(path, xmlPath);
-        if (!file && untold && core::CContentFile::IsStaleDump(path, xmlPath))
-            m_staleImages.emplace_back(path, xmlPath);
-        return file;
+        return core::CContentFile::FetchDump(path, xmlPath);
     };
     uint32_t magic = MagicDump;
     // Aligned: the texts are read in place as UTF-16.
@@ -275,8 +294,17 @@ void CStringTable::Load(core::CPackFileSystem& fs)
         KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data");
         return;
     }
-    XmlCollect collect;
     const char* const original = reinterpret_cast<const char*>(xml.Data());
+    // The reader takes UTF-8 (or a single-byte code page) only: a file saved as UTF-16 would be read as no XML at all.
+    if (const std::string_view encoding = WideEncodingOf(std::string_view(original, xml.Size())); !encoding.empty()) {
+        KX_LOG("StringTable", diag::LogError, "%s is %.*s: save it as UTF-8 (its texts are not read)", xmlPath.c_str(),
+               int(encoding.size()), encoding.data());
+        m_owned = BuildImage({});
+        m_image = m_owned.data();
+        m_size = m_owned.size();
+        return;
+    }
+    XmlCollect collect;
     const std::string blanked = BlankDeclarations(original, xml.Size(), collect.slips);
     // Pointers into the copy and into the file are the same offsets: lines are counted in the file.
     const char* const data = blanked.empty() ? original : blanked.data();
@@ -286,8 +314,7 @@ void CStringTable::Load(core::CPackFileSystem& fs)
                                &endedEarly, &problem, xmlPath);
     for (const auto& [at, slip] : collect.slips) {
         const char* const in = at >= data && at < data + xml.Size() ? at : data + (at - original);
-        m_xmlProblems.push_back(
-            {diag::LogWarning, xmlPath + ", line " + std::to_string(XmlLineAt(data, in)) + ": " + slip});
+        KX_LOG("StringTable", diag::LogWarning, "%s, line %d: %s", xmlPath.c_str(), XmlLineAt(data, in), slip.c_str());
     }
     if (!read || endedEarly) {
         // The texts read before the fault are kept. An element left open in the middle does not end the reading
@@ -302,10 +329,8 @@ void CStringTable::Load(core::CPackFileSystem& fs)
                            "): " + std::to_string(before) + " strings were read before it";
         if (after)
             text += " and " + std::to_string(after) + " after it";
-        m_xmlProblems.push_back({diag::LogError, std::move(text)});
+        KX_LOG("StringTable", diag::LogError, "%s", text.c_str());
     }
-    if (!untold)
-        TellLoadProblems();
     m_owned = BuildImage(std::move(collect.texts));
     m_image = m_owned.data();
     m_size = m_owned.size();
@@ -313,12 +338,8 @@ void CStringTable::Load(core::CPackFileSystem& fs)
 
 void CStringTable::TellLoadProblems()
 {
-    for (const auto& [image, xml] : m_staleImages)
-        core::CContentFile::ReportStaleDump(image, xml);
-    m_staleImages.clear();
-    for (const auto& [level, text] : m_xmlProblems)
-        KX_LOG("StringTable", diag::LogLevel(level), "%s", text.c_str());
-    m_xmlProblems.clear();
+    for (const auto& line : std::exchange(m_untold, {}))
+        diag::CLogger::Instance().Write(line.channel.c_str(), line.level, line.text);
 }
 
 void CStringTable::FreeData()
@@ -439,7 +460,7 @@ void CStringTable::ReportMissing(int id) const
         text += " (asked from " + where + ")";
     // game.xml's texts are expanded before the log opens (they name its folder): said when it is open.
     if (!diag::CLogger::Instance().IsOpen())
-        m_xmlProblems.push_back({diag::LogWarning, std::move(text)});
+        m_untold.push_back({"StringTable", diag::LogWarning, std::move(text)});
     else
         KX_LOG("StringTable", diag::LogWarning, "%s", text.c_str());
 }

@@ -3,6 +3,7 @@
 // "$12"; FormatByStringsID replaces such references. Loaded once from a binary image ("S16L" layout: magic,
 // count, sorted (id, offset) index, zero-terminated UTF-16LE texts) or built from "properties/strings.xml".
 
+#include "core/diag/Logger.h"
 #include "core/files/ContentFile.h"
 
 #include <cstddef>
@@ -33,9 +34,9 @@ public:
     // Reads through the process-wide file system, or through the one given.
     void Load();
     void Load(core::CPackFileSystem& fs);
-    // The table is read before the log opens (the log's folder is named by texts of the table): an image passed
-    // over for being older than its XML, an XML that is not well-formed, and its slips (an id that is not a number,
-    // a declaration), are said by this, once, when the log is open.
+    // The table is read before the log opens (the log's folder is named by texts of the table): what its reading
+    // logged (an image passed over for being older than its XML, the XML reader's lines, the file's slips) and the
+    // texts of game.xml that are missing are said by this, once, when the log is open.
     void TellLoadProblems();
     // The text of the id, or "String "$<id>" has not found!" in a shared buffer that the next miss overwrites
     // (nothing logged: a caller that knows where the id was asked uses ReportMissing).
@@ -81,15 +82,15 @@ public:
 private:
     // The entry's text, or null.
     const char16_t* Find(int id) const;
+    void Read(core::CPackFileSystem& fs);
 
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
-    std::vector<uint8_t> m_owned;                                   // built from XML
-    core::CContentFile m_file;                                      // a binary image read as it is
-    std::string m_folder;                                           // "" or the language folder of the XML read
-    std::vector<std::pair<std::string, std::string>> m_staleImages; // image, XML: passed over before the log opened
-    // (level, text) of the XML and of the texts asked for before the log opened, said when it is open.
-    mutable std::vector<std::pair<int, std::string>> m_xmlProblems;
+    std::vector<uint8_t> m_owned; // built from XML
+    core::CContentFile m_file;    // a binary image read as it is
+    std::string m_folder;         // "" or the language folder of the XML read
+    // What the reading logged and the texts asked for that are missing, before the log opened: said when it is open.
+    mutable std::vector<diag::CLogger::HeldLine> m_untold;
 };
 
 } // namespace kx::misc

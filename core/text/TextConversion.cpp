@@ -111,12 +111,14 @@ std::string EncodeUtf8(std::u16string_view in, std::string_view substitute, size
 
 template <class CharT>
 struct TempBuffers {
-    std::array<std::array<CharT, 512>, 8> buffers{};
+    std::array<std::array<CharT, kMaxTempLength + 1>, 8> buffers{};
     unsigned next = 0;
 
-    const CharT* Store(std::basic_string_view<CharT> text)
+    const CharT* Store(std::basic_string_view<CharT> text, bool* cut)
     {
-        size_t n = text.size() < 511 ? text.size() : 511;
+        size_t n = std::min(text.size(), kMaxTempLength);
+        if (cut)
+            *cut = n < text.size();
         // Never leave half a character at the cut.
         if constexpr (sizeof(CharT) == 1) {
             if (n < text.size())
@@ -155,6 +157,17 @@ void AppendUtf8(std::string& out, uint32_t c)
     }
 }
 
+std::string_view WideEncodingOf(std::string_view bytes)
+{
+    const auto begins = [&](std::string_view start) { return bytes.substr(0, start.size()) == start; };
+    using namespace std::string_view_literals;
+    if (begins("\xFF\xFE\0\0"sv) || begins("\0\0\xFE\xFF"sv) || begins("<\0\0\0"sv) || begins("\0\0\0<"sv))
+        return "UTF-32";
+    if (begins("\xFF\xFE"sv) || begins("\xFE\xFF"sv) || (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)))
+        return "UTF-16";
+    return {};
+}
+
 std::u16string Utf8ToWide(std::string_view utf8) { return DecodeUtf8(utf8); }
 
 std::string WideToUtf8(std::u16string_view wide) { return EncodeUtf8(wide, "\xEF\xBF\xBD"); }
@@ -173,18 +186,24 @@ std::string ToAnsi(std::u16string_view wide)
 
 std::string Utf8ToAnsi(std::string_view utf8) { return ToAnsi(Utf8ToWide(utf8)); }
 
-const char16_t* ToWideTemp(std::string_view ansi)
+// Only the start of a long text is converted: enough for a buffer and more, so that the cut is seen (a text over
+// kMaxConvertedLength is cut too, not given as empty).
+const char16_t* ToWideTemp(std::string_view ansi, bool* cut)
 {
     thread_local TempBuffers<char16_t> buffers;
-    const std::u16string wide = ToWide(ansi);
-    return buffers.Store(wide);
+    // Each byte gives one unit at most, and four bytes at least two units: this many bytes give more units than a
+    // buffer holds, or are the whole text.
+    constexpr size_t kBytes = 4 * (kMaxTempLength + 1);
+    const std::u16string wide = DecodeUtf8(UpToZero(ansi).substr(0, kBytes));
+    return buffers.Store(wide, cut);
 }
 
-const char* ToAnsiTemp(std::u16string_view wide)
+const char* ToAnsiTemp(std::u16string_view wide, bool* cut)
 {
     thread_local TempBuffers<char> buffers;
-    const std::string ansi = ToAnsi(wide);
-    return buffers.Store(ansi);
+    // Each unit gives one byte at least.
+    const std::string ansi = ToAnsi(UpToZero(wide).substr(0, kMaxTempLength + 1));
+    return buffers.Store(ansi, cut);
 }
 
 std::string EscapeXml(std::string_view text)

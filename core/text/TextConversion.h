@@ -23,10 +23,16 @@ std::u16string Utf8ToWideUncapped(std::string_view utf8);
 // The UTF-8 bytes of one character (at most 0x10FFFF, not a surrogate) added to out.
 void AppendUtf8(std::string& out, uint32_t character);
 
+// "UTF-16" or "UTF-32" when a file's bytes begin as a text of that encoding does (a byte-order mark, or a first
+// character with zero bytes beside it), else empty: the readers take UTF-8 or a single-byte code page only.
+std::string_view WideEncodingOf(std::string_view bytes);
+
 // Results live in one of 8 rotating buffers of 512 units per direction: valid until 8 more calls.
-// Longer texts are cut at a character boundary.
-const char16_t* ToWideTemp(std::string_view ansi);
-const char* ToAnsiTemp(std::u16string_view wide);
+// Longer texts (a text over kMaxConvertedLength too) are cut at a character boundary to at most kMaxTempLength
+// units, UTF-16 units for ToWideTemp, bytes of UTF-8 for ToAnsiTemp; cut, when given, says whether this one was.
+inline constexpr size_t kMaxTempLength = 511;
+const char16_t* ToWideTemp(std::string_view ansi, bool* cut = nullptr);
+const char* ToAnsiTemp(std::u16string_view wide, bool* cut = nullptr);
 
 // XML attribute/text escaping of narrow text; the W and A forms convert to UTF-8 first.
 std::string EscapeXml(std::string_view text);

@@ -109,12 +109,35 @@ TEST_F(ClipsLoaderTest, FolderOfClipFilesCompilesIntoRecords)
     EXPECT_EQ(objects[2]->kind, KindClip);
     EXPECT_EQ(objects[2]->ExtensionAs<ClipViewExtension>().clipId.view(), "sparkle");
     EXPECT_EQ(objects[3]->visible, 0); // no "vis"
-    // A "path" below depth 1 is no object: its attributes and points belong to nothing.
+    // A "path" inside an object is no object: its attributes and points belong to nothing.
     EXPECT_EQ(objects[4]->id.view(), "decor");
     EXPECT_EQ(objects[4]->size, 276u + 96);
     EXPECT_EQ(log.Count("<p> belongs to a path object only"), 1);
     // "closed" is an integer: "true" reads as 0.
     EXPECT_EQ(objects[5]->ExtensionAs<PathExtension>().closed, 0);
+}
+
+// A file of clips inside one root (<Clips>, as properties/clips.xml may be written) reads each clip as a file of one
+// clip does: its path objects too, with their points.
+TEST_F(ClipsLoaderTest, AFileOfClipsReadsItsClipsAsFilesOfOneClipDo)
+{
+    LoadFixtureFolder();
+    const ClipBase& alone = Clip("scene");
+    const Bytes record(reinterpret_cast<const uint8_t*>(&alone), reinterpret_cast<const uint8_t*>(&alone) + alone.size);
+    std::filesystem::remove_all("clips");
+    const Bytes file = kx::test::ReadFile(FixtureClips / "a_scene.xml");
+    const std::string text(file.begin(), file.end());
+    kx::test::CLogCapture wrapped;
+    kx::test::LoadClipsXml(text.substr(text.find("<Clip ")));
+    const ClipBase& inside = Clip("scene");
+    ASSERT_EQ(inside.size, record.size());
+    EXPECT_EQ(Bytes(reinterpret_cast<const uint8_t*>(&inside), reinterpret_cast<const uint8_t*>(&inside) + inside.size),
+              record);
+    EXPECT_EQ(Objects(inside)[0]->kind, KindPath);
+    EXPECT_EQ(Objects(inside)[0]->ExtensionAs<PathExtension>().count, 3);
+    EXPECT_EQ(wrapped.Count("is outside"), 0) << wrapped.Text();
+    // The path inside an object is still no object.
+    EXPECT_EQ(wrapped.Count("<p> belongs to a path object only"), 1) << wrapped.Text();
 }
 
 TEST_F(ClipsLoaderTest, SavedImageLoadsBackUnchangedAndIsNotWrittenAgain)

@@ -93,7 +93,8 @@ log_only() {
       "missing entry point" | "stale dump" | "stale strings image" | "unknown sound" | "unknown widget id" | \
       "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
-      "font line height" | "sound volume" | "widget past the screen" | "level window at the start") return 0 ;;
+      "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
+      "texts of strings.xml" | "strings.xml in UTF-16") return 0 ;;
   esac
   return 1
 }
@@ -372,6 +373,74 @@ quest_mistakes "quest XML slips" quest_slips '[quest][1]: level "room" opened wi
   '[core][2]: ParseXml: properties/quest.xml:10:57: a "<" in the value of s1 (XML writes it &lt;): read as written' \
   '[core][2]: ParseXml: properties/quest.xml:12:73: "&& x": an "&" that starts no entity' \
   '[quest][2]: properties/quest.xml, line 16: level "room": a second level of this id: it is never played (the first, at line 6, is)'
+
+# Each line given is in the log exactly once, and the game showed no box.
+said_once_each() {
+  local expected
+  for expected in "$@"; do
+    [ "$(grep -cF -- "$expected" "$log")" = 1 ] || fail "said $(grep -cF -- "$expected" "$log") times: $expected"
+  done
+  [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
+}
+# One start of the copy in $game, up to its title.
+start_to_title() {
+  start_game "$game"
+  wait_window
+  wait_log "[minimal][1]: title shown"
+}
+# The texts added before </strings> (line 7 of the sample's strings.xml).
+add_strings() {
+  python3 - "$1" <<'PY'
+import sys
+text = open("properties/strings.xml", encoding="utf-8").read()
+open("properties/strings.xml", "w", encoding="utf-8").write(text.replace("</strings>", sys.argv[1] + "</strings>"))
+PY
+}
+# The texts of strings.xml, each slip said once at its line, at the one start, though the table is read before the
+# log opens: an id that begins with a number (read as that number, as stored images hold it), character references
+# that name no character or are not closed (said by the XML reader as in any other file), a text over the longest a
+# converted text may have (read as empty), and one over the 511 bytes a script gets back from GetString (cut). A
+# strings.xml saved as UTF-16 is named with its encoding.
+row="texts of strings.xml"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  [ "$(grep -n '</strings>' properties/strings.xml | cut -d: -f1)" = 7 ] || fail "strings.xml does not end at line 7"
+  add_strings '  <string id="7x">seven</string>
+  <string id="20">&#x110000;&#xD800;&#0;&#65</string>
+  <string id="21">'"$(printf 'a%.0s' $(seq 600))"'</string>
+  <string id="22">'"$(head -c 70000 /dev/zero | tr '\0' b)"'</string>
+'
+  # The script's line that asks for string 21.
+  line=$(($(wc -l < scripts/main.lua) + 5))
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  local long = kx.misc.g_StringTable.Instance().GetString(21)\n  kx.diag.LogA("minimal", kx.diag.LogInfo, "string 21 has " .. #long .. " bytes, string 7 is " .. kx.misc.g_StringTable.Instance().GetString(7))\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  start_to_title
+  wait_log "opened with scene"
+  close_game
+  said_once_each \
+    '[StringTable][2]: properties/strings.xml, line 7: <string id="7x">: the id is not a whole number: it is read as 7' \
+    '[core][2]: ParseXml: properties/strings.xml:8:19: the character reference "&#x110000;" names no character; kept as written' \
+    '[core][2]: ParseXml: properties/strings.xml:8:29: the character reference "&#xD800;" names no character; kept as written' \
+    '[core][2]: ParseXml: properties/strings.xml:8:37: the character reference "&#0;" names no character; kept as written' \
+    '[core][2]: ParseXml: properties/strings.xml:8:41: the character reference "&#65" is not closed; kept as written' \
+    '[StringTable][2]: properties/strings.xml, line 10: <string id="22">: the text has 70000 characters, over the 65534 a text may have: it is empty' \
+    "[lua][2]: a text of 600 characters given back to the script was cut to its first 511 bytes (the most of UTF-8 a const wchar_t* result holds) at scripts/main.lua:$line" \
+    '[minimal][1]: string 21 has 511 bytes, string 7 is seven'
+  cd "$work"
+  echo "ok: $row"
+fi
+row="strings.xml in UTF-16"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  python3 -c 'import sys; t = open(sys.argv[1], encoding="utf-8").read(); open(sys.argv[1], "w", encoding="utf-16").write(t.replace("utf-8", "utf-16"))' properties/strings.xml
+  start_to_title
+  close_game
+  said_once_each '[StringTable][3]: properties/strings.xml is UTF-16: save it as UTF-8 (its texts are not read)'
+  ! grep -qF "no xml declaration" "$log" || fail "the encoding is not named: $(grep -F 'no xml declaration' "$log")"
+  cd "$work"
+  echo "ok: $row"
+fi
 
 if [ "${KX_MISTAKE_ROWS:-}" = log ]; then
   echo "kxgame mistakes: every mistake of the log's rows named once, where it was made"

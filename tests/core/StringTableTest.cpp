@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -183,6 +184,157 @@ TEST_F(StringTableTest, CharacterReferencesReadAsTheirCharactersAndTheImageKeeps
     reloaded.Load(Fs());
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(std::u16string(reloaded.GetString(int(i + 1))), cases[i].text) << cases[i].xml;
+}
+
+// The format's own reading of strings.xml, written apart from the engine's reader: an id is the number its text
+// begins with (blanks and a sign allowed), an id that begins with no number has no text, the first text of an id
+// wins; the UTF-16 image holds the sorted index and the texts, the UTF-32 image one 32-bit unit per UTF-16 unit.
+struct FormatReading {
+    std::map<int32_t, std::u16string> texts;
+
+    explicit FormatReading(const std::vector<std::pair<std::string, std::u16string>>& strings)
+    {
+        for (const auto& [id, text] : strings) {
+            const size_t digit = id.find_first_not_of(" \t+-");
+            if (digit == id.npos || id[digit] < '0' || id[digit] > '9')
+                continue;
+            texts.emplace(int32_t(std::atol(id.c_str())), text);
+        }
+    }
+    template <class Unit>
+    std::string Image(const char* magic) const
+    {
+        std::string index(magic, 4), body;
+        const auto put = [](std::string& out, uint32_t v, size_t bytes) {
+            for (size_t i = 0; i < bytes; ++i)
+                out += char(v >> (8 * i));
+        };
+        put(index, uint32_t(texts.size()), 4);
+        const size_t start = 8 + 8 * texts.size();
+        for (const auto& [id, text] : texts) {
+            put(index, uint32_t(id), 4);
+            put(index, uint32_t(start + body.size()), 4);
+            for (char16_t u : text)
+                put(body, u, sizeof(Unit));
+            put(body, 0, sizeof(Unit));
+        }
+        return index + body;
+    }
+};
+
+// Ids that begin with a number and go on with something else are read as that number, as the images made before
+// always held them, and each is named; a word is no id. The engine's table and both its images agree with the
+// format's own reading.
+TEST_F(StringTableTest, TheTableAndItsImagesAreTheFormatsReadingOfTheXml)
+{
+    const std::vector<std::pair<std::string, std::u16string>> strings = {
+        {"1", u"one"},    {"7x", u"seven"},      {" 3 ", u"three"}, {"three", u"a word"}, {"12abc", u"twelve"},
+        {"-4", u"minus"}, {"7", u"seven again"}, {"8 9", u"eight"}, {"x9", u"none"},      {"20", u"\u0447\u263A"},
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n";
+    for (const auto& [id, text] : strings)
+        xml += "  <string id=\"" + id + "\">" + Utf8(text) + "</string>\n";
+    WriteFileBytes("properties/strings.xml", xml + "</strings>\n");
+    const FormatReading format(strings);
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    ASSERT_EQ(table.Count(), format.texts.size());
+    for (const auto& [id, text] : format.texts)
+        EXPECT_EQ(std::u16string(table.GetString(id)), text) << id;
+    ASSERT_TRUE(table.DumpTables());
+    const std::string utf16 = ReadFileBytes("properties/strings.xml.bin_utf16le");
+    const std::string utf32 = ReadFileBytes("properties/strings.xml.bin_utf32le");
+    EXPECT_EQ(utf16.size(), format.Image<char16_t>("S16L").size());
+    EXPECT_EQ(utf16, format.Image<char16_t>("S16L"));
+    EXPECT_EQ(utf32.size(), format.Image<char32_t>("S32L").size());
+    EXPECT_EQ(utf32, format.Image<char32_t>("S32L"));
+    for (const char* line : {"properties/strings.xml, line 4: <string id=\"7x\">: the id is not a whole number: it is "
+                             "read as 7",
+                             "properties/strings.xml, line 7: <string id=\"12abc\">: the id is not a whole number: it "
+                             "is read as 12",
+                             "properties/strings.xml, line 10: <string id=\"8 9\">: the id is not a whole number: it "
+                             "is read as 8",
+                             "properties/strings.xml, line 6: <string id=\"three\">: the id is not a whole number: the "
+                             "text is left out",
+                             "properties/strings.xml, line 11: <string id=\"x9\">: the id is not a whole number: the "
+                             "text is left out"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("the id is not a whole number"), 5) << log.Text();
+}
+
+// The table is read before the log opens: what its reading logs (the XML reader's lines about character references
+// too) is said once the log is open, each line once, as a file read later has it said.
+TEST_F(StringTableTest, WhatTheReadingLoggedBeforeTheLogOpenedIsSaidOnceItIs)
+{
+    WriteFileBytes("properties/strings.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
+                   "<string id=\"1\">&#x110000;&#65</string>\n<string id=\"two\">two</string>\n"
+                   "</strings>\n");
+    ASSERT_FALSE(kx::diag::CLogger::Instance().IsOpen());
+    CStringTable table;
+    table.Load(Fs());
+    CLogCapture log(dir.Path());
+    EXPECT_EQ(log.Count("ParseXml"), 0) << "said before the log opened";
+    table.TellLoadProblems();
+    table.TellLoadProblems();
+    for (const char* line :
+         {"[core][2]: ParseXml: properties/strings.xml:3:16: the character reference \"&#x110000;\" names no "
+          "character; "
+          "kept as written",
+          "[core][2]: ParseXml: properties/strings.xml:3:26: the character reference \"&#65\" is not closed; kept as "
+          "written",
+          "[StringTable][2]: properties/strings.xml, line 4: <string id=\"two\">: the id is not a whole number: the "
+          "text is left out"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(Utf8(table.GetString(1)), "&#x110000;&#65");
+}
+
+// A text over the longest a converted text may be is read as empty, as the format reads it, and named at its line;
+// one at the limit is read whole.
+TEST_F(StringTableTest, ATextOverTheLongestIsReadAsEmptyAndNamed)
+{
+    WriteFileBytes("properties/strings.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n<string id=\"1\">" +
+                       std::string(65534, 'a') + "</string>\n<string id=\"2\">" + std::string(65535, 'b') +
+                       "</string>\n</strings>\n");
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_EQ(std::u16string(table.GetString(1)).size(), 65534u);
+    EXPECT_EQ(std::u16string(table.GetString(2)), u"");
+    EXPECT_EQ(log.Count("[StringTable][2]: properties/strings.xml, line 4: <string id=\"2\">: the text has 65535 "
+                        "characters, over the 65534 a text may have: it is empty"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("the text has"), 1);
+}
+
+// A strings.xml saved as UTF-16 (with its byte-order mark or without) is named with its encoding, not as a file
+// without an XML declaration.
+TEST_F(StringTableTest, AStringsXmlInUtf16IsNamedWithItsEncoding)
+{
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><strings><string id=\"1\">Yes</string></strings>";
+    const auto widen = [&](bool big, const std::string& mark) {
+        std::string out = mark;
+        for (char c : xml)
+            out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    for (const std::string& bytes :
+         {widen(false, "\xFF\xFE"), widen(true, "\xFE\xFF"), widen(false, ""), widen(true, "")}) {
+        WriteFileBytes("properties/strings.xml", bytes);
+        CLogCapture log(dir.Path());
+        CStringTable table;
+        table.Load(Fs());
+        EXPECT_EQ(log.Count("[StringTable][3]: properties/strings.xml is UTF-16: save it as UTF-8 (its texts are not "
+                            "read)"),
+                  1)
+            << log.Text();
+        EXPECT_EQ(log.Count("xml declaration"), 0) << log.Text();
+        EXPECT_EQ(table.Count(), 0u);
+    }
 }
 
 // A language with a strings.xml of its own: the common image (made from the common texts) is passed over, and the

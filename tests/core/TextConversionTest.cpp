@@ -70,6 +70,34 @@ TEST(TextConversionTest, TempBuffersRotateAndCutAtCharacterBoundaries)
     EXPECT_EQ(cut.size(), 510u);
     const std::u16string wide = ToWideTemp(std::string(600, 'a'));
     EXPECT_EQ(wide.size(), 511u);
+
+    // Whether a text was cut is told; one over the longest converted text is cut as well, not given as empty.
+    struct Case {
+        std::string narrow;
+        size_t wideUnits;
+        bool cut;
+    };
+    const Case cases[] = {
+        {std::string(511, 'a'), 511, false},
+        {std::string(512, 'a'), 511, true},
+        {std::string(70000, 'a'), 511, true},
+        {std::string(3 * 600, '\0'), 0, false},                         // the text ends at its first zero
+        {std::string(510, 'a') + "\xF0\x9F\x98\x80", 510, true},        // a pair of surrogates is not split
+        {std::string(300, 'a') + std::string(1000, '\xE9'), 511, true}, // bad bytes count one unit each
+    };
+    for (const Case& c : cases) {
+        bool wasCut = !c.cut;
+        EXPECT_EQ(std::u16string(ToWideTemp(c.narrow, &wasCut)).size(), c.wideUnits) << c.narrow.size();
+        EXPECT_EQ(wasCut, c.cut) << c.narrow.size();
+        // Back: the bytes of UTF-8 are what is cut, at a character's start.
+        const std::string whole = WideToUtf8Uncapped(Utf8ToWideUncapped(c.narrow));
+        wasCut = whole.size() <= 511;
+        const std::string narrow = ToAnsiTemp(Utf8ToWideUncapped(c.narrow), &wasCut);
+        EXPECT_EQ(whole.substr(0, narrow.size()), narrow) << c.narrow.size();
+        EXPECT_EQ(narrow.size() == whole.size(), !wasCut) << c.narrow.size();
+        EXPECT_EQ(wasCut, whole.size() > 511) << c.narrow.size();
+        EXPECT_GE(narrow.size(), std::min<size_t>(whole.size(), 508)) << c.narrow.size();
+    }
 }
 
 TEST(TextConversionTest, EscapeXml)

@@ -122,6 +122,26 @@ test("std.wstring holds UTF-16 and converts at the edges", function()
   })
 end)
 
+test("a text a conversion cuts or empties on its way between script and engine is said once for its line", function()
+  local function log() kx.diag.LogA("test", kx.diag.LogError, "mark") return read_file(__kxtest_log) or "" end
+  local function said(text, line)
+    local _, n = log():gsub(text:gsub("[%(%)%.%*%-]", "%%%0") .. " at [^\n]*std_strings%.lua:" .. line .. "\n", "")
+    return n
+  end
+  local first = debug.getinfo(1, "l").currentline + 1
+  for _ = 1, 3 do expect_eq(W(string.rep("a", 70000)).length(), 0) end
+  local long = W(70000, "b")
+  expect_eq(tostring(long), "")
+  kx.misc.CXmlWriter().Write(string.rep("\195\169", 600))
+  expect_eq(#tostring(W(65534, "c")), 65534)
+  local empty = "passed between the script and the engine was given as empty, as a text over 65534 UTF-16 units is"
+  expect_eq(said("a text of 70000 characters " .. empty, first), 1)
+  expect_eq(said("a text of 70000 characters " .. empty, first + 2), 1)
+  expect_eq(said("a text of 600 characters given to the engine was cut to its first 511 UTF-16 units (the most a "
+    .. "const wchar_t* parameter holds)", first + 3), 1)
+  expect_eq(said("a text of %d+ characters", first + 4), 0)
+end)
+
 test("iterators walk, read and write their string", function()
   abc = S("abc")
   expect_rows({
