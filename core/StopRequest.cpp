@@ -25,7 +25,23 @@ constexpr size_t kMaxStopActions = 8;
 std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
-std::atomic<int> g_commandGroup{0};
+
+// The commands' groups (0: a free slot), each with the time it was added (monotonic nanoseconds) and whether the
+// watchdog has killed it already.
+struct CommandSlot {
+    std::atomic<int> group{0};
+    std::atomic<long long> added{0};
+    std::atomic<bool> killed{false};
+};
+constexpr size_t kMaxCommandGroups = 64;
+CommandSlot g_commands[kMaxCommandGroups];
+
+// A stopped command hears SIGTERM once it is continued.
+void AskToEnd(int group)
+{
+    ::kill(-group, SIGTERM);
+    ::kill(-group, SIGCONT);
+}
 
 // The watchdog's side: posted at the first request and at each one that insists.
 sem_t g_wake;
@@ -60,8 +76,9 @@ void NameCause(int signal, char (&out)[32])
 
 [[noreturn]] void EndNow(const char* text)
 {
-    if (const int group = g_commandGroup.load())
-        ::kill(-group, SIGKILL);
+    for (CommandSlot& slot : g_commands)
+        if (const int group = slot.group.load())
+            ::kill(-group, SIGKILL);
     char line[256];
     const int n = std::snprintf(line, sizeof line, "%s\n", text);
     // Never waited for: the main thread may be the one stuck on a full standard error (a pipe nobody reads), and a
@@ -153,6 +170,27 @@ bool WaitForPost(const timespec* deadline)
     }
 }
 
+// Kills the commands' groups whose SIGTERM (at the request, or when they were added after it) is killDelay old; the
+// time the next one is due, or -1 when none is waiting.
+long long EndOverdueCommands(long long requestedAt, long long killDelay)
+{
+    const long long now = MonotonicNanoseconds();
+    long long next = -1;
+    for (CommandSlot& slot : g_commands) {
+        const int group = slot.group.load();
+        if (group == 0 || slot.killed.load())
+            continue;
+        const long long due = std::max(slot.added.load(), requestedAt) + killDelay;
+        if (due <= now) {
+            ::kill(-group, SIGKILL);
+            slot.killed.store(true);
+        } else if (next < 0 || due < next) {
+            next = due;
+        }
+    }
+    return next;
+}
+
 void Watch()
 {
     // The requests are the signal handler's to take; this thread only waits.
@@ -167,7 +205,8 @@ void Watch()
     const long long waitedAtRequest = WaitedForProcessor();
     const long long grace = g_graceMilliseconds * 1000000LL;
     const long long clockLimit = g_clockLimitMilliseconds * 1000000LL;
-    timespec deadline = MonotonicAt(requestedAt + grace);
+    const long long killDelay = grace / kCommandKillDivisor;
+    long long deadline = requestedAt + grace;
     char text[320];
     char cause[32];
     for (;;) {
@@ -178,14 +217,17 @@ void Watch()
                           cause, kForcedStopStatus);
             EndNow(text);
         }
+        const long long nextKill = EndOverdueCommands(requestedAt, killDelay);
         const bool closeEnded = g_closeEnded.load();
-        if (WaitForPost(closeEnded ? nullptr : &deadline) || g_closeEnded.load())
+        const long long wake = closeEnded ? nextKill : nextKill >= 0 ? std::min(nextKill, deadline) : deadline;
+        const timespec at = MonotonicAt(wake);
+        if (WaitForPost(wake >= 0 ? &at : nullptr) || g_closeEnded.load() || MonotonicNanoseconds() < deadline)
             continue;
         const CloseTime time = MeasureClose(requestedAt, waitedAtRequest);
         const long long own = time.onClock - time.waited;
         if (own < grace && time.onClock < clockLimit) {
             // The close was kept waiting for a processor: it has the rest of its own time.
-            deadline = MonotonicAt(requestedAt + time.onClock + std::min(grace - own, clockLimit - time.onClock));
+            deadline = requestedAt + time.onClock + std::min(grace - own, clockLimit - time.onClock);
             continue;
         }
         NameCause(StopSignal(), cause);
@@ -212,8 +254,9 @@ void RequestStop(int signal)
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
     const bool again = g_requested.exchange(true);
-    if (const int group = g_commandGroup.load())
-        ::kill(-group, SIGTERM);
+    for (CommandSlot& slot : g_commands)
+        if (const int group = slot.group.load())
+            AskToEnd(group);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
             action();
@@ -228,12 +271,45 @@ void RequestStop(int signal)
 
 bool IsStopRequested() { return g_requested.load(); }
 
-void SetWaitedCommandGroup(int group)
+bool AddCommandGroup(int group)
 {
-    g_commandGroup.store(group);
-    // A request that came while the command was being started.
-    if (group != 0 && g_requested.load())
-        ::kill(-group, SIGTERM);
+    for (CommandSlot& slot : g_commands) {
+        int empty = 0;
+        // The slot is filled before its group shows: the watchdog reads the group first.
+        if (slot.group.load() != 0)
+            continue;
+        slot.added.store(MonotonicNanoseconds());
+        slot.killed.store(false);
+        if (!slot.group.compare_exchange_strong(empty, group))
+            continue;
+        // A request that came before: the group hears it now, and the watchdog counts its time from here.
+        if (g_requested.load()) {
+            AskToEnd(group);
+            if (g_enforced.load())
+                ::sem_post(&g_wake);
+        }
+        return true;
+    }
+    return false;
+}
+
+void RemoveCommandGroup(int group)
+{
+    for (CommandSlot& slot : g_commands) {
+        int found = group;
+        if (group != 0 && slot.group.compare_exchange_strong(found, 0))
+            return;
+    }
+}
+
+bool IsCommandGroup(int group)
+{
+    if (group <= 0)
+        return false;
+    for (const CommandSlot& slot : g_commands)
+        if (slot.group.load() == group)
+            return true;
+    return false;
 }
 
 int StopSignal() { return g_signal.load(); }

@@ -35,10 +35,17 @@ int StopSignal();
 // Forgets a request (the tests' fixtures run several games in one process).
 void ClearStopRequest();
 
-// The process group of a command a script waits for (os.execute), 0 when there is none. A request ends the group
-// (SIGTERM), so that the script's wait ends with it; the forced end kills it, so that nothing the game started outlives
-// the game.
-void SetWaitedCommandGroup(int group);
+// The process groups of the commands the game started and has not yet waited for to the end (a script's os.execute
+// and io.popen: core/ShellCommand.h). A request ends each group: SIGTERM and SIGCONT (a stopped command hears
+// nothing until it is continued) at the request, or when the group is added after it, and SIGKILL a short part of the
+// grace later when the group is still there (a command that ignores SIGTERM must not hold the close); the forced end
+// kills them all, so that nothing the game started outlives the game. False when the table is full.
+bool AddCommandGroup(int group);
+void RemoveCommandGroup(int group);
+// Whether the group is one of those.
+bool IsCommandGroup(int group);
+// How long after its SIGTERM a command's group gets SIGKILL: a quarter of the grace.
+inline constexpr int kCommandKillDivisor = 4;
 
 // From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once.
 void InstallStopSignals();

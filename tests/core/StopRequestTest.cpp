@@ -94,8 +94,8 @@ TEST_F(StopRequestTest, NoBoxIsShownOnceTheGameIsToEnd)
     EXPECT_TRUE(log.Contains("caption: Lua Error\nmessage: only logged too\n"));
 }
 
-// A command a script waits for (os.execute) stands in its own process group: a request ends the group, also when it
-// came while the command was being started.
+// A command a script waits for (os.execute, io.popen) stands in its own process group: a request ends the group, also
+// when it came while the command was being started, and also when the command is stopped.
 TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
 {
     for (const bool requestFirst : {false, true}) {
@@ -105,13 +105,18 @@ TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
         if (child == 0) {
             ::setpgid(0, 0);
             ::signal(SIGTERM, SIG_DFL);
+            // Stopped: only a request that continues it too ends it.
+            ::raise(SIGSTOP);
             for (;;)
                 ::pause();
         }
         ::setpgid(child, child);
+        int stopped = 0;
+        ASSERT_EQ(::waitpid(child, &stopped, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(stopped));
         if (requestFirst)
             RequestStop(0);
-        SetWaitedCommandGroup(child);
+        ASSERT_TRUE(AddCommandGroup(child));
         if (!requestFirst)
             RequestStop(0);
         int status = 0;
@@ -120,7 +125,8 @@ TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
             ::usleep(10000);
-        SetWaitedCommandGroup(0);
+        RemoveCommandGroup(child);
+        EXPECT_FALSE(IsCommandGroup(child));
         if (ended == 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
