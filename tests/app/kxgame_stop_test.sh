@@ -22,7 +22,9 @@
 #   game in its orderly way, quest.OnClose, options and saves run, and the command's processes end with it;
 # - popen-close: returns; at the close "quest.OnClose" reads from io.popen a command of 30 s: SIGTERM ends the game
 #   in its orderly way too;
-# - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status.
+# - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
+# - disk: returns; SIGTERM with a disk so slow that the close's save waits for it longer than the grace: the game ends
+#   in its orderly way, its save whole and nothing of it left behind.
 # Each request ends the game, orderly (status 0, the shut-down complete) or forced (its status and reason); where the
 # fault was a game that waited out a 30 s command or went on for good, the end comes within half of that.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
@@ -78,7 +80,7 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
     return true
   end
   Game.Log("stop test click " .. StopTest.clicks)
-  if StopTest.mode == "close" or StopTest.mode == "popen-close" then return true end
+  if StopTest.mode == "close" or StopTest.mode == "popen-close" or StopTest.mode == "disk" then return true end
   -- Nothing is asked of the script after the box: a request ends a running script at its next count of
   -- instructions, which may come at any statement after the box's return.
   if StopTest.clicks > 1 then kx.diag.message.ShowA("Stop test", "a box in a handler") end
@@ -286,6 +288,32 @@ grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$
   fail "the log does not say why the game was ended"
 exec 7>&-
 
+# SIGTERM while the disk is slow: the close's save waits for it (tests/app/SlowDisk.cpp) for three graces on the clock,
+# which the grace leaves out as the disk's time. Before, the forced end came 3 s after the request, in the middle of the
+# save: status 3, the new player lost, and its temporary and pending checksum files left behind.
+run=disk
+limit 0
+[ -n "${KX_SLOW_DISK_LIBRARY:-}" ] || fail "KX_SLOW_DISK_LIBRARY does not name the test's slow disk"
+export KX_SLOW_DISK=$work/disk
+mkdir -p "$KX_SLOW_DISK" && touch "$KX_SLOW_DISK/go"
+game_preload="$KX_SLOW_DISK_LIBRARY${game_preload:+ $game_preload}" start_menu disk
+at 400 130
+wait_log "stop test click 1"
+rm "$KX_SLOW_DISK/go"
+start=$EPOCHREALTIME
+kill -TERM "$game_pid"
+wait_until "the close's save to wait for the disk" test -e "$KX_SLOW_DISK/waiting"
+while awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 9) }' && kill -0 "$game_pid" 2> /dev/null; do
+  sleep 0.1
+done
+touch "$KX_SLOW_DISK/go"
+wait_game_end "the game did not end after its save on a slow disk"
+[ "$status" = 0 ] || fail "the game ended with $status during its save on a slow disk, not 0"
+ended_orderly
+saves_hold Ann Looper1
+leftovers=$(ls -A "$(saves_of)" | grep -e '\.tmp\.' -e '\.next\.crc' || true)
+[ -z "$leftovers" ] || fail "the save left $leftovers behind"
+
 run=close
 limit 0
 start_menu close
@@ -299,4 +327,4 @@ saves_hold Ann Looper1
 # A closing game shows no box: what it would say goes to standard error.
 grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
   fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
-echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way"
+echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole"
