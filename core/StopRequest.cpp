@@ -28,8 +28,8 @@ std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
 
-// The commands' groups (0: a free slot), each with the time it was added (monotonic nanoseconds) and whether the
-// watchdog has killed it already.
+// The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)
+// and whether the watchdog has killed it already.
 struct CommandSlot {
     std::atomic<int> group{0};
     std::atomic<long long> added{0};
@@ -87,7 +87,7 @@ void NameCause(int signal, char (&out)[32])
 [[noreturn]] void EndNow(const char* text)
 {
     for (CommandSlot& slot : g_commands)
-        if (const int group = slot.group.load())
+        if (const int group = slot.group.load(); group > 0)
             ::kill(-group, SIGKILL);
     RemoveUnfinishedTemporaries();
     char line[256];
@@ -227,7 +227,7 @@ long long EndOverdueCommands(long long requestedAt, long long killDelay)
     long long next = -1;
     for (CommandSlot& slot : g_commands) {
         const int group = slot.group.load();
-        if (group == 0 || slot.killed.load())
+        if (group <= 0 || slot.killed.load())
             continue;
         const long long due = std::max(slot.added.load(), requestedAt) + killDelay;
         if (due <= now) {
@@ -304,7 +304,7 @@ void RequestStop(int signal)
         g_signal.compare_exchange_strong(none, signal);
     const bool again = g_requested.exchange(true);
     for (CommandSlot& slot : g_commands)
-        if (const int group = slot.group.load())
+        if (const int group = slot.group.load(); group > 0)
             AskToEnd(group);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
@@ -323,14 +323,13 @@ bool IsStopRequested() { return g_requested.load(); }
 bool AddCommandGroup(int group)
 {
     for (CommandSlot& slot : g_commands) {
+        // Taken as -1 while it is filled: the group shows only once its time is there.
         int empty = 0;
-        // The slot is filled before its group shows: the watchdog reads the group first.
-        if (slot.group.load() != 0)
+        if (!slot.group.compare_exchange_strong(empty, -1))
             continue;
         slot.added.store(MonotonicNanoseconds());
         slot.killed.store(false);
-        if (!slot.group.compare_exchange_strong(empty, group))
-            continue;
+        slot.group.store(group);
         // A request that came before: the group hears it now, and the watchdog counts its time from here.
         if (g_requested.load()) {
             AskToEnd(group);
@@ -346,7 +345,7 @@ void RemoveCommandGroup(int group)
 {
     for (CommandSlot& slot : g_commands) {
         int found = group;
-        if (group != 0 && slot.group.compare_exchange_strong(found, 0))
+        if (group > 0 && slot.group.compare_exchange_strong(found, 0))
             return;
     }
 }

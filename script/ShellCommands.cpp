@@ -17,11 +17,12 @@ namespace {
 
 constexpr const char* kShell = "/bin/sh";
 
-// The commands of the files that io.popen gave and that are not closed yet.
+// The commands of the files that io.popen gave and that are not closed yet. Never destroyed: a process that ends with
+// one left (a state never closed) must not wait for it at its exit.
 std::map<FILE*, std::unique_ptr<core::CShellCommand>>& Commands()
 {
-    static std::map<FILE*, std::unique_ptr<core::CShellCommand>> commands;
-    return commands;
+    static auto* commands = new std::map<FILE*, std::unique_ptr<core::CShellCommand>>;
+    return *commands;
 }
 
 // The work of the Lua functions below, in frames of their own: only plain values cross the Lua calls that may raise.
