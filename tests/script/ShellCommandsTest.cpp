@@ -193,7 +193,7 @@ TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
 
 TEST_F(ShellCommandsTest, ACommandReadsTheGamesTerminal)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(ReadTheTerminal(), ::testing::ExitedWithCode(0),
                 "os.execute gave 0, io.popen read \"y\", the terminal is the game's");
 }
@@ -219,7 +219,7 @@ TEST_F(ShellCommandsTest, ACommandReadsTheGamesTerminal)
 
 TEST_F(ShellCommandsTest, ACommandThatIgnoresTheRequestIsKilledAndTheCloseGoesOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(CloseWhileACommandIgnoresTheRequest(), ::testing::ExitedWithCode(0), "os.execute gave 9\n");
 }
 
