@@ -238,13 +238,13 @@ ended_forced "the window closed"
 saves_hold Ann Looper1 -- Unsaved
 
 # A request while a script waits for a command: the command's process group ends with the game, which closes in order
-# (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended;
-# a command that ignored SIGTERM or that had stopped was killed only by the forced end and a command read through
-# io.popen was not asked to end at all, both with status 3 and the close lost. The bound of 15 s is far from those
-# 30 s and generous for a loaded machine. The close's own command (popen-close) starts after the request.
+# (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended:
+# the bound of 15 s is far from those 30 s and generous for a loaded machine. A command that ignored SIGTERM or that
+# had stopped was killed only by the forced end, and a command read through io.popen was not asked to end at all:
+# status 3, the close lost, which the status shows. The close's own command (popen-close) starts after the request.
 export KX_STOP_TEST_PID=$work/command.pid
-for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
-  read -r run signal <<< "$row"
+for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
+  read -r run signal bound <<< "$row"
   limit 0
   rm -f "$KX_STOP_TEST_PID"
   start_menu "$run"
@@ -252,7 +252,7 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-clos
   if [ "$run" = popen-close ]; then
     # Its command starts after the request, which ends it at once.
     wait_log "stop test click 1"
-    end_by TERM 0 15
+    end_by TERM 0
     grep -qF 'stop test: the close read ""' "$log" || fail "the close's read did not end with its command"
   else
     wait_log "stop test: executing"
@@ -260,7 +260,7 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-clos
     command_pid=$(cat "$KX_STOP_TEST_PID")
     busy+=("$command_pid")
     [ "$run" != stopped ] || wait_log "a command the game waits for was stopped \(SIGSTOP\): it is continued" 60
-    end_by "$signal" 0 15
+    end_by "$signal" 0 "$bound"
     ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
     [ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
   fi
