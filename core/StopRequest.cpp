@@ -1,6 +1,7 @@
 #include "core/StopRequest.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/SafeFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <semaphore.h>
 #include <sys/syscall.h>
@@ -25,7 +27,23 @@ constexpr size_t kMaxStopActions = 8;
 std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
-std::atomic<int> g_commandGroup{0};
+
+// The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)
+// and whether the watchdog has killed it already.
+struct CommandSlot {
+    std::atomic<int> group{0};
+    std::atomic<long long> added{0};
+    std::atomic<bool> killed{false};
+};
+constexpr size_t kMaxCommandGroups = 64;
+CommandSlot g_commands[kMaxCommandGroups];
+
+// A stopped command hears SIGTERM once it is continued.
+void AskToEnd(int group)
+{
+    ::kill(-group, SIGTERM);
+    ::kill(-group, SIGCONT);
+}
 
 // The watchdog's side: posted at the first request and at each one that insists.
 sem_t g_wake;
@@ -35,8 +53,16 @@ std::atomic<bool> g_closeEnded{false};
 int g_graceMilliseconds = kStopGraceMilliseconds;
 int g_clockLimitMilliseconds = kStopClockLimitMilliseconds;
 // The closing thread's scheduler statistics (its time on a processor, then its time waiting for one, in
-// nanoseconds); -1 where the kernel keeps none.
+// nanoseconds) and its status line (whose field 42 counts its waits for the disk in clock ticks, where the kernel
+// keeps delay accounting; 0 where it does not); -1 where the kernel keeps none.
 int g_closingThreadStatistics = -1;
+int g_closingThreadStatus = -1;
+std::atomic<long long> g_closingThread{0};
+// The closing thread's time inside writes that must not be cut: those finished, and when the one under way began.
+std::mutex g_writesMutex;
+int g_writeDepth = 0;
+long long g_writtenNanoseconds = 0;
+long long g_writingSince = 0;
 
 static_assert(std::atomic<StopAction>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
@@ -60,8 +86,10 @@ void NameCause(int signal, char (&out)[32])
 
 [[noreturn]] void EndNow(const char* text)
 {
-    if (const int group = g_commandGroup.load())
-        ::kill(-group, SIGKILL);
+    for (CommandSlot& slot : g_commands)
+        if (const int group = slot.group.load(); group > 0)
+            ::kill(-group, SIGKILL);
+    RemoveUnfinishedTemporaries();
     char line[256];
     const int n = std::snprintf(line, sizeof line, "%s\n", text);
     // Never waited for: the main thread may be the one stuck on a full standard error (a pipe nobody reads), and a
@@ -105,18 +133,55 @@ long long WaitedForProcessor()
     return std::sscanf(text, "%llu %llu", &onProcessor, &waiting) == 2 ? static_cast<long long>(waiting) : -1;
 }
 
-// The close's own time: the time since the request, but for what the closing thread waited for a processor.
+// The kernel's count of the closing thread's waits for the disk, in nanoseconds (0 without delay accounting).
+long long KernelDiskWaits()
+{
+    char text[1024];
+    const ssize_t n = g_closingThreadStatus < 0 ? -1 : ::pread(g_closingThreadStatus, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    // The thread's name (field 2) may hold spaces and parentheses: the fields are counted from its last ')'.
+    const char* field = std::strrchr(text, ')');
+    for (int index = 2; field && index < 42; ++index)
+        field = std::strchr(field + 1, ' ');
+    unsigned long long ticks = 0;
+    if (!field || std::sscanf(field + 1, "%llu", &ticks) != 1)
+        return 0;
+    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    return ticksPerSecond > 0 ? static_cast<long long>(ticks) * (1000000000LL / ticksPerSecond) : 0;
+}
+
+long long WritingNanoseconds()
+{
+    std::lock_guard lock(g_writesMutex);
+    return g_writtenNanoseconds + (g_writeDepth > 0 ? MonotonicNanoseconds() - g_writingSince : 0);
+}
+
+// What the closing thread waited for at the time of a reading: a processor, and the disk.
+struct Waits {
+    long long processor = -1;
+    long long kernelDisk = 0;
+    long long writing = 0;
+};
+Waits ReadWaits() { return Waits{WaitedForProcessor(), KernelDiskWaits(), WritingNanoseconds()}; }
+
+// The close's own time: the time since the request, but for what the closing thread waited for a processor or the
+// disk. Time inside a write is counted as the disk's whatever the kernel says: a write keeps a processor too.
 struct CloseTime {
     long long onClock = 0;
     long long waited = 0;
 };
-CloseTime MeasureClose(long long requestedAt, long long waitedAtRequest)
+CloseTime MeasureClose(long long requestedAt, const Waits& atRequest)
 {
     CloseTime time;
     time.onClock = MonotonicNanoseconds() - requestedAt;
-    const long long waited = WaitedForProcessor();
-    if (waitedAtRequest >= 0 && waited > waitedAtRequest)
-        time.waited = std::min(waited - waitedAtRequest, time.onClock);
+    const Waits now = ReadWaits();
+    long long waited = 0;
+    if (atRequest.processor >= 0 && now.processor > atRequest.processor)
+        waited += now.processor - atRequest.processor;
+    waited += std::max(now.kernelDisk - atRequest.kernelDisk, now.writing - atRequest.writing);
+    time.waited = std::clamp(waited, 0LL, time.onClock);
     return time;
 }
 
@@ -128,7 +193,7 @@ void DescribeForcedEnd(const CloseTime& time, bool pastClockLimit, const char* c
     if (pastClockLimit) {
         std::snprintf(text, sizeof text,
                       "the game did not end within %g s of the request to end it (%s), %.1f s of them waiting for a "
-                      "busy processor: it ends now without finishing its close, status %d",
+                      "busy processor or the disk: it ends now without finishing its close, status %d",
                       double(g_clockLimitMilliseconds) / 1000.0, cause, waited, kForcedStopStatus);
         return;
     }
@@ -138,7 +203,8 @@ void DescribeForcedEnd(const CloseTime& time, bool pastClockLimit, const char* c
                                 double(g_graceMilliseconds) / 1000.0, cause, kForcedStopStatus);
     if (time.waited >= 100000000LL && n > 0 && size_t(n) < sizeof text)
         std::snprintf(text + n, sizeof text - size_t(n),
-                      " (%.1f s on the clock, %.1f s of them waiting for a busy processor)", onClock, waited);
+                      " (%.1f s on the clock, %.1f s of them waiting for a busy processor or the disk)", onClock,
+                      waited);
 }
 
 // False when the deadline passed first (no deadline: waits for the next post).
@@ -153,6 +219,27 @@ bool WaitForPost(const timespec* deadline)
     }
 }
 
+// Kills the commands' groups whose SIGTERM (at the request, or when they were added after it) is killDelay old; the
+// time the next one is due, or -1 when none is waiting.
+long long EndOverdueCommands(long long requestedAt, long long killDelay)
+{
+    const long long now = MonotonicNanoseconds();
+    long long next = -1;
+    for (CommandSlot& slot : g_commands) {
+        const int group = slot.group.load();
+        if (group <= 0 || slot.killed.load())
+            continue;
+        const long long due = std::max(slot.added.load(), requestedAt) + killDelay;
+        if (due <= now) {
+            ::kill(-group, SIGKILL);
+            slot.killed.store(true);
+        } else if (next < 0 || due < next) {
+            next = due;
+        }
+    }
+    return next;
+}
+
 void Watch()
 {
     // The requests are the signal handler's to take; this thread only waits.
@@ -164,10 +251,11 @@ void Watch()
     while (!g_requested.load())
         WaitForPost(nullptr);
     const long long requestedAt = MonotonicNanoseconds();
-    const long long waitedAtRequest = WaitedForProcessor();
+    const Waits atRequest = ReadWaits();
     const long long grace = g_graceMilliseconds * 1000000LL;
     const long long clockLimit = g_clockLimitMilliseconds * 1000000LL;
-    timespec deadline = MonotonicAt(requestedAt + grace);
+    const long long killDelay = grace / kCommandKillDivisor;
+    long long deadline = requestedAt + grace;
     char text[320];
     char cause[32];
     for (;;) {
@@ -178,14 +266,17 @@ void Watch()
                           cause, kForcedStopStatus);
             EndNow(text);
         }
+        const long long nextKill = EndOverdueCommands(requestedAt, killDelay);
         const bool closeEnded = g_closeEnded.load();
-        if (WaitForPost(closeEnded ? nullptr : &deadline) || g_closeEnded.load())
+        const long long wake = closeEnded ? nextKill : nextKill >= 0 ? std::min(nextKill, deadline) : deadline;
+        const timespec at = MonotonicAt(wake);
+        if (WaitForPost(wake >= 0 ? &at : nullptr) || g_closeEnded.load() || MonotonicNanoseconds() < deadline)
             continue;
-        const CloseTime time = MeasureClose(requestedAt, waitedAtRequest);
+        const CloseTime time = MeasureClose(requestedAt, atRequest);
         const long long own = time.onClock - time.waited;
         if (own < grace && time.onClock < clockLimit) {
-            // The close was kept waiting for a processor: it has the rest of its own time.
-            deadline = MonotonicAt(requestedAt + time.onClock + std::min(grace - own, clockLimit - time.onClock));
+            // The close was kept waiting for a processor or the disk: it has the rest of its own time.
+            deadline = requestedAt + time.onClock + std::min(grace - own, clockLimit - time.onClock);
             continue;
         }
         NameCause(StopSignal(), cause);
@@ -212,8 +303,9 @@ void RequestStop(int signal)
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
     const bool again = g_requested.exchange(true);
-    if (const int group = g_commandGroup.load())
-        ::kill(-group, SIGTERM);
+    for (CommandSlot& slot : g_commands)
+        if (const int group = slot.group.load(); group > 0)
+            AskToEnd(group);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
             action();
@@ -228,12 +320,62 @@ void RequestStop(int signal)
 
 bool IsStopRequested() { return g_requested.load(); }
 
-void SetWaitedCommandGroup(int group)
+bool AddCommandGroup(int group)
 {
-    g_commandGroup.store(group);
-    // A request that came while the command was being started.
-    if (group != 0 && g_requested.load())
-        ::kill(-group, SIGTERM);
+    for (CommandSlot& slot : g_commands) {
+        // Taken as -1 while it is filled: the group shows only once its time is there.
+        int empty = 0;
+        if (!slot.group.compare_exchange_strong(empty, -1))
+            continue;
+        slot.added.store(MonotonicNanoseconds());
+        slot.killed.store(false);
+        slot.group.store(group);
+        // A request that came before: the group hears it now, and the watchdog counts its time from here.
+        if (g_requested.load()) {
+            AskToEnd(group);
+            if (g_enforced.load())
+                ::sem_post(&g_wake);
+        }
+        return true;
+    }
+    return false;
+}
+
+void RemoveCommandGroup(int group)
+{
+    for (CommandSlot& slot : g_commands) {
+        int found = group;
+        if (group > 0 && slot.group.compare_exchange_strong(found, 0))
+            return;
+    }
+}
+
+bool IsCommandGroup(int group)
+{
+    if (group <= 0)
+        return false;
+    for (const CommandSlot& slot : g_commands)
+        if (slot.group.load() == group)
+            return true;
+    return false;
+}
+
+CWriteUnderWay::CWriteUnderWay() : m_counted(::gettid() == g_closingThread.load())
+{
+    if (!m_counted)
+        return;
+    std::lock_guard lock(g_writesMutex);
+    if (g_writeDepth++ == 0)
+        g_writingSince = MonotonicNanoseconds();
+}
+
+CWriteUnderWay::~CWriteUnderWay()
+{
+    if (!m_counted)
+        return;
+    std::lock_guard lock(g_writesMutex);
+    if (--g_writeDepth == 0)
+        g_writtenNanoseconds += MonotonicNanoseconds() - g_writingSince;
 }
 
 int StopSignal() { return g_signal.load(); }
@@ -264,6 +406,8 @@ void EnforceStopRequests(int graceMilliseconds, int clockLimitMilliseconds)
     g_clockLimitMilliseconds = std::max(clockLimitMilliseconds, g_graceMilliseconds);
     // The calling thread is the one that closes the game; the file follows it, not whichever thread reads it.
     g_closingThreadStatistics = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    g_closingThreadStatus = ::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC);
+    g_closingThread.store(::gettid());
     ::sem_init(&g_wake, 0, 0);
     std::thread(&Watch).detach();
     g_enforced.store(true);

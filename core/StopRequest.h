@@ -10,8 +10,8 @@
 // a command it waits for, a collection finaliser, which runs without hooks) would still hold a request for good: the
 // game's executable therefore has every request enforced, and a watchdog thread ends the process when the orderly
 // close does not end in time. That time is the close's own: what the closing thread spent waiting for a processor
-// that other programs kept busy is not counted (a loaded machine slows an orderly close, and ending it there would
-// lose the player's last save), up to a limit on the clock that no close outlasts.
+// that other programs kept busy, or for a disk they kept busy, is not counted (a loaded machine slows an orderly
+// close, and ending it there would lose the player's last save), up to a limit on the clock that no close outlasts.
 
 namespace kx::core {
 
@@ -35,10 +35,32 @@ int StopSignal();
 // Forgets a request (the tests' fixtures run several games in one process).
 void ClearStopRequest();
 
-// The process group of a command a script waits for (os.execute), 0 when there is none. A request ends the group
-// (SIGTERM), so that the script's wait ends with it; the forced end kills it, so that nothing the game started outlives
-// the game.
-void SetWaitedCommandGroup(int group);
+// The process groups of the commands the game started and has not yet waited for to the end (a script's os.execute
+// and io.popen: core/ShellCommand.h). A request ends each group: SIGTERM and SIGCONT (a stopped command hears
+// nothing until it is continued) at the request, or when the group is added after it, and SIGKILL a short part of the
+// grace later when the group is still there (a command that ignores SIGTERM must not hold the close); the forced end
+// kills them all, so that nothing the game started outlives the game. False when the table is full.
+bool AddCommandGroup(int group);
+void RemoveCommandGroup(int group);
+// Whether the group is one of those.
+bool IsCommandGroup(int group);
+// How long after its SIGTERM a command's group gets SIGKILL: a quarter of the grace.
+inline constexpr int kCommandKillDivisor = 4;
+
+// A write that must not be cut (a file of the player's data on its way to the disk: core/files/SafeFile.h), held by
+// the thread that writes it. The closing thread's time inside such writes counts as waiting for the disk, which the
+// grace leaves out as it leaves out waits for a processor: the kernel's own count of the thread's waits for the disk
+// (delay accounting) is kept by few kernels, and a close cut in the middle of its save would lose it.
+class CWriteUnderWay {
+public:
+    CWriteUnderWay();
+    ~CWriteUnderWay();
+    CWriteUnderWay(const CWriteUnderWay&) = delete;
+    CWriteUnderWay& operator=(const CWriteUnderWay&) = delete;
+
+private:
+    bool m_counted;
+};
 
 // From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once.
 void InstallStopSignals();
@@ -46,10 +68,12 @@ void InstallStopSignals();
 // From here on every request is obeyed: a watchdog thread (started here, as no signal handler may start one) ends
 // the process with kForcedStopStatus when the orderly close has not ended within graceMilliseconds of the first
 // request (the time the calling thread, which closes the game, spent waiting for a processor left out, as long as
-// the kernel's scheduler statistics tell it) or within clockLimitMilliseconds on the clock, and at once at a further
-// request by a signal other than SIGHUP (a session that ends sends SIGHUP beside SIGTERM; a person who presses Ctrl+C
-// again means it). A line in the log says why, and on standard error when it has room: the end never waits on an
-// output.
+// the kernel's scheduler statistics tell it, and its waits for the disk: the kernel's count where it keeps one, and
+// its time inside writes that must not be cut in any case) or within clockLimitMilliseconds on the clock, and at once
+// at a further request by a signal other than SIGHUP (a session that ends sends SIGHUP beside SIGTERM; a person who
+// presses Ctrl+C again means it). A line in the log says why, and on standard error when it has room: the end never
+// waits on an output. The temporary files of writes cut by the forced end are removed (core/files/SafeFile.h): the
+// files they were to replace stay as they were.
 void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds,
                          int clockLimitMilliseconds = kStopClockLimitMilliseconds);
 // The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest

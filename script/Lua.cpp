@@ -9,10 +9,10 @@
 #include "core/time/TimeManager.h"
 #include "script/ChunkNames.h"
 #include "script/LuaPool.h"
-#include "script/OsExecute.h"
 #include "script/ProtectedLua.h"
 #include "script/ReportText.h"
 #include "script/ScriptFiles.h"
+#include "script/ShellCommands.h"
 #include "script/TimeLimit.h"
 
 #include <lfs.h>
@@ -57,6 +57,7 @@ int OpenLibraries(lua_State* L)
     lua_pushcfunction(L, &OsExecute);
     lua_setfield(L, -2, "execute");
     lua_pop(L, 1);
+    InstallPopen(L);
     luaopen_lfs(L);
     lua_pushlightuserdata(L, const_cast<char*>(&kTracebackKey));
     lua_pushcfunction(L, &kxbind::AddTraceback);

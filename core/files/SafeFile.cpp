@@ -3,12 +3,15 @@
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace kx::core {
 
@@ -30,7 +33,37 @@ std::string TemporaryNameFor(const std::string& target)
     return target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
+// The temporary files of the writers under way. A name is listed before its file is made, so that a forced end in
+// between finds it.
+std::mutex g_unfinishedMutex;
+std::vector<std::string>& Unfinished()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+void List(const std::string& temporary)
+{
+    std::lock_guard lock(g_unfinishedMutex);
+    Unfinished().push_back(temporary);
+}
+
+void Unlist(const std::string& temporary)
+{
+    std::lock_guard lock(g_unfinishedMutex);
+    std::vector<std::string>& names = Unfinished();
+    if (const auto it = std::find(names.begin(), names.end(), temporary); it != names.end())
+        names.erase(it);
+}
+
 } // namespace
+
+void RemoveUnfinishedTemporaries()
+{
+    std::lock_guard lock(g_unfinishedMutex);
+    for (const std::string& name : Unfinished())
+        ::unlink(name.c_str());
+}
 
 CSafeFileWriter::CSafeFileWriter(std::string target) : m_target(std::move(target)) {}
 
@@ -43,9 +76,13 @@ bool CSafeFileWriter::Open()
     if (m_target.empty())
         return false;
     m_temporary = TemporaryNameFor(m_target);
+    m_underWay.emplace();
+    List(m_temporary);
     m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0) {
-        m_temporary.clear();
+        const int error = errno;
+        Finished();
+        errno = error;
         return Failed();
     }
     return true;
@@ -81,7 +118,7 @@ bool CSafeFileWriter::Commit()
     m_fd = -1;
     // rename() replaces a link named like the target instead of writing through it.
     if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
-        m_temporary.clear();
+        Finished();
         return true;
     }
     if (ok)
@@ -98,8 +135,15 @@ void CSafeFileWriter::Discard()
     }
     if (!m_temporary.empty()) {
         ::unlink(m_temporary.c_str());
-        m_temporary.clear();
+        Finished();
     }
+}
+
+void CSafeFileWriter::Finished()
+{
+    Unlist(m_temporary);
+    m_temporary.clear();
+    m_underWay.reset();
 }
 
 int LastWriteError() { return t_lastError; }

@@ -1,9 +1,13 @@
 #pragma once
 // The one way the engine writes a file: owner-only, never through a symbolic link, into a temporary file
 // beside the target that is flushed to disk and renamed over the old one. A crash or a full disk at any point
-// leaves either the old file or the new one, never a half-written one.
+// leaves either the old file or the new one, never a half-written one. A writer counts as a write that must not be
+// cut while its temporary file is there (core/StopRequest.h), and the forced end of a game removes that file.
+#include "core/StopRequest.h"
+
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +32,20 @@ public:
 
 private:
     void Discard();
+    // The temporary file is gone (renamed or removed).
+    void Finished();
 
     std::string m_target;
     std::string m_temporary;
     int m_fd = -1;
     bool m_failed = false;
+    std::optional<CWriteUnderWay> m_underWay;
 };
+
+// Removes the temporary files of the writers under way, for a process that ends without finishing them (the forced
+// end of a game, on the watchdog's thread): what they were to replace stays as it was, and nothing is left for a
+// later start to sweep.
+void RemoveUnfinishedTemporaries();
 
 // The cause (an errno value) of the last write through a CSafeFileWriter on this thread that failed, kept for
 // the words that tell the player why a save failed (errno itself is changed by the clean-up and the log line

@@ -17,7 +17,14 @@
 #   ends the game anyway, as SIGTERM does;
 # - execute: waits in os.execute for a command of 30 s: SIGINT ends the game in its orderly way, and the command's
 #   processes with it;
-# - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status.
+# - ignoring, popen, stopped: waits in os.execute for a command of 32 s that ignores SIGTERM, reads from io.popen a
+#   command of 30 s, or waits in os.execute for a command that stops itself (continued, then 30 s): SIGTERM ends the
+#   game in its orderly way, quest.OnClose, options and saves run, and the command's processes end with it;
+# - popen-close: returns; at the close "quest.OnClose" reads from io.popen a command of 30 s: SIGTERM ends the game
+#   in its orderly way too;
+# - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
+# - disk: returns; SIGTERM with a disk so slow that the close's save waits for it longer than the grace: the game ends
+#   in its orderly way, its save whole and nothing of it left behind.
 # Each request ends the game, orderly (status 0, the shut-down complete) or forced (its status and reason); where the
 # fault was a game that waited out a 30 s command or went on for good, the end comes within half of that.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
@@ -32,15 +39,22 @@ forced_status=3
 cat >> "$work/game/scripts/main.lua" << 'LUA'
 -- The stop test's handlers: each click on the main menu makes a player, then does what the mode says.
 StopTest = { clicks = 0, mode = os.getenv("KX_STOP_TEST") or "loop" }
+local note = "echo $$ > \"$KX_STOP_TEST_PID\"; "
+StopTest.commands = {
+  execute = function() return os.execute(note .. "exec sleep 30") end,
+  ignoring = function() return os.execute(note .. "trap '' INT TERM; sleep 32") end,
+  popen = function() return io.popen(note .. "exec sleep 30"):read("*a") end,
+  stopped = function() return os.execute(note .. "kill -STOP $$; exec sleep 30") end,
+}
 function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
   if broadcast then return false end
   StopTest.clicks = StopTest.clicks + 1
   local profiles = game.g_ProfileManager.Instance()
   profiles.CreateProfile("Looper" .. StopTest.clicks, false)
-  if StopTest.mode == "execute" then
-    -- The shell notes its process id, which the sleep then takes over.
+  if StopTest.commands[StopTest.mode] then
+    -- The shell notes its process id (its group's, which the sleep joins or takes over).
     Game.Log("stop test: executing")
-    Game.Log("stop test: execute gave " .. tostring(os.execute("echo $$ > \"$KX_STOP_TEST_PID\"; exec sleep 30")))
+    Game.Log("stop test: " .. StopTest.mode .. " gave " .. tostring(StopTest.commands[StopTest.mode]()))
     return true
   elseif StopTest.mode == "pipe" then
     Game.Log("stop test: writing")
@@ -66,7 +80,7 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
     return true
   end
   Game.Log("stop test click " .. StopTest.clicks)
-  if StopTest.mode == "close" then return true end
+  if StopTest.mode == "close" or StopTest.mode == "popen-close" or StopTest.mode == "disk" then return true end
   -- Nothing is asked of the script after the box: a request ends a running script at its next count of
   -- instructions, which may come at any statement after the box's return.
   if StopTest.clicks > 1 then kx.diag.message.ShowA("Stop test", "a box in a handler") end
@@ -84,12 +98,15 @@ local onClose = quest.OnClose
 function quest.OnClose()
   if StopTest.mode == "close" then
     while true do end
+  elseif StopTest.mode == "popen-close" then
+    Game.Log("stop test: the close read \"" .. io.popen(note .. "exec sleep 30"):read("*a") .. "\"")
   elseif StopTest.mode == "window" then
     Game.Log("stop test: matching at the close")
     string.find(string.rep("a", 300), string.rep("a*", 12) .. "b")
   elseif StopTest.clicks > 1 then
     kx.diag.message.ShowA("Stop test", "at the close")
   end
+  Game.Log("stop test: quest.OnClose ran")
   return onClose()
 end
 LUA
@@ -220,24 +237,38 @@ grep -qF "stop test: matching at the close" "$log" || fail "the close did not ru
 ended_forced "the window closed"
 saves_hold Ann Looper1 -- Unsaved
 
-# SIGINT while the handler waits for a command of 30 s: the command's process group ends with the game, which closes
-# in order. Before, the request was not heard until the command had ended: the bound of 15 s is far from those 30 s
-# and generous for a loaded machine.
-run=execute
-limit 0
+# A request while a script waits for a command: the command's process group ends with the game, which closes in order
+# (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended:
+# the bound of 15 s is far from those 30 s and generous for a loaded machine. A command that ignored SIGTERM or that
+# had stopped was killed only by the forced end, and a command read through io.popen was not asked to end at all:
+# status 3, the close lost, which the status shows. The close's own command (popen-close) starts after the request.
 export KX_STOP_TEST_PID=$work/command.pid
-rm -f "$KX_STOP_TEST_PID"
-start_menu execute
-at 400 130
-wait_log "stop test: executing"
-wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
-command_pid=$(cat "$KX_STOP_TEST_PID")
-busy+=("$command_pid")
-end_by INT 0 15
-ended_orderly
-saves_hold Ann Looper1
-! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
-[ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
+for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
+  read -r run signal bound <<< "$row"
+  limit 0
+  rm -f "$KX_STOP_TEST_PID"
+  start_menu "$run"
+  at 400 130
+  if [ "$run" = popen-close ]; then
+    # Its command starts after the request, which ends it at once.
+    wait_log "stop test click 1"
+    end_by TERM 0
+    grep -qF 'stop test: the close read ""' "$log" || fail "the close's read did not end with its command"
+  else
+    wait_log "stop test: executing"
+    wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
+    command_pid=$(cat "$KX_STOP_TEST_PID")
+    busy+=("$command_pid")
+    [ "$run" != stopped ] || wait_log "a command the game waits for was stopped \(SIGSTOP\): it is continued" 60
+    end_by "$signal" 0 "$bound"
+    ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
+    [ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
+  fi
+  ended_orderly
+  grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
+  saves_hold Ann Looper1
+done
+row=""
 
 # SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
 # the watchdog's own line must not wait there too. Before, the game never ended (still running minutes later), and the
@@ -257,6 +288,32 @@ grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$
   fail "the log does not say why the game was ended"
 exec 7>&-
 
+# SIGTERM while the disk is slow: the close's save waits for it (tests/app/SlowDisk.cpp) for three graces on the clock,
+# which the grace leaves out as the disk's time. Before, the forced end came 3 s after the request, in the middle of the
+# save: status 3, the new player lost, and its temporary and pending checksum files left behind.
+run=disk
+limit 0
+[ -n "${KX_SLOW_DISK_LIBRARY:-}" ] || fail "KX_SLOW_DISK_LIBRARY does not name the test's slow disk"
+export KX_SLOW_DISK=$work/disk
+mkdir -p "$KX_SLOW_DISK" && touch "$KX_SLOW_DISK/go"
+game_preload="$KX_SLOW_DISK_LIBRARY${game_preload:+ $game_preload}" start_menu disk
+at 400 130
+wait_log "stop test click 1"
+rm "$KX_SLOW_DISK/go"
+start=$EPOCHREALTIME
+kill -TERM "$game_pid"
+wait_until "the close's save to wait for the disk" test -e "$KX_SLOW_DISK/waiting"
+while awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 9) }' && kill -0 "$game_pid" 2> /dev/null; do
+  sleep 0.1
+done
+touch "$KX_SLOW_DISK/go"
+wait_game_end "the game did not end after its save on a slow disk"
+[ "$status" = 0 ] || fail "the game ended with $status during its save on a slow disk, not 0"
+ended_orderly
+saves_hold Ann Looper1
+leftovers=$(ls -A "$(saves_of)" | grep -e '\.tmp\.' -e '\.next\.crc' || true)
+[ -z "$leftovers" ] || fail "the save left $leftovers behind"
+
 run=close
 limit 0
 start_menu close
@@ -270,4 +327,4 @@ saves_hold Ann Looper1
 # A closing game shows no box: what it would say goes to standard error.
 grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
   fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
-echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too"
+echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole"

@@ -1,6 +1,7 @@
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/files/SafeFile.h"
 
 #include "tests/support/core/LogCapture.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sched.h>
 #include <sstream>
@@ -94,8 +96,8 @@ TEST_F(StopRequestTest, NoBoxIsShownOnceTheGameIsToEnd)
     EXPECT_TRUE(log.Contains("caption: Lua Error\nmessage: only logged too\n"));
 }
 
-// A command a script waits for (os.execute) stands in its own process group: a request ends the group, also when it
-// came while the command was being started.
+// A command a script waits for (os.execute, io.popen) stands in its own process group: a request ends the group, also
+// when it came while the command was being started, and also when the command is stopped.
 TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
 {
     for (const bool requestFirst : {false, true}) {
@@ -105,13 +107,18 @@ TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
         if (child == 0) {
             ::setpgid(0, 0);
             ::signal(SIGTERM, SIG_DFL);
+            // Stopped: only a request that continues it too ends it.
+            ::raise(SIGSTOP);
             for (;;)
                 ::pause();
         }
         ::setpgid(child, child);
+        int stopped = 0;
+        ASSERT_EQ(::waitpid(child, &stopped, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(stopped));
         if (requestFirst)
             RequestStop(0);
-        SetWaitedCommandGroup(child);
+        ASSERT_TRUE(AddCommandGroup(child));
         if (!requestFirst)
             RequestStop(0);
         int status = 0;
@@ -120,7 +127,8 @@ TEST_F(StopRequestTest, ARequestEndsTheCommandGroupAScriptWaitsFor)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
             ::usleep(10000);
-        SetWaitedCommandGroup(0);
+        RemoveCommandGroup(child);
+        EXPECT_FALSE(IsCommandGroup(child));
         if (ended == 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
@@ -287,7 +295,50 @@ TEST(StopRequestDeathTest, TheCloseIsGivenItsOwnTimeOnABusyProcessor)
     // The limit on the clock holds all the same.
     EXPECT_EXIT(CloseOnABusyProcessor(1000), ::testing::ExitedWithCode(kForcedStopStatus),
                 "the game did not end within 1 s of the request to end it \\(SIGTERM\\), [0-9.]+ s of them waiting "
-                "for a busy processor: it ends now without finishing its close, status 3");
+                "for a busy processor or the disk: it ends now without finishing its close, status 3");
+}
+
+// A close that is writing the player's data when its grace ends: its time inside the write is the disk's, which the
+// grace leaves out as it leaves out a busy processor, and the limit on the clock still holds; a write that the forced
+// end cuts leaves the file it was to replace as it was, and no temporary file beside it. The child holds its write
+// for three graces on the clock (a disk that slow), or for good.
+[[noreturn]] void CloseWritingOnASlowDisk(const std::string& target, int clockLimit, bool writeEnds)
+{
+    EnforceStopRequests(300, clockLimit);
+    CSafeFileWriter writer(target);
+    if (!writer.Open() || !writer.Write("the close's save"))
+        std::_Exit(10);
+    const auto requested = std::chrono::steady_clock::now();
+    RequestStop(SIGTERM);
+    while (!writeEnds || std::chrono::steady_clock::now() - requested < std::chrono::milliseconds(900))
+        ::usleep(10000);
+    const bool committed = writer.Commit();
+    EndOfOrderlyClose();
+    std::_Exit(committed ? 0 : 11);
+}
+
+TEST(StopRequestDeathTest, AWriteUnderWayIsLeftOutOfTheGraceAndACutOneLeavesNothingBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    kx::test::CScratchFolder folder;
+    const std::string target = (folder.Path() / "saves.xml").string();
+    const auto contents = [&] {
+        std::ifstream file(target);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(WriteFileSafely(target, "the last save"));
+    EXPECT_EXIT(CloseWritingOnASlowDisk(target, kStopClockLimitMilliseconds, true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(contents(), "the close's save");
+
+    ASSERT_TRUE(WriteFileSafely(target, "the last save"));
+    EXPECT_EXIT(CloseWritingOnASlowDisk(target, 1000, false), ::testing::ExitedWithCode(kForcedStopStatus),
+                "the game did not end within 1 s of the request to end it \\(SIGTERM\\), [0-9.]+ s of them waiting "
+                "for a busy processor or the disk");
+    EXPECT_EQ(contents(), "the last save");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"saves.xml"});
 }
 
 } // namespace

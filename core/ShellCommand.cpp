@@ -1,0 +1,257 @@
+#include "core/ShellCommand.h"
+
+#include "core/StopRequest.h"
+#include "core/diag/Logger.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kx::core {
+
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+// Stops for the terminal after which a command is taken to want what it cannot have.
+constexpr int kStopsForTerminal = 3;
+
+// While the terminal is away the game is in its background: a write there with "stty tostop", and taking the
+// terminal back, would stop the whole game with SIGTTOU. The commands get the signal's default back (SETSIGDEF).
+std::mutex g_terminalMutex;
+int g_handovers = 0;
+struct sigaction g_previousTtou {};
+
+void BeginHandover()
+{
+    std::lock_guard lock(g_terminalMutex);
+    if (g_handovers++ > 0)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGTTOU, &ignore, &g_previousTtou);
+}
+
+void EndHandover()
+{
+    std::lock_guard lock(g_terminalMutex);
+    if (--g_handovers == 0)
+        ::sigaction(SIGTTOU, &g_previousTtou, nullptr);
+}
+
+// The game's controlling terminal among its standard streams when the game may hand it on: its foreground is the
+// game's group or one of its commands'. -1 otherwise (no terminal, or a game started in the background).
+int TerminalToShare()
+{
+    for (int fd = 0; fd < 3; ++fd) {
+        if (!::isatty(fd))
+            continue;
+        const pid_t foreground = ::tcgetpgrp(fd);
+        if (foreground > 0 && (foreground == ::getpgrp() || IsCommandGroup(foreground)))
+            return fd;
+    }
+    return -1;
+}
+
+// After a command's group has left the table: the terminal comes back to the game unless another of its commands
+// holds it now, which gives it back when it ends.
+void TakeTerminalBack(int fd)
+{
+    const pid_t foreground = ::tcgetpgrp(fd);
+    if (foreground != ::getpgrp() && !IsCommandGroup(foreground))
+        ::tcsetpgrp(fd, ::getpgrp());
+    EndHandover();
+}
+
+const char* SignalName(int signal)
+{
+    const char* name = ::sigabbrev_np(signal);
+    return name ? name : "?";
+}
+
+} // namespace
+
+CShellCommand::~CShellCommand()
+{
+    // A command that writes to a pipe nobody reads would never end: the pipe goes first, as pclose() does.
+    if (m_pipe >= 0)
+        ::close(m_pipe);
+    if (m_pid != 0)
+        Wait();
+}
+
+int CShellCommand::Start(const char* command, Pipe pipe)
+{
+    if (m_pid != 0)
+        return EBUSY;
+    int fds[2] = {-1, -1};
+    if (pipe != Pipe::None && ::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+    const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
+    const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
+    const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
+    int terminal = TerminalToShare();
+    if (terminal >= 0)
+        BeginHandover();
+    pid_t child = 0;
+    int spawned = Spawn(command, commandEnd, into, terminal, child);
+    if (spawned != 0 && terminal >= 0) {
+        // The terminal went elsewhere meanwhile: the command runs without it, as in a game started in the background.
+        EndHandover();
+        terminal = -1;
+        spawned = Spawn(command, commandEnd, into, terminal, child);
+    }
+    if (commandEnd >= 0)
+        ::close(commandEnd);
+    if (spawned != 0) {
+        if (terminal >= 0)
+            EndHandover();
+        if (gameEnd >= 0)
+            ::close(gameEnd);
+        return spawned;
+    }
+    m_pid = child;
+    m_pipe = gameEnd;
+    m_terminal = terminal;
+    m_stopsForTerminal = 0;
+    m_stopLogged = false;
+    m_endAsked = false;
+    if (!AddCommandGroup(child)) {
+        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
+        ::kill(-child, SIGKILL);
+        Wait();
+        if (m_pipe >= 0)
+            ::close(m_pipe);
+        m_pipe = -1;
+        return EAGAIN;
+    }
+    return 0;
+}
+
+int CShellCommand::Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return ENOMEM;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return ENOMEM;
+    }
+    if (into >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, pipeEnd, into);
+    // The child takes the terminal itself, before the command can read it (it spawns with every signal blocked, so
+    // SIGTTOU does not stop it there).
+    if (terminal >= 0)
+        ::posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    char sh[] = "sh", dashC[] = "-c";
+    char* arguments[] = {sh, dashC, const_cast<char*>(command), nullptr};
+    const int spawned = ::posix_spawn(&child, kShell, &actions, &attributes, arguments, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+int CShellCommand::TakePipe()
+{
+    const int fd = m_pipe;
+    m_pipe = -1;
+    return fd;
+}
+
+void CShellCommand::OnStopped(int signal)
+{
+    // A request to end the game reaches a stopped command only once it goes on.
+    if (IsStopRequested()) {
+        ::kill(-m_pid, SIGTERM);
+        ::kill(-m_pid, SIGCONT);
+        return;
+    }
+    if (signal == SIGTTIN || signal == SIGTTOU) {
+        const int terminal = TerminalToShare();
+        if (terminal >= 0 && ++m_stopsForTerminal < kStopsForTerminal) {
+            if (m_terminal < 0) {
+                BeginHandover();
+                m_terminal = terminal;
+            }
+            ::tcsetpgrp(terminal, m_pid);
+            ::kill(-m_pid, SIGCONT);
+            return;
+        }
+        // It would only stop again: the game does not hold the terminal (it was started in the background). SIGTERM
+        // lets it tidy up; one that stops again all the same is killed.
+        if (!m_stopLogged)
+            KX_LOG("core", diag::LogWarning,
+                   "a command the game waits for stopped to use a terminal that the game cannot give it (SIG%s): it "
+                   "is ended",
+                   SignalName(signal));
+        m_stopLogged = true;
+        ::kill(-m_pid, m_endAsked ? SIGKILL : SIGTERM);
+        ::kill(-m_pid, SIGCONT);
+        m_endAsked = true;
+        return;
+    }
+    if (!m_stopLogged)
+        KX_LOG("core", diag::LogWarning, "a command the game waits for was stopped (SIG%s): it is continued",
+               SignalName(signal));
+    m_stopLogged = true;
+    ::kill(-m_pid, SIGCONT);
+}
+
+int CShellCommand::Wait()
+{
+    if (m_pid == 0)
+        return -1;
+    for (;;) {
+        // Looked at without taking the end: the command's zombie keeps its group's number until the group has left
+        // the table, so that no signal meant for it reaches a group that took the number after it.
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WSTOPPED | WCONTINUED | WNOWAIT) != 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (info.si_code == CLD_STOPPED) {
+            siginfo_t taken{};
+            ::waitid(P_PID, id_t(m_pid), &taken, WSTOPPED | WNOHANG);
+            OnStopped(info.si_status);
+            continue;
+        }
+        if (info.si_code == CLD_CONTINUED) {
+            siginfo_t taken{};
+            ::waitid(P_PID, id_t(m_pid), &taken, WCONTINUED | WNOHANG);
+            continue;
+        }
+        break;
+    }
+    // What the shell left behind in its group ends with it when the game is closing.
+    if (IsStopRequested())
+        ::kill(-m_pid, SIGKILL);
+    RemoveCommandGroup(m_pid);
+    if (m_terminal >= 0)
+        TakeTerminalBack(m_terminal);
+    m_terminal = -1;
+    int status = -1;
+    while (::waitpid(m_pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            status = -1;
+            break;
+        }
+    m_pid = 0;
+    return status;
+}
+
+} // namespace kx::core

@@ -1,0 +1,49 @@
+#pragma once
+// A shell command that the game starts and waits for (a script's os.execute and io.popen). The C library's system()
+// and popen() keep the command in the game's process group and ignore SIGINT and SIGQUIT in the game while it runs,
+// so a request to end the game went unheard until the command ended. Here the command runs in a process group of its
+// own with every signal as a new program has it, and a request to end the game ends that group
+// (core/StopRequest.h). A command reads the terminal as it would under system(): when the game's group holds its
+// terminal, the command's group holds it while it runs and gives it back when it ends. A command that stops does not
+// hold the wait: one stopped by a signal is continued, one stopped for a terminal that the game cannot give it is
+// ended.
+
+#include <sys/types.h>
+
+namespace kx::core {
+
+class CShellCommand {
+public:
+    // The command's standard streams are the game's, but for one: nothing, or a pipe whose other end the game keeps,
+    // which reads the command's output or writes its input.
+    enum class Pipe { None, FromCommand, ToCommand };
+
+    CShellCommand() = default;
+    CShellCommand(const CShellCommand&) = delete;
+    CShellCommand& operator=(const CShellCommand&) = delete;
+    // Waits for a command that was not waited for: as pclose(), nothing the game started is left behind.
+    ~CShellCommand();
+
+    // Starts "/bin/sh -c command": 0, or the errno value of the failure.
+    int Start(const char* command, Pipe pipe = Pipe::None);
+    // The game's end of the pipe, now the caller's to close; -1 without one.
+    int TakePipe();
+    // Waits until the command has ended: its wait status as waitpid() gives it, -1 when it could not be waited for.
+    int Wait();
+
+private:
+    // posix_spawn's result; pipeEnd becomes descriptor `into` (none when -1), and the command's group takes the
+    // terminal when one is given.
+    static int Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child);
+    void OnStopped(int signal);
+
+    pid_t m_pid = 0;
+    int m_pipe = -1;
+    // The terminal the command was given, -1 when none.
+    int m_terminal = -1;
+    int m_stopsForTerminal = 0;
+    bool m_stopLogged = false;
+    bool m_endAsked = false;
+};
+
+} // namespace kx::core

@@ -1,0 +1,144 @@
+#include "script/ShellCommands.h"
+
+#include "core/ShellCommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unistd.h>
+
+namespace kx::lua {
+
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+
+// The commands of the files that io.popen gave and that are not closed yet. Never destroyed: a process that ends with
+// one left (a state never closed) must not wait for it at its exit.
+std::map<FILE*, std::unique_ptr<core::CShellCommand>>& Commands()
+{
+    static auto* commands = new std::map<FILE*, std::unique_ptr<core::CShellCommand>>;
+    return *commands;
+}
+
+// The work of the Lua functions below, in frames of their own: only plain values cross the Lua calls that may raise.
+int RunCommand(const char* command)
+{
+    try {
+        core::CShellCommand shell;
+        const int error = shell.Start(command);
+        if (error != 0)
+            return error == ENOENT || error == EACCES ? 127 << 8 : -1;
+        return shell.Wait();
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+// The file of a new command's pipe, or null with error set; glibc's popen modes ("re" and "we" too).
+FILE* StartPopen(const char* command, const char* mode, int& error)
+{
+    const std::string_view text(mode);
+    const bool reading = text == "r" || text == "re";
+    if (!reading && text != "w" && text != "we") {
+        error = EINVAL;
+        return nullptr;
+    }
+    try {
+        auto shell = std::make_unique<core::CShellCommand>();
+        error = shell->Start(command,
+                             reading ? core::CShellCommand::Pipe::FromCommand : core::CShellCommand::Pipe::ToCommand);
+        if (error != 0)
+            return nullptr;
+        const int fd = shell->TakePipe();
+        FILE* file = ::fdopen(fd, reading ? "r" : "w");
+        if (!file) {
+            error = errno;
+            ::close(fd);
+            return nullptr;
+        }
+        Commands().emplace(file, std::move(shell));
+        return file;
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+        return nullptr;
+    }
+}
+
+// As pclose(): the file is closed first, so that a command writing to it is not left waiting; then the command's wait
+// status, -1 when it could not be waited for.
+int FinishPopen(FILE* file)
+{
+    auto node = Commands().extract(file);
+    std::fclose(file);
+    return node.empty() ? -1 : node.mapped()->Wait();
+}
+
+int IoPopen(lua_State* L)
+{
+    const char* command = luaL_checkstring(L, 1);
+    const char* mode = luaL_optstring(L, 2, "r");
+    // Made before the command starts, as Lua's own does: a failure to make it must not leave a command running. Made
+    // here, it takes this function's environment, whose __close is ClosePopen.
+    FILE** file = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
+    *file = nullptr;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_setmetatable(L, -2);
+    int error = 0;
+    *file = StartPopen(command, mode, error);
+    if (*file)
+        return 1;
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: %s", command, std::strerror(error));
+    lua_pushinteger(L, error);
+    return 3;
+}
+
+// Called by Lua's io library for a file of IoPopen (its close, io.close, its collection).
+int ClosePopen(lua_State* L)
+{
+    FILE** file = static_cast<FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+    FILE* open = *file;
+    *file = nullptr;
+    const int status = open ? FinishPopen(open) : -1;
+    const int error = errno;
+    if (status != -1) {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_pushstring(L, std::strerror(error));
+    lua_pushinteger(L, error);
+    return 3;
+}
+
+} // namespace
+
+int OsExecute(lua_State* L)
+{
+    const char* command = luaL_optstring(L, 1, nullptr);
+    if (!command) {
+        lua_pushinteger(L, ::access(kShell, X_OK) == 0 ? 1 : 0);
+        return 1;
+    }
+    lua_pushinteger(L, RunCommand(command));
+    return 1;
+}
+
+void InstallPopen(lua_State* L)
+{
+    lua_getglobal(L, "io");
+    lua_pushcfunction(L, &IoPopen);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &ClosePopen);
+    lua_setfield(L, -2, "__close");
+    lua_setfenv(L, -2);
+    lua_setfield(L, -2, "popen");
+    lua_pop(L, 1);
+}
+
+} // namespace kx::lua

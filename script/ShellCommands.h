@@ -1,0 +1,20 @@
+#pragma once
+// The scripts' os.execute and io.popen on the engine's shell commands (core/ShellCommand.h), which a request to end
+// the game ends with it: Lua's own are the C library's system() and popen(), whose commands share the game's process
+// group, so that nothing could end them without ending the game. What scripts get back is what Lua 5.1 gives.
+
+#include <lua.hpp>
+
+namespace kx::lua {
+
+// os.execute([command]): without a command, whether a shell is there (1 or 0); else the command's wait status as
+// system() gives it (127 << 8 when the shell cannot be run), -1 when it could not be started.
+int OsExecute(lua_State* L);
+
+// Puts the engine's io.popen(command [, mode]) in the place of Lua's, in a state whose io library is open. Its files
+// are Lua's own files (io.type, read, lines, write, io.input and io.output take them); closing one, or collecting it,
+// waits for its command and gives true, as Lua 5.1's does; a command that cannot be started gives nil, "command:
+// reason" and the errno value.
+void InstallPopen(lua_State* L);
+
+} // namespace kx::lua

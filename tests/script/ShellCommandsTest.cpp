@@ -1,0 +1,226 @@
+#include "core/StopRequest.h"
+#include "core/diag/MessageBox.h"
+#include "script/Lua.h"
+#include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kx::lua::CLua;
+
+std::string Text(const fs::path& path)
+{
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The process id a command wrote into the file, once it is there (0 after two minutes without it).
+pid_t WaitForPid(const fs::path& path)
+{
+    std::string text;
+    for (int tries = 0; tries < 12000 && (text = Text(path)).find('\n') == std::string::npos; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::atoi(text.c_str());
+}
+
+// A game folder in a temporary directory, made the working directory for the test.
+class ShellCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::diag::Supress(true);
+        kx::core::ClearStopRequest();
+    }
+    void TearDown() override { kx::core::ClearStopRequest(); }
+    static std::string Global(CLua& lua, const char* name)
+    {
+        lua_State* L = lua.GetLuaState();
+        lua_getglobal(L, name);
+        const char* text = lua_tostring(L, -1);
+        std::string value = text ? text : lua_typename(L, lua_type(L, -1));
+        lua_pop(L, 1);
+        return value;
+    }
+
+    kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_shellcommands"};
+    kx::test::CLogCapture capture;
+};
+
+// What a script sees of io.popen is what Lua 5.1 gives: Lua's own files, a close that gives true whatever the
+// command's status, Lua's own errors.
+TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
+{
+    CLua lua("", false);
+    ASSERT_TRUE(lua.Run(R"(
+        local f = io.popen("printf 'a\nb\n'; exit 3")
+        kind, name = io.type(f), tostring(f):match("^file %(")
+        local lines = {}
+        for line in f:lines() do lines[#lines + 1] = line end
+        read = table.concat(lines, ",")
+        closed = tostring(f:close())
+        after = io.type(f)
+        used = select(2, pcall(f.read, f))
+        local w = io.popen("cat > written.txt", "w")
+        w:write("to the command")
+        io.output(w)
+        io.write(", through io.write")
+        io.close()
+        io.output(io.stdout)
+        whole = io.popen("echo whole"):read("*a")
+        local _, bad, code = io.popen("true", "x")
+        refused = bad .. " " .. code
+        seek = tostring((io.popen("true"):seek("set", 1)))
+    )"));
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"kind", "file"},         {"name", "file ("},
+        {"read", "a,b"},          {"closed", "true"},
+        {"after", "closed file"}, {"used", "attempt to use a closed file"},
+        {"whole", "whole\n"},     {"refused", "true: Invalid argument 22"},
+        {"seek", "nil"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Global(lua, c.name), c.expected) << c.name;
+    EXPECT_EQ(Text(root.Path() / "written.txt"), "to the command, through io.write");
+}
+
+// A file that is never closed is collected as Lua's: its command is waited for, not left behind as a zombie.
+TEST_F(ShellCommandsTest, ACollectedPopenFileWaitsForItsCommand)
+{
+    CLua lua("", false);
+    ASSERT_TRUE(lua.Run("io.popen('echo $$ > pid.txt; cat > /dev/null', 'w') collectgarbage() collectgarbage()"));
+    const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0) << "the command of a collected file is still there";
+}
+
+// A request to end the game ends what a script waits for: the command it reads from through io.popen (the read ends
+// with what the command wrote so far) and the one os.execute runs; both as their own process groups, so that the
+// shell's own commands end too.
+TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"io.popen", "result = io.popen('echo $$ > pid.txt; sleep 30; echo finished'):read('*a')", ""},
+        {"os.execute", "result = os.execute('echo $$ > pid.txt; sleep 30; echo finished')", "15"},
+    };
+    for (const auto& c : cases) {
+        kx::core::ClearStopRequest();
+        fs::remove(root.Path() / "pid.txt");
+        std::thread requester([&] {
+            if (WaitForPid(root.Path() / "pid.txt") > 0)
+                kx::core::RequestStop(SIGTERM);
+        });
+        CLua lua("", false);
+        EXPECT_TRUE(lua.Run(c.script)) << c.what;
+        requester.join();
+        EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
+    }
+}
+
+// A command that stops (here itself, as "kill -STOP" from anywhere would) is continued: the script's wait goes on to
+// the command's end instead of holding the game for good. A rescuer kills a command still stopped after a minute, so
+// that the fault fails the test instead of holding it.
+TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
+{
+    CLua lua("", false);
+    std::atomic<bool> returned{false};
+    std::thread rescuer([&] {
+        const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!returned.load() && pid > 0)
+            ::kill(-pid, SIGKILL);
+    });
+    EXPECT_TRUE(lua.Run("result = os.execute('echo $$ > pid.txt; kill -STOP $$; echo went on > done.txt')"));
+    returned = true;
+    rescuer.join();
+    EXPECT_EQ(Global(lua, "result"), "0");
+    EXPECT_EQ(Text(root.Path() / "done.txt"), "went on\n");
+    EXPECT_TRUE(capture.Contains("a command the game waits for was stopped (SIGSTOP): it is continued"))
+        << capture.Text();
+}
+
+// A game started from a terminal, as a session of its own on a pseudo-terminal with input waiting: a command that
+// reads the terminal reads it as under system() and popen() (before, it was stopped for reading from the background,
+// and the game waited for good), and the terminal is the game's again afterwards. An alarm ends a child whose wait
+// never ends.
+[[noreturn]] void ReadTheTerminal()
+{
+    ::alarm(60);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (::setsid() < 0 || master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        std::_Exit(10);
+    const int terminal = ::open(::ptsname(master), O_RDWR);
+    if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0 || ::dup2(terminal, 0) < 0 || ::dup2(terminal, 1) < 0)
+        std::_Exit(11);
+    // A line each: the terminal hands its input over by lines.
+    if (::write(master, "x\ny\n", 4) != 4)
+        std::_Exit(12);
+    CLua lua("", false);
+    if (!lua.Run("executed = os.execute('read line; echo read-done') "
+                 "local f = io.popen('read line; echo \"$line\"') read = f:read('*l') f:close()"))
+        std::_Exit(13);
+    lua_State* L = lua.GetLuaState();
+    lua_getglobal(L, "executed");
+    lua_getglobal(L, "read");
+    std::fprintf(stderr, "os.execute gave %d, io.popen read \"%s\", the terminal is %s\n", int(lua_tointeger(L, -2)),
+                 lua_tostring(L, -1), ::tcgetpgrp(0) == ::getpgrp() ? "the game's" : "not the game's");
+    std::_Exit(0);
+}
+
+TEST_F(ShellCommandsTest, ACommandReadsTheGamesTerminal)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(ReadTheTerminal(), ::testing::ExitedWithCode(0),
+                "os.execute gave 0, io.popen read \"y\", the terminal is the game's");
+}
+
+// A command that ignores SIGTERM does not cost the close: a short part of the grace after the request its group is
+// killed, and the game's close goes on to its end within the grace. Before, only the forced end killed it, with the
+// close lost.
+[[noreturn]] void CloseWhileACommandIgnoresTheRequest()
+{
+    kx::core::EnforceStopRequests(3000);
+    std::thread requester([] {
+        if (WaitForPid("pid.txt") > 0)
+            kx::core::RequestStop(SIGTERM);
+    });
+    CLua lua("", false);
+    lua.Run("result = os.execute(\"echo $$ > pid.txt; trap '' INT TERM; sleep 32\")");
+    requester.join();
+    lua_getglobal(lua.GetLuaState(), "result");
+    std::fprintf(stderr, "os.execute gave %d\n", int(lua_tointeger(lua.GetLuaState(), -1)));
+    kx::core::EndOfOrderlyClose();
+    std::_Exit(0);
+}
+
+TEST_F(ShellCommandsTest, ACommandThatIgnoresTheRequestIsKilledAndTheCloseGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(CloseWhileACommandIgnoresTheRequest(), ::testing::ExitedWithCode(0), "os.execute gave 9\n");
+}
+
+} // namespace
