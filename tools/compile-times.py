@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that no translation unit of one folder takes longer than the limit to compile, and prints each one's time,
-slowest first; exits 1 when one does. The times are those of the last build of the build folder (ninja's own log),
-so nothing is compiled twice: a unit of a unity build (several sources in one) within the limit holds every source
-in it within the limit too. A unit the log does not know, or one over the limit, is compiled again source by source
-exactly as the build does (without ccache), a few at a time as a parallel build would; so is every unit with
---compile. Then prints the ten slowest units of the whole tree in the last build (a build served from the compiler
-cache shows the cache's times).
+"""Prints how long each translation unit of one folder took to compile, slowest first, and exits 1 when one took longer
+than the limit: a measure of the build on the machine at hand, run by hand beside the build times it goes with (no
+test: a loaded or slower machine, or a compiler cache, changes every figure). The times are those of the last build
+of the build folder (ninja's own log), so nothing is compiled twice: a unit of a unity build (several sources in one)
+within the limit holds every source in it within the limit too. A unit the log does not know, or one over the limit,
+is compiled again source by source exactly as the build does (without ccache), a few at a time as a parallel build
+would; so is every unit with --compile. Then prints the ten slowest units of the whole tree in the last build (a
+build served from the compiler cache shows the cache's times).
 
 usage: tools/compile-times.py [build dir] [folder, default bindings/] [limit in seconds, default 60] [--compile]"""
 import concurrent.futures
@@ -104,7 +105,7 @@ for entry in filter(in_folder, entries):
     else:
         rows.append((took, unit_name(entry), 0))
 jobs = [job for job in per_source(again) if relative(job[0]).startswith(folder)]
-# Half the processors this process may use at most: the test suite runs beside it.
+# Half the processors this process may use at most: a build or tests may run beside it.
 workers = max(1, min(4, len(os.sched_getaffinity(0)) // 2))
 with concurrent.futures.ThreadPoolExecutor(workers) as pool:
     rows += list(pool.map(compile_one, jobs))

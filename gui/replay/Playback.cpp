@@ -6,6 +6,7 @@
 #include "core/time/TimeManager.h"
 #include "gui/WidgetManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -82,7 +83,8 @@ bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* nam
 void CPlayback::Start()
 {
     m_playing = true;
-    m_startTime = float(m_clock());
+    m_lastClock = m_clock();
+    m_elapsed = 0;
     m_next = 0;
 }
 
@@ -90,12 +92,12 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
 {
     if (!m_playing)
         return;
-    // Clamped: after 24 days of application time the difference no longer fits an int.
-    const double diff = double(float(m_clock())) - double(m_startTime);
-    const int32_t elapsed = diff >= double(INT32_MAX)   ? INT32_MAX
-                            : diff <= double(INT32_MIN) ? INT32_MIN
-                                                        : int32_t(diff);
-    while (m_playing && m_next < m_events.size() && int32_t(m_events[m_next].Time) < elapsed) {
+    // Unsigned: the application's clock wraps after 49 days.
+    const uint32_t now = m_clock();
+    m_elapsed += std::min(now - m_lastClock, kLongestStep);
+    m_lastClock = now;
+    // A record's time is compared as a signed number: one that is negative so is due at once.
+    while (m_playing && m_next < m_events.size() && int64_t(int32_t(m_events[m_next].Time)) < m_elapsed) {
         const ReplayEvent e = m_events[m_next];
         const misc::Vector<int> point(e.X(), e.Y());
         switch (e.Type) {
@@ -133,7 +135,7 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
         m_playing = false;
         // Said, so that whoever watches a replay knows the input is theirs again.
         KX_LOG("core", diag::LogInfo, "playback ended: its %zu events were played in %.1f s; the input is the player's",
-               m_events.size(), double(elapsed) / 1000.0);
+               m_events.size(), double(m_elapsed) / 1000.0);
     }
 }
 

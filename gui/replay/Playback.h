@@ -1,6 +1,11 @@
 #pragma once
 // Input player: loads a replay file and, while playing, hands each event that is due to the widget manager's
 // event operations, once per update. Real input is ignored while it plays.
+//
+// The recording's times are the game's own, and a slower machine than the recorder's plays them with the game's
+// screens where the recording found them, with one exception that the player makes up for: an update that takes
+// seconds (a load, a first frame on a loaded machine) moves its clock by kLongestStep at most, so that it does not
+// spend the pause the recording left for a screen to come up before the next input.
 
 #include "gui/replay/ReplayEvent.h"
 
@@ -22,6 +27,9 @@ namespace kx::replay {
 class CPlayback {
 public:
     using Clock = std::function<uint32_t()>;
+    // The most one update moves the player's clock, in milliseconds: longer than a frame of a game that is playable
+    // at all, so that input a recording gave in quick succession keeps its spacing.
+    static constexpr uint32_t kLongestStep = 1000;
 
     static CPlayback& Instance();
     explicit CPlayback(Clock clock = {});
@@ -36,7 +44,8 @@ public:
     bool IsPlaying() const { return m_playing; }
     const std::vector<ReplayEvent>& GetEvents() const { return m_events; }
 
-    // Replays every event whose time is below the time since Start, in file order; stops after the last one.
+    // Moves the player's clock by the time since the last tick (kLongestStep at most) and replays every event whose
+    // time is below it, in file order; stops after the last one.
     void Tick(gui::CWidgetManager& manager);
 
     // While playing: an opaque green triangle (0, 0), (40, 25), (0, 50).
@@ -47,7 +56,8 @@ private:
     bool m_playing = false;
     std::vector<ReplayEvent> m_events;
     size_t m_next = 0;
-    float m_startTime = 0;
+    uint32_t m_lastClock = 0;
+    int64_t m_elapsed = 0; // the player's clock: milliseconds since Start
 };
 
 } // namespace kx::replay

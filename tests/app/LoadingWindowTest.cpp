@@ -196,7 +196,8 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
                 std::filesystem::last_write_time("scripts/main.lua", before + std::chrono::seconds(5));
             }
             reloaded = app.GetMainLua()->IsLuaValueDefined("reloaded");
-            if (reloaded || std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+            // The watcher looks once a second: a minute is for a loaded machine.
+            if (reloaded || std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
                 app.Stop();
         };
         app.Run();

@@ -51,8 +51,11 @@ run_copy --create-dumps || status=$?
 grep -q "cannot start" "$work/out.txt" || fail "the player was not told: $(cat "$work/out.txt")"
 grep -q "'properties/gui.xml' is [0-9]* bytes, over the 64 MB a property file may have" "$log" ||
   fail "the oversize gui.xml was not refused: $(grep -i 'gui.xml' "$log" | head -5)"
-# --- scripts that fill their memory and keep it: said once, the player's data written, the game ends with 1.
+# --- scripts that fill their memory and keep it: said once, the player's data written, the game ends with 1. The
+# script time limit is off, so that the memory limit is the one the loop meets however slowly the machine fills it.
 new_copy memory
+sed -i 's/lua_memory="20"/lua_memory="20" lua_time_limit="0"/' "$game/game.xml"
+grep -q 'lua_time_limit="0"' "$game/game.xml" || fail "the copy's time limit could not be switched off"
 printf '\nfunction Run()\n  hog = {}\n  while true do hog[#hog + 1] = ("x"):rep(4000) .. #hog end\nend\n' \
   >> "$game/scripts/main.lua"
 status=0

@@ -69,11 +69,15 @@ puzzle_shot="340 404 342 86"
 # pixels of the effect's colour (red for a miss's mark, gold for a find's ring, at its smallest under the pointer)
 # near that point that the garden as it opens (its reference) has not there. Held, the frame is the one after the
 # line however loaded the machine: at a later line of the effect a slow frame could have taken the ring most of its
-# fade.
+# fade. The point is that of the last such line before the hold: a slow frame can take two clicks of the recording,
+# and the second play of the effect moves it.
 #   look_for_effect red|gold <failure>
 look_for_effect() {
-  local kind=$1 file=$work/$run-$1.png point n
-  point=$(hold_line | grep -oE "[0-9]+,[0-9]+$") || fail "the game is not held at an effect's point"
+  local kind=$1 file=$work/$run-$1.png point n held text
+  held=$(grep -nE "$held_line" "$log" | sed -n "$((holds_let_go + 1))p" | cut -d: -f1)
+  text=$(hold_line | sed -E 's/.*\]: held at "([^"]*)": .*/\1/')
+  point=$(head -n "${held:-0}" "$log" | grep -E "\]: $text [0-9]+,[0-9]+$" | tail -n 1 | grep -oE "[0-9]+,[0-9]+$") ||
+    fail "the game is not held at an effect's point"
   shot "$file" $checkpoint_garden
   n=$(python3 "$here/effect_pixels.py" "$kind" "$file" "$here/data/garden-garden.png" $((${point%,*} - 64)) $((${point#*,} - 55)) 40)
   if [ "$n" -lt 20 ]; then

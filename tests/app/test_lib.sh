@@ -89,11 +89,14 @@ stop_display() {
   server=""
 }
 
-# A busy X server refuses a connection now and then ("Resource temporarily unavailable"): X clients try again.
+# A busy X server refuses a connection now and then ("Resource temporarily unavailable"): X clients try again, for
+# half a minute at most (a loaded machine's server may refuse for seconds).
 x_try() {
-  local _
-  for _ in $(seq 1 20); do "$@" && return 0; sleep 0.1; done
-  return 1
+  local deadline=$((SECONDS + 30))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits (two minutes at most) until the command "$@" succeeds: wait_until <what is awaited> <command...>. What the

@@ -223,6 +223,31 @@ TEST_F(Replay, TickReplaysEveryEventOlderThanTheTimeSinceStartThenStops)
     EXPECT_FALSE(playback.IsPlaying()) << "the player stops after the last event";
 }
 
+// A slower machine than the recorder's: an update that takes seconds (a load) moves the player's clock one second, and
+// the pause the recording left before its next input is still there after it.
+TEST_F(Replay, ALongUpdateMovesThePlayerOneSecond)
+{
+    Write("f", Word(16) + Word(2) + Rec(Event(500, 7, 0, 'a', 0)) + Rec(Event(2000, 7, 0, 'b', 0)));
+    ASSERT_TRUE(playback.LoadEvents(Path("f")));
+    playback.Start();
+    struct Step {
+        uint32_t advance; // milliseconds of the application's clock before the tick
+        EventLog played;
+    };
+    const Step steps[] = {
+        {10000, {"win char 97 state 0 data 0 b0"}}, // the player at 1000
+        {950, {}},                                  // at 1950: the input recorded at 2000 is not due
+        {100, {"win char 98 state 0 data 0 b0"}},
+    };
+    for (const Step& step : steps) {
+        log.clear();
+        now += step.advance;
+        playback.Tick(manager);
+        EXPECT_EQ(log, step.played) << "after " << step.advance << " ms";
+    }
+    EXPECT_FALSE(playback.IsPlaying());
+}
+
 TEST_F(Replay, ARecordedSessionReplaysIntoTheSameWidgetAtTheSameFrames)
 {
     // A small screen: a button in front of a panel, shown at 2x with 40-pixel bars.

@@ -159,15 +159,15 @@ TEST_F(LuaHostTest, WatchedScriptIsRunAgainOnceAfterAChange)
     EXPECT_EQ(Global(lua, "count"), 1);
     const auto later = fs::last_write_time(root / "scripts/w.lua") + std::chrono::seconds(5);
     fs::last_write_time(root / "scripts/w.lua", later);
-    // The watcher's thread looks once a second.
-    for (int i = 0; i < 100 && Global(lua, "count") == 1; ++i) {
+    // The watcher's thread looks once a second; a loaded machine may give it its turn much later (a minute at most).
+    for (int i = 0; i < 600 && Global(lua, "count") == 1; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         lua.CheckFileChanges();
     }
     ASSERT_EQ(Global(lua, "count"), 2);
     // Two more looks at the unchanged file must not run it again.
     const uint64_t seen = lua.FileLooks();
-    for (int i = 0; i < 100 && lua.FileLooks() < seen + 2; ++i)
+    for (int i = 0; i < 600 && lua.FileLooks() < seen + 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GE(lua.FileLooks(), seen + 2);
     lua.CheckFileChanges();

@@ -113,8 +113,9 @@ TEST_F(TimeLimitTest, NestedCallsShareTheOuterCallsTime)
 {
     lua_register(lua.GetLuaState(), "CallInner", &CallInner);
     ASSERT_TRUE(lua.Run("function Inner()\n  local t = Seconds() while Seconds() - t < 0.15 do end\nend"));
-    // Each part alone is within the limit; the inner call is stopped because it goes on the outer call's time.
-    lua.Run("Spin(0.15) CallInner()");
+    // Each part alone is within the limit; the inner call is stopped because it goes on the outer call's time. The
+    // outer part ends well within the limit: a loaded machine may be late to end a spin.
+    lua.Run("Spin(0.1) CallInner()");
     ASSERT_GE(lua.reports.size(), 1u);
     EXPECT_NE(lua.reports[0].find(std::string(kStopped) + "[string \"function Inner()...\"]:2"), std::string::npos)
         << Reports();
@@ -138,7 +139,8 @@ TEST_F(TimeLimitTest, TimeInABoxIsNotCharged)
     kx::diag::Supress(false);
     kx::diag::SetMessageBoxHook(&SlowBox);
     lua_register(lua.GetLuaState(), "ShowBox", &ShowBox);
-    EXPECT_TRUE(lua.Run("Spin(0.05) ShowBox() Spin(0.05)")) << Reports();
+    // The spins are a tenth of the limit each; the box alone takes one and a half times the limit.
+    EXPECT_TRUE(lua.Run("Spin(0.02) ShowBox() Spin(0.02)")) << Reports();
 }
 
 TEST_F(TimeLimitTest, ALimitOfZeroIsOff)

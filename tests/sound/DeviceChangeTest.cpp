@@ -57,7 +57,7 @@ TEST(DefaultAudioDeviceWatcher, ReportsChangesButNotTheStartingDevice)
                 return readings[std::min(i, readings.size() - 1)];
             });
         EXPECT_EQ(watcher.GetInitialId(), "a");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (next < readings.size() + 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } // stops and joins

@@ -65,22 +65,18 @@ function Game.Close(window)
   end
 end
 
--- A screen is on show once its window's effects have played out: 30 frames and most of a second after it opened.
--- The log says so, for whoever waits to look at it (the tests' screenshots and clicks). The windows' DoUpdate
--- counts the frames (the main state's threads rest while a level's state is about); a frame counts once however many
--- windows count it.
+-- A screen is on show once its window's effects have played out: most of a second of the game's time after it
+-- opened. The log says so, for whoever waits to look at it (the tests' screenshots and clicks). Counted in the game's
+-- time, which the effects run on and recorded input never outruns, and never in frames: a slow machine draws fewer
+-- frames in that time, and a count of them would end after the recording's next input. The windows' DoUpdate looks
+-- each frame (the main state's threads rest while a level's state is about).
 function Game.Settle(what)
-  Game.settling = { what = what, frames = 0, start = kx.core.g_Application.GetTimeManager().GetAppTime() }
+  Game.settling = { what = what, start = kx.core.g_Application.GetTimeManager().GetAppTime() }
 end
 
 function Game.CountSettling()
   local s = Game.settling
-  if not s then return end
-  local now = kx.core.g_Application.GetTimeManager().GetAppTime()
-  if s.last == now then return end
-  s.last = now
-  s.frames = s.frames + 1
-  if s.frames >= 30 and kx.core.g_Application.GetTimeManager().GetAppTime() - s.start >= 800 then
+  if s and kx.core.g_Application.GetTimeManager().GetAppTime() - s.start >= 800 then
     Game.settling = nil
     Game.Log(s.what .. " on screen")
   end

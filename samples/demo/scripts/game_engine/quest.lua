@@ -102,16 +102,14 @@ local function Animate(ms, step)
   end
 end
 
--- A screen of the level is on show once its effects have played out: 30 frames and most of a second after it
--- opened. The log says so, for whoever waits to look at it (the play-through test's screenshots).
+-- A screen of the level is on show once its effects have played out: most of a second of the game's time after it
+-- opened. The log says so, for whoever waits to look at it (the play-through test's screenshots). Counted in the
+-- game's time, which the effects run on and recorded input never outruns, and never in frames: a slow machine draws
+-- fewer frames in that time, and a count of them would end after the recording's next input.
 local function LogWhenSettled(what)
   local start = Now()
   Start(function()
-    local frames = 0
-    while frames < 30 or Now() - start < 800 do
-      frames = frames + 1
-      coroutine.yield()
-    end
+    while Now() - start < 800 do coroutine.yield() end
     Log(what .. " on screen")
   end)
 end
