@@ -9,7 +9,6 @@ namespace kx::misc {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsNameStart(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
@@ -47,7 +46,7 @@ private:
     bool Starts(std::string_view text) const { return m_text.substr(m_at, text.size()) == text; }
     void SkipBlanks()
     {
-        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
+        while (m_at < m_text.size() && IsXmlBlank(m_text[m_at]))
             ++m_at;
     }
     // Past the blanks there is more of the tag that began at tag; false (it ends early) when the document ends.
@@ -59,7 +58,7 @@ private:
 
     bool Declaration()
     {
-        if (!Starts("<?xml") || m_text.size() <= m_at + 5 || !IsBlank(m_text[m_at + 5]))
+        if (!Starts("<?xml") || m_text.size() <= m_at + 5 || !IsXmlBlank(m_text[m_at + 5]))
             return Fail("no XML declaration", m_at);
         const size_t end = m_text.find("?>", m_at);
         if (end == std::string_view::npos)

@@ -29,8 +29,6 @@ constexpr NameTable kNames;
 
 inline bool IsName(char c) { return kNames.name[static_cast<unsigned char>(c)]; }
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Length of the UTF-8 sequence that a lead byte announces; invalid leads count as one byte.
 inline size_t SequenceLength(unsigned char c)
 {
@@ -433,7 +431,7 @@ bool Parser::Read()
                 p = close + 1;
                 // A quote inside a value (or one left out) shifts every value after it: reading stops where the
                 // value seems to end, and what was read stands. '?' ends a processing instruction.
-                if (p < m_end && !IsBlank(*p) && *p != '/' && *p != '>' && *p != '?')
+                if (p < m_end && !IsXmlBlank(*p) && *p != '/' && *p != '>' && *p != '?')
                     return EndedEarly("a quote inside an attribute value, or no blank after one", p);
                 if (const void* angle = std::memchr(value, '<', size_t(close - value)))
                     NoteSlip(static_cast<const char*>(angle), "a \"<\" in the value of " +

@@ -22,6 +22,9 @@
 
 namespace kx::misc {
 
+// The four characters XML takes as blanks between its parts.
+inline bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 inline constexpr int kXmlMaxDepth = 64;
 
 // Points into the input, or into the reader's scratch buffer for decoded text (valid during the callback).
