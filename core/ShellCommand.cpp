@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -134,7 +136,13 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     return 0;
 }
 
-int CShellCommand::Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
+namespace {
+
+// Starts a program (looked up on PATH when searchPath) in a process group of its own with every signal at its default;
+// its streams are the game's, but pipeEnd, which becomes descriptor `into` (none when -1). The child's group takes the
+// terminal when one is given. 0, or the errno value of the failure.
+int SpawnInGroup(const char* program, char* const arguments[], bool searchPath, int pipeEnd, int into, int terminal,
+                 pid_t& child)
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -157,12 +165,35 @@ int CShellCommand::Spawn(const char* command, int pipeEnd, int into, int termina
     ::posix_spawnattr_setpgroup(&attributes, 0);
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
-    char sh[] = "sh", dashC[] = "-c";
-    char* arguments[] = {sh, dashC, const_cast<char*>(command), nullptr};
-    const int spawned = ::posix_spawn(&child, kShell, &actions, &attributes, arguments, environ);
+    const int spawned = searchPath ? ::posix_spawnp(&child, program, &actions, &attributes, arguments, environ)
+                                   : ::posix_spawn(&child, program, &actions, &attributes, arguments, environ);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return spawned;
+}
+
+} // namespace
+
+int CShellCommand::Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
+{
+    char sh[] = "sh", dashC[] = "-c";
+    char* arguments[] = {sh, dashC, const_cast<char*>(command), nullptr};
+    return SpawnInGroup(kShell, arguments, false, pipeEnd, into, terminal, child);
+}
+
+int StartUnwaited(const char* program, const char* argument)
+{
+    std::string name = program;
+    char* arguments[] = {name.data(), const_cast<char*>(argument), nullptr};
+    pid_t child = 0;
+    if (const int spawned = SpawnInGroup(program, arguments, true, -1, -1, -1, child); spawned != 0)
+        return spawned;
+    // Reaped on the side: an opener that keeps its viewer in the foreground must not stop the game.
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return 0;
 }
 
 int CShellCommand::TakePipe()

@@ -32,8 +32,8 @@ public:
     int Wait();
 
 private:
-    // posix_spawn's result; pipeEnd becomes descriptor `into` (none when -1), and the command's group takes the
-    // terminal when one is given.
+    // "/bin/sh -c command" through SpawnInGroup: pipeEnd becomes descriptor `into` (none when -1), and the
+    // command's group takes the terminal when one is given.
     static int Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child);
     void OnStopped(int signal);
 
@@ -45,5 +45,10 @@ private:
     bool m_stopLogged = false;
     bool m_endAsked = false;
 };
+
+// Starts a program with one argument and no shell between (the argument is never read as a command line), and lets it
+// run without waiting for it; what ends is reaped on the side. For a program that hands a file to the desktop
+// (xdg-open). 0, or the errno value of the failure.
+int StartUnwaited(const char* program, const char* argument);
 
 } // namespace kx::core

@@ -3,6 +3,7 @@
 #include "core/Singleton.h"
 
 #include "core/Application.h"
+#include "core/ShellCommand.h"
 #include "core/diag/Logger.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
@@ -10,14 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace kx::graphics {
 
@@ -63,18 +58,8 @@ void OpenInViewer(const std::string& path)
         KX_LOG(Channel, diag::LogInfo, "No display: the report is not opened");
         return;
     }
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    if (core::StartUnwaited("xdg-open", path.c_str()) != 0)
         KX_LOG(Channel, diag::LogWarning, "Cannot start a viewer for '%s'", path.c_str());
-        return;
-    }
-    // Reaped on the side: an opener that keeps the viewer in the foreground must not stop the game.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
 }
 
 } // namespace
