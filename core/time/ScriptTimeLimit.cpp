@@ -65,7 +65,7 @@ void CScriptTimeLimit::BeginClose() noexcept
     g_stop.store(false, std::memory_order_relaxed);
 }
 
-void CScriptTimeLimit::ClearStopRequest() noexcept
+void CScriptTimeLimit::ResetForNextGame() noexcept
 {
     g_closing = false;
     g_stop.store(false, std::memory_order_relaxed);

@@ -38,8 +38,9 @@ public:
     // The scripts that ran at the request have ended: the close's own calls run again, each under
     // kCloseMilliseconds (or the game's limit when shorter), for the rest of the process.
     static void BeginClose() noexcept;
-    // For tests that go on after a stop or a close.
-    static void ClearStopRequest() noexcept;
+    // Back to a run's start: no stop asked for, no close under way. A process runs one game; the tests that run
+    // several in one process call this between them. (The stop request itself is core::ClearStopRequest's.)
+    static void ResetForNextGame() noexcept;
 
     // Whether the running call is past its limit or a stop was asked for.
     static bool IsOver() noexcept;

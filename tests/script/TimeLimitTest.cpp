@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        CScriptTimeLimit::ClearStopRequest();
+        CScriptTimeLimit::ResetForNextGame();
         CScriptTimeLimit::SetLimitMilliseconds(CScriptTimeLimit::kDefaultMilliseconds);
         kx::diag::SetMessageBoxHook(nullptr);
         kx::diag::Supress(true);
@@ -165,7 +165,7 @@ TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox
     EXPECT_TRUE(lua.reports.empty()) << Reports(); // logged only: a box would hold the closing game
     EXPECT_TRUE(log.Contains("script stopped: the game is closing (at [string \"while true do...\"]:2)")) << log.Text();
     EXPECT_TRUE(log.Contains("not run: the game is closing")) << log.Text();
-    CScriptTimeLimit::ClearStopRequest();
+    CScriptTimeLimit::ResetForNextGame();
     EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 1);
 }
 
@@ -221,7 +221,7 @@ TEST_F(TimeLimitTest, TheCloseRunsUnderItsOwnShortLimit)
         EXPECT_LT(took, std::chrono::milliseconds(kGameLimit / 2)) << limit;
         ASSERT_FALSE(lua.reports.empty());
         EXPECT_NE(lua.reports.back().find("script ran longer than 1 s: stopped at "), std::string::npos) << limit;
-        CScriptTimeLimit::ClearStopRequest();
+        CScriptTimeLimit::ResetForNextGame();
     }
     // A game's limit shorter than the close's stays.
     CScriptTimeLimit::SetLimitMilliseconds(kLimit);
