@@ -15,7 +15,7 @@ function(kx_add_area name)
   endif()
 endfunction()
 
-# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL] [OWN_PROCESSES])
+# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL])
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
 #   executable; fixtures are found through KX_SOURCE_DIR. A failed test's scratch folders stay, named on
@@ -25,13 +25,11 @@ endfunction()
 #   In the sanitizer build a process takes about a third of a second to start and end
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
 #   program runs as four shards (GoogleTest's own sharding), each one process for its share of
-#   the tests. OWN_PROCESSES keeps one process per test in every build, for programs whose tests
-#   each need a process of their own (a library that reads its configuration once per process); run whole by
-#   hand, such a program starts itself again for each test it selects.
+#   the tests. Every program passes run whole, in one process: a test puts back what it changes for the process.
 find_package(GTest)
 set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
-  cmake_parse_arguments(ARG "SERIAL;OWN_PROCESSES" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -39,12 +37,7 @@ function(kx_add_gtest name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  # Run whole, a program of OWN_PROCESSES still gives each test a process of its own (OwnProcessesMain.cpp).
-  set(entry_point GTest::gtest_main)
-  if(ARG_OWN_PROCESSES)
-    set(entry_point kx_test_own_processes_main)
-  endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest ${entry_point}
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest GTest::gtest_main
                                         GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
@@ -52,7 +45,7 @@ function(kx_add_gtest name)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
-  if(KX_SANITIZE AND NOT ARG_OWN_PROCESSES)
+  if(KX_SANITIZE)
     math(EXPR last "${KX_GTEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

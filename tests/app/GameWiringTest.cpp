@@ -122,6 +122,7 @@ TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnd
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     WriteClickReplay("click.rec");
+    const kx::test::CFreshGameContent fresh;
 
     EventLog log;
     std::vector<int> underPointer;

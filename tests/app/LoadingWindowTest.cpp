@@ -84,6 +84,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
+    const kx::test::CFreshGameContent fresh;
 
     std::vector<std::string> stages;
     std::vector<int> logoRange, aboveRange;
@@ -179,6 +180,7 @@ TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
     ASSERT_FALSE(misc::CFileWatcher::IsFileWatchingDisabled());
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
+    const kx::test::CFreshGameContent fresh;
     bool reloaded = false;
     {
         kx::app::InstallGameBindings();

@@ -162,6 +162,7 @@ TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
         GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
+    const kx::test::CFreshGameContent fresh;
     std::vector<int> red, green, text, blue, sparks, gap, beforeText, textEnd;
     std::string state, queries;
     {

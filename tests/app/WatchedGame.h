@@ -1,8 +1,11 @@
 #pragma once
-// Shared by the game tests of this folder: the game application with a look at every frame, and the solid
-// pictures their fixture games are made of.
+// Shared by the game tests of this folder: the game application with a look at every frame, what a started game
+// leaves in the process, and the solid pictures their fixture games are made of.
 
 #include "game/App.h"
+#include "graphics/text/FontManager.h"
+#include "graphics/texture/TextureManager.h"
+#include "gui/Cursor.h"
 #include "tests/support/TextureFixtures.h"
 
 #include <png.h>
@@ -21,6 +24,23 @@ public:
         CApp::OnUpdate();
         if (onFrame)
             onFrame();
+    }
+};
+
+// The texture and font managers live as long as the process and build their content once: a game started after
+// another would find the first one's textures and fonts, and draw its own pictures and text black; the cursor
+// keeps the custom cursors the first game chose and images of its textures. Held for the length of a test that
+// starts the game, so that the next one starts the way a new process would.
+class CFreshGameContent {
+public:
+    CFreshGameContent() = default;
+    CFreshGameContent(const CFreshGameContent&) = delete;
+    CFreshGameContent& operator=(const CFreshGameContent&) = delete;
+    ~CFreshGameContent()
+    {
+        gui::CCursor::Instance().Clear();
+        core::CFontManager::Instance().Reset();
+        core::CTextureManager::Instance().Reset();
     }
 };
 

@@ -65,4 +65,27 @@ std::vector<std::vector<double>> CWaveCapture::Frames(unsigned* rateOut) const
     return frames;
 }
 
+size_t CWaveCapture::FramesWritten(unsigned* rate) const
+{
+    std::ifstream in(m_file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t frameBytes = 0;
+    for (size_t p = 12; p + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[p + 4], 4);
+        if (std::memcmp(&bytes[p], "fmt ", 4) == 0 && p + 24 <= bytes.size()) {
+            uint16_t channels = 0, bits = 0;
+            std::memcpy(&channels, &bytes[p + 10], 2);
+            std::memcpy(&bits, &bytes[p + 22], 2);
+            if (rate)
+                std::memcpy(rate, &bytes[p + 12], 4);
+            frameBytes = size_t(channels) * bits / 8;
+        } else if (std::memcmp(&bytes[p], "data", 4) == 0) {
+            return frameBytes ? (bytes.size() - p - 8) / frameBytes : 0;
+        }
+        p += 8 + size + (size & 1);
+    }
+    return 0;
+}
+
 } // namespace kx::test

@@ -4,6 +4,7 @@
 
 #include "tests/support/core/ScratchFolder.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     // The written frames, each the list of its channels' samples from -1 to 1 (16-bit, 8-bit and float data);
     // rate receives the sample rate. Read once the device has closed.
     std::vector<std::vector<double>> Frames(unsigned* rate = nullptr) const;
+    // How many frames the file holds so far, read while the device is open (the writer fills in the sizes of its
+    // header only when it closes): every frame the library mixed before now, less what it has not flushed yet;
+    // rate receives the sample rate.
+    size_t FramesWritten(unsigned* rate = nullptr) const;
 
 private:
     CScratchFolder m_folder;

@@ -76,13 +76,6 @@ std::vector<Stretch> LoudStretches(const kx::test::CWaveCapture& capture)
     return stretches;
 }
 
-double FileSeconds(const kx::test::CWaveCapture& capture)
-{
-    unsigned rate = 0;
-    const size_t frames = capture.Frames(&rate).size();
-    return rate ? double(frames) / rate : 0;
-}
-
 } // namespace
 
 TEST_F(WaveOutput, APausedSoundMovedStaysSilentUntilResumedThenPlaysOnFromThere)
@@ -90,27 +83,32 @@ TEST_F(WaveOutput, APausedSoundMovedStaysSilentUntilResumedThenPlaysOnFromThere)
     ASSERT_TRUE(m_audio->IsAudioAvailable());
     kx::test::WriteBytes(m_folder.Path() / "three.ogg", kx::test::MakeOgg({2, 44100, 3.0, 440}));
     Declare({{"tone", "three.ogg"}});
-    const uint32_t id = m_audio->Play("tone");
+    // Started silent: however long a loaded machine takes between the start and the pause, nothing the mixer writes
+    // before the pause holds is audible; the paused sound is made loud.
+    const uint32_t id = m_audio->Play("tone", -2.0f, 0.0f);
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(m_audio->PauseSound(id, true));
     ASSERT_TRUE(m_audio->SetPosition(id, 2.5f));
-    // Long enough for the rest of the sound to have played out, had the move started it.
-    RunUntil([] { return false; }, 800);
+    ASSERT_TRUE(m_audio->SetVolume(id, 100, 0, 0));
+    // The writer mixes on its own clock: once it has written 0.8 s past the move, the rest of the sound (0.5 s)
+    // would have played out, had the move started it.
+    unsigned rate = 0;
+    const size_t moved = g_capture->FramesWritten(&rate);
+    ASSERT_GT(rate, 0u);
+    EXPECT_TRUE(RunUntil([&] { return g_capture->FramesWritten() >= moved + rate * 8 / 10; }, 60000))
+        << "the writer wrote nothing";
     EXPECT_TRUE(m_audio->IsSound(id));
+    // Whatever the file holds now was mixed while the sound was paused.
+    const size_t resumed = g_capture->FramesWritten();
     ASSERT_TRUE(m_audio->PauseSound(id, false));
-    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 3000)) << "the resumed sound never ended";
-    RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 10000)) << "the resumed sound never ended";
     m_audio.reset();
     const std::vector<Stretch> loud = LoudStretches(*g_capture);
     ASSERT_FALSE(loud.empty()) << "the file holds no audible frame";
-    // The file has no clock of its own: what sounded came last, right before the end of the file, and was the
-    // half second after 2.5 s. Had the move played it while paused, seconds of silence would follow it.
-    double before = 0;
-    for (size_t i = 0; i + 1 < loud.size(); ++i)
-        before += loud[i].end - loud[i].start;
-    EXPECT_LT(before, 0.05) << "sound before the pause took hold";
+    // One stretch after the resume, the half second after 2.5 s.
+    EXPECT_EQ(loud.size(), 1u) << "sound before the resume, from " << loud.front().start << " s";
+    EXPECT_GE(loud.front().start, double(resumed) / rate) << "the moved sound sounded while paused";
     EXPECT_NEAR(loud.back().end - loud.back().start, 0.5, 0.06);
-    EXPECT_LT(FileSeconds(*g_capture) - loud.back().end, 1.5) << "the moved sound sounded while paused";
 }
 
 TEST_F(WaveOutput, AHalfSecondSoundBecomesHalfASecondOfAudio)
