@@ -98,22 +98,12 @@ function(kx_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  # libFuzzer writes what it finds into its first corpus folder, and a crash's input beside it: a run by hand into
-  # the build tree's folder (docs/building.md), so that the checked-in seeds stay as they are; the test's run into a
-  # folder of its own under TMPDIR, removed after a pass and kept, named, after a failure. Nothing goes into the build,
-  # and every run starts from the same seeds.
+  # A run by hand writes what it finds into the build tree's folder (docs/building.md), so that the checked-in seeds
+  # stay as they are; the test's run goes through cmake/run-fuzzer.sh, into a folder of its own under TMPDIR.
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
-  set(run [=[
-found=$(mktemp -d "${TMPDIR:-/tmp}/fuzz_$0_XXXXXX") || exit 2
-seeds=$1
-shift
-"$@" -artifact_prefix="$found/" "$found" ${seeds:+"$seeds"}
-status=$?
-if [ "$status" = 0 ]; then rm -rf "$found"; else echo "the run's inputs are kept in $found" >&2; fi
-exit "$status"]=])
   add_test(NAME fuzz.${name}
-           COMMAND sh -c ${run} ${name} "${ARG_CORPUS}" ${KX_FUZZ_LAUNCHER} $<TARGET_FILE:${name}> -runs=${ARG_RUNS}
-                   -max_total_time=30 -seed=1 -reload=0 -max_len=65536)
+           COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-fuzzer.sh ${name} "${ARG_CORPUS}" ${KX_FUZZ_LAUNCHER}
+                   $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=30 -seed=1 -reload=0 -max_len=65536)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 
