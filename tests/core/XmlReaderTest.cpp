@@ -326,7 +326,8 @@ TEST(XmlReaderTest, AValueRunIntoWhatFollowsEndsTheDocumentThere)
     }
     // Blanks of every kind and the tag's end may follow a value.
     Recorder r;
-    EXPECT_TRUE(r.Parse(kDecl + "<a b=\"1\"\tc=\"2\"\r\nd=\"3\"><e f=\"4\"/></a>"));
+    const std::string document = kDecl + "<a b=\"1\"\tc=\"2\"\r\nd=\"3\"><e f=\"4\"/></a>";
+    EXPECT_TRUE(r.Parse(document));
     EXPECT_FALSE(r.endedEarly) << DescribeXmlProblem(r.problem);
 }
 
@@ -372,7 +373,9 @@ TEST(XmlReaderTest, SlipsReadPastAreNamedAtTheirPlace)
     for (const Case& c : cases) {
         kx::test::CLogCapture log;
         Recorder r;
-        EXPECT_TRUE(r.Parse(kDecl + "\n" + c.body, "q.xml")) << c.name;
+        // The problem's name points into the document: it lives to the checks.
+        const std::string document = kDecl + "\n" + c.body;
+        EXPECT_TRUE(r.Parse(document, "q.xml")) << c.name;
         EXPECT_FALSE(r.endedEarly) << c.name << ": " << DescribeXmlProblem(r.problem);
         EXPECT_EQ(r.events, c.events) << c.name;
         for (const std::string& line : c.said)
@@ -382,7 +385,8 @@ TEST(XmlReaderTest, SlipsReadPastAreNamedAtTheirPlace)
     // A mismatch that leaves the count of open elements wrong is the document's problem, not said twice.
     kx::test::CLogCapture log;
     Recorder r;
-    EXPECT_FALSE(r.Parse(kDecl + "<a><b></c></b></a>", "q.xml"));
+    const std::string document = kDecl + "<a><b></c></b></a>";
+    EXPECT_FALSE(r.Parse(document, "q.xml"));
     EXPECT_EQ(DescribeXmlProblem(r.problem), "</c> at line 1, column 45 closes no open element");
     EXPECT_EQ(log.Count("</c>"), 1) << log.Text();
 }
