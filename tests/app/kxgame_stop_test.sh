@@ -243,6 +243,13 @@ saves_hold Ann Looper1 -- Unsaved
 # had stopped was killed only by the forced end, and a command read through io.popen was not asked to end at all:
 # status 3, the close lost, which the status shows. The close's own command (popen-close) starts after the request.
 export KX_STOP_TEST_PID=$work/command.pid
+# Whether process group $1 holds nothing but zombies.
+group_gone() {
+  local member
+  for member in $(pgrep -g "$1"); do
+    [ "$(cut -d' ' -f3 "/proc/$member/stat" 2> /dev/null)" = Z ] || [ ! -e "/proc/$member" ] || return 1
+  done
+}
 for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
   read -r run signal bound <<< "$row"
   limit 0
@@ -262,7 +269,14 @@ for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-c
     [ "$run" != stopped ] || wait_log "a command the game waits for was stopped \(SIGSTOP\): it is continued" 60
     end_by "$signal" 0 "$bound"
     ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
-    [ -z "$(pgrep -g "$command_pid")" ] || fail "processes of the command's group outlived the game: $(pgrep -g "$command_pid")"
+    # A killed process leaves once the kernel runs it again, and its zombie once its new parent reaps it: on a loaded
+    # machine that takes a moment. 10 s is far from the 25 s and more that the command would still run.
+    deadline=$((SECONDS + 10))
+    until group_gone "$command_pid"; do
+      [ $SECONDS -lt $deadline ] ||
+        fail "processes of the command's group outlived the game by 10 s: $(pgrep -g "$command_pid" | paste -sd ' ')"
+      sleep 0.1
+    done
   fi
   ended_orderly
   grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
