@@ -141,8 +141,8 @@ run_units() { # dir, pass, table label
 # time on the first processor, and the game has the others: the processors the play-through leaves idle do their
 # work, and what they have not done by its end runs beside the next stage.
 run_quiet() { # dir, pass, label
-  start_stage "$1" "$2" fuzz taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest
+  start_stage "$1" "$2" fuzz with_display \
+    taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" ctest
   stage "$1" "$2" quiet "tests: $3, the quiet play-through" \
     env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest
 }
