@@ -162,7 +162,7 @@ tree_state() { # one line per file that differs from the last commit: its conten
   done
 }
 # The tests run from the builds' test folders (tests/ of build/ and build-asan/), and write nothing there either: what
-# a build makes there is listed once it is made (builds_made), and what the tests added or changed since is named.
+# a build makes there is listed once it is made (build_made), and what the tests added or changed since is named.
 # The stage outputs and ctest's own Testing/ lie outside tests/.
 declare -A build_state
 test_folder_state() { # dir: one line per file below its tests/: modification time, size, path
