@@ -31,6 +31,7 @@ endfunction()
 #   build, whose unit tests the sanitizer build runs) makes the program of those sources alone; a program without them
 #   stays out of its default build (it builds by name) and lists no test.
 find_package(GTest)
+include(GoogleTest)
 set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
   cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;UNSANITIZED;LABELS" ${ARGN})
@@ -51,16 +52,11 @@ function(kx_add_gtest name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
-  include(GoogleTest)
-  set(serial FALSE)
-  if(ARG_SERIAL)
-    set(serial TRUE)
-  endif()
   if(KX_SANITIZE)
     math(EXPR last "${KX_GTEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}.shard${shard} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
+      set_tests_properties(${name}.shard${shard} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL}
         ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${KX_GTEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
     return()
@@ -69,7 +65,7 @@ function(kx_add_gtest name)
   # list there, and a ctest that started beside another read a list half written and ran a part of it.
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                  RUN_SERIAL ${serial})
+                                  RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 # kx_add_fuzzer(<name> SOURCES files... LIBS targets... [CORPUS dir] [RUNS n])
