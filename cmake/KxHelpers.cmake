@@ -15,7 +15,7 @@ function(kx_add_area name)
   endif()
 endfunction()
 
-# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [LABELS labels...] [SERIAL])
+# kx_add_gtest(<name> LIBS targets... [SOURCES files...] [UNSANITIZED files...] [LABELS labels...] [SERIAL])
 #   A GoogleTest executable from the .cpp files of the calling folder (or SOURCES),
 #   each test registered with CTest. Tests run from the build folder of the
 #   executable; fixtures are found through KX_SOURCE_DIR. A failed test's scratch folders stay, named on
@@ -26,30 +26,37 @@ endfunction()
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
 #   program runs as four shards (GoogleTest's own sharding), each one process for its share of
 #   the tests. Every program passes run whole, in one process: a test puts back what it changes for the process.
+#   UNSANITIZED names the sources (among the program's) holding tests the sanitizer build skips: a fork of a threaded
+#   process, the C library's own allocator. A build without the unit tests (KX_UNIT_TESTS off: the test command's gcc
+#   build, whose unit tests the sanitizer build runs) makes the program of those sources alone; a program without them
+#   stays out of its default build (it builds by name) and lists no test.
 find_package(GTest)
+include(GoogleTest)
 set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
-  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;UNSANITIZED;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   if(NOT ARG_SOURCES)
     return()
   endif()
+  if(NOT KX_UNIT_TESTS AND ARG_UNSANITIZED)
+    set(ARG_SOURCES ${ARG_UNSANITIZED})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest GTest::gtest_main
                                         GTest::gmock)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  include(GoogleTest)
-  set(serial FALSE)
-  if(ARG_SERIAL)
-    set(serial TRUE)
+  if(NOT KX_UNIT_TESTS AND NOT ARG_UNSANITIZED)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
   endif()
   if(KX_SANITIZE)
     math(EXPR last "${KX_GTEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}.shard${shard} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
+      set_tests_properties(${name}.shard${shard} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL}
         ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${KX_GTEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
     return()
@@ -58,7 +65,7 @@ function(kx_add_gtest name)
   # list there, and a ctest that started beside another read a list half written and ran a part of it.
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                  RUN_SERIAL ${serial})
+                                  RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 # kx_add_fuzzer(<name> SOURCES files... LIBS targets... [CORPUS dir] [RUNS n])
@@ -160,11 +167,12 @@ set(KX_UNITY_ALONE
     tests/gui/TreeWidgetTest.cpp
 )
 
-function(kx_unity_targets dir out)
+# kx_targets_below(<folder> <variable>): every target defined in the folder and the folders below it.
+function(kx_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(child ${children})
-    kx_unity_targets(${child} child_targets)
+    kx_targets_below(${child} child_targets)
     list(APPEND targets ${child_targets})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
@@ -176,7 +184,7 @@ function(kx_unity_build)
   endif()
   # gcc takes a type in an anonymous namespace of an included file for a header's, and warns about each test class
   # derived from one; in a unity unit every source is an included file, so the warning only speaks of the batching.
-  kx_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  kx_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")

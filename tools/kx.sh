@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The two entry points of the README:
 #   tools/kx.sh demo   installs, builds and starts the sample game
-#   tools/kx.sh test   installs, builds and runs the whole test suite twice:
-#                      a gcc build, then a clang AddressSanitizer + UBSan build with the fuzzers
+#   tools/kx.sh test   installs, builds and runs the whole test suite in two passes: a gcc build that plays
+#                      the games, then a clang AddressSanitizer + UBSan build with the unit tests and the fuzzers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -134,15 +134,15 @@ declare -A background
 start_games() { # dir, pass, games at a time
   start_stage "$1" "$2" games env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest -j "$3"
 }
-run_units() { # dir, pass, label
-  stage "$1" "$2" units "tests: $3, all but the games" with_display ctest -j "$jobs"
+run_units() { # dir, pass, table label
+  stage "$1" "$2" units "$3" with_display ctest -j "$jobs"
 }
 # While the quiet play-through plays, the fuzzers (each one process busy with its inputs, no window) run one at a
 # time on the first processor, and the game has the others: the processors the play-through leaves idle do their
 # work, and what they have not done by its end runs beside the next stage.
 run_quiet() { # dir, pass, label
-  start_stage "$1" "$2" fuzz taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest
+  start_stage "$1" "$2" fuzz with_display \
+    taskset -c "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" ctest
   stage "$1" "$2" quiet "tests: $3, the quiet play-through" \
     env -u LD_PRELOAD KX_GAME_PRELOAD="${LD_PRELOAD:-}" ctest
 }
@@ -162,7 +162,7 @@ tree_state() { # one line per file that differs from the last commit: its conten
   done
 }
 # The tests run from the builds' test folders (tests/ of build/ and build-asan/), and write nothing there either: what
-# a build makes there is listed once it is made (builds_made), and what the tests added or changed since is named.
+# a build makes there is listed once it is made (build_made), and what the tests added or changed since is named.
 # The stage outputs and ctest's own Testing/ lie outside tests/.
 declare -A build_state
 test_folder_state() { # dir: one line per file below its tests/: modification time, size, path
@@ -232,14 +232,17 @@ case "${1:-}" in
     export PATH=$root/build/tools-path:$PATH
     # The layout rules first: a breach fails the run before anything is built.
     timed "layout check" python3 tools/check-layout.py
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The unit tests run in the sanitizer pass, which checks the memory of every path they take: the gcc build makes
+    # the game, the benchmarks and only the unit tests the sanitizers keep from running (KX_UNIT_TESTS off), so that
+    # no test program is compiled twice.
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNIT_TESTS=OFF
     plan_pass build release units games
     # Each game test plays in one pass (tests/app/CMakeLists.txt): the release pass's (the busy play-through among
     # them) play on while the sanitizer build compiles, as they wait on the game more than they use the processors;
     # a failure of the release pass ends the run before the sanitizer tests.
     status=0
     start_games build release "$jobs"
-    run_units build release "release (gcc)" || status=1
+    run_units build release "tests: release (gcc), those the sanitizers skip" || status=1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -257,7 +260,7 @@ case "${1:-}" in
     run_quiet build-asan sanitizer "sanitizers (clang, with fuzzers)" || status=1
     # A sanitized game needs several times the processor of a release one: fewer of them at a time.
     start_games build-asan sanitizer "$(( jobs / 3 > 2 ? jobs / 3 : 2 ))"
-    run_units build-asan sanitizer "sanitizers (clang, with fuzzers)" || status=1
+    run_units build-asan sanitizer "tests: sanitizers (clang), all but the games" || status=1
     finish_stage build-asan games "tests: sanitizers (clang), the games (alongside)" || status=1
     finish_stage build-asan fuzz "tests: sanitizers (clang), the fuzzers (from the quiet play)" || status=1
     [ "$status" = 0 ]
