@@ -111,8 +111,11 @@ TEST(GameOptions, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed)
         options.SetFolder(dir.WideFolder());
         options.Load();
         EXPECT_FALSE(options.GetFullScreenMode());
+        // One line names the file: what is wrong with it, what is used instead and where it was kept.
+        EXPECT_EQ(log.Count("\"" + dir.File("options.xml").string() + "\""), 1) << log.Text();
         EXPECT_EQ(log.Count("][3]: \"" + dir.File("options.xml").string() + "\" is damaged ("), 1) << log.Text();
         EXPECT_TRUE(log.Contains(c.problem)) << log.Text();
+        EXPECT_TRUE(log.Contains("): the default options are used; it is kept as \"*.corrupt-")) << log.Text();
         ASSERT_TRUE(options.Save());
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
