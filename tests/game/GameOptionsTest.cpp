@@ -1,5 +1,6 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
 #include "game/player/options/GameOptions.h"
+#include "core/diag/RepeatedReports.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "gui/Cursor.h"
@@ -343,6 +344,8 @@ TEST(SavesOff, SaveWithoutAFolderWritesNothingAndReturnsFalse)
         EXPECT_FALSE(profiles.Save()) << call;
     }
     EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    // Not a fault of the game: nothing is left to count when it ends either.
+    kx::diag::FlushRepeatedReports();
     EXPECT_EQ(log.Count("the options not saved: the game keeps no saves, and nothing was written"), 1) << log.Text();
     EXPECT_EQ(log.Count("the profiles not saved: the game keeps no saves, and nothing was written"), 1);
 }
