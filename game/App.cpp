@@ -178,10 +178,7 @@ bool CApp::Init()
     CreateMainLua();
     const DesignResolution design = ApplyDesignResolution();
     ReadSavesChoice();
-    // A game that keeps no saves gets no folder for them.
-    const std::filesystem::path savesFolder =
-        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(m_appDataFolder);
-    OpenPlayerDataOrWindow(savesFolder, design);
+    OpenPlayerDataOrWindow(design);
     if (!CheckWindow() || !RunMainScript())
         return false;
     LoadContent();
@@ -330,13 +327,16 @@ void CApp::ReadSavesChoice()
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
 }
 
-void CApp::OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, DesignResolution design)
+void CApp::OpenPlayerDataOrWindow(DesignResolution design)
 {
     // Player data: with saves, the options, profiles and records come from the saves folder and set the
     // screen mode; without, a 1024 x 768 window. Written back in DoShutdown.
     // The options' volumes reach the music tracks and the audio groups when they are applied, saves or not.
     game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
-    m_playerDataOpen = !m_savesDisabled && !savesFolder.empty();
+    // A game that keeps no saves gets no folder for them.
+    const std::filesystem::path savesFolder =
+        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(m_appDataFolder);
+    m_playerDataOpen = !savesFolder.empty();
     if (m_playerDataOpen) {
         game::OpenPlayerData(savesFolder, design.width, design.height);
     } else {

@@ -81,7 +81,7 @@ private:
     void CreateMainLua();
     DesignResolution ApplyDesignResolution();
     void ReadSavesChoice();
-    void OpenPlayerDataOrWindow(const std::filesystem::path& savesFolder, DesignResolution design);
+    void OpenPlayerDataOrWindow(DesignResolution design);
     bool CheckWindow();
     bool RunMainScript();
     void LoadContent();

@@ -150,9 +150,10 @@ void CLogger::Open(const std::filesystem::path& path)
     Close();
     m_startTick = m_tick();
     // Owner-only, and never through a link placed under the log's name. A second copy of the game ends at the data
-    // folder's lock, before it gets here; the log's own lock is the fallback where that one could not be taken
-    // (a folder on a file system without locks) and for programs that log without it. The process that holds it
-    // starts the log afresh; another writes nothing, so the running one's log and the run it keeps stay as they are.
+    // folder's lock, before it gets here. The log's own lock keeps the log one process's where that lock is missing:
+    // programs that log without it, and a data folder that could not be locked while its files can (over NFS an
+    // exclusive lock needs a file open for writing, which a folder never is). The process that holds it starts the
+    // log afresh; another writes nothing, so the running one's log and the run it keeps stay as they are.
     const int fd = core::OpenOwnerOnly(path.string(), true);
     if (fd < 0)
         return;

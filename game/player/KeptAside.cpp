@@ -36,27 +36,28 @@ bool Free(const std::vector<AsideCopy>& files, const std::string& suffix)
 
 } // namespace
 
-bool KeepAside(const std::vector<AsideCopy>& files, const std::string& why)
+bool KeepAside(const std::vector<AsideCopy>& files, const std::string& why, int level)
 {
     const char* first = files.empty() ? "" : files.front().path.c_str();
-    for (int attempt = 0; attempt < MaxAsideNames; ++attempt) {
-        const std::string suffix = AsideSuffix(attempt);
-        if (!Free(files, suffix))
-            continue;
-        bool kept = true;
-        for (const AsideCopy& file : files)
-            kept = kept && (!file.exists || kx::core::WriteFileSafely(file.path + suffix, file.bytes, "app"));
-        if (kept) {
-            std::string others;
-            for (size_t i = 1; i < files.size(); ++i)
-                others += (i == 1 ? "it and \"" : ", \"") + files[i].path + "\"";
-            KX_LOG("app", kx::diag::LogWarning, "\"%s\" %s; %s kept as \"*%s\"", first, why.c_str(),
-                   others.empty() ? "it is" : others.c_str(), suffix.c_str());
-        }
-        return kept;
+    std::string suffix;
+    for (int attempt = 0; attempt < MaxAsideNames && suffix.empty(); ++attempt)
+        if (std::string candidate = AsideSuffix(attempt); Free(files, candidate))
+            suffix = std::move(candidate);
+    bool kept = !suffix.empty();
+    for (const AsideCopy& file : files)
+        kept = kept && (!file.exists || kx::core::WriteFileSafely(file.path + suffix, file.bytes, "app"));
+    if (!kept) {
+        // The copy's own failure is logged where it was written; this is the damage, said all the same.
+        KX_LOG("app", kx::diag::LogError, "\"%s\" %s, and it could not be kept aside%s", first, why.c_str(),
+               suffix.empty() ? " (no name is free)" : "");
+        return false;
     }
-    KX_LOG("app", kx::diag::LogError, "\"%s\" %s and no name is free to keep it aside", first, why.c_str());
-    return false;
+    std::string others;
+    for (size_t i = 1; i < files.size(); ++i)
+        others += (i == 1 ? "it and \"" : ", \"") + files[i].path + "\"";
+    KX_LOG("app", level, "\"%s\" %s; %s kept as \"*%s\"", first, why.c_str(), others.empty() ? "it is" : others.c_str(),
+           suffix.c_str());
+    return true;
 }
 
 } // namespace game

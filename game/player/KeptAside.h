@@ -15,8 +15,9 @@ struct AsideCopy {
     bool exists = true;
 };
 
-// Copies every file under one free suffix and logs "<first path> <why>; kept as ..."; false (logged) when no name
-// was free or a copy could not be written: then nothing may replace the files.
-bool KeepAside(const std::vector<AsideCopy>& files, const std::string& why);
+// Copies every file under one free suffix and logs the one line of the damage at the level given: "<first path>
+// <why>; it is kept as ..." (its partners named too). False when no name was free or a copy could not be written:
+// then the line is an error that says the files were not kept aside, and nothing may replace them.
+bool KeepAside(const std::vector<AsideCopy>& files, const std::string& why, int level);
 
 } // namespace game

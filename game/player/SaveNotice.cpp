@@ -64,7 +64,8 @@ void ResetSaveFailureNotice() { g_told = false; }
 bool NothingSaved(const char* what)
 {
     const std::string text = std::string(what) + " not saved: the game keeps no saves, and nothing was written";
-    if (kx::diag::IsFirstReport("app", text))
+    // The game's own choice, not a fault: said once, never counted.
+    if (kx::diag::IsFirstReport("app", text, kx::diag::Repeats::Silent))
         KX_LOG("app", kx::diag::LogInfo, "%s", text.c_str());
     return false;
 }

@@ -15,8 +15,7 @@ bool CanWriteFolder(const std::string& folder, std::string& reason);
 bool NoteSaveFailure(const std::string& folder);
 
 // A save asked for where no saves folder was opened (a game that keeps no saves, or one without a data folder):
-// nothing is written, the log says so (once for each kind of file, then counted), and the caller's Save returns
-// this false.
+// nothing is written, the log says so once for each kind of file, and the caller's Save returns this false.
 bool NothingSaved(const char* what);
 
 // Tests start each case as a new run.

@@ -1,5 +1,6 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
 #include "game/player/options/GameOptions.h"
+#include "core/diag/RepeatedReports.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "gui/Cursor.h"
@@ -111,8 +112,11 @@ TEST(GameOptions, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed)
         options.SetFolder(dir.WideFolder());
         options.Load();
         EXPECT_FALSE(options.GetFullScreenMode());
+        // One line names the file: what is wrong with it, what is used instead and where it was kept.
+        EXPECT_EQ(log.Count("\"" + dir.File("options.xml").string() + "\""), 1) << log.Text();
         EXPECT_EQ(log.Count("][3]: \"" + dir.File("options.xml").string() + "\" is damaged ("), 1) << log.Text();
         EXPECT_TRUE(log.Contains(c.problem)) << log.Text();
+        EXPECT_TRUE(log.Contains("): the default options are used; it is kept as \"*.corrupt-")) << log.Text();
         ASSERT_TRUE(options.Save());
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Folder()))
@@ -340,6 +344,8 @@ TEST(SavesOff, SaveWithoutAFolderWritesNothingAndReturnsFalse)
         EXPECT_FALSE(profiles.Save()) << call;
     }
     EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    // Not a fault of the game: nothing is left to count when it ends either.
+    kx::diag::FlushRepeatedReports();
     EXPECT_EQ(log.Count("the options not saved: the game keeps no saves, and nothing was written"), 1) << log.Text();
     EXPECT_EQ(log.Count("the profiles not saved: the game keeps no saves, and nothing was written"), 1);
 }

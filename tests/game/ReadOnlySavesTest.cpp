@@ -133,6 +133,52 @@ TEST(SavesReadOnly, AFolderThatCannotBeWrittenIsSaidOnceAndTheLastSavesStillLoad
     EXPECT_EQ(next.GetCurrentProfile()->GetPointsCount(), 1);
 }
 
+// Damaged files found in a folder that takes no copy: each is still named as damaged, in one error line that says
+// it was not kept aside, and stays as it was.
+TEST(SavesReadOnly, DamagedFilesThatCannotBeKeptAsideAreSaidAndLeftAlone)
+{
+    namespace fs = std::filesystem;
+    SavesDir dir;
+    dir.WritePair("<Profiles current_profile_name=\"\" />\n");
+    const std::string damagedSaves = dir.Read("saves.xml") + "damage";
+    kx::test::WriteFileBytes(dir.File("saves.xml"), damagedSaves);
+    kx::test::WriteFileBytes(dir.File("options.xml"), "<Options");
+    CProfileManager manager;
+    manager.SetSavesFolder(dir.WideFolder());
+    game::CGameOptions options(kx::core::CSettingsGroup::Empty());
+    options.SetFolder(dir.WideFolder());
+
+    kx::test::CLogCapture log;
+    fs::permissions(dir.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        CModesHonoured modes;
+        if (!modes.Ok()) {
+            fs::permissions(dir.Folder(), fs::perms::owner_all);
+            GTEST_SKIP() << "the test's thread cannot give up its administrator's rights";
+        }
+        manager.Load();
+        options.Load();
+    }
+    fs::permissions(dir.Folder(), fs::perms::owner_all);
+
+    EXPECT_TRUE(manager.GetCorruptFlag());
+    const std::string saves = "\"" + dir.File("saves.xml").string() + "\"";
+    const std::string optionsFile = "\"" + dir.File("options.xml").string() + "\"";
+    EXPECT_EQ(log.Count(saves), 1) << log.Text();
+    EXPECT_EQ(log.Count("][3]: " + saves + " does not match its checksum, and it could not be kept aside"), 1)
+        << log.Text();
+    EXPECT_EQ(log.Count(optionsFile), 1) << log.Text();
+    EXPECT_EQ(log.Count("][3]: " + optionsFile +
+                        " is damaged (no XML declaration at line 1): the default options "
+                        "are used, and it could not be kept aside"),
+              1)
+        << log.Text();
+    EXPECT_EQ(dir.Read("saves.xml"), damagedSaves);
+    EXPECT_EQ(dir.Read("options.xml"), "<Options");
+    for (const auto& entry : fs::directory_iterator(dir.Folder()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+}
+
 // A folder that could not even be made (its parent is read-only) is the same case, with the reason it could not
 // be made rather than "no such folder"; one that can be made now is made.
 TEST(SavesReadOnly, AFolderThatCouldNotBeMadeSaysWhy)

@@ -127,9 +127,10 @@ void CGameOptions::Load()
     else if (std::string problem = kx::misc::WrittenDocumentProblem(bytes);
              !problem.empty() || !m_tree.LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
         // Cut short or altered, the file is not what the game wrote: the next save must not take its only copy.
-        KX_LOG("app", kx::diag::LogError, "\"%s\" is damaged (%s): the default options are used", path.c_str(),
-               problem.empty() ? "it cannot be read" : problem.c_str());
-        KeepAside({{path, bytes}}, "is damaged");
+        KeepAside({{path, bytes}},
+                  "is damaged (" + (problem.empty() ? std::string("it cannot be read") : problem) +
+                      "): the default options are used",
+                  kx::diag::LogError);
     }
     ReadTree();
 }

@@ -108,7 +108,8 @@ bool CSavesFile::Usable(const Pair& pair) const { return pair.exists && pair.Goo
 bool CSavesFile::KeepAside(const Pair& pair, const std::string& reason) const
 {
     return game::KeepAside(
-        {{MainPath(), pair.bytes, pair.exists}, {ChecksumPath(), pair.checksumText, pair.checksumExists}}, reason);
+        {{MainPath(), pair.bytes, pair.exists}, {ChecksumPath(), pair.checksumText, pair.checksumExists}}, reason,
+        kx::diag::LogWarning);
 }
 
 CSavesFile::Contents CSavesFile::Read() const
