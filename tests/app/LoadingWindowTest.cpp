@@ -13,6 +13,7 @@
 #include "tests/app/WatchedGame.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/HandClock.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
@@ -85,6 +86,9 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     const kx::test::CFreshGameContent fresh;
+    // The game's time moves on 20 ms a frame however long a loaded machine takes to draw one: a longer step would
+    // go past the half of the logo's fade-in that is looked at, or past the whole story, between two frames.
+    kx::test::CHandClock clock;
 
     std::vector<std::string> stages;
     std::vector<int> logoRange, aboveRange;
@@ -108,6 +112,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
         int framesAfter = 0, previousAlpha = -1;
         const auto started = std::chrono::steady_clock::now();
         app.onFrame = [&] {
+            clock.Advance(20);
             // A loaded machine gets all the time it needs, but a window stuck in one stage ends the test.
             if (std::chrono::steady_clock::now() - started > std::chrono::minutes(5)) {
                 stages.push_back("stuck");

@@ -62,12 +62,13 @@ holds_made() {
   n=$(grep -cE "$held_line" "$log" 2> /dev/null) || true
   echo "${n:-0}"
 }
-# The line of the hold the game is in.
-hold_line() { grep -E "$held_line" "$log" | sed -n "$((holds_let_go + 1))p"; }
+# The line of the hold the game is in, after its number in the log ("<number>:<line>"), and the text it is held at.
+hold_line() { grep -nE "$held_line" "$log" | sed -n "$((holds_let_go + 1))p"; }
+hold_text() { hold_line | sed -E 's/.*\]: held at "([^"]*)": .*/\1/'; }
 # The hold the game is in: its look, if one is asked for, then the game goes on.
 take_hold() {
   local text look
-  text=$(hold_line | sed -E 's/.*\]: held at "([^"]*)": .*/\1/')
+  text=$(hold_text)
   if [ -n "$text" ] && [ -n "${looks[$text]+set}" ]; then
     look=${looks[$text]}
     unset "looks[$text]"

@@ -74,8 +74,8 @@ puzzle_shot="340 404 342 86"
 #   look_for_effect red|gold <failure>
 look_for_effect() {
   local kind=$1 file=$work/$run-$1.png point n held text
-  held=$(grep -nE "$held_line" "$log" | sed -n "$((holds_let_go + 1))p" | cut -d: -f1)
-  text=$(hold_line | sed -E 's/.*\]: held at "([^"]*)": .*/\1/')
+  held=$(hold_line | cut -d: -f1)
+  text=$(hold_text)
   point=$(head -n "${held:-0}" "$log" | grep -E "\]: $text [0-9]+,[0-9]+$" | tail -n 1 | grep -oE "[0-9]+,[0-9]+$") ||
     fail "the game is not held at an effect's point"
   shot "$file" $checkpoint_garden

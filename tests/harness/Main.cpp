@@ -257,8 +257,7 @@ int main(int argc, char** argv)
     // an earlier start left (a restart). The options' screen mode goes to a window without a display.
     if (const char* saves = std::getenv("KXTEST_SAVES")) {
         application.SetSystemIntegration(&system);
-        const bool earlier = std::filesystem::path(saves).is_absolute();
-        game::OpenPlayerData(earlier ? std::filesystem::path(saves) : savesOfRun, 1024, 768);
+        game::OpenPlayerData(std::string(saves) == "1" ? savesOfRun : std::filesystem::path(saves), 1024, 768);
     }
 
     kx::test::CTestLua lua;

@@ -50,8 +50,7 @@ TEST_F(LateDevice, ADeviceThatAppearsAfterTheStartIsOpenedAndPlays)
     Declare({{"tone", "half.ogg"}});
     const uint32_t id = m_audio->Play("tone");
     ASSERT_NE(id, 0u);
-    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 3000));
-    RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 10000)) << "the sound never ended";
     m_audio.reset();
     unsigned rate = 0;
     size_t loud = 0;

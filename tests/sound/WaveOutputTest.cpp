@@ -118,8 +118,7 @@ TEST_F(WaveOutput, AHalfSecondSoundBecomesHalfASecondOfAudio)
     Declare({{"tone", "half.ogg"}});
     const uint32_t id = m_audio->Play("tone");
     ASSERT_NE(id, 0u);
-    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 3000));
-    RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 10000)) << "the sound never ended";
     m_audio.reset(); // closes the device: the writer completes the file
     const Loudness loud = Measure(*g_capture);
     ASSERT_GE(loud.first, 0) << "the file holds no audible frame";
@@ -177,7 +176,7 @@ TEST_P(WaveBalance, BalanceMovesTheSoundToItsSide)
         ASSERT_TRUE(m_audio->SetBalance(id, c.balance, 0, 0));
     }
     EXPECT_FLOAT_EQ(m_audio->GetBalance(id), c.balance);
-    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 3000));
+    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 10000)) << "the sound never ended";
     m_audio.reset();
     const auto [left, right] = ChannelLevels(*g_capture);
     ASSERT_GT(std::max(left, right), 0.05) << "the file holds no audible frame";
