@@ -21,9 +21,12 @@ namespace {
 
 using Text = graphics::CTextRender;
 
-// Said once per font: the labels of a screen that share a look would each repeat it.
+// Said once per font: the labels of a screen that share a look would each repeat it. A declared font that did not
+// load was named with its reason when it failed.
 void ReportMissingFont(const std::string& name)
 {
+    if (core::CFontManager::Instance().DidNotLoad(name))
+        return;
     // A window made before the fonts load keeps no font: its labels never draw, though the font exists.
     const std::string text = core::CFontManager::Instance().AreFontsLoaded()
                                  ? "label: no font \"" + name + "\", the text is not drawn"

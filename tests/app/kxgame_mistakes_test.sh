@@ -341,6 +341,8 @@ if in_this_run "$row"; then
   done
   [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
   ! grep -q 'unknown attribute' "$log" || fail "a tool tip's attribute is unknown: $(grep 'unknown attribute' "$log")"
+  # The font whose picture did not load is named by its load alone, not again by the labels that use it.
+  ! grep -qF 'label: no font "basefont"' "$log" || fail "the font named again: $(grep -F 'no font' "$log")"
   # The values the sample writes as it should (colours "-1", vectors "640 400") read without a word: the six of
   # the table are the only values named.
   named=$(grep -cE '\]: properties/.*" is not (a number|a colour|two numbers|true or false|within)' "$log" || true)
