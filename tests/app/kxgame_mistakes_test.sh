@@ -122,7 +122,7 @@ rows=(
   'missing entry point|replace scripts/game_engine/quest.lua "function clear_cursor() end" ""|[quest][2]: level "room": scripts/game_engine/quest.lua does not define the entry points the engine calls: clear_cursor (they are called as soon as they are defined)'
   'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"''
   'missing image|rm gfx/feather.png|[quest][2]: level "room": image "feather" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "feather" (scene "room") of properties/quest.xml'
-  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml||[quest][2]: Error using texture tex_id=coins: image object "coin" of properties/quest.xml'
+  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml|0|'
   'stale dump|stale_dump|[files][1]: properties/quest.bindump is older than properties/quest.xml: the XML is read instead ("--create-dumps" writes the image again)'
   'damaged dump|damaged_dump|[quest][1]: properties/quest.bindump rewritten from properties/quest.xml'
   'unknown level|unknown_level|[quest][2]: qe.PlayLevel: no level "atic" in properties/quest.xml; its levels: "room"||(called at scripts/main.lua:33)'
@@ -267,6 +267,8 @@ for entry in "${rows[@]}"; do
   [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
   [ -z "$place" ] || grep -qF -- "$place" "$log" || fail "the place is not named: $place"
   ! grep -qF "can't find function" "$log" || fail "a call into a level that did not open: $(grep -F "can't find" "$log")"
+  # An image of the quest file is named by its level alone, once for all the objects that use it.
+  ! grep -qF "Error using texture" "$log" || fail "an image named twice: $(grep -F "Error using texture" "$log")"
   ! stays_at_title "$row" || ! grep -qF "opened with scene" "$log" || fail "the level opened all the same"
   cd "$work"
   echo "ok: $row"
