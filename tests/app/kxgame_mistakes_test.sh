@@ -172,7 +172,7 @@ marked_scripts() {
   done
 }
 rows+=(
-  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|1|'
+  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (68158479 bytes, over the 64 MB a property file may have).|1|'
   'missing scene widget|sed -i /scene_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "scene" (a scene_widget)|1|'
   'missing start menu|sed -i s/start_menu=\"title_menu\"/start_menu=\"title_mneu\"/ game.xml|[app][3]: game.xml: start_menu "title_mneu" is not a window of properties/gui.xml (closest id: "title_menu"): the start screen shows without it|1|'
   'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
@@ -267,6 +267,8 @@ for entry in "${rows[@]}"; do
   [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
   [ -z "$place" ] || grep -qF -- "$place" "$log" || fail "the place is not named: $place"
   ! grep -qF "can't find function" "$log" || fail "a call into a level that did not open: $(grep -F "can't find" "$log")"
+  # A file the start cannot do without and cannot read whole is named by the refusal alone.
+  ! grep -qF -e 'ends early' -e 'property file may have: it is not read' "$log" || fail "the file named twice: $(grep -F LoadXml "$log")"
   # An image of the quest file is named by its level alone, once for all the objects that use it.
   ! grep -qF "Error using texture" "$log" || fail "an image named twice: $(grep -F "Error using texture" "$log")"
   ! stays_at_title "$row" || ! grep -qF "opened with scene" "$log" || fail "the level opened all the same"
