@@ -289,6 +289,9 @@ bool CApp::LoadProperties()
                              "\" is not a window of \"properties/gui.xml\".";
         return StartUpFailed(text.c_str());
     }
+    if (guiMissing)
+        KX_LOG("app", kx::diag::LogError,
+               "\"properties/gui.xml\" is missing or empty: the game has none of its windows");
     return true;
 }
 
@@ -428,6 +431,9 @@ bool CApp::LoadQuest()
     qe::CQuestData& quest = qe::CQuestData::Instance();
     quest.Load(qe::CQuestData::DumpPath, qe::CQuestData::XmlPath, kx::core::CSettings::Faults::ToCaller);
     const kx::core::CSettings::LoadReport& report = quest.GetXmlLoad();
+    if (report.missing)
+        KX_LOG("quest", kx::diag::LogError, "\"%s\" is missing or empty: the game has no levels",
+               qe::CQuestData::XmlPath);
     return AcceptXml(qe::CQuestData::XmlPath, report, report.problem.empty(), "levels");
 }
 

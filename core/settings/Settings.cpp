@@ -234,8 +234,9 @@ bool CSettings::LoadXml(const std::string& path, Faults faults)
     if (!read) {
         m_lastLoad = {};
         m_lastLoad.missing = true;
-        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: the file is missing or empty",
-               path.c_str());
+        if (faults == Faults::Said)
+            KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: the file is missing or empty",
+                   path.c_str());
         return false;
     }
     if (!LoadXmlBuffer(bytes.data(), bytes.size(), path, faults)) {

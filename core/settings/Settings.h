@@ -18,9 +18,9 @@ public:
     // The largest property file LoadXml reads; a larger one is refused (with a message box when the reader says so).
     static constexpr size_t MaxPropertyFileBytes = size_t(64) << 20;
 
-    // Who names a file that is there but cannot be read whole (cut short, not readable, over the size): the reader,
-    // in the log (a box for the size), or a caller to whom such a file is fatal, from the reason in GetLastLoad (a
-    // file cut short is then not kept either way, and the caller's one message says what follows).
+    // Who names a file that is missing or cannot be read whole (cut short, not readable, over the size): the
+    // reader, in the log (a box for the size), or a caller who says what follows from it, from the report in
+    // GetLastLoad (a file cut short is then not kept either way, and the caller's one message names it).
     enum class Faults { Said, ToCaller };
 
     // Through the content reader: the virtual file system unless a caller installs another.

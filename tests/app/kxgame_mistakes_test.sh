@@ -267,8 +267,9 @@ for entry in "${rows[@]}"; do
   [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
   [ -z "$place" ] || grep -qF -- "$place" "$log" || fail "the place is not named: $place"
   ! grep -qF "can't find function" "$log" || fail "a call into a level that did not open: $(grep -F "can't find" "$log")"
-  # A file the start cannot do without and cannot read whole is named by the refusal alone.
-  ! grep -qF -e 'ends early' -e 'property file may have: it is not read' "$log" || fail "the file named twice: $(grep -F LoadXml "$log")"
+  # A file the start cannot do without, missing or not read whole, is named by the refusal alone.
+  ! refused_start "$row" || ! grep -qF -e 'ends early' -e 'property file may have: it is not read' -e 'failed on file' "$log" ||
+    fail "the file named twice: $(grep -F LoadXml "$log")"
   # An image of the quest file is named by its level alone, once for all the objects that use it.
   ! grep -qF "Error using texture" "$log" || fail "an image named twice: $(grep -F "Error using texture" "$log")"
   ! stays_at_title "$row" || ! grep -qF "opened with scene" "$log" || fail "the level opened all the same"
