@@ -262,10 +262,13 @@ bool CApp::LoadProperties()
     for (const char* file : PropertyFiles) {
         KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): GetSettings().LoadXml(L\"%s\");", file);
         const bool optional = std::string_view(file) == "properties/effects.xml";
-        const bool loaded = optional ? m_settings.LoadOptionalXml(file) : m_settings.LoadXml(file);
+        const bool gui = std::string_view(file) == "properties/gui.xml";
+        const bool loaded = optional ? m_settings.LoadOptionalXml(file)
+                                     : m_settings.LoadXml(file, gui ? kx::core::CSettings::Faults::ToCaller
+                                                                    : kx::core::CSettings::Faults::Said);
         // The windows live in "gui.xml": a damaged one would leave the player a black screen, and one read up to
         // an element left open a menu with what came after it missing or in the wrong window.
-        if (std::string_view(file) == "properties/gui.xml") {
+        if (gui) {
             const kx::core::CSettings::LoadReport& report = m_settings.GetLastLoad();
             guiMissing = report.missing;
             if (!AcceptXml(file, report, loaded, "screens"))
@@ -283,6 +286,9 @@ bool CApp::LoadProperties()
                              "\" is not a window of \"properties/gui.xml\".";
         return StartUpFailed(text.c_str());
     }
+    if (guiMissing)
+        KX_LOG("app", kx::diag::LogError,
+               "\"properties/gui.xml\" is missing or empty: the game has none of its windows");
     return true;
 }
 
@@ -413,8 +419,7 @@ bool CApp::AcceptXml(const char* file, const kx::core::CSettings::LoadReport& re
     if (!loaded && !report.missing)
         return StartUpFailed(("The game cannot start: its " + std::string(holds) + " in \"" + file +
                               "\" cannot be read" + (report.problem.empty() ? "" : " (" + report.problem + ")") + ".")
-                                 .c_str(),
-                             report.boxed);
+                                 .c_str());
     return true;
 }
 
@@ -424,8 +429,11 @@ bool CApp::LoadQuest()
     // and a quest.xml that is not well-formed or cannot be read stops the start as a gui.xml in that state does
     // (played on, it would lose the levels after the element left open, or all of them, without a word).
     qe::CQuestData& quest = qe::CQuestData::Instance();
-    quest.Load();
+    quest.Load(qe::CQuestData::DumpPath, qe::CQuestData::XmlPath, kx::core::CSettings::Faults::ToCaller);
     const kx::core::CSettings::LoadReport& report = quest.GetXmlLoad();
+    if (report.missing)
+        KX_LOG("quest", kx::diag::LogError, "\"%s\" is missing or empty: the game has no levels",
+               qe::CQuestData::XmlPath);
     return AcceptXml(qe::CQuestData::XmlPath, report, report.problem.empty(), "levels");
 }
 
@@ -442,13 +450,10 @@ void CApp::ShowFirstScreen()
     StartReplay();
 }
 
-bool CApp::StartUpFailed(const char* text, bool boxed)
+bool CApp::StartUpFailed(const char* text)
 {
     KX_LOG("app", kx::diag::LogError, "%s", text);
-    if (boxed)
-        std::fprintf(stderr, "%s\n", text);
-    else
-        kx::diag::ShowA("Error", text);
+    kx::diag::ShowA("Error", text);
     m_exitStatus = 1;
     return false;
 }

@@ -119,8 +119,8 @@ private:
     int m_exitStatus = 0;
     // The scripts' memory stayed full: the next frame closes the game.
     bool m_closeForScriptMemory = false;
-    // Logs the text and ends the start with status 1; a box shows it unless one about the same fault was shown.
-    bool StartUpFailed(const char* text, bool boxed = false);
+    // Logs the text and ends the start with status 1, with a box of it.
+    bool StartUpFailed(const char* text);
     // "The game cannot start: <why>.", or the unknown text where no reason was given.
     bool CannotStart(const std::string& why, const char* unknown);
     std::string PlatformFailure() const;

@@ -215,7 +215,7 @@ bool CQuestData::SetImage(std::vector<uint8_t> image)
     return true;
 }
 
-void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
+void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath, kx::core::CSettings::Faults faults)
 {
     Free();
     m_xmlLoad = {};
@@ -239,7 +239,7 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath)
         damaged = true;
     }
     kx::core::CSettings settings;
-    settings.LoadXml(xmlPath);
+    settings.LoadXml(xmlPath, faults);
     m_xmlLoad = settings.GetLastLoad();
     const kx::core::CSettingsGroup* document = settings.GetFirstChildRef();
     std::vector<uint8_t> image = document ? Build(*document) : std::vector<uint8_t>();

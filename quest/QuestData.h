@@ -29,8 +29,10 @@ public:
     CQuestData& operator=(const CQuestData&) = delete;
 
     // The image file when there is one (a wrong magic word leaves no image, a damaged one falls back to the XML),
-    // else the image built from the XML.
-    void Load(const std::string& dumpPath = DumpPath, const std::string& xmlPath = XmlPath);
+    // else the image built from the XML. With faults ToCaller, an XML that cannot be read whole is left out and its
+    // reason left to the caller (GetXmlLoad).
+    void Load(const std::string& dumpPath = DumpPath, const std::string& xmlPath = XmlPath,
+              kx::core::CSettings::Faults faults = kx::core::CSettings::Faults::Said);
     // The ids of the image's levels, in order.
     std::vector<std::string> GetLevelIds() const;
     // A new level from the image; null without an image or without a level of that id.

@@ -150,7 +150,7 @@ size_t ReadPicture(CImageReader& r, size_t pos, size_t end, const BaseValues& v,
         if (v.kind == KindImage) {
             auto* image = new CImageObject();
             ApplyBase(*image, v);
-            image->SetTextureId(source);
+            image->SetFileTextureId(source);
             o = image;
         } else {
             auto* clip = new CClipObject();

@@ -138,7 +138,7 @@ void CSettings::SetContentReader(ContentReader reader)
     Reader() = reader ? std::move(reader) : ContentReader(ReadContentFile);
 }
 
-bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name)
+bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name, Faults faults)
 {
     // Built aside and moved in only when the document was readable; one cut short keeps the groups read so far.
     m_lastLoad = {};
@@ -152,6 +152,8 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
     state.SortValues(); // a start tag cut short
     if (!read) {
         m_lastLoad.problem = misc::DescribeXmlProblem(problem);
+        if (faults == Faults::ToCaller)
+            return false;
         if (problem.name.size)
             KX_LOG("core", diag::LogError, "CSettings::LoadXml: file %.*s is not readable: %s", int(name.size()),
                    name.data(), m_lastLoad.problem.c_str());
@@ -165,6 +167,8 @@ bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view na
             problem.what = "cut short";
         m_lastLoad.endedEarly = true;
         m_lastLoad.problem = misc::DescribeXmlProblem(problem);
+        if (faults == Faults::ToCaller)
+            return false;
         KX_LOG("core", diag::LogWarning, "CSettings::LoadXml: file %.*s ends early (%s), keeping what it holds",
                int(name.size()), name.data(), m_lastLoad.problem.c_str());
     }
@@ -211,7 +215,7 @@ std::string CSettings::SourceOf(const CSettingsGroup& group)
 
 int CSettings::LineOf(const CSettingsGroup& group) { return group.GetLine(); }
 
-bool CSettings::LoadXml(const std::string& path)
+bool CSettings::LoadXml(const std::string& path, Faults faults)
 {
     g_learnMissedNames.store(true, std::memory_order_relaxed);
     KX_LOG("core", diag::LogTrace, "CSettings::LoadXml loading %s", path.c_str());
@@ -220,22 +224,24 @@ bool CSettings::LoadXml(const std::string& path)
     // A property file far beyond any game's (a damaged or hostile one) would hold the start for many seconds
     // and take gigabytes as settings.
     if (read && bytes.size() > MaxPropertyFileBytes) {
-        diag::ShowFormatA("Error", "'%s' is %zu bytes, over the %zu MB a property file may have: it is not read.",
-                          path.c_str(), bytes.size(), MaxPropertyFileBytes >> 20);
         m_lastLoad = {};
-        m_lastLoad.problem = "over the size a property file may have";
-        m_lastLoad.boxed = true;
+        m_lastLoad.problem = std::to_string(bytes.size()) + " bytes, over the " +
+                             std::to_string(MaxPropertyFileBytes >> 20) + " MB a property file may have";
+        if (faults == Faults::Said)
+            diag::ShowFormatA("Error", "'%s' is %s: it is not read.", path.c_str(), m_lastLoad.problem.c_str());
         return false;
     }
     if (!read) {
         m_lastLoad = {};
         m_lastLoad.missing = true;
-        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: the file is missing or empty",
-               path.c_str());
+        if (faults == Faults::Said)
+            KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: the file is missing or empty",
+                   path.c_str());
         return false;
     }
-    if (!LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
-        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
+    if (!LoadXmlBuffer(bytes.data(), bytes.size(), path, faults)) {
+        if (faults == Faults::Said)
+            KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
         return false;
     }
     return true;

@@ -15,18 +15,23 @@ public:
     // Supplies the bytes of a content file by its path relative to the game's content; false when missing.
     using ContentReader = std::function<bool(const std::string& path, std::string& bytes)>;
 
-    // The largest property file LoadXml reads; a larger one is refused with a message box.
+    // The largest property file LoadXml reads; a larger one is refused (with a message box when the reader says so).
     static constexpr size_t MaxPropertyFileBytes = size_t(64) << 20;
 
+    // Who names a file that is missing or cannot be read whole (cut short, not readable, over the size): the
+    // reader, in the log (a box for the size), or a caller who says what follows from it, from the report in
+    // GetLastLoad (a file cut short is then not kept either way, and the caller's one message names it).
+    enum class Faults { Said, ToCaller };
+
     // Through the content reader: the virtual file system unless a caller installs another.
-    bool LoadXml(const std::string& path);
+    bool LoadXml(const std::string& path, Faults faults = Faults::Said);
     // The same for a file a game may leave out: its absence is one information line, not an error.
     bool LoadOptionalXml(const std::string& path);
     // Straight from disk; a relative path is taken from the current directory.
     bool LoadXmlDirect(const std::u16string& path);
     // Parses a document held in memory. A document that cannot be read leaves the tree as it was; one cut short
-    // adds the groups read before the cut, with one warning naming it (name).
-    bool LoadXmlBuffer(const char* data, size_t size, std::string_view name = "(buffer)");
+    // adds the groups read before the cut, with one warning naming it (name), unless its faults go to the caller.
+    bool LoadXmlBuffer(const char* data, size_t size, std::string_view name = "(buffer)", Faults faults = Faults::Said);
 
     // Replaces the content reader for every CSettings; null restores the virtual file system.
     static void SetContentReader(ContentReader reader);
@@ -44,8 +49,6 @@ public:
         bool missing = false;
         bool endedEarly = false;
         std::string problem;
-        // The reader has shown the player a box of its own about the file: a caller that stops says so in the log.
-        bool boxed = false;
     };
     const LoadReport& GetLastLoad() const { return m_lastLoad; }
 

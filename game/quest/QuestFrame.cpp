@@ -146,8 +146,6 @@ void OpenLevel(const std::string& id)
     f.closed = false;
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
     qe::BeginLevel(*f.levelLua, window.get(), level.get(), id, f.settings, u"", u"", false);
-    level->ReportMissingImages();
-    level->ReportOversizedObjects();
     level->RunLevelScript();
     scene->RunSceneScript();
     KX_LOG("quest", kx::diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),

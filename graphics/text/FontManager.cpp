@@ -21,6 +21,16 @@ CFontManager& CFontManager::Instance()
 
 bool CFontManager::LoadItem(const FontDeclaration& declaration, graphics::CFont& font)
 {
+    if (Load(declaration, font)) {
+        m_notLoaded.erase(std::string(declaration.id.view()));
+        return true;
+    }
+    m_notLoaded.emplace(declaration.id.view());
+    return false;
+}
+
+bool CFontManager::Load(const FontDeclaration& declaration, graphics::CFont& font)
+{
     font.name = kx::String<char, 88>(declaration.id.view());
     font.color = declaration.color;
     font.Texture = CTextureManager::Instance().GetItem(declaration.image.view());
@@ -121,6 +131,7 @@ void CFontManager::Reset()
 {
     m_items.clear();
     m_images.clear();
+    m_notLoaded.clear();
     m_loaded = false;
 }
 

@@ -6,7 +6,9 @@
 #include "graphics/text/Font.h"
 
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx::core {
@@ -23,6 +25,8 @@ public:
     // Whether the fonts of "properties/fonts.xml" were loaded yet: a window made before (from "scripts/init.lua"
     // or the main state's Init) finds none of them.
     bool AreFontsLoaded() const { return m_loaded; }
+    // Whether a font of that id was declared and did not load: its load said why, and what asks for it need not.
+    bool DidNotLoad(std::string_view name) const { return m_notLoaded.count(name) != 0; }
     // Always true.
     bool ReloadItem(const FontDeclaration& declaration, graphics::CFont& font, bool unused) override;
 
@@ -44,9 +48,11 @@ private:
         std::vector<uint32_t> words;
         const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(words.data()); }
     };
+    bool Load(const FontDeclaration& declaration, graphics::CFont& font);
     bool LoadDump(const std::string& file);
 
     std::map<std::string, ImageEntry> m_images;
+    std::set<std::string, std::less<>> m_notLoaded;
     bool m_loaded = false;
 };
 

@@ -21,9 +21,12 @@ namespace {
 
 using Text = graphics::CTextRender;
 
-// Said once per font: the labels of a screen that share a look would each repeat it.
+// Said once per font: the labels of a screen that share a look would each repeat it. A declared font that did not
+// load was named with its reason when it failed.
 void ReportMissingFont(const std::string& name)
 {
+    if (core::CFontManager::Instance().DidNotLoad(name))
+        return;
     // A window made before the fonts load keeps no font: its labels never draw, though the font exists.
     const std::string text = core::CFontManager::Instance().AreFontsLoaded()
                                  ? "label: no font \"" + name + "\", the text is not drawn"
@@ -175,18 +178,17 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
         float scale = 0;
         if (!source.ReadValue(keys::LabelFontScale, scale))
             return;
-        // 0 and below have always left the scale as it was; outside the range a scale is named either way.
-        const bool kept = !(scale > IgnoredFontScale);
+        // 0 and below have always left the scale as it was; outside the range a scale is named either way, with the
+        // scale the label then has.
+        if (scale > IgnoredFontScale)
+            SetFontScale(scale);
         if (!(scale >= MinFontScale && scale <= MaxFontScale)) {
             char range[32], taken[32];
             std::snprintf(range, sizeof range, "within %g..%g", double(MinFontScale), double(MaxFontScale));
-            std::snprintf(taken, sizeof taken, "%g",
-                          double(kept ? m_fontScale : std::clamp(scale, MinFontScale, MaxFontScale)));
+            std::snprintf(taken, sizeof taken, "%g", double(m_fontScale));
             core::ReportUnreadableValue(source, keys::LabelFontScale.c_str(), source.GetValue(keys::LabelFontScale),
                                         range, taken);
         }
-        if (!kept)
-            SetFontScale(scale);
     };
     if (look)
         readScale(*look);

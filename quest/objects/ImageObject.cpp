@@ -39,6 +39,18 @@ bool CImageObject::IsTextureMissing() const
 
 void CImageObject::SetTextureId(const ObjectId& id)
 {
+    SetFileTextureId(id);
+    if (m_requestedId.view().empty() || m_texture)
+        return;
+    // Named by the object and the script line that set it (or the quest's file, outside a script).
+    const std::string where = kxbind::i::CallingLocation();
+    KX_LOG("quest", kx::diag::LogWarning, "Error using texture tex_id=%s: image object \"%s\" %s %s",
+           m_requestedId.c_str(), GetId().c_str(), where.empty() ? "of" : "set at",
+           where.empty() ? CQuestData::XmlPath : where.c_str());
+}
+
+void CImageObject::SetFileTextureId(const ObjectId& id)
+{
     m_textureId = id;
     m_requestedId = id;
     if (m_textureId.view().empty())
@@ -51,11 +63,6 @@ void CImageObject::SetTextureId(const ObjectId& id)
         return;
     }
     m_sourceSize = {};
-    // Named by the object and where it was declared: the quest's file, or the script line that set it.
-    const std::string where = kxbind::i::CallingLocation();
-    KX_LOG("quest", kx::diag::LogWarning, "Error using texture tex_id=%s: image object \"%s\" %s %s",
-           m_textureId.c_str(), GetId().c_str(), where.empty() ? "of" : "set at",
-           where.empty() ? CQuestData::XmlPath : where.c_str());
     m_textureId = ObjectId();
 }
 
@@ -174,7 +181,7 @@ void CImageObject::Load(const kx::core::CSettingsGroup* group, bool stateOnly)
     LoadPlacement(*group, stateOnly);
     LoadColor(*group);
     if (!stateOnly)
-        SetTextureId(ObjectId(std::string_view(group->GetValue("image_id"))));
+        SetFileTextureId(ObjectId(std::string_view(group->GetValue("image_id"))));
 }
 
 } // namespace qe

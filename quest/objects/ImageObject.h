@@ -27,7 +27,11 @@ public:
     void Load(const kx::core::CSettingsGroup* group, bool stateOnly) override;
     CBaseSceneObject* Clone() const override { return new CImageObject(*this); }
 
+    // A script's (or a tool's) image: one that is missing is named at once, with the line that asked for it.
     void SetTextureId(const ObjectId& id);
+    // The image the quest file gives the object: one that is missing is named by its level as it opens, once for all
+    // the objects that use it.
+    void SetFileTextureId(const ObjectId& id);
     void SetTexture(kx::graphics::CTexture* texture) { m_texture = texture; }
     kx::graphics::CTexture* GetTexture() const { return m_texture.Get(); }
     // The image id last asked for, kept when the texture is not there (for the report that names it).

@@ -123,10 +123,16 @@ int BeginLevel(kx::lua::CLua& lua, kx::gui::CWindow* window, CLevel* level, cons
                const kx::core::CSettings* settings, const std::u16string& text1, const std::u16string& text2, bool flag)
 {
     CheckEntryPoints(lua, id);
-    if (IsEntryPointMissing(lua, "quest.StartLevel"))
-        return 0;
-    return kxbind::CallLuaFunction<int>(lua, "quest.StartLevel", window, level, id.c_str(), settings, text1.c_str(),
-                                        text2.c_str(), flag);
+    const int started = IsEntryPointMissing(lua, "quest.StartLevel")
+                            ? 0
+                            : kxbind::CallLuaFunction<int>(lua, "quest.StartLevel", window, level, id.c_str(), settings,
+                                                           text1.c_str(), text2.c_str(), flag);
+    // What of the quest file cannot be shown, as the level's start left it: each image once, with its objects.
+    if (level) {
+        level->ReportMissingImages();
+        level->ReportOversizedObjects();
+    }
+    return started;
 }
 
 int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,

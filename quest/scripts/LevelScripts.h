@@ -80,7 +80,8 @@ bool IsEntryPointMissing(kx::lua::CLua& lua, const char* name);
 // The level's state before its window shows: the script tables, the start script and the level's script file.
 // False when the file does not load (its error is shown): such a level is not opened.
 bool LoadLevelScript(kx::lua::CLua& lua, const std::string& initScript);
-// quest.StartLevel of a state whose level script ran, after the entry points were listed.
+// quest.StartLevel of a state whose level script ran, after the entry points were listed; then the images and sizes
+// of the quest file that cannot be shown are named, as the start left them.
 int BeginLevel(kx::lua::CLua& lua, kx::gui::CWindow* window, CLevel* level, const std::string& id,
                const kx::core::CSettings* settings, const std::u16string& text1, const std::u16string& text2,
                bool flag);

@@ -49,7 +49,7 @@ status=0
 run_copy --create-dumps || status=$?
 [ "$status" = 1 ] || fail "the start without its screens ended with $status, expected 1"
 grep -q "cannot start" "$work/out.txt" || fail "the player was not told: $(cat "$work/out.txt")"
-grep -q "'properties/gui.xml' is [0-9]* bytes, over the 64 MB a property file may have" "$log" ||
+grep -q 'The game cannot start: its screens in "properties/gui.xml" cannot be read ([0-9]* bytes, over the 64 MB a property file may have)' "$log" ||
   fail "the oversize gui.xml was not refused: $(grep -i 'gui.xml' "$log" | head -5)"
 # --- scripts that fill their memory and keep it: said once, the player's data written, the game ends with 1. The
 # script time limit is off, so that the memory limit is the one the loop meets however slowly the machine fills it.

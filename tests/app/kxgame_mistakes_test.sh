@@ -122,7 +122,7 @@ rows=(
   'missing entry point|replace scripts/game_engine/quest.lua "function clear_cursor() end" ""|[quest][2]: level "room": scripts/game_engine/quest.lua does not define the entry points the engine calls: clear_cursor (they are called as soon as they are defined)'
   'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"''
   'missing image|rm gfx/feather.png|[quest][2]: level "room": image "feather" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "feather" (scene "room") of properties/quest.xml'
-  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml||[quest][2]: Error using texture tex_id=coins: image object "coin" of properties/quest.xml'
+  'undeclared image|replace properties/quest.xml image_id=\"coin\" image_id=\"coins\"|[quest][2]: level "room": image "coins" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "coin" (scene "room") of properties/quest.xml|0|'
   'stale dump|stale_dump|[files][1]: properties/quest.bindump is older than properties/quest.xml: the XML is read instead ("--create-dumps" writes the image again)'
   'damaged dump|damaged_dump|[quest][1]: properties/quest.bindump rewritten from properties/quest.xml'
   'unknown level|unknown_level|[quest][2]: qe.PlayLevel: no level "atic" in properties/quest.xml; its levels: "room"||(called at scripts/main.lua:33)'
@@ -172,7 +172,7 @@ marked_scripts() {
   done
 }
 rows+=(
-  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (over the size a property file may have).|1|'
+  'quest.xml too large|huge_quest|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (68158479 bytes, over the 64 MB a property file may have).|1|'
   'missing scene widget|sed -i /scene_widget/d properties/gui.xml|[quest][3]: level "room" not opened: properties/gui.xml, line 22: window "quest_window" lacks the widget "scene" (a scene_widget)|1|'
   'missing start menu|sed -i s/start_menu=\"title_menu\"/start_menu=\"title_mneu\"/ game.xml|[app][3]: game.xml: start_menu "title_mneu" is not a window of properties/gui.xml (closest id: "title_menu"): the start screen shows without it|1|'
   'byte-order mark|marked_scripts|[quest][1]: level "room" opened with scene "room" (4 objects)|0|'
@@ -267,6 +267,11 @@ for entry in "${rows[@]}"; do
   [ "$(shown_boxes)" = "${boxes:-0}" ] || fail "$(shown_boxes) boxes, not ${boxes:-0}: $(grep -A1 'caption: ' "$log")"
   [ -z "$place" ] || grep -qF -- "$place" "$log" || fail "the place is not named: $place"
   ! grep -qF "can't find function" "$log" || fail "a call into a level that did not open: $(grep -F "can't find" "$log")"
+  # A file the start cannot do without, missing or not read whole, is named by the refusal alone.
+  ! refused_start "$row" || ! grep -qF -e 'ends early' -e 'property file may have: it is not read' -e 'failed on file' "$log" ||
+    fail "the file named twice: $(grep -F LoadXml "$log")"
+  # An image of the quest file is named by its level alone, once for all the objects that use it.
+  ! grep -qF "Error using texture" "$log" || fail "an image named twice: $(grep -F "Error using texture" "$log")"
   ! stays_at_title "$row" || ! grep -qF "opened with scene" "$log" || fail "the level opened all the same"
   cd "$work"
   echo "ok: $row"
@@ -341,6 +346,8 @@ if in_this_run "$row"; then
   done
   [ "$(shown_boxes)" = 0 ] || fail "$(shown_boxes) boxes: $(grep -A1 'caption: ' "$log")"
   ! grep -q 'unknown attribute' "$log" || fail "a tool tip's attribute is unknown: $(grep 'unknown attribute' "$log")"
+  # The font whose picture did not load is named by its load alone, not again by the labels that use it.
+  ! grep -qF 'label: no font "basefont"' "$log" || fail "the font named again: $(grep -F 'no font' "$log")"
   # The values the sample writes as it should (colours "-1", vectors "640 400") read without a word: the six of
   # the table are the only values named.
   named=$(grep -cE '\]: properties/.*" is not (a number|a colour|two numbers|true or false|within)' "$log" || true)
