@@ -14,6 +14,9 @@ using kx::core::CSettings;
 
 CSettings* CreateSettingsFromScript() { return new CSettings(); }
 
+// Scripts load as the game's own optional readers do: the reader names a file's faults in the log.
+bool LoadXml(CSettings& settings, const std::string& path) { return settings.LoadXml(path); }
+
 } // namespace
 
 void DeclareSettings(NamespaceDeclaration& scope)
@@ -22,7 +25,7 @@ void DeclareSettings(NamespaceDeclaration& scope)
     ClassDeclaration<CSettings> cls("CSettings");
     cls.UpCast<G>(+[](void* p) -> void* { return static_cast<G*>(static_cast<CSettings*>(p)); })
         .Factory<&CreateSettingsFromScript>()
-        .Method("LoadXml", &CSettings::LoadXml)
+        .Function("LoadXml", &LoadXml)
         .Method("LoadXmlDirect", &CSettings::LoadXmlDirect);
     scope.AddClass(cls);
 }
