@@ -71,73 +71,6 @@ void TakeTerminalBack(int fd)
     EndHandover();
 }
 
-const char* SignalName(int signal)
-{
-    const char* name = ::sigabbrev_np(signal);
-    return name ? name : "?";
-}
-
-} // namespace
-
-CShellCommand::~CShellCommand()
-{
-    // A command that writes to a pipe nobody reads would never end: the pipe goes first, as pclose() does.
-    if (m_pipe >= 0)
-        ::close(m_pipe);
-    if (m_pid != 0)
-        Wait();
-}
-
-int CShellCommand::Start(const char* command, Pipe pipe)
-{
-    if (m_pid != 0)
-        return EBUSY;
-    int fds[2] = {-1, -1};
-    if (pipe != Pipe::None && ::pipe2(fds, O_CLOEXEC) != 0)
-        return errno;
-    const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
-    const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
-    const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
-    int terminal = TerminalToShare();
-    if (terminal >= 0)
-        BeginHandover();
-    pid_t child = 0;
-    int spawned = Spawn(command, commandEnd, into, terminal, child);
-    if (spawned != 0 && terminal >= 0) {
-        // The terminal went elsewhere meanwhile: the command runs without it, as in a game started in the background.
-        EndHandover();
-        terminal = -1;
-        spawned = Spawn(command, commandEnd, into, terminal, child);
-    }
-    if (commandEnd >= 0)
-        ::close(commandEnd);
-    if (spawned != 0) {
-        if (terminal >= 0)
-            EndHandover();
-        if (gameEnd >= 0)
-            ::close(gameEnd);
-        return spawned;
-    }
-    m_pid = child;
-    m_pipe = gameEnd;
-    m_terminal = terminal;
-    m_stopsForTerminal = 0;
-    m_stopLogged = false;
-    m_endAsked = false;
-    if (!AddCommandGroup(child)) {
-        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
-        ::kill(-child, SIGKILL);
-        Wait();
-        if (m_pipe >= 0)
-            ::close(m_pipe);
-        m_pipe = -1;
-        return EAGAIN;
-    }
-    return 0;
-}
-
-namespace {
-
 // Starts a program (looked up on PATH when searchPath) in a process group of its own with every signal at its default;
 // its streams are the game's, but pipeEnd, which becomes descriptor `into` (none when -1). The child's group takes the
 // terminal when one is given. 0, or the errno value of the failure.
@@ -172,13 +105,75 @@ int SpawnInGroup(const char* program, char* const arguments[], bool searchPath, 
     return spawned;
 }
 
-} // namespace
-
-int CShellCommand::Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
+// "/bin/sh -c command" through SpawnInGroup.
+int SpawnShell(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
 {
     char sh[] = "sh", dashC[] = "-c";
     char* arguments[] = {sh, dashC, const_cast<char*>(command), nullptr};
     return SpawnInGroup(kShell, arguments, false, pipeEnd, into, terminal, child);
+}
+
+const char* SignalName(int signal)
+{
+    const char* name = ::sigabbrev_np(signal);
+    return name ? name : "?";
+}
+
+} // namespace
+
+CShellCommand::~CShellCommand()
+{
+    // A command that writes to a pipe nobody reads would never end: the pipe goes first, as pclose() does.
+    if (m_pipe >= 0)
+        ::close(m_pipe);
+    if (m_pid != 0)
+        Wait();
+}
+
+int CShellCommand::Start(const char* command, Pipe pipe)
+{
+    if (m_pid != 0)
+        return EBUSY;
+    int fds[2] = {-1, -1};
+    if (pipe != Pipe::None && ::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+    const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
+    const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
+    const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
+    int terminal = TerminalToShare();
+    if (terminal >= 0)
+        BeginHandover();
+    pid_t child = 0;
+    int spawned = SpawnShell(command, commandEnd, into, terminal, child);
+    if (spawned != 0 && terminal >= 0) {
+        // The terminal went elsewhere meanwhile: the command runs without it, as in a game started in the background.
+        EndHandover();
+        terminal = -1;
+        spawned = SpawnShell(command, commandEnd, into, terminal, child);
+    }
+    if (commandEnd >= 0)
+        ::close(commandEnd);
+    if (spawned != 0) {
+        if (gameEnd >= 0)
+            ::close(gameEnd);
+        return spawned;
+    }
+    m_pid = child;
+    m_pipe = gameEnd;
+    m_terminal = terminal;
+    m_stopsForTerminal = 0;
+    m_stopLogged = false;
+    m_endAsked = false;
+    if (!AddCommandGroup(child)) {
+        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
+        ::kill(-child, SIGKILL);
+        Wait();
+        if (m_pipe >= 0)
+            ::close(m_pipe);
+        m_pipe = -1;
+        return EAGAIN;
+    }
+    return 0;
 }
 
 int StartUnwaited(const char* program, const char* argument)

@@ -32,9 +32,6 @@ public:
     int Wait();
 
 private:
-    // "/bin/sh -c command" through SpawnInGroup: pipeEnd becomes descriptor `into` (none when -1), and the
-    // command's group takes the terminal when one is given.
-    static int Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child);
     void OnStopped(int signal);
 
     pid_t m_pid = 0;
