@@ -19,7 +19,6 @@ namespace kx::core {
 
 namespace {
 
-constexpr const char* kShell = "/bin/sh";
 // Stops for the terminal after which a command is taken to want what it cannot have.
 constexpr int kStopsForTerminal = 3;
 

@@ -12,6 +12,9 @@
 
 namespace kx::core {
 
+// The shell every command runs in (a script's os.execute without a command asks whether it is there).
+inline constexpr const char* kShell = "/bin/sh";
+
 class CShellCommand {
 public:
     // The command's standard streams are the game's, but for one: nothing, or a pipe whose other end the game keeps,
