@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -165,14 +166,25 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     m_endAsked = false;
     if (!AddCommandGroup(child)) {
         KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
-        ::kill(-child, SIGKILL);
-        Wait();
-        if (m_pipe >= 0)
-            ::close(m_pipe);
-        m_pipe = -1;
-        return EAGAIN;
+        return Refuse();
+    }
+    try {
+        m_watcher = std::thread(&CShellCommand::Watch, this);
+    } catch (const std::system_error&) {
+        KX_LOG("core", diag::LogError, "no thread to watch \"%s\" while it runs: it is not run", command);
+        return Refuse();
     }
     return 0;
+}
+
+int CShellCommand::Refuse()
+{
+    ::kill(-m_pid, SIGKILL);
+    if (m_pipe >= 0)
+        ::close(m_pipe);
+    m_pipe = -1;
+    Wait();
+    return EAGAIN;
 }
 
 int StartUnwaited(const char* program, const char* argument)
@@ -236,10 +248,8 @@ void CShellCommand::OnStopped(int signal)
     ::kill(-m_pid, SIGCONT);
 }
 
-int CShellCommand::Wait()
+void CShellCommand::Watch()
 {
-    if (m_pid == 0)
-        return -1;
     for (;;) {
         // Looked at without taking the end: the command's zombie keeps its group's number until the group has left
         // the table, so that no signal meant for it reaches a group that took the number after it.
@@ -247,7 +257,7 @@ int CShellCommand::Wait()
         if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WSTOPPED | WCONTINUED | WNOWAIT) != 0) {
             if (errno == EINTR)
                 continue;
-            break;
+            return;
         }
         if (info.si_code == CLD_STOPPED) {
             siginfo_t taken{};
@@ -260,8 +270,16 @@ int CShellCommand::Wait()
             ::waitid(P_PID, id_t(m_pid), &taken, WCONTINUED | WNOHANG);
             continue;
         }
-        break;
+        return;
     }
+}
+
+int CShellCommand::Wait()
+{
+    if (m_pid == 0)
+        return -1;
+    if (m_watcher.joinable())
+        m_watcher.join();
     // What the shell left behind in its group ends with it when the game is closing.
     if (IsStopRequested())
         ::kill(-m_pid, SIGKILL);

@@ -5,10 +5,11 @@
 // own with every signal as a new program has it, and a request to end the game ends that group
 // (core/StopRequest.h). A command reads the terminal as it would under system(): when the game's group holds its
 // terminal, the command's group holds it while it runs and gives it back when it ends. A command that stops does not
-// hold the wait: one stopped by a signal is continued, one stopped for a terminal that the game cannot give it is
-// ended.
+// hold the game, whether it waits for the command's end or for its pipe: a thread of the command's own watches it while
+// it runs, and continues one stopped by a signal and ends one stopped for a terminal that the game cannot give it.
 
 #include <sys/types.h>
+#include <thread>
 
 namespace kx::core {
 
@@ -35,7 +36,11 @@ public:
     int Wait();
 
 private:
+    // On the watcher's thread, until the command has ended (its end is left for Wait to take).
+    void Watch();
     void OnStopped(int signal);
+    // A command started but not to run: killed, and waited for. EAGAIN.
+    int Refuse();
 
     pid_t m_pid = 0;
     int m_pipe = -1;
@@ -44,6 +49,7 @@ private:
     int m_stopsForTerminal = 0;
     bool m_stopLogged = false;
     bool m_endAsked = false;
+    std::thread m_watcher;
 };
 
 // Starts a program with one argument and no shell between (the argument is never read as a command line), and lets it

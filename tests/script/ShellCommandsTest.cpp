@@ -139,28 +139,42 @@ TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
     }
 }
 
-// A command that stops (here itself, as "kill -STOP" from anywhere would) is continued: the script's wait goes on to
-// the command's end instead of holding the game for good. A rescuer kills a command still stopped after a minute, so
-// that the fault fails the test instead of holding it.
+// A command that stops (here itself, as "kill -STOP" from anywhere or Ctrl+Z on the terminal it holds would) is
+// continued: the script's wait for its end, or for its pipe, goes on to the command's end instead of holding the game
+// for good. A rescuer kills a command still stopped after a minute, so that the fault fails the test instead of
+// holding it.
 TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
 {
-    CLua lua("", false);
-    std::atomic<bool> returned{false};
-    std::thread rescuer([&] {
-        const pid_t pid = WaitForPid(root.Path() / "pid.txt");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!returned.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!returned.load() && pid > 0)
-            ::kill(-pid, SIGKILL);
-    });
-    EXPECT_TRUE(lua.Run("result = os.execute('echo $$ > pid.txt; kill -STOP $$; echo went on > done.txt')"));
-    returned = true;
-    rescuer.join();
-    EXPECT_EQ(Global(lua, "result"), "0");
+    const struct {
+        const char* what;
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"os.execute", "result = os.execute('echo $$ > pid.txt; kill -STOP $$; echo went on > done.txt')", "0"},
+        {"io.popen", "result = io.popen('echo $$ > pid.txt; kill -STOP $$; echo went on'):read('*a')", "went on\n"},
+    };
+    int stops = 0;
+    for (const auto& c : cases) {
+        fs::remove(root.Path() / "pid.txt");
+        CLua lua("", false);
+        std::atomic<bool> returned{false};
+        std::thread rescuer([&] {
+            const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!returned.load() && pid > 0)
+                ::kill(-pid, SIGKILL);
+        });
+        EXPECT_TRUE(lua.Run(c.script)) << c.what;
+        returned = true;
+        rescuer.join();
+        EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
+        EXPECT_EQ(capture.Count("a command the game waits for was stopped (SIGSTOP): it is continued"), ++stops)
+            << c.what << "\n"
+            << capture.Text();
+    }
     EXPECT_EQ(Text(root.Path() / "done.txt"), "went on\n");
-    EXPECT_TRUE(capture.Contains("a command the game waits for was stopped (SIGSTOP): it is continued"))
-        << capture.Text();
 }
 
 // A game started from a terminal, as a session of its own on a pseudo-terminal with input waiting: a command that
