@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -168,9 +168,11 @@ int CShellCommand::Start(const char* command, Pipe pipe)
         KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
         return Refuse();
     }
+    // No thread (std::system_error) or no memory for its start (std::bad_alloc): the command is not run rather than
+    // left running with nothing to watch it.
     try {
         m_watcher = std::thread(&CShellCommand::Watch, this);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         KX_LOG("core", diag::LogError, "no thread to watch \"%s\" while it runs: it is not run", command);
         return Refuse();
     }
