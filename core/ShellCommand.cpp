@@ -272,6 +272,11 @@ void CShellCommand::Watch()
             ::waitid(P_PID, id_t(m_pid), &taken, WCONTINUED | WNOHANG);
             continue;
         }
+        // Ended: the terminal is the game's again now, not when the command is waited for; a script may keep an
+        // io.popen file open long after, and Ctrl+C must reach the game meanwhile. (Its group stays in the table
+        // until the wait: what the shell left in it still hears a request to end the game.)
+        if (m_terminal >= 0 && ::tcgetpgrp(m_terminal) == m_pid)
+            ::tcsetpgrp(m_terminal, ::getpgrp());
         return;
     }
 }

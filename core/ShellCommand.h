@@ -36,7 +36,8 @@ public:
     int Wait();
 
 private:
-    // On the watcher's thread, until the command has ended (its end is left for Wait to take).
+    // On the watcher's thread, until the command has ended: the terminal it held goes back to the game then, and its
+    // end is left for Wait to take.
     void Watch();
     void OnStopped(int signal);
     // A command started but not to run: killed, and waited for. EAGAIN.

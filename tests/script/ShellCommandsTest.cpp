@@ -197,11 +197,18 @@ TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
     if (!lua.Run("executed = os.execute('read line; echo read-done') "
                  "local f = io.popen('read line; echo \"$line\"') read = f:read('*l') f:close()"))
         std::_Exit(13);
+    const bool gameHoldsTerminal = ::tcgetpgrp(0) == ::getpgrp();
+    // A command whose file stays open gives the terminal back when it ends (before, at the file's close only, and
+    // Ctrl+C went to the ended command meanwhile): waited for, the alarm ends the child when it never comes.
+    if (!lua.Run("kept = io.popen('true')"))
+        std::_Exit(14);
+    while (::tcgetpgrp(0) != ::getpgrp())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     lua_State* L = lua.GetLuaState();
     lua_getglobal(L, "executed");
     lua_getglobal(L, "read");
     std::fprintf(stderr, "os.execute gave %d, io.popen read \"%s\", the terminal is %s\n", int(lua_tointeger(L, -2)),
-                 lua_tostring(L, -1), ::tcgetpgrp(0) == ::getpgrp() ? "the game's" : "not the game's");
+                 lua_tostring(L, -1), gameHoldsTerminal ? "the game's" : "not the game's");
     std::_Exit(0);
 }
 
