@@ -39,6 +39,13 @@ pid_t WaitForPid(const fs::path& path)
     return std::atoi(text.c_str());
 }
 
+// A script that runs a command (named by the Lua call it uses) and the value it leaves in "result".
+struct ScriptCase {
+    const char* what;
+    const char* script;
+    const char* expected;
+};
+
 // A game folder in a temporary directory, made the working directory for the test.
 class ShellCommandsTest : public ::testing::Test {
 protected:
@@ -117,11 +124,7 @@ TEST_F(ShellCommandsTest, ACollectedPopenFileWaitsForItsCommand)
 // shell's own commands end too.
 TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
 {
-    const struct {
-        const char* what;
-        const char* script;
-        const char* expected;
-    } cases[] = {
+    const ScriptCase cases[] = {
         {"io.popen", "result = io.popen('echo $$ > pid.txt; sleep 30; echo finished'):read('*a')", ""},
         {"os.execute", "result = os.execute('echo $$ > pid.txt; sleep 30; echo finished')", "15"},
     };
@@ -145,11 +148,7 @@ TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
 // holding it.
 TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
 {
-    const struct {
-        const char* what;
-        const char* script;
-        const char* expected;
-    } cases[] = {
+    const ScriptCase cases[] = {
         {"os.execute", "result = os.execute('echo $$ > pid.txt; kill -STOP $$; echo went on > done.txt')", "0"},
         {"io.popen", "result = io.popen('echo $$ > pid.txt; kill -STOP $$; echo went on'):read('*a')", "went on\n"},
     };
