@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -19,7 +20,6 @@ namespace kx::core {
 
 namespace {
 
-constexpr const char* kShell = "/bin/sh";
 // Stops for the terminal after which a command is taken to want what it cannot have.
 constexpr int kStopsForTerminal = 3;
 
@@ -71,73 +71,6 @@ void TakeTerminalBack(int fd)
     EndHandover();
 }
 
-const char* SignalName(int signal)
-{
-    const char* name = ::sigabbrev_np(signal);
-    return name ? name : "?";
-}
-
-} // namespace
-
-CShellCommand::~CShellCommand()
-{
-    // A command that writes to a pipe nobody reads would never end: the pipe goes first, as pclose() does.
-    if (m_pipe >= 0)
-        ::close(m_pipe);
-    if (m_pid != 0)
-        Wait();
-}
-
-int CShellCommand::Start(const char* command, Pipe pipe)
-{
-    if (m_pid != 0)
-        return EBUSY;
-    int fds[2] = {-1, -1};
-    if (pipe != Pipe::None && ::pipe2(fds, O_CLOEXEC) != 0)
-        return errno;
-    const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
-    const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
-    const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
-    int terminal = TerminalToShare();
-    if (terminal >= 0)
-        BeginHandover();
-    pid_t child = 0;
-    int spawned = Spawn(command, commandEnd, into, terminal, child);
-    if (spawned != 0 && terminal >= 0) {
-        // The terminal went elsewhere meanwhile: the command runs without it, as in a game started in the background.
-        EndHandover();
-        terminal = -1;
-        spawned = Spawn(command, commandEnd, into, terminal, child);
-    }
-    if (commandEnd >= 0)
-        ::close(commandEnd);
-    if (spawned != 0) {
-        if (terminal >= 0)
-            EndHandover();
-        if (gameEnd >= 0)
-            ::close(gameEnd);
-        return spawned;
-    }
-    m_pid = child;
-    m_pipe = gameEnd;
-    m_terminal = terminal;
-    m_stopsForTerminal = 0;
-    m_stopLogged = false;
-    m_endAsked = false;
-    if (!AddCommandGroup(child)) {
-        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
-        ::kill(-child, SIGKILL);
-        Wait();
-        if (m_pipe >= 0)
-            ::close(m_pipe);
-        m_pipe = -1;
-        return EAGAIN;
-    }
-    return 0;
-}
-
-namespace {
-
 // Starts a program (looked up on PATH when searchPath) in a process group of its own with every signal at its default;
 // its streams are the game's, but pipeEnd, which becomes descriptor `into` (none when -1). The child's group takes the
 // terminal when one is given. 0, or the errno value of the failure.
@@ -172,13 +105,88 @@ int SpawnInGroup(const char* program, char* const arguments[], bool searchPath, 
     return spawned;
 }
 
-} // namespace
-
-int CShellCommand::Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
+// "/bin/sh -c command" through SpawnInGroup.
+int SpawnShell(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
 {
     char sh[] = "sh", dashC[] = "-c";
     char* arguments[] = {sh, dashC, const_cast<char*>(command), nullptr};
     return SpawnInGroup(kShell, arguments, false, pipeEnd, into, terminal, child);
+}
+
+const char* SignalName(int signal)
+{
+    const char* name = ::sigabbrev_np(signal);
+    return name ? name : "?";
+}
+
+} // namespace
+
+CShellCommand::~CShellCommand()
+{
+    // A command that writes to a pipe nobody reads would never end: the pipe goes first, as pclose() does.
+    if (m_pipe >= 0)
+        ::close(m_pipe);
+    if (m_pid != 0)
+        Wait();
+}
+
+int CShellCommand::Start(const char* command, Pipe pipe)
+{
+    if (m_pid != 0)
+        return EBUSY;
+    int fds[2] = {-1, -1};
+    if (pipe != Pipe::None && ::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+    const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
+    const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
+    const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
+    int terminal = TerminalToShare();
+    if (terminal >= 0)
+        BeginHandover();
+    pid_t child = 0;
+    int spawned = SpawnShell(command, commandEnd, into, terminal, child);
+    if (spawned != 0 && terminal >= 0) {
+        // The terminal went elsewhere meanwhile: the command runs without it, as in a game started in the background.
+        EndHandover();
+        terminal = -1;
+        spawned = SpawnShell(command, commandEnd, into, terminal, child);
+    }
+    if (commandEnd >= 0)
+        ::close(commandEnd);
+    if (spawned != 0) {
+        if (gameEnd >= 0)
+            ::close(gameEnd);
+        return spawned;
+    }
+    m_pid = child;
+    m_pipe = gameEnd;
+    m_terminal = terminal;
+    m_stopsForTerminal = 0;
+    m_stopLogged = false;
+    m_endAsked = false;
+    if (!AddCommandGroup(child)) {
+        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
+        return Refuse();
+    }
+    // No thread (std::system_error) or no memory for its start (std::bad_alloc): the command is not run rather than
+    // left running with nothing to watch it.
+    try {
+        m_watcher = std::thread(&CShellCommand::Watch, this);
+    } catch (const std::exception&) {
+        KX_LOG("core", diag::LogError, "no thread to watch \"%s\" while it runs: it is not run", command);
+        return Refuse();
+    }
+    return 0;
+}
+
+int CShellCommand::Refuse()
+{
+    ::kill(-m_pid, SIGKILL);
+    if (m_pipe >= 0)
+        ::close(m_pipe);
+    m_pipe = -1;
+    Wait();
+    return EAGAIN;
 }
 
 int StartUnwaited(const char* program, const char* argument)
@@ -242,10 +250,8 @@ void CShellCommand::OnStopped(int signal)
     ::kill(-m_pid, SIGCONT);
 }
 
-int CShellCommand::Wait()
+void CShellCommand::Watch()
 {
-    if (m_pid == 0)
-        return -1;
     for (;;) {
         // Looked at without taking the end: the command's zombie keeps its group's number until the group has left
         // the table, so that no signal meant for it reaches a group that took the number after it.
@@ -253,7 +259,7 @@ int CShellCommand::Wait()
         if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WSTOPPED | WCONTINUED | WNOWAIT) != 0) {
             if (errno == EINTR)
                 continue;
-            break;
+            return;
         }
         if (info.si_code == CLD_STOPPED) {
             siginfo_t taken{};
@@ -266,8 +272,21 @@ int CShellCommand::Wait()
             ::waitid(P_PID, id_t(m_pid), &taken, WCONTINUED | WNOHANG);
             continue;
         }
-        break;
+        // Ended: the terminal is the game's again now, not when the command is waited for; a script may keep an
+        // io.popen file open long after, and Ctrl+C must reach the game meanwhile. (Its group stays in the table
+        // until the wait: what the shell left in it still hears a request to end the game.)
+        if (m_terminal >= 0 && ::tcgetpgrp(m_terminal) == m_pid)
+            ::tcsetpgrp(m_terminal, ::getpgrp());
+        return;
     }
+}
+
+int CShellCommand::Wait()
+{
+    if (m_pid == 0)
+        return -1;
+    if (m_watcher.joinable())
+        m_watcher.join();
     // What the shell left behind in its group ends with it when the game is closing.
     if (IsStopRequested())
         ::kill(-m_pid, SIGKILL);

@@ -5,12 +5,16 @@
 // own with every signal as a new program has it, and a request to end the game ends that group
 // (core/StopRequest.h). A command reads the terminal as it would under system(): when the game's group holds its
 // terminal, the command's group holds it while it runs and gives it back when it ends. A command that stops does not
-// hold the wait: one stopped by a signal is continued, one stopped for a terminal that the game cannot give it is
-// ended.
+// hold the game, whether it waits for the command's end or for its pipe: a thread of the command's own watches it while
+// it runs, and continues one stopped by a signal and ends one stopped for a terminal that the game cannot give it.
 
 #include <sys/types.h>
+#include <thread>
 
 namespace kx::core {
+
+// The shell every command runs in (a script's os.execute without a command asks whether it is there).
+inline constexpr const char* kShell = "/bin/sh";
 
 class CShellCommand {
 public:
@@ -32,10 +36,12 @@ public:
     int Wait();
 
 private:
-    // "/bin/sh -c command" through SpawnInGroup: pipeEnd becomes descriptor `into` (none when -1), and the
-    // command's group takes the terminal when one is given.
-    static int Spawn(const char* command, int pipeEnd, int into, int terminal, pid_t& child);
+    // On the watcher's thread, until the command has ended: the terminal it held goes back to the game then, and its
+    // end is left for Wait to take.
+    void Watch();
     void OnStopped(int signal);
+    // A command started but not to run: killed, and waited for. EAGAIN.
+    int Refuse();
 
     pid_t m_pid = 0;
     int m_pipe = -1;
@@ -44,6 +50,7 @@ private:
     int m_stopsForTerminal = 0;
     bool m_stopLogged = false;
     bool m_endAsked = false;
+    std::thread m_watcher;
 };
 
 // Starts a program with one argument and no shell between (the argument is never read as a command line), and lets it

@@ -15,8 +15,6 @@ namespace kx::lua {
 
 namespace {
 
-constexpr const char* kShell = "/bin/sh";
-
 // The commands of the files that io.popen gave and that are not closed yet. Never destroyed: a process that ends with
 // one left (a state never closed) must not wait for it at its exit.
 std::map<FILE*, std::unique_ptr<core::CShellCommand>>& Commands()
@@ -122,7 +120,7 @@ int OsExecute(lua_State* L)
 {
     const char* command = luaL_optstring(L, 1, nullptr);
     if (!command) {
-        lua_pushinteger(L, ::access(kShell, X_OK) == 0 ? 1 : 0);
+        lua_pushinteger(L, ::access(core::kShell, X_OK) == 0 ? 1 : 0);
         return 1;
     }
     lua_pushinteger(L, RunCommand(command));

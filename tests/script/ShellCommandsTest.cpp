@@ -39,6 +39,13 @@ pid_t WaitForPid(const fs::path& path)
     return std::atoi(text.c_str());
 }
 
+// A script that runs a command (named by the Lua call it uses) and the value it leaves in "result".
+struct ScriptCase {
+    const char* what;
+    const char* script;
+    const char* expected;
+};
+
 // A game folder in a temporary directory, made the working directory for the test.
 class ShellCommandsTest : public ::testing::Test {
 protected:
@@ -117,11 +124,7 @@ TEST_F(ShellCommandsTest, ACollectedPopenFileWaitsForItsCommand)
 // shell's own commands end too.
 TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
 {
-    const struct {
-        const char* what;
-        const char* script;
-        const char* expected;
-    } cases[] = {
+    const ScriptCase cases[] = {
         {"io.popen", "result = io.popen('echo $$ > pid.txt; sleep 30; echo finished'):read('*a')", ""},
         {"os.execute", "result = os.execute('echo $$ > pid.txt; sleep 30; echo finished')", "15"},
     };
@@ -139,28 +142,38 @@ TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
     }
 }
 
-// A command that stops (here itself, as "kill -STOP" from anywhere would) is continued: the script's wait goes on to
-// the command's end instead of holding the game for good. A rescuer kills a command still stopped after a minute, so
-// that the fault fails the test instead of holding it.
+// A command that stops (here itself, as "kill -STOP" from anywhere or Ctrl+Z on the terminal it holds would) is
+// continued: the script's wait for its end, or for its pipe, goes on to the command's end instead of holding the game
+// for good. A rescuer kills a command still stopped after a minute, so that the fault fails the test instead of
+// holding it.
 TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
 {
-    CLua lua("", false);
-    std::atomic<bool> returned{false};
-    std::thread rescuer([&] {
-        const pid_t pid = WaitForPid(root.Path() / "pid.txt");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!returned.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!returned.load() && pid > 0)
-            ::kill(-pid, SIGKILL);
-    });
-    EXPECT_TRUE(lua.Run("result = os.execute('echo $$ > pid.txt; kill -STOP $$; echo went on > done.txt')"));
-    returned = true;
-    rescuer.join();
-    EXPECT_EQ(Global(lua, "result"), "0");
+    const ScriptCase cases[] = {
+        {"os.execute", "result = os.execute('echo $$ > pid.txt; kill -STOP $$; echo went on > done.txt')", "0"},
+        {"io.popen", "result = io.popen('echo $$ > pid.txt; kill -STOP $$; echo went on'):read('*a')", "went on\n"},
+    };
+    int stops = 0;
+    for (const auto& c : cases) {
+        fs::remove(root.Path() / "pid.txt");
+        CLua lua("", false);
+        std::atomic<bool> returned{false};
+        std::thread rescuer([&] {
+            const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!returned.load() && pid > 0)
+                ::kill(-pid, SIGKILL);
+        });
+        EXPECT_TRUE(lua.Run(c.script)) << c.what;
+        returned = true;
+        rescuer.join();
+        EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
+        EXPECT_EQ(capture.Count("a command the game waits for was stopped (SIGSTOP): it is continued"), ++stops)
+            << c.what << "\n"
+            << capture.Text();
+    }
     EXPECT_EQ(Text(root.Path() / "done.txt"), "went on\n");
-    EXPECT_TRUE(capture.Contains("a command the game waits for was stopped (SIGSTOP): it is continued"))
-        << capture.Text();
 }
 
 // A game started from a terminal, as a session of its own on a pseudo-terminal with input waiting: a command that
@@ -183,11 +196,18 @@ TEST_F(ShellCommandsTest, AStoppedCommandIsContinued)
     if (!lua.Run("executed = os.execute('read line; echo read-done') "
                  "local f = io.popen('read line; echo \"$line\"') read = f:read('*l') f:close()"))
         std::_Exit(13);
+    const bool gameHoldsTerminal = ::tcgetpgrp(0) == ::getpgrp();
+    // A command whose file stays open gives the terminal back when it ends (before, at the file's close only, and
+    // Ctrl+C went to the ended command meanwhile): waited for, the alarm ends the child when it never comes.
+    if (!lua.Run("kept = io.popen('true')"))
+        std::_Exit(14);
+    while (::tcgetpgrp(0) != ::getpgrp())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     lua_State* L = lua.GetLuaState();
     lua_getglobal(L, "executed");
     lua_getglobal(L, "read");
     std::fprintf(stderr, "os.execute gave %d, io.popen read \"%s\", the terminal is %s\n", int(lua_tointeger(L, -2)),
-                 lua_tostring(L, -1), ::tcgetpgrp(0) == ::getpgrp() ? "the game's" : "not the game's");
+                 lua_tostring(L, -1), gameHoldsTerminal ? "the game's" : "not the game's");
     std::_Exit(0);
 }
 
