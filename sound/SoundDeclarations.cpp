@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace kx::core {
 
 namespace {
 
 constexpr size_t RecordSize = sizeof(SoundDeclaration);
+static_assert(std::is_trivially_copyable_v<SoundDeclaration>);
 constexpr size_t FileOffset = offsetof(SoundDeclaration, file);
 constexpr size_t IdOffset = offsetof(SoundDeclaration, id);
 constexpr size_t GroupOffset = offsetof(SoundDeclaration, groupTemplate);
@@ -146,7 +148,9 @@ struct Compiler {
 
     void ReportVolume() const
     {
-        const SoundDeclaration& sound = *reinterpret_cast<const SoundDeclaration*>(record);
+        // The record is bytes, with no alignment for the declaration's fields: it is read through a copy.
+        SoundDeclaration sound;
+        std::memcpy(&sound, record, sizeof sound);
         const float volume = sound.volume;
         KX_LOG("resdecl", diag::LogWarning,
                "%.*s, line %d: <sound id=\"%.*s\">: volume=\"%.*s\" is not within 0..100: %g is taken instead",
