@@ -18,8 +18,8 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& file, size_t limit =
 {
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes;
-    for (char piece[4096]; bytes.size() < limit && in.read(piece, sizeof piece).gcount() > 0;)
-        bytes.insert(bytes.end(), piece, piece + std::min(size_t(in.gcount()), limit - bytes.size()));
+    for (char chunk[4096]; bytes.size() < limit && in.read(chunk, sizeof chunk).gcount() > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + std::min(size_t(in.gcount()), limit - bytes.size()));
     return bytes;
 }
 

@@ -39,10 +39,10 @@ bool Run(std::vector<std::string> arguments, std::string* output = nullptr)
     ::posix_spawn_file_actions_destroy(&actions);
     if (output) {
         ::close(ends[1]);
-        char piece[256];
-        for (ssize_t n; started && (n = ::read(ends[0], piece, sizeof piece)) != 0;)
+        char chunk[256];
+        for (ssize_t n; started && (n = ::read(ends[0], chunk, sizeof chunk)) != 0;)
             if (n > 0)
-                output->append(piece, size_t(n));
+                output->append(chunk, size_t(n));
             else if (errno != EINTR)
                 break;
         ::close(ends[0]);
