@@ -394,12 +394,14 @@ bool CSdlSystemIntegration::TrackPointer(SDL_Event& event)
             // SDL puts the pointer back at its old place in the window when the window changes mode, before this
             // layer places it: the motions until the placed one arrives (or a moment has passed) are that stale one.
             // What this layer read of the pointer itself is news.
+            const bool placed = event.motion.x == m_placedAt.X && event.motion.y == m_placedAt.Y;
             if (m_placing) {
-                const bool placed = event.motion.x == m_pointer.X && event.motion.y == m_pointer.Y;
                 if (!placed && !m_correctingPointer && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
                     return false;
                 m_placing = false;
             }
+            if (!placed && !m_correctingPointer)
+                m_placementHeld = false;
             m_pointer = {event.motion.x, event.motion.y};
             m_pointerKnown = true;
             if (!m_correctingPointer)
@@ -410,6 +412,7 @@ bool CSdlSystemIntegration::TrackPointer(SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         if (event.button.windowID != id || event.button.which == SDL_TOUCH_MOUSEID)
             break;
+        m_placementHeld = false;
         // SDL gives a press the place of the last motion it read, which a window moving under the pointer leaves
         // behind: a press there, once this layer has read the pointer elsewhere, is where the pointer is.
         if (m_pointerKnown && event.button.x == m_sdlPointer.X && event.button.y == m_sdlPointer.Y) {
@@ -454,6 +457,14 @@ void CSdlSystemIntegration::NotePointerRecheck(const SDL_Event& event)
     switch (event.window.event) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The window manager finishing a switch after the game placed the pointer (a loaded machine's manager comes
+        // late): the pointer goes back on its place in the window, not where the old window had it.
+        if (m_placementHeld) {
+            SetCursorPosInWindow(m_placedAt);
+            break;
+        }
+        m_pointerRecheck = true;
+        break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -741,8 +752,9 @@ void CSdlSystemIntegration::SetCursorPosInWindow(misc::Vector<int> client)
         return;
     // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
     SDL_WarpMouseInWindow(m_window, client.X, client.Y);
-    m_pointer = client;
+    m_pointer = m_placedAt = client;
     m_pointerKnown = true;
+    m_placementHeld = true;
     m_placing = true;
     m_placingUntil = SDL_GetTicks() + PlacingMs;
 }

@@ -129,6 +129,10 @@ private:
     static constexpr uint32_t PlacingMs = 250;
     bool m_placing = false;
     uint32_t m_placingUntil = 0;
+    // The place a screen mode switch gave the pointer in the window, held until the player moves it: the window
+    // manager may move or size the window after the switch, and the pointer is put back on that place each time.
+    bool m_placementHeld = false;
+    misc::Vector<int> m_placedAt;
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };
