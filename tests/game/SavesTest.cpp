@@ -510,7 +510,11 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         manager.CreateProfile(u"Ann", true);
         ASSERT_TRUE(manager.Save());
     }
-    int saveMicroseconds = MeasureSaveMicroseconds(dir);
+    // The kills spread over [0, span). A kill before the first save ended widens it, one after narrows it, so
+    // about half land on each side however long saves take now: a fresh fork's first save runs slower than those
+    // timed, and other work on the machine comes and goes. The slice between a document and its checksum file
+    // stays inside the span.
+    double span = MeasureSaveMicroseconds(dir) * 2.5;
     std::mt19937 random(29);
     int known = -1;
     int sawNew = 0;
@@ -525,14 +529,9 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
     constexpr bool Sanitized = false;
 #endif
     // The kill that once raised the flag lands in a short stretch of each save, which random moments may miss for
-    // many rounds when other work slows the saves after they were timed: the run goes on, up to five times as long
-    // and timing the saves again every 50 rounds, until one has landed there.
+    // many rounds: the run goes on, up to five times as long, until one has landed there.
     int round = 0;
     for (; round < Kills || (!Sanitized && cutAfterDocument == 0 && round < 5 * Kills); ++round) {
-        if (round >= Kills && round % 50 == 0) {
-            saveMicroseconds = MeasureSaveMicroseconds(dir);
-            known = -1; // those saves moved the count on
-        }
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
@@ -547,9 +546,7 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         if (known >= 0) {
             ASSERT_EQ(started, known) << "round " << round;
         }
-        // Into the first save or past it; a loaded machine (sanitizers, parallel tests) stretches saves unevenly,
-        // so the range is wide and the coverage check below asks only that both kinds of kill happen.
-        ::usleep(random() % (saveMicroseconds * 5 / 2));
+        ::usleep(useconds_t(std::uniform_real_distribution<double>(0, span)(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         int reported = started, value = 0;
@@ -572,6 +569,7 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
         ASSERT_FALSE(manager.GetCorruptFlag()) << "round " << round << ": an interrupted save is no damage";
         sawNew += points > started;
         known = points;
+        span = std::clamp(points > started ? span / 1.1 : span * 1.1, 100.0, 5e6);
     }
     // The kills must reach past whole saves as well as into them, or the test proves little.
     EXPECT_GT(sawNew, round / 100);
@@ -581,7 +579,8 @@ TEST(SavesKill, EveryKillLeavesThePreviousOrTheNewState)
     if (!Sanitized) {
         EXPECT_GT(cutAfterDocument, 0);
     }
-    std::printf("%d kills, %d of them between a document and its checksum file\n", round, cutAfterDocument);
+    std::printf("%d kills, %d after a whole save, %d between a document and its checksum file\n", round, sawNew,
+                cutAfterDocument);
 }
 
 } // namespace
