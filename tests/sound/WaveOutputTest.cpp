@@ -168,12 +168,19 @@ TEST_P(WaveBalance, BalanceMovesTheSoundToItsSide)
 {
     const BalanceCase c = GetParam();
     ASSERT_TRUE(m_audio->IsAudioAvailable());
-    kx::test::WriteBytes(m_folder.Path() / "tone.ogg", kx::test::MakeOgg({c.channels, 44100, 0.6, 440}));
+    // A sound whose balance is set while it plays starts silent and two seconds long: however long a loaded machine
+    // takes between the start and the change, what the mixer wrote before the balance held is inaudible, and the
+    // sound is still playing. The change then moves it to its last 0.6 s and makes it loud.
+    kx::test::WriteBytes(m_folder.Path() / "tone.ogg",
+                         kx::test::MakeOgg({c.channels, 44100, c.setWhilePlaying ? 2.0 : 0.6, 440}));
     Declare({{"tone", "tone.ogg"}});
-    const uint32_t id = m_audio->Play("tone", c.setWhilePlaying ? -2.0f : c.balance);
+    const float declaredVolume = m_audio->GetVolume("tone");
+    const uint32_t id = c.setWhilePlaying ? m_audio->Play("tone", -2.0f, 0.0f) : m_audio->Play("tone", c.balance);
     ASSERT_NE(id, 0u);
     if (c.setWhilePlaying) {
         ASSERT_TRUE(m_audio->SetBalance(id, c.balance, 0, 0));
+        ASSERT_TRUE(m_audio->SetPosition(id, 1.4f));
+        ASSERT_TRUE(m_audio->SetVolume(id, declaredVolume, 0, 0));
     }
     EXPECT_FLOAT_EQ(m_audio->GetBalance(id), c.balance);
     EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 10000)) << "the sound never ended";
