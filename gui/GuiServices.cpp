@@ -1,6 +1,7 @@
 #include "gui/GuiServices.h"
 
 #include "core/text/TextConversion.h"
+#include "core/time/TimeManager.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
@@ -10,7 +11,15 @@ namespace kx::gui {
 
 void CGuiServices::RegisterStandardWidgets() { gui::RegisterStandardWidgets(); }
 
-void CGuiServices::PlaybackTick() { replay::CPlayback::Instance().Tick(CWidgetManager::Instance()); }
+void CGuiServices::PlaybackTick()
+{
+    replay::CPlayback& playback = replay::CPlayback::Instance();
+    playback.Tick(CWidgetManager::Instance());
+    // Recorded input plays on the game's clock: while it plays, that clock takes the player's longest step too.
+    // Else an update that took seconds would move the game on further than the input, and input the recording
+    // gave in quick succession (three misses that lock the cursor) would land further apart in the game's time.
+    core::CTimeManager::Instance().SetLongestStep(playback.IsPlaying() ? replay::CPlayback::kLongestStep : 0);
+}
 
 bool CGuiServices::IsPlaybackPlaying() { return replay::CPlayback::Instance().IsPlaying(); }
 

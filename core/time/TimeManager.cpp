@@ -193,7 +193,11 @@ void CTimeManager::SetClock(ClockSource clock)
 void CTimeManager::Update()
 {
     const double t = ClockTime();
-    const double delta = (t - m_pauseOffset) - m_lastTime;
+    double delta = (t - m_pauseOffset) - m_lastTime;
+    if (m_longestStep != 0 && delta > m_longestStep) {
+        m_pauseOffset += delta - m_longestStep;
+        delta = m_longestStep;
+    }
     m_lastTime = TruncateWrapping(t - m_pauseOffset);
     g_frameTime.store(m_lastTime, std::memory_order_relaxed);
     m_root->Tick(TruncateWrapping(delta));

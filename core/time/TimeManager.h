@@ -45,6 +45,9 @@ public:
     void SetClock(ClockSource clock);
     // Nested; resuming the last pause makes the frame time go on from where it stopped.
     void Pause(bool pause);
+    // The most one update moves the frame time, in milliseconds (0: no limit); the rest of a longer update is left
+    // out as time spent paused is.
+    void SetLongestStep(uint32_t milliseconds) { m_longestStep = milliseconds; }
     // The root group's accumulated time.
     uint32_t GetAppTime() const;
     // The frame time (clock time less the time spent paused) at the last update.
@@ -75,6 +78,7 @@ private:
     // survive long sessions.
     double m_pauseOffset = 20;
     uint32_t m_frameDelta = 0;
+    uint32_t m_longestStep = 0;
 };
 
 // The frame time published by the last update, for readers that do not hold the manager.

@@ -5,7 +5,8 @@
 // The recording's times are the game's own, and a slower machine than the recorder's plays them with the game's
 // screens where the recording found them, with one exception that the player makes up for: an update that takes
 // seconds (a load, a first frame on a loaded machine) moves its clock by kLongestStep at most, so that it does not
-// spend the pause the recording left for a screen to come up before the next input.
+// spend the pause the recording left for a screen to come up before the next input. While the application's
+// playback plays, the game's clock takes the same longest step (CGuiServices::PlaybackTick).
 
 #include "gui/replay/ReplayEvent.h"
 

@@ -137,6 +137,25 @@ TEST_F(TimeTest, ManagerPauseLeavesOutTheWallTimeSpentPaused)
     EXPECT_EQ(manager.GetFrameDelta(), 10u);
 }
 
+TEST_F(TimeTest, ALongestStepLeavesOutTheRestOfASlowUpdateUntilLifted)
+{
+    Frame(20);
+    const uint32_t appTime = manager.GetAppTime();
+    const int32_t frameTime = manager.GetTime();
+    manager.SetLongestStep(1000);
+    Frame(2500);
+    EXPECT_EQ(manager.GetFrameDelta(), 1000u);
+    EXPECT_EQ(manager.GetTime(), frameTime + 1000);
+    Frame(16);
+    EXPECT_EQ(manager.GetFrameDelta(), 16u) << "what was left out stays out";
+    Frame(1000);
+    EXPECT_EQ(manager.GetFrameDelta(), 1000u);
+    manager.SetLongestStep(0);
+    Frame(2500);
+    EXPECT_EQ(manager.GetFrameDelta(), 2500u);
+    EXPECT_EQ(manager.GetAppTime(), appTime + 1000 + 16 + 1000 + 2500);
+}
+
 TEST_F(TimeTest, DuplicatesCopyStateAndWholeSubtrees)
 {
     Frame(20);

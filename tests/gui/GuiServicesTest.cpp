@@ -3,11 +3,13 @@
 
 #include "GuiProbes.h"
 
+#include "core/time/TimeManager.h"
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
 #include "platform/VirtualKeys.h"
+#include "tests/support/core/HandClock.h"
 #include "tests/support/core/ScopedEnvironment.h"
 #include "tests/support/core/ScratchFolder.h"
 #include "tests/support/core/ShellFakes.h"
@@ -44,6 +46,7 @@ struct GuiServices : ::testing::Test {
     void TearDown() override
     {
         replay::CPlayback::Instance().Stop();
+        core::CTimeManager::Instance().SetLongestStep(0);
         gui::CWidgetManager::Instance().Shutdown();
         app.reset();
     }
@@ -69,6 +72,28 @@ TEST_F(GuiServices, CtrlAltPStartsThePlaybackOfTheReplayFileAndStopsIt)
     std::filesystem::remove("replay");
     system.Send(core::MsgKeyDown, 'P');
     EXPECT_FALSE(playback.IsPlaying());
+}
+
+TEST_F(GuiServices, WhileRecordedInputPlaysASlowUpdateMovesTheGameNoFurtherThanTheInput)
+{
+    CHandClock clock;
+    core::CTimeManager& time = core::CTimeManager::Instance();
+    replay::CPlayback& playback = replay::CPlayback::Instance();
+    // One key event, far in the future so that it stays pending.
+    const std::string file("\x10\0\0\0\x01\0\0\0\0\0\0\x01\x05\0\x41\0\0\0\0\0\0\0\0\0", 24);
+    ASSERT_TRUE(playback.LoadEventsData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "replay"));
+    time.Update();
+    playback.Start();
+    const auto slowFrame = [&] {
+        services->PlaybackTick();
+        clock.Advance(2500);
+        time.Update();
+        return time.GetFrameDelta();
+    };
+    EXPECT_EQ(slowFrame(), replay::CPlayback::kLongestStep);
+    EXPECT_EQ(slowFrame(), replay::CPlayback::kLongestStep);
+    playback.Stop();
+    EXPECT_EQ(slowFrame(), 2500u) << "the input is the player's again: the game's clock is the wall clock's";
 }
 
 TEST_F(GuiServices, TheFrameSwitchesTheMainWindowAndForwardsMessagesToIt)
