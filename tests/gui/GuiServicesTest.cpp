@@ -26,6 +26,9 @@ using namespace kx::test;
 
 namespace {
 
+// A replay file of one key event, far in the future so that it stays pending.
+const std::string kPendingKeyReplay("\x10\0\0\0\x01\0\0\0\0\0\0\x01\x05\0\x41\0\0\0\0\0\0\0\0\0", 24);
+
 struct GuiServices : ::testing::Test {
     CScratchFolder dir{CScratchFolder::Enter, "kx_gui"};
     // The per-user folders point into the test's folder while it lasts, and back where they were after it.
@@ -56,9 +59,7 @@ struct GuiServices : ::testing::Test {
 
 TEST_F(GuiServices, CtrlAltPStartsThePlaybackOfTheReplayFileAndStopsIt)
 {
-    // One key event, far in the future so that it stays pending.
-    std::ofstream("replay", std::ios::binary)
-        << std::string("\x10\0\0\0\x01\0\0\0\0\0\0\x01\x05\0\x41\0\0\0\0\0\0\0\0\0", 24);
+    std::ofstream("replay", std::ios::binary) << kPendingKeyReplay;
     replay::CPlayback& playback = replay::CPlayback::Instance();
     system.modifiers = core::ModifierCtrl | core::ModifierAlt;
 
@@ -79,9 +80,8 @@ TEST_F(GuiServices, WhileRecordedInputPlaysASlowUpdateMovesTheGameNoFurtherThanT
     CHandClock clock;
     core::CTimeManager& time = core::CTimeManager::Instance();
     replay::CPlayback& playback = replay::CPlayback::Instance();
-    // One key event, far in the future so that it stays pending.
-    const std::string file("\x10\0\0\0\x01\0\0\0\0\0\0\x01\x05\0\x41\0\0\0\0\0\0\0\0\0", 24);
-    ASSERT_TRUE(playback.LoadEventsData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "replay"));
+    ASSERT_TRUE(playback.LoadEventsData(reinterpret_cast<const uint8_t*>(kPendingKeyReplay.data()),
+                                        kPendingKeyReplay.size(), "replay"));
     time.Update();
     playback.Start();
     const auto slowFrame = [&] {
