@@ -26,23 +26,30 @@ endfunction()
 #   (the sanitizers' set-up and leak check, Mesa's driver), more than most tests take: there the
 #   program runs as four shards (GoogleTest's own sharding), each one process for its share of
 #   the tests. Every program passes run whole, in one process: a test puts back what it changes for the process.
-#   UNSANITIZED names the sources (among the program's) holding tests the sanitizer build skips: a fork of a threaded
-#   process, the C library's own allocator. A build without the unit tests (KX_UNIT_TESTS off: the test command's gcc
-#   build, whose unit tests the sanitizer build runs) makes the program of those sources alone; a program without them
-#   stays out of its default build (it builds by name) and lists no test.
+#   UNSANITIZED names the sources (among the program's) holding tests the sanitizer build skips or stretches (a fork
+#   of a threaded process, the C library's own allocator), and UNSANITIZED_TESTS those tests, as a GoogleTest filter.
+#   A build without the unit tests (KX_UNIT_TESTS off: the test command's gcc build, whose unit tests the sanitizer
+#   build runs) makes the program of those sources alone and lists only the filter's tests, so that the others of
+#   those sources run once, sanitized; a program without them stays out of its default build (it builds by name) and
+#   lists no test.
 find_package(GTest)
 include(GoogleTest)
 set(KX_GTEST_SHARDS 4)
 function(kx_add_gtest name)
-  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;SOURCES;UNSANITIZED;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "UNSANITIZED_TESTS" "LIBS;SOURCES;UNSANITIZED;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   if(NOT ARG_SOURCES)
     return()
   endif()
+  set(filter "")
   if(NOT KX_UNIT_TESTS AND ARG_UNSANITIZED)
+    if(NOT ARG_UNSANITIZED_TESTS)
+      message(FATAL_ERROR "${name}: UNSANITIZED sources without UNSANITIZED_TESTS would run all their tests twice")
+    endif()
     set(ARG_SOURCES ${ARG_UNSANITIZED})
+    set(filter TEST_FILTER ${ARG_UNSANITIZED_TESTS})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest GTest::gtest_main
@@ -63,7 +70,7 @@ function(kx_add_gtest name)
   endif()
   # The tests are listed once, when the program is linked: a listing made at each ctest start rewrote every program's
   # list there, and a ctest that started beside another read a list half written and ran a part of it.
-  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                                   RUN_SERIAL ${ARG_SERIAL})
 endfunction()

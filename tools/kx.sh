@@ -2,7 +2,9 @@
 # The two entry points of the README:
 #   tools/kx.sh demo   installs, builds and starts the sample game
 #   tools/kx.sh test   installs, builds and runs the whole test suite in two passes: a gcc build that plays
-#                      the games, then a clang AddressSanitizer + UBSan build with the unit tests and the fuzzers
+#                      the games of the ordinary paths and runs the few unit tests the sanitizers cannot run, then
+#                      a clang AddressSanitizer + UBSan build with every unit test, the games of damaged files,
+#                      errors, signals and kills, the quiet play-through and the fuzzers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -233,8 +235,7 @@ case "${1:-}" in
     # The layout rules first: a breach fails the run before anything is built.
     timed "layout check" python3 tools/check-layout.py
     # The unit tests run in the sanitizer pass, which checks the memory of every path they take: the gcc build makes
-    # the game, the benchmarks and only the unit tests the sanitizers keep from running (KX_UNIT_TESTS off), so that
-    # no test program is compiled twice.
+    # the game, the benchmarks and of the unit tests only the few the sanitizers cannot run (KX_UNIT_TESTS off).
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNIT_TESTS=OFF
     plan_pass build release units games
     # Each game test plays in one pass (tests/app/CMakeLists.txt): the release pass's (the busy play-through among
@@ -242,7 +243,7 @@ case "${1:-}" in
     # a failure of the release pass ends the run before the sanitizer tests.
     status=0
     start_games build release "$jobs"
-    run_units build release "tests: release (gcc), those the sanitizers skip" || status=1
+    run_units build release "tests: release (gcc), the unsanitized units" || status=1
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
