@@ -5,8 +5,9 @@
 //   unsigned parameter takes (4294967295 or -1 for all ones) and refuses the rest.
 // - PixelRange<P>: a float, or a value of floats (vector, rectangle, quadrilateral, matrix, location), that the
 //   engine turns into pixel integers or computes pixel positions from (sizes, positions, offsets, insets, angles,
-//   scales, transforms). Each float must be finite and within the int range; NaN, the infinities and larger
-//   numbers are refused with the integer parameters' report, so no later conversion to int meets them.
+//   scales, transforms), or that scales a quantity it then converts (a fade factor, an emission rate). Each float
+//   must be finite and within the int range; NaN, the infinities and larger numbers are refused with the integer
+//   parameters' report, so no later conversion to int meets them.
 // Both keep the score and the signature name of the parameter they stand for, and a method's parameters are given
 // these kinds with InPixelRange(&C::Method) in its declaration.
 

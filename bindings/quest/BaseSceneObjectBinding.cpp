@@ -103,7 +103,7 @@ void DeclareBaseSceneObject(NamespaceDeclaration& scope)
         .Method("Save", &CBaseSceneObject::Save)
         .Method("Load", &CBaseSceneObject::Load)
         .Method("GetTransparency", &CBaseSceneObject::GetTransparency)
-        .Method("SetTransparency", &CBaseSceneObject::SetTransparency)
+        .Method("SetTransparency", kxbind::i::InPixelRange(&CBaseSceneObject::SetTransparency))
         .Constants(kConstants);
     scope.AddClass(cls);
 }

@@ -2,6 +2,7 @@
 
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/ScopedRenderState.h"
+#include "core/misc/ValueMath.h"
 #include "core/misc/VectorMath.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
@@ -141,8 +142,8 @@ void CBaseSceneObject::DrawGame(kx::graphics::CRenderer* renderer) const
     renderer->PushColor();
     kx::graphics::Color k = GetColor();
     if (m_transparency > NoTransparency)
-        // Limited to the channel range first: a script may set any factor.
-        k.a = int16_t(std::clamp(float(k.a) * m_transparency, 0.0f, 255.0f));
+        // Limited to the channel range first; an infinite factor times an alpha of 0 is NaN, which a clamp passes.
+        k.a = kx::misc::SaturateTo<int16_t>(std::clamp(float(k.a) * m_transparency, 0.0f, 255.0f));
     renderer->SetColor(renderer->GetColor() * k);
     DoDrawGame(renderer);
     renderer->PopColor();
