@@ -7,11 +7,18 @@ namespace kx::bindings {
 
 using kxbind::i::ClassDeclaration;
 
+namespace {
+
+// A corner is a pixel position: the area's hit tests and outline turn it into integers.
+qe::CAreaPoint* AtPos(kxbind::i::PixelRange<const kx::misc::Vector<float>&> pos) { return new qe::CAreaPoint(pos); }
+
+} // namespace
+
 void DeclareAreaPoint(NamespaceDeclaration& scope)
 {
     using qe::CAreaPoint;
     ClassDeclaration<CAreaPoint> cls("CAreaPoint");
-    cls.Ctor<const kx::misc::Vector<float>&>()
+    cls.Factory<&AtPos>()
         .Function(
             "GetPos", +[](const CAreaPoint& p) { return p.GetPos(); })
         .Method("SetPos", kxbind::i::InPixelRange(&CAreaPoint::SetPos));
