@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <limits>
+
 namespace {
 
 using kx::misc::Vector;
@@ -95,6 +97,22 @@ TEST_F(DrawPixelTest, PlacedObjectWithItsColourAndFade)
     const uint32_t p = Pixel(96, 96);
     EXPECT_NEAR(int(p >> 16), 127, 2);
     EXPECT_EQ(p & 0xFFFF, 0u);
+}
+
+// The engine's own callers may still hand a factor that no channel holds: infinity times an alpha of 0 is NaN, drawn
+// as clear, and times a full alpha is the full alpha.
+TEST_F(DrawPixelTest, AnInfiniteFadeKeepsTheAlphaInTheChannelRange)
+{
+    auto clear = Picture("red", {32, 32}, {16, 16}, false);
+    clear->SetColor({0, 255, 255, 255});
+    clear->SetTransparency(std::numeric_limits<float>::infinity());
+    clear->DrawGame(renderer);
+    EXPECT_EQ(Pixel(32, 32), Black);
+
+    auto full = Picture("red", {96, 96}, {16, 16}, false);
+    full->SetTransparency(std::numeric_limits<float>::infinity());
+    full->DrawGame(renderer);
+    EXPECT_EQ(Pixel(96, 96), 0xFF0000u);
 }
 
 TEST_F(DrawPixelTest, GroupDrawsItsShownStatesFirstOnTop)
