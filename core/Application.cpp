@@ -62,7 +62,7 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     // Owner-only: nothing here is for other users of the machine. The folder is one copy's before anything is
     // written there: two copies on one player's data would write over each other's saves (the runtime folder's
     // lock in Init misses a copy started from another session).
-    if (!m_appDataFolder.empty() && CreateOwnerOnlyTree(m_appDataFolder))
+    if (!m_appDataFolder.empty())
         LockDataFolder();
     // The archive is checked when the string table and "game.xml" are read, before there is a log: its
     // refusal is told now.
@@ -83,23 +83,27 @@ CApplication::~CApplication()
 
 void CApplication::LockDataFolder()
 {
+    // A folder that cannot be made is told by the lock, which cannot open it either.
+    CreateOwnerOnlyTree(m_appDataFolder);
     const CFolderLock::Result result = m_dataFolderLock.Take(m_appDataFolder);
     if (result == CFolderLock::Result::Held) {
         m_dataFolderHeld = true;
         return;
     }
-    // From here on the folder is the one locked, not whatever a link in its path names later.
-    if (result == CFolderLock::Result::Taken)
-        m_appDataFolder = m_dataFolderLock.Folder();
-    diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
-    if (result == CFolderLock::Result::Unlockable) {
-        // The game still runs, but nothing keeps a second copy off this player's data: whoever started it hears.
+    // Whoever started the game hears of a folder it runs without: on standard error, which is the one place left when
+    // no log can be written.
+    const auto say = [&](diag::LogLevel level, const char* consequence) {
         const std::string text = "the player's data folder \"" + m_appDataFolder.string() + "\" " +
-                                 m_dataFolderLock.Problem() +
-                                 ": the game runs without its lock, and a second copy would not be kept off this data";
-        KX_LOG("app", diag::LogWarning, "%s", text.c_str());
+                                 m_dataFolderLock.Problem() + ": " + consequence;
+        KX_LOG("app", level, "%s", text.c_str());
         std::fprintf(stderr, "%s\n", text.c_str());
-    }
+    };
+    if (result == CFolderLock::Result::Unreachable)
+        return say(diag::LogError, "the game runs without its log, and cannot save");
+    m_appDataFolder = m_dataFolderLock.Name();
+    diag::CLogger::Instance().Open(m_dataFolderLock.Folder() / "log.kxlog");
+    if (result == CFolderLock::Result::Unlockable)
+        say(diag::LogWarning, "the game runs without its lock, and a second copy would not be kept off this data");
 }
 
 std::filesystem::path CApplication::ComputeAppDataFolder(const std::u16string& company, const std::u16string& product)

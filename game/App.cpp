@@ -341,7 +341,7 @@ void CApp::OpenPlayerDataOrWindow(DesignResolution design)
     game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
     // A game that keeps no saves gets no folder for them.
     const std::filesystem::path savesFolder =
-        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(m_appDataFolder);
+        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(GetDataFolderThroughLock());
     m_playerDataOpen = !savesFolder.empty();
     if (m_playerDataOpen) {
         game::OpenPlayerData(savesFolder, design.width, design.height);

@@ -2,6 +2,11 @@
 // One process at a time in a folder of the player's data: an flock on the folder itself, so that taking it writes
 // nothing there (a lock file would be a write of its own, and a file left behind). The lock ends with the process
 // whatever way it ends; a started command does not inherit it.
+//
+// The folder is opened once, and that one descriptor is both what is locked and the way in to the files the game
+// keeps there (its log, its saves): they are reached by a path that names the descriptor, not the folder, so a link
+// put anywhere on the folder's path while the game runs (an earlier folder swapped for a link, or the folder itself)
+// leads none of them to a folder that is not the locked one.
 
 #include <filesystem>
 #include <string>
@@ -10,31 +15,45 @@ namespace kx::core {
 
 class CFolderLock {
 public:
-    enum class Result { Taken, Held, Unlockable };
+    // Taken: this process holds the folder. Held: another process has it, and nothing of it is kept open.
+    // Unlockable: the folder is open but its file system takes no locks; the caller goes on without the lock, and
+    // says so (refusing to start would be worse than a second copy). Unreachable: there is no folder to use (a link
+    // to nothing, a loop of links, a file, a folder that cannot be opened). Problem says why for the last two.
+    enum class Result { Taken, Held, Unlockable, Unreachable };
 
     CFolderLock() = default;
     ~CFolderLock() { Release(); }
     CFolderLock(const CFolderLock&) = delete;
     CFolderLock& operator=(const CFolderLock&) = delete;
 
-    // The folder is locked whatever path reaches it: a link on the way (a player who moved the data to another disk
-    // and left a link in its place) is resolved once, and the folder it names is the one locked. Held: another
-    // process has that folder. Unlockable: it cannot be opened or its file system takes no locks (Problem says
-    // why); the caller goes on without, and says so (refusing to start would be worse than a second copy).
+    // Links on the way are followed once, when the folder is opened (a player who moved the data to another disk
+    // and left a link in its place): the folder they named then is the one locked and used for the whole run.
     Result Take(const std::filesystem::path& folder);
     void Release();
-    bool IsTaken() const { return m_fd >= 0; }
-    // The folder as resolved by the last Take: the one to use while the lock is held, so that a link changed
-    // meanwhile cannot lead the game's writes to a folder that another copy has locked.
-    const std::filesystem::path& Folder() const { return m_folder; }
+    bool IsTaken() const { return m_locked; }
+    // Open for use: taken, or unlockable.
+    bool IsOpen() const { return m_fd >= 0; }
+    // The way in to the open folder, for this process only (another program reads the number as one of its own):
+    // files named under it are the locked folder's whatever its path names meanwhile. Good until Release, after
+    // which the number may be another file's.
+    const std::filesystem::path& Folder() const { return m_way; }
+    // The open folder's name, links resolved, for people and other programs: the log's lines, the scripts.
+    const std::filesystem::path& Name() const { return m_name; }
     const std::string& Problem() const { return m_problem; }
 
 private:
-    Result Unlockable(const char* what);
+    Result Unreachable(const std::filesystem::path& folder);
+    void SetNames(const std::filesystem::path& folder);
 
     int m_fd = -1;
-    std::filesystem::path m_folder;
+    bool m_locked = false;
+    std::filesystem::path m_way;
+    std::filesystem::path m_name;
     std::string m_problem;
 };
+
+// A path under an open folder's way in (Folder above) told with the folder's present name in its place, for the words
+// a player reads; any other path as it is.
+std::string ShownPath(const std::string& path);
 
 } // namespace kx::core

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/files/FolderLock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -153,7 +154,7 @@ bool WriteFileSafely(const std::string& target, std::string_view bytes, const ch
     CSafeFileWriter writer(target);
     if (writer.Open() && writer.Write(bytes) && writer.Commit())
         return true;
-    ReportWriteFailure(channel, "Cannot write file \"" + target + "\" (" + std::strerror(t_lastError) + ")");
+    ReportWriteFailure(channel, "Cannot write file \"" + ShownPath(target) + "\" (" + std::strerror(t_lastError) + ")");
     return false;
 }
 

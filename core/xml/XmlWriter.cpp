@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
+#include "core/files/FolderLock.h"
 #include "core/files/SafeFile.h"
 #include "core/text/TextConversion.h"
 
@@ -98,14 +99,16 @@ bool CXmlWriter::SaveToFile(std::u16string_view path, uint32_t* crc) const
     uint32_t written = 0;
     core::CSafeFileWriter out(core::NarrowPath(path));
     if (!out.Open()) {
-        core::ReportWriteFailure("xmlwriter", "Cannot open file to save (\"" + out.GetTarget() + "\")");
+        core::ReportWriteFailure("xmlwriter",
+                                 "Cannot open file to save (\"" + core::ShownPath(out.GetTarget()) + "\")");
         return false;
     }
     bool ok = true;
     for (size_t i = 0; i < m_blocks.size() && ok; ++i)
         ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used, written);
     if (!ok || !out.Commit()) {
-        core::ReportWriteFailure("xmlwriter", "Cannot write file to save (\"" + out.GetTarget() + "\")");
+        core::ReportWriteFailure("xmlwriter",
+                                 "Cannot write file to save (\"" + core::ShownPath(out.GetTarget()) + "\")");
         return false;
     }
     if (crc)

@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/files/FolderLock.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
 
@@ -51,10 +52,11 @@ bool NoteSaveFailure(const std::string& folder)
     std::string reason;
     if (CanWriteFolder(folder, reason))
         reason = writeError ? std::strerror(writeError) : "a file could not be written there";
-    const std::string text = "The game cannot save your progress in \"" + folder + "\" (" + reason +
+    const std::string shown = kx::core::ShownPath(folder);
+    const std::string text = "The game cannot save your progress in \"" + shown + "\" (" + reason +
                              "). You can go on playing, but what you play now will not be kept.";
     KX_LOG("app", kx::diag::LogError, "the player's data cannot be saved in \"%s\" (%s): the game goes on without",
-           folder.c_str(), reason.c_str());
+           shown.c_str(), reason.c_str());
     kx::diag::ShowA("Saving failed", text.c_str());
     return true;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -95,6 +96,31 @@ TEST(Application, PerUserFolderIsOwnerOnlyAndCannotLeaveTheDataHome)
     const auto perms = std::filesystem::status(folder).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
     EXPECT_TRUE(std::filesystem::exists(folder / "log.kxlog"));
+}
+
+// A data folder that is a link to nothing or a loop of links has no log to tell it in: whoever started the game
+// hears it once on standard error, and the game still starts.
+TEST(Application, ADataFolderThatCannotBeReachedIsSaidOnStandardError)
+{
+    const std::filesystem::path company = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "KxUnreachable";
+    const std::filesystem::path folder = company / "Demo";
+    const struct {
+        std::filesystem::path target;
+        const char* why;
+    } cases[] = {{company / "gone", "is a link to nothing"}, {folder, "is a loop of links"}};
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(company);
+        std::filesystem::create_symlink(c.target, folder);
+        GameXml xml(R"(<game><settings company="KxUnreachable" product="Demo"/></game>)");
+        testing::internal::CaptureStderr();
+        std::optional<CApplication> app;
+        app.emplace(std::make_unique<kx::test::CRecordingRenderer>(), nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Count(said, "\"" + folder.string() + "\" " + c.why), 1u) << said;
+        EXPECT_EQ(app->GetAppDataFolder(), folder);
+        app.reset();
+        std::filesystem::remove_all(company);
+    }
 }
 
 TEST(Application, InitStopsAtASecondInstanceAndAtAPlatformFailure)
