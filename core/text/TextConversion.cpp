@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace kx::misc {
 
@@ -27,7 +28,7 @@ inline std::u16string DecodeUtf8(std::string_view in, size_t cap = kMaxConverted
     while (ascii < most && static_cast<unsigned char>(in[ascii] - 1) < 0x7F)
         ++ascii;
     if (ascii == in.size() || in[ascii] == 0)
-        return std::u16string(in.begin(), in.begin() + ptrdiff_t(ascii));
+        return std::u16string(in.begin(), in.begin() + std::ptrdiff_t(ascii));
     return DecodeNonAscii(in, cap);
 }
 
