@@ -9,7 +9,6 @@
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
-#include "core/files/SafeFile.h"
 #include "core/time/FrameTiming.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "game/effects/EffectRegistry.h"

@@ -5,7 +5,7 @@
 
 #include "core/Application.h"
 #include "core/diag/Logger.h"
-#include "core/files/SafeFile.h"
+#include "core/files/StreamRedirect.h"
 #include "game/loading/LoadWindow.h"
 #include "game/render/FrameCounter.h"
 #include "game/render/RendererAdapter.h"

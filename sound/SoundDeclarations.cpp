@@ -1,6 +1,7 @@
 #include "sound/SoundDeclarations.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
 #include "core/text/NumberText.h"
 #include "core/xml/XmlReader.h"

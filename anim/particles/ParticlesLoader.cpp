@@ -6,6 +6,7 @@
 #include "core/files/ContentFile.h"
 #include "core/files/FileUtils.h"
 #include "core/files/MappedFiles.h"
+#include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
 #include "core/text/TextConversion.h"

@@ -1,6 +1,6 @@
 #include "core/diag/Logger.h"
 
-#include "core/files/SafeFile.h"
+#include "core/files/OpenOwnerOnly.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -6,7 +6,6 @@
 #include "core/StopRequest.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,33 +57,5 @@ void ReportWriteFailure(const char* channel, const std::string& text);
 
 // The whole file in one call. Logs one line on `channel` naming the file when it fails.
 bool WriteFileSafely(const std::string& target, std::string_view bytes, const char* channel = "core");
-// A damaged binary image written again from what its source built, so that the damage is reported once and not at
-// every start; one line says so (a folder that cannot be written says that instead).
-bool RewriteDamagedDump(const std::string& target, std::string_view source, std::string_view bytes,
-                        const char* channel);
-
-// A file the engine keeps open and writes over time (the log): owner-only, refused through a link, emptied
-// unless append. Returns a descriptor or -1.
-int OpenOwnerOnly(const std::string& path, bool append);
-
-// An open stream (the standard output or error) sent to a new owner-only file, emptied first, for as long as the
-// object lives: then the file is closed and the stream goes where it went before. The process keeps its streams, and
-// a line written after the file closed (a forced end, a static object's destructor) still reaches a reader.
-class CStreamRedirect {
-public:
-    CStreamRedirect() = default;
-    CStreamRedirect(const CStreamRedirect&) = delete;
-    CStreamRedirect& operator=(const CStreamRedirect&) = delete;
-    ~CStreamRedirect() { Restore(); }
-
-    // False (the stream as it was) when the file cannot be made.
-    bool Redirect(std::FILE* stream, const std::string& path);
-    // Flushes the stream into the file and puts the stream's earlier destination back; nothing without a redirect.
-    void Restore();
-
-private:
-    std::FILE* m_stream = nullptr;
-    int m_saved = -1;
-};
 
 } // namespace kx::core

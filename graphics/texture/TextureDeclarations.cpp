@@ -1,6 +1,7 @@
 #include "graphics/texture/TextureDeclarations.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
 #include "core/xml/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"

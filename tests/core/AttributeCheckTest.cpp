@@ -1,6 +1,6 @@
 #include "core/settings/AttributeCheck.h"
 #include "core/files/ContentFile.h"
-#include "core/files/SafeFile.h"
+#include "core/files/RewriteDamagedDump.h"
 #include "core/settings/Settings.h"
 #include "core/text/ClosestName.h"
 

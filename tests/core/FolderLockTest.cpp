@@ -2,6 +2,7 @@
 // reaches it. Two locks of one process conflict as two processes' do (an flock belongs to its open folder).
 #include "core/files/FolderLock.h"
 
+#include "core/files/OpenOwnerOnly.h"
 #include "core/files/SafeFile.h"
 #include "tests/support/core/ScratchFolder.h"
 
