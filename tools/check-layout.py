@@ -7,6 +7,8 @@
   that drive a backend directly;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
 - every C++ file matches .clang-format;
+- outside platform/ (and the tests, benchmarks and tools) only the files of SYSTEM_CALLERS include a POSIX header:
+  what POSIX gives every target alike is called where it is used, in those files, and nowhere else by chance;
 - a binding file has the one shape of bindings/Declarer.h: every function named Declare... is a declarer
   "void Declare<Name>(NamespaceDeclaration& scope)" declared in its folder's "<Area>Binder.h", and one member of an
   overloaded function is named only with Overload<...> or ConstOverload<...> (no cast to a function pointer type, no
@@ -34,6 +36,22 @@ PLUG_VALUE_TYPES = {"core/misc/Rect.h", "core/misc/Vector.h"}
 PUBLIC_DEVICE_HEADERS = {"graphics/device/BlendModes.h", "graphics/device/PixelShader.h"}
 # Outside the engine's areas: free to drive a backend or the device directly.
 DRIVERS = ("tests", "bench", "tools")
+# The headers of the system's own interface (as opposed to the C and C++ libraries).
+POSIX_HEADER = re.compile(
+    r'^\s*#\s*include\s*<((?:unistd|fcntl|poll|pwd|spawn|dirent|pthread|semaphore|signal|termios|dlfcn)\.h|sys/[\w/]+\.h)>',
+    re.M)
+# Where the engine calls POSIX without a plug (docs/layout.md, "Where the engine calls the system"): a path, or a
+# folder ending in "/", or a file name without its ending for a header and source pair.
+SYSTEM_CALLERS = (
+    "core/files/",  # descriptors, rename and fsync, mmap, inotify, the data folder's lock
+    "core/diag/Logger.cpp",  # the log's file and its fatal-signal handlers
+    "core/ShellCommand",  # the commands the game starts: process groups, waitpid, the terminal
+    "core/StopRequest.cpp",  # the request to end the game: signal handlers, the self-pipe, the watchdog
+    "core/text/TextFormat.cpp",  # the random seed
+    "script/CheckedSequence.h",  # the page size that bounds a script's sequence
+    "script/ShellCommands.cpp",  # the scripts' commands and pipes
+    "game/player/profiles/SavesFile.cpp",  # an earlier run's leftovers in the saves, removed by name
+)
 
 
 def area_order(root):
@@ -85,6 +103,21 @@ def include_breaches(root, files, order):
             internal = parts[:2] == ["graphics", "device"] and inc not in PUBLIC_DEVICE_HEADERS
             if internal and top not in ("graphics",) + DRIVERS:
                 breaches.append(f"{where}, a device internal of the renderer, outside graphics/")
+    return breaches
+
+
+def system_call_breaches(root, files):
+    breaches = []
+    for path in files:
+        if path.split("/")[0] in ("platform",) + DRIVERS:
+            continue
+        if any(path.startswith(c) and (c.endswith("/") or path[len(c):] in ("", ".h", ".cpp")) for c in SYSTEM_CALLERS):
+            continue
+        text = read(root, path)
+        for match in POSIX_HEADER.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            breaches.append(f"{path}:{line}: calls the system (<{match.group(1)}>) outside platform/ and the files "
+                            "that docs/layout.md names for it")
     return breaches
 
 
@@ -317,7 +350,7 @@ def main():
     files = tracked_sources(root)
     breaches = documentation_breaches(root) + reference_breaches(root, files)
     breaches += include_breaches(root, files, area_order(root))
-    breaches += binding_breaches(root, files) + format_breaches(root, files)
+    breaches += binding_breaches(root, files) + format_breaches(root, files) + system_call_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

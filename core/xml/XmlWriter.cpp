@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace kx::misc {
 
