@@ -22,6 +22,8 @@ packages=(
   libboost-dev libloki-dev
   # tools the tests call
   gzip python3 imagemagick xdotool
+  # the measurement of a whole CI run (docs/building.md)
+  time
   # the window manager of the tests that switch the focus or change the screen mode under one
   openbox
   # tools that make the sample game's sounds (tools/make-demo-sounds.sh)
