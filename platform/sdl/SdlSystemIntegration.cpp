@@ -5,166 +5,24 @@
 #include "core/files/UserFolders.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "platform/FramePipeline.h"
-#include "platform/NamedDisplay.h"
 #include "platform/sdl/SdlEventTranslator.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/sdl/SdlVideoStart.h"
 #include "platform/sdl/X11DisplayWatch.h"
-#include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowActions.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace kx::platform {
 
 using namespace kx::core;
 
-namespace {
-
-// SDL's drivers that draw where nobody can see.
-bool IsInvisibleDriver(const char* driver)
-{
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
-
-// What the X library writes to standard error while SDL connects: a server that refuses the connection sends its
-// reason ("Authorization required, ..."), which the library prints at every attempt. Kept aside, it is said once in
-// the start's failure; when the start succeeds it goes on to standard error unchanged.
-class CStandardErrorCapture {
-public:
-    CStandardErrorCapture()
-    {
-        std::fflush(stderr);
-        m_file = ::memfd_create("kx-video-start", MFD_CLOEXEC);
-        m_saved = m_file >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-        if (m_saved < 0 || ::dup2(m_file, STDERR_FILENO) < 0)
-            Close();
-    }
-    ~CStandardErrorCapture() { PassOn(); }
-    CStandardErrorCapture(const CStandardErrorCapture&) = delete;
-    CStandardErrorCapture& operator=(const CStandardErrorCapture&) = delete;
-
-    // Standard error back as it was; returns what was written meanwhile.
-    std::string Take()
-    {
-        if (m_saved < 0)
-            return {};
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        std::string text(std::min<off_t>(::lseek(m_file, 0, SEEK_END), 64 * 1024), '\0');
-        const ssize_t got = ::pread(m_file, text.data(), text.size(), 0);
-        text.resize(got > 0 ? size_t(got) : 0);
-        Close();
-        return text;
-    }
-    void PassOn()
-    {
-        const std::string text = Take();
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    }
-
-private:
-    void Close()
-    {
-        for (int* fd : {&m_file, &m_saved})
-            if (*fd >= 0)
-                ::close(std::exchange(*fd, -1));
-    }
-    int m_file = -1;
-    int m_saved = -1;
-};
-
-// The distinct lines of a library's complaint, joined into one clause.
-std::string DistinctLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end())
-            lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    std::string joined;
-    for (const std::string& line : lines)
-        joined += (joined.empty() ? "" : "; ") + line;
-    return joined;
-}
-
-// Starts SDL's video on the display the environment names. Where no display can be used, SDL quietly takes its
-// offscreen driver instead: the game would then run without a window that anyone can see or close, so the start
-// fails with the reason (failure) unless the run needs no display. A busy X server refuses now and then ("try
-// again"), so a named display is tried for a while first. A driver chosen through SDL_VIDEODRIVER is taken as it
-// comes.
-bool StartVideo(CSdlSystemIntegration::Display need, std::string& failure)
-{
-    const bool optional = need == CSdlSystemIntegration::Display::Optional;
-    const std::string named = platform::NamedDisplay();
-    if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
-        failure =
-            std::string("SDL's video driver \"") + chosen + "\" (SDL_VIDEODRIVER) could not start: " + SDL_GetError();
-        return false;
-    }
-    constexpr int Attempts = 40;
-    constexpr uint32_t PauseMs = 50;
-    CStandardErrorCapture complaints;
-    for (int attempt = 1;; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            failure = std::string("no video driver of SDL could start: ") + SDL_GetError();
-            break;
-        }
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!IsInvisibleDriver(driver))
-            return true;
-        if (optional) {
-            // The drawing library stays loaded to the process's end (the window's going would unload it, leaving
-            // what it keeps to no library), as on a display.
-            if (std::strcmp(driver, "offscreen") == 0)
-                SDL_GL_LoadLibrary(nullptr);
-            return true;
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (named.empty()) {
-            failure = "there is no display to open its window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
-            break;
-        }
-        if (attempt == Attempts) {
-            const std::string why = DistinctLines(complaints.Take());
-            failure = why.empty() ? "no display server answers at " + named
-                                  : "the display " + named + " refused the connection: " + why;
-            break;
-        }
-        SDL_Delay(PauseMs);
-    }
-    // A run that needs no display draws nowhere rather than not at all.
-    if (optional) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        if (started)
-            failure.clear();
-        return started;
-    }
-    return false;
-}
-
-} // namespace
-
-CSdlSystemIntegration::CSdlSystemIntegration(bool resizable, Display display) : m_resizable(resizable)
+CSdlSystemIntegration::CSdlSystemIntegration(bool resizable, Display display)
+    : m_resizable(resizable), m_pointer([this](const SDL_Event& event) { DispatchEvent(event); })
 {
     KeepFrameMemoryMapped();
     // SDL counts a press as the next click of a series (the clicks the event translator makes double clicks of) when
@@ -176,7 +34,7 @@ CSdlSystemIntegration::CSdlSystemIntegration(bool resizable, Display display) : 
     // pointer, as in other programs' windows: SDL's own default drops a press that comes with the focus (which a
     // window manager gives on that very press), and the button then heard only a release.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (StartVideo(display, m_failure))
+    if (StartSdlVideo(display == Display::Optional, m_failure))
         m_videoReady = true;
     else
         KX_LOG("app", diag::LogError, "SDL video could not start: %s", m_failure.c_str());
@@ -221,6 +79,7 @@ void CSdlSystemIntegration::Release()
         UnwatchX11Display();
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
+        m_pointer.SetWindow(nullptr);
         m_instance.Release();
     }
 }
@@ -245,8 +104,8 @@ void CSdlSystemIntegration::MessagePump()
         }
         if (m_stopRequested)
             break;
-        if (m_pointerRecheck)
-            RecheckPointer();
+        if (m_pointer.IsRecheckDue())
+            m_pointer.Recheck();
         if (core::IsStopRequested() && !m_stopTold) {
             TellStopRequest();
             continue;
@@ -357,7 +216,7 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         // Keys pressed or released while another window had the focus sent no events here.
         m_eventModifiers = static_cast<uint16_t>(SDL_GetModState());
-    if (!TrackPointer(event))
+    if (!m_pointer.Track(event))
         return;
     SdlInputState state;
     state.modifiers = m_eventModifiers;
@@ -380,130 +239,7 @@ void CSdlSystemIntegration::DispatchEvent(const SDL_Event& incoming)
         }
         WindowProc(message);
     }
-    NotePointerRecheck(event);
-}
-
-bool CSdlSystemIntegration::TrackPointer(SDL_Event& event)
-{
-    if (!m_window)
-        return true;
-    const uint32_t id = SDL_GetWindowID(m_window);
-    switch (event.type) {
-    case SDL_MOUSEMOTION:
-        if (event.motion.windowID == id && event.motion.which != SDL_TOUCH_MOUSEID) {
-            // SDL puts the pointer back at its old place in the window when the window changes mode, before this
-            // layer places it: the motions until the placed one arrives (or a moment has passed) are that stale one.
-            // What this layer read of the pointer itself is news.
-            const bool placed = event.motion.x == m_placedAt.X && event.motion.y == m_placedAt.Y;
-            if (m_placing) {
-                if (!placed && !m_correctingPointer && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
-                    return false;
-                m_placing = false;
-            }
-            if (!placed && !m_correctingPointer)
-                m_placementHeld = false;
-            m_pointer = {event.motion.x, event.motion.y};
-            m_pointerKnown = true;
-            if (!m_correctingPointer)
-                m_sdlPointer = m_pointer;
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.windowID != id || event.button.which == SDL_TOUCH_MOUSEID)
-            break;
-        m_placementHeld = false;
-        // SDL gives a press the place of the last motion it read, which a window moving under the pointer leaves
-        // behind: a press there, once this layer has read the pointer elsewhere, is where the pointer is.
-        if (m_pointerKnown && event.button.x == m_sdlPointer.X && event.button.y == m_sdlPointer.Y) {
-            event.button.x = m_pointer.X;
-            event.button.y = m_pointer.Y;
-        } else {
-            m_pointer = m_sdlPointer = {event.button.x, event.button.y};
-            m_pointerKnown = true;
-        }
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
-bool CSdlSystemIntegration::ReadPointer(misc::Vector<int>& client) const
-{
-    if (!m_window)
-        return false;
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
-        return QueryX11Pointer(wm.info.x11.display, wm.info.x11.window, client.X, client.Y);
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&client.X, &client.Y);
-    SDL_GetWindowPosition(m_window, &x, &y);
-    client.X -= x;
-    client.Y -= y;
-    return true;
-}
-
-// A window that moves or changes size under a pointer that stays (a switch into or out of full screen, the window
-// manager placing it) hears of no motion, and SDL's own events of the change carry its last position, from before
-// it: once the events of the change are handled, the pointer is read again, and where it now lies in the window is
-// told as a move, as the window system does. So it is when the pointer is said to enter or leave: a window
-// manager's frame that comes or goes under it sends these while it stays over the window.
-void CSdlSystemIntegration::NotePointerRecheck(const SDL_Event& event)
-{
-    if (!m_window || event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(m_window))
-        return;
-    switch (event.window.event) {
-    case SDL_WINDOWEVENT_MOVED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        // The window manager finishing a switch after the game placed the pointer (a loaded machine's manager comes
-        // late): the pointer goes back on its place in the window, not where the old window had it.
-        if (m_placementHeld) {
-            SetCursorPosInWindow(m_placedAt);
-            break;
-        }
-        m_pointerRecheck = true;
-        break;
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_ENTER:
-    case SDL_WINDOWEVENT_LEAVE:
-        m_pointerRecheck = true;
-        break;
-    default:
-        break;
-    }
-}
-
-void CSdlSystemIntegration::RecheckPointer()
-{
-    m_pointerRecheck = false;
-    misc::Vector<int> now;
-    if (!m_window || !ReadPointer(now)) {
-        m_pointerKnown = false;
-        return;
-    }
-    if (m_pointerKnown && now.X == m_pointer.X && now.Y == m_pointer.Y)
-        return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    if (now.X < 0 || now.Y < 0 || now.X >= width || now.Y >= height) {
-        // Off the window: nothing to tell its widgets, but the pointer is not where the window last saw it.
-        m_pointer = now;
-        m_pointerKnown = true;
-        return;
-    }
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = SDL_GetWindowID(m_window);
-    motion.motion.x = now.X;
-    motion.motion.y = now.Y;
-    motion.motion.state = SDL_GetMouseState(nullptr, nullptr);
-    m_correctingPointer = true;
-    DispatchEvent(motion);
-    m_correctingPointer = false;
+    m_pointer.NoteRecheck(event);
 }
 
 int64_t CSdlSystemIntegration::SendMessage(const WindowMessage& message) { return WindowProc(message); }
@@ -621,7 +357,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
     if (m_window) {
         m_gaveWay = false;
         // SDL tells no move or size change of its own making: the pointer is read again after the change.
-        m_pointerRecheck = true;
+        m_pointer.RequestRecheck();
         const bool wasFullScreen = m_client && m_client->IsRendererFullScreen();
         if (!fullScreen && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN))
             SDL_SetWindowFullscreen(m_window, 0);
@@ -653,6 +389,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
             KX_LOG("app", diag::LogError, "%s", m_failure.c_str());
             return false;
         }
+        m_pointer.SetWindow(m_window);
         m_thumbnail.Attach(m_window, u"IDI_MAIN_ICON");
         if (!fullScreen) {
             OfferFixedSizeFrame();
@@ -736,36 +473,22 @@ void CSdlSystemIntegration::ClientToScreen(misc::Vector<int>& point)
 
 void CSdlSystemIntegration::SetCursorPos(misc::Vector<int> point)
 {
-    if (!m_videoReady)
-        return;
-    SDL_WarpMouseGlobal(point.X, point.Y);
-    // The warp's motion event comes later: until then the pointer is where the warp put it.
-    misc::Vector<int> client;
-    m_pointerKnown = ReadPointer(client);
-    if (m_pointerKnown)
-        m_pointer = client;
+    if (m_videoReady)
+        m_pointer.WarpGlobal(point);
 }
 
 void CSdlSystemIntegration::SetCursorPosInWindow(misc::Vector<int> client)
 {
-    if (!m_videoReady || !m_window)
-        return;
-    // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
-    SDL_WarpMouseInWindow(m_window, client.X, client.Y);
-    m_pointer = m_placedAt = client;
-    m_pointerKnown = true;
-    m_placementHeld = true;
-    m_placing = true;
-    m_placingUntil = SDL_GetTicks() + PlacingMs;
+    if (m_videoReady)
+        m_pointer.PlaceInWindow(client);
 }
 
 void CSdlSystemIntegration::GetCursorPos(misc::Vector<int>& point)
 {
-    if (!m_pointerKnown) {
+    if (!m_pointer.Get(point)) {
         SDL_GetGlobalMouseState(&point.X, &point.Y);
         return;
     }
-    point = m_pointer;
     ClientToScreen(point);
 }
 
@@ -827,10 +550,6 @@ void CSdlSystemIntegration::CaptureMouse(bool capture)
     if (m_videoReady)
         SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
-
-} // namespace kx::platform
-
-namespace kx::platform {
 
 uint32_t CSdlSystemIntegration::GetKeyboardModifiers() const
 {

@@ -1,9 +1,10 @@
 #pragma once
 // The platform layer on SDL2: the main window, the message loop with its nested loops, the single instance,
-// the system cursor and the coordinate conversions.
+// the system cursor and the coordinate conversions. The pointer's tracking and the video's start have their own files.
 
 #include "platform/SystemIntegration.h"
 #include "platform/posix/SingleInstance.h"
+#include "platform/sdl/SdlPointerTracker.h"
 #include "platform/sdl/TaskbarThumbnail.h"
 
 #include <array>
@@ -77,11 +78,6 @@ private:
     void ReadDesktopMode();
     void ApplySystemCursor();
     void OfferFixedSizeFrame();
-    // False for a motion that is no longer news (see SetCursorPosInWindow).
-    bool TrackPointer(SDL_Event& event);
-    bool ReadPointer(misc::Vector<int>& client) const;
-    void NotePointerRecheck(const SDL_Event& event);
-    void RecheckPointer();
 
     SDL_Window* m_window = nullptr;
     bool m_stopRequested = false;
@@ -115,24 +111,8 @@ private:
     // SDL full-screen flags it had, to take up again when the player comes back.
     bool m_gaveWay = false;
     uint32_t m_fullScreenFlags = 0;
-    // Where the pointer is in the window's client coordinates, as the window's own events last placed it (the
-    // position the widgets hear of) or this layer last read it: SDL's global pointer state lags a warp made by
-    // another program until the device moves. Unknown before the first event.
-    bool m_pointerKnown = false;
-    bool m_pointerRecheck = false;
-    misc::Vector<int> m_pointer;
-    // The place of SDL's own last motion event (its pointer state), and whether the motion being handled is this
-    // layer's correction of it.
-    misc::Vector<int> m_sdlPointer;
-    bool m_correctingPointer = false;
-    // The pointer placed in the window, whose motion is awaited until m_placingUntil (SDL's ticks).
-    static constexpr uint32_t PlacingMs = 250;
-    bool m_placing = false;
-    uint32_t m_placingUntil = 0;
-    // The place a screen mode switch gave the pointer in the window, held until the player moves it: the window
-    // manager may move or size the window after the switch, and the pointer is put back on that place each time.
-    bool m_placementHeld = false;
-    misc::Vector<int> m_placedAt;
+    // Where the pointer is over the window; a motion it makes up goes through DispatchEvent.
+    CSdlPointerTracker m_pointer;
     // Frame extents of a decorated window, learnt once a window exists (unknown before: 0).
     int m_frameLeft = 0, m_frameTop = 0, m_frameRight = 0, m_frameBottom = 0;
 };

@@ -1,0 +1,163 @@
+#include "platform/sdl/SdlPointerTracker.h"
+
+#include "platform/sdl/X11Pointer.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace kx::platform {
+
+bool CSdlPointerTracker::Track(SDL_Event& event)
+{
+    if (!m_window)
+        return true;
+    const uint32_t id = SDL_GetWindowID(m_window);
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID == id && event.motion.which != SDL_TOUCH_MOUSEID) {
+            // SDL puts the pointer back at its old place in the window when the window changes mode, before this
+            // layer places it: the motions until the placed one arrives (or a moment has passed) are that stale one.
+            // What this layer read of the pointer itself is news.
+            const bool placed = event.motion.x == m_placedAt.X && event.motion.y == m_placedAt.Y;
+            if (m_placing) {
+                if (!placed && !m_correcting && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
+                    return false;
+                m_placing = false;
+            }
+            if (!placed && !m_correcting)
+                m_placementHeld = false;
+            m_pointer = {event.motion.x, event.motion.y};
+            m_known = true;
+            if (!m_correcting)
+                m_sdlPointer = m_pointer;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != id || event.button.which == SDL_TOUCH_MOUSEID)
+            break;
+        m_placementHeld = false;
+        // SDL gives a press the place of the last motion it read, which a window moving under the pointer leaves
+        // behind: a press there, once this layer has read the pointer elsewhere, is where the pointer is.
+        if (m_known && event.button.x == m_sdlPointer.X && event.button.y == m_sdlPointer.Y) {
+            event.button.x = m_pointer.X;
+            event.button.y = m_pointer.Y;
+        } else {
+            m_pointer = m_sdlPointer = {event.button.x, event.button.y};
+            m_known = true;
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CSdlPointerTracker::Read(misc::Vector<int>& client) const
+{
+    if (!m_window)
+        return false;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        return QueryX11Pointer(wm.info.x11.display, wm.info.x11.window, client.X, client.Y);
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&client.X, &client.Y);
+    SDL_GetWindowPosition(m_window, &x, &y);
+    client.X -= x;
+    client.Y -= y;
+    return true;
+}
+
+// A window that moves or changes size under a pointer that stays (a switch into or out of full screen, the window
+// manager placing it) hears of no motion, and SDL's own events of the change carry its last position, from before
+// it: once the events of the change are handled, the pointer is read again, and where it now lies in the window is
+// told as a move, as the window system does. So it is when the pointer is said to enter or leave: a window
+// manager's frame that comes or goes under it sends these while it stays over the window.
+void CSdlPointerTracker::NoteRecheck(const SDL_Event& event)
+{
+    if (!m_window || event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(m_window))
+        return;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The window manager finishing a switch after the game placed the pointer (a loaded machine's manager comes
+        // late): the pointer goes back on its place in the window, not where the old window had it.
+        if (m_placementHeld) {
+            PlaceInWindow(m_placedAt);
+            break;
+        }
+        m_recheck = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+        m_recheck = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CSdlPointerTracker::Recheck()
+{
+    m_recheck = false;
+    misc::Vector<int> now;
+    if (!m_window || !Read(now)) {
+        m_known = false;
+        return;
+    }
+    if (m_known && now.X == m_pointer.X && now.Y == m_pointer.Y)
+        return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (now.X < 0 || now.Y < 0 || now.X >= width || now.Y >= height) {
+        // Off the window: nothing to tell its widgets, but the pointer is not where the window last saw it.
+        m_pointer = now;
+        m_known = true;
+        return;
+    }
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(m_window);
+    motion.motion.x = now.X;
+    motion.motion.y = now.Y;
+    motion.motion.state = SDL_GetMouseState(nullptr, nullptr);
+    m_correcting = true;
+    m_dispatch(motion);
+    m_correcting = false;
+}
+
+bool CSdlPointerTracker::Get(misc::Vector<int>& client) const
+{
+    if (m_known)
+        client = m_pointer;
+    return m_known;
+}
+
+void CSdlPointerTracker::WarpGlobal(misc::Vector<int> screen)
+{
+    SDL_WarpMouseGlobal(screen.X, screen.Y);
+    // The warp's motion event comes later: until then the pointer is where the warp put it.
+    misc::Vector<int> client;
+    m_known = Read(client);
+    if (m_known)
+        m_pointer = client;
+}
+
+void CSdlPointerTracker::PlaceInWindow(misc::Vector<int> client)
+{
+    if (!m_window)
+        return;
+    // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
+    SDL_WarpMouseInWindow(m_window, client.X, client.Y);
+    m_pointer = m_placedAt = client;
+    m_known = true;
+    m_placementHeld = true;
+    m_placing = true;
+    m_placingUntil = SDL_GetTicks() + PlacingMs;
+}
+
+} // namespace kx::platform

@@ -1,0 +1,61 @@
+#pragma once
+// Where the pointer is over the main window, kept true where SDL's own pointer state lags: a warp made by another
+// program, a window that moves or changes size under a pointer that stays, and a place the game gave the pointer.
+
+#include "core/misc/Vector.h"
+
+#include <cstdint>
+#include <functional>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace kx::platform {
+
+class CSdlPointerTracker {
+public:
+    // dispatch: how a motion this tracker makes up reaches the window, as SDL's own events do.
+    explicit CSdlPointerTracker(std::function<void(const SDL_Event&)> dispatch) : m_dispatch(std::move(dispatch)) {}
+
+    void SetWindow(SDL_Window* window) { m_window = window; }
+
+    // Before an event is handled: false for a motion that is no longer news (see PlaceInWindow); a press at SDL's
+    // stale place is moved to the pointer's.
+    bool Track(SDL_Event& event);
+    // After an event is handled: whether the pointer must be read again once the queue is empty.
+    void NoteRecheck(const SDL_Event& event);
+    void RequestRecheck() { m_recheck = true; }
+    bool IsRecheckDue() const { return m_recheck; }
+    // Reads the pointer; where it lies in the window now differs from what the window last heard, tells it as a move.
+    void Recheck();
+
+    // The pointer in the window's client coordinates; false when unknown (before the first event).
+    bool Get(misc::Vector<int>& client) const;
+    // The pointer as the X server has it now, in client coordinates.
+    bool Read(misc::Vector<int>& client) const;
+    void WarpGlobal(misc::Vector<int> screen);
+    void PlaceInWindow(misc::Vector<int> client);
+
+private:
+    std::function<void(const SDL_Event&)> m_dispatch;
+    SDL_Window* m_window = nullptr;
+    // Where the pointer is in the window's client coordinates, as the window's own events last placed it (the
+    // position the widgets hear of) or this tracker last read it. Unknown before the first event.
+    bool m_known = false;
+    bool m_recheck = false;
+    misc::Vector<int> m_pointer;
+    // The place of SDL's own last motion event (its pointer state), and whether the motion being handled is this
+    // tracker's correction of it.
+    misc::Vector<int> m_sdlPointer;
+    bool m_correcting = false;
+    // The pointer placed in the window, whose motion is awaited until m_placingUntil (SDL's ticks).
+    static constexpr uint32_t PlacingMs = 250;
+    bool m_placing = false;
+    uint32_t m_placingUntil = 0;
+    // The place a screen mode switch gave the pointer in the window, held until the player moves it: the window
+    // manager may move or size the window after the switch, and the pointer is put back on that place each time.
+    bool m_placementHeld = false;
+    misc::Vector<int> m_placedAt;
+};
+
+} // namespace kx::platform
