@@ -120,6 +120,24 @@ window_geometry() {
     awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
 }
 
+# Where the X pointer is on the screen, "x y".
+x_pointer_at() { python3 "$here/pointer_image.py" | awk '{print $4, $5}'; }
+# Whether two points "x y" lie within 3 pixels of each other (design pixels are 1.25 screen pixels wide in full
+# screen).
+near() { awk -v s="$1" -v p="$2" 'BEGIN { split(s, a, " "); split(p, b, " ")
+  exit !((a[1] - b[1]) ^ 2 <= 9 && (a[2] - b[2]) ^ 2 <= 9) }'; }
+# Whether the X pointer is at the screen point "$1 $2".
+pointer_on() {
+  seen="the X pointer at $(x_pointer_at)"
+  near "$(x_pointer_at)" "$1 $2"
+}
+# The screen point "x y" of the design point ($1, $2) in full screen: the design size scaled to fit the screen
+# ($screen_w x $screen_h), centred.
+full_screen_point() {
+  awk -v w="$screen_w" -v h="$screen_h" -v x="$1" -v y="$2" 'BEGIN { s = w / 1024 < h / 576 ? w / 1024 : h / 576
+    printf "%d %d\n", (w - 1024 * s) / 2 + x * s, (h - 576 * s) / 2 + y * s }'
+}
+
 # On a first start of the sample: a player ("Anna") made in the profile window, then "Full screen" ticked in the
 # Options window, which saves the options.
 full_screen_from_options() {

@@ -23,7 +23,6 @@ arrow() {
 }
 # Pixels of the X pointer's image that show, and where the X pointer is.
 x_pointer() { python3 "$here/pointer_image.py" | awk '{print $3}'; }
-x_pointer_at() { python3 "$here/pointer_image.py" | awk '{print $4, $5}'; }
 # Whether $1 counts at least 20 pixels; moves the pointer a little when not, so that the game hears of it.
 shown() {
   local n
@@ -96,21 +95,12 @@ square_at() {
   done
   echo none
 }
-# Whether two points "x y" lie within 3 pixels of each other (design pixels are 1.25 screen pixels wide in full
-# screen).
-near() { awk -v s="$1" -v p="$2" 'BEGIN { split(s, a, " "); split(p, b, " ")
-  exit !((a[1] - b[1]) ^ 2 <= 9 && (a[2] - b[2]) ^ 2 <= 9) }'; }
 # Whether the drawn square (of colour $1, when given) is centred on the X pointer.
 at_pointer() {
   local square pointer
   square=$(square_at "${1:-}") pointer=$(x_pointer_at)
   seen="the square at $square, the X pointer at $pointer"
   [ "$square" != none ] && near "$square" "$pointer"
-}
-# Whether the X pointer is at the screen point "$1 $2".
-pointer_on() {
-  seen="the X pointer at $(x_pointer_at)"
-  near "$(x_pointer_at)" "$1 $2"
 }
 # After a change of $1: once the game has reported two more frames, the square must be at the X pointer.
 two_frames_later() {
@@ -145,8 +135,7 @@ two_frames_later "a second warp"
 
 # Full screen from the Options window: the window grows under the pointer, which the game keeps on the checkbox, where
 # the full-screen picture (the design size scaled to fit, centred) shows it.
-read -r cx cy <<< "$(awk -v w="$screen_w" -v h="$screen_h" 'BEGIN { s = w / 1024 < h / 576 ? w / 1024 : h / 576
-  printf "%d %d\n", (w - 1024 * s) / 2 + 369 * s, (h - 576 * s) / 2 + 288 * s }')"
+read -r cx cy <<< "$(full_screen_point 369 288)"
 full_screen_from_options
 wait_until "the window to cover the screen" covering
 wait_until "the X pointer on the checkbox in full screen (at $cx $cy)" pointer_on "$cx" "$cy"
