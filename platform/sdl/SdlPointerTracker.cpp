@@ -2,7 +2,6 @@
 
 #include "platform/sdl/X11Pointer.h"
 
-#include <SDL.h>
 #include <SDL_syswm.h>
 
 namespace kx::platform {
@@ -89,6 +88,15 @@ void CSdlPointerTracker::NoteRecheck(const SDL_Event& event)
         }
         m_recheck = true;
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        // A window that gave way holds no place for the pointer: the window manager moves it as it minimises or
+        // leaves full screen, and putting the pointer back on its place in the window would carry the player's
+        // pointer across the desktop of another program.
+        m_placementHeld = false;
+        m_placing = false;
+        break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -158,6 +166,34 @@ void CSdlPointerTracker::PlaceInWindow(misc::Vector<int> client)
     m_placementHeld = true;
     m_placing = true;
     m_placingUntil = SDL_GetTicks() + PlacingMs;
+}
+
+bool CSdlPointerTracker::Poll(SDL_Event& event)
+{
+    if (m_holdStill && m_holdUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), m_holdUntil))
+        m_holdStill = false;
+    if (!m_holdStill)
+        return SDL_PollEvent(&event) != 0;
+    bool got = false;
+    KeepStill([&] { got = SDL_PollEvent(&event) != 0; });
+    return got;
+}
+
+void CSdlPointerTracker::KeepStill(const std::function<void()>& step)
+{
+    int beforeX = 0, beforeY = 0, afterX = 0, afterY = 0;
+    SDL_GetGlobalMouseState(&beforeX, &beforeY);
+    step();
+    SDL_GetGlobalMouseState(&afterX, &afterY);
+    if (afterX == beforeX && afterY == beforeY)
+        return;
+    // SDL's own move lands the pointer on SDL's idea of its place in the window; a player's move that came meanwhile
+    // does not, and stays.
+    int sdlX = 0, sdlY = 0;
+    SDL_GetMouseState(&sdlX, &sdlY);
+    misc::Vector<int> in;
+    if (Read(in) && in.X == sdlX && in.Y == sdlY)
+        SDL_WarpMouseGlobal(beforeX, beforeY);
 }
 
 } // namespace kx::platform

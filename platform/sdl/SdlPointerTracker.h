@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-struct SDL_Window;
-union SDL_Event;
+#include <SDL.h>
 
 namespace kx::platform {
 
@@ -36,6 +35,17 @@ public:
     void WarpGlobal(misc::Vector<int> screen);
     void PlaceInWindow(misc::Vector<int> client);
 
+    // SDL puts the pointer back on its last place in the window whenever the window enters or leaves full screen,
+    // also when that comes of a minimise or a restore it reads from the queue: a full-screen window that gives way
+    // would carry the player's pointer across another program's desktop by its windowed corner. From HoldStill until
+    // a moment after EndHoldSoon, the event queue is read through Poll, and the window's own steps run through
+    // KeepStill: a move of that kind is undone at once.
+    void HoldStill() { m_holdStill = true, m_holdUntil = 0; }
+    void EndHoldSoon() { m_holdUntil = SDL_GetTicks() + HoldMs; }
+    void EndHold() { m_holdStill = false; }
+    bool Poll(SDL_Event& event);
+    void KeepStill(const std::function<void()>& step);
+
 private:
     std::function<void(const SDL_Event&)> m_dispatch;
     SDL_Window* m_window = nullptr;
@@ -56,6 +66,10 @@ private:
     // manager may move or size the window after the switch, and the pointer is put back on that place each time.
     bool m_placementHeld = false;
     misc::Vector<int> m_placedAt;
+    // Long enough for the window manager's and SDL's last steps of a restore, on a loaded machine too.
+    static constexpr uint32_t HoldMs = 1000;
+    bool m_holdStill = false;
+    uint32_t m_holdUntil = 0;
 };
 
 } // namespace kx::platform

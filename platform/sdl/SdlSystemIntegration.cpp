@@ -98,7 +98,7 @@ void CSdlSystemIntegration::MessagePump()
     while (!m_breakNested) {
         while (!m_stopRequested) {
             SDL_Event event;
-            if (!SDL_PollEvent(&event))
+            if (!m_pointer.Poll(event))
                 break;
             DispatchEvent(event);
         }
@@ -188,19 +188,26 @@ void CSdlSystemIntegration::GiveWayOnFocusChange(const SDL_Event& event)
         m_gaveWay = true;
         m_fullScreenFlags = SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         KX_LOG("app", diag::LogInfo, "full screen gives way to another window: minimised");
-        SDL_SetWindowAlwaysOnTop(m_window, SDL_FALSE);
-        SDL_MinimizeWindow(m_window);
+        m_pointer.HoldStill();
+        m_pointer.KeepStill([this] {
+            SDL_SetWindowAlwaysOnTop(m_window, SDL_FALSE);
+            SDL_MinimizeWindow(m_window);
+        });
     } else if ((kind == SDL_WINDOWEVENT_FOCUS_GAINED || kind == SDL_WINDOWEVENT_RESTORED) && m_gaveWay) {
         m_gaveWay = false;
+        m_pointer.EndHoldSoon();
         if (!m_client || !m_client->IsRendererFullScreen())
             return; // windowed meanwhile: nothing to take up again
         KX_LOG("app", diag::LogInfo, "full screen again");
-        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
-            SDL_RestoreWindow(m_window);
-        if (m_fullScreenFlags && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != m_fullScreenFlags)
-            SDL_SetWindowFullscreen(m_window, m_fullScreenFlags);
-        SDL_SetWindowAlwaysOnTop(m_window, SDL_TRUE);
-        SDL_RaiseWindow(m_window);
+        m_pointer.KeepStill([this] {
+            if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(m_window);
+            if (m_fullScreenFlags &&
+                (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != m_fullScreenFlags)
+                SDL_SetWindowFullscreen(m_window, m_fullScreenFlags);
+            SDL_SetWindowAlwaysOnTop(m_window, SDL_TRUE);
+            SDL_RaiseWindow(m_window);
+        });
     }
 }
 
@@ -356,6 +363,8 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
 
     if (m_window) {
         m_gaveWay = false;
+        // The game places the pointer itself after a switch of its own.
+        m_pointer.EndHold();
         // SDL tells no move or size change of its own making: the pointer is read again after the change.
         m_pointer.RequestRecheck();
         const bool wasFullScreen = m_client && m_client->IsRendererFullScreen();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Full screen chosen in the game's Options window, with a window manager (openbox) framing the game's window:
 # the window covers the whole screen, as it does when the game starts in full screen (the next start, from the
-# saved options). The display is the test command's (1280 x 1024).
+# saved options). A switch to another program and back leaves the pointer where the player left it. The display is
+# the test command's (1280 x 1024).
 #   kxgame_fullscreen_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -18,12 +19,38 @@ covering() {
   [ "$seen" = "the window at '0 0 $screen_w $screen_h'" ]
 }
 wait_covering() { wait_until "the window over the whole ${screen_w}x$screen_h screen ($1)" covering; }
+windowed() { ! covering; }
 
 run=options
 start_copy "$work/game"
 wait_log "players on screen"
 full_screen_from_options
 wait_covering "full screen from Options"
+# The game put the pointer on the checkbox just clicked. The player switches to another program and back without
+# touching the mouse: the pointer stays where it was on the desktop, so back in full screen it is on the same point
+# of the picture, and the next click, with no move, unticks the box.
+read -r cx cy <<< "$(full_screen_point 369 288)"
+wait_until "the X pointer on the checkbox in full screen (at $cx $cy)" pointer_on "$cx" "$cy"
+left_at=$(x_pointer_at)
+cat > "$work/away.sh" << EOF
+. "$here/test_lib.sh"
+out_of_sight() { ! x_try xwininfo -id $window_id | grep -q 'Map State: IsViewable'; }
+wait_until "the game out of sight" out_of_sight
+at=\$(python3 "$here/pointer_image.py" | awk '{print \$4, \$5}')
+[ "\$at" = "$left_at" ] || { echo "the game moved the pointer on the desktop as it gave way: \$at" >&2; exit 1; }
+EOF
+python3 "$here/switch_focus.py" "$window_id" 0.5 "bash $work/away.sh" ||
+  fail "the full-screen game did not give way to another window, or moved the pointer"
+wait_log "full screen again"
+wait_covering "back from another window, Options on show"
+pointer_on "$cx" "$cy" || fail "back in full screen, $seen, not on the checkbox at $cx $cy"
+x_try xdotool click 1
+wait_log "options music [0-9]+, sound [0-9]+, window, .*, saved" 60
+# Ticked again for the next start.
+wait_until "the window to leave full screen" windowed
+wait_window
+at 369 288
+wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved" 60 2
 close_game
 
 run=start
