@@ -422,8 +422,13 @@ void CWidgetManager::HandlePointerBack()
     platform->ScreenToClient(p);
     misc::Rect<int> client;
     platform->GetClientRect(client);
-    if (p.X < client.X || p.Y < client.Y || p.X >= client.X + client.Width || p.Y >= client.Y + client.Height)
+    if (p.X < client.X || p.Y < client.Y || p.X >= client.X + client.Width || p.Y >= client.Y + client.Height) {
+        // The pointer left while the window was in the background, whose leave it did not hear: what it lit or
+        // named then goes, as on a leave.
+        if (m_inputWindow)
+            LosePointer(*m_inputWindow);
         return;
+    }
     HandleMouseMove(p, CBaseWidget::GetKeyboardState());
 }
 

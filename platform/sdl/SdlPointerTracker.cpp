@@ -46,10 +46,25 @@ bool CSdlPointerTracker::Track(SDL_Event& event)
             m_known = true;
         }
         break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == id && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            Refresh();
+        break;
     default:
         break;
     }
     return true;
+}
+
+// Back from another program: the pointer went wherever the player took it meanwhile, and a window behind others or
+// minimised heard of none of it. What the window now hears of its coming back reads where the pointer is.
+void CSdlPointerTracker::Refresh()
+{
+    misc::Vector<int> now;
+    if (Read(now)) {
+        m_pointer = now;
+        m_known = true;
+    }
 }
 
 bool CSdlPointerTracker::Read(misc::Vector<int>& client) const

@@ -47,6 +47,8 @@ public:
     void KeepStill(const std::function<void()>& step);
 
 private:
+    void Refresh();
+
     std::function<void(const SDL_Event&)> m_dispatch;
     SDL_Window* m_window = nullptr;
     // Where the pointer is in the window's client coordinates, as the window's own events last placed it (the

@@ -4,9 +4,10 @@
 # tools and qe.ChangeCursorPos do, with no motion of the device) and when the window goes full screen and back
 # (the window moves under the pointer, which the game puts back on the checkbox just clicked): within two of the
 # frames the game reports. In the garden the game draws a hand over the shed door and the chest, and their names go
-# when the pointer leaves the scene in one quick motion; the hand goes when a click changes what lies under the
-# pointer, with no move. A click on the desktop takes the focus away: the window brought back hears where the pointer
-# went meanwhile, and one click on it brings it back and does what it does. With the arrow's image removed from the
+# when the pointer leaves the scene in one quick motion, or the window while the game is behind another program; the
+# hand goes when a click changes what lies under the pointer, with no move. A click on the desktop takes the focus
+# away: the window brought back hears where the pointer went meanwhile (a lit button goes dark when it left), and one
+# click on it brings it back and does what it does. With the arrow's image removed from the
 # game, the X pointer itself shows (read through XFixes), with one log line naming the image.
 #   kxgame_pointer_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
@@ -176,6 +177,16 @@ hover_after_move $((wx + 484)) $((wy + 355)) "a locked chest"
 [ "$wx" -gt 20 ] || fail "the window is at the screen's edge ($wx): there is no room left of it to leave it"
 hover_after_move 10 $((wy + 300)) "no name"
 
+# The pointer on the door when the player switches to another program and moved off the window meanwhile: back in
+# front, the door's name is gone.
+run=behind
+hover_after_move $((wx + 654)) $((wy + 175)) "the shed door"
+wait_until "the hand over the shed door" at_pointer "$cyan"
+before=$(grep -c "hover: no name\$" "$log" || true)
+python3 "$here/switch_focus.py" "$window_id" 0.2 "python3 $here/fake_input.py move 60 60" ||
+  fail "the focus did not go to another window and back"
+wait_log "hover: no name\$" 60 $((before + 1))
+
 # A click that changes what lies under the pointer changes the pointer with it, with no move: the key (picked up
 # first) opens the chest, whose area then takes no click, and the door opens the shed's close-up over the garden,
 # which puts the door out of reach; the hand goes from both.
@@ -199,11 +210,11 @@ row=""
 # and the name of the close-up's close. And one click brings it back and does what it does, on the scene (the
 # close), on a button of the level window (Menu) and on the main menu (Options).
 run=back_to_front
-times_away=0
 away() {
-  times_away=$((times_away + 1))
+  local before
+  before=$(grep -c "the game lost the focus" "$log" || true)
   python3 "$here/fake_input.py" click 10 $((wy + 300))
-  wait_log "the game lost the focus" 60 "$times_away"
+  wait_log "the game lost the focus" 60 $((before + 1))
 }
 away
 before=$(grep -c "hover: close\$" "$log" || true)
@@ -218,6 +229,29 @@ away
 at 825 497
 wait_log "saved \(menu\)"
 wait_log "main menu on screen" 120 2
+# A lit button goes dark the same way: Options, lit from its right end, read at its left, clear of the drawn pointer.
+options_button() {
+  x_try import -window root -crop "60x16+$((wx + 450))+$((wy + 257))" +repage "$work/button.png" &&
+    identify -format "%#" "$work/button.png"
+}
+# Whether the button looks as it did at the last call.
+button_settles() {
+  local now
+  now=$(options_button)
+  [ "$now" = "${last_button:-}" ] && return 0
+  last_button=$now
+  return 1
+}
+looks_lit() { [ "$(options_button)" != "$unlit" ]; }
+looks_dark() { [ "$(options_button)" = "$unlit" ]; }
+python3 "$here/fake_input.py" move 10 $((wy + 300))
+wait_until "the Options button at rest" button_settles
+unlit=$last_button
+python3 "$here/fake_input.py" move $((wx + 580)) $((wy + 265))
+wait_until "the Options button lit under the pointer" looks_lit
+python3 "$here/switch_focus.py" "$window_id" 0.2 "python3 $here/fake_input.py move 60 60" ||
+  fail "the focus did not go to another window and back"
+wait_until "the Options button dark, the pointer off the window" looks_dark
 away
 at 512 265
 wait_log "options on screen" 120 2

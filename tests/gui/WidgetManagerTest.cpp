@@ -355,7 +355,7 @@ TEST_F(PointerAtRest, WhatAClickChangesUnderThePointerShowsOnceItIsOverWithoutAM
 }
 
 // Behind another window the moves of the pointer go unheard; the game's window back in front hears where the pointer
-// is, as after a move, when it is over the window.
+// is, as after a move, when it is over the window, and as a leave when it is not.
 TEST_F(PointerAtRest, TheWindowBackInFrontHearsWhereThePointerWentWhileItWasBehind)
 {
     using gui::CButtonWidget;
@@ -369,12 +369,13 @@ TEST_F(PointerAtRest, TheWindowBackInFrontHearsWhereThePointerWentWhileItWasBehi
     EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
     EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
     EXPECT_EQ(cursor.GetCursor(), CCursor::CursorHand);
-    // Off the window nothing is told.
+    // Off the window no move is told, but what the pointer lit goes dark.
     log.clear();
     platform.cursor = {100 + 1024, 270};
     Send(core::MsgActivateApp, 1, 0);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateOver);
+    EXPECT_EQ(b->GetButtonState(), CButtonWidget::StateNormal);
+    EXPECT_EQ(a->GetButtonState(), CButtonWidget::StateNormal);
 }
 
 TEST_F(WidgetManager, SwitchingWindowsNotifiesUpdatesAndDropsDeadOnes)
