@@ -16,6 +16,7 @@
 #include "quest/widgets/QuestWidgets.h"
 #include "quest/widgets/SceneWidget.h"
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,6 +171,29 @@ TEST(DemoScene, TheLevelTheWindowTheTextsAndTheRulesNameTheSameThings)
     qe::SetLevelLauncher(nullptr);
     EXPECT_EQ(g_requested, "garden");
     kx::gui::CWidgetSounds::SetPlayer({});
+}
+
+// The side panel's list: its heading shows over the things still to find, and goes with the last of them. The
+// rules write to the level window's labels; here a stand-in window records what each label was given.
+TEST(DemoScene, TheListsHeadingGoesWithTheLastThingToFind)
+{
+    kx::test::CRecordingLua lua{qe::LevelLuaName};
+    kx::bindings::BindQuest(lua);
+    ASSERT_TRUE(lua.Run(DemoFile("scripts/game_engine/quest.lua")));
+    ASSERT_TRUE(lua.Run(R"(
+        shown = {}
+        local function label(id) return { SetText = function(text) shown[id] = text end } end
+        Garden.window = { GetWidget = function(id) return { get = function() return label(id) end } end }
+        __cast = function(widget) return widget end
+        ShowWith = function(found) Garden.found = found; Garden.ShowList(); return shown.list_title end
+    )"));
+    const int all = (1 << std::atoi(lua.Global("#Garden.targets").c_str())) - 1;
+    const std::string heading = lua.Global("ShowWith(0)");
+    EXPECT_FALSE(heading.empty()) << "a heading over the full list";
+    EXPECT_EQ(lua.Global(("ShowWith(" + std::to_string(all - 1) + ")").c_str()), heading) << "one thing left";
+    EXPECT_EQ(lua.Global(("ShowWith(" + std::to_string(all) + ")").c_str()), "") << "everything found";
+    EXPECT_EQ(lua.Global("shown.find1"), "") << "the list is empty";
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 } // namespace

@@ -295,7 +295,6 @@ end
 
 -- The list shows what is still to find, by name from the string table.
 function Garden.ShowList()
-  SetLabel("list_title", Text(120))
   local row = 1
   for _, id in ipairs(Garden.targets) do
     if not IsFound(id) then
@@ -305,6 +304,8 @@ function Garden.ShowList()
     end
   end
   for i = row, #Garden.targets do SetLabel("find" .. i, "") end
+  -- No heading over an empty list once everything is found.
+  SetLabel("list_title", row > 1 and Text(120) or "")
   SetLabel("count", string.format(Text(121), CountFound(), #Garden.targets))
 end
 
