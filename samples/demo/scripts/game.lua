@@ -45,10 +45,21 @@ function Game.OpenWindow(parent, id, x, y)
   return window
 end
 
+-- Whether window has a child of this id. GetWidget would do, but it logs each id it does not find, and this asks
+-- of windows that have none yet.
+function Game.HasChild(window, id)
+  local walk = window.GetWidgets()
+  while not walk.IsEnd() do
+    if walk.Get().get().GetId().c_str() == id then return true end
+    walk.Next()
+  end
+  return false
+end
+
 -- True once per window, at its first frame: a hidden marker child remembers it (the script's values of one window
 -- are new userdata on every call, so they cannot be compared).
 function Game.FirstFrame(window)
-  if window.GetWidget("seen_by_script", false).get() then return false end
+  if Game.HasChild(window, "seen_by_script") then return false end
   local mark = gui.CWidget("seen_by_script", 0, 0)
   mark.AddFlags(gui.CBaseWidget.FlagHidden)
   window.AddWidget(mark)

@@ -5,11 +5,11 @@
 
 Showcase = {}
 
--- A widget of the showcase screen that no other window has: the main menu knows its child by it.
-local Marker = "showcase_caption"
+-- The showcase screen's id in properties/gui.xml: the main menu knows its child by it.
+local ScreenId = "demo_screen"
 
 function Showcase.Open(menu)
-  local screen = Game.OpenWindow(menu, "demo_screen", 0, 0)
+  local screen = Game.OpenWindow(menu, ScreenId, 0, 0)
   if not screen then return end
   -- Below the frame counter, leaving room on its right for the options panel it opens.
   Game.OpenWindow(screen, "demo_menu", 8, 32)
@@ -19,7 +19,7 @@ end
 
 -- Whether window, the main menu's child (or nil), is the showcase screen.
 function Showcase.IsScreen(window)
-  return window ~= nil and window.GetWidget(Marker, true).get() ~= nil
+  return window ~= nil and window.GetId().c_str() == ScreenId
 end
 
 -- Called from the showcase's menu: the menu's parent is the showcase screen, whose parent is the main menu.
