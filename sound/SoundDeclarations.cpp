@@ -206,7 +206,7 @@ std::vector<uint8_t> CSoundDeclarations::Compile(const char* xml, size_t size, s
         [](void* user, misc::XmlStackEntry* stack, int depth) {
             static_cast<Compiler*>(user)->End(Name(stack, depth), depth);
         },
-        nullptr);
+        nullptr, nullptr, nullptr, compiler.source);
     std::vector<uint8_t>& image = compiler.image;
     std::memcpy(image.data(), "SNDS", 4);
     Put<uint32_t>(image.data(), 4, uint32_t((image.size() - HeaderSize) / RecordSize));

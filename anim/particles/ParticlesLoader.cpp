@@ -248,16 +248,18 @@ bool CParticlesLoader::ParseFile(const std::u16string& path, std::vector<Particl
     const void* data = core::MapFileW(path, size);
     if (!data)
         return false;
-    ParseXml(static_cast<const char*>(data), size, out);
+    ParseXml(static_cast<const char*>(data), size, out, WideToUtf8(path));
     core::UnmapFile(data);
     KX_LOG(Channel, diag::LogTrace, "Loaded particles: '%s'", WideToUtf8(path).c_str());
     return true;
 }
 
-void CParticlesLoader::ParseXml(const char* data, size_t size, std::vector<ParticleDeclaration>& out)
+void CParticlesLoader::ParseXml(const char* data, size_t size, std::vector<ParticleDeclaration>& out,
+                                std::string_view source)
 {
     ParseState state{&out};
-    misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr);
+    misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   source);
 }
 
 std::vector<uint8_t> CParticlesLoader::BuildImage(std::vector<ParticleDeclaration> records)

@@ -32,8 +32,8 @@ public:
     const ParticleDeclaration* Find(std::string_view id) const { return Find(ParticleId(id)); }
     const ParticleDeclaration* Find(const char* id) const { return Find(std::string_view(id ? id : "")); }
 
-    // The records of one XML text, appended in document order.
-    static void ParseXml(const char* data, size_t size, std::vector<ParticleDeclaration>& out);
+    // The records of one XML text, appended in document order; source names it in the reader's log lines.
+    static void ParseXml(const char* data, size_t size, std::vector<ParticleDeclaration>& out, std::string_view source);
     // The header and records of an image built from them, sorted by id.
     static std::vector<uint8_t> BuildImage(std::vector<ParticleDeclaration> records);
     // Whether bytes hold an image that can be read: our magic, a count matching the size and every string

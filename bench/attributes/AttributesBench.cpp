@@ -57,7 +57,7 @@ size_t ReadWithReader(const std::string& doc)
         [](void* u, kx::misc::XmlStackEntry*, int, kx::misc::XmlSlice, kx::misc::XmlSlice, bool) {
             ++*static_cast<size_t*>(u);
         },
-        nullptr, nullptr, nullptr);
+        nullptr, nullptr, nullptr, nullptr, nullptr, "bench");
     return count;
 }
 

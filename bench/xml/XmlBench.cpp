@@ -93,7 +93,8 @@ void Text(void* u, kx::misc::XmlStackEntry* st, int d, bool) { static_cast<Count
 
 bool Parse(const std::string& doc, Counts& counts)
 {
-    return kx::misc::ParseXml(doc.data(), doc.size(), &counts, Start, Attr, nullptr, nullptr, Text);
+    return kx::misc::ParseXml(doc.data(), doc.size(), &counts, Start, Attr, nullptr, nullptr, Text, nullptr, nullptr,
+                              "bench");
 }
 
 } // namespace ours

@@ -88,11 +88,10 @@ using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int dept
 using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bool utf8);
 
 // Any callback may be null. onText comes only for leaf elements, at their end tag; a decoded text
-// carries a terminating zero that its size counts, a raw one does not. source names the document in the log lines
-// of the character references kept as written (a file's path).
+// carries a terminating zero that its size counts, a raw one does not. source names the document in every line the
+// reader logs (a file's path).
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText, bool* endedEarly = nullptr, XmlProblem* problem = nullptr,
-              std::string_view source = {});
+              XmlTextCallback onText, bool* endedEarly, XmlProblem* problem, std::string_view source);
 
 } // namespace kx::misc

@@ -205,7 +205,8 @@ std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size, std:
     CompileState state;
     state.begin = data;
     state.source = source.empty() ? "a font description" : source;
-    misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr);
+    misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr, nullptr, nullptr,
+                   state.source);
 
     // Kerning: every pair of two or more characters counts towards the image size, duplicates included; a
     // later amount for the same pair replaces the earlier one.

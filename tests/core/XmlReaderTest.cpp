@@ -419,10 +419,12 @@ TEST(XmlReaderTest, DepthIsLimitedTo64)
     int deepest = -1;
     auto track = [](void* u, XmlStackEntry*, int d) { *static_cast<int*>(u) = std::max(*static_cast<int*>(u), d); };
     const std::string ok = nested(64);
-    EXPECT_TRUE(ParseXml(ok.data(), ok.size(), &deepest, track, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(ParseXml(ok.data(), ok.size(), &deepest, track, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         "deep.xml"));
     EXPECT_EQ(deepest, 63);
     const std::string deep = nested(65);
-    EXPECT_FALSE(ParseXml(deep.data(), deep.size(), &deepest, track, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(ParseXml(deep.data(), deep.size(), &deepest, track, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, "deep.xml"));
 }
 
 TEST(XmlReaderTest, UserWordsCarryPerElementState)
@@ -438,7 +440,8 @@ TEST(XmlReaderTest, UserWordsCarryPerElementState)
         static_cast<Ctx*>(u)->path += *static_cast<std::string*>(st[d].user[0]) + " ";
     };
     const std::string doc = kDecl + "<a><b><c/></b><d/></a>";
-    ASSERT_TRUE(ParseXml(doc.data(), doc.size(), &ctx, start, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(
+        ParseXml(doc.data(), doc.size(), &ctx, start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "a.xml"));
     EXPECT_EQ(ctx.path, "a a/b a/b/c a/d ");
 }
 

@@ -110,6 +110,14 @@ TEST(SoundDeclarations, TooLongNamesLeaveTheSoundOut)
     EXPECT_EQ(log.Count("is too long"), 1);
 }
 
+// The reader's lines name the file they are about, as every reader's do.
+TEST(SoundDeclarations, AFileWithoutItsDeclarationIsNamed)
+{
+    kx::test::CLogCapture log;
+    EXPECT_EQ(Compile("<sounds><sound id=\"click\" file=\"c.ogg\"/></sounds>"), Image({}));
+    EXPECT_EQ(log.Count("[core][2]: ParseXml: properties/sounds.xml: no xml declaration at line 1"), 1) << log.Text();
+}
+
 TEST(SoundDeclarations, DamagedImagesAreRefused)
 {
     std::vector<uint8_t> good = Compile(Xml);

@@ -135,11 +135,11 @@ void CGameOptions::Load()
     ReadTree();
 }
 
-bool CGameOptions::ReadDocument(const std::string& bytes)
+bool CGameOptions::ReadDocument(const std::string& bytes, std::string_view source)
 {
     while (!m_tree.GetChildren().empty())
         m_tree.RemoveChild(m_tree.GetChildren().back().get());
-    const bool parsed = m_tree.LoadXmlBuffer(bytes.data(), bytes.size());
+    const bool parsed = m_tree.LoadXmlBuffer(bytes.data(), bytes.size(), source);
     ReadTree();
     return parsed;
 }

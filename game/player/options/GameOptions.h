@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -55,8 +56,9 @@ public:
     void SetSoundOutput(IOptionsSoundOutput* output) { m_soundOutput = output; }
 
     void Load();
-    // The options of an "options.xml" document held in memory; false when it does not parse.
-    bool ReadDocument(const std::string& bytes);
+    // The options of an "options.xml" document held in memory; false when it does not parse. source names the
+    // document in the reader's log lines.
+    bool ReadDocument(const std::string& bytes, std::string_view source = "options.xml");
     // Writes "options.xml"; false (logged) when it could not be written, or when no folder was set (a game that
     // keeps no saves: nothing is written). Either way the current values become the saved ones.
     bool Save();

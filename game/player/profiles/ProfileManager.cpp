@@ -143,17 +143,18 @@ void CProfileManager::Load()
     m_corrupt = m_corrupt || contents.damaged;
     if (contents.source == CSavesFile::Source::None)
         return;
-    if (!ReadDocument(contents.bytes))
-        KX_LOG("app", kx::diag::LogError, "CSettings::LoadXml failed on file %s",
-               kx::core::NarrowPath(kx::misc::AppendPath(m_savesFolder, u"saves.xml")).c_str());
+    const std::string path = kx::core::NarrowPath(kx::misc::AppendPath(
+        m_savesFolder, contents.source == CSavesFile::Source::Backup ? u"saves.xml.bak" : u"saves.xml"));
+    if (!ReadDocument(contents.bytes, path))
+        KX_LOG("app", kx::diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
 }
 
-bool CProfileManager::ReadDocument(const std::string& bytes)
+bool CProfileManager::ReadDocument(const std::string& bytes, std::string_view source)
 {
     Clear();
     while (!GetChildren().empty())
         RemoveChild(GetChildren().back().get());
-    if (!LoadXmlBuffer(bytes.data(), bytes.size()))
+    if (!LoadXmlBuffer(bytes.data(), bytes.size(), source))
         return false;
     const kx::core::CSettingsGroup& root = GetChild("Profiles");
     for (const auto& child : root.GetChildren()) {

@@ -8,6 +8,7 @@
 
 #include <list>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -30,8 +31,8 @@ public:
     // set (a game that keeps no saves: nothing is written).
     bool Save() const;
     // The profiles of a "saves.xml" document held in memory, after Load has checked it; false when it does not
-    // parse (then no profile exists).
-    bool ReadDocument(const std::string& bytes);
+    // parse (then no profile exists). source names the document in the reader's log lines.
+    bool ReadDocument(const std::string& bytes, std::string_view source = "saves.xml");
 
     CProfile* CreateProfile(const std::u16string& name, bool select);
     void DeleteProfile(const std::u16string& name);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace kx::misc::anim;
     std::vector<ParticleDeclaration> records;
-    CParticlesLoader::ParseXml(reinterpret_cast<const char*>(data), size, records);
+    CParticlesLoader::ParseXml(reinterpret_cast<const char*>(data), size, records, "particles.xml");
     const std::vector<uint8_t> image = CParticlesLoader::BuildImage(records);
     if (!CParticlesLoader::IsReadableImage(image.data(), image.size()))
         std::abort();

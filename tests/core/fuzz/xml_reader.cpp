@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An exact-size heap copy: any read past the end is caught.
     std::vector<char> copy(data, data + size);
     Sum sum;
-    ParseXml(copy.data(), copy.size(), &sum, Start, Attr, End, End, Text);
+    ParseXml(copy.data(), copy.size(), &sum, Start, Attr, End, End, Text, nullptr, nullptr, "fuzz.xml");
     return 0;
 }
