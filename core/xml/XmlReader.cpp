@@ -12,22 +12,45 @@ namespace kx::misc {
 
 namespace {
 
+// Names as XML 1.0 has them: every byte beyond ASCII is part of a letter, since UTF-8 letters are.
 struct NameTable {
     bool name[256] = {};
+    bool start[256] = {};
     constexpr NameTable()
     {
         for (int c = 'a'; c <= 'z'; ++c)
-            name[c] = true;
+            start[c] = true;
         for (int c = 'A'; c <= 'Z'; ++c)
-            name[c] = true;
+            start[c] = true;
+        for (int c = 0x80; c < 256; ++c)
+            start[c] = true;
+        start[int('_')] = start[int(':')] = true;
+        for (int c = 0; c < 256; ++c)
+            name[c] = start[c];
         for (int c = '0'; c <= '9'; ++c)
             name[c] = true;
-        name[int('_')] = true;
+        name[int('-')] = name[int('.')] = true;
     }
 };
 constexpr NameTable kNames;
 
 inline bool IsName(char c) { return kNames.name[static_cast<unsigned char>(c)]; }
+inline bool IsNameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
+
+inline bool AllAscii(const char* p, const char* end)
+{
+    unsigned char acc = 0;
+    for (; p < end; ++p)
+        acc |= static_cast<unsigned char>(*p);
+    return acc < 0x80;
+}
+
+// First occurrence of c in [p, end), or end.
+const char* FindByte(const char* p, const char* end, char c)
+{
+    const void* hit = std::memchr(p, c, size_t(end - p));
+    return hit ? static_cast<const char*>(hit) : end;
+}
 
 // Length of the UTF-8 sequence that a lead byte announces; invalid leads count as one byte.
 inline size_t SequenceLength(unsigned char c)
@@ -43,21 +66,11 @@ inline size_t SequenceLength(unsigned char c)
     return 1;
 }
 
-inline bool AllAscii(const char* p, const char* end)
+// First occurrence of c in a value in [p, end); in UTF-8 mode stepping over whole sequences, so a byte that a lead
+// byte claims is never taken for c. Returns end when absent.
+const char* FindInValue(const char* p, const char* end, char c, bool utf8)
 {
-    unsigned char acc = 0;
-    for (; p < end; ++p)
-        acc |= static_cast<unsigned char>(*p);
-    return acc < 0x80;
-}
-
-// First occurrence of c in [p, end); in UTF-8 mode stepping over whole sequences, so a byte that a lead byte
-// claims is never taken for c. Returns end when absent.
-const char* FindByte(const char* p, const char* end, char c, bool utf8)
-{
-    const char* hit = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
-    if (!hit)
-        hit = end;
+    const char* hit = FindByte(p, end, c);
     if (!utf8 || AllAscii(p, hit))
         return hit;
     while (p < end) {
@@ -89,12 +102,15 @@ bool StartsWith(const char* p, const char* end, const char* text, size_t n)
 constexpr uint32_t kLastCharacter = 0x10FFFF;
 // A document full of slips names the first few; the rest are read the same way, unnamed.
 constexpr int kMaxSlipReports = 20;
+constexpr char kMarkup[] = "markup that the saved files never hold (a document type, an entity declaration, a CDATA "
+                           "section or a processing instruction)";
+constexpr char kNotWritten[] = "a start tag that is not written as the game writes one";
 
 class Parser {
 public:
-    Parser(const char* data, size_t size, void* user, std::string_view source)
+    Parser(const char* data, size_t size, void* user, std::string_view source, bool strict)
         : m_begin(data), m_end(data + size), m_user(user), m_source(source.empty() ? "(document)" : source),
-          m_lines(data)
+          m_lines(data), m_strict(strict)
     {
     }
 
@@ -114,6 +130,7 @@ public:
     }
     bool IsEndedEarly() const { return m_endedEarly; }
     const XmlProblem& GetProblem() const { return m_problem; }
+    const std::string& Refusal() const { return m_refusal; }
 
 private:
     // An end tag whose name is not that of the element it closes (end tags close by count).
@@ -130,6 +147,14 @@ private:
     };
 
     bool Read();
+    const char* ReadDeclaration();
+    const char* ReadStrictDeclaration();
+    // In strict mode, the text between two tags: blanks only outside the element, known references inside it.
+    bool CheckText(const char* p, const char* end, int depth, bool rootSeen);
+    bool CheckEndTag(const char* lt, const char* name, int depth, const char*& p);
+    // Strict mode: c after the blanks at p, where p is left; else ends early (what cut, at began) or is refused.
+    bool Expect(const char*& p, char c, const char* cut, const char* began, const char* other);
+
     void Note(const char* what, const char* at)
     {
         m_problem = {};
@@ -138,9 +163,19 @@ private:
         m_problem.line = place.line;
         m_problem.column = place.column;
     }
+    // Strict mode stops at the first thing beyond the writer's forms, silently: the caller says what it does.
+    bool Refuse(const std::string& what, const char* at)
+    {
+        if (m_refusal.empty())
+            m_refusal = what + " at line " + std::to_string(m_lines.PlaceOf(std::min(at, m_end)).line);
+        return false;
+    }
+    bool Refused() const { return !m_refusal.empty(); }
     bool Fail(const char* what, const char* at)
     {
         Note(what, at);
+        if (m_strict)
+            return Refuse(what, at);
         KX_LOG("core", diag::LogWarning, "ParseXml: %.*s: %s at line %d, column %d", int(m_source.size()),
                m_source.data(), what, m_problem.line, m_problem.column);
         return false;
@@ -164,6 +199,9 @@ private:
             m_problem.name = m_stack[depth - 1].name;
         }
         m_endedEarly = true;
+        if (m_strict)
+            return Refuse("ends early: <" + std::string(m_problem.name.data, m_problem.name.size) + "> is not closed",
+                          OpenElement(depth));
         return true;
     }
     void NoteMismatch()
@@ -182,7 +220,7 @@ private:
     // the innermost one was left open; otherwise the end tag closes nothing of its own. Either way it is read as the
     // innermost element's end. The first is kept: when the count of open elements goes wrong, it is what is blamed;
     // the later ones are named at once.
-    void CheckEndTag(const char* lt, XmlSlice name, int depth)
+    void NoteEndTag(const char* lt, XmlSlice name, int depth)
     {
         if (name.size == 0 || depth == 0 || Same(name, m_stack[depth - 1].name))
             return;
@@ -206,13 +244,18 @@ private:
     {
         Note(what, at);
         m_endedEarly = true;
-        return true;
+        return m_strict ? Refuse(std::string("ends early: ") + what, at) : true;
     }
+    // Malformed where the lenient reading stops and keeps what it read; in strict mode the document is refused there.
+    bool Stops(const char* what, const char* at) { return m_strict ? Refuse(what, at) : EndedEarly(what, at); }
     // The innermost element still open, or the end when none is.
     const char* OpenElement(int depth) const { return depth > 0 ? m_stack[depth - 1].name.data - 1 : m_end; }
+    // Whether a value or text must go through Decode: it holds a reference.
+    bool NeedsDecoding(const char* p, const char* end) const { return FindInValue(p, end, '&', m_utf8) != end; }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
     size_t ReadCharacterReference(const char* p, const char* end);
     void NoteReference(const char* at, const char* end, const char* what);
+    void NoteBadEntity(const char* at, const char* end);
     // A slip the reader reads past: named in the log at its place.
     void NoteSlip(const char* at, const std::string& what);
     // The text from at for a log line: up to shown bytes, not past the line.
@@ -224,6 +267,8 @@ private:
     std::string_view m_source;
     int m_slips = 0;
     CXmlLineCounter m_lines;
+    bool m_strict;
+    std::string m_refusal;
     bool m_utf8 = false;
     bool m_endedEarly = false;
     XmlProblem m_problem;
@@ -274,6 +319,8 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
                 p += used;
                 continue;
             }
+        } else if (m_strict) {
+            NoteBadEntity(p, end);
         } else {
             // A run of them ("&&") is one slip.
             if (p != quiet)
@@ -307,11 +354,14 @@ size_t Parser::ReadCharacterReference(const char* p, const char* end)
         // Saturates past the last character, so a long run of digits stays out of range.
         value = value > kLastCharacter ? value : value * (hex ? 16 : 10) + uint32_t(digit);
     }
+    if (m_strict && (q == digits || q >= end || *q != ';')) {
+        NoteBadEntity(p, end);
+        return 0;
+    }
     if (q == digits || q >= end || *q != ';') {
         NoteReference(p, q, "is not closed");
         return 0;
     }
-    const size_t used = size_t(q + 1 - p);
     const bool writers = hex && q - digits <= 2;
     if ((value == 0 && !writers) || (value >= 0xD800 && value <= 0xDFFF) || value > kLastCharacter) {
         NoteReference(p, q + 1, "names no character");
@@ -323,15 +373,26 @@ size_t Parser::ReadCharacterReference(const char* p, const char* end)
             return 0;
         }
         m_scratch.push_back(static_cast<char>(value));
-        return used;
+        return size_t(q + 1 - p);
     }
     AppendUtf8(m_scratch, value);
-    return used;
+    return size_t(q + 1 - p);
 }
 
 void Parser::NoteReference(const char* at, const char* end, const char* what)
 {
+    if (m_strict)
+        return NoteBadEntity(at, end);
     NoteSlip(at, "the character reference \"" + std::string(Excerpt(at, end, 24)) + "\" " + what + "; kept as written");
+}
+
+// In strict mode: shown up to its ";" (or 24 bytes), within the value or text that holds it.
+void Parser::NoteBadEntity(const char* at, const char* end)
+{
+    const std::string_view rest(at, size_t(end - at));
+    const size_t semicolon = rest.find(';');
+    const size_t shown = semicolon == std::string_view::npos ? 24 : std::min<size_t>(semicolon + 1, 24);
+    Refuse("an entity reference \"" + std::string(rest.substr(0, shown)) + "\" that the saved files never hold", at);
 }
 
 void Parser::NoteSlip(const char* at, const std::string& what)
@@ -353,35 +414,106 @@ std::string_view Parser::Excerpt(const char* at, const char* end, size_t shown) 
     return text.substr(0, std::min(text.find('\n'), text.find('\r')));
 }
 
-bool Parser::Read()
+// The byte after the declaration, or null (said). Lenient: the first tag, whatever it is, as long as it says "xml".
+const char* Parser::ReadDeclaration()
 {
-    const char* p = static_cast<const char*>(std::memchr(m_begin, '>', size_t(m_end - m_begin)));
-    if (!p)
-        return Fail("no declaration", m_end);
+    if (m_strict)
+        return ReadStrictDeclaration();
+    const char* p = FindByte(m_begin, m_end, '>');
+    if (p == m_end)
+        return Fail("no declaration", m_end), nullptr;
     const std::string_view declaration(m_begin, size_t(p + 1 - m_begin));
     if (declaration.find("xml") == std::string_view::npos)
-        return Fail("no xml declaration", m_begin);
+        return Fail("no xml declaration", m_begin), nullptr;
     m_utf8 = declaration.find("utf-8") != std::string_view::npos || declaration.find("UTF-8") != std::string_view::npos;
-    ++p;
+    return p + 1;
+}
+
+const char* Parser::ReadStrictDeclaration()
+{
+    const char* at = m_begin;
+    if (StartsWith(at, m_end, "\xEF\xBB\xBF", 3))
+        at += 3;
+    if (!StartsWith(at, m_end, "<?xml", 5) || m_end - at <= 5 || !IsXmlBlank(at[5]))
+        return Refuse("no XML declaration", at), nullptr;
+    const std::string_view rest(at, size_t(m_end - at));
+    const size_t end = rest.find("?>");
+    if (end == std::string_view::npos)
+        return Refuse("ends early: the declaration is not closed", at), nullptr;
+    if (rest.substr(0, end).find('<', 1) != std::string_view::npos)
+        return Refuse("the declaration is not closed", at), nullptr;
+    return at + end + 2;
+}
+
+bool Parser::CheckText(const char* p, const char* end, int depth, bool rootSeen)
+{
+    if (depth == 0) {
+        while (p < end && IsXmlBlank(*p))
+            ++p;
+        return p == end || Refuse(rootSeen ? "more after its element" : "text outside the element", p);
+    }
+    if (FindInValue(p, end, '&', m_utf8) != end)
+        Decode(p, end, false);
+    return !Refused();
+}
+
+// Strict mode: "</", the name of the innermost open element, blanks and ">". p is left past the tag.
+bool Parser::CheckEndTag(const char* lt, const char* name, int depth, const char*& p)
+{
+    if (name >= m_end)
+        return EndedEarly("an end tag not closed", lt);
+    if (!IsNameStart(*name))
+        return Refuse("an end tag without a name", lt);
+    p = name;
+    while (p < m_end && IsName(*p))
+        ++p;
+    const XmlSlice slice{name, size_t(p - name)};
+    if (depth == 0 || !Same(slice, m_stack[depth - 1].name))
+        return Refuse("</" + std::string(name, slice.size) + "> that closes no open element of its name", lt);
+    return Expect(p, '>', "an end tag not closed", lt, "an end tag that is not written as the game writes one");
+}
+
+bool Parser::Expect(const char*& p, char c, const char* cut, const char* began, const char* other)
+{
+    while (p < m_end && IsXmlBlank(*p))
+        ++p;
+    if (p >= m_end)
+        return EndedEarly(cut, began);
+    return *p == c || Refuse(other, p);
+}
+
+bool Parser::Read()
+{
+    const char* p = ReadDeclaration();
+    if (!p)
+        return false;
 
     int d = 0;
+    bool rootSeen = false;
     XmlStackEntry* const stack = m_stack;
     for (;;) {
-        p = static_cast<const char*>(std::memchr(p, '<', size_t(m_end - p)));
-        if (!p)
-            return d > 0 ? CountEndedEarly(d) : true;
-        const char* lt = p;
-        ++p;
+        const char* lt = FindByte(p, m_end, '<');
+        if (m_strict && !CheckText(p, lt, d, rootSeen))
+            return false;
+        if (lt == m_end) {
+            if (d > 0)
+                return CountEndedEarly(d);
+            return m_strict && !rootSeen ? Refuse("no element", m_end) : true;
+        }
+        p = lt + 1;
         if (p >= m_end)
             return EndedEarly("a tag not finished", lt);
+        const bool comment = StartsWith(p, m_end, "!--", 3);
+        if (m_strict && d == 0 && rootSeen && !comment)
+            return Refuse("more after its element", lt);
         if (*p != '/') {
             if (d > 0)
                 stack[d - 1].text.data = nullptr;
-            if (StartsWith(p, m_end, "!--", 3)) {
+            if (comment) {
                 const char* q = p + 3;
                 for (;;) {
-                    q = static_cast<const char*>(std::memchr(q, '-', size_t(m_end - q)));
-                    if (!q || m_end - q < 3)
+                    q = FindByte(q, m_end, '-');
+                    if (m_end - q < 3)
                         return EndedEarly("a comment not closed", lt);
                     if (q[1] == '-' && q[2] == '>')
                         break;
@@ -390,6 +522,8 @@ bool Parser::Read()
                 p = q + 3;
                 continue;
             }
+            if (m_strict && !IsNameStart(*p))
+                return Refuse(*p == '!' || *p == '?' ? kMarkup : "a tag without a name", lt);
             while (p < m_end && *p == ' ')
                 ++p;
             while (p < m_end && !IsName(*p))
@@ -399,8 +533,10 @@ bool Parser::Read()
                 ++p;
             if (p >= m_end)
                 return EndedEarly("a tag not finished", lt);
+            static_assert(kXmlMaxDepth == 64, "the message names the limit");
             if (d >= kXmlMaxDepth)
-                return Fail("elements nest too deep", lt);
+                return Fail("elements nested deeper than 64", lt);
+            rootSeen = true;
             XmlStackEntry& entry = stack[d];
             entry.name = {name, size_t(p - name)};
             entry.user[0] = entry.user[1] = entry.user[2] = nullptr;
@@ -409,39 +545,62 @@ bool Parser::Read()
             if (onElementStart)
                 onElementStart(m_user, stack, d);
             for (;;) {
-                while (p < m_end && !IsName(*p) && *p != '/' && *p != '>')
-                    ++p;
+                const char* before = p;
+                if (m_strict) {
+                    while (p < m_end && IsXmlBlank(*p))
+                        ++p;
+                } else {
+                    while (p < m_end && !IsName(*p) && *p != '/' && *p != '>')
+                        ++p;
+                }
                 if (p >= m_end)
                     return EndedEarly("a start tag not closed", lt);
                 if (*p == '/' || *p == '>')
                     break;
+                if (m_strict && (p == before || !IsNameStart(*p)))
+                    return Refuse(kNotWritten, p);
                 const char* attrName = p;
                 while (p < m_end && IsName(*p))
                     ++p;
                 const XmlSlice attr{attrName, size_t(p - attrName)};
-                while (p < m_end && *p != '"' && *p != '\'')
-                    ++p;
+                if (m_strict) {
+                    if (!Expect(p, '=', "an attribute without a value", attrName, "an attribute without a value"))
+                        return false;
+                    for (++p; p < m_end && IsXmlBlank(*p);)
+                        ++p;
+                    if (p < m_end && *p != '"' && *p != '\'')
+                        return Refuse("an attribute value without quotes", p);
+                } else {
+                    while (p < m_end && *p != '"' && *p != '\'')
+                        ++p;
+                }
                 if (p >= m_end)
                     return EndedEarly("an attribute without a value", attrName);
                 const char quote = *p++;
                 const char* value = p;
-                const char* close = FindByte(p, m_end, quote, m_utf8);
+                const char* close = FindInValue(p, m_end, quote, m_utf8);
                 if (close >= m_end)
                     return EndedEarly("an attribute value not closed", attrName);
                 p = close + 1;
                 // A quote inside a value (or one left out) shifts every value after it: reading stops where the
                 // value seems to end, and what was read stands. '?' ends a processing instruction.
-                if (p < m_end && !IsXmlBlank(*p) && *p != '/' && *p != '>' && *p != '?')
-                    return EndedEarly("a quote inside an attribute value, or no blank after one", p);
-                if (const void* angle = std::memchr(value, '<', size_t(close - value)))
+                if (p < m_end && !IsXmlBlank(*p) && *p != '/' && *p != '>' && (*p != '?' || m_strict))
+                    return Stops("a quote inside an attribute value, or no blank after one", p);
+                if (const void* angle = std::memchr(value, '<', size_t(close - value))) {
+                    if (m_strict)
+                        return Refuse("a \"<\" in an attribute value", static_cast<const char*>(angle));
                     NoteSlip(static_cast<const char*>(angle), "a \"<\" in the value of " +
                                                                   std::string(attr.data, attr.size) +
                                                                   " (XML writes it &lt;): read as written");
-                if (onAttribute) {
+                }
+                if (onAttribute || m_strict) {
                     XmlSlice v{value, size_t(close - value)};
-                    if (FindByte(value, close, '&', m_utf8) != close)
+                    if (NeedsDecoding(value, close))
                         v = Decode(value, close, false);
-                    onAttribute(m_user, stack, d, attr, v, m_utf8);
+                    if (Refused())
+                        return false;
+                    if (onAttribute)
+                        onAttribute(m_user, stack, d, attr, v, m_utf8);
                 }
             }
             if (onStartTagEnd)
@@ -451,7 +610,7 @@ bool Parser::Read()
                     return EndedEarly("a start tag not closed", lt);
                 // Malformed: reading stops here and what was read stands.
                 if (p[1] != '>')
-                    return EndedEarly("a start tag not closed (\"/\" without \">\")", p);
+                    return Stops("a start tag not closed (\"/\" without \">\")", p);
                 p += 2;
                 if (onElementEnd)
                     onElementEnd(m_user, stack, d);
@@ -466,6 +625,9 @@ bool Parser::Read()
         }
 
         // End tag.
+        const char* endTagEnd = nullptr;
+        if (m_strict && !CheckEndTag(lt, p + 1, d, endTagEnd))
+            return false;
         if (d == 0)
             return CountFailed("end tag without an open element", lt);
         {
@@ -475,7 +637,7 @@ bool Parser::Read()
                 ++nameEnd;
             // An end tag cut by the end of the document has no whole name to compare.
             if (nameEnd < m_end)
-                CheckEndTag(lt, {name, size_t(nameEnd - name)}, d);
+                NoteEndTag(lt, {name, size_t(nameEnd - name)}, d);
         }
         --d;
         if (p + 1 < m_end && p[1] == '>') {
@@ -487,7 +649,7 @@ bool Parser::Read()
             entry.text.size = size_t(lt - entry.text.data);
             if (onText) {
                 const XmlSlice raw = entry.text;
-                if (FindByte(raw.data, lt, '&', m_utf8) != lt) {
+                if (NeedsDecoding(raw.data, lt)) {
                     entry.text = Decode(raw.data, lt, true);
                     onText(m_user, stack, d, m_utf8);
                     entry.text = raw;
@@ -499,8 +661,8 @@ bool Parser::Read()
         if (onElementEnd)
             onElementEnd(m_user, stack, d);
         const char* endTag = p;
-        p = static_cast<const char*>(std::memchr(p, '>', size_t(m_end - p)));
-        if (!p)
+        p = FindByte(endTagEnd ? endTagEnd : p, m_end, '>');
+        if (p == m_end)
             return EndedEarly("an end tag not closed", endTag - 1);
         ++p;
     }
@@ -551,7 +713,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
         size = 0;
     if (size == 0)
         return false;
-    Parser parser(data, size, user, source);
+    Parser parser(data, size, user, source, false);
     parser.onElementStart = onElementStart;
     parser.onAttribute = onAttribute;
     parser.onStartTagEnd = onStartTagEnd;
@@ -563,6 +725,15 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
     if (problem)
         *problem = parser.GetProblem();
     return ok;
+}
+
+std::string WrittenXmlProblem(std::string_view document)
+{
+    if (document.empty())
+        return "no XML declaration at line 1";
+    Parser parser(document.data(), document.size(), nullptr, {}, true);
+    parser.Run();
+    return parser.Refusal();
 }
 
 } // namespace kx::misc

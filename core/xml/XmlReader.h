@@ -1,6 +1,7 @@
 #pragma once
-// Callback-driven reader for the XML subset of the game's data files. It builds no tree and copies nothing but values
-// and texts that hold entities; it counts lines as it goes, so each element comes with the line of its start tag.
+// Callback-driven reader for the game's XML files. It builds no tree and copies nothing but values and texts that
+// hold entities; it counts lines as it goes, so each element comes with the line of its start
+// tag. Names are those XML 1.0 allows (letters, digits, "_", "-", ".", ":" and every letter beyond ASCII).
 // Lenient about what the files do (unchecked "=", unmatched end-tag names, a start tag left unclosed), strict about
 // the input's bounds: it never reads past size. What it reads past that is not well-formed it names in the log, with
 // the document's source, line and column: an end tag that does not match the element it closes (read as that
@@ -87,11 +88,21 @@ using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int dept
                                       bool utf8);
 using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bool utf8);
 
-// Any callback may be null. onText comes only for leaf elements, at their end tag; a decoded text
-// carries a terminating zero that its size counts, a raw one does not. source names the document in every line the
-// reader logs (a file's path).
+// Any callback may be null. onText comes only for leaf elements, at their end tag; a decoded text carries a
+// terminating zero that its size counts, a raw one does not. Names (of elements and attributes) always point into data,
+// values and texts may not. source names the document in every line the reader logs (a file's path).
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
               XmlTextCallback onText, bool* endedEarly, XmlProblem* problem, std::string_view source);
+
+// The reader's strict mode, for the files the game writes and reads back as the player's data (saves, options):
+// what keeps the document from being whole and within what the engine's writer makes (CXmlWriter with
+// CXmlElement: the declaration, one element with attributes and child elements, end tags that close what they name,
+// comments and blanks, and in values and texts only the five named entities and character references), with its
+// line ("ends early: <profile> is not closed at line 3"); empty when there is nothing. The lenient reading takes far
+// more on purpose, so that content files cut short or hand-edited keep what they hold; one the game wrote itself
+// that is not whole was cut or altered, and a document type, an entity declaration, a CDATA section, a processing
+// instruction or an entity of its own is nothing the writer makes. Logs nothing: the caller says what it does.
+std::string WrittenXmlProblem(std::string_view document);
 
 } // namespace kx::misc

@@ -2,13 +2,15 @@
 #include "core/files/FileUtils.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
-#include "core/xml/WrittenDocument.h"
 #include "core/xml/XmlElement.h"
+#include "core/xml/XmlReader.h"
 
 #include "tests/core/FilesTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -94,43 +96,100 @@ TEST(XmlWriter, EveryByteBelowSpaceReadsBackAsWritten)
     }
     EXPECT_FALSE(log.Contains("character reference")) << log.Text();
     // What the writer wrote is whole and within its own forms, whatever the values held.
-    EXPECT_EQ(kx::misc::WrittenDocumentProblem(ReadFileBytes("texts.xml")), "");
+    EXPECT_EQ(kx::misc::WrittenXmlProblem(ReadFileBytes("texts.xml")), "");
 }
 
-// The player's files are read back only when whole and within what the writer makes; anything else is damage.
-TEST(WrittenDocument, TheWritersOwnFilesPassAndAnythingCutOrBeyondItsFormsIsNamed)
+// The player's files are read back only when whole and within what the writer makes; anything else is damage. The
+// strict mode refuses what the lenient reading names (cut short, slips, failures) and, beyond that, markup the
+// writer never makes that the lenient reading passes over quietly.
+TEST(WrittenXml, TheStrictModeRefusesWhatTheReaderNamesAndWhatTheWriterNeverMakes)
 {
     for (const char* golden : {"tests/core/data/xmlwriter/profiles.xml", "tests/game/data/golden/saves.xml",
                                "tests/game/data/golden/options.xml"})
-        EXPECT_EQ(kx::misc::WrittenDocumentProblem(ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + golden)), "")
-            << golden;
+        EXPECT_EQ(kx::misc::WrittenXmlProblem(ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + golden)), "") << golden;
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    const char* markup = "markup that the saved files never hold (a document type, an entity declaration, a CDATA "
-                         "section or a processing instruction) at line 2";
+    const std::string markup = "markup that the saved files never hold (a document type, an entity declaration, a "
+                               "CDATA section or a processing instruction) at line 2";
+    std::string deep;
+    for (int i = 0; i < 65; ++i)
+        deep = "<e>" + deep + "</e>";
     const struct {
         std::string body;
-        const char* problem; // empty: whole
+        std::string problem;          // empty: whole
+        bool beyondTheWriter = false; // read quietly by the lenient reading
     } cases[] = {
         {"<a x='1' x=\"2\" >\r\n<!-- a note -->\r\n<b y=\"&amp;&#x0A;&#233;\" />\r\n</a >\r\n<!-- end -->", ""},
-        {"", "no element at line 2"},
-        {"<a", "ends early: a start tag is not closed at line 2"},
-        {"<a x=\"1", "ends early: an attribute value is not closed at line 2"},
+        {"<a-b.c:d x-y.z:w=\"1\" \xC3\xA9t\xC3\xA9=\"2\">\r\n<_e.f/>\r\n</a-b.c:d>", ""},
+        {"<a>caf\xC3\xA9 &lt;b&gt;<b/>and more</a>", ""},
+        {"", "no element at line 2", true},
+        {"<a", "ends early: a tag not finished at line 2"},
+        {"<a x", "ends early: an attribute without a value at line 2"},
+        {"<a x=\"1", "ends early: an attribute value not closed at line 2"},
         {"<a>\r\n<b/>", "ends early: <a> is not closed at line 2"},
+        {"<a><!-- x", "ends early: a comment not closed at line 2"},
+        {"<a></a", "ends early: an end tag not closed at line 2"},
         {"<a><b></a></b>", "</a> that closes no open element of its name at line 2"},
-        {"<a/><b/>", "more after its element at line 2"},
-        {"x<a/>", "text outside the element at line 2"},
+        {"<a>\r\n</b>", "</b> that closes no open element of its name at line 3"},
+        {"<a>&nbsp;</a>", "an entity reference \"&nbsp;\" that the saved files never hold at line 2"},
+        {"<a>x<b/>&bad;</a>", "an entity reference \"&bad;\" that the saved files never hold at line 2", true},
+        {"<a x=\"&#;\"/>", "an entity reference \"&#;\" that the saved files never hold at line 2"},
+        {"<a x=\"&#xD800;\"/>", "an entity reference \"&#xD800;\" that the saved files never hold at line 2"},
+        {"<a x=\"<\"/>", "a \"<\" in an attribute value at line 2"},
+        {"<a x=\"1\"y=\"2\"/>", "a quote inside an attribute value, or no blank after one at line 2"},
+        {"<a x=1/>", "an attribute value without quotes at line 2"},
+        {deep, "elements nested deeper than 64 at line 2"},
         {"<!DOCTYPE a>\r\n<a/>", markup},
         {"<a><![CDATA[x]]></a>", markup},
         {"<a><?pi x?></a>", markup},
-        {"<a>&nbsp;</a>", "an entity reference \"&nbsp;\" that the saved files never hold at line 2"},
-        {"<a x=\"&#;\"/>", "an entity reference \"&#;\" that the saved files never hold at line 2"},
-        {"<a x=1/>", "an attribute value without quotes at line 2"},
-        {"<a x=\"<\"/>", "a \"<\" in an attribute value at line 2"},
+        {"<a/><b/>", "more after its element at line 2", true},
+        {"x<a/>", "text outside the element at line 2", true},
+        {"<a x/>", "an attribute without a value at line 2"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(kx::misc::WrittenDocumentProblem(declaration + c.body), c.problem) << c.body;
-    EXPECT_EQ(kx::misc::WrittenDocumentProblem("<a/>"), "no XML declaration at line 1");
-    EXPECT_EQ(kx::misc::WrittenDocumentProblem("\xEF\xBB\xBF" + declaration + "<a/>"), "");
+    CLogCapture log;
+    int row = 0;
+    for (const auto& c : cases) {
+        const std::string document = declaration + c.body;
+        EXPECT_EQ(kx::misc::WrittenXmlProblem(document), c.problem) << c.body;
+        const std::string source = "w" + std::to_string(++row) + ".xml";
+        bool endedEarly = false;
+        const bool read = kx::misc::ParseXml(
+            document.data(), document.size(), nullptr, nullptr,
+            [](void*, kx::misc::XmlStackEntry*, int, kx::misc::XmlSlice, kx::misc::XmlSlice, bool) {}, nullptr, nullptr,
+            [](void*, kx::misc::XmlStackEntry*, int, bool) {}, &endedEarly, nullptr, source);
+        const bool named = !read || endedEarly || log.Contains("ParseXml: " + source + ":");
+        EXPECT_EQ(named, !c.problem.empty() && !c.beyondTheWriter) << c.body << "\n" << log.Text();
+    }
+    EXPECT_EQ(kx::misc::WrittenXmlProblem("<a/>"), "no XML declaration at line 1");
+    EXPECT_EQ(kx::misc::WrittenXmlProblem(""), "no XML declaration at line 1");
+    EXPECT_EQ(kx::misc::WrittenXmlProblem("\xEF\xBB\xBF" + declaration + "<a/>"), "");
+    // Bytes that are not UTF-8 are the scripts' to store: a saved document holding them is whole.
+    EXPECT_EQ(kx::misc::WrittenXmlProblem(declaration + "<a v=\"\xE9\xFF\"/>"), "");
+}
+
+// The check runs at every load and every save, on documents that grow with the player's variables: its time grows
+// with the document's size, not with its square. Measured against a document eight times smaller in the same run.
+TEST(WrittenXml, TheCheckTakesTimeInProportionToTheDocument)
+{
+    const auto document = [](int profiles) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Profiles current=\"a\" >\r\n";
+        for (int i = 0; i < profiles; ++i)
+            text += "<var name=\"Room" + std::to_string(i) + ".visited\" value=\"true\" type=\"boolean\" />\r\n";
+        return text + "</Profiles>\r\n";
+    };
+    const auto fastest = [](const std::string& text) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(kx::misc::WrittenXmlProblem(text), "");
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const std::string small = document(4000);
+    const std::string large = document(32000);
+    const double ratio = fastest(large) / std::max(fastest(small), 1e-6);
+    // Linear gives about 8, quadratic about 64: the bound leaves room for a loaded machine.
+    EXPECT_LT(ratio, 24.0) << small.size() << " and " << large.size() << " bytes";
 }
 
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)

@@ -8,8 +8,8 @@
 #include "core/files/FileUtils.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
-#include "core/xml/WrittenDocument.h"
 #include "core/xml/XmlElement.h"
+#include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "game/Constants.h"
 #include "game/player/KeptAside.h"
@@ -124,7 +124,7 @@ void CGameOptions::Load()
                path.c_str());
     else if (!kx::core::ReadRegularFile(path, bytes))
         KX_LOG("app", kx::diag::LogError, "\"%s\" cannot be read: the default options are used", path.c_str());
-    else if (std::string problem = kx::misc::WrittenDocumentProblem(bytes);
+    else if (std::string problem = kx::misc::WrittenXmlProblem(bytes);
              !problem.empty() || !m_tree.LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
         // Cut short or altered, the file is not what the game wrote: the next save must not take its only copy.
         KeepAside({{path, bytes}},

@@ -4,7 +4,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
 #include "core/files/SafeFile.h"
-#include "core/xml/WrittenDocument.h"
+#include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "game/player/KeptAside.h"
 
@@ -97,7 +97,7 @@ std::string CSavesFile::Unreadable(const std::string& bytes) const
     // A matching checksum says only that the bytes are those a save wrote, or those someone wrote with their
     // checksum: a document cut short or holding what the writer never makes (a document type, entities) is read
     // as damaged, or the next save would write over it with what little the reader made of it.
-    std::string problem = kx::misc::WrittenDocumentProblem(bytes);
+    std::string problem = kx::misc::WrittenXmlProblem(bytes);
     if (problem.empty() && m_readable && !m_readable(bytes))
         problem = "cannot be read";
     return problem;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,5 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char> copy(data, data + size);
     Sum sum;
     ParseXml(copy.data(), copy.size(), &sum, Start, Attr, End, End, Text, nullptr, nullptr, "fuzz.xml");
+    // The strict mode of the player's files reads the same bytes.
+    WrittenXmlProblem(std::string_view(copy.data(), copy.size()));
     return 0;
 }
