@@ -23,6 +23,13 @@ std::u16string Utf8ToWideUncapped(std::string_view utf8);
 // The UTF-8 bytes of one character (at most 0x10FFFF, not a surrogate) added to out.
 void AppendUtf8(std::string& out, uint32_t character);
 
+// The length (1 to 4) of the valid UTF-8 sequence that text begins with; 0 when it begins with none: a byte that
+// leads nothing, a sequence cut short, an overlong form, a surrogate or a value past 0x10FFFF.
+size_t Utf8SequenceAt(std::string_view text);
+// The character a byte stands for in ISO-8859-1 or, with windows1252, in that code page (the five bytes it leaves
+// undefined read as in ISO-8859-1).
+uint32_t SingleByteCharacter(unsigned char byte, bool windows1252);
+
 // "UTF-16" or "UTF-32" when a file's bytes begin as a text of that encoding does (a byte-order mark, or a first
 // character with zero bytes beside it), else empty: the readers take UTF-8 or a single-byte code page only.
 std::string_view WideEncodingOf(std::string_view bytes);

@@ -45,42 +45,12 @@ inline bool AllAscii(const char* p, const char* end)
     return acc < 0x80;
 }
 
-// First occurrence of c in [p, end), or end.
+// First occurrence of c in [p, end), or end. Markup is ASCII in every encoding the reader takes, and no byte of a
+// UTF-8 letter is ASCII: a byte that is not UTF-8 never hides the one after it.
 const char* FindByte(const char* p, const char* end, char c)
 {
     const void* hit = std::memchr(p, c, size_t(end - p));
     return hit ? static_cast<const char*>(hit) : end;
-}
-
-// Length of the UTF-8 sequence that a lead byte announces; invalid leads count as one byte.
-inline size_t SequenceLength(unsigned char c)
-{
-    if (c < 0xC2)
-        return 1;
-    if (c < 0xE0)
-        return 2;
-    if (c < 0xF0)
-        return 3;
-    if (c < 0xF5)
-        return 4;
-    return 1;
-}
-
-// First occurrence of c in a value in [p, end); in UTF-8 mode stepping over whole sequences, so a byte that a lead
-// byte claims is never taken for c. Returns end when absent.
-const char* FindInValue(const char* p, const char* end, char c, bool utf8)
-{
-    const char* hit = FindByte(p, end, c);
-    if (!utf8 || AllAscii(p, hit))
-        return hit;
-    while (p < end) {
-        const unsigned char b = static_cast<unsigned char>(*p);
-        if (b == static_cast<unsigned char>(c))
-            return p;
-        const size_t step = SequenceLength(b);
-        p += step < size_t(end - p) ? step : size_t(end - p);
-    }
-    return end;
 }
 
 int HexDigit(char c)
@@ -97,6 +67,56 @@ int HexDigit(char c)
 bool StartsWith(const char* p, const char* end, const char* text, size_t n)
 {
     return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+enum class Encoding { Utf8, Latin1, Windows1252 };
+
+// The value of encoding="..." in a declaration, empty when it names none.
+std::string_view EncodingName(std::string_view declaration)
+{
+    for (size_t at = declaration.find("encoding"); at != std::string_view::npos;
+         at = declaration.find("encoding", at + 1)) {
+        size_t p = at + 8;
+        while (p < declaration.size() && IsXmlBlank(declaration[p]))
+            ++p;
+        if (p >= declaration.size() || declaration[p] != '=')
+            continue;
+        ++p;
+        while (p < declaration.size() && IsXmlBlank(declaration[p]))
+            ++p;
+        if (p >= declaration.size() || (declaration[p] != '"' && declaration[p] != '\''))
+            continue;
+        const size_t close = declaration.find(declaration[p], p + 1);
+        if (close != std::string_view::npos)
+            return declaration.substr(p + 1, close - p - 1);
+    }
+    return {};
+}
+
+// The encoding a name stands for, false when the reader does not know it. Names are compared as XML has them,
+// whatever their case.
+bool EncodingNamed(std::string_view name, Encoding& encoding)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    static const struct {
+        const char* name;
+        Encoding encoding;
+    } known[] = {
+        {"utf-8", Encoding::Utf8},         {"utf8", Encoding::Utf8},
+        {"us-ascii", Encoding::Utf8},      {"ascii", Encoding::Utf8},
+        {"iso-8859-1", Encoding::Latin1},  {"iso8859-1", Encoding::Latin1},
+        {"iso_8859-1", Encoding::Latin1},  {"latin1", Encoding::Latin1},
+        {"latin-1", Encoding::Latin1},     {"windows-1252", Encoding::Windows1252},
+        {"cp1252", Encoding::Windows1252},
+    };
+    for (const auto& k : known)
+        if (lower == k.name) {
+            encoding = k.encoding;
+            return true;
+        }
+    return false;
 }
 
 constexpr uint32_t kLastCharacter = 0x10FFFF;
@@ -149,6 +169,8 @@ private:
     bool Read();
     const char* ReadDeclaration();
     const char* ReadStrictDeclaration();
+    void ReadEncoding(std::string_view declaration);
+    void CheckUtf8(const char* from);
     // In strict mode, the text between two tags: blanks only outside the element, known references inside it.
     bool CheckText(const char* p, const char* end, int depth, bool rootSeen);
     bool CheckEndTag(const char* lt, const char* name, int depth, const char*& p);
@@ -250,8 +272,11 @@ private:
     bool Stops(const char* what, const char* at) { return m_strict ? Refuse(what, at) : EndedEarly(what, at); }
     // The innermost element still open, or the end when none is.
     const char* OpenElement(int depth) const { return depth > 0 ? m_stack[depth - 1].name.data - 1 : m_end; }
-    // Whether a value or text must go through Decode: it holds a reference.
-    bool NeedsDecoding(const char* p, const char* end) const { return FindInValue(p, end, '&', m_utf8) != end; }
+    // Whether a value or text must go through Decode: it holds a reference, or letters to convert.
+    bool NeedsDecoding(const char* p, const char* end) const
+    {
+        return FindByte(p, end, '&') != end || (m_encoding != Encoding::Utf8 && !AllAscii(p, end));
+    }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
     size_t ReadCharacterReference(const char* p, const char* end);
     void NoteReference(const char* at, const char* end, const char* what);
@@ -269,7 +294,7 @@ private:
     CXmlLineCounter m_lines;
     bool m_strict;
     std::string m_refusal;
-    bool m_utf8 = false;
+    Encoding m_encoding = Encoding::Utf8;
     bool m_endedEarly = false;
     XmlProblem m_problem;
     Mismatch m_mismatch;
@@ -278,24 +303,23 @@ private:
 };
 
 // Entities: the five named ones and character references (ReadCharacterReference). Anything else is kept as it is
-// written.
+// written. Letters of a single-byte document become UTF-8.
 XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
 {
     m_scratch.clear();
     const char* quiet = nullptr;
     while (p < end) {
-        const char c = *p;
-        if (m_utf8 && static_cast<unsigned char>(c) >= 0xC2) {
-            const size_t n = std::min(SequenceLength(static_cast<unsigned char>(c)), size_t(end - p));
-            m_scratch.append(p, n);
-            p += n;
-            continue;
+        const char* amp = FindByte(p, end, '&');
+        if (m_encoding == Encoding::Utf8) {
+            m_scratch.append(p, size_t(amp - p));
+        } else {
+            for (; p < amp; ++p)
+                AppendUtf8(m_scratch,
+                           SingleByteCharacter(static_cast<unsigned char>(*p), m_encoding == Encoding::Windows1252));
         }
-        if (c != '&') {
-            m_scratch.push_back(c);
-            ++p;
-            continue;
-        }
+        p = amp;
+        if (p == end)
+            break;
         static const struct {
             const char* text;
             size_t size;
@@ -337,10 +361,10 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
     return {m_scratch.data(), m_scratch.size()};
 }
 
-// "&#" and decimal digits, or "&#x" and hexadecimal ones, then ";": the character in the document's encoding
-// (UTF-8, or the byte of that value in a single-byte document). One or two hexadecimal digits are what the
-// engine's writer makes of a byte below 0x20 ("&#x00;" included): those keep the byte they stand for. Returns the
-// bytes used, or 0 for a reference kept as written (named in the log: a bad one is a typo to mend).
+// "&#" and decimal digits, or "&#x" and hexadecimal ones, then ";": the character, as UTF-8. One or two
+// hexadecimal digits are what the engine's writer makes of a byte below 0x20 ("&#x00;" included): those keep the
+// byte they stand for. Returns the bytes used, or 0 for a reference kept as written (named in the log: a bad one is a
+// typo to mend).
 size_t Parser::ReadCharacterReference(const char* p, const char* end)
 {
     const bool hex = end - p > 2 && (p[2] == 'x' || p[2] == 'X');
@@ -366,14 +390,6 @@ size_t Parser::ReadCharacterReference(const char* p, const char* end)
     if ((value == 0 && !writers) || (value >= 0xD800 && value <= 0xDFFF) || value > kLastCharacter) {
         NoteReference(p, q + 1, "names no character");
         return 0;
-    }
-    if (!m_utf8) {
-        if (value > 0xFF) {
-            NoteReference(p, q + 1, "has no byte in the document's single-byte encoding");
-            return 0;
-        }
-        m_scratch.push_back(static_cast<char>(value));
-        return size_t(q + 1 - p);
     }
     AppendUtf8(m_scratch, value);
     return size_t(q + 1 - p);
@@ -425,7 +441,7 @@ const char* Parser::ReadDeclaration()
     const std::string_view declaration(m_begin, size_t(p + 1 - m_begin));
     if (declaration.find("xml") == std::string_view::npos)
         return Fail("no xml declaration", m_begin), nullptr;
-    m_utf8 = declaration.find("utf-8") != std::string_view::npos || declaration.find("UTF-8") != std::string_view::npos;
+    ReadEncoding(declaration);
     return p + 1;
 }
 
@@ -445,6 +461,52 @@ const char* Parser::ReadStrictDeclaration()
     return at + end + 2;
 }
 
+void Parser::ReadEncoding(std::string_view declaration)
+{
+    const std::string_view name = EncodingName(declaration);
+    if (!name.empty() && !EncodingNamed(name, m_encoding)) {
+        KX_LOG("core", diag::LogWarning,
+               "ParseXml: %.*s: the encoding \"%.*s\" is not one the engine reads (UTF-8, ISO-8859-1, windows-1252): "
+               "the file is read as UTF-8",
+               int(m_source.size()), m_source.data(), int(std::min<size_t>(name.size(), 40)), name.data());
+        m_encoding = Encoding::Utf8;
+    }
+    if (m_encoding == Encoding::Utf8)
+        CheckUtf8(m_begin + declaration.size());
+}
+
+// Bytes that are not UTF-8 in a file read as UTF-8 are named once, where the first is, with what the file looks like
+// it was saved in: bytes of 0x80 to 0x9F among them are windows-1252's letters, otherwise ISO-8859-1's. They are
+// not converted: the player's files may hold such bytes from scripts, and read back as they were saved.
+void Parser::CheckUtf8(const char* from)
+{
+    if (AllAscii(from, m_end))
+        return;
+    const char* first = nullptr;
+    bool windows = false;
+    for (const char* p = from; p < m_end;) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        if (const size_t n = Utf8SequenceAt(std::string_view(p, size_t(m_end - p)))) {
+            p += n;
+            continue;
+        }
+        first = first ? first : p;
+        windows = windows || static_cast<unsigned char>(*p) < 0xA0;
+        ++p;
+    }
+    if (!first)
+        return;
+    const char* looks = windows ? "windows-1252" : "ISO-8859-1";
+    const XmlPlace place = m_lines.PlaceOf(first);
+    KX_LOG("core", diag::LogWarning,
+           "ParseXml: %.*s:%d:%d: the file is not UTF-8 (its bytes look like %s): its letters beyond ASCII are kept "
+           "as written and show garbled; save it as UTF-8, or declare encoding=\"%s\"",
+           int(m_source.size()), m_source.data(), place.line, place.column, looks, looks);
+}
+
 bool Parser::CheckText(const char* p, const char* end, int depth, bool rootSeen)
 {
     if (depth == 0) {
@@ -452,7 +514,7 @@ bool Parser::CheckText(const char* p, const char* end, int depth, bool rootSeen)
             ++p;
         return p == end || Refuse(rootSeen ? "more after its element" : "text outside the element", p);
     }
-    if (FindInValue(p, end, '&', m_utf8) != end)
+    if (FindByte(p, end, '&') != end)
         Decode(p, end, false);
     return !Refused();
 }
@@ -578,7 +640,7 @@ bool Parser::Read()
                     return EndedEarly("an attribute without a value", attrName);
                 const char quote = *p++;
                 const char* value = p;
-                const char* close = FindInValue(p, m_end, quote, m_utf8);
+                const char* close = FindByte(p, m_end, quote);
                 if (close >= m_end)
                     return EndedEarly("an attribute value not closed", attrName);
                 p = close + 1;
@@ -600,7 +662,7 @@ bool Parser::Read()
                     if (Refused())
                         return false;
                     if (onAttribute)
-                        onAttribute(m_user, stack, d, attr, v, m_utf8);
+                        onAttribute(m_user, stack, d, attr, v, true);
                 }
             }
             if (onStartTagEnd)
@@ -651,10 +713,10 @@ bool Parser::Read()
                 const XmlSlice raw = entry.text;
                 if (NeedsDecoding(raw.data, lt)) {
                     entry.text = Decode(raw.data, lt, true);
-                    onText(m_user, stack, d, m_utf8);
+                    onText(m_user, stack, d, true);
                     entry.text = raw;
                 } else {
-                    onText(m_user, stack, d, m_utf8);
+                    onText(m_user, stack, d, true);
                 }
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Callback-driven reader for the game's XML files. It builds no tree and copies nothing but values and texts that
-// hold entities; it counts lines as it goes, so each element comes with the line of its start
+// hold entities or letters to convert; it counts lines as it goes, so each element comes with the line of its start
 // tag. Names are those XML 1.0 allows (letters, digits, "_", "-", ".", ":" and every letter beyond ASCII).
 // Lenient about what the files do (unchecked "=", unmatched end-tag names, a start tag left unclosed), strict about
 // the input's bounds: it never reads past size. What it reads past that is not well-formed it names in the log, with
@@ -16,6 +16,12 @@
 // further out (the document's last element would be blamed otherwise). Values and texts come with the five named
 // entities and character references decoded; a reference that names no character, or is not closed, is kept as
 // written and named in the log.
+//
+// Values and texts reach the callbacks as UTF-8 whatever the declaration names: UTF-8 (and a declaration without an
+// encoding) as written, ISO-8859-1 and windows-1252 converted. Bytes that are not UTF-8 in a file that says it is are
+// named once, at their place, with the encoding they look like, and kept as written (the player's own files may hold
+// such bytes from scripts and must read back as saved); an encoding the engine does not read is named and the file
+// read as UTF-8. Names are read as their bytes: in a single-byte file they are ASCII or unconverted.
 
 #include <cstddef>
 #include <string>
@@ -88,9 +94,10 @@ using XmlAttributeCallback = void (*)(void* user, XmlStackEntry* stack, int dept
                                       bool utf8);
 using XmlTextCallback = void (*)(void* user, XmlStackEntry* stack, int depth, bool utf8);
 
-// Any callback may be null. onText comes only for leaf elements, at their end tag; a decoded text carries a
-// terminating zero that its size counts, a raw one does not. Names (of elements and attributes) always point into data,
-// values and texts may not. source names the document in every line the reader logs (a file's path).
+// Any callback may be null; the callbacks' utf8 is always true (every document is read into UTF-8). onText comes
+// only for leaf elements, at their end tag; a decoded text carries a terminating zero that its size counts, a raw
+// one does not. Names (of elements and attributes) always point into data, values and texts may not. source names
+// the document in every line the reader logs (a file's path).
 bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElementStart,
               XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd, XmlElementCallback onElementEnd,
               XmlTextCallback onText, bool* endedEarly, XmlProblem* problem, std::string_view source);

@@ -111,67 +111,65 @@ TEST(XmlReaderTest, EntitiesInValues)
 TEST(XmlReaderTest, CharacterReferencesReadAsXmlReadsThem)
 {
     // Each reference in an attribute value and in a leaf text, in a UTF-8 and in a single-byte document: the
-    // character it names, or (none) kept as written, with a log line that names the document, line and column.
+    // character it names as UTF-8, or (none) kept as written, with a log line that names the document, line and
+    // column.
     using Read = std::optional<std::string>;
     const Read none;
-    const char* const noByte = "has no byte in the document's single-byte encoding";
     const char* const noCharacter = "names no character";
     const char* const notClosed = "is not closed";
     struct Case {
         std::string reference;
-        Read utf8;
-        Read single;
+        Read read;
         const char* why = nullptr; // the log's reason when kept
         std::string shown = {};    // what the log quotes, when not the whole reference
     };
     const Case cases[] = {
-        {"&#65;", "A", "A"},
-        {"&#48;", "0", "0"},
-        {"&#9;", "\t", "\t"},
-        {"&#10;", "\n", "\n"},
-        {"&#233;", "\xC3\xA9", "\xE9"},
-        {"&#0065;", "A", "A"},
-        {"&#1234;", "\xD3\x92", none, noByte},
-        {"&#x9;", "\t", "\t"},
-        {"&#x41;", "A", "A"},
-        {"&#xe9;", "\xC3\xA9", "\xE9"},
-        {"&#X41;", "A", "A"},
-        {"&#x263A;", "\xE2\x98\xBA", none, noByte},
-        {"&#x1F600;", "\xF0\x9F\x98\x80", none, noByte},
-        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF", none, noByte},
-        {"&#1114111;", "\xF4\x8F\xBF\xBF", none, noByte},
+        {"&#65;", "A"},
+        {"&#48;", "0"},
+        {"&#9;", "\t"},
+        {"&#10;", "\n"},
+        {"&#233;", "\xC3\xA9"},
+        {"&#0065;", "A"},
+        {"&#1234;", "\xD3\x92"},
+        {"&#x9;", "\t"},
+        {"&#x41;", "A"},
+        {"&#xe9;", "\xC3\xA9"},
+        {"&#X41;", "A"},
+        {"&#x263A;", "\xE2\x98\xBA"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+        {"&#1114111;", "\xF4\x8F\xBF\xBF"},
         // What the writer makes of a byte below 0x20, the zero byte among them: read back as that byte.
-        {"&#x00;", std::string(1, '\0'), std::string(1, '\0')},
-        {"&#x0;", std::string(1, '\0'), std::string(1, '\0')},
-        {"&#x1F;", "\x1F", "\x1F"},
-        {"&#0;", none, none, noCharacter},
-        {"&#x000;", none, none, noCharacter},
-        {"&#xD800;", none, none, noCharacter},
-        {"&#57343;", none, none, noCharacter},
-        {"&#x110000;", none, none, noCharacter},
-        {"&#1114112;", none, none, noCharacter},
-        {"&#99999999999999999999;", none, none, noCharacter},
-        {"&#65", none, none, notClosed},
-        {"&#65 ;", none, none, notClosed, "&#65"},
-        {"&#x4G;", none, none, notClosed, "&#x4"},
-        {"&#;", none, none, notClosed, "&#"},
-        {"&#x;", none, none, notClosed, "&#x"},
-        {"&#", none, none, notClosed},
+        {"&#x00;", std::string(1, '\0')},
+        {"&#x0;", std::string(1, '\0')},
+        {"&#x1F;", "\x1F"},
+        {"&#0;", none, noCharacter},
+        {"&#x000;", none, noCharacter},
+        {"&#xD800;", none, noCharacter},
+        {"&#57343;", none, noCharacter},
+        {"&#x110000;", none, noCharacter},
+        {"&#1114112;", none, noCharacter},
+        {"&#99999999999999999999;", none, noCharacter},
+        {"&#65", none, notClosed},
+        {"&#65 ;", none, notClosed, "&#65"},
+        {"&#x4G;", none, notClosed, "&#x4"},
+        {"&#;", none, notClosed, "&#"},
+        {"&#x;", none, notClosed, "&#x"},
+        {"&#", none, notClosed},
     };
     for (const Case& c : cases) {
-        for (const bool utf8 : {true, false}) {
-            const std::string decl = utf8 ? kDecl : "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
-            const Read& read = utf8 ? c.utf8 : c.single;
-            const std::string what = c.reference + (utf8 ? " in UTF-8" : " in a single-byte document");
+        for (const char* encoding : {"utf-8", "windows-1252"}) {
+            const std::string decl = "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>";
+            const std::string what = c.reference + " in " + encoding;
             kx::test::CLogCapture log;
             Recorder r;
             ASSERT_TRUE(r.Parse(decl + "\n<a v=\"[" + c.reference + "]\">\n  <b>[" + c.reference + "]</b></a>"))
                 << what;
-            const std::string text = "[" + read.value_or(c.reference) + "]";
+            const std::string text = "[" + c.read.value_or(c.reference) + "]";
             EXPECT_EQ(r.events, "S(a)@0 A(v=" + text + ") E@0 S(b)@1 E@1 T(" + text + std::string(1, '\0') + "|" +
                                     std::to_string(text.size() + 1) + ") X@1 X@0 ")
                 << what;
-            if (read) {
+            if (c.read) {
                 EXPECT_EQ(log.Count("character reference"), 0) << what << "\n" << log.Text();
                 continue;
             }
@@ -219,47 +217,89 @@ TEST(XmlReaderTest, NamedEntitiesAndBadReferencesLeaveTheRestOfTheTextDecoded)
     EXPECT_TRUE(log.Contains("ParseXml: properties/gui.xml:3:7: the character reference \"&#xD800;\"")) << log.Text();
 }
 
-TEST(XmlReaderTest, DeclarationSelectsTheEncoding)
+// Values and texts reach the callbacks as UTF-8: the declaration's single-byte encodings are converted, UTF-8 (the
+// default) is read as written, and an encoding the engine does not read is named.
+TEST(XmlReaderTest, TheDeclaredEncodingIsReadIntoUtf8)
 {
+    const std::string latin1 = "cr\xE8me br\xFBl\xE9"
+                               "e \x80";
     struct Case {
-        std::string doc;
-        bool ok;
-        bool utf8;
+        std::string declaration;
+        std::string value; // as written
+        std::string read;
+        const char* said; // a line the log must hold, or null for none
     };
     const Case cases[] = {
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a v=\"1\"/>", true, true},
-        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a v=\"1\"/>", true, true},
-        {"<?xml version=\"1.0\" encoding=\"Utf-8\"?><a v=\"1\"/>", true, false},
-        {"<?xml version=\"1.0\" encoding=\"windows-1251\"?><a v=\"1\"/>", true, false},
-        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><a v=\"1\"/>", true, true},
-        // No declaration: the root start tag is taken for one and must contain "xml".
-        {"<root v=\"1\"><a/></root>", false, false},
-        {"no tag at all", false, false},
-        {"", false, false},
+        {"encoding=\"UTF-8\"", "cr\xC3\xA8me \xE2\x82\xAC", "cr\xC3\xA8me \xE2\x82\xAC", nullptr},
+        {"", "cr\xC3\xA8me", "cr\xC3\xA8me", nullptr},
+        {"encoding=\"ISO-8859-1\"", latin1,
+         "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e \xC2\x80",
+         nullptr},
+        {"encoding='latin1'", "\xE9&amp;", "\xC3\xA9&", nullptr},
+        {"encoding=\"Windows-1252\"", latin1,
+         "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e \xE2\x82\xAC",
+         nullptr},
+        {"encoding=\"windows-1251\"", "plain", "plain",
+         "q.xml: the encoding \"windows-1251\" is not one the engine reads (UTF-8, ISO-8859-1, windows-1252): the "
+         "file is read as UTF-8"},
     };
     for (const Case& c : cases) {
+        kx::test::CLogCapture log;
         Recorder r;
-        EXPECT_EQ(r.Parse(c.doc), c.ok) << c.doc;
-        if (c.ok)
-            EXPECT_EQ(r.utf8, c.utf8) << c.doc;
-        else
-            EXPECT_EQ(r.events, "") << c.doc;
+        const std::string doc =
+            "<?xml version=\"1.0\" " + c.declaration + "?>\n<a v=\"" + c.value + "\">" + c.value + "</a>";
+        ASSERT_TRUE(r.Parse(doc, "q.xml")) << c.declaration;
+        EXPECT_EQ(r.events, "S(a)@0 A(v=" + c.read + ") E@0 T(" + c.read +
+                                (c.read == c.value ? "|" + std::to_string(c.read.size())
+                                                   : std::string(1, '\0') + "|" + std::to_string(c.read.size() + 1)) +
+                                ") X@0 ")
+            << c.declaration;
+        EXPECT_TRUE(r.utf8) << c.declaration;
+        EXPECT_EQ(log.Count("ParseXml: "), c.said ? 1 : 0) << c.declaration << "\n" << log.Text();
+        if (c.said)
+            EXPECT_TRUE(log.Contains(c.said)) << log.Text();
+    }
+    // Without a declaration nothing is read: the root start tag is taken for one and must contain "xml".
+    for (const std::string doc : {"<root v=\"1\"><a/></root>", "no tag at all", ""}) {
+        Recorder r;
+        EXPECT_FALSE(r.Parse(doc)) << doc;
+        EXPECT_EQ(r.events, "") << doc;
     }
 }
 
-TEST(XmlReaderTest, Utf8ValuesStepOverWholeSequences)
+// A file saved as Latin-1 under a UTF-8 declaration: a letter's byte never takes the quote or reference after it, the
+// bytes are kept as they are, and the file is named once, at the first, with the encoding it looks like.
+TEST(XmlReaderTest, BytesThatAreNotUtf8AreNamedOnceAndTakeNothingWithThem)
 {
-    // In UTF-8 mode the quote after the lead byte 0xC3 belongs to its sequence; in byte mode it ends the value, and
-    // the quote after it is one too many: the document ends early there.
-    Recorder utf8;
-    ASSERT_TRUE(utf8.Parse(kDecl + "<a v=\"\xC3\"\" w=\"1\"/>"));
-    EXPECT_EQ(utf8.events, "S(a)@0 A(v=\xC3\") A(w=1) E@0 X@0 ");
-    EXPECT_FALSE(utf8.endedEarly);
-    Recorder bytes;
-    ASSERT_TRUE(bytes.Parse("<?xml?><a v=\"\xC3\"\" w=\"1\"/>"));
-    EXPECT_EQ(bytes.events, "S(a)@0 ");
-    EXPECT_TRUE(bytes.endedEarly);
-    EXPECT_EQ(bytes.problem.column, 16);
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string events;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Latin-1 letters before a reference and a quote",
+         "<q>\n <o s1=\"Room.note = &quot;cr\xE8me br\xFBl\xE9&quot;\" id=\"spoon\xE9\"/>\n</q>",
+         "S(q)@0 E@0 S(o)@1 A(s1=Room.note = \"cr\xE8me br\xFBl\xE9\") A(id=spoon\xE9) E@1 X@1 X@0 ",
+         "q.xml:3:29: the file is not UTF-8 (its bytes look like ISO-8859-1)"},
+        {"a windows-1252 quote mark and a lead byte cut short", "<q>\n\n <o id=\"\x93x\x94\" n=\"\xC3\"/>\n</q>",
+         "S(q)@0 E@0 S(o)@1 A(id=\x93x\x94) A(n=\xC3) E@1 X@1 X@0 ",
+         "q.xml:4:9: the file is not UTF-8 (its bytes look like windows-1252)"},
+        {"in a leaf text", "<q>\n <t>cr\xE8me &amp; \xE9</t></q>",
+         "S(q)@0 E@0 S(t)@1 E@1 T(cr\xE8me & \xE9" + std::string(1, '\0') + "|10) X@1 X@0 ",
+         "q.xml:3:7: the file is not UTF-8 (its bytes look like ISO-8859-1)"},
+    };
+    for (const Case& c : cases) {
+        kx::test::CLogCapture log;
+        Recorder r;
+        ASSERT_TRUE(r.Parse(kDecl + "\n" + c.body, "q.xml")) << c.name;
+        EXPECT_FALSE(r.endedEarly) << c.name << ": " << DescribeXmlProblem(r.problem);
+        EXPECT_EQ(r.events, c.events) << c.name;
+        EXPECT_EQ(log.Count("ParseXml: "), 1) << c.name << "\n" << log.Text();
+        EXPECT_EQ(log.Count("[core][2]: ParseXml: " + c.said), 1) << c.name << "\n" << log.Text();
+    }
 }
 
 TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
