@@ -92,7 +92,7 @@ CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::st
     return pair;
 }
 
-std::string CSavesFile::Unreadable(const std::string& bytes) const
+std::string CSavesFile::WhyUnreadable(const std::string& bytes) const
 {
     // A matching checksum says only that the bytes are those a save wrote, or those someone wrote with their
     // checksum: a document cut short or holding what the writer never makes (a document type, entities) is read
@@ -103,7 +103,10 @@ std::string CSavesFile::Unreadable(const std::string& bytes) const
     return problem;
 }
 
-bool CSavesFile::Usable(const Pair& pair) const { return pair.exists && pair.Good() && Unreadable(pair.bytes).empty(); }
+bool CSavesFile::Usable(const Pair& pair) const
+{
+    return pair.exists && pair.Good() && WhyUnreadable(pair.bytes).empty();
+}
 
 bool CSavesFile::KeepAside(const Pair& pair, const std::string& reason) const
 {
@@ -118,7 +121,7 @@ CSavesFile::Contents CSavesFile::Read() const
     const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()));
     if (main.Good() && !main.exists)
         return contents; // a new player
-    const std::string problem = main.Good() ? Unreadable(main.bytes) : std::string();
+    const std::string problem = main.Good() ? WhyUnreadable(main.bytes) : std::string();
     if (main.Good() && problem.empty()) {
         contents.source = Source::Main;
         contents.bytes = main.bytes;
@@ -184,7 +187,7 @@ CSavesFile::Pair CSavesFile::Settle(Pair main) const
         return main;
     int32_t pending = -1;
     if (!main.Good() && !main.bytes.empty() && ParseChecksum(pendingText, pending) &&
-        Checksum(main.bytes, main.exists) == pending && Unreadable(main.bytes).empty()) {
+        Checksum(main.bytes, main.exists) == pending && WhyUnreadable(main.bytes).empty()) {
         // The document was replaced whole (the safe writer renames it in) and its bytes are the ones the save
         // meant: only the checksum file is missing. Without it written (a folder that became read-only) the
         // pair still loads from here.

@@ -79,7 +79,7 @@ private:
     Pair ReadPair(const std::string& document, const std::string& checksum) const;
     // Why a document cannot be taken (not whole, beyond what the writer makes, or refused by the reader check);
     // empty when it can.
-    std::string Unreadable(const std::string& bytes) const;
+    std::string WhyUnreadable(const std::string& bytes) const;
     // Present, matching its checksum and readable.
     bool Usable(const Pair& pair) const;
     // False when the pair could not be copied aside (then nothing may replace it).
