@@ -183,16 +183,28 @@ close_game() {
 saves_of() { echo "$XDG_DATA_HOME/$game_home/saves"; }
 
 # Writes "saves.xml" into folder $1 with the body $2 (its <Profiles> element) as the game writes it (CR LF line ends),
-# and its checksum file: the CRC-32 table run from 0 with nothing inverted, printed as a signed number.
+# and its checksum file: the CRC-32 table run from 0 with nothing inverted, printed as a signed number. A body too
+# large for an argument is given as "@" and the file that holds it.
 write_saves() {
   mkdir -p "$1"
   python3 - "$1" "$2" << 'EOF'
 import sys, zlib
 folder, body = sys.argv[1], sys.argv[2]
+if body.startswith('@'):
+    body = open(body[1:]).read()
 data = ('<?xml version="1.0" encoding="UTF-8"?>\n' + body + '\n').replace('\n', '\r\n').encode()
 crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
 open(folder + '/saves.xml', 'wb').write(data)
 open(folder + '/saves.xml.crc', 'w').write(str(crc - (1 << 32) if crc >= 1 << 31 else crc))
+EOF
+}
+# Whether the checksum file beside the saves file $1 matches it, as write_saves writes one.
+saves_checksum_matches() {
+  python3 - "$1" << 'EOF'
+import sys, zlib
+data = open(sys.argv[1], 'rb').read()
+crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
+sys.exit(int(open(sys.argv[1] + '.crc').read()) != (crc - (1 << 32) if crc >= 1 << 31 else crc))
 EOF
 }
 

@@ -149,12 +149,7 @@ end_by() {
 saves_hold() {
   local saves name
   saves=$(saves_of)/saves.xml
-  python3 - "$saves" << 'PY' || fail "the saves' checksum does not match: $(cat "$saves.crc" 2>&1)"
-import sys, zlib
-data = open(sys.argv[1], 'rb').read()
-crc = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
-sys.exit(int(open(sys.argv[1] + '.crc').read()) != (crc - (1 << 32) if crc >= 1 << 31 else crc))
-PY
+  saves_checksum_matches "$saves" || fail "the saves' checksum does not match: $(cat "$saves.crc" 2>&1)"
   while [ $# -gt 0 ] && [ "$1" != -- ]; do
     grep -q "<profile name=\"$1\"" "$saves" || fail "the saves lack $1: $(cat "$saves" 2>&1)"
     shift
