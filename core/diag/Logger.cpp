@@ -101,11 +101,29 @@ CLogger::CHold::~CHold() { t_hold = m_outer; }
 
 bool CLogger::Drops() const { return !IsOpen() && !t_hold; }
 
+std::vector<CLogger::HeldLine> CLogger::CHold::Take()
+{
+    if (m_leftOut > 0)
+        m_lines.push_back({"log", LogWarning,
+                           "left out " + std::to_string(m_leftOut) + " lines logged before the log opened (past the " +
+                               std::to_string(kHeldBytes / 1024) + " KB kept of them)"});
+    m_bytes = 0;
+    m_leftOut = 0;
+    return std::exchange(m_lines, {});
+}
+
 bool CLogger::Held(const char* channel, int level, std::string_view text)
 {
     if (IsOpen() || !t_hold)
         return false;
-    t_hold->m_lines.push_back({channel, level, std::string(text)});
+    CHold& hold = *t_hold;
+    // An error is kept past the bound: it says why what follows went wrong, and a reading makes few of them.
+    if (level < LogError && hold.m_bytes + text.size() > kHeldBytes) {
+        ++hold.m_leftOut;
+        return true;
+    }
+    hold.m_bytes += text.size();
+    hold.m_lines.push_back({channel, level, std::string(text)});
     return true;
 }
 

@@ -89,23 +89,28 @@ public:
 
     // Lines logged on a thread while the log is not open are dropped, but for those logged there while a hold lives:
     // it keeps them (channel, level, text) for its owner to say once the log is open. The string table is read
-    // before the log's folder is known (texts of the table name it), and its reader's lines would be lost.
+    // before the log's folder is known (texts of the table name it), and its reader's lines would be lost. A hold
+    // keeps up to kHeldBytes of text: a file with a slip on every line must neither take the memory nor fill the
+    // log; the lines past it (but errors) are counted, and the last line taken says how many were left out.
     struct HeldLine {
         std::string channel;
         int level = LogInfo;
         std::string text;
     };
+    static constexpr size_t kHeldBytes = 128 * 1024;
     class CHold {
     public:
         CHold();
         ~CHold();
         CHold(const CHold&) = delete;
         CHold& operator=(const CHold&) = delete;
-        std::vector<HeldLine> Take() { return std::exchange(m_lines, {}); }
+        std::vector<HeldLine> Take();
 
     private:
         friend class CLogger;
         std::vector<HeldLine> m_lines;
+        size_t m_bytes = 0;
+        size_t m_leftOut = 0;
         CHold* m_outer;
     };
 
