@@ -123,22 +123,36 @@ bool TakeRoom(size_t size, uint32_t now)
     return false;
 }
 
-} // namespace
-
-bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats)
+// Counting starts afresh with each log; the count of those left out is told when due. Called with g_mutex held.
+void StartCounting(uint32_t now)
 {
-    channel = channel ? channel : "";
-    CLogger& log = CLogger::Instance();
-    const uint32_t now = log.Ticks();
-    std::lock_guard lock(g_mutex);
-    auto& remembered = Remembered();
-    if (log.OpenCount() != g_openCount) {
-        g_openCount = log.OpenCount();
-        remembered.clear();
+    const uint32_t opened = CLogger::Instance().OpenCount();
+    if (opened != g_openCount) {
+        g_openCount = opened;
+        Remembered().clear();
         g_budget = {};
         g_budget.refilledAt = now;
     }
     CountAgain(g_budget.leftOut, now);
+}
+
+} // namespace
+
+bool HasRoomForNewReport(std::string_view text)
+{
+    const uint32_t now = CLogger::Instance().Ticks();
+    std::lock_guard lock(g_mutex);
+    StartCounting(now);
+    return TakeRoom(text.size(), now);
+}
+
+bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats)
+{
+    channel = channel ? channel : "";
+    const uint32_t now = CLogger::Instance().Ticks();
+    std::lock_guard lock(g_mutex);
+    auto& remembered = Remembered();
+    StartCounting(now);
     const size_t key = std::hash<std::string_view>()(text) ^ (std::hash<std::string_view>()(channel) * 31);
     const auto found = remembered.find(key);
     if (found == remembered.end()) {

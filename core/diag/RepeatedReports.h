@@ -24,6 +24,10 @@ enum class Repeats { Counted, Silent };
 // is false too, and counted as left out (not remembered: when it comes again it may still be written in full).
 bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
 
+// True when a report that is new by its nature (a slip of a file, named at its line) still fits the log's share for
+// new texts, which the caller then writes; false past it, counted as left out as above. Nothing is remembered.
+bool HasRoomForNewReport(std::string_view text);
+
 // Writes the counts that no line has told yet (the game is ending).
 void FlushRepeatedReports();
 

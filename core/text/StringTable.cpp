@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
@@ -76,12 +77,14 @@ struct XmlCollect {
     const char* elementStart = nullptr;
     bool hasId = false;
     int id = 0;
-    // Where the element of the id began (the start of its name in the input).
+    // Where the element of the id began (the start of its name in the input) and its line, as the reader counted it.
     const char* idElement = nullptr;
+    int idLine = 0;
     std::vector<std::pair<int, std::u16string>> texts;
     std::vector<const char*> textElements;
-    // Slips of the file, each at the element it names: said once the whole file is read, with its line.
-    std::vector<std::pair<const char*, std::string>> slips;
+    // Slips of the file, each with the line of the element it names: said once the whole file is read. The line is
+    // the reader's: counting it again from the file's start for each slip would take time square in the slips.
+    std::vector<std::pair<int, std::string>> slips;
 };
 
 enum class IdReading { None, Whole, LeadingNumber };
@@ -114,12 +117,13 @@ void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, Xml
         const IdReading reading = ParseId(value, c->id);
         c->hasId = reading != IdReading::None;
         c->idElement = c->elementStart;
+        c->idLine = stack[depth].line;
         if (reading == IdReading::Whole)
             return;
         std::string slip = "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
                            std::string(value.data, value.size) + "\">: the id is not a whole number: ";
         slip += c->hasId ? "it is read as " + std::to_string(c->id) : std::string("the text is left out");
-        c->slips.emplace_back(c->elementStart, std::move(slip));
+        c->slips.emplace_back(c->idLine, std::move(slip));
     }
 }
 
@@ -135,10 +139,10 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
     // Over the length a converted text may have: the format reads it as empty, which is said.
     if (const size_t length = wide.empty() ? Utf8ToWideUncapped(std::string_view(text.data, text.size)).size() : 0;
         length > kMaxConvertedLength) {
-        c->slips.emplace_back(c->idElement, "<" + std::string(stack[depth].name.data, stack[depth].name.size) +
-                                                " id=\"" + std::to_string(c->id) + "\">: the text has " +
-                                                std::to_string(length) + " characters, over the " +
-                                                std::to_string(kMaxConvertedLength) + " a text may have: it is empty");
+        c->slips.emplace_back(c->idLine, "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
+                                             std::to_string(c->id) + "\">: the text has " + std::to_string(length) +
+                                             " characters, over the " + std::to_string(kMaxConvertedLength) +
+                                             " a text may have: it is empty");
     }
     c->texts.emplace_back(c->id, std::move(wide));
     c->textElements.push_back(c->idElement);
@@ -148,8 +152,9 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
 // Declarations (<!DOCTYPE strings [<!ENTITY coin "a gold coin">]>) are not read: the reader would take them for
 // elements left open. They are blanked in a copy of the file, lines kept, and each is named once; a reference to
 // an entity then stays in its text as written.
-std::string BlankDeclarations(const char* data, size_t size, std::vector<std::pair<const char*, std::string>>& slips)
+std::string BlankDeclarations(const char* data, size_t size, std::vector<std::pair<int, std::string>>& slips)
 {
+    CXmlLineCounter lines(data);
     const std::string_view text(data, size);
     const size_t doctype = text.find("<!DOCTYPE");
     if (doctype == text.npos)
@@ -165,8 +170,9 @@ std::string BlankDeclarations(const char* data, size_t size, std::vector<std::pa
         size_t nameEnd = text.find_first_of(" \t\r\n>", at + 2);
         nameEnd = text.find_first_not_of(" \t\r\n", nameEnd);
         nameEnd = text.find_first_of(" \t\r\n>", nameEnd);
-        slips.emplace_back(data + at, "the declaration " + std::string(text.substr(at, std::min(nameEnd, end) - at)) +
-                                          "> is not supported: it is ignored (a reference to it stays as written)");
+        slips.emplace_back(lines.PlaceOf(data + at).line,
+                           "the declaration " + std::string(text.substr(at, std::min(nameEnd, end) - at)) +
+                               "> is not supported: it is ignored (a reference to it stays as written)");
     };
     const size_t before = slips.size();
     for (size_t at = text.find("<!", doctype + 2); at < end; at = text.find("<!", at + 2))
@@ -225,6 +231,16 @@ std::vector<uint8_t> BuildImage(std::vector<std::pair<int, std::u16string>> text
         image.push_back(0);
     }
     return image;
+}
+
+// The reading's warnings take the log's share for new reports (a file with a slip on every line is said up to it,
+// and what is left out is counted there); a closed log holds them for TellLoadProblems, which passes them here.
+// Errors, few and the reason for what follows, are always said, as is the log's own note of what its hold left out.
+void SayWithinShare(const char* channel, int level, const std::string& text)
+{
+    diag::CLogger& log = diag::CLogger::Instance();
+    if (!log.IsOpen() || level >= diag::LogError || std::strcmp(channel, "log") == 0 || diag::HasRoomForNewReport(text))
+        log.Write(channel, level, text);
 }
 
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
@@ -306,16 +322,14 @@ void CStringTable::Read(core::CPackFileSystem& fs)
     }
     XmlCollect collect;
     const std::string blanked = BlankDeclarations(original, xml.Size(), collect.slips);
-    // Pointers into the copy and into the file are the same offsets: lines are counted in the file.
+    // The copy keeps the file's line ends: the reader's lines are the file's.
     const char* const data = blanked.empty() ? original : blanked.data();
     bool endedEarly = false;
     XmlProblem problem;
     const bool read = ParseXml(data, xml.Size(), &collect, OnElementStart, OnAttribute, nullptr, nullptr, OnText,
                                &endedEarly, &problem, xmlPath);
-    for (const auto& [at, slip] : collect.slips) {
-        const char* const in = at >= data && at < data + xml.Size() ? at : data + (at - original);
-        KX_LOG("StringTable", diag::LogWarning, "%s, line %d: %s", xmlPath.c_str(), XmlLineAt(data, in), slip.c_str());
-    }
+    for (const auto& [line, slip] : collect.slips)
+        SayWithinShare("StringTable", diag::LogWarning, xmlPath + ", line " + std::to_string(line) + ": " + slip);
     if (!read || endedEarly) {
         // The texts read before the fault are kept. An element left open in the middle does not end the reading
         // (end tags close by count): the texts after it are read too, and said apart.
@@ -339,7 +353,7 @@ void CStringTable::Read(core::CPackFileSystem& fs)
 void CStringTable::TellLoadProblems()
 {
     for (const auto& line : std::exchange(m_untold, {}))
-        diag::CLogger::Instance().Write(line.channel.c_str(), line.level, line.text);
+        SayWithinShare(line.channel.c_str(), line.level, line.text);
 }
 
 void CStringTable::FreeData()

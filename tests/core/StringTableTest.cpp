@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -536,4 +537,54 @@ TEST_F(StringTableTest, SlipsOfTheXmlAreNamedWithTheirLine)
     cut.Load(Fs());
     EXPECT_EQ(cut.Count(), 0u);
     EXPECT_EQ(log.Count("line 3: the declaration <!ENTITY coin> is not supported"), 2) << log.Text();
+}
+
+// A file with a slip on every line: read in time linear in its size (each slip's line is the reader's, not counted
+// again from the start), and said within the log's share, with a line that says what was left out. The times are
+// compared in this run, a small file against one 12 times its size: square time would make that 144 times longer.
+TEST_F(StringTableTest, ASlipOnEveryLineIsReadInLinearTimeAndSaidWithinTheLogsShare)
+{
+    const auto slips = [](int count) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<strings>\n";
+        for (int i = 0; i < count; ++i)
+            xml += "  <string id=\"" + std::to_string(i) + "a\">text " + std::to_string(i) + "</string>\n";
+        return xml + "</strings>\n";
+    };
+    const auto loadTime = [&](int count, int tries) {
+        WriteFileBytes("properties/strings.xml", slips(count));
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < tries; ++i) {
+            CStringTable table;
+            const auto start = std::chrono::steady_clock::now();
+            table.Load(Fs());
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+            EXPECT_EQ(table.Count(), size_t(count));
+        }
+        return std::chrono::duration<double>(best).count();
+    };
+    const double small = loadTime(5000, 3);
+    const double large = loadTime(60000, 1);
+    EXPECT_LT(large, small * 40) << "5,000 slips: " << small << " s, 60,000: " << large << " s";
+
+    ASSERT_FALSE(kx::diag::CLogger::Instance().IsOpen());
+    CStringTable table;
+    table.Load(Fs());
+    CLogCapture log(dir.Path());
+    table.TellLoadProblems();
+    const std::string text = log.Text();
+    EXPECT_LT(text.size(), 1024u * 1024u);
+    EXPECT_EQ(log.Count("properties/strings.xml, line 3: <string id=\"0a\">: the id is not a whole number: it is "
+                        "read as 0"),
+              1);
+    EXPECT_TRUE(log.Contains("lines logged before the log opened (past the 128 KB kept of them)")) << text.size();
+    EXPECT_EQ(Utf8(table.GetString(59999)), "text 59999");
+
+    // Read with the log open, the slips take the log's share for new reports as well.
+    std::filesystem::create_directories(dir.Path() / "open");
+    CLogCapture open(dir.Path() / "open");
+    CStringTable again;
+    again.Load(Fs());
+    EXPECT_LT(open.Text().size(), 1024u * 1024u);
+    EXPECT_EQ(open.Count("line 60002: <string id=\"59999a\">"), 0);
+    EXPECT_EQ(open.Count("new reports come faster than the log takes them"), 1);
 }

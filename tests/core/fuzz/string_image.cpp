@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes as the prepared UTF-16 string image: a bad one must fall back, never be read past.
+// Feeds arbitrary bytes as the prepared UTF-16 string image and as strings.xml: a bad image must fall back to the
+// XML, never be read past, and the XML's slips and faults are said with their lines.
 #include "core/files/PackFileSystem.h"
 #include "core/text/StringTable.h"
 #include "tests/support/core/ScratchFolder.h"
@@ -13,11 +14,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     kx::test::EnterFuzzScratchFolder("kx_fuzz_strings");
-    std::FILE* f = std::fopen("properties/strings.xml.bin_utf16le", "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    for (const char* path : {"properties/strings.xml.bin_utf16le", "properties/strings.xml"}) {
+        std::FILE* f = std::fopen(path, "wb");
+        if (!f)
+            return 0;
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
 
     kx::core::CPackFileSystem fs("game.pack", std::string());
     kx::misc::CStringTable table;
