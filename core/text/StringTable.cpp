@@ -307,7 +307,7 @@ void CStringTable::Read(core::CPackFileSystem& fs)
 
     const core::CContentFile xml = core::CContentFile::Fetch(fs, XmlName);
     if (!xml) {
-        KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data");
+        KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data: no %s", xmlPath.c_str());
         return;
     }
     const char* const original = reinterpret_cast<const char*>(xml.Data());

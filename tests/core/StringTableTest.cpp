@@ -435,7 +435,7 @@ TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
     CLogCapture log(dir.Path());
     CStringTable table;
     table.Load(Fs());
-    EXPECT_TRUE(log.Contains("[StringTable][3]: Failed to load StringTable data"));
+    EXPECT_TRUE(log.Contains("[StringTable][3]: Failed to load StringTable data: no properties/strings.xml"));
     EXPECT_FALSE(table.IsLoaded());
     EXPECT_EQ(Utf8(table.FormatByStringsID(std::u16string_view(u"$1"))), "String \"$1\" has not found!");
     EXPECT_FALSE(table.DumpTables());
