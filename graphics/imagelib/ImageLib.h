@@ -1,6 +1,7 @@
 #pragma once
-// Entry points of the image library: the decoder is chosen by the path's extension
-// (".png" or ".jpg", any letter case).
+// Entry points of the image library: the decoder is chosen by the file's first bytes (a PNG or JPEG signature),
+// the path's extension (".png" or ".jpg", any letter case) only when they are neither. A maker's tools save a
+// picture under any name: JPEG data named "teapot.png" is a JPEG picture, and the mismatch is said once.
 
 #include "graphics/imagelib/ImageDecoder.h"
 
@@ -11,6 +12,9 @@ namespace kx::misc::imagelib {
 
 // Null for a path without "." or with another extension.
 std::unique_ptr<CImageDecoder> DecoderForPath(std::string_view path);
+// The decoder for the bytes of the file at path: by their signature, else by the path's extension; null for
+// neither.
+std::unique_ptr<CImageDecoder> DecoderForContent(std::string_view path, const uint8_t* bytes, size_t count);
 
 bool GetImageSize(std::string_view path, uint32_t& width, uint32_t& height);
 bool LoadImage(std::string_view path, DecodedImage& image);

@@ -1,4 +1,5 @@
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include "graphics/imagelib/ImageLib.h"
@@ -231,9 +232,12 @@ TEST(ImageDecoders, DamagedFilesAreRefused)
     }
 }
 
-TEST(ImageLib, DecoderIsChosenByExtension)
+// The content decides (a maker's tool saves JPEG data under any name); the name only when the content is neither
+// signature, and a name that says the other kind is said once.
+TEST(ImageLib, DecoderIsChosenByContentAndTheNameOnlyFallsBack)
 {
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::CLogCapture log(dir.Path());
     kx::test::PngSpec spec{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
     const Bytes png = kx::test::WritePng(spec);
     const Bytes jpeg = RedJpeg(5, 4);
@@ -241,16 +245,25 @@ TEST(ImageLib, DecoderIsChosenByExtension)
     kx::test::WriteFile("b.JPG", jpeg);
     kx::test::WriteFile("c.jpeg", jpeg);
     kx::test::WriteFile("noext", png);
-    kx::test::WriteFile("d.jpg", png); // the extension decides, so this one fails
+    kx::test::WriteFile("d.jpg", png);
+    kx::test::WriteFile("teapot.png", jpeg);
+    kx::test::WriteFile("text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
 
     struct Case {
         const char* path;
         bool ok;
         uint32_t w, h;
+        const char* said; // the mismatch's line, or null for none
     };
     const Case cases[] = {
-        {"a.PNG", true, 2, 3},  {"b.JPG", true, 5, 4},  {"c.jpeg", false, 0, 0},
-        {"noext", false, 0, 0}, {"d.jpg", false, 0, 0}, {"missing.png", false, 0, 0},
+        {"a.PNG", true, 2, 3, nullptr},
+        {"b.JPG", true, 5, 4, nullptr},
+        {"c.jpeg", true, 5, 4, nullptr},
+        {"noext", true, 2, 3, nullptr},
+        {"d.jpg", true, 2, 3, "[imagelib][2]: d.jpg holds PNG data under a JPEG name: it is read as PNG"},
+        {"teapot.png", true, 5, 4, "[imagelib][2]: teapot.png holds JPEG data under a PNG name: it is read as JPEG"},
+        {"text.png", false, 0, 0, nullptr},
+        {"missing.png", false, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -264,7 +277,10 @@ TEST(ImageLib, DecoderIsChosenByExtension)
             EXPECT_EQ(image.width, c.w);
             EXPECT_EQ(image.height, c.h);
         }
+        if (c.said)
+            EXPECT_EQ(log.Count(c.said), 1) << log.Text();
     }
+    EXPECT_EQ(log.Count(" data under a "), 2) << log.Text();
 }
 
 // ---- PVR and LZO-packed PVR
