@@ -60,15 +60,13 @@ int32_t ParseInt(std::string_view value)
     return int32_t(std::clamp<int64_t>(misc::ParseLeadingInteger(value), INT32_MIN, INT32_MAX));
 }
 
+// Folders are split by "/" here. The letters are kept as the maker wrote them: lower-cased, a name was found only
+// where the disk ignores case, and a file named "Chime.ogg" was refused as "chime.ogg" (the sound's file look-up
+// finds a name that differs from the file's in case only, and says so).
 std::string NormalisePath(std::string_view value)
 {
     std::string path(value);
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
+    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 

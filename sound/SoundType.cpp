@@ -1,5 +1,7 @@
 #include "sound/SoundType.h"
 
+#include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/files/ContentFile.h"
 #include "core/time/GroupTimer.h"
 #include "core/time/Timer.h"
@@ -32,13 +34,22 @@ float CSoundType::Now() const { return m_timer ? float(m_timer->GetTime()) : 0.0
 std::string CSoundType::SetFile(const std::string& path, int maxConcurrent, bool)
 {
     m_maxConcurrent = maxConcurrent;
-    if (!core::CContentFile::Exists(path))
+    // Names were written for a file system that ignores case: one that differs from the file only in case is
+    // played, and said once, so that the maker can write it as it is on disk.
+    const std::string found = core::CContentFile::FindAnyCase(path);
+    if (found.empty())
         return "is missing";
+    if (found != path) {
+        const std::string text = "the file \"" + path + "\" is not there under that name: \"" + found +
+                                 "\" is played in its place (names are matched exactly: write it as on disk)";
+        if (diag::IsFirstReport("sound", text, diag::Repeats::Silent))
+            KX_LOG("sound", diag::LogWarning, "%s", text.c_str());
+    }
     // Another kind of file (a picture named by mistake) would be opened at each play and play nothing.
-    const core::CContentFile file = core::CContentFile::Fetch(path);
+    const core::CContentFile file = core::CContentFile::Fetch(found);
     if (!file || file.Size() < 4 || std::memcmp(file.Data(), "OggS", 4) != 0)
         return "is not an Ogg Vorbis file";
-    m_path = path;
+    m_path = found;
     return {};
 }
 

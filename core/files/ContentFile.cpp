@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <strings.h>
 
 namespace kx::core {
 
@@ -141,6 +142,55 @@ CContentFile CContentFile::Fetch(CPackFileSystem& fs, std::string_view path, boo
 bool CContentFile::Exists(std::string_view path)
 {
     return !path.empty() && FileSystem().Exists(std::string(path).c_str());
+}
+
+std::string CContentFile::FindAnyCase(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    if (Exists(path))
+        return std::string(path);
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    };
+    std::string found;
+    // The archive's names, then the folder's: the same order as a look-up.
+    CPackFileSystem& fs = FileSystem();
+    if (fs.HasArchive())
+        Enumerate("", [&](std::string_view name) {
+            if (found.empty() && sameLetters(name, path))
+                found = name;
+        });
+    if (!found.empty())
+        return found;
+    // On disk one part of the path at a time: each folder is listed, never the whole tree.
+    namespace fsys = std::filesystem;
+    std::string at;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        std::string match;
+        std::error_code error;
+        if (part.empty() || part == "." || part == "..") {
+            match = part;
+        } else {
+            for (fsys::directory_iterator it(at.empty() ? fsys::path(".") : fsys::path(at), error), last;
+                 !error && it != last; it.increment(error)) {
+                const std::string name = it->path().filename().string();
+                // The exact part wins over another spelling in the same folder.
+                if (name == part || (match.empty() && sameLetters(name, part)))
+                    match = name;
+            }
+        }
+        if (match.empty() && !part.empty())
+            return {};
+        at += match;
+        if (end == path.size())
+            break;
+        at += '/';
+        start = end + 1;
+    }
+    return at != path && Exists(at) ? at : std::string();
 }
 
 bool CContentFile::IsLanguageFile(std::string_view path)

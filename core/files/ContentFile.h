@@ -41,6 +41,10 @@ public:
     static bool ReadText(std::string_view path, std::string& bytes);
     // Whether the file is found anywhere, without reading it.
     static bool Exists(std::string_view path);
+    // path when the file is found under that name; else the name of the one found whose spelling differs from it in
+    // letter case only ("sounds/chime.ogg" for "sounds/Chime.ogg"); else empty. Look-ups are exact, but names a
+    // maker wrote for a file system that ignores case are found this way, to be read and said.
+    static std::string FindAnyCase(std::string_view path);
     // Whether the current language folder holds its own version of the file.
     static bool IsLanguageFile(std::string_view path);
     // Calls visit with every content file whose path begins with prefix.

@@ -59,7 +59,7 @@ const char* const Xml = R"(<?xml version="1.0"?>
 TEST(SoundDeclarations, XmlCompilesIntoTheImageByteForByte)
 {
     ExpectedRecord theme;
-    theme.Name(0, 120, "sounds/music/theme.ogg");
+    theme.Name(0, 120, "Sounds/Music/Theme.OGG");
     theme.Name(128, 88, "theme");
     theme.Name(224, 88, "music");
     theme.At<float>(320, -0.5f);
@@ -190,4 +190,35 @@ TEST_F(SoundDeclarationFiles, ADamagedImageIsLoggedAndTheXmlUsed)
     EXPECT_FALSE(declarations.Load());
     m_audio->RegisterSounds(declarations); // an empty holder registers nothing
     EXPECT_FALSE(m_audio->IsSound("click"));
+}
+
+// A file name is looked up as the maker wrote it; one that differs from the file on disk in letter case only is
+// played all the same and said once (the names were written for a file system that ignores case).
+TEST_F(SoundDeclarationFiles, AFileIsFoundAsItsNameIsWrittenAndInAnotherCaseSaid)
+{
+    kx::test::CLogCapture log(m_folder.Path());
+    std::filesystem::create_directories("Sounds/Bells");
+    std::filesystem::copy_file("short.ogg", "Sounds/Bells/Chime.ogg");
+    std::string sounds = "<sounds>";
+    for (const auto& [id, file] : {std::pair{"chime", "Sounds\\Bells\\Chime.ogg"}, std::pair{"click", "Short.ogg"},
+                                   std::pair{"bell", "sounds/bells/chime.OGG"}, std::pair{"gone", "Sounds/Gone.ogg"}})
+        sounds += "<sound id=\"" + std::string(id) + "\" file=\"" + file + "\" max_concurrent_sound_play=\"-1\"/>";
+    WriteXml(sounds + "</sounds>");
+    CSoundDeclarations declarations;
+    ASSERT_TRUE(declarations.Load());
+    m_audio->RegisterSounds(declarations);
+    m_audio->RegisterSounds(declarations);
+    for (const char* id : {"chime", "click", "bell"}) {
+        EXPECT_TRUE(m_audio->IsSound(id)) << id;
+        EXPECT_NE(m_audio->Play(id), 0u) << id;
+    }
+    ASSERT_NE(m_audio->GetFileProblem("gone"), nullptr);
+    EXPECT_EQ(*m_audio->GetFileProblem("gone"), "its file \"Sounds/Gone.ogg\" is missing");
+    EXPECT_EQ(log.Count("not there under that name"), 2) << log.Text();
+    EXPECT_EQ(log.Count("[sound][2]: the file \"sounds/bells/chime.OGG\" is not there under that name: "
+                        "\"Sounds/Bells/Chime.ogg\" is played in its place (names are matched exactly: write it as "
+                        "on disk)"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("the file \"Short.ogg\" is not there under that name: \"short.ogg\" is played"), 1);
 }
