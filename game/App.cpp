@@ -429,10 +429,15 @@ bool CApp::LoadQuest()
     // (played on, it would lose the levels after the element left open, or all of them, without a word).
     qe::CQuestData& quest = qe::CQuestData::Instance();
     quest.Load(qe::CQuestData::DumpPath, qe::CQuestData::XmlPath, kx::core::CSettings::Faults::ToCaller);
-    const kx::core::CSettings::LoadReport& report = quest.GetXmlLoad();
-    if (report.missing)
-        KX_LOG("quest", kx::diag::LogError, "\"%s\" is missing or empty: the game has no levels",
-               qe::CQuestData::XmlPath);
+    kx::core::CSettings::LoadReport report = quest.GetXmlLoad();
+    // The reader takes an empty file for a missing one. A missing quest.xml is a game without levels (a shipped one
+    // may hold its image alone); an empty one is a file that was meant to hold them and cannot be read.
+    if (report.missing && kx::core::CContentFile::Exists(qe::CQuestData::XmlPath)) {
+        report.missing = false;
+        report.problem = "the file is empty";
+    } else if (report.missing) {
+        KX_LOG("quest", kx::diag::LogError, "\"%s\" is missing: the game has no levels", qe::CQuestData::XmlPath);
+    }
     return AcceptXml(qe::CQuestData::XmlPath, report, report.problem.empty(), "levels");
 }
 
