@@ -57,6 +57,7 @@ void CTextureDeclarations::Release()
     m_file.Release();
     m_image = nullptr;
     m_size = 0;
+    m_surfaceUsers.clear();
 }
 
 void CTextureDeclarations::Adopt(std::unique_ptr<uint64_t[]> block, size_t size)
@@ -111,6 +112,8 @@ bool CTextureDeclarations::BuildFromXml(std::string_view path)
     if (!reading.compiler.Finish(block, size))
         return false;
     Adopt(std::move(block), size);
+    for (auto& [surface, user] : reading.compiler.SurfaceUsers())
+        m_surfaceUsers.emplace(std::move(surface), std::move(user));
     return true;
 }
 
@@ -119,6 +122,24 @@ bool CTextureDeclarations::SaveBindump()
     if (!m_owned || !m_image)
         return false;
     return WriteFileSafely(BindumpPath, {reinterpret_cast<const char*>(m_image), m_size}, "texman");
+}
+
+std::string CTextureDeclarations::SurfaceUser(std::string_view path) const
+{
+    if (const auto found = m_surfaceUsers.find(std::string(path)); found != m_surfaceUsers.end())
+        return found->second;
+    if (!m_image)
+        return {};
+    const Header& header = HeaderOf(m_image);
+    const IndexEntry* index = IndexStart(m_image);
+    const SurfaceRecord* surfaces = SurfaceStart(m_image);
+    for (uint32_t i = 0; i < header.imageCount; ++i) {
+        const auto* record = At<ImageRecord>(m_image, index[i].recordOffset);
+        const uint32_t s = (record->surfaceOffset - sizeof(Header)) / sizeof(SurfaceRecord);
+        if (s < header.surfaceCount && surfaces[s].path.View() == path)
+            return "image \"" + std::string(index[i].name.View()) + "\"";
+    }
+    return {};
 }
 
 const SurfaceRecord* CTextureDeclarations::SurfaceStart(const uint8_t* image)

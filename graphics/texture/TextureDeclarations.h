@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kx::core {
 
@@ -32,6 +34,11 @@ public:
     // Writes an image compiled in this run to BindumpPath; false for a loaded image.
     bool SaveBindump();
     void Release();
+
+    // Where the surface of that path is used first, for a report about its file: "properties/resources.xml, line
+    // 19: image \"coin\"" when the declarations were compiled in this run, the image alone from a binary image,
+    // empty when no image uses it.
+    std::string SurfaceUser(std::string_view path) const;
 
     const uint8_t* GetImage() const { return m_image; }
     size_t GetSize() const { return m_size; }
@@ -67,6 +74,7 @@ private:
     size_t m_size = 0;
     std::unique_ptr<uint64_t[]> m_owned;
     core::CContentFile m_file;
+    std::unordered_map<std::string, std::string> m_surfaceUsers;
 };
 
 } // namespace kx::core

@@ -290,6 +290,15 @@ void CTextureImageCompiler::MeasureSurface(Surface& surface, std::string_view im
     record.flags = Contains(path, "!nearest") ? SurfaceFlagNearest : 0;
 }
 
+std::vector<std::pair<std::string, std::string>> CTextureImageCompiler::SurfaceUsers() const
+{
+    std::vector<std::pair<std::string, std::string>> users;
+    for (const Surface& surface : m_surfaces)
+        if (!surface.firstUser.empty())
+            users.emplace_back(surface.record.path.View(), surface.firstUser);
+    return users;
+}
+
 void CTextureImageCompiler::FinishImage()
 {
     PendingImage& image = *m_image;
@@ -299,6 +308,8 @@ void CTextureImageCompiler::FinishImage()
         return;
     }
     Surface& surface = m_surfaces[size_t(image.surface)];
+    if (surface.firstUser.empty())
+        surface.firstUser = image.place + ": image \"" + image.name + "\"";
     const bool usesParts = !image.parts.empty() && image.parts[0].w != 0 && image.parts[0].h != 0;
     if (!usesParts)
         MeasureSurface(surface, image.name);

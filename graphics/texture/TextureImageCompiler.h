@@ -30,6 +30,9 @@ public:
     // Lays the image out into a block of its own (8-byte aligned). False when it would not fit the
     // 32-bit offsets of the format.
     bool Finish(std::unique_ptr<uint64_t[]>& block, size_t& size);
+    // Each surface's path with the first image that uses it, where it is declared ("properties/resources.xml,
+    // line 19: image \"coin\""): a file that fails only when its pixels are read, at the first draw, is named so.
+    std::vector<std::pair<std::string, std::string>> SurfaceUsers() const;
 
 private:
     struct Part {
@@ -38,6 +41,7 @@ private:
     struct Surface {
         teximage::SurfaceRecord record{};
         bool measured = false;
+        std::string firstUser;
     };
     struct Group {
         teximage::GroupRecord record{};

@@ -159,18 +159,32 @@ TEST_F(TextureManagerTest, SurfacesLoadOnFirstUseFromTheirFiles)
     EXPECT_TRUE(log.Contains("[texman][3]: Can't create surface"));
 }
 
+// A file that fails only when its pixels are read (its header, read when it was declared, gave its size) is named
+// with the image that declared it, at its line: once, however often it is drawn.
 TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeaveTheTextureEmpty)
 {
     kx::test::WriteFile("gfx/gone.png", RgbPng(4, 4, 0));
     kx::test::WriteFile("gfx/gone.pvr", kx::test::WritePvr(4, 4, 0x05, Bytes(64, 1)));
-    Build("<surfaces><surface path=\"gfx/gone.png\"/><surface path=\"gfx/gone.pvr\"/></surfaces>"
-          "<image id=\"png\" path=\"gfx/gone.png\"/><image id=\"pvr\" path=\"gfx/gone.pvr\"/>");
+    const Bytes whole = RgbPng(64, 64, 0);
+    kx::test::WriteFile("gfx/cut.png", Bytes(whole.begin(), whole.begin() + 60));
+    Build("<surfaces><surface path=\"gfx/gone.png\"/><surface path=\"gfx/gone.pvr\"/><surface path=\"gfx/cut.png\"/>"
+          "</surfaces>\n<image id=\"png\" path=\"gfx/gone.png\"/><image id=\"pvr\" path=\"gfx/gone.pvr\"/>\n"
+          "<image id=\"coin\" path=\"gfx/cut.png\"/><image id=\"coin2\" path=\"gfx/cut.png\"/>");
     std::filesystem::remove("gfx/gone.png");
     kx::test::WriteFile("gfx/gone.pvr", Bytes(20, 0));
     EXPECT_NE(Touch(manager.GetItem("png")->GetSurface()), nullptr);
     EXPECT_NE(Touch(manager.GetItem("pvr")->GetSurface()), nullptr);
-    EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with imagelib: \"gfx/gone.png\""));
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NE(Touch(manager.GetItem("coin2")->GetSurface()), nullptr);
+    EXPECT_TRUE(
+        log.Contains("[texman][3]: Cannot load surface data with imagelib: \"gfx/gone.png\" "
+                     "(properties/resources.xml, line 4: image \"png\"): the file is missing; it is drawn empty"));
     EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with pvrimagecontainer: \"gfx/gone.pvr\""));
+    EXPECT_EQ(log.Count("[texman][3]: Cannot load surface data with imagelib: \"gfx/cut.png\" "
+                        "(properties/resources.xml, line 5: image \"coin\"): its pixels cannot be read (the file is "
+                        "cut short or damaged); it is drawn empty"),
+              1)
+        << log.Text();
 }
 
 TEST_F(TextureManagerTest, ASurfaceWithoutAUsableSizeFailsOnceAndIsNotTriedEveryFrame)
