@@ -62,8 +62,9 @@ void WriteAll(int fd, const char* data, size_t size)
     }
 }
 
-// The signals that end the process with lines still in the buffer (the rest reach the normal shut-down: SDL
-// turns SIGINT and SIGTERM into a quit request).
+// The signals that end the process with lines still in the buffer. SIGTERM, SIGINT and SIGHUP are not among them:
+// the game's own stop handlers (core/StopRequest) take them as a request to close in its orderly way, which closes
+// the log, and when that close does not end in time end the process themselves, the buffered lines written first.
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[std::size(FatalSignals)];
 
