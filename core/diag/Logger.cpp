@@ -92,17 +92,17 @@ void InstallFatalSignalHandlers()
     });
 }
 
-thread_local CLogger::CHold* t_hold = nullptr;
+thread_local CLogger::CKeepWhileClosed* t_hold = nullptr;
 
 } // namespace
 
-CLogger::CHold::CHold() : m_outer(std::exchange(t_hold, this)) {}
+CLogger::CKeepWhileClosed::CKeepWhileClosed() : m_outer(std::exchange(t_hold, this)) {}
 
-CLogger::CHold::~CHold() { t_hold = m_outer; }
+CLogger::CKeepWhileClosed::~CKeepWhileClosed() { t_hold = m_outer; }
 
 bool CLogger::Drops() const { return !IsOpen() && !t_hold; }
 
-std::vector<CLogger::HeldLine> CLogger::CHold::Take()
+std::vector<CLogger::HeldLine> CLogger::CKeepWhileClosed::Take()
 {
     if (m_leftOut > 0)
         m_lines.push_back({"log", LogWarning,
@@ -117,7 +117,7 @@ bool CLogger::Held(const char* channel, int level, std::string_view text)
 {
     if (IsOpen() || !t_hold)
         return false;
-    CHold& hold = *t_hold;
+    CKeepWhileClosed& hold = *t_hold;
     // An error is kept past the bound: it says why what follows went wrong, and a reading makes few of them.
     if (level < LogError && hold.m_bytes + text.size() > kHeldBytes) {
         ++hold.m_leftOut;

@@ -1,5 +1,5 @@
 #pragma once
-// The one diagnostic log of the process. Calls made before Open are dropped (but for those a hold keeps).
+// The one diagnostic log of the process. Calls made before Open are dropped (but for those a CKeepWhileClosed keeps).
 //
 // The log stays live: a warning or error line reaches the file at once, every other line within about half a
 // second (a writer thread), and what is still buffered when the process dies on a fatal signal is written by the
@@ -41,7 +41,7 @@ public:
     void Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd.load() >= 0; }
-    // True when a line logged now goes nowhere: the log is closed and no hold of this thread keeps it (CHold).
+    // True when a line logged now goes nowhere: the log is closed and this thread keeps no lines (CKeepWhileClosed).
     bool Drops() const;
 
     void Log(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
@@ -87,23 +87,23 @@ public:
     };
     [[nodiscard]] CLineWatch WatchLines(LineWatcher watcher);
 
-    // Lines logged on a thread while the log is not open are dropped, but for those logged there while a hold lives:
-    // it keeps them (channel, level, text) for its owner to say once the log is open. The string table is read
-    // before the log's folder is known (texts of the table name it), and its reader's lines would be lost. A hold
-    // keeps up to kHeldBytes of text: a file with a slip on every line must neither take the memory nor fill the
-    // log; the lines past it (but errors) are counted, and the last line taken says how many were left out.
+    // Lines logged on a thread while the log is not open are dropped, but for those logged there while a
+    // CKeepWhileClosed lives: it keeps them (channel, level, text) for its owner to say once the log is open. The
+    // string table is read before the log's folder is known (texts of the table name it), and its reader's lines would
+    // be lost. It keeps up to kHeldBytes of text: a file with a slip on every line must neither take the memory nor
+    // fill the log; the lines past it (but errors) are counted, and the last line taken says how many were left out.
     struct HeldLine {
         std::string channel;
         int level = LogInfo;
         std::string text;
     };
     static constexpr size_t kHeldBytes = 128 * 1024;
-    class CHold {
+    class CKeepWhileClosed {
     public:
-        CHold();
-        ~CHold();
-        CHold(const CHold&) = delete;
-        CHold& operator=(const CHold&) = delete;
+        CKeepWhileClosed();
+        ~CKeepWhileClosed();
+        CKeepWhileClosed(const CKeepWhileClosed&) = delete;
+        CKeepWhileClosed& operator=(const CKeepWhileClosed&) = delete;
         std::vector<HeldLine> Take();
 
     private:
@@ -111,7 +111,7 @@ public:
         std::vector<HeldLine> m_lines;
         size_t m_bytes = 0;
         size_t m_leftOut = 0;
-        CHold* m_outer;
+        CKeepWhileClosed* m_outer;
     };
 
     // Writes what is buffered without taking a lock or allocating: for a handler of a fatal signal.

@@ -268,9 +268,9 @@ void CStringTable::Load(core::CPackFileSystem& fs)
         return Read(fs);
     // Read before the log opens: what the reading logs (an image passed over, the XML reader's lines, the slips of
     // the file) is kept and said once the log is open (TellLoadProblems).
-    diag::CLogger::CHold hold;
+    diag::CLogger::CKeepWhileClosed keep;
     Read(fs);
-    m_untold = hold.Take();
+    m_untold = keep.Take();
 }
 
 void CStringTable::Read(core::CPackFileSystem& fs)
