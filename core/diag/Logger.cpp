@@ -100,7 +100,7 @@ CLogger::CKeepWhileClosed::CKeepWhileClosed() : m_outer(std::exchange(t_hold, th
 
 CLogger::CKeepWhileClosed::~CKeepWhileClosed() { t_hold = m_outer; }
 
-bool CLogger::Drops() const { return !IsOpen() && !t_hold; }
+bool CLogger::WouldDiscard() const { return !IsOpen() && !t_hold; }
 
 std::vector<CLogger::HeldLine> CLogger::CKeepWhileClosed::Take()
 {
@@ -335,7 +335,7 @@ void CLogger::WriteLastWords(const char* channel, int level, std::string_view te
 
 void CLogger::Log(const char* channel, int level, const char* format, ...)
 {
-    if (Drops())
+    if (WouldDiscard())
         return;
     std::string line = Prefix(channel, level);
     const size_t prefixSize = line.size();
@@ -360,7 +360,7 @@ void CLogger::Log(const char* channel, int level, const char* format, ...)
 
 void CLogger::LogW(const char* channel, int level, std::u16string_view format, std::span<const misc::FormatArg> args)
 {
-    if (Drops())
+    if (WouldDiscard())
         return;
     const std::u16string text = misc::FormatWideString(format, args);
     // No length cap here: the log takes whatever the caller formats.
@@ -369,7 +369,7 @@ void CLogger::LogW(const char* channel, int level, std::u16string_view format, s
 
 void CLogger::Write(const char* channel, int level, std::string_view text)
 {
-    if (Drops() || Held(channel, level, text))
+    if (WouldDiscard() || Held(channel, level, text))
         return;
     std::string line = Prefix(channel, level);
     const size_t prefixSize = line.size();

@@ -42,7 +42,7 @@ public:
     void Close();
     bool IsOpen() const { return m_fd.load() >= 0; }
     // True when a line logged now goes nowhere: the log is closed and this thread keeps no lines (CKeepWhileClosed).
-    bool Drops() const;
+    bool WouldDiscard() const;
 
     void Log(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // Wide entry point: a UTF-16 format with typed arguments (see kx::misc::FormatWide), written as UTF-8.
@@ -50,7 +50,7 @@ public:
     template <class... Args>
     void LogW(const char* channel, int level, std::u16string_view format, const Args&... args)
     {
-        if (Drops())
+        if (WouldDiscard())
             return;
         const std::array<misc::FormatArg, sizeof...(Args)> list{misc::FormatArg(args)...};
         LogW(channel, level, format, std::span<const misc::FormatArg>(list.data(), list.size()));
