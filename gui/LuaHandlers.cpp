@@ -38,7 +38,7 @@ void CLuaHandlers::ReportMissingTable(const std::string& declaredAt, const std::
     lua::CLua* host = GetHost();
     if (host && host->IsLuaValueDefined(m_table))
         return;
-    if (!diag::IsFirstReport("gui", declaredAt + "|lua_overload_table|" + m_table, diag::Repeats::Silent))
+    if (!diag::AdmitReport("gui", declaredAt + "|lua_overload_table|" + m_table, diag::Repeats::Silent))
         return;
     if (!host) {
         KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) %s", declaredAt.c_str(),

@@ -244,7 +244,7 @@ void CLua::Error(const char* format, ...)
     if (!TakeFirstReport()) {
         static constexpr const char* kFollows = "\n(follows an earlier error of the same call: logged only)";
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s", kFollows);
-        if (kx::diag::IsFirstReport("lua", text))
+        if (kx::diag::AdmitReport("lua", text))
             kx::diag::CLogger::Instance().Write("lua", kx::diag::LogError, text);
         return;
     }
@@ -254,7 +254,7 @@ void CLua::Error(const char* format, ...)
 
 void CLua::ErrorOncePerKey(const std::string& key, std::string (*text)(void*), void* context)
 {
-    if (kx::diag::IsFirstReport("lua", key))
+    if (kx::diag::AdmitReport("lua", key))
         Error("%s", text(context).c_str());
 }
 

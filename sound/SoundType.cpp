@@ -42,7 +42,7 @@ std::string CSoundType::SetFile(const std::string& path, int maxConcurrent, bool
     if (found != path) {
         const std::string text = "the file \"" + path + "\" is not there under that name: \"" + found +
                                  "\" is played in its place (names are matched exactly: write it as on disk)";
-        if (diag::IsFirstReport("sound", text, diag::Repeats::Silent))
+        if (diag::AdmitReport("sound", text, diag::Repeats::Silent))
             KX_LOG("sound", diag::LogWarning, "%s", text.c_str());
     }
     // Another kind of file (a picture named by mistake) would be opened at each play and play nothing.

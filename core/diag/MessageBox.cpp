@@ -86,7 +86,7 @@ bool ShowErrorOnce(const char* caption, const char* text)
 {
     caption = caption ? caption : "";
     text = text ? text : "";
-    if (!IsFirstReport("message", std::string(caption) + ": " + text))
+    if (!AdmitReport("message", std::string(caption) + ": " + text))
         return false;
     const char* why = nullptr;
     {

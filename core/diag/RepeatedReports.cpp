@@ -146,7 +146,7 @@ bool HasRoomForNewReport(std::string_view text)
     return TakeRoom(text.size(), now);
 }
 
-bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats)
+bool AdmitReport(const char* channel, std::string_view text, Repeats repeats)
 {
     channel = channel ? channel : "";
     const uint32_t now = CLogger::Instance().Ticks();

@@ -18,11 +18,12 @@ namespace kx::diag {
 // that does not exist, each time their window is read; the text is then a key, never written here).
 enum class Repeats { Counted, Silent };
 
-// True for the first report of the text on the channel: the caller writes it. False after it: the report is counted
-// (the count line, when one is due, is written here on that channel) or, when Silent, passed over. Distinct texts are
-// remembered up to a bound; past it every new text is a first report. A new text past the log's share for new texts
-// is false too, and counted as left out (not remembered: when it comes again it may still be written in full).
-bool IsFirstReport(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
+// Admits a report to the log or counts it. True for the first report of the text on the channel: the caller writes
+// it. False after it: the report is counted (the count line, when one is due, is written here on that channel) or,
+// when Silent, passed over. Distinct texts are remembered up to a bound; past it every new text is a first report. A
+// new text past the log's share for new texts is false too, and counted as left out (not remembered: when it comes
+// again it may still be written in full).
+bool AdmitReport(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
 
 // True when a report that is new by its nature (a slip of a file, named at its line) still fits the log's share for
 // new texts, which the caller then writes; false past it, counted as left out as above. Nothing is remembered.

@@ -160,7 +160,7 @@ bool WriteFileSafely(const std::string& target, std::string_view bytes, const ch
 
 void ReportWriteFailure(const char* channel, const std::string& text)
 {
-    if (diag::IsFirstReport(channel, text))
+    if (diag::AdmitReport(channel, text))
         diag::CLogger::Instance().Write(channel, diag::LogError, text);
 }
 

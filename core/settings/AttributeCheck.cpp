@@ -85,8 +85,8 @@ void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& 
                 continue;
             const std::string element = Describe(group);
             // Each file, element and attribute said once.
-            if (!diag::IsFirstReport("settings", std::string(file) + '|' + element + '|' + std::string(name),
-                                     diag::Repeats::Silent))
+            if (!diag::AdmitReport("settings", std::string(file) + '|' + element + '|' + std::string(name),
+                                   diag::Repeats::Silent))
                 continue;
             std::vector<std::string_view> candidates;
             if (found != r.known.end())
@@ -134,7 +134,7 @@ void ReportValue(const CSettingsGroup& group, std::string_view name, std::string
 {
     // A window is read each time it opens: its slips are said at the first.
     const std::string element = Describe(group);
-    if (!diag::IsFirstReport(
+    if (!diag::AdmitReport(
             "settings", CSettings::SourceOf(group) + '|' + element + '|' + std::string(name) + '=' + std::string(text),
             diag::Repeats::Silent))
         return;

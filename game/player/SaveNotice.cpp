@@ -67,7 +67,7 @@ bool NothingSaved(const char* what)
 {
     const std::string text = std::string(what) + " not saved: the game keeps no saves, and nothing was written";
     // The game's own choice, not a fault: said once, never counted.
-    if (kx::diag::IsFirstReport("app", text, kx::diag::Repeats::Silent))
+    if (kx::diag::AdmitReport("app", text, kx::diag::Repeats::Silent))
         KX_LOG("app", kx::diag::LogInfo, "%s", text.c_str());
     return false;
 }

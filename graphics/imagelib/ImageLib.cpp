@@ -67,7 +67,7 @@ std::unique_ptr<CImageDecoder> DecoderForContent(std::string_view path, const ui
         // Measured when its declarations are read and decoded at each upload: said the first time only.
         const std::string text = std::string(path) + " holds " + KindName(held) + " data under a " + KindName(named) +
                                  " name: it is read as " + KindName(held);
-        if (diag::IsFirstReport("imagelib", text, diag::Repeats::Silent))
+        if (diag::AdmitReport("imagelib", text, diag::Repeats::Silent))
             KX_LOG("imagelib", diag::LogWarning, "%s", text.c_str());
     }
     return Make(held);

@@ -33,7 +33,7 @@ void ReportMissingFont(const std::string& name)
                                  : "label: no font \"" + name +
                                        "\" yet: the fonts load after scripts/init.lua and the main state's Init, and "
                                        "a window made before then draws no text";
-    if (diag::IsFirstReport("gui", text))
+    if (diag::AdmitReport("gui", text))
         KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
 }
 

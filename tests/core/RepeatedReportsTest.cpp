@@ -10,9 +10,9 @@
 
 namespace {
 
+using kx::diag::AdmitReport;
 using kx::diag::CLogger;
 using kx::diag::FlushRepeatedReports;
-using kx::diag::IsFirstReport;
 
 class RepeatedReportsTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     // What a caller does: the first report in full, the rest counted.
     void Report(const char* channel, const std::string& text)
     {
-        if (IsFirstReport(channel, text))
+        if (AdmitReport(channel, text))
             CLogger::Instance().Write(channel, kx::diag::LogError, text);
     }
 
@@ -69,7 +69,7 @@ TEST_F(RepeatedReportsTest, EachTextAndChannelIsItsOwnFaultAndEachLogStartsAfres
     const Case cases[] = {{"lua", kFault}, {"lua", "another fault"}, {"gui", kFault}};
     for (int round = 0; round < 3; ++round)
         for (const Case& c : cases)
-            EXPECT_EQ(IsFirstReport(c.channel, c.text), round == 0) << c.channel << " " << c.text;
+            EXPECT_EQ(AdmitReport(c.channel, c.text), round == 0) << c.channel << " " << c.text;
     now += 1000;
     FlushRepeatedReports();
     EXPECT_TRUE(log->Contains("[lua][2]: repeated 2 times in the last 1 s: another fault\n"));
@@ -78,23 +78,23 @@ TEST_F(RepeatedReportsTest, EachTextAndChannelIsItsOwnFaultAndEachLogStartsAfres
 
     // A new log is told each fault in full again.
     log.emplace();
-    EXPECT_TRUE(IsFirstReport("lua", kFault));
-    EXPECT_FALSE(IsFirstReport("lua", kFault));
+    EXPECT_TRUE(AdmitReport("lua", kFault));
+    EXPECT_FALSE(AdmitReport("lua", kFault));
 }
 
 TEST_F(RepeatedReportsTest, AWarningSaidOnceIsNeitherWrittenAgainNorCounted)
 {
     const std::string key = "properties/gui.xml|<window id=\"menu\">|lua_overload_table|Menus";
-    EXPECT_TRUE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
+    EXPECT_TRUE(AdmitReport("gui", key, kx::diag::Repeats::Silent));
     for (int second = 1; second <= 30; ++second) {
         now += 1000;
-        EXPECT_FALSE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
+        EXPECT_FALSE(AdmitReport("gui", key, kx::diag::Repeats::Silent));
     }
     FlushRepeatedReports();
     EXPECT_EQ(log->Count("repeated"), 0) << log->Text();
     // Said once per log, as every report.
     log.emplace();
-    EXPECT_TRUE(IsFirstReport("gui", key, kx::diag::Repeats::Silent));
+    EXPECT_TRUE(AdmitReport("gui", key, kx::diag::Repeats::Silent));
 }
 
 // A script error whose message names a counter: every report a new text, each of one size here (seven digits).
@@ -116,7 +116,7 @@ TEST_F(RepeatedReportsTest, AFloodOfEverNewTextsTakesABoundedShareOfTheLogAndThe
     const int first = int(room / size);
     EXPECT_EQ(log->Count("no object number"), first);
     EXPECT_LT(log->Text().size(), size_t(300 * 1024));
-    EXPECT_FALSE(IsFirstReport("lua", kFault));
+    EXPECT_FALSE(AdmitReport("lua", kFault));
     EXPECT_EQ(log->Count("[log][2]: new reports come faster than the log takes them (256 KB at once, 4 KB a second): "
                          "the ones past that are left out and counted\n"),
               1);
@@ -138,7 +138,7 @@ TEST_F(RepeatedReportsTest, AFloodOfEverNewTextsTakesABoundedShareOfTheLogAndThe
 
     // A text left out was not remembered: once there is room again it is written in full.
     now += 60'000;
-    EXPECT_TRUE(IsFirstReport("lua", NewText(Flood - 1)));
+    EXPECT_TRUE(AdmitReport("lua", NewText(Flood - 1)));
 }
 
 } // namespace
