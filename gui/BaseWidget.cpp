@@ -265,16 +265,22 @@ void CBaseWidget::Update()
 namespace {
 
 // Windows open on the screen, and a place counts from the window's corner: one at or past the screen's far edge
-// hides the widget whatever its size.
+// hides the widget whatever its size. Every widget of every window passes here: the text is made only for one that
+// is reported.
 void ReportOffScreen(const core::CSettingsGroup& group, const CBaseWidget::FloatVector& offset)
 {
     const CBaseWidget::IntVector screen = CWindow::GetDesignResolution();
-    const std::string size =
-        " edge (" + std::to_string(screen.X) + "x" + std::to_string(screen.Y) + "): it is not seen";
-    if (offset.X >= float(screen.X) && group.IsValue(keys::X))
-        core::ReportValue(group, keys::X.c_str(), group.GetValue(keys::X), "places it past the screen's right" + size);
-    if (offset.Y >= float(screen.Y) && group.IsValue(keys::Y))
-        core::ReportValue(group, keys::Y.c_str(), group.GetValue(keys::Y), "places it past the screen's bottom" + size);
+    const auto report = [&](const core::CSettingsKey& key, const char* edge) {
+        if (!group.IsValue(key))
+            return;
+        core::ReportValue(group, key.c_str(), group.GetValue(key),
+                          std::string("places it past the screen's ") + edge + " edge (" + std::to_string(screen.X) +
+                              "x" + std::to_string(screen.Y) + "): it is not seen");
+    };
+    if (offset.X >= float(screen.X))
+        report(keys::X, "right");
+    if (offset.Y >= float(screen.Y))
+        report(keys::Y, "bottom");
 }
 
 } // namespace
