@@ -132,11 +132,13 @@ std::string DescribePlace(const CSettingsGroup& group)
 
 void ReportValue(const CSettingsGroup& group, std::string_view name, std::string_view text, std::string_view said)
 {
-    // A window is read each time it opens: its slips are said at the first.
+    // A window is read each time it opens: its slips are said at the first. One value may say two things (cut to
+    // the bound, and off the screen even so): each is said.
     const std::string element = Describe(group);
-    if (!diag::AdmitReport(
-            "settings", CSettings::SourceOf(group) + '|' + element + '|' + std::string(name) + '=' + std::string(text),
-            diag::Repeats::Silent))
+    if (!diag::AdmitReport("settings",
+                           CSettings::SourceOf(group) + '|' + element + '|' + std::string(name) + '=' +
+                               std::string(text) + '|' + std::string(said),
+                           diag::Repeats::Silent))
         return;
     KX_LOG("settings", diag::LogWarning, "%s: %.*s=\"%.*s\" %.*s", DescribePlace(group).c_str(), int(name.size()),
            name.data(), int(text.size()), text.data(), int(said.size()), said.data());

@@ -34,7 +34,7 @@ void ReportUnreadableValue(const CSettingsGroup& group, std::string_view name, s
                            std::string_view expected, std::string_view taken);
 
 // A value its reader takes as written that cannot work (a widget placed off the screen): named once per file,
-// element, attribute and text, with the line and what said tells of it ("places the widget ...").
+// element, attribute, text and what is said, with the line and what said tells of it ("places the widget ...").
 void ReportValue(const CSettingsGroup& group, std::string_view name, std::string_view text, std::string_view said);
 
 // The element's id, read without counting as a look-up (an element nothing read stays unread).
