@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -71,9 +72,11 @@ public:
             CheckScripts(group, {"script"}, "scene", id, level, {});
             Ids sceneIds;
             m_ids = &sceneIds;
+            m_sceneSize = ReadVector(group, "size");
             for (const auto& c : group.GetChildren())
                 Walk(*c, level, id);
             m_ids = nullptr;
+            m_sceneSize.reset();
             return;
         }
         if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area")) {
@@ -82,6 +85,8 @@ public:
             CheckId(group, kind, id, level, scene);
             if (IsNamed(group, "object"))
                 CheckType(group, id, level, scene);
+            if (IsNamed(group, "object") && group.GetParent() && IsNamed(*group.GetParent(), "objects"))
+                CheckInsideScene(group, id, level, scene);
             if (IsNamed(group, "area"))
                 CheckPoints(group, id, level, scene);
         }
@@ -179,8 +184,36 @@ private:
                    Place(group, "area", id, level, scene).c_str(), points, points == 1 ? "" : "s");
     }
 
+    // Two numbers "x y" read without a word: a value that is not one is named by the object's own reader.
+    static std::optional<kx::misc::Vector<float>> ReadVector(const Group& group, const char* name)
+    {
+        const std::string& text = group.GetValue(name);
+        if (!kx::core::IsVectorText(text))
+            return std::nullopt;
+        return kx::core::ParseVectorText(text);
+    }
+
+    // An object's offset is its centre. One wholly outside its scene is never drawn nor clicked: a level that asks
+    // for it to be found never ends.
+    void CheckInsideScene(const Group& group, const std::string& id, std::string_view level, std::string_view scene)
+    {
+        const auto offset = ReadVector(group, "offset");
+        if (!m_sceneSize || m_sceneSize->X <= 0 || m_sceneSize->Y <= 0 || !offset)
+            return;
+        const kx::misc::Vector<float> size = ReadVector(group, "size").value_or(kx::misc::Vector<float>{0, 0});
+        const kx::misc::Vector<float> room = *m_sceneSize;
+        const float halfX = size.X / 2, halfY = size.Y / 2;
+        if (offset->X - halfX < room.X && offset->X + halfX > 0 && offset->Y - halfY < room.Y && offset->Y + halfY > 0)
+            return;
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: offset=\"%s\" places it outside its scene (%gx%g): it is never seen nor clicked",
+               Place(group, "object", id, level, scene).c_str(), group.GetValue("offset").c_str(), room.X, room.Y);
+    }
+
     std::string m_file;
     std::unique_ptr<lua_State, decltype(&lua_close)> m_state;
+    // The size of the scene being walked, when it gives one.
+    std::optional<kx::misc::Vector<float>> m_sceneSize;
     // The ids of the scene or group being walked (none outside a scene), and of the levels.
     Ids* m_ids = nullptr;
     Ids m_levelIds;

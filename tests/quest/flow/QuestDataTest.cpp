@@ -343,6 +343,30 @@ TEST(QuestImage, AnObjectWithoutColourIsWhiteFromTheImageAsFromTheXml)
     EXPECT_EQ(fromImage->FindObjectById("main", "plain", false, false)->GetColor().a, 255);
 }
 
+// An object's offset is its centre: one wholly outside its scene is named, one that shows a part of itself is not.
+TEST(QuestImage, AnObjectWhollyOutsideItsSceneIsNamed)
+{
+    kx::diag::Supress(true);
+    CQuestFolder folder;
+    folder.Write("properties/quest.xml", "<?xml version=\"1.0\"?>\n"
+                                         "<Quest><level id=\"l\"><scene id=\"s\" size=\"100 50\"><objects>\n"
+                                         "<object type=\"image\" id=\"in\" offset=\"50 25\" size=\"10 10\"/>\n"
+                                         "<object type=\"image\" id=\"edge\" offset=\"105 25\" size=\"20 10\"/>\n"
+                                         "<object type=\"image\" id=\"right\" offset=\"110 25\" size=\"20 10\"/>\n"
+                                         "<object type=\"image\" id=\"above\" offset=\"50 -5\" size=\"10 10\"/>\n"
+                                         "<object type=\"image\" id=\"far\" offset=\"900 900\" size=\"48 48\"/>\n"
+                                         "</objects></scene></level></Quest>\n");
+    kx::test::CLogCapture log;
+    CQuestData data;
+    data.Load();
+    for (const char* line :
+         {"properties/quest.xml, line 5: object \"right\" (level \"l\", scene \"s\"): offset=\"110 25\" places it "
+          "outside its scene (100x50): it is never seen nor clicked",
+          "line 6: object \"above\"", "line 7: object \"far\""})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("outside its scene"), 3) << log.Text();
+}
+
 // Each mistake of a quest document is named once, at its line, while the quest loads; a script's error is given in
 // its own line and tokens, not those of the function the level wraps it in. The level keeps the rest: the picture
 // after an object of an unknown type stays in its group.
