@@ -9,6 +9,7 @@
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/time/FrameTiming.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "game/effects/EffectRegistry.h"
@@ -304,12 +305,18 @@ CApp::DesignResolution CApp::ApplyDesignResolution()
     // Design resolution: 1024 x 768 unless "Constants"/"default_options" gives a positive width or height.
     DesignResolution design{1024, 768};
     if (const kx::core::CSettingsGroup* options = m_settings.GetChild("Constants").GetChildRef("default_options")) {
-        const int width = options->GetChildByAttribute("option", "id", "screen_width").GetIntValue("value");
-        const int height = options->GetChildByAttribute("option", "id", "screen_height").GetIntValue("value");
-        if (width > 0)
-            design.width = static_cast<uint32_t>(width);
-        if (height > 0)
-            design.height = static_cast<uint32_t>(height);
+        // Every window and widget is placed in these units: a side that is given and unusable is named.
+        const auto read = [&](const char* id, uint32_t& side) {
+            const kx::core::CSettingsGroup& option = options->GetChildByAttribute("option", "id", id);
+            const int value = option.GetIntValue("value");
+            if (value > 0)
+                side = static_cast<uint32_t>(value);
+            else if (option.IsValue("value"))
+                kx::core::ReportUnreadableValue(option, "value", option.GetValue("value"), "1 or more",
+                                                std::to_string(side));
+        };
+        read("screen_width", design.width);
+        read("screen_height", design.height);
     }
     m_renderer->SetSourceResolution(design.width, design.height);
     return design;
