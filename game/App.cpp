@@ -401,11 +401,9 @@ void CApp::LoadContent()
     m_resourceDeclarations.LoadFile("properties/fonts.xml", nullptr);
     LoadTextures();
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): sounds");
-    {
-        kx::core::CSoundDeclarations sounds;
-        if (sounds.Load())
-            kx::core::CAudioManager::Instance().RegisterSounds(sounds);
-    }
+    kx::core::CSoundDeclarations sounds;
+    if (sounds.Load())
+        kx::core::CAudioManager::Instance().RegisterSounds(sounds);
     LoadFonts();
     // The windows and looks are read as they open; what is wrong in them beyond one window is said now.
     kx::gui::CheckGuiFiles(m_settings);
@@ -413,6 +411,7 @@ void CApp::LoadContent()
     m_backdropClips.Load(m_settings.GetChild("Constants"));
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
     game::CTrackManager::Instance().Load();
+    game::CTrackManager::Instance().CheckSoundGroups(sounds);
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
 }
 

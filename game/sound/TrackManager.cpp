@@ -3,15 +3,22 @@
 #include "core/Singleton.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/text/ClosestName.h"
 #include "core/time/TimeManager.h"
 #include "game/Constants.h"
 #include "game/sound/AudioManagerAudio.h"
+#include "script/ReportText.h"
+#include "sound/SoundDeclarations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -37,6 +44,26 @@ CTrackManager::CTrackManager(kx::core::CTimeManager& time, IGameAudio& audio, Ra
 CTrackManager::~CTrackManager() { m_timer->Destroy(); }
 
 double CTrackManager::Now() const { return double(m_timer->GetTime()); }
+
+// A group no "track_group" declares fades the music out: named once per id and script line, with the nearest id.
+void CTrackManager::ReportUnknownGroup(const Name& id) const
+{
+    std::vector<std::string_view> ids;
+    for (const TrackGroup& group : m_groups)
+        ids.emplace_back(group.id.c_str(), group.id.length());
+    const std::string_view asked(id.c_str(), id.length());
+    const std::string_view closest = kx::misc::ClosestName(asked, ids);
+    const std::string where = kxbind::i::CallingLocation();
+    std::string text =
+        "SetActiveGroup: no track group \"" + std::string(asked) + "\" in tracks_options of properties/constants.xml";
+    if (!closest.empty())
+        text += " (closest: \"" + std::string(closest) + "\")";
+    text += ": the music fades out";
+    if (!where.empty())
+        text += " at " + where;
+    if (kx::diag::IsFirstReport("game", text, kx::diag::Repeats::Silent))
+        KX_LOG("game", kx::diag::LogWarning, "%s", text.c_str());
+}
 
 int CTrackManager::FindGroup(const Name& id) const
 {
@@ -85,6 +112,27 @@ void CTrackManager::Load(const kx::core::CSettingsGroup& tracksOptions)
     }
     KX_LOG("game", kx::diag::LogTrace, "CTrackManager: %d track groups, fade time %g ms", int(m_groups.size()),
            double(m_fadeTime));
+}
+
+void CTrackManager::CheckSoundGroups(const kx::core::CSoundDeclarations& sounds) const
+{
+    std::vector<std::string_view> groups = {"sound", "music", "voice"};
+    for (const TrackGroup& group : m_groups)
+        groups.emplace_back(group.id.c_str(), group.id.length());
+    for (uint32_t i = 0; i < sounds.GetCount(); ++i) {
+        const kx::core::SoundDeclaration& sound = sounds.GetRecord(i);
+        const std::string_view group = sound.groupTemplate.view();
+        // A group of its own ("effects") is no slip: only one a letter or two from a known one is named.
+        if (group.empty() || std::find(groups.begin(), groups.end(), group) != groups.end())
+            continue;
+        const std::string_view closest = kx::misc::ClosestName(group, groups);
+        if (!closest.empty())
+            KX_LOG("game", kx::diag::LogWarning,
+                   "%s: <sound id=\"%s\">: group_template=\"%.*s\" is no volume group (closest: \"%.*s\"): the volume "
+                   "meant for it does not reach it",
+                   kx::core::CSoundDeclarations::XmlPath, sound.id.c_str(), int(group.size()), group.data(),
+                   int(closest.size()), closest.data());
+    }
 }
 
 // --- playlists ----------------------------------------------------------------------------------------------
@@ -173,6 +221,8 @@ void CTrackManager::UpdatePlaylist(TrackGroup& group, double now)
 void CTrackManager::SetActiveGroup(Name id)
 {
     const int g = FindGroup(id);
+    if (g < 0 && !id.empty())
+        ReportUnknownGroup(id);
     if (g == m_activeGroup)
         return;
     const double now = Now();

@@ -13,6 +13,7 @@
 
 namespace kx::core {
 class CSettingsGroup;
+class CSoundDeclarations;
 class CTimeManager;
 class CTimer;
 } // namespace kx::core
@@ -67,6 +68,9 @@ public:
     // From "tracks_options" of the game's constants.
     void Load();
     void Load(const kx::core::CSettingsGroup& tracksOptions);
+    // Names each sound whose group_template is a slip of a volume group's name (the options' "sound", "music",
+    // "voice" or a track group's id): the volume meant for it never reaches it.
+    void CheckSoundGroups(const kx::core::CSoundDeclarations& sounds) const;
     void InitTracks();
     void SetActiveGroup(Name id);
     void ReplayGroup(Name id);
@@ -85,6 +89,7 @@ public:
 private:
     double Now() const;
     int FindGroup(const Name& id) const;
+    void ReportUnknownGroup(const Name& id) const;
     void RestartPlaylist(TrackGroup& group);
     // trackNumber < 0 picks one by chance; previous < 0 means there was none.
     void Enqueue(TrackGroup& group, int trackNumber, int previous);
