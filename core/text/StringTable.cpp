@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 namespace kx::misc {
 
@@ -85,9 +86,11 @@ struct XmlCollect {
     // Slips of the file, each with the line of the element it names: said once the whole file is read. The line is
     // the reader's: counting it again from the file's start for each slip would take time square in the slips.
     std::vector<std::pair<int, std::string>> slips;
+    // The line of the first text of each id (a second one is named with it).
+    std::unordered_map<int, int> firstOfId;
 };
 
-enum class IdReading { None, Whole, LeadingNumber };
+enum class IdReading { None, Whole, LeadingNumber, OutOfRange };
 
 // An id is a whole number, blanks around it allowed. One that only begins with a number ("7x") is that number, as
 // the table has always read it (stored images hold it so), and is named; a word ("three") is no id at all.
@@ -102,7 +105,9 @@ IdReading ParseId(XmlSlice value, int& id)
     id = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
     while (*end == ' ' || *end == '\t')
         ++end;
-    return *end == '\0' ? IdReading::Whole : IdReading::LeadingNumber;
+    if (*end != '\0')
+        return IdReading::LeadingNumber;
+    return id == v && v != LLONG_MAX && v != LLONG_MIN ? IdReading::Whole : IdReading::OutOfRange;
 }
 
 void OnElementStart(void* user, XmlStackEntry* stack, int depth)
@@ -121,7 +126,11 @@ void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, Xml
         if (reading == IdReading::Whole)
             return;
         std::string slip = "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
-                           std::string(value.data, value.size) + "\">: the id is not a whole number: ";
+                           std::string(value.data, value.size) + "\">: the id is ";
+        if (reading == IdReading::OutOfRange)
+            slip += "not within " + std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX) + ": ";
+        else
+            slip += "not a whole number: ";
         slip += c->hasId ? "it is read as " + std::to_string(c->id) : std::string("the text is left out");
         c->slips.emplace_back(c->idLine, std::move(slip));
     }
@@ -144,6 +153,12 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
                                              " characters, over the " + std::to_string(kMaxConvertedLength) +
                                              " a text may have: it is empty");
     }
+    // Of two texts with one id the first is kept (BuildImage): the second is named where it is written.
+    if (const auto [first, added] = c->firstOfId.emplace(c->id, c->idLine); !added)
+        c->slips.emplace_back(c->idLine, "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
+                                             std::to_string(c->id) +
+                                             "\">: a second text of this id: it is ignored (the first, at line " +
+                                             std::to_string(first->second) + ", is kept)");
     c->texts.emplace_back(c->id, std::move(wide));
     c->textElements.push_back(c->idElement);
     c->hasId = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -262,6 +263,32 @@ TEST_F(StringTableTest, TheTableAndItsImagesAreTheFormatsReadingOfTheXml)
                              "text is left out"})
         EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
     EXPECT_EQ(log.Count("the id is not a whole number"), 5) << log.Text();
+    // "7x" and "7" are one id: the first text is kept, the second named where it is written.
+    EXPECT_EQ(log.Count("properties/strings.xml, line 9: <string id=\"7\">: a second text of this id: it is ignored "
+                        "(the first, at line 4, is kept)"),
+              1)
+        << log.Text();
+}
+
+// An id past the int range is read as the nearest int, as it always was, and named as "7x" is.
+TEST_F(StringTableTest, AnIdPastTheIntRangeIsReadAsItsBoundAndNamed)
+{
+    WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
+                                             "  <string id=\"99999999999\">far</string>\n"
+                                             "  <string id=\"-99999999999\">below</string>\n"
+                                             "  <string id=\"2147483646\">near</string>\n</strings>\n");
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_EQ(Utf8(table.GetString(INT_MAX)), "far");
+    EXPECT_EQ(Utf8(table.GetString(INT_MIN)), "below");
+    EXPECT_EQ(Utf8(table.GetString(2147483646)), "near");
+    for (const char* line : {"properties/strings.xml, line 3: <string id=\"99999999999\">: the id is not within "
+                             "-2147483648..2147483647: it is read as 2147483647",
+                             "properties/strings.xml, line 4: <string id=\"-99999999999\">: the id is not within "
+                             "-2147483648..2147483647: it is read as -2147483648"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("is not within"), 2) << log.Text();
 }
 
 // The table is read before the log opens: what its reading logs (the XML reader's lines about character references
