@@ -1,6 +1,8 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
+#include "core/text/TextConversion.h"
 #include "graphics/ColorOps.h"
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
@@ -12,6 +14,7 @@
 #include "graphics/text/WalkModuleTextSizeCalculator.h"
 
 #include <bit>
+#include <cstdio>
 #include <string>
 
 namespace kx::graphics {
@@ -19,6 +22,34 @@ namespace kx::graphics {
 namespace {
 
 bool MoreThanOneBit(uint32_t bits) { return std::popcount(bits) > 1; }
+
+// Control characters and the invisible marks of a text are drawn as nothing by design, not for want of a glyph.
+bool IsUnseen(char16_t c) { return c < 0x20 || c == 0xAD || (c >= 0x200B && c <= 0x200F) || c == 0xFEFF; }
+
+// A letter the font lacks is left out of the line ("Zoë" drawn "Zo"): each font's missing letters are named once,
+// with the first text met that holds them, all of that text's in one line.
+void ReportMissingLetters(const CFont& font, const char16_t* text, const char16_t* end)
+{
+    std::u16string letters;
+    for (const char16_t* p = text; p != end; ++p) {
+        if (IsUnseen(*p) || font.FindGlyph(*p) || letters.find(*p) != letters.npos)
+            continue;
+        const std::string key = std::string(font.name.view()) + '|' + std::to_string(unsigned(*p));
+        if (diag::IsFirstReport("font", key, diag::Repeats::Silent))
+            letters += *p;
+    }
+    if (letters.empty())
+        return;
+    std::string codes;
+    for (char16_t c : letters) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%sU+%04X", codes.empty() ? "" : ", ", unsigned(c));
+        codes += code;
+    }
+    const std::string shown = misc::WideToUtf8(letters), whole = misc::WideToUtf8({text, size_t(end - text)});
+    KX_LOG("font", diag::LogWarning, "font \"%s\" has no glyph for \"%s\" (%s) of the text \"%.200s\": %s not drawn",
+           font.name.c_str(), shown.c_str(), codes.c_str(), whole.c_str(), letters.size() == 1 ? "it is" : "they are");
+}
 
 } // namespace
 
@@ -282,6 +313,7 @@ void CTextRender::Walk()
         y = offset > 0 ? offset : 0;
     }
 
+    bool missingSaid = false;
     uint32_t lineIndex = 0;
     for (const char16_t* lineStart = P.text; go && lineStart != end; ++lineIndex) {
         for (uint32_t i = 0; i < m_activeCount && go; ++i)
@@ -321,6 +353,9 @@ void CTextRender::Walk()
                     for (uint32_t i = 0; i < m_activeCount && go; ++i)
                         go = m_active[i]->OnChar(P, record);
                     x += int64_t(glyph->advance) + font.SymbolGap;
+                } else if (!missingSaid && !IsUnseen(c)) {
+                    missingSaid = true;
+                    ReportMissingLetters(font, P.text, end);
                 }
                 if ((P.flags & FlagJustify) && IsWideSpace(c))
                     x += extra;
