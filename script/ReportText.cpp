@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,24 @@ std::string CallingLocation()
 {
     lua_State* L = CHost::GetCallingState();
     return L ? ScriptLocation(L) : std::string();
+}
+
+void NoteMissingId(const char* channel, std::string lookup, std::string_view id, const std::vector<std::string>& ids,
+                   const char* closestWord)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    constexpr size_t kMaxRemembered = 256;
+    const std::vector<std::string_view> names(ids.begin(), ids.end());
+    const std::string_view closest = kx::misc::ClosestName(id, names);
+    if (!closest.empty())
+        lookup += " (" + std::string(closestWord) + ": \"" + std::string(closest) + "\")";
+    if (const std::string where = CallingLocation(); !where.empty())
+        lookup += " at " + where;
+    CHost::NoteEmptyLookup(lookup);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (said.size() < kMaxRemembered && said.insert(lookup).second)
+        KX_LOG(channel, kx::diag::LogInfo, "%s", lookup.c_str());
 }
 
 void ReportUnknownSymbol(lua_State* L, CHost& host, GenericClass& cls, const char* key)

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kxbind {
 class CHost;
@@ -28,6 +29,12 @@ std::string ScriptLocation(lua_State* L);
 std::string NearestScriptLocation(lua_State* L);
 // The location of the script line that made the bound call running now (CHost::CallingState); empty outside one.
 std::string CallingLocation();
+// A look-up by id made by a script that found nothing: lookup says what was asked where ("GetWidget: no widget
+// "x" in "w""), the closest of ids and the calling line are added (closestWord names it: "closest id"). Scripts
+// also ask to learn whether a thing is there, so this is an information line on channel (once per text), not a
+// box; a use of the nil it gives names it again (CHost::NoteEmptyLookup).
+void NoteMissingId(const char* channel, std::string lookup, std::string_view id, const std::vector<std::string>& ids,
+                   const char* closestWord);
 // Reports an unknown name read or written on an object of cls: the class, the nearest bound name of the class and
 // its bases (methods, members, constants) and the script location, each on the lines after the first. Once for
 // each class and script line, however many names that line makes up (CHost::ErrorOncePerKey).

@@ -77,26 +77,14 @@ void CollectIds(const CBaseWidget& w, bool recursive, std::vector<std::string>& 
     }
 }
 
-// An id that names no widget. Scripts also ask to learn whether a widget is there, so this is an information line
-// (once per script line and id), not a box; a cast or call of the nil it gives names it again in its box.
 void NoteMissingWidget(const CBaseWidget& w, const Id& id, bool recursive)
 {
-    static std::set<std::string> said;
-    constexpr size_t kMaxRemembered = 256;
     std::vector<std::string> ids;
     CollectIds(w, recursive, ids);
-    const std::vector<std::string_view> names(ids.begin(), ids.end());
-    const std::string_view closest = misc::ClosestName(std::string_view(id.c_str(), id.length()), names);
-    const std::string where = kxbind::i::CallingLocation();
-    std::string text = "GetWidget: no widget \"" + std::string(id.c_str()) + "\" in \"" + w.GetId().c_str() + "\"" +
-                       (recursive ? "" : " (its own children)");
-    if (!closest.empty())
-        text += " (closest id: \"" + std::string(closest) + "\")";
-    if (!where.empty())
-        text += " at " + where;
-    kxbind::CHost::NoteEmptyLookup(text);
-    if (said.size() < kMaxRemembered && said.insert(text).second)
-        KX_LOG("gui", diag::LogInfo, "%s", text.c_str());
+    kxbind::i::NoteMissingId("gui",
+                             "GetWidget: no widget \"" + std::string(id.c_str()) + "\" in \"" + w.GetId().c_str() +
+                                 "\"" + (recursive ? "" : " (its own children)"),
+                             std::string_view(id.c_str(), id.length()), ids, "closest id");
 }
 
 WidgetPtr Found(const CBaseWidget& w, const Id& id, bool recursive)

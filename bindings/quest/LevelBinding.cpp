@@ -28,6 +28,24 @@ constexpr IntConstant kConstants[] = {
     {"ScriptCount", CLevel::ScriptCount},
 };
 
+// A scene or object id that is not there gives nil: the look-up is named, not only the later use of the nil.
+qe::CScene* GetSceneById(CLevel& level, const qe::ObjectId& id)
+{
+    if (qe::CScene* scene = level.GetSceneById(id))
+        return scene;
+    NoteMissingQuestId("GetSceneById", "scene", id, "level", level.GetId(), level.GetScenes());
+    return nullptr;
+}
+
+qe::CBaseSceneObject* FindObjectById(CLevel& level, const qe::ObjectId& sceneId, const qe::ObjectId& objectId,
+                                     bool inGroups, bool withRemoved)
+{
+    // A scene that is not there is refused with a box by the level itself.
+    if (const qe::CScene* scene = level.GetSceneById(sceneId))
+        return FindSceneObject(*scene, objectId, inGroups, withRemoved);
+    return level.FindObjectById(sceneId, objectId, inGroups, withRemoved);
+}
+
 } // namespace
 
 void DeclareLevel(NamespaceDeclaration& scope)
@@ -38,7 +56,7 @@ void DeclareLevel(NamespaceDeclaration& scope)
     cls.Base<qe::CTreeNode>()
         .Ctor<>()
         .Factory<&CopyLevel>(nullptr, true)
-        .Function("GetSceneById", kx::bindings::NonConst<&CLevel::GetSceneById>)
+        .Function("GetSceneById", &GetSceneById)
         .Function("Clone", &Clone, Adopt(-1))
         .Method("UpdateLinks", &CLevel::UpdateLinks)
         .Method("EnumScenes", &CLevel::EnumScenes)
@@ -58,7 +76,7 @@ void DeclareLevel(NamespaceDeclaration& scope)
         .Method("UpdateHint", &CLevel::UpdateHint)
         .Method("UpdateFocusedObject", &CLevel::UpdateFocusedObject)
         .Method("GetFocusedObject", &CLevel::GetFocusedObject)
-        .Function("FindObjectById", kx::bindings::NonConst<&CLevel::FindObjectById>)
+        .Function("FindObjectById", &FindObjectById)
         .Method("Load", &CLevel::Load)
         .Method("Save", &CLevel::Save)
         .Method("ClearObjectsList", &CLevel::ClearObjectsList)

@@ -29,7 +29,20 @@ bool ReadFlag(const CScene& scene, CScene::Flags flag) { return scene.ReadFlag(f
 // The copy is the script's: nothing else counts it.
 CScene* Clone(CScene& scene) { return scene.Clone(); }
 
+qe::CBaseSceneObject* FindObjectById(CScene& scene, const qe::ObjectId& id, bool inGroups, bool withRemoved)
+{
+    return FindSceneObject(scene, id, inGroups, withRemoved);
+}
+
 } // namespace
+
+qe::CBaseSceneObject* FindSceneObject(const CScene& scene, const qe::ObjectId& id, bool inGroups, bool withRemoved)
+{
+    if (qe::CBaseSceneObject* found = scene.FindObjectById(id, inGroups, withRemoved))
+        return found;
+    NoteMissingQuestId("FindObjectById", "object", id, "scene", scene.GetId(), scene.GetChilds());
+    return nullptr;
+}
 
 void DeclareScene(NamespaceDeclaration& scope)
 {
@@ -52,7 +65,7 @@ void DeclareScene(NamespaceDeclaration& scope)
         .Function("GetObjects", &walks::Walk<CScene, List, &CScene::GetObjects>)
         .Function("GetObjects", &walks::ConstWalk<CScene, List, &CScene::GetObjects>)
         .Method("RemoveObject", &CScene::RemoveObject)
-        .Function("FindObjectById", kx::bindings::NonConst<&CScene::FindObjectById>)
+        .Function("FindObjectById", &FindObjectById)
         .Method("EnumChilds", &CScene::EnumChilds)
         .Function("GetChilds", &walks::Walk<CScene, List, &CScene::GetChilds>)
         .Function("GetChilds", &walks::ConstWalk<CScene, List, &CScene::GetChilds>)
