@@ -1,6 +1,7 @@
 #include "gui/layout/LayoutBox.h"
 
 #include "core/diag/Logger.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/ClosestName.h"
@@ -79,22 +80,23 @@ public:
     CLoadBudget& operator=(const CLoadBudget&) = delete;
 
     // False once the depth or the number of widgets of this load is used up; logged once per load.
-    bool Allows(int newWidgets) const { return Fits(s_depth, newWidgets); }
+    bool Allows(const core::CSettingsGroup& group, int newWidgets) const { return Fits(group, s_depth, newWidgets); }
     void CountWidget() const { ++s_widgets; }
     // What a budget made for a group with nothing below it would report, without making one (most widgets of a
     // screen are such leaves): a leaf inside a load is one level below the budgets alive.
-    static void CheckLeaf() { Fits(s_depth + 1, 0); }
+    static void CheckLeaf(const core::CSettingsGroup& group) { Fits(group, s_depth + 1, 0); }
 
 private:
-    static bool Fits(int depth, int newWidgets)
+    // The element where the budget ran out lies inside the cycle: its file and line lead to the template.
+    static bool Fits(const core::CSettingsGroup& group, int depth, int newWidgets)
     {
         if (depth <= MaxLoadDepth && s_widgets + newWidgets <= MaxLoadWidgets)
             return true;
         if (!s_reported)
             KX_LOG("gui", diag::LogError,
-                   "layout: more than %d nested levels or %d widgets in one load (a template that contains "
+                   "layout: %s: more than %d nested levels or %d widgets in one load (a template that contains "
                    "itself?), the rest is skipped",
-                   MaxLoadDepth, MaxLoadWidgets);
+                   core::DescribePlace(group).c_str(), MaxLoadDepth, MaxLoadWidgets);
         s_reported = true;
         return false;
     }
@@ -282,13 +284,13 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
 {
     if (group.GetChildren().empty()) { // most widgets of a screen: nothing below to make
         ParseKeys(group);
-        CLoadBudget::CheckLeaf(); // reports a load gone too deep; nothing below is made either way
+        CLoadBudget::CheckLeaf(group); // reports a load gone too deep; nothing below is made either way
         return;
     }
     const CLoadBudget budget;
     const CPass pass(*this); // the widgets made below may reload or clear the owner
     ParseKeys(group);
-    if (!budget.Allows(0))
+    if (!budget.Allows(group, 0))
         return;
     static const misc::InternedString vbox("vbox"), hbox("hbox"), spacer("spacer"), insets("insets");
     // The first "insets" counts. It is read in the one walk over the children that makes them: a search of its own
@@ -316,7 +318,7 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
                 ReportUnknownWidget(*child, factory);
             continue;
         }
-        if (!budget.Allows(1))
+        if (!budget.Allows(*child, 1))
             return;
         const boost::intrusive_ptr<CWidget> widget((*creator)());
         if (!widget)
