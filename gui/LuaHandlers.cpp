@@ -41,8 +41,12 @@ void CLuaHandlers::ReportMissingTable(const std::string& declaredAt, const std::
     if (!diag::AdmitReport("gui", declaredAt + "|lua_overload_table|" + m_table, diag::Repeats::Silent))
         return;
     if (!host) {
-        KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) %s", declaredAt.c_str(),
-               m_table.c_str(), luaState.c_str(), when);
+        const std::vector<std::string> states = lua::CLua::GetIds();
+        const std::string_view closest =
+            misc::ClosestName(luaState, std::vector<std::string_view>(states.begin(), states.end()));
+        KX_LOG("gui", diag::LogWarning, "%s: handler table \"%s\": no Lua state \"%s\" (lua=) %s%s%.*s%s",
+               declaredAt.c_str(), m_table.c_str(), luaState.c_str(), when, closest.empty() ? "" : " (closest: \"",
+               int(closest.size()), closest.data(), closest.empty() ? "" : "\")");
         return;
     }
     const std::vector<std::string> tables = kxbind::GlobalTableNames(*host);

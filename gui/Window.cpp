@@ -383,7 +383,9 @@ void CWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup
     }();
     (void)declared;
     const std::string file = core::CSettings::SourceOf(group);
-    m_declaredAt = file + ": <" + std::string(group.GetId().view()) + " id=\"" + group.GetValue("id") + "\">";
+    const int line = core::CSettings::LineOf(group);
+    m_declaredAt = file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": <" +
+                   std::string(group.GetId().view()) + " id=\"" + group.GetValue("id") + "\">";
     m_handlersChecked = false;
     core::ReportUnknownAttributes(group, file, true);
     if (&templates != &core::CSettingsGroup::Empty())

@@ -118,6 +118,14 @@ CLua* CLua::GetLua(const std::string& id)
     return it == Registry().end() ? nullptr : it->second;
 }
 
+std::vector<std::string> CLua::GetIds()
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : Registry())
+        ids.push_back(entry.first);
+    return ids;
+}
+
 bool CLua::RunLoaded(int status)
 {
     if (status == 0 && kx::core::CScriptTimeLimit::IsStopRequested()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kx::misc {
 class CFileWatcher;
@@ -25,6 +26,8 @@ public:
     ~CLua() override;
 
     static CLua* GetLua(const std::string& id);
+    // The ids of the interpreters registered now (the nearest of them names a misspelt one).
+    static std::vector<std::string> GetIds();
     // Makes this interpreter the one its id finds, in place of an earlier one that still runs (a level's new
     // state while the old level's window still refers to the old one).
     void TakeId();
