@@ -94,6 +94,7 @@ CTextureImageCompiler::~CTextureImageCompiler() = default;
 void CTextureImageCompiler::SetPlace(std::string_view file, int line)
 {
     m_place = std::string(file) + ", line " + std::to_string(line);
+    m_line = line;
 }
 
 void CTextureImageCompiler::ElementStart(std::string_view name, int depth, std::string_view parent)
@@ -112,6 +113,7 @@ void CTextureImageCompiler::ElementStart(std::string_view name, int depth, std::
     } else if (Is(name, "image")) {
         m_image = std::make_unique<PendingImage>();
         m_image->place = m_place;
+        m_image->line = m_line;
         m_image->group = m_groupStack.empty() ? -1 : m_groupStack.back();
         m_currentPart = nullptr;
     } else if (Is(name, "part") && depth > 1 && Is(parent, "image") && m_image) {
@@ -404,6 +406,7 @@ void CTextureImageCompiler::FinishImage()
     FinishedImage finished;
     finished.group = image.group;
     finished.surface = image.surface;
+    finished.line = image.line;
     finished.record.assign(ImageRecord::SizeFor(uint32_t(frames.size())), 0);
     auto& record = *reinterpret_cast<ImageRecord*>(finished.record.data());
     record.name.Assign(image.name);
@@ -430,6 +433,12 @@ void CTextureImageCompiler::FinishImage()
     record.frameCount = uint16_t(frames.size());
     std::copy(frames.begin(), frames.end(), record.Frames());
     // A later image of the same name replaces the earlier one.
+    // Of two images of an id the later one is drawn, as stored images hold it: the earlier one is said to be lost.
+    if (const auto earlier = m_images.find(image.name); earlier != m_images.end())
+        KX_LOG(Channel, diag::LogWarning,
+               "%s: image \"%s\": a second image of this id: it replaces the first%s, which is never drawn",
+               image.place.c_str(), image.name.c_str(),
+               earlier->second.line > 0 ? (" (line " + std::to_string(earlier->second.line) + ")").c_str() : "");
     m_images[image.name] = std::move(finished);
 }
 

@@ -57,6 +57,7 @@ private:
         bool zeroGrid = false;
         // "properties/resources.xml, line 12": where the reports about it point.
         std::string place;
+        int line = 0;
         std::vector<uint16_t> delays;
         std::vector<uint8_t> sequence;
         bool hasSequence = false;
@@ -67,6 +68,7 @@ private:
         std::vector<uint8_t> record; // ImageRecord plus its frames; offsets filled in by Finish
         int group = -1;
         int surface = -1;
+        int line = 0; // of its declaration, for the report of a second one
     };
 
     void SurfaceAttribute(std::string_view name, std::string_view value);
@@ -86,6 +88,7 @@ private:
     int m_currentGroup = -1;
     std::unique_ptr<PendingImage> m_image;
     std::string m_place = "resources";
+    int m_line = 0;
     Part* m_currentPart = nullptr;
 };
 

@@ -269,6 +269,23 @@ TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
     EXPECT_EQ(log.Count("0 cells on a side"), 1) << log.Text();
 }
 
+TEST_F(TextureDeclarationsTest, ASecondImageOfAnIdReplacesTheFirstAndIsNamed)
+{
+    kx::test::WriteFile("a.png", GreyPng(8, 4));
+    kx::test::WriteFile("b.png", GreyPng(16, 2));
+    ASSERT_TRUE(BuildXml("<surfaces><surface path=\"a.png\"/><surface path=\"b.png\"/></surfaces>\n"
+                         "<image id=\"coin\" path=\"a.png\"/>\n"
+                         "<group id=\"later\"><image id=\"coin\" path=\"b.png\"/></group>\n"
+                         "<image id=\"coin\" path=\"none.png\"/>\n"));
+    EXPECT_EQ(Record("coin").frameWidth, 16) << "the later declaration is drawn";
+    EXPECT_EQ(log.Count("properties/resources.xml, line 5: image \"coin\": a second image of this id: it replaces the "
+                        "first (line 4), which is never drawn"),
+              1)
+        << log.Text();
+    // One that names no surface is skipped, and replaces nothing.
+    EXPECT_EQ(log.Count("a second image of this id"), 1) << log.Text();
+}
+
 TEST_F(TextureDeclarationsTest, SavedImageLoadsBackUnchanged)
 {
     ASSERT_TRUE(BuildFixture());
