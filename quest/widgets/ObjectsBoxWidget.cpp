@@ -1,6 +1,9 @@
 #include "quest/widgets/ObjectsBoxWidget.h"
 
+#include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 
@@ -17,6 +20,31 @@ void CObjectsBoxWidget::Load(const kx::core::CSettingsGroup& group, const kx::co
     group.ReadValue("visible_cells_count", m_visibleCells);
     // A count below one would divide by zero or flip the strip.
     m_visibleCells = std::max(1, m_visibleCells);
+    m_declaredAt = kx::core::DescribePlace(group);
+    m_checkedCount = 0;
+}
+
+void CObjectsBoxWidget::ReportCrowding() const
+{
+    const unsigned count = m_box->EnumObjects();
+    if (count > unsigned(m_visibleCells) &&
+        kx::diag::IsFirstReport("quest", m_declaredAt + "|cells", kx::diag::Repeats::Silent))
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: %u items for visible_cells_count=\"%d\": those past the first %d are not shown and cannot be "
+               "clicked",
+               m_declaredAt.c_str(), count, m_visibleCells, m_visibleCells);
+    const kx::misc::Vector<float> cell = CellSize();
+    for (const BoxItem& item : m_box->GetObjects()) {
+        if (!item.InventState || !item.Item)
+            continue;
+        const kx::misc::Vector<float> size = item.InventState->GetSize();
+        if ((size.X <= cell.X && size.Y <= cell.Y) ||
+            !kx::diag::IsFirstReport("quest", m_declaredAt + "|" + item.Item->GetFullId(), kx::diag::Repeats::Silent))
+            continue;
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: item \"%s\" is %gx%g, larger than a cell (%gx%g): it is drawn over what lies around the strip",
+               m_declaredAt.c_str(), item.Item->GetFullId().c_str(), size.X, size.Y, cell.X, cell.Y);
+    }
 }
 
 CBaseSceneObject* CObjectsBoxWidget::ItemAt(int index) const
@@ -84,6 +112,11 @@ void CObjectsBoxWidget::DoUpdate()
     if (!m_box)
         return;
     const int n = int(m_box->EnumObjects());
+    // Checked when the items change, not every frame.
+    if (unsigned(n) != m_checkedCount) {
+        m_checkedCount = unsigned(n);
+        ReportCrowding();
+    }
     if (m_firstVisible >= 1 && n - m_firstVisible < m_visibleCells)
         m_firstVisible = std::max(0, n - m_visibleCells);
 }

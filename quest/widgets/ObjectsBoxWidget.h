@@ -5,6 +5,8 @@
 #include "gui/Widget.h"
 #include "quest/ObjectsBox.h"
 
+#include <string>
+
 namespace qe {
 
 class CObjectsBoxWidget : public kx::gui::CWidget {
@@ -31,7 +33,12 @@ private:
     // The strip's cells follow its size: one row of equal cells across it.
     kx::misc::Vector<float> CellSize() const { return {m_size.X / float(m_visibleCells), m_size.Y}; }
 
+    // Items past the cells, or larger than a cell, named once each where the strip is declared.
+    void ReportCrowding() const;
+
     CObjectsBoxPtrT m_box;
+    std::string m_declaredAt;
+    unsigned m_checkedCount = 0;
     int m_visibleCells = 1;
     int m_firstVisible = 0;
     int m_selectedIndex = -1;
