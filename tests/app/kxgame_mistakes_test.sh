@@ -94,7 +94,7 @@ log_only() {
       "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
-      "texts of strings.xml" | "strings.xml in UTF-16") return 0 ;;
+      "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes") return 0 ;;
   esac
   return 1
 }
@@ -118,7 +118,7 @@ rows=(
   'widget attribute|replace properties/gui.xml "id=\"find2\" label_template" "id=\"find2\" label_templat"|[settings][2]: properties/gui.xml: <label_widget id="find2">: unknown attribute "label_templat" (closest known: "label_template")'
   'window attribute|replace properties/gui.xml lua_overload_table=\"Room\" lua_overload_tabel=\"Room\"|[settings][2]: properties/gui.xml: <window id="quest_window">: unknown attribute "lua_overload_tabel" (closest known: "lua_overload_table")'
   'template attribute|replace properties/guitemplates.xml justification=\"center\" justificaton=\"center\"|[settings][2]: properties/guitemplates.xml: <button_template id="button">: unknown attribute "justificaton" (closest known: "justification")'
-  'missing handler table|replace properties/gui.xml lua_overload_table=\"Room\" lua_overload_table=\"Rooms\"|[gui][2]: properties/gui.xml: <window id="quest_window">: handler table "Rooms" (lua_overload_table) does not exist in Lua state "qe_level" when the window opens (closest: "Room")'
+  'missing handler table|replace properties/gui.xml lua_overload_table=\"Room\" lua_overload_table=\"Rooms\"|[gui][2]: properties/gui.xml, line 22: <window id="quest_window">: handler table "Rooms" (lua_overload_table) does not exist in Lua state "qe_level" when the window opens (closest: "Room")'
   'missing entry point|replace scripts/game_engine/quest.lua "function clear_cursor() end" ""|[quest][2]: level "room": scripts/game_engine/quest.lua does not define the entry points the engine calls: clear_cursor (they are called as soon as they are defined)'
   'bad object script|replace properties/quest.xml "s1=\"quest.Find(self)\" offset=\"320" "s1=\"quest.Find(self\" offset=\"320"|[quest][2]: properties/quest.xml: object "cup" (level "room", scene "room"): s1, line 1: '"')'"' expected near '"'<eof>'"''
   'missing image|rm gfx/feather.png|[quest][2]: level "room": image "feather" cannot be shown (not declared in properties/resources.xml, or its file did not load): used by the objects "feather" (scene "room") of properties/quest.xml'
@@ -295,6 +295,7 @@ PY
 gui_rows=(
   'number as a word|replace properties/gui.xml "width=\"300\"" "width=\"wide\""|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: width="wide" is not a number: 0 is taken instead'
   'widget far outside|replace properties/gui.xml "id=\"name\" label_template" "id=\"name\" x=\"5000000\" label_template"|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: x="5000000" is not within -1000000..1000000: 1000000 is taken instead'
+  'widget far outside, off the screen|true|[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: x="5000000" places it past the screen'"'"'s right edge (1024x768): it is not seen'
   'colour as a word|replace properties/gui.xml "id=\"play\" button_template" "id=\"play\" color=\"red\" button_template"|[settings][2]: properties/gui.xml, line 15: <button_widget id="play"> in <window id="title_menu">: color="red" is not a colour ("#a r g b" or a signed decimal 0xAARRGGBB): #0 0 0 0 is taken instead'
   'colour of three numbers|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" color=\"#255 0 0\" button_template"|[settings][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: color="#255 0 0" is not a colour ("#a r g b" or a signed decimal 0xAARRGGBB): #255 0 0 0 is taken instead'
   'boolean as a word|replace properties/gui.xml "<spacer height=\"120\"/>" "<spacer height=\"120\"/><checkbox_widget id=\"sound\" checked=\"yes\"/>"|[settings][2]: properties/gui.xml, line 8: <checkbox_widget id="sound"> in <window id="title">: checked="yes" is not true or false: false is taken instead'
@@ -445,6 +446,74 @@ if in_this_run "$row"; then
   close_game
   said_once_each '[StringTable][3]: properties/strings.xml is UTF-16: save it as UTF-8 (its texts are not read)'
   ! grep -qF "no xml declaration" "$log" || fail "the encoding is not named: $(grep -F 'no xml declaration' "$log")"
+  cd "$work"
+  echo "ok: $row"
+fi
+
+# What a maker gets wrong and the game went on with in silence, all made in one copy, each said once where it is
+# read (file and line, or the script line of a look-up) with the closest name where one is near. The game goes on as
+# before: of two texts of an id the first is kept, of two images the later drawn; the design size is 1024 x 768.
+silent_mistakes() {
+  python3 - <<'PY'
+def edit(path, old, new):
+    text = open(path, encoding="utf-8").read()
+    assert old in text, (path, old)
+    open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
+edit("properties/constants.xml", 'value="1024"', 'value="0"')
+edit("properties/constants.xml", 'value="768"', 'value="-5"')
+edit("properties/constants.xml", "</Constants>", '  <tracks_options><track_group id="theme"/></tracks_options>\n</Constants>')
+edit("properties/resources.xml", '<image id="cup"', '<image id="coin" path="gfx/cup.png" cols="1" rows="1"/>\n    <image id="cup"')
+edit("properties/strings.xml", "</strings>",
+     '  <string id="2">a mug</string>\n  <string id="99999999999">far</string>\n</strings>')
+edit("properties/sounds.xml", 'id="found" file="sounds/found.ogg" group_template="effects"',
+     'id="found" file="sounds/found.ogg" group_template="sund"')
+edit("properties/quest.xml", "      </objects>",
+     '        <object type="image" id="ghost" offset="900 900" size="48 48" color="-1" image_id="cup"/>\n      </objects>')
+edit("properties/gui.xml", 'text="A minimal kx game"', 'text="Zo\u00eb \u00c5ngstr\u00f6m"')
+edit("properties/gui.xml", 'lua="main" lua_overload_table="Title"', 'lua="mian" lua_overload_table="Title"')
+edit("properties/gui.xml", '<spacer height="120"/>', '<spacer height="120"/><table_widget table_template="t"/>')
+edit("properties/guitemplates.xml", "</GUITemplates>",
+     '  <table_template id="t" scroll_template="s"><table_widget table_template="t"/></table_template>\n'
+     '  <scroll_template id="s"/>\n</GUITemplates>')
+# Two found things put into the one cell of the inventory, and look-ups of a scene and an object that are not there.
+edit("scripts/game_engine/quest.lua", '  Log("scene " .. scene.GetId().c_str() .. " shown")', """\
+  local box = __cast(Room.window.GetWidget("inventory", true).get(), qe.CObjectsBoxWidget).GetObjectsBox()
+  box.InsertObject(Room.objects.coin, nil)
+  box.InsertObject(Room.objects.cup, nil)
+  local closeup = scene.GetParentLevel().GetSceneById("rom")
+  local hinted = scene.FindObjectById("ghots", false, false)
+  Log("scene " .. scene.GetId().c_str() .. " shown")""")
+edit("scripts/main.lua", "function Run()\n  run()", 'function Run()\n  run()\n  game.g_TrackManager.Instance().SetActiveGroup("them")')
+PY
+}
+row="silent mistakes"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  silent_mistakes
+  lines=(
+    '[settings][2]: properties/constants.xml, line 5: <option id="screen_width">: value="0" is not 1 or more: 1024 is taken instead'
+    '[settings][2]: properties/constants.xml, line 6: <option id="screen_height">: value="-5" is not 1 or more: 768 is taken instead'
+    '[texman][2]: properties/resources.xml, line 20: image "coin": a second image of this id: it replaces the first (line 19), which is never drawn'
+    '[StringTable][2]: properties/strings.xml, line 7: <string id="2">: a second text of this id: it is ignored (the first, at line 5, is kept)'
+    '[StringTable][2]: properties/strings.xml, line 8: <string id="99999999999">: the id is not within -2147483648..2147483647: it is read as 2147483647'
+    '[game][2]: properties/sounds.xml: <sound id="found">: group_template="sund" is no volume group (closest: "sound"): the volume meant for it does not reach it'
+    '[game][2]: SetActiveGroup: no track group "them" in tracks_options of properties/constants.xml (closest: "theme"): the music fades out at scripts/main.lua:'
+    '[quest][2]: properties/quest.xml, line 13: object "ghost" (level "room", scene "room"): offset="900 900" places it outside its scene (640x400): it is never seen nor clicked'
+    '[font][2]: font "basefont" has no glyph for "ëÅö" (U+00EB, U+00C5, U+00F6) of the text "Zoë Ångström": they are not drawn'
+    '[gui][2]: properties/gui.xml, line 13: <window id="title_menu">: handler table "Title": no Lua state "mian" (lua=) when the window opens (closest: "main")'
+    '[gui][3]: layout: properties/guitemplates.xml, line 11: <table_template id="t">: more than 64 nested levels'
+    '[quest][2]: properties/gui.xml, line 32: <objects_box_widget id="inventory"> in <window id="quest_window">: 2 items for visible_cells_count="1": those past the first 1 are not shown and cannot be clicked'
+    '[quest][2]: properties/gui.xml, line 32: <objects_box_widget id="inventory"> in <window id="quest_window">: item "room/coin" is 48x48, larger than a cell (64x8): it is drawn over what lies around the strip'
+    '[quest][1]: GetSceneById: no scene "rom" in level "room" (closest: "room") at scripts/game_engine/quest.lua:96'
+    '[quest][1]: FindObjectById: no object "ghots" in scene "room" (closest: "ghost") at scripts/game_engine/quest.lua:97'
+  )
+  start_to_title
+  wait_log "opened with scene"
+  for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
+  close_game
+  said_once_each "${lines[@]}"
   cd "$work"
   echo "ok: $row"
 fi
