@@ -61,7 +61,7 @@ void CTrackManager::ReportUnknownGroup(const Name& id) const
     text += ": the music fades out";
     if (!where.empty())
         text += " at " + where;
-    if (kx::diag::IsFirstReport("game", text, kx::diag::Repeats::Silent))
+    if (kx::diag::AdmitReport("game", text, kx::diag::Repeats::Silent))
         KX_LOG("game", kx::diag::LogWarning, "%s", text.c_str());
 }
 

@@ -35,7 +35,7 @@ void ReportMissingLetters(const CFont& font, const char16_t* text, const char16_
         if (IsUnseen(*p) || font.FindGlyph(*p) || letters.find(*p) != letters.npos)
             continue;
         const std::string key = std::string(font.name.view()) + '|' + std::to_string(unsigned(*p));
-        if (diag::IsFirstReport("font", key, diag::Repeats::Silent))
+        if (diag::AdmitReport("font", key, diag::Repeats::Silent))
             letters += *p;
     }
     if (letters.empty())

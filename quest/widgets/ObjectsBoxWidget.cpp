@@ -28,7 +28,7 @@ void CObjectsBoxWidget::ReportCrowding() const
 {
     const unsigned count = m_box->EnumObjects();
     if (count > unsigned(m_visibleCells) &&
-        kx::diag::IsFirstReport("quest", m_declaredAt + "|cells", kx::diag::Repeats::Silent))
+        kx::diag::AdmitReport("quest", m_declaredAt + "|cells", kx::diag::Repeats::Silent))
         KX_LOG("quest", kx::diag::LogWarning,
                "%s: %u items for visible_cells_count=\"%d\": those past the first %d are not shown and cannot be "
                "clicked",
@@ -39,7 +39,7 @@ void CObjectsBoxWidget::ReportCrowding() const
             continue;
         const kx::misc::Vector<float> size = item.InventState->GetSize();
         if ((size.X <= cell.X && size.Y <= cell.Y) ||
-            !kx::diag::IsFirstReport("quest", m_declaredAt + "|" + item.Item->GetFullId(), kx::diag::Repeats::Silent))
+            !kx::diag::AdmitReport("quest", m_declaredAt + "|" + item.Item->GetFullId(), kx::diag::Repeats::Silent))
             continue;
         KX_LOG("quest", kx::diag::LogWarning,
                "%s: item \"%s\" is %gx%g, larger than a cell (%gx%g): it is drawn over what lies around the strip",
