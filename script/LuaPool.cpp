@@ -6,11 +6,37 @@
 #include <cstring>
 #include <limits>
 
+// gcc names the sanitizer build in a macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_POOL_POISONS 1
+#endif
+#endif
+
+#ifdef KX_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+// The pool reads and writes headers and free lists inside poisoned memory: its own code is not checked, as the
+// sanitizer's allocator does not check itself.
+#define KX_POOL_OWN __attribute__((no_sanitize("address")))
+#else
+#define ASAN_POISON_MEMORY_REGION(at, bytes) ((void)(at), (void)(bytes))
+#define ASAN_UNPOISON_MEMORY_REGION(at, bytes) ((void)(at), (void)(bytes))
+#define KX_POOL_OWN
+#endif
+
 namespace kx::lua {
 
 namespace {
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 }
+
+#ifdef KX_POOL_POISONS
+const bool CLuaPool::kPoisonsFreeBlocks = true;
+#else
+const bool CLuaPool::kPoisonsFreeBlocks = false;
+#endif
 
 // Physical neighbours are kept as offsets from the base so the header stays 16 bytes on 64-bit.
 struct CLuaPool::Block {
@@ -19,15 +45,20 @@ struct CLuaPool::Block {
     uint32_t sizeWord; // payload size, kFreeBit when free
     uint32_t reserved;
     // Free blocks only: the links of their free list live in the payload.
-    Block*& NextFree() { return reinterpret_cast<Block**>(this + 1)[0]; }
-    Block*& PrevFree() { return reinterpret_cast<Block**>(this + 1)[1]; }
-    uint32_t Payload() const { return sizeWord & ~kFreeBit; }
-    bool IsFree() const { return (sizeWord & kFreeBit) != 0; }
+    KX_POOL_OWN Block*& NextFree() { return reinterpret_cast<Block**>(this + 1)[0]; }
+    KX_POOL_OWN Block*& PrevFree() { return reinterpret_cast<Block**>(this + 1)[1]; }
+    KX_POOL_OWN uint32_t Payload() const { return sizeWord & ~kFreeBit; }
+    KX_POOL_OWN bool IsFree() const { return (sizeWord & kFreeBit) != 0; }
 };
 
-CLuaPool::~CLuaPool() { std::free(m_base); }
+CLuaPool::~CLuaPool()
+{
+    if (m_base)
+        ASAN_UNPOISON_MEMORY_REGION(m_base, m_length);
+    std::free(m_base);
+}
 
-bool CLuaPool::Init(uint32_t bytes)
+KX_POOL_OWN bool CLuaPool::Init(uint32_t bytes)
 {
     static_assert(sizeof(Block) == kHeaderSize && 2 * sizeof(Block*) <= kMinPayload);
     if (m_base)
@@ -49,32 +80,35 @@ bool CLuaPool::Init(uint32_t bytes)
     m_large = nullptr;
     m_top = nullptr;
     Push(m_first);
+    // Headers stay poisoned for good and payloads while they are free: a script value read after Lua freed it, or
+    // past its end into the next header, is reported where it happens.
+    ASAN_POISON_MEMORY_REGION(m_base, bytes);
     return true;
 }
 
-uint32_t CLuaPool::OffsetOf(const Block* b) const
+KX_POOL_OWN uint32_t CLuaPool::OffsetOf(const Block* b) const
 {
     return static_cast<uint32_t>(reinterpret_cast<const unsigned char*>(b) - m_base);
 }
 
-CLuaPool::Block* CLuaPool::Next(Block* b) const
+KX_POOL_OWN CLuaPool::Block* CLuaPool::Next(Block* b) const
 {
     return b->next == kNone ? nullptr : reinterpret_cast<Block*>(m_base + b->next);
 }
 
-CLuaPool::Block* CLuaPool::Prev(Block* b) const
+KX_POOL_OWN CLuaPool::Block* CLuaPool::Prev(Block* b) const
 {
     return b->prev == kNone ? nullptr : reinterpret_cast<Block*>(m_base + b->prev);
 }
 
-uint32_t CLuaPool::ClassOf(uint32_t payload) { return payload / kGranule; }
+KX_POOL_OWN uint32_t CLuaPool::ClassOf(uint32_t payload) { return payload / kGranule; }
 
-CLuaPool::Block*& CLuaPool::ListHead(uint32_t payload)
+KX_POOL_OWN CLuaPool::Block*& CLuaPool::ListHead(uint32_t payload)
 {
     return payload < kLargeThreshold ? m_classes[ClassOf(payload)] : m_large;
 }
 
-void CLuaPool::Push(Block* b)
+KX_POOL_OWN void CLuaPool::Push(Block* b)
 {
     // The block that reaches the end of the pool is the top, kept apart (see FindFit).
     if (Next(b) == m_end) {
@@ -91,7 +125,7 @@ void CLuaPool::Push(Block* b)
         m_classMask |= uint64_t{1} << ClassOf(b->Payload());
 }
 
-void CLuaPool::Unlink(Block* b)
+KX_POOL_OWN void CLuaPool::Unlink(Block* b)
 {
     if (b == m_top) {
         m_top = nullptr;
@@ -108,7 +142,7 @@ void CLuaPool::Unlink(Block* b)
         m_classMask &= ~(uint64_t{1} << ClassOf(b->Payload()));
 }
 
-void CLuaPool::Split(Block* b, uint32_t size)
+KX_POOL_OWN void CLuaPool::Split(Block* b, uint32_t size)
 {
     const uint32_t payload = b->Payload();
     if (payload < size + kHeaderSize + kMinPayload)
@@ -122,14 +156,15 @@ void CLuaPool::Split(Block* b, uint32_t size)
     Push(rest);
 }
 
-void* CLuaPool::Take(Block* b)
+KX_POOL_OWN void* CLuaPool::Take(Block* b)
 {
     b->sizeWord &= ~kFreeBit;
     m_used += b->Payload() + kHeaderSize;
+    ASAN_UNPOISON_MEMORY_REGION(b + 1, b->Payload());
     return b + 1;
 }
 
-CLuaPool::Block* CLuaPool::FindFit(uint32_t size, bool& whole)
+KX_POOL_OWN CLuaPool::Block* CLuaPool::FindFit(uint32_t size, bool& whole)
 {
     const uint32_t c = ClassOf(size);
     // Exact class, then the near classes, both taken whole: small requests never split.
@@ -157,7 +192,7 @@ CLuaPool::Block* CLuaPool::FindFit(uint32_t size, bool& whole)
     return m_top && m_top->Payload() >= size ? m_top : nullptr;
 }
 
-void* CLuaPool::Alloc(uint32_t size)
+KX_POOL_OWN void* CLuaPool::Alloc(uint32_t size)
 {
     if (!m_base)
         return nullptr;
@@ -175,11 +210,12 @@ void* CLuaPool::Alloc(uint32_t size)
     return Take(b);
 }
 
-void CLuaPool::Free(void* p)
+KX_POOL_OWN void CLuaPool::Free(void* p)
 {
     if (!p)
         return;
     Block* b = static_cast<Block*>(p) - 1;
+    ASAN_POISON_MEMORY_REGION(p, b->Payload());
     m_used -= b->Payload() + kHeaderSize;
     b->sizeWord |= kFreeBit;
     // Absorb free neighbours at once: two adjacent free blocks never exist.
@@ -201,7 +237,7 @@ void CLuaPool::Free(void* p)
     Push(b);
 }
 
-void* CLuaPool::Realloc(void* p, uint32_t size)
+KX_POOL_OWN void* CLuaPool::Realloc(void* p, uint32_t size)
 {
     if (!p)
         return Alloc(size);
@@ -221,9 +257,9 @@ void* CLuaPool::Realloc(void* p, uint32_t size)
     return moved;
 }
 
-uint32_t CLuaPool::PayloadOf(const void* p) { return (static_cast<const Block*>(p) - 1)->Payload(); }
+KX_POOL_OWN uint32_t CLuaPool::PayloadOf(const void* p) { return (static_cast<const Block*>(p) - 1)->Payload(); }
 
-uint32_t CLuaPool::CountFreeBlocks() const
+KX_POOL_OWN uint32_t CLuaPool::CountFreeBlocks() const
 {
     uint32_t n = 0;
     for (Block* b = m_first; b && b != m_end; b = Next(b))
@@ -231,7 +267,7 @@ uint32_t CLuaPool::CountFreeBlocks() const
     return n;
 }
 
-uint32_t CLuaPool::LargestFreePayload() const
+KX_POOL_OWN uint32_t CLuaPool::LargestFreePayload() const
 {
     uint32_t best = 0;
     for (Block* b = m_first; b && b != m_end; b = Next(b))
@@ -240,7 +276,7 @@ uint32_t CLuaPool::LargestFreePayload() const
     return best;
 }
 
-bool CLuaPool::CheckInvariants() const
+KX_POOL_OWN bool CLuaPool::CheckInvariants() const
 {
     if (!m_base)
         return true;
@@ -265,7 +301,7 @@ bool CLuaPool::CheckInvariants() const
     if (Prev(m_end) != prev)
         return false;
     uint32_t listed = 0;
-    auto countList = [&](Block* head, uint32_t lo, uint32_t hi) {
+    auto countList = [&](Block* head, uint32_t lo, uint32_t hi) KX_POOL_OWN {
         for (Block* b = head; b; b = b->NextFree()) {
             if (!b->IsFree() || b->Payload() < lo || b->Payload() >= hi)
                 return false;

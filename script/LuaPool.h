@@ -19,6 +19,8 @@ public:
     static constexpr uint32_t kClassCount = kLargeThreshold / kGranule;
     static constexpr uint32_t kNearClasses = 3;
     static constexpr uint32_t kDefaultSize = 5 * 1024 * 1024;
+    // In the sanitizer build free blocks and headers are poisoned: a read of a freed Lua value is reported there.
+    static const bool kPoisonsFreeBlocks;
 
     CLuaPool() = default;
     ~CLuaPool();

@@ -1,7 +1,9 @@
 #include "script/LuaPool.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -281,6 +283,30 @@ TEST_F(PoolTest, AFullPoolLendsOnlyInsideANoJumpFrameAndTakesItsBlocksBack)
     for (void* p : fill)
         pool.Free(p);
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+// A binding that keeps a pointer into a Lua value past its collection reads pool memory that is no longer the value's:
+// the sanitizer build stops it there, with the stack of the read, instead of letting it read whatever moved in.
+TEST(PoolPoison, AReadOfACollectedLuaValueIsReportedByTheSanitizer)
+{
+    if (!CLuaPool::kPoisonsFreeBlocks)
+        GTEST_SKIP() << "only the sanitizer build poisons the pool's free blocks";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto readAfterCollection = [](size_t offset) {
+        CLuaPool pool;
+        if (!pool.Init(kLength))
+            return;
+        lua_State* L = lua_newstate(&CLuaPool::LuaAlloc, &pool);
+        const auto* value = static_cast<const volatile unsigned char*>(lua_newuserdata(L, 64));
+        lua_pop(L, 1);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        [[maybe_unused]] const unsigned char byte = value[offset];
+        lua_close(L);
+        std::exit(0); // a read that went unseen ends the child as a success: no death, the test fails
+    };
+    // The value's first and last bytes: the pool's free-list links overlay neither.
+    for (size_t offset : {size_t{0}, size_t{63}})
+        EXPECT_DEATH(readAfterCollection(offset), "AddressSanitizer: use-after-poison") << "offset " << offset;
 }
 
 } // namespace
