@@ -223,13 +223,17 @@ int CollectObject(lua_State* L, void (*deleter)(void*), TypeKey key)
 {
     ObjectHeader* h = ToObjectHeader(L, 1);
     // A class's collection function reached with another class's value (called by hand, or the value given the
-    // class's metatable by debug.setmetatable) would delete it as the wrong type: it is left as it is.
+    // class's metatable by debug.setmetatable) would delete it as the wrong type. A value whose own __gc is still
+    // its class's is left as it is, for that one to finalise; a value given another class's metatable never reaches
+    // its own class's, and is finalised here as what its header says it is, or its object would never be given up.
     if (h && !(h->cls->GetTypeKey() == key)) {
+        const bool disguised = !h->cls->IsOwnFinaliserOf(L, 1);
+        if (disguised)
+            h->cls->GiveUp(*h);
         CHost& host = CHost::ForState(L);
         GenericClass* cls = host.FindGenericClass(key);
-        host.Error("%s.__gc: the value is a %s: left alone",
-                   cls ? std::string(cls->GetFullName().View()).c_str() : "a class's",
-                   std::string(h->cls->GetFullName().View()).c_str());
+        host.Error("%s.__gc: the value is a %s: %s", cls ? std::string(cls->GetFullName().View()).c_str() : "a class's",
+                   std::string(h->cls->GetFullName().View()).c_str(), disguised ? "finalised as one" : "left alone");
         return 0;
     }
     if (h && h->owned && h->object) {

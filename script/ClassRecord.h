@@ -89,6 +89,7 @@ public:
             SetLiveBase(&LiveObjectSerial<T>, LiveBaseOffset<T>());
         if constexpr (kCounted<T>)
             SetCounted(&RetainObject<T>);
+        SetDeleter(&DeleteObject<T>);
     }
 };
 

@@ -151,6 +151,26 @@ GenericClass::~GenericClass()
         a.second->~ClassConvertAdapter();
 }
 
+void GenericClass::GiveUp(ObjectHeader& h) const
+{
+    if (!h.owned || !h.object || !m_delete)
+        return;
+    void* object = h.object;
+    h.object = nullptr;
+    m_delete(object);
+}
+
+bool GenericClass::IsOwnFinaliserOf(lua_State* L, int index) const
+{
+    if (!lua_getmetatable(L, index))
+        return false;
+    lua_pushliteral(L, "__gc");
+    lua_rawget(L, -2);
+    const bool own = lua_tocfunction(L, -1) == m_collect;
+    lua_pop(L, 2);
+    return own;
+}
+
 bool GenericClass::AddMethod(const char* name, GenericMethod* method)
 {
     if (!method)

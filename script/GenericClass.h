@@ -105,6 +105,13 @@ public:
     // taking it is one more count, never a change of owner.
     using RetainFn = void (*)(void*);
     void SetCounted(RetainFn retain) { m_retain = retain; }
+    // How the class gives up what a value of it owns (DeleteObject<T>).
+    using DeleteFn = void (*)(void*);
+    void SetDeleter(DeleteFn release) { m_delete = release; }
+    // Gives up what the value of h owns, once: its object is gone for the value from then on.
+    void GiveUp(ObjectHeader& h) const;
+    // Whether the value at index has the class's own collection function as its __gc.
+    bool IsOwnFinaliserOf(lua_State* L, int index) const;
     bool IsCounted() const { return m_retain != nullptr; }
     // Lua becomes an owner of the object of h (a value the engine handed over to Lua).
     void TakeOwnership(ObjectHeader& h) const
@@ -268,6 +275,7 @@ private:
     std::ptrdiff_t m_liveBase = kNoLiveBase;
     bool m_holder = false;
     RetainFn m_retain = nullptr;
+    DeleteFn m_delete = nullptr;
     std::vector<std::pair<const char*, GenericMethod*>> m_methods;
     std::vector<ConstructorRecord*> m_constructors;
     std::vector<std::pair<const char*, GenericMember*>> m_members;

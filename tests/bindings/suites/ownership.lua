@@ -313,7 +313,9 @@ test("reading a method costs a value no memory of its own", function()
   expect_true(looped <= fresh + 1024, "forty method reads grow a value from " .. fresh .. " to " .. looped .. " bytes")
 end)
 
-test("a class's finaliser refuses a value of another class, by hand or through a borrowed metatable", function()
+-- A value given another class's metatable never reaches its own class's finaliser: the borrowed one finalises it as its
+-- own class (its object, else kept for good, is what the sanitizer pass's leak check looks for).
+test("another class's finaliser leaves a value alone by hand and finalises a disguised one", function()
   local widgetMeta = getmetatable(kx.gui.CWidget("w", 0, 0))
   local refused = "kx.gui.CWidget.__gc: the value is a kx.misc.FloatVector: left alone"
   local v = kx.misc.FloatVector(1, 2)
@@ -330,5 +332,6 @@ test("a class's finaliser refuses a value of another class, by hand or through a
     take_reports()
   end
   disguise()
-  expect_report(refused, function() collectgarbage() collectgarbage() end)
+  expect_report("kx.gui.CWidget.__gc: the value is a kx.misc.FloatVector: finalised as one",
+    function() collectgarbage() collectgarbage() end)
 end)
