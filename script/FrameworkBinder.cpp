@@ -3,6 +3,8 @@
 #include "core/diag/Logger.h"
 #include "script/Lua.h"
 #include "script/LuaPool.h"
+#include "script/NoJumpFrame.h"
+#include "script/UnlimitedLoans.h"
 
 namespace kx::lua {
 

@@ -4,7 +4,7 @@
 // are caught there, and the Lua error is raised only after every destructor of the body has run.
 
 #include "script/Host.h"
-#include "script/LuaPool.h"
+#include "script/NoJumpFrame.h"
 
 #include <lua.hpp>
 

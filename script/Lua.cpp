@@ -8,6 +8,7 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "script/ChunkNames.h"
+#include "script/JumpsAllowed.h"
 #include "script/LuaPool.h"
 #include "script/ProtectedLua.h"
 #include "script/ReportText.h"

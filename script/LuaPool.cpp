@@ -1,5 +1,7 @@
 #include "script/LuaPool.h"
 
+#include "script/LuaLoans.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>

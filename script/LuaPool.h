@@ -2,7 +2,8 @@
 // The memory pool every Lua state of the engine allocates from: one block taken from the system once,
 // carved by a segregated-fit allocator (exact size classes, a large first-fit list, boundary headers,
 // immediate merging of free neighbours, the free run at the end of the pool cut only when nothing else fits).
-// Not thread-safe: only the main thread runs Lua.
+// Not thread-safe: only the main thread runs Lua. While C++ frames that a longjmp must not cross are live, a full
+// pool lends from the system (script/NoJumpFrame.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -86,58 +87,6 @@ private:
 };
 
 static_assert(CLuaPool::kClassCount <= 64, "the class mask is one 64-bit word");
-
-// C++ frames with destructors sit on top of a Lua state while a bound call's body runs, while the engine pushes the
-// arguments of its call into Lua and while the interface is published. Lua raises a full pool with a longjmp,
-// which must never cross them: while such a frame is live, a full pool lends from the system instead of failing,
-// and the frame, once its destructors have run, fails as a whole (a bound call raises Lua's own memory error).
-// Main thread only, as Lua is.
-struct LuaLoans {
-    int frames = 0;          // live frames that a longjmp must not cross
-    uint32_t made = 0;       // loans so far: a frame compares it at its start and its end
-    bool unlimited = false;  // no limit (the publication: its size is the interface's, not a script's)
-    bool refuseNext = false; // the next allocation outside such frames fails: Lua raises its memory error there
-};
-inline LuaLoans g_luaLoans;
-
-// Loans are limited to the pool's own length: a script that fills the pool inside one call gets no more.
-class CNoJumpFrame {
-public:
-    CNoJumpFrame() : m_made(g_luaLoans.made) { ++g_luaLoans.frames; }
-    ~CNoJumpFrame() { --g_luaLoans.frames; }
-    CNoJumpFrame(const CNoJumpFrame&) = delete;
-    CNoJumpFrame& operator=(const CNoJumpFrame&) = delete;
-    // Whether the pool lent since the frame began (in it or in a frame inside it).
-    bool Lent() const { return g_luaLoans.made != m_made; }
-
-private:
-    uint32_t m_made;
-};
-
-// Lifts the limit for a frame whose size is not a script's doing (the publication of the interface).
-class CUnlimitedLoans {
-public:
-    CUnlimitedLoans() : m_before(g_luaLoans.unlimited) { g_luaLoans.unlimited = true; }
-    ~CUnlimitedLoans() { g_luaLoans.unlimited = m_before; }
-    CUnlimitedLoans(const CUnlimitedLoans&) = delete;
-    CUnlimitedLoans& operator=(const CUnlimitedLoans&) = delete;
-
-private:
-    bool m_before;
-};
-
-// Around a protected call made from such a frame: what runs inside fails as Lua always does, its longjmp landing
-// in the protected call.
-class CJumpsAllowed {
-public:
-    CJumpsAllowed() : m_frames(g_luaLoans.frames) { g_luaLoans.frames = 0; }
-    ~CJumpsAllowed() { g_luaLoans.frames = m_frames; }
-    CJumpsAllowed(const CJumpsAllowed&) = delete;
-    CJumpsAllowed& operator=(const CJumpsAllowed&) = delete;
-
-private:
-    int m_frames;
-};
 
 // The process-wide pool shared by every Lua state that a binding host creates.
 CLuaPool& ProcessPool();

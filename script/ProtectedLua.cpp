@@ -5,7 +5,9 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "script/ClassArgs.h"
 #include "script/Host.h"
+#include "script/JumpsAllowed.h"
 #include "script/LuaPool.h"
+#include "script/NoJumpFrame.h"
 #include "script/ReportText.h"
 #include "script/TimeLimit.h"
 

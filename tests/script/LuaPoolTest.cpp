@@ -1,5 +1,8 @@
 #include "script/LuaPool.h"
 
+#include "script/JumpsAllowed.h"
+#include "script/NoJumpFrame.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
