@@ -77,17 +77,31 @@ TEST_F(PoolTest, FreeBetweenTwoFreeBlocksMergesAllThree)
     pool.Free(fence);
 }
 
-TEST_F(PoolTest, NearClassBlockIsTakenWholeWithoutSplitting)
+// A freed block (fenced off from the rest of the pool) that serves a smaller request whole, unsplit.
+TEST_F(PoolTest, AFreeBlockANearOrLargeRequestFindsIsTakenWhole)
 {
-    void* near = pool.Alloc(96);
-    void* fence = pool.Alloc(16);
-    pool.Free(near);
-    // 64 bytes is class 4; the free 96-byte block (class 6) is within the near classes.
-    void* p = pool.Alloc(64);
-    EXPECT_EQ(p, near);
-    EXPECT_EQ(CLuaPool::PayloadOf(p), 96u);
-    pool.Free(p);
-    pool.Free(fence);
+    struct Case {
+        const char* why;
+        uint32_t freed;
+        uint32_t request;
+    };
+    const Case cases[] = {
+        // 64 bytes is class 4; the free 96-byte block (class 6) is within the near classes.
+        {"a near class", 96, 64},
+        // 1000 bytes is class 63 (1008): the near step would pass the last class, so it is skipped and the request
+        // goes to the large list, whose newest block fits without room for a split.
+        {"the large list at the top of the classes", 1024, 1000},
+    };
+    for (const Case& c : cases) {
+        void* freed = pool.Alloc(c.freed);
+        void* fence = pool.Alloc(16);
+        pool.Free(freed);
+        void* p = pool.Alloc(c.request);
+        EXPECT_EQ(p, freed) << c.why;
+        EXPECT_EQ(CLuaPool::PayloadOf(p), c.freed) << c.why;
+        pool.Free(p);
+        pool.Free(fence);
+    }
 }
 
 TEST_F(PoolTest, TheLargeListServesBeforeAFarClassAndTheEndOfThePoolComesLast)
@@ -150,20 +164,6 @@ TEST(PoolExact, AFarClassIsSplitWhenNoLargeBlockIsLeft)
     EXPECT_EQ(CLuaPool::PayloadOf(p), 64u);
     EXPECT_EQ(pool.LargestFreePayload(), 512 - 64 - H);
     EXPECT_TRUE(pool.CheckInvariants());
-}
-
-TEST_F(PoolTest, RequestsAtTheTopOfTheClassesSkipTheNearClasses)
-{
-    // 1000 bytes is class 63 (1008): the near step would pass the last class, so it is skipped and the
-    // request goes to the large list, whose newest block fits without room for a split.
-    void* top = pool.Alloc(1024);
-    void* fence = pool.Alloc(16);
-    pool.Free(top);
-    void* p = pool.Alloc(1000);
-    EXPECT_EQ(p, top);
-    EXPECT_EQ(CLuaPool::PayloadOf(p), 1024u);
-    pool.Free(p);
-    pool.Free(fence);
 }
 
 TEST_F(PoolTest, ReallocKeepsTheBlockUnlessAnEighthWouldBeSpare)
