@@ -43,8 +43,8 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, s
         host.Error("CallLuaFunction: error - can't find function %s.", name ? name : "");
         return;
     case LuaOutcome::BadResult:
-        host.Error("CallLuaFunction: %s returned %s where the engine takes %.*s.\n%s", name ? name : "",
-                   GivenKind(result.errorType).c_str(), int(expected.size()), expected.data(),
+        host.Error("%s %s: the engine takes %.*s, the script returned %s.\n%s", kBadResultReport, name ? name : "",
+                   int(expected.size()), expected.data(), GivenKind(result.errorType).c_str(),
                    CalledBy(name, about).c_str());
         return;
     case LuaOutcome::TooDeep:

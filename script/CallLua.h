@@ -13,6 +13,9 @@
 
 namespace kxbind {
 
+// The sentence that starts the report of a result that did not convert: the one callers and game makers look for.
+inline constexpr const char* kBadResultReport = "CallLuaFunction: return value can't be converted to desired type.";
+
 namespace i {
 // Reports a call that did not give its result, as the engine always reported them (nothing for success). The report
 // names the call it came from ("Called by the engine as <name>", and what for when about says it: an object's

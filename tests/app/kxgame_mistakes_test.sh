@@ -227,7 +227,7 @@ picture_sound() {
 rows+=(
   'object script syntax is no miss|count_misses|[minimal][1]: miss 1 at 792,215|1||click_coin_then_nothing'
   'endless click script|endless_click|[lua][2]: CreateScript ran past the time limit of 0.5 s (stopped at properties/quest.xml: object "coin" (level "room", scene "room"): s1, line 1): 1 time-out in a row, 1 in this run|1||click_coin'
-  'entry point result|replace scripts/game_engine/quest.lua "return quest.modified" "return \"yes\""|message: CallLuaFunction: quest.GetModifyFlag returned a string where the engine takes a boolean (bool).|1||click_coin'
+  'entry point result|replace scripts/game_engine/quest.lua "return quest.modified" "return \"yes\""|message: CallLuaFunction: return value can'"'"'t be converted to desired type. quest.GetModifyFlag: the engine takes a boolean (bool), the script returned a string.|1||click_coin'
   'window before the fonts|init_window|[gui][2]: label: no font "basefont" yet: the fonts load after scripts/init.lua and the main state'"'"'s Init, and a window made before then draws no text|0|'
   'missing resources.xml|rm properties/resources.xml|[texman][3]: properties/resources.xml is missing: no picture of the game is declared, none is drawn|0|'
   'sound file a picture|picture_sound|[sound][2]: CAudioManager.Play: sound "found" of properties/sounds.xml cannot play: its file "gfx/coin.png" is not an Ogg Vorbis file at scripts/game_engine/quest.lua:80|0|'

@@ -80,23 +80,31 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
     } cases[] = {
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Missing"); },
          "CallLuaFunction: error - can't find function game.Missing."},
-        // A result that does not convert names the call, what it gave and what the engine takes.
+        // A result that does not convert starts with the one sentence callers look for, then names the call, what
+        // the engine takes and what it was given.
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Nothing"); },
-         "CallLuaFunction: game.Nothing returned nil (or nothing) where the engine takes a boolean (bool).\n"
-         "Called by the engine as game.Nothing."},
+         "CallLuaFunction: return value can't be converted to desired type. game.Nothing: the engine takes a boolean "
+         "(bool), the script returned nil (or nothing).\nCalled by the engine as game.Nothing."},
         {[](RecordingLua& l) { return CallLuaFunction<int>(l, "game.Text") != 0; },
-         "CallLuaFunction: game.Text returned a string where the engine takes a number (int)."},
+         "CallLuaFunction: return value can't be converted to desired type. game.Text: the engine takes a number "
+         "(int), the script returned a string."},
         {[](RecordingLua& l) { return CallLuaFunction<const char*>(l, "game.Table") != nullptr; },
-         "CallLuaFunction: game.Table returned a table where the engine takes a string (const char*)."},
+         "CallLuaFunction: return value can't be converted to desired type. game.Table: the engine takes a string "
+         "(const char*), the script returned a table."},
         {[](RecordingLua& l) { return CallLuaFunction<Window*>(l, "game.One") != nullptr; },
-         "CallLuaFunction: game.One returned a number where the engine takes an engine object (ui.Window*)."},
+         "CallLuaFunction: return value can't be converted to desired type. game.One: the engine takes an engine "
+         "object (ui.Window*), the script returned a number."},
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Fails"); }, "handler broke"},
     };
     for (const auto& c : cases) {
         lua.reports.clear();
         EXPECT_FALSE(c.call(lua));
         ASSERT_EQ(lua.reports.size(), 1u) << c.report;
-        EXPECT_NE(lua.reports[0].find(c.report), std::string::npos) << lua.reports[0];
+        const size_t at = lua.reports[0].find(c.report);
+        EXPECT_NE(at, std::string::npos) << lua.reports[0];
+        // The engine's own reports open with their sentence; a script's error comes after Lua's position.
+        if (std::string_view(c.report).starts_with("CallLuaFunction"))
+            EXPECT_EQ(at, 0u) << lua.reports[0];
     }
     // An error value that is not text is reported by its type, at the line that raised it, and the call named.
     lua.reports.clear();

@@ -282,9 +282,11 @@ test("failing handlers are reported and count as not handled", function()
   local rows = {
     { function() error("50% off", 0) end, false, "50% off" },
     { function() end, false,
-      "CallLuaFunction: Failing.OnMouseUp returned nil (or nothing) where the engine takes a boolean (bool)." },
+      "CallLuaFunction: return value can't be converted to desired type. Failing.OnMouseUp: the engine takes a "
+        .. "boolean (bool), the script returned nil (or nothing)." },
     { function() return "yes" end, false,
-      "CallLuaFunction: Failing.OnMouseUp returned a string where the engine takes a boolean (bool)." },
+      "CallLuaFunction: return value can't be converted to desired type. Failing.OnMouseUp: the engine takes a "
+        .. "boolean (bool), the script returned a string." },
     { function() return 1 end, true },
     { function() return 0.5 end, false },
     { function() return true end, true },

@@ -264,7 +264,8 @@ test("key and mouse events reach the mini-game's handlers; true stops the base, 
   -- No answer: one report, and the widget base takes the press.
   expect_eq(Calls(), "mg.OnMouseDown 20 30 0 false")
   expect_eq(Count(LogText(),
-    "[lua][3]: CallLuaFunction: mg.OnMouseDown returned nil (or nothing) where the engine takes a boolean (bool)."), 1)
+    "[lua][3]: CallLuaFunction: return value can't be converted to desired type. mg.OnMouseDown: the engine takes a "
+      .. "boolean (bool), the script returned nil (or nothing)."), 1)
   local size = game.GetPreferredSize()
   expect_eq(size.X, 10)
   expect_eq(size.Y, 500)

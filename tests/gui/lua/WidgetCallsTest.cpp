@@ -61,7 +61,9 @@ TEST_F(LuaWidgetCalls, HandlerResultsDecideConsumptionAndWhatIsReported)
         {1, true, nullptr},
         {2, false, nullptr},
         {3, false, nullptr},
-        {4, false, "CallLuaFunction: Keys.OnChar returned nil (or nothing) where the engine takes a boolean (bool)."},
+        {4, false,
+         "CallLuaFunction: return value can't be converted to desired type. Keys.OnChar: the engine takes a boolean "
+         "(bool), the script returned nil (or nothing)."},
         // The message is the text, not a format; Lua puts the position in front.
         {5, false, ": 100%s broken %d"},
         // Any other value is named by its type, at the handler's line.

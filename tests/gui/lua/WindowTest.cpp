@@ -153,10 +153,12 @@ TEST_F(WindowTest, ScriptErrorsAndBadResultsAreReportedOnceAndCountAsNotHandled)
     EXPECT_FALSE(window->OnMouseWheel({1, 1}, 1, 0, false)); // a string
     ASSERT_EQ(lua.reports.size(), 3u);
     // Each names its handler: the same refusal from another handler is another report.
-    EXPECT_EQ(lua.reports[1], "CallLuaFunction: Bad.OnKeyDown returned nil (or nothing) where the engine takes a "
-                              "boolean (bool).\nCalled by the engine as Bad.OnKeyDown.");
-    EXPECT_EQ(lua.reports[2], "CallLuaFunction: Bad.OnMouseWheel returned a string where the engine takes a boolean "
-                              "(bool).\nCalled by the engine as Bad.OnMouseWheel.");
+    EXPECT_EQ(lua.reports[1], "CallLuaFunction: return value can't be converted to desired type. Bad.OnKeyDown: the "
+                              "engine takes a boolean (bool), the script returned nil (or nothing).\nCalled by the "
+                              "engine as Bad.OnKeyDown.");
+    EXPECT_EQ(lua.reports[2], "CallLuaFunction: return value can't be converted to desired type. Bad.OnMouseWheel: the "
+                              "engine takes a boolean (bool), the script returned a string.\nCalled by the engine as "
+                              "Bad.OnMouseWheel.");
     EXPECT_EQ(lua.Global("Bad.n"), "2");
 }
 
