@@ -358,12 +358,47 @@ void DescribeErrorValue(lua_State* L)
     lua_replace(L, 1);
 }
 
+// The length of the position ("name:12: ") that starts message when the same position follows it at once, else 0.
+// Lua 5.1's coroutine.wrap puts the position of the line that resumed a thread before a text error of the thread,
+// which starts with the position of the line that raised it: a one-line script that starts a thread and fails in it
+// would name its line twice.
+size_t RepeatedPositionLength(std::string_view message)
+{
+    // The first ": " after ":<digits>" ends the position (a chunk's name may hold ": " itself).
+    for (size_t colon = message.find(": "); colon != std::string_view::npos; colon = message.find(": ", colon + 1)) {
+        size_t digits = colon;
+        while (digits > 0 && message[digits - 1] >= '0' && message[digits - 1] <= '9')
+            --digits;
+        if (digits == colon || digits < 2 || message[digits - 1] != ':')
+            continue;
+        const std::string_view position = message.substr(0, colon + 2);
+        return message.substr(position.size()).starts_with(position) ? position.size() : 0;
+    }
+    return 0;
+}
+
+// The error text at 1 with its position said once.
+void DropRepeatedPosition(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    size_t skipped = 0;
+    while (const size_t repeated = RepeatedPositionLength(std::string_view(text + skipped, length - skipped)))
+        skipped += repeated;
+    if (skipped == 0)
+        return;
+    lua_pushlstring(L, text + skipped, length - skipped);
+    lua_replace(L, 1);
+}
+
 } // namespace
 
 int AddTraceback(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING)
         DescribeErrorValue(L);
+    else
+        DropRepeatedPosition(L);
     // Enough frames to see which handler led to the fault; the full stack is rarely what the author needs.
     constexpr int kFrames = 6;
     luaL_Buffer b;

@@ -103,6 +103,30 @@ TEST_F(LuaThreadManagerTest, KeepsCallingAndReportsEachDistinctFailureOnce)
     EXPECT_EQ(log.Count("caption: Lua Error"), 5);
 }
 
+// Lua's coroutine.wrap puts the position of the line that resumed a thread before the position its error already has:
+// a one-line script that starts a thread and fails in it is named at its line once; a thread resumed from another
+// line keeps both lines.
+TEST_F(LuaThreadManagerTest, AThreadsErrorNamesTheLineThatRaisedItOnce)
+{
+    const std::string description = "properties/quest.xml: object \"cup\": s1";
+    const struct {
+        const char* script;
+        const char* report;
+    } cases[] = {
+        {"function ManageThreads() coroutine.wrap(function() error('broke once') end)() end",
+         "message: properties/quest.xml: object \"cup\": s1, line 1: broke once\n"},
+        {"local thread = coroutine.wrap(function() error('broke at 1') end)\nfunction ManageThreads() thread() end",
+         "message: properties/quest.xml: object \"cup\": s1, line 2: properties/quest.xml: object \"cup\": s1, line 1: "
+         "broke at 1\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(first.RunDescribed(c.script, description));
+        manager.SetLua(first);
+        manager.ManageThreads();
+        EXPECT_EQ(log.Count(c.report), 1) << log.Text();
+    }
+}
+
 TEST_F(LuaThreadManagerTest, ElapsedTimeOfTheTimerGroup)
 {
     EXPECT_EQ(manager.GetElapsedTime(), 0.0f);
