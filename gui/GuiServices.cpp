@@ -1,7 +1,6 @@
 #include "gui/GuiServices.h"
 
 #include "core/text/TextConversion.h"
-#include "core/time/TimeManager.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 #include "gui/replay/Playback.h"
@@ -13,12 +12,10 @@ void CGuiServices::RegisterStandardWidgets() { gui::RegisterStandardWidgets(); }
 
 void CGuiServices::PlaybackTick()
 {
-    replay::CPlayback& playback = replay::CPlayback::Instance();
-    playback.Tick(CWidgetManager::Instance());
-    // Recorded input plays on the game's clock: while it plays, that clock takes the player's longest step too.
-    // Else an update that took seconds would move the game on further than the input, and input the recording
-    // gave in quick succession (three misses that lock the cursor) would land further apart in the game's time.
-    core::CTimeManager::Instance().SetLongestStep(playback.IsPlaying() ? replay::CPlayback::kLongestStep : 0);
+    // The player steps the game's clock while it plays (CPlayback::Start): an update that took seconds moves the game
+    // no further than the input, and input the recording gave in quick succession (three misses that lock the
+    // cursor) lands as close in the game's time.
+    replay::CPlayback::Instance().Tick(CWidgetManager::Instance());
 }
 
 bool CGuiServices::IsPlaybackPlaying() { return replay::CPlayback::Instance().IsPlaying(); }

@@ -6,7 +6,6 @@
 #include "core/time/TimeManager.h"
 #include "gui/WidgetManager.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -35,10 +34,20 @@ CPlayback& CPlayback::Instance()
     return playback;
 }
 
-CPlayback::CPlayback(Clock clock) : m_clock(std::move(clock))
+CPlayback::CPlayback(Clock clock) : m_clock(std::move(clock)), m_stepsGameClock(!m_clock)
 {
     if (!m_clock)
         m_clock = [] { return core::CTimeManager::Instance().GetAppTime(); };
+}
+
+CPlayback::~CPlayback() { SetPlaying(false); }
+
+void CPlayback::SetPlaying(bool playing)
+{
+    // Only on a change: a player that was not playing has nothing to lift, and another may have set the step.
+    if (m_playing != playing && m_stepsGameClock)
+        core::CTimeManager::Instance().SetLongestStep(playing ? kLongestStep : 0);
+    m_playing = playing;
 }
 
 bool CPlayback::LoadEvents(const std::u16string& path)
@@ -82,11 +91,13 @@ bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* nam
 
 void CPlayback::Start()
 {
-    m_playing = true;
+    SetPlaying(true);
     m_lastClock = m_clock();
     m_elapsed = 0;
     m_next = 0;
 }
+
+void CPlayback::Stop() { SetPlaying(false); }
 
 void CPlayback::Tick(gui::CWidgetManager& manager)
 {
@@ -94,7 +105,7 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
         return;
     // Unsigned: the application's clock wraps after 49 days.
     const uint32_t now = m_clock();
-    m_elapsed += std::min(now - m_lastClock, kLongestStep);
+    m_elapsed += now - m_lastClock;
     m_lastClock = now;
     // A record's time is compared as a signed number: one that is negative so is due at once.
     while (m_playing && m_next < m_events.size() && int64_t(int32_t(m_events[m_next].Time)) < m_elapsed) {
@@ -132,7 +143,7 @@ void CPlayback::Tick(gui::CWidgetManager& manager)
         ++m_next;
     }
     if (m_playing && m_next >= m_events.size()) {
-        m_playing = false;
+        SetPlaying(false);
         // Said, so that whoever watches a replay knows the input is theirs again.
         KX_LOG("core", diag::LogInfo, "playback ended: its %zu events were played in %.1f s; the input is the player's",
                m_events.size(), double(m_elapsed) / 1000.0);

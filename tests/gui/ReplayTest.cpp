@@ -10,6 +10,7 @@
 #include "gui/replay/Record.h"
 #include "platform/WindowMessage.h"
 
+#include "tests/support/core/HandClock.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 
@@ -223,29 +224,38 @@ TEST_F(Replay, TickReplaysEveryEventOlderThanTheTimeSinceStartThenStops)
     EXPECT_FALSE(playback.IsPlaying()) << "the player stops after the last event";
 }
 
-// A slower machine than the recorder's: an update that takes seconds (a load) moves the player's clock one second, and
-// the pause the recording left before its next input is still there after it.
-TEST_F(Replay, ALongUpdateMovesThePlayerOneSecond)
+// A slower machine than the recorder's: an update that takes seconds (a load) moves the game's clock, and with it the
+// player on it, one second, and the pause the recording left before its next input is still there after it. Once
+// the input is the player's again, the game's clock is the wall clock's.
+TEST_F(Replay, ALongUpdateMovesTheGameAndThePlayerOneSecond)
 {
+    CHandClock clock;
+    core::CTimeManager& time = core::CTimeManager::Instance();
+    replay::CPlayback player; // on the game's clock
     Write("f", Word(16) + Word(2) + Rec(Event(500, 7, 0, 'a', 0)) + Rec(Event(2000, 7, 0, 'b', 0)));
-    ASSERT_TRUE(playback.LoadEvents(Path("f")));
-    playback.Start();
+    ASSERT_TRUE(player.LoadEvents(Path("f")));
+    time.Update();
+    player.Start();
     struct Step {
-        uint32_t advance; // milliseconds of the application's clock before the tick
+        uint32_t advance; // milliseconds of the wall clock before the update and the tick
         EventLog played;
     };
     const Step steps[] = {
-        {10000, {"win char 97 state 0 data 0 b0"}}, // the player at 1000
+        {10000, {"win char 97 state 0 data 0 b0"}}, // the game and the player at 1000
         {950, {}},                                  // at 1950: the input recorded at 2000 is not due
         {100, {"win char 98 state 0 data 0 b0"}},
     };
     for (const Step& step : steps) {
         log.clear();
-        now += step.advance;
-        playback.Tick(manager);
+        clock.Advance(step.advance);
+        time.Update();
+        player.Tick(manager);
         EXPECT_EQ(log, step.played) << "after " << step.advance << " ms";
     }
-    EXPECT_FALSE(playback.IsPlaying());
+    EXPECT_FALSE(player.IsPlaying());
+    clock.Advance(2500);
+    time.Update();
+    EXPECT_EQ(time.GetFrameDelta(), 2500u);
 }
 
 TEST_F(Replay, ARecordedSessionReplaysIntoTheSameWidgetAtTheSameFrames)
