@@ -14,6 +14,7 @@
 #include "tests/gui/GuiProbes.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/RequireDisplay.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
@@ -36,12 +37,6 @@ namespace {
 using namespace kx;
 using test::CProbeWindow;
 using test::EventLog;
-
-bool HaveDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
 
 using kx::test::SolidPng;
 
@@ -117,8 +112,7 @@ private:
 
 TEST(GameWiring, AReplayedClickReachesAWidgetWhoseModalChildRunsTheNestedLoopUnderTheCustomCursor)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    KX_REQUIRE_DISPLAY();
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     WriteClickReplay("click.rec");

@@ -14,6 +14,7 @@
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/HandClock.h"
+#include "tests/support/core/RequireDisplay.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
@@ -80,9 +81,7 @@ using kx::test::CWatchedGame;
 
 TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    KX_REQUIRE_DISPLAY();
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     const kx::test::CFreshGameContent fresh;
@@ -179,9 +178,7 @@ TEST(LoadingWindow, LogoThenProgressThenStoryThenRunOnce)
 // within the watcher's second.
 TEST(GameFrame, AScriptRewrittenOnDiskRunsAgainWhileTheGamePlays)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    KX_REQUIRE_DISPLAY();
     ASSERT_FALSE(misc::CFileWatcher::IsFileWatchingDisabled());
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();

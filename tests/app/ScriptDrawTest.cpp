@@ -10,6 +10,7 @@
 #include "tests/app/WatchedGame.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/RequireDisplay.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <SDL.h>
@@ -157,9 +158,7 @@ void WriteFixtureGame()
 
 TEST(ScriptDraw, ImagesTextATintedClipAndParticlesReachTheScreen)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+    KX_REQUIRE_DISPLAY();
     kx::test::CScratchFolder game{kx::test::CScratchFolder::Enter};
     WriteFixtureGame();
     const kx::test::CFreshGameContent fresh;

@@ -9,6 +9,7 @@
 #include "gui/replay/Record.h"
 #include "platform/SystemIntegration.h"
 #include "platform/sdl/SdlSystemIntegration.h"
+#include "tests/support/core/RequireDisplay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@ using namespace kx;
 using namespace kx::test;
 
 namespace {
-
-bool HaveDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
 
 // The application's part: each pass updates the widget manager, each message goes to it.
 class ManagerClient : public core::CSystemIntegration::Client {
@@ -72,8 +67,7 @@ struct SdlInput : ::testing::Test {
 
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+        KX_REQUIRE_DISPLAY();
         system.SetWindowHidden(true);
         system.SetClient(&client);
         ASSERT_TRUE(system.CreateMainWindow(false, true, 640, 480));

@@ -7,6 +7,7 @@
 #include "platform/Clipboard.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/RequireDisplay.h"
 #include "tests/support/core/ScopedEnvironment.h"
 
 #include <SDL.h>
@@ -31,16 +32,6 @@ namespace {
 
 using namespace kx::core;
 using kx::platform::CSdlSystemIntegration;
-
-bool HaveDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-#define REQUIRE_DISPLAY()                                                                                              \
-    if (!HaveDisplay())                                                                                                \
-    GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)"
 
 // The display's one pointer, held for the whole run of a test that moves it: the tests run side by side on one
 // display, and one's moves would land in the middle of another's. The lock is on the X server's own lock file of the
@@ -104,7 +95,7 @@ public:
 
 TEST(SdlLoop, BreakNestedEndsTheInnerLoopAndStopEndsEveryLoop)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     ScriptedClient client;
     platform.SetClient(&client);
@@ -136,7 +127,7 @@ TEST(SdlLoop, BreakNestedEndsTheInnerLoopAndStopEndsEveryLoop)
 
 TEST(SdlLoop, NestedMessagesKeepTheirOwnRecords)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     platform.SetWindowHidden(true);
     ScriptedClient client;
@@ -169,7 +160,7 @@ TEST(SdlLoop, NestedMessagesKeepTheirOwnRecords)
 
 TEST(SdlLoop, WindowProcedureAnswersTheWindowOwnMessages)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     platform.SetWindowHidden(true);
     ScriptedClient client;
@@ -208,7 +199,7 @@ TEST(SdlLoop, WindowProcedureAnswersTheWindowOwnMessages)
 // keys reach a busy frame): each message sees the modifiers of its own moment, not those of the end of the queue.
 TEST(SdlLoop, MessagesCarryTheModifiersOfTheirOwnMoment)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     platform.SetWindowHidden(true);
     ScriptedClient client;
@@ -255,7 +246,7 @@ TEST(SdlLoop, MessagesCarryTheModifiersOfTheirOwnMoment)
 
 TEST(SdlWindow, OpensWithTheTitleAndConvertsCoordinates)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     ScriptedClient client;
     platform.SetClient(&client);
@@ -305,7 +296,7 @@ TEST(AudioSystemMessages, AlsaErrorsGoToTheLogOnceAndNotToStandardError)
 // The game's threads (sound, video, the rasteriser's) may run on every processor the process was given.
 TEST(SdlWindow, ThePlatformAndTheThreadsStartedAfterItKeepTheWholeProcessorMask)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
     if (CPU_COUNT(&before) < 2)
@@ -328,7 +319,7 @@ TEST(SdlWindow, ThePlatformAndTheThreadsStartedAfterItKeepTheWholeProcessorMask)
 // the pointer game test's: without a window manager, SDL's full screen does not move the window.)
 TEST(SdlWindow, ThePointerIsWhereItIsAfterWarps)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     const CPointerLock pointer;
     CSdlSystemIntegration platform(false);
     ScriptedClient client;
@@ -426,7 +417,7 @@ TEST(SdlWindow, ThePointerIsWhereItIsAfterWarps)
 // they are as quick as clicks can be however slow the machine).
 TEST(SdlWindow, QuickClicksMakeADoubleClickOnlyOnNearlyTheSamePoint)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     const CPointerLock pointer;
     using Library = std::unique_ptr<void, int (*)(void*)>;
     const Library xlib(::dlopen("libX11.so.6", RTLD_NOW), ::dlclose);
@@ -540,7 +531,7 @@ TEST(SdlWindow, QuickClicksMakeADoubleClickOnlyOnNearlyTheSamePoint)
 
 TEST(SdlWindow, ResizedWindowKeepsItsPlaceAndOneFromFullScreenIsCentred)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     ScriptedClient client;
     platform.SetClient(&client);
@@ -641,7 +632,7 @@ TEST(SdlVideo, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNee
 
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
     ASSERT_TRUE(platform.IsVideoReady());
     const std::u16string text = u"Grüße, мир, 世界 \U0001F3B2";
@@ -683,7 +674,7 @@ public:
 
 TEST(SdlRenderer, LetterboxBarsAreDrawnBlack)
 {
-    REQUIRE_DISPLAY();
+    KX_REQUIRE_DISPLAY();
     auto renderer = std::make_unique<CapturingRenderer>();
     auto* capture = renderer.get();
     WhiteDesignApp app(std::move(renderer), nullptr);
