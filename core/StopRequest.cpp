@@ -395,6 +395,9 @@ void InstallStopSignals()
     stop.sa_flags = SA_RESTART;
     for (int signal : kStopSignals)
         ::sigaction(signal, &stop, nullptr);
+    // A write into a pipe whose reader has gone (a command's, or the game's own output) fails with EPIPE, as a script
+    // expects of Lua, instead of ending the game without its close and its saves. The commands get the default back.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 void EnforceStopRequests(int graceMilliseconds, int clockLimitMilliseconds)

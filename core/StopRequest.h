@@ -62,7 +62,8 @@ private:
     bool m_counted;
 };
 
-// From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once.
+// From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once, and SIGPIPE is
+// ignored.
 void InstallStopSignals();
 
 // From here on every request is obeyed: a watchdog thread (started here, as no signal handler may start one) ends

@@ -22,6 +22,8 @@
 #   game in its orderly way, quest.OnClose, options and saves run, and the command's processes end with it;
 # - popen-close: returns; at the close "quest.OnClose" reads from io.popen a command of 30 s: SIGTERM ends the game
 #   in its orderly way too;
+# - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
+#   gone, then stops the game: the write gives Lua's error values, and the game ends in its orderly way;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
 # - disk: returns; SIGTERM with a disk so slow that the close's save waits for it longer than the grace: the game ends
 #   in its orderly way, its save whole and nothing of it left behind.
@@ -45,6 +47,16 @@ StopTest.commands = {
   ignoring = function() return os.execute(note .. "trap '' INT TERM; sleep 32") end,
   popen = function() return io.popen(note .. "exec sleep 30"):read("*a") end,
   stopped = function() return os.execute(note .. "kill -STOP $$; exec sleep 30") end,
+  -- The command ends without reading, and the game's standard output is a pipe whose reader has gone.
+  broken = function()
+    local f = io.popen("exit 0", "w")
+    local written = {f:write(("x"):rep(102400))}
+    f:close()
+    print(("y"):rep(102400))
+    io.stdout:flush()
+    kx.core.g_Application.Stop()
+    return tostring(written[1]) .. " " .. tostring(written[2]) .. " " .. tostring(written[3])
+  end,
 }
 function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
   if broadcast then return false end
@@ -278,6 +290,29 @@ for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-c
   saves_hold Ann Looper1
 done
 row=""
+
+# A write into an io.popen pipe whose command has ended, and a print into a standard output whose reader has gone: the
+# script has Lua's error values and goes on to stop the game, which ends in its orderly way. Before, SIGPIPE ended the
+# game at the first write, status 141, without its close and its saves.
+run=broken
+limit 0
+sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
+mkfifo "$work/stdout"
+cat "$work/stdout" > /dev/null &
+reader=$!
+busy+=("$reader")
+game_out=$work/stdout start_menu broken
+kill "$reader"
+wait "$reader" 2> /dev/null || true
+at 400 130
+wait_game_end "the game did not end after the writes into gone pipes"
+[ "$status" = 0 ] || fail "the game ended with $status after writing into gone pipes, not 0"
+ended_orderly
+grep -qF "stop test: broken gave nil Broken pipe 32" "$log" ||
+  fail "the write into the gone pipe did not give Lua's error values: $(grep -F 'stop test:' "$log")"
+grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
+saves_hold Ann Looper1
+out=$work/out.txt
 
 # SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
 # the watchdog's own line must not wait there too. Before, the game never ended (still running minutes later), and the

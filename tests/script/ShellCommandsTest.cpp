@@ -142,6 +142,27 @@ TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
     }
 }
 
+// A game ignores SIGPIPE: a write into a pipe whose command has gone gives Lua's error values, as Lua 5.1 gives them in
+// such a process, and the script goes on. Before, SIGPIPE ended the game without its close.
+[[noreturn]] void WriteIntoAGonePipe()
+{
+    kx::core::InstallStopSignals();
+    CLua lua("", false);
+    if (!lua.Run("local f = io.popen('exit 0', 'w') local ok, message, code = f:write(string.rep('x', 102400)) "
+                 "result = tostring(ok) .. ', ' .. tostring(message) .. ', ' .. tostring(code) .. ', ' .. "
+                 "tostring(f:close())"))
+        std::_Exit(1);
+    lua_getglobal(lua.GetLuaState(), "result");
+    std::fprintf(stderr, "the write gave %s\n", lua_tostring(lua.GetLuaState(), -1));
+    std::_Exit(0);
+}
+
+TEST_F(ShellCommandsTest, AWriteIntoAGonePipeFailsAsInLua51)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(WriteIntoAGonePipe(), ::testing::ExitedWithCode(0), "the write gave nil, Broken pipe, 32, true\n");
+}
+
 // A command that stops (here itself, as "kill -STOP" from anywhere or Ctrl+Z on the terminal it holds would) is
 // continued: the script's wait for its end, or for its pipe, goes on to the command's end instead of holding the game
 // for good. A rescuer kills a command still stopped after a minute, so that the fault fails the test instead of
