@@ -27,6 +27,8 @@ constexpr size_t kMaxStopActions = 8;
 std::atomic<StopAction> g_actions[kMaxStopActions];
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
+// When the first request came (monotonic nanoseconds, 0 before one): later ones close to it are the same request.
+std::atomic<long long> g_firstRequestAt{0};
 
 // The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)
 // and whether the watchdog has killed it already.
@@ -65,7 +67,7 @@ long long g_writtenNanoseconds = 0;
 long long g_writingSince = 0;
 
 static_assert(std::atomic<StopAction>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free,
+                  std::atomic<bool>::is_always_lock_free && std::atomic<long long>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -299,6 +301,9 @@ bool AddStopAction(StopAction action)
 
 void RequestStop(int signal)
 {
+    const long long now = MonotonicNanoseconds();
+    long long never = 0;
+    g_firstRequestAt.compare_exchange_strong(never, now);
     int none = 0;
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
@@ -311,8 +316,11 @@ void RequestStop(int signal)
             action();
     if (!g_enforced.load())
         return;
-    // A request without a signal again (a second close event of the window) is the same request.
-    if (again && signal != 0 && signal != SIGHUP)
+    // A request without a signal again (a second close event of the window) is the same request, and so is one that
+    // came with the first: a service manager or timeout signals the game and then its process group, microseconds
+    // apart, where a player who presses Ctrl+C again has seen the first go unanswered.
+    if (again && signal != 0 && signal != SIGHUP &&
+        now - g_firstRequestAt.load() >= kSameRequestMilliseconds * 1000000LL)
         g_insistingSignal.store(signal);
     if (!again || g_insistingSignal.load() != 0)
         ::sem_post(&g_wake);
@@ -384,6 +392,7 @@ void ClearStopRequest()
 {
     g_requested.store(false);
     g_signal.store(0);
+    g_firstRequestAt.store(0);
 }
 
 void InstallStopSignals()

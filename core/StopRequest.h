@@ -34,6 +34,8 @@ bool IsStopRequested();
 int StopSignal();
 // Forgets a request (the tests' fixtures run several games in one process).
 void ClearStopRequest();
+// Requests within this time of the first are that request again, whatever their signal.
+inline constexpr int kSameRequestMilliseconds = 500;
 
 // The process groups of the commands the game started and has not yet waited for to the end (a script's os.execute
 // and io.popen: core/ShellCommand.h). A request ends each group: SIGTERM and SIGCONT (a stopped command hears
@@ -71,10 +73,10 @@ void InstallStopSignals();
 // request (the time the calling thread, which closes the game, spent waiting for a processor left out, as long as
 // the kernel's scheduler statistics tell it, and its waits for the disk: the kernel's count where it keeps one, and
 // its time inside writes that must not be cut in any case) or within clockLimitMilliseconds on the clock, and at once
-// at a further request by a signal other than SIGHUP (a session that ends sends SIGHUP beside SIGTERM; a person who
-// presses Ctrl+C again means it). A line in the log says why, and on standard error when it has room: the end never
-// waits on an output. The temporary files of writes cut by the forced end are removed (core/files/SafeFile.h): the
-// files they were to replace stay as they were.
+// at a further request by a signal other than SIGHUP that comes kSameRequestMilliseconds or more after the first (a
+// session that ends sends SIGHUP beside SIGTERM; a person who presses Ctrl+C again means it). A line in the log says
+// why, and on standard error when it has room: the end never waits on an output. The temporary files of writes cut by
+// the forced end are removed (core/files/SafeFile.h): the files they were to replace stay as they were.
 void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds,
                          int clockLimitMilliseconds = kStopClockLimitMilliseconds);
 // The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest

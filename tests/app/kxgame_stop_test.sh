@@ -6,7 +6,7 @@
 #   press) and the game goes on; a second click shows a box and then loops: SIGTERM while the box is up ends box,
 #   loop and game, and the saves hold both players. The close after the request asks for one more box, which is
 #   logged and said on standard error, not shown. With the limit off, SIGTERM, and then SIGHUP, during the loop end
-#   the game, its saves written, at once;
+#   the game, its saves written, at once, and so do two SIGTERMs sent together;
 # - pattern and finaliser: saves the player, then works inside one C call that neither the time limit nor the stop
 #   request reaches (a pattern that backtracks, a collection finaliser that loops, which Lua runs without hooks):
 #   SIGTERM ends the game anyway, with the forced status and its reason on standard error and in the log, the saves
@@ -219,6 +219,21 @@ for signal in TERM HUP; do
   saves_hold Ann Looper1
   ! grep -q "caption: " "$log" || fail "a box was shown: $(grep -A1 'caption: ' "$log")"
 done
+
+# Two SIGTERMs sent together, as timeout and service managers send them (to the game, then to its process group): one
+# request, and an orderly close. Before, the second was now and then taken for a player who insists: status 3.
+run=together
+limit 0
+start_menu loop
+at 400 130
+wait_log "stop test click 1"
+kill -TERM "$game_pid"
+kill -TERM "$game_pid"
+wait_game_end "the game did not end on two SIGTERMs"
+[ "$status" = 0 ] || fail "the game ended with $status on two SIGTERMs sent together, not 0"
+ended_orderly
+grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
+saves_hold Ann Looper1
 
 # The handler saves, then works inside one C call, which the line before it (inside it, for the finaliser, where no
 # hook runs) says.

@@ -151,7 +151,11 @@ struct EnforcedCase {
     int status;
     const char* line; // on standard error and last in the log; empty when the process ends by itself
     bool atOnce;      // long before the grace period
+    int apart = 0;    // milliseconds between the requests
 };
+
+// Far enough apart to be two requests.
+constexpr int kApart = kSameRequestMilliseconds + 100;
 
 std::string AsRegex(const char* text)
 {
@@ -170,7 +174,10 @@ std::string AsRegex(const char* text)
     KX_LOG("app", kx::diag::LogInfo, "a line still buffered");
     InstallStopSignals();
     EnforceStopRequests(c.grace);
-    for (int request : c.requests) {
+    for (size_t i = 0; i < c.requests.size(); ++i) {
+        const int request = c.requests[i];
+        if (i > 0)
+            ::usleep(useconds_t(c.apart) * 1000);
         if (request)
             ::raise(request);
         else
@@ -213,15 +220,17 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
          0,
          kForcedStopStatus,
          "a second request to end the game (SIGINT): it ends now without finishing its close, status 3",
-         true},
+         true,
+         kApart},
         {"a second signal after the close ended",
          20000,
          {SIGINT},
-         0,
+         kApart,
          SIGTERM,
          kForcedStopStatus,
          "a second request to end the game (SIGTERM)",
          true},
+        {"a second signal with the first, as timeout sends it", 300, {SIGTERM, SIGINT}, 100, 0, 0, "", false},
         {"SIGHUP beside SIGTERM, as a session's end sends",
          300,
          {SIGTERM, SIGHUP},
@@ -253,6 +262,38 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
             EXPECT_EQ(text.str().find('\n', at), text.str().size() - 1) << "the last line: " << c.what;
         }
     }
+}
+
+// A service manager, or timeout, signals the game and then its process group: two SIGTERMs, microseconds apart, each
+// taken on a thread of its own here. They are one request, and the close ends in order; before, the second was taken
+// for a player who insists, and the game was ended by force. A forced end comes at once: the close's end is well after.
+[[noreturn]] void TwoSignalsTogether()
+{
+    InstallStopSignals();
+    EnforceStopRequests(20000);
+    std::atomic<bool> go{false};
+    std::atomic<int> sent{0};
+    auto send = [&] {
+        while (!go.load()) {}
+        ::raise(SIGTERM);
+        ++sent;
+    };
+    std::thread first(send);
+    std::thread second(send);
+    go = true;
+    first.join();
+    second.join();
+    ::usleep(100000);
+    EndOfOrderlyClose();
+    std::fprintf(stderr, "%d requests, the close ended\n", sent.load());
+    std::_Exit(0);
+}
+
+TEST(StopRequestDeathTest, TwoSignalsSentTogetherAreOneRequest)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (int run = 0; run < 10; ++run)
+        EXPECT_EXIT(TwoSignalsTogether(), ::testing::ExitedWithCode(0), "2 requests, the close ended") << "run " << run;
 }
 
 // A close that other programs keep from the processor: only its own time counts against the grace, up to the limit
