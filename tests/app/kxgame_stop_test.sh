@@ -28,7 +28,7 @@
 # - disk: returns; SIGTERM with a disk so slow that the close's save waits for it longer than the grace: the game ends
 #   in its orderly way, its save whole and nothing of it left behind.
 # Each request ends the game, orderly (status 0, the shut-down complete) or forced (its status and reason); where the
-# fault was a game that waited out a 30 s command or went on for good, the end comes within half of that.
+# fault was a game that waited out a 30 s command, the command did not run to its end.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -42,11 +42,14 @@ cat >> "$work/game/scripts/main.lua" << 'LUA'
 -- The stop test's handlers: each click on the main menu makes a player, then does what the mode says.
 StopTest = { clicks = 0, mode = os.getenv("KX_STOP_TEST") or "loop" }
 local note = "echo $$ > \"$KX_STOP_TEST_PID\"; "
+-- The sleep runs under the shell, in its group: a request that reached the shell alone would leave it running. One that
+-- runs to its end leaves a file, as a game that waited it out would have it.
+local sleep = "sleep 30; echo > \"$KX_STOP_TEST_PID.finished\""
 StopTest.commands = {
-  execute = function() return os.execute(note .. "exec sleep 30") end,
+  execute = function() return os.execute(note .. sleep) end,
   ignoring = function() return os.execute(note .. "trap '' INT TERM; sleep 32") end,
-  popen = function() return io.popen(note .. "exec sleep 30"):read("*a") end,
-  stopped = function() return os.execute(note .. "kill -STOP $$; exec sleep 30") end,
+  popen = function() return io.popen(note .. sleep):read("*a") end,
+  stopped = function() return os.execute(note .. "kill -STOP $$; " .. sleep) end,
   -- The command ends without reading, and the game's standard output is a pipe whose reader has gone.
   broken = function()
     local f = io.popen("exit 0", "w")
@@ -260,10 +263,10 @@ ended_forced "the window closed"
 saves_hold Ann Looper1 -- Unsaved
 
 # A request while a script waits for a command: the command's process group ends with the game, which closes in order
-# (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended:
-# the bound of 15 s is far from those 30 s and generous for a loaded machine. A command that ignored SIGTERM or that
-# had stopped was killed only by the forced end, and a command read through io.popen was not asked to end at all:
-# status 3, the close lost, which the status shows. The close's own command (popen-close) starts after the request.
+# (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended,
+# which then left its file. A command that ignored SIGTERM or that had stopped was killed only by the forced end, and a
+# command read through io.popen was not asked to end at all: status 3, the close lost, which the status shows. The
+# close's own command (popen-close) starts after the request.
 export KX_STOP_TEST_PID=$work/command.pid
 # Whether process group $1 holds nothing but zombies.
 group_gone() {
@@ -272,10 +275,21 @@ group_gone() {
     [ "$(cut -d' ' -f3 "/proc/$member/stat" 2> /dev/null)" = Z ] || [ ! -e "/proc/$member" ] || return 1
   done
 }
-for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
-  read -r run signal bound <<< "$row"
+# Waits until process group $1 holds nothing but zombies. A killed process leaves once the kernel runs it again, and its
+# zombie once its new parent reaps it: on a loaded machine that takes a moment. 10 s is far from the 25 s and more that
+# the commands here would still run.
+group_ends() {
+  local deadline=$((SECONDS + 10))
+  until group_gone "$1"; do
+    [ $SECONDS -lt $deadline ] ||
+      fail "processes of the command's group outlived the game by 10 s: $(pgrep -g "$1" | paste -sd ' ')"
+    sleep 0.1
+  done
+}
+for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
+  read -r run signal <<< "$row"
   limit 0
-  rm -f "$KX_STOP_TEST_PID"
+  rm -f "$KX_STOP_TEST_PID" "$KX_STOP_TEST_PID.finished"
   start_menu "$run"
   at 400 130
   if [ "$run" = popen-close ]; then
@@ -289,16 +303,10 @@ for row in "execute INT 15" "ignoring TERM" "popen TERM" "stopped TERM" "popen-c
     command_pid=$(cat "$KX_STOP_TEST_PID")
     busy+=("$command_pid")
     [ "$run" != stopped ] || wait_log "a command the game waits for was stopped \(SIGSTOP\): it is continued" 60
-    end_by "$signal" 0 "$bound"
+    end_by "$signal" 0
+    [ ! -e "$KX_STOP_TEST_PID.finished" ] || fail "the game waited for the command to end"
     ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
-    # A killed process leaves once the kernel runs it again, and its zombie once its new parent reaps it: on a loaded
-    # machine that takes a moment. 10 s is far from the 25 s and more that the command would still run.
-    deadline=$((SECONDS + 10))
-    until group_gone "$command_pid"; do
-      [ $SECONDS -lt $deadline ] ||
-        fail "processes of the command's group outlived the game by 10 s: $(pgrep -g "$command_pid" | paste -sd ' ')"
-      sleep 0.1
-    done
+    group_ends "$command_pid"
   fi
   ended_orderly
   grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"

@@ -119,26 +119,50 @@ TEST_F(ShellCommandsTest, ACollectedPopenFileWaitsForItsCommand)
     EXPECT_NE(::kill(pid, 0), 0) << "the command of a collected file is still there";
 }
 
+// Whether the process has gone (or is a zombie that waits for its parent), waited for up to ten seconds: a killed one
+// goes once the kernel runs it again, which on a loaded machine takes a moment; one left running stays for tens of
+// seconds.
+bool ProcessGoes(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::string stat = Text("/proc/" + std::to_string(pid) + "/stat");
+        const size_t name = stat.rfind(')');
+        if (stat.empty() || (name != std::string::npos && stat.compare(name, 4, ") Z ") == 0))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // A request to end the game ends what a script waits for: the command it reads from through io.popen (the read ends
 // with what the command wrote so far) and the one os.execute runs; both as their own process groups, so that the
-// shell's own commands end too.
+// commands under the shell end too (the one whose process id the shell notes). A request that reached the shell alone
+// would leave the sleep running: os.execute would return at once, and the read would wait for the sleep's pipe.
 TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
 {
     const ScriptCase cases[] = {
-        {"io.popen", "result = io.popen('echo $$ > pid.txt; sleep 30; echo finished'):read('*a')", ""},
-        {"os.execute", "result = os.execute('echo $$ > pid.txt; sleep 30; echo finished')", "15"},
+        {"io.popen", "result = io.popen('sleep 30 & echo $! > pid.txt; wait; echo finished'):read('*a')", ""},
+        {"os.execute", "result = os.execute('sleep 30 & echo $! > pid.txt; wait; echo finished')", "15"},
     };
     for (const auto& c : cases) {
         kx::core::ClearStopRequest();
         fs::remove(root.Path() / "pid.txt");
+        pid_t under = 0;
         std::thread requester([&] {
-            if (WaitForPid(root.Path() / "pid.txt") > 0)
+            if ((under = WaitForPid(root.Path() / "pid.txt")) > 0)
                 kx::core::RequestStop(SIGTERM);
         });
         CLua lua("", false);
         EXPECT_TRUE(lua.Run(c.script)) << c.what;
         requester.join();
         EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
+        ASSERT_GT(under, 0) << c.what;
+        if (!ProcessGoes(under)) {
+            ::kill(under, SIGKILL);
+            ADD_FAILURE() << c.what << ": the command under the shell outlived the request";
+        }
     }
 }
 
