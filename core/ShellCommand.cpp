@@ -8,8 +8,11 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -204,11 +207,97 @@ int StartUnwaited(const char* program, const char* argument)
     return 0;
 }
 
-int CShellCommand::TakePipe()
+namespace {
+
+// A pipe to a command, read or written for a stdio stream: blocking for the stream, but for a request to end the game.
+struct PipeStream {
+    int fd = -1;
+    // When its waits give up (monotonic nanoseconds): 0 until a request is seen.
+    long long giveUpAt = 0;
+};
+
+// After the command's group has had its SIGKILL, the moment its end takes to close the pipe.
+constexpr long long kPipeAfterKillNanoseconds = 250000000LL;
+
+// One read or write of the non-blocking descriptor, once it is ready: its result as the call gives it.
+ssize_t TransferWhenReady(PipeStream& stream, bool reading, char* bytes, size_t size)
 {
-    const int fd = m_pipe;
+    for (;;) {
+        const ssize_t n = reading ? ::read(stream.fd, bytes, size) : ::write(stream.fd, bytes, size);
+        if (n >= 0 || (errno != EAGAIN && errno != EINTR))
+            return n;
+        pollfd waits[2] = {{stream.fd, short(reading ? POLLIN : POLLOUT), 0}, {StopRequestDescriptor(), POLLIN, 0}};
+        nfds_t count = waits[1].fd >= 0 ? 2 : 1;
+        int timeout = -1;
+        if (stream.giveUpAt == 0 && IsStopRequested())
+            stream.giveUpAt =
+                MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL + kPipeAfterKillNanoseconds;
+        if (stream.giveUpAt != 0) {
+            const long long left = stream.giveUpAt - MonotonicNanoseconds();
+            if (left <= 0) {
+                errno = EINTR;
+                return -1;
+            }
+            count = 1;
+            timeout = int((left + 999999) / 1000000);
+        }
+        if (::poll(waits, count, timeout) < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
+ssize_t ReadPipe(void* cookie, char* bytes, size_t size)
+{
+    return TransferWhenReady(*static_cast<PipeStream*>(cookie), true, bytes, size);
+}
+
+// The stream takes a short count for an error: the whole, or what went before the error.
+ssize_t WritePipe(void* cookie, const char* bytes, size_t size)
+{
+    auto& stream = *static_cast<PipeStream*>(cookie);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = TransferWhenReady(stream, false, const_cast<char*>(bytes) + written, size - written);
+        if (n < 0)
+            return written > 0 ? ssize_t(written) : -1;
+        written += size_t(n);
+    }
+    return ssize_t(written);
+}
+
+int ClosePipe(void* cookie)
+{
+    auto* stream = static_cast<PipeStream*>(cookie);
+    const int closed = ::close(stream->fd);
+    delete stream;
+    return closed;
+}
+
+} // namespace
+
+FILE* CShellCommand::OpenPipe()
+{
+    if (m_pipe < 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const int access = ::fcntl(m_pipe, F_GETFL) & O_ACCMODE;
+    // Only the game's end: the command's has a description of its own.
+    if (::fcntl(m_pipe, F_SETFL, O_NONBLOCK) != 0)
+        return nullptr;
+    auto* stream = new (std::nothrow) PipeStream{m_pipe};
+    if (!stream) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const cookie_io_functions_t functions{&ReadPipe, &WritePipe, nullptr, &ClosePipe};
+    FILE* file = ::fopencookie(stream, access == O_RDONLY ? "r" : "w", functions);
+    if (!file) {
+        delete stream;
+        return nullptr;
+    }
     m_pipe = -1;
-    return fd;
+    return file;
 }
 
 void CShellCommand::OnStopped(int signal)

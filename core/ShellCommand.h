@@ -8,6 +8,7 @@
 // hold the game, whether it waits for the command's end or for its pipe: a thread of the command's own watches it while
 // it runs, and continues one stopped by a signal and ends one stopped for a terminal that the game cannot give it.
 
+#include <cstdio>
 #include <sys/types.h>
 #include <thread>
 
@@ -30,8 +31,12 @@ public:
 
     // Starts "/bin/sh -c command": 0, or the errno value of the failure.
     int Start(const char* command, Pipe pipe = Pipe::None);
-    // The game's end of the pipe, now the caller's to close; -1 without one.
-    int TakePipe();
+    // The game's end of the pipe as a stream, now the caller's to close; null without one (errno says why). Its reads
+    // and writes wait for the pipe as a blocking descriptor does, but for a request to end the game
+    // (core/StopRequest.h): from then on they wait only as long as the request takes to end the command's group, and
+    // then fail with EINTR. A process of the command that left the group (setsid) may hold the pipe for good; the
+    // close must not wait for it.
+    FILE* OpenPipe();
     // Waits until the command has ended: its wait status as waitpid() gives it, -1 when it could not be waited for.
     int Wait();
 

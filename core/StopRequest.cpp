@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,11 +16,19 @@
 #include <mutex>
 #include <poll.h>
 #include <semaphore.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace kx::core {
+
+long long MonotonicNanoseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 namespace {
 
@@ -29,6 +38,9 @@ std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
 // When the first request came (monotonic nanoseconds, 0 before one): later ones close to it are the same request.
 std::atomic<long long> g_firstRequestAt{0};
+// Readable from the first request on, for the waits on a command's pipe: made before main, as no signal handler may
+// make it.
+const int g_requestEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
 // The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)
 // and whether the watchdog has killed it already.
@@ -108,13 +120,6 @@ void NameCause(int signal, char (&out)[32])
     // machine), and at a forced end everything is still held anyway.
     ::syscall(SYS_exit_group, kForcedStopStatus);
     ::_exit(kForcedStopStatus);
-}
-
-long long MonotonicNanoseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 timespec MonotonicAt(long long nanoseconds)
@@ -308,6 +313,12 @@ void RequestStop(int signal)
     if (signal != 0)
         g_signal.compare_exchange_strong(none, signal);
     const bool again = g_requested.exchange(true);
+    if (!again && g_requestEvent >= 0) {
+        const uint64_t one = 1;
+        if (::write(g_requestEvent, &one, sizeof one) < 0) {
+            // Full only after 2^64 - 2 requests: it is readable already.
+        }
+    }
     for (CommandSlot& slot : g_commands)
         if (const int group = slot.group.load(); group > 0)
             AskToEnd(group);
@@ -393,7 +404,15 @@ void ClearStopRequest()
     g_requested.store(false);
     g_signal.store(0);
     g_firstRequestAt.store(0);
+    uint64_t count = 0;
+    if (g_requestEvent >= 0 && ::read(g_requestEvent, &count, sizeof count) < 0) {
+        // EAGAIN: there was no request to forget.
+    }
 }
+
+int StopRequestDescriptor() { return g_requestEvent; }
+
+int CommandKillMilliseconds() { return g_graceMilliseconds / kCommandKillDivisor; }
 
 void InstallStopSignals()
 {

@@ -36,6 +36,9 @@ int StopSignal();
 void ClearStopRequest();
 // Requests within this time of the first are that request again, whatever their signal.
 inline constexpr int kSameRequestMilliseconds = 500;
+// A descriptor that polls readable from the first request until ClearStopRequest (-1 when none could be made): a
+// thread that waits on a command's pipe waits on it too.
+int StopRequestDescriptor();
 
 // The process groups of the commands the game started and has not yet waited for to the end (a script's os.execute
 // and io.popen: core/ShellCommand.h). A request ends each group: SIGTERM and SIGCONT (a stopped command hears
@@ -48,6 +51,9 @@ void RemoveCommandGroup(int group);
 bool IsCommandGroup(int group);
 // How long after its SIGTERM a command's group gets SIGKILL: a quarter of the grace.
 inline constexpr int kCommandKillDivisor = 4;
+int CommandKillMilliseconds();
+// The clock of the times here (CLOCK_MONOTONIC, in nanoseconds); async-signal-safe.
+long long MonotonicNanoseconds();
 
 // A write that must not be cut (a file of the player's data on its way to the disk: core/files/SafeFile.h), held by
 // the thread that writes it. The closing thread's time inside such writes counts as waiting for the disk, which the

@@ -52,11 +52,9 @@ FILE* StartPopen(const char* command, const char* mode, int& error)
                              reading ? core::CShellCommand::Pipe::FromCommand : core::CShellCommand::Pipe::ToCommand);
         if (error != 0)
             return nullptr;
-        const int fd = shell->TakePipe();
-        FILE* file = ::fdopen(fd, reading ? "r" : "w");
+        FILE* file = shell->OpenPipe();
         if (!file) {
             error = errno;
-            ::close(fd);
             return nullptr;
         }
         Commands().emplace(file, std::move(shell));

@@ -20,6 +20,8 @@
 # - ignoring, popen, stopped: waits in os.execute for a command of 32 s that ignores SIGTERM, reads from io.popen a
 #   command of 30 s, or waits in os.execute for a command that stops itself (continued, then 30 s): SIGTERM ends the
 #   game in its orderly way, quest.OnClose, options and saves run, and the command's processes end with it;
+# - setsid: reads from io.popen a command whose process left its group and session and holds the pipe: SIGTERM ends
+#   the read with an error and the game in its orderly way;
 # - popen-close: returns; at the close "quest.OnClose" reads from io.popen a command of 30 s: SIGTERM ends the game
 #   in its orderly way too;
 # - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
@@ -50,6 +52,12 @@ StopTest.commands = {
   ignoring = function() return os.execute(note .. "trap '' INT TERM; sleep 32") end,
   popen = function() return io.popen(note .. sleep):read("*a") end,
   stopped = function() return os.execute(note .. "kill -STOP $$; " .. sleep) end,
+  -- The sleep leaves the command's group and session and holds the pipe.
+  setsid = function()
+    local f = io.popen(note .. "setsid sh -c 'echo $$ > \"$KX_STOP_TEST_PID.escaped\"; exec sleep 60'; :")
+    local read = {f:read("*a")}
+    return tostring(read[1]) .. " " .. tostring(read[2]) .. " " .. tostring(f:close())
+  end,
   -- The command ends without reading, and the game's standard output is a pipe whose reader has gone.
   broken = function()
     local f = io.popen("exit 0", "w")
@@ -264,8 +272,9 @@ saves_hold Ann Looper1 -- Unsaved
 
 # A request while a script waits for a command: the command's process group ends with the game, which closes in order
 # (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended,
-# which then left its file. A command that ignored SIGTERM or that had stopped was killed only by the forced end, and a
-# command read through io.popen was not asked to end at all: status 3, the close lost, which the status shows. The
+# which then left its file. A command that ignored SIGTERM or that had stopped was killed only by the forced end, a
+# command read through io.popen was not asked to end at all, and a read of a pipe held by a process that left the
+# command's group (setsid) went on after the group had ended: status 3, the close lost, which the status shows. The
 # close's own command (popen-close) starts after the request.
 export KX_STOP_TEST_PID=$work/command.pid
 # Whether process group $1 holds nothing but zombies.
@@ -286,10 +295,10 @@ group_ends() {
     sleep 0.1
   done
 }
-for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-close TERM"; do
+for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TERM" "popen-close TERM"; do
   read -r run signal <<< "$row"
   limit 0
-  rm -f "$KX_STOP_TEST_PID" "$KX_STOP_TEST_PID.finished"
+  rm -f "$KX_STOP_TEST_PID" "$KX_STOP_TEST_PID.finished" "$KX_STOP_TEST_PID.escaped"
   start_menu "$run"
   at 400 130
   if [ "$run" = popen-close ]; then
@@ -303,6 +312,10 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-clos
     command_pid=$(cat "$KX_STOP_TEST_PID")
     busy+=("$command_pid")
     [ "$run" != stopped ] || wait_log "a command the game waits for was stopped \(SIGSTOP\): it is continued" 60
+    if [ "$run" = setsid ]; then
+      wait_until "the escaped process's id" test -s "$KX_STOP_TEST_PID.escaped"
+      busy+=("$(cat "$KX_STOP_TEST_PID.escaped")")
+    fi
     end_by "$signal" 0
     [ ! -e "$KX_STOP_TEST_PID.finished" ] || fail "the game waited for the command to end"
     ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
@@ -311,6 +324,11 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "popen-clos
   ended_orderly
   grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
   saves_hold Ann Looper1
+  if [ "$run" = setsid ]; then
+    grep -qF "stop test: setsid gave nil Interrupted system call true" "$log" ||
+      fail "the read of the escaped process's pipe did not end with an error: $(grep -F 'stop test: setsid' "$log")"
+    kill "$(cat "$KX_STOP_TEST_PID.escaped")"
+  fi
 done
 row=""
 

@@ -166,6 +166,42 @@ TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
     }
 }
 
+// A command whose process left its group (setsid) holds the pipe after the request has ended the group: the script's
+// read or write gives up once the group has had its time to end, with Lua's error values, and the file closes; the
+// close of the game goes on. Before, the wait went on until the command's end, and the forced end cut the close.
+TEST_F(ShellCommandsTest, ARequestEndsAWaitOnAPipeHeldOutsideTheCommandsGroup)
+{
+    const char* escape = "setsid sh -c 'echo $$ > escaped.txt; exec sleep 30'";
+    const struct {
+        const char* what;
+        const char* mode;
+        const char* use;
+    } cases[] = {
+        {"a read", "r", "return f:read('*a')"},
+        {"a write", "w", "return f:write(string.rep('x', 1048576))"},
+    };
+    for (const auto& c : cases) {
+        kx::core::ClearStopRequest();
+        fs::remove(root.Path() / "escaped.txt");
+        pid_t escaped = 0;
+        std::thread requester([&] {
+            if ((escaped = WaitForPid(root.Path() / "escaped.txt")) > 0)
+                kx::core::RequestStop(SIGTERM);
+        });
+        CLua lua("", false);
+        const std::string script = std::string("local f = io.popen(\"") + escape + "\", '" + c.mode +
+                                   "') local value, message, code = (function() " + c.use +
+                                   " end)() result = tostring(value) .. ', ' .. tostring(message) .. ', ' .. "
+                                   "tostring(code) closed = tostring(f:close())";
+        EXPECT_TRUE(lua.Run(script.c_str())) << c.what;
+        requester.join();
+        EXPECT_EQ(Global(lua, "result"), "nil, Interrupted system call, 4") << c.what;
+        EXPECT_EQ(Global(lua, "closed"), "true") << c.what;
+        if (escaped > 0)
+            ::kill(escaped, SIGKILL);
+    }
+}
+
 // A game ignores SIGPIPE: a write into a pipe whose command has gone gives Lua's error values, as Lua 5.1 gives them in
 // such a process, and the script goes on. Before, SIGPIPE ended the game without its close.
 [[noreturn]] void WriteIntoAGonePipe()
