@@ -167,6 +167,7 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     m_stopsForTerminal = 0;
     m_stopLogged = false;
     m_endAsked = false;
+    m_endingWithGame = false;
     if (!AddCommandGroup(child)) {
         KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
         return Refuse();
@@ -298,6 +299,34 @@ FILE* CShellCommand::OpenPipe()
     }
     m_pipe = -1;
     return file;
+}
+
+bool CShellCommand::HasEnded() const
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == m_pid;
+}
+
+void CShellCommand::AskToEnd()
+{
+    if (m_pid == 0 || HasEnded())
+        return;
+    ::kill(-m_pid, SIGTERM);
+    ::kill(-m_pid, SIGCONT);
+    m_endingWithGame = true;
+}
+
+int CShellCommand::EndBy(long long deadline)
+{
+    if (m_pid == 0)
+        return -1;
+    if (m_endingWithGame) {
+        while (!HasEnded() && MonotonicNanoseconds() < deadline)
+            ::usleep(5000);
+        // Whatever is left of its group: the shell's own commands, one that ignores SIGTERM.
+        ::kill(-m_pid, SIGKILL);
+    }
+    return Wait();
 }
 
 void CShellCommand::OnStopped(int signal)

@@ -26,7 +26,8 @@ public:
     CShellCommand() = default;
     CShellCommand(const CShellCommand&) = delete;
     CShellCommand& operator=(const CShellCommand&) = delete;
-    // Waits for a command that was not waited for: as pclose(), nothing the game started is left behind.
+    // Waits for a command that was not waited for, as pclose() does. What the command put in the background on purpose
+    // ("sleep 30 &") and left running when it ended is its own, as it is under pclose().
     ~CShellCommand();
 
     // Starts "/bin/sh -c command": 0, or the errno value of the failure.
@@ -39,6 +40,11 @@ public:
     FILE* OpenPipe();
     // Waits until the command has ended: its wait status as waitpid() gives it, -1 when it could not be waited for.
     int Wait();
+    // The game is ending (a script's Stop, the window closed, a request): a command still running is ended as a request
+    // ends it, SIGTERM to its group now and SIGKILL at the deadline (monotonic nanoseconds) when it is still there, and
+    // waited for; one that has ended already is only waited for. EndBy gives its wait status, as Wait does.
+    void AskToEnd();
+    int EndBy(long long deadline);
 
 private:
     // On the watcher's thread, until the command has ended: the terminal it held goes back to the game then, and its
@@ -47,6 +53,7 @@ private:
     void OnStopped(int signal);
     // A command started but not to run: killed, and waited for. EAGAIN.
     int Refuse();
+    bool HasEnded() const;
 
     pid_t m_pid = 0;
     int m_pipe = -1;
@@ -55,6 +62,8 @@ private:
     int m_stopsForTerminal = 0;
     bool m_stopLogged = false;
     bool m_endAsked = false;
+    // AskToEnd's, on the caller's thread (m_endAsked is the watcher's).
+    bool m_endingWithGame = false;
     std::thread m_watcher;
 };
 

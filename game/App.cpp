@@ -14,6 +14,7 @@
 #include "platform/VirtualKeys.h"
 #include "script/CallLua.h"
 #include "script/Lua.h"
+#include "script/ShellCommands.h"
 #include "sound/AudioManager.h"
 #include "sound/ClipSoundOutput.h"
 #include "sound/VideoSoundOutput.h"
@@ -59,6 +60,8 @@ void CApp::DoShutdown()
         m_playerDataOpen = false;
         game::SavePlayerData();
     }
+    // Every quest.OnClose has run; a state closed from here on would wait for each command it still reads or feeds.
+    kx::lua::EndOpenCommands();
     CApplication::DoShutdown();
     // Quest: the script threads stop, effects and the carried object let their scene objects go.
     StopQuestFrame();

@@ -1,6 +1,7 @@
 #include "script/ShellCommands.h"
 
 #include "core/ShellCommand.h"
+#include "core/StopRequest.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdio_ext.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -15,11 +17,17 @@ namespace kx::lua {
 
 namespace {
 
-// The commands of the files that io.popen gave and that are not closed yet. Never destroyed: a process that ends with
-// one left (a state never closed) must not wait for it at its exit.
-std::map<FILE*, std::unique_ptr<core::CShellCommand>>& Commands()
+// A command of a file that io.popen gave and that is not closed yet, with the place in its Lua file that holds the
+// stream: the file is collected only through ClosePopen, which takes the command out first.
+struct OpenCommand {
+    std::unique_ptr<core::CShellCommand> command;
+    FILE** handle = nullptr;
+};
+
+// Never destroyed: a process that ends with one left (a state never closed) must not wait for it at its exit.
+std::map<FILE*, OpenCommand>& Commands()
 {
-    static auto* commands = new std::map<FILE*, std::unique_ptr<core::CShellCommand>>;
+    static auto* commands = new std::map<FILE*, OpenCommand>;
     return *commands;
 }
 
@@ -37,8 +45,9 @@ int RunCommand(const char* command)
     }
 }
 
-// The file of a new command's pipe, or null with error set; glibc's popen modes ("re" and "we" too).
-FILE* StartPopen(const char* command, const char* mode, int& error)
+// The file of a new command's pipe, or null with error set; glibc's popen modes ("re" and "we" too). The handle is the
+// Lua file's that will hold it.
+FILE* StartPopen(const char* command, const char* mode, FILE** handle, int& error)
 {
     const std::string_view text(mode);
     const bool reading = text == "r" || text == "re";
@@ -57,7 +66,7 @@ FILE* StartPopen(const char* command, const char* mode, int& error)
             error = errno;
             return nullptr;
         }
-        Commands().emplace(file, std::move(shell));
+        Commands().emplace(file, OpenCommand{std::move(shell), handle});
         return file;
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
@@ -71,7 +80,7 @@ int FinishPopen(FILE* file)
 {
     auto node = Commands().extract(file);
     std::fclose(file);
-    return node.empty() ? -1 : node.mapped()->Wait();
+    return node.empty() ? -1 : node.mapped().command->Wait();
 }
 
 int IoPopen(lua_State* L)
@@ -85,7 +94,7 @@ int IoPopen(lua_State* L)
     luaL_getmetatable(L, LUA_FILEHANDLE);
     lua_setmetatable(L, -2);
     int error = 0;
-    *file = StartPopen(command, mode, error);
+    *file = StartPopen(command, mode, file, error);
     if (*file)
         return 1;
     lua_pushnil(L);
@@ -123,6 +132,25 @@ int OsExecute(lua_State* L)
     }
     lua_pushinteger(L, RunCommand(command));
     return 1;
+}
+
+void EndOpenCommands()
+{
+    auto& commands = Commands();
+    if (commands.empty())
+        return;
+    // All are asked first and then waited for together: the game ends within one kill time, not one for each.
+    for (auto& [file, open] : commands)
+        open.command->AskToEnd();
+    const long long deadline = core::MonotonicNanoseconds() + core::CommandKillMilliseconds() * 1000000LL;
+    for (auto& [file, open] : commands) {
+        // What waits in the stream is not written: its command is ending, and the write could wait for good.
+        ::__fpurge(file);
+        std::fclose(file);
+        *open.handle = nullptr;
+        open.command->EndBy(deadline);
+    }
+    commands.clear();
 }
 
 void InstallPopen(lua_State* L)

@@ -17,4 +17,9 @@ int OsExecute(lua_State* L);
 // reason" and the errno value.
 void InstallPopen(lua_State* L);
 
+// The game is ending (its close has run): the commands of io.popen files still open are ended as a request to end the
+// game ends them (core/ShellCommand.h), so that none holds the process and its data folder, and their files are
+// closed for the scripts. Lua 5.1 would wait for each when its state closes.
+void EndOpenCommands();
+
 } // namespace kx::lua

@@ -24,6 +24,8 @@
 #   the read with an error and the game in its orderly way;
 # - popen-close: returns; at the close "quest.OnClose" reads from io.popen a command of 30 s: SIGTERM ends the game
 #   in its orderly way too;
+# - kept: keeps an io.popen file of a command of 300 s open and stops the game: it ends in its orderly way at once,
+#   and the command with it;
 # - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
 #   gone, then stops the game: the write gives Lua's error values, and the game ends in its orderly way;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
@@ -67,6 +69,12 @@ StopTest.commands = {
     io.stdout:flush()
     kx.core.g_Application.Stop()
     return tostring(written[1]) .. " " .. tostring(written[2]) .. " " .. tostring(written[3])
+  end,
+  -- A file of a long command left open, and the game stopped as the sample's Quit stops it.
+  kept = function()
+    StopTest.kept = io.popen(note .. "sleep 300; :")
+    kx.core.g_Application.Stop()
+    return "stopped"
   end,
 }
 function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
@@ -331,6 +339,24 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TER
   fi
 done
 row=""
+
+# A script stops the game (as the sample's Quit does) with an io.popen file of a command of 300 s open: the game ends
+# in its orderly way, and the command's group with it, and lets its data folder go. Before, the game's close waited
+# for the command when its state closed, and held the data folder's lock meanwhile.
+run=kept
+limit 0
+rm -f "$KX_STOP_TEST_PID"
+start_menu kept
+at 400 130
+wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
+command_pid=$(cat "$KX_STOP_TEST_PID")
+busy+=("$command_pid")
+wait_game_end "the game did not end with the command of its open io.popen file still running"
+[ "$status" = 0 ] || fail "the game ended with $status after Stop, not 0"
+group_ends "$command_pid"
+ended_orderly
+grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
+saves_hold Ann Looper1
 
 # A write into an io.popen pipe whose command has ended, and a print into a standard output whose reader has gone: the
 # script has Lua's error values and goes on to stop the game, which ends in its orderly way. Before, SIGPIPE ended the

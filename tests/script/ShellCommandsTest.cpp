@@ -1,3 +1,4 @@
+#include "script/ShellCommands.h"
 #include "core/StopRequest.h"
 #include "core/diag/MessageBox.h"
 #include "script/Lua.h"
@@ -199,6 +200,32 @@ TEST_F(ShellCommandsTest, ARequestEndsAWaitOnAPipeHeldOutsideTheCommandsGroup)
         EXPECT_EQ(Global(lua, "closed"), "true") << c.what;
         if (escaped > 0)
             ::kill(escaped, SIGKILL);
+    }
+}
+
+// The game's end without a request (a script's Stop) ends the commands of io.popen files still open, one that ignores
+// SIGTERM too, and closes the files for the scripts; the state's close then waits for nothing. Before, the state's
+// close waited for each command to end by itself.
+TEST_F(ShellCommandsTest, TheGamesEndEndsTheCommandsOfOpenFiles)
+{
+    const ScriptCase cases[] = {
+        {"reading", "kept = io.popen('sleep 30 & echo $! > pid.txt; wait')", "closed file"},
+        {"writing, SIGTERM ignored", "kept = io.popen(\"trap '' TERM; sleep 30 & echo $! > pid.txt; wait\", 'w')",
+         "closed file"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root.Path() / "pid.txt");
+        CLua lua("", false);
+        ASSERT_TRUE(lua.Run(c.script)) << c.what;
+        const pid_t under = WaitForPid(root.Path() / "pid.txt");
+        ASSERT_GT(under, 0) << c.what;
+        kx::lua::EndOpenCommands();
+        ASSERT_TRUE(lua.Run("result = io.type(kept)")) << c.what;
+        EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
+        if (!ProcessGoes(under)) {
+            ::kill(under, SIGKILL);
+            ADD_FAILURE() << c.what << ": the command outlived the game's end";
+        }
     }
 }
 
