@@ -170,7 +170,7 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     m_endingWithGame = false;
     if (!AddCommandGroup(child)) {
         KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
-        return Refuse();
+        return KillAndWait();
     }
     // No thread (std::system_error) or no memory for its start (std::bad_alloc): the command is not run rather than
     // left running with nothing to watch it.
@@ -178,12 +178,12 @@ int CShellCommand::Start(const char* command, Pipe pipe)
         m_watcher = std::thread(&CShellCommand::Watch, this);
     } catch (const std::exception&) {
         KX_LOG("core", diag::LogError, "no thread to watch \"%s\" while it runs: it is not run", command);
-        return Refuse();
+        return KillAndWait();
     }
     return 0;
 }
 
-int CShellCommand::Refuse()
+int CShellCommand::KillAndWait()
 {
     ::kill(-m_pid, SIGKILL);
     if (m_pipe >= 0)

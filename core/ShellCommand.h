@@ -52,7 +52,7 @@ private:
     void Watch();
     void OnStopped(int signal);
     // A command started but not to run: killed, and waited for. EAGAIN.
-    int Refuse();
+    int KillAndWait();
     bool HasEnded() const;
 
     pid_t m_pid = 0;
