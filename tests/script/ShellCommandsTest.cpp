@@ -66,6 +66,22 @@ protected:
         return value;
     }
 
+    // Runs the script with a request to end the game made once its command has noted a process id in the file (the
+    // script is then waiting for it); the id noted, 0 when none came.
+    pid_t RunWithRequest(CLua& lua, const std::string& script, const char* pidFile)
+    {
+        kx::core::ClearStopRequest();
+        fs::remove(root.Path() / pidFile);
+        pid_t noted = 0;
+        std::thread requester([&] {
+            if ((noted = WaitForPid(root.Path() / pidFile)) > 0)
+                kx::core::RequestStop(SIGTERM);
+        });
+        EXPECT_TRUE(lua.Run(script.c_str())) << script;
+        requester.join();
+        return noted;
+    }
+
     kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_shellcommands"};
     kx::test::CLogCapture capture;
 };
@@ -148,16 +164,8 @@ TEST_F(ShellCommandsTest, ARequestEndsTheCommandsAScriptWaitsFor)
         {"os.execute", "result = os.execute('sleep 30 & echo $! > pid.txt; wait; echo finished')", "15"},
     };
     for (const auto& c : cases) {
-        kx::core::ClearStopRequest();
-        fs::remove(root.Path() / "pid.txt");
-        pid_t under = 0;
-        std::thread requester([&] {
-            if ((under = WaitForPid(root.Path() / "pid.txt")) > 0)
-                kx::core::RequestStop(SIGTERM);
-        });
         CLua lua("", false);
-        EXPECT_TRUE(lua.Run(c.script)) << c.what;
-        requester.join();
+        const pid_t under = RunWithRequest(lua, c.script, "pid.txt");
         EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
         ASSERT_GT(under, 0) << c.what;
         if (!ProcessGoes(under)) {
@@ -182,20 +190,12 @@ TEST_F(ShellCommandsTest, ARequestEndsAWaitOnAPipeHeldOutsideTheCommandsGroup)
         {"a write", "w", "return f:write(string.rep('x', 1048576))"},
     };
     for (const auto& c : cases) {
-        kx::core::ClearStopRequest();
-        fs::remove(root.Path() / "escaped.txt");
-        pid_t escaped = 0;
-        std::thread requester([&] {
-            if ((escaped = WaitForPid(root.Path() / "escaped.txt")) > 0)
-                kx::core::RequestStop(SIGTERM);
-        });
         CLua lua("", false);
         const std::string script = std::string("local f = io.popen(\"") + escape + "\", '" + c.mode +
                                    "') local value, message, code = (function() " + c.use +
                                    " end)() result = tostring(value) .. ', ' .. tostring(message) .. ', ' .. "
                                    "tostring(code) closed = tostring(f:close())";
-        EXPECT_TRUE(lua.Run(script.c_str())) << c.what;
-        requester.join();
+        const pid_t escaped = RunWithRequest(lua, script, "escaped.txt");
         EXPECT_EQ(Global(lua, "result"), "nil, Interrupted system call, 4") << c.what;
         EXPECT_EQ(Global(lua, "closed"), "true") << c.what;
         if (escaped > 0)
