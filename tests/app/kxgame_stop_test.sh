@@ -73,6 +73,8 @@ StopTest.commands = {
   -- A file of a long command left open, and the game stopped as the sample's Quit stops it.
   kept = function()
     StopTest.kept = io.popen(note .. "sleep 300; :")
+    -- Once the command runs: a close that came first would end it before it noted its process id.
+    os.execute("until [ -s \"$KX_STOP_TEST_PID\" ]; do sleep 0.05; done")
     kx.core.g_Application.Stop()
     return "stopped"
   end,
