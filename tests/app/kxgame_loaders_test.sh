@@ -32,6 +32,16 @@ sed -i 's|^  Log("level "|  kx.core.g_Application.GetAudioManager().Play("found"
 grep -qF 'Play("found"' scripts/game_engine/quest.lua || fail "the level plays no sound"
 head -c 60 gfx/cup.png > cut && mv cut gfx/cup.png
 rm properties/strings.xml
+# quest.xml saved as Latin-1 under its utf-8 declaration: the scene's script holds "crème brûlée" in quotes, and the
+# quote after the last letter must stay the script's.
+python3 - <<'PY'
+path = "properties/quest.xml"
+text = open(path, encoding="utf-8").read()
+old = 'script="quest.ShowScene(_current_scene)"'
+assert old in text
+text = text.replace(old, 'script="quest.ShowScene(_current_scene) quest.note = &quot;crème brûlée&quot;"', 1)
+open(path, "wb").write(text.encode("latin-1"))
+PY
 start_game "$game"
 wait_window
 wait_log "opened with scene"
@@ -46,6 +56,10 @@ said_once '[sound][2]: the file "Sounds/Click.ogg" is not there under that name:
   fail "the sound named as on disk was refused: $(grep -F found "$log")"
 said_once '[texman][3]: Cannot load surface data with imagelib: "gfx/cup.png" (properties/resources.xml, line 20: image "cup"): its pixels cannot be read (the file is cut short or damaged); it is drawn empty'
 said_once '[StringTable][3]: Failed to load StringTable data: no properties/strings.xml'
+said_once 'ParseXml: properties/quest.xml:7:'
+grep -qF 'properties/quest.xml:7:' "$log" && grep -F 'properties/quest.xml:7:' "$log" | grep -qF 'the file is not UTF-8 (its bytes look like ISO-8859-1)' ||
+  fail "the Latin-1 quest.xml is not named with its encoding: $(grep -F ParseXml "$log")"
+! grep -qiE 'unfinished string|quote inside an attribute' "$log" || fail "a letter took the quote after it: $(grep -iE 'unfinished|quote' "$log")"
 cd "$work"
 echo "ok: $row"
 
