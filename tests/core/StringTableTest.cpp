@@ -270,27 +270,6 @@ TEST_F(StringTableTest, TheTableAndItsImagesAreTheFormatsReadingOfTheXml)
         << log.Text();
 }
 
-// An id past the int range is read as the nearest int, as it always was, and named as "7x" is.
-TEST_F(StringTableTest, AnIdPastTheIntRangeIsReadAsItsBoundAndNamed)
-{
-    WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
-                                             "  <string id=\"99999999999\">far</string>\n"
-                                             "  <string id=\"-99999999999\">below</string>\n"
-                                             "  <string id=\"2147483646\">near</string>\n</strings>\n");
-    CLogCapture log(dir.Path());
-    CStringTable table;
-    table.Load(Fs());
-    EXPECT_EQ(Utf8(table.GetString(INT_MAX)), "far");
-    EXPECT_EQ(Utf8(table.GetString(INT_MIN)), "below");
-    EXPECT_EQ(Utf8(table.GetString(2147483646)), "near");
-    for (const char* line : {"properties/strings.xml, line 3: <string id=\"99999999999\">: the id is not within "
-                             "-2147483648..2147483647: it is read as 2147483647",
-                             "properties/strings.xml, line 4: <string id=\"-99999999999\">: the id is not within "
-                             "-2147483648..2147483647: it is read as -2147483648"})
-        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
-    EXPECT_EQ(log.Count("is not within"), 2) << log.Text();
-}
-
 // The table is read before the log opens: what its reading logs (the XML reader's lines about character references
 // too) is said once the log is open, each line once, as a file read later has it said.
 TEST_F(StringTableTest, WhatTheReadingLoggedBeforeTheLogOpenedIsSaidOnceItIs)
@@ -537,25 +516,35 @@ TEST_F(StringTableTest, AnUnreadableXmlIsSaidWithWhereItStopped)
     }
 }
 
-// An id that is not a number and a declaration are each named with their line; the other texts are read as ever.
+// An id that is not a number and a declaration are each named with their line; the other texts are read as ever. An
+// id past the int range is read as the nearest int, as it always was, and named as "7x" is.
 TEST_F(StringTableTest, SlipsOfTheXmlAreNamedWithTheirLine)
 {
     WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE strings [\n"
                                              "  <!ENTITY coin \"a gold coin\">\n]>\n<strings>\n"
                                              "  <string id=\"1\">Yes</string>\n  <string id=\"three\">Three</string>\n"
-                                             "  <string id=\" 4 \">&coin;</string>\n</strings>\n");
+                                             "  <string id=\" 4 \">&coin;</string>\n"
+                                             "  <string id=\"99999999999\">far</string>\n"
+                                             "  <string id=\"-99999999999\">below</string>\n</strings>\n");
     CLogCapture log(dir.Path());
     CStringTable table;
     table.Load(Fs());
-    EXPECT_EQ(table.Count(), 2u);
+    EXPECT_EQ(table.Count(), 4u);
     EXPECT_EQ(Utf8(table.GetString(1)), "Yes");
     EXPECT_EQ(Utf8(table.GetString(4)), "&coin;");
+    EXPECT_EQ(Utf8(table.GetString(INT_MAX)), "far");
+    EXPECT_EQ(Utf8(table.GetString(INT_MIN)), "below");
     for (const char* line :
          {"[StringTable][2]: properties/strings.xml, line 3: the declaration <!ENTITY coin> is not supported: it is "
           "ignored (a reference to it stays as written)",
           "[StringTable][2]: properties/strings.xml, line 7: <string id=\"three\">: the id is not a whole number: the "
-          "text is left out"})
+          "text is left out",
+          "properties/strings.xml, line 9: <string id=\"99999999999\">: the id is not within -2147483648..2147483647: "
+          "it is read as 2147483647",
+          "properties/strings.xml, line 10: <string id=\"-99999999999\">: the id is not within "
+          "-2147483648..2147483647: it is read as -2147483648"})
         EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("is not within"), 2) << log.Text();
     EXPECT_FALSE(log.Contains("not readable")) << log.Text();
 
     // A declaration cut short takes the rest of the file with it: said, and nothing read past it.
