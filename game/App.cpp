@@ -83,6 +83,8 @@ void CApp::OnDisplayLost()
         if (!game::SavePlayerData())
             KX_LOG("app", kx::diag::LogError, "the player's data could not be written after the display was lost");
     }
+    // The process ends from here without the orderly close, which would end them.
+    kx::lua::EndOpenCommands();
     CApplication::OnDisplayLost();
 }
 

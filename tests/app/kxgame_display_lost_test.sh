@@ -15,15 +15,19 @@ start_server() {
 }
 
 # A fresh copy of the sample game started on that server; returns once it has presented a frame, with the
-# player's files removed so that only the end can write them again.
+# player's files removed so that only the end can write them again. Its main script keeps a command's pipe open (the
+# command's pid in $kept_pid_file), which the end must end too.
 start_lost_game() {
   run=$1
   new_copy "$1"
+  kept_pid_file=$work/kept-$1.pid
+  printf '\nKeptCommand = io.popen("echo $$ > %s; exec sleep 300")\n' "$kept_pid_file" >> "$game/scripts/main.lua"
   export XDG_RUNTIME_DIR=$work/run-$1
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
   start_game "$game"
   wait_log "first frame presented" 120
+  wait_until "the script's command to start" test -s "$kept_pid_file"
   rm -f "$saves/options.xml" "$saves/saves.xml"
 }
 
@@ -36,6 +40,10 @@ expect_orderly_end() {
     [ -s "$saves/$file" ] || fail "[$1] $file was not written before the end: $(ls -la "$saves" 2>&1)"
   done
   [ "$(tail -n 1 "$log" | grep -c "the log ends here")" = 1 ] || fail "[$1] the log was not closed last"
+  local kept
+  kept=$(cat "$kept_pid_file" 2>/dev/null || true)
+  [ -n "$kept" ] || fail "[$1] the script's command never started"
+  ! kill -0 "$kept" 2>/dev/null || { kill -9 "$kept"; fail "[$1] the script's command outlived the game"; }
 }
 
 # --- the X server ends.
