@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 namespace kx::graphics {
 
@@ -30,10 +31,24 @@ bool IsUnseen(char16_t c) { return c < 0x20 || c == 0xAD || (c >= 0x200B && c <=
 // with the first text met that holds them, all of that text's in one line.
 void ReportMissingLetters(const CFont& font, const char16_t* text, const char16_t* end)
 {
+    // The text is drawn again every frame: the letters already asked about are kept by font, so that a text with a
+    // missing letter costs a look-up, not a report key, at each draw. A font freed and another made at its address
+    // shows by its name.
+    struct Asked {
+        std::string font;
+        std::u16string letters;
+    };
+    static std::unordered_map<const CFont*, Asked> asked;
+    Asked& known = asked[&font];
+    if (known.font != font.name.view()) {
+        known.font = font.name.view();
+        known.letters.clear();
+    }
     std::u16string letters;
     for (const char16_t* p = text; p != end; ++p) {
-        if (IsUnseen(*p) || font.FindGlyph(*p) || letters.find(*p) != letters.npos)
+        if (IsUnseen(*p) || font.FindGlyph(*p) || known.letters.find(*p) != known.letters.npos)
             continue;
+        known.letters += *p;
         const std::string key = std::string(font.name.view()) + '|' + std::to_string(unsigned(*p));
         if (diag::AdmitReport("font", key, diag::Repeats::Silent))
             letters += *p;
