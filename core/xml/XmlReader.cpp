@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/text/TextConversion.h"
+#include "core/xml/XmlEncoding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,14 +38,6 @@ constexpr NameTable kNames;
 inline bool IsName(char c) { return kNames.name[static_cast<unsigned char>(c)]; }
 inline bool IsNameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
 
-inline bool AllAscii(const char* p, const char* end)
-{
-    unsigned char acc = 0;
-    for (; p < end; ++p)
-        acc |= static_cast<unsigned char>(*p);
-    return acc < 0x80;
-}
-
 // First occurrence of c in [p, end), or end. Markup is ASCII in every encoding the reader takes, and no byte of a
 // UTF-8 letter is ASCII: a byte that is not UTF-8 never hides the one after it.
 const char* FindByte(const char* p, const char* end, char c)
@@ -67,56 +60,6 @@ int HexDigit(char c)
 bool StartsWith(const char* p, const char* end, const char* text, size_t n)
 {
     return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
-}
-
-enum class Encoding { Utf8, Latin1, Windows1252 };
-
-// The value of encoding="..." in a declaration, empty when it names none.
-std::string_view EncodingName(std::string_view declaration)
-{
-    for (size_t at = declaration.find("encoding"); at != std::string_view::npos;
-         at = declaration.find("encoding", at + 1)) {
-        size_t p = at + 8;
-        while (p < declaration.size() && IsXmlBlank(declaration[p]))
-            ++p;
-        if (p >= declaration.size() || declaration[p] != '=')
-            continue;
-        ++p;
-        while (p < declaration.size() && IsXmlBlank(declaration[p]))
-            ++p;
-        if (p >= declaration.size() || (declaration[p] != '"' && declaration[p] != '\''))
-            continue;
-        const size_t close = declaration.find(declaration[p], p + 1);
-        if (close != std::string_view::npos)
-            return declaration.substr(p + 1, close - p - 1);
-    }
-    return {};
-}
-
-// The encoding a name stands for, false when the reader does not know it. Names are compared as XML has them,
-// whatever their case.
-bool EncodingNamed(std::string_view name, Encoding& encoding)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    static const struct {
-        const char* name;
-        Encoding encoding;
-    } known[] = {
-        {"utf-8", Encoding::Utf8},         {"utf8", Encoding::Utf8},
-        {"us-ascii", Encoding::Utf8},      {"ascii", Encoding::Utf8},
-        {"iso-8859-1", Encoding::Latin1},  {"iso8859-1", Encoding::Latin1},
-        {"iso_8859-1", Encoding::Latin1},  {"latin1", Encoding::Latin1},
-        {"latin-1", Encoding::Latin1},     {"windows-1252", Encoding::Windows1252},
-        {"cp1252", Encoding::Windows1252},
-    };
-    for (const auto& k : known)
-        if (lower == k.name) {
-            encoding = k.encoding;
-            return true;
-        }
-    return false;
 }
 
 constexpr uint32_t kLastCharacter = 0x10FFFF;
@@ -169,8 +112,6 @@ private:
     bool Read();
     const char* ReadDeclaration();
     const char* ReadStrictDeclaration();
-    void ReadEncoding(std::string_view declaration);
-    void CheckUtf8(const char* from);
     // In strict mode, the text between two tags: blanks only outside the element, known references inside it.
     bool CheckText(const char* p, const char* end, int depth, bool rootSeen);
     bool CheckEndTag(const char* lt, const char* name, int depth, const char*& p);
@@ -275,7 +216,7 @@ private:
     // Whether a value or text must go through Decode: it holds a reference, or letters to convert.
     bool NeedsDecoding(const char* p, const char* end) const
     {
-        return FindByte(p, end, '&') != end || (m_encoding != Encoding::Utf8 && !AllAscii(p, end));
+        return FindByte(p, end, '&') != end || (m_encoding != XmlEncoding::Utf8 && !XmlAllAscii(p, end));
     }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
     size_t ReadCharacterReference(const char* p, const char* end);
@@ -294,7 +235,7 @@ private:
     CXmlLineCounter m_lines;
     bool m_strict;
     std::string m_refusal;
-    Encoding m_encoding = Encoding::Utf8;
+    XmlEncoding m_encoding = XmlEncoding::Utf8;
     bool m_endedEarly = false;
     XmlProblem m_problem;
     Mismatch m_mismatch;
@@ -310,13 +251,10 @@ XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
     const char* quiet = nullptr;
     while (p < end) {
         const char* amp = FindByte(p, end, '&');
-        if (m_encoding == Encoding::Utf8) {
+        if (m_encoding == XmlEncoding::Utf8)
             m_scratch.append(p, size_t(amp - p));
-        } else {
-            for (; p < amp; ++p)
-                AppendUtf8(m_scratch,
-                           SingleByteCharacter(static_cast<unsigned char>(*p), m_encoding == Encoding::Windows1252));
-        }
+        else
+            AppendXmlSingleByte(m_scratch, p, amp, m_encoding);
         p = amp;
         if (p == end)
             break;
@@ -441,7 +379,7 @@ const char* Parser::ReadDeclaration()
     const std::string_view declaration(m_begin, size_t(p + 1 - m_begin));
     if (declaration.find("xml") == std::string_view::npos)
         return Fail("no xml declaration", m_begin), nullptr;
-    ReadEncoding(declaration);
+    m_encoding = ReadXmlEncoding(declaration, p + 1, m_end, m_source, m_lines);
     return p + 1;
 }
 
@@ -459,52 +397,6 @@ const char* Parser::ReadStrictDeclaration()
     if (rest.substr(0, end).find('<', 1) != std::string_view::npos)
         return Refuse("the declaration is not closed", at), nullptr;
     return at + end + 2;
-}
-
-void Parser::ReadEncoding(std::string_view declaration)
-{
-    const std::string_view name = EncodingName(declaration);
-    if (!name.empty() && !EncodingNamed(name, m_encoding)) {
-        KX_LOG("core", diag::LogWarning,
-               "ParseXml: %.*s: the encoding \"%.*s\" is not one the engine reads (UTF-8, ISO-8859-1, windows-1252): "
-               "the file is read as UTF-8",
-               int(m_source.size()), m_source.data(), int(std::min<size_t>(name.size(), 40)), name.data());
-        m_encoding = Encoding::Utf8;
-    }
-    if (m_encoding == Encoding::Utf8)
-        CheckUtf8(m_begin + declaration.size());
-}
-
-// Bytes that are not UTF-8 in a file read as UTF-8 are named once, where the first is, with what the file looks like
-// it was saved in: bytes of 0x80 to 0x9F among them are windows-1252's letters, otherwise ISO-8859-1's. They are
-// not converted: the player's files may hold such bytes from scripts, and read back as they were saved.
-void Parser::CheckUtf8(const char* from)
-{
-    if (AllAscii(from, m_end))
-        return;
-    const char* first = nullptr;
-    bool windows = false;
-    for (const char* p = from; p < m_end;) {
-        if (static_cast<unsigned char>(*p) < 0x80) {
-            ++p;
-            continue;
-        }
-        if (const size_t n = Utf8SequenceAt(std::string_view(p, size_t(m_end - p)))) {
-            p += n;
-            continue;
-        }
-        first = first ? first : p;
-        windows = windows || static_cast<unsigned char>(*p) < 0xA0;
-        ++p;
-    }
-    if (!first)
-        return;
-    const char* looks = windows ? "windows-1252" : "ISO-8859-1";
-    const XmlPlace place = m_lines.PlaceOf(first);
-    KX_LOG("core", diag::LogWarning,
-           "ParseXml: %.*s:%d:%d: the file is not UTF-8 (its bytes look like %s): its letters beyond ASCII are kept "
-           "as written and show garbled; save it as UTF-8, or declare encoding=\"%s\"",
-           int(m_source.size()), m_source.data(), place.line, place.column, looks, looks);
 }
 
 bool Parser::CheckText(const char* p, const char* end, int depth, bool rootSeen)

@@ -17,11 +17,8 @@
 // entities and character references decoded; a reference that names no character, or is not closed, is kept as
 // written and named in the log.
 //
-// Values and texts reach the callbacks as UTF-8 whatever the declaration names: UTF-8 (and a declaration without an
-// encoding) as written, ISO-8859-1 and windows-1252 converted. Bytes that are not UTF-8 in a file that says it is are
-// named once, at their place, with the encoding they look like, and kept as written (the player's own files may hold
-// such bytes from scripts and must read back as saved); an encoding the engine does not read is named and the file
-// read as UTF-8. Names are read as their bytes: in a single-byte file they are ASCII or unconverted.
+// Values and texts reach the callbacks as UTF-8 whatever the declaration names (core/xml/XmlEncoding.h says how).
+// Names are read as their bytes: in a single-byte file they are ASCII or unconverted.
 
 #include <cstddef>
 #include <string>
