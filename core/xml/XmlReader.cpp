@@ -213,10 +213,11 @@ private:
     bool Stops(const char* what, const char* at) { return m_strict ? Refuse(what, at) : EndedEarly(what, at); }
     // The innermost element still open, or the end when none is.
     const char* OpenElement(int depth) const { return depth > 0 ? m_stack[depth - 1].name.data - 1 : m_end; }
-    // Whether a value or text must go through Decode: it holds a reference, or letters to convert.
+    // Whether a value or text must go through Decode: it holds a reference, letters to convert or a zero byte.
     bool NeedsDecoding(const char* p, const char* end) const
     {
-        return FindByte(p, end, '&') != end || (m_encoding != XmlEncoding::Utf8 && !XmlAllAscii(p, end));
+        return FindByte(p, end, '&') != end || (m_encoding != XmlEncoding::Utf8 && !XmlAllAscii(p, end)) ||
+               (m_zeros && FindByte(p, end, '\0') != end);
     }
     XmlSlice Decode(const char* p, const char* end, bool terminate);
     size_t ReadCharacterReference(const char* p, const char* end);
@@ -236,6 +237,7 @@ private:
     bool m_strict;
     std::string m_refusal;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
+    bool m_zeros = false;
     bool m_endedEarly = false;
     XmlProblem m_problem;
     Mismatch m_mismatch;
@@ -244,17 +246,14 @@ private:
 };
 
 // Entities: the five named ones and character references (ReadCharacterReference). Anything else is kept as it is
-// written. Letters of a single-byte document become UTF-8.
+// written. Letters of a single-byte document become UTF-8; a zero byte, and a byte that is no character, U+FFFD.
 XmlSlice Parser::Decode(const char* p, const char* end, bool terminate)
 {
     m_scratch.clear();
     const char* quiet = nullptr;
     while (p < end) {
         const char* amp = FindByte(p, end, '&');
-        if (m_encoding == XmlEncoding::Utf8)
-            m_scratch.append(p, size_t(amp - p));
-        else
-            AppendXmlSingleByte(m_scratch, p, amp, m_encoding);
+        AppendXmlText(m_scratch, p, amp, m_encoding);
         p = amp;
         if (p == end)
             break;
@@ -373,13 +372,22 @@ const char* Parser::ReadDeclaration()
 {
     if (m_strict)
         return ReadStrictDeclaration();
+    if (const XmlWideText* wide = XmlWideTextOf(m_begin, m_end)) {
+        Note(wide->problem, m_begin);
+        KX_LOG("core", diag::LogWarning,
+               "ParseXml: %.*s:1:1: the file is %s, which the engine does not read: save it as UTF-8",
+               int(m_source.size()), m_source.data(), wide->said);
+        return nullptr;
+    }
     const char* p = FindByte(m_begin, m_end, '>');
     if (p == m_end)
         return Fail("no declaration", m_end), nullptr;
     const std::string_view declaration(m_begin, size_t(p + 1 - m_begin));
     if (declaration.find("xml") == std::string_view::npos)
         return Fail("no xml declaration", m_begin), nullptr;
-    m_encoding = ReadXmlEncoding(declaration, p + 1, m_end, m_source, m_lines);
+    const XmlEncodingRead read = ReadXmlEncoding(m_begin, p + 1, m_end, m_source, m_lines);
+    m_encoding = read.encoding;
+    m_zeros = read.zeros;
     return p + 1;
 }
 

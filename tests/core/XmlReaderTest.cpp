@@ -302,6 +302,81 @@ TEST(XmlReaderTest, BytesThatAreNotUtf8AreNamedOnceAndTakeNothingWithThem)
     }
 }
 
+// The same text in a wide encoding, with or without its byte-order mark.
+std::string Wide(const std::string& ascii, bool bigEndian, bool mark)
+{
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : ascii)
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+}
+
+// What a file's bytes say of its encoding that the declaration does not: a byte-order mark decides over the
+// declaration, a wide encoding is named with the one way to mend it, and a byte that stands for no character where
+// it is (an undefined windows-1252 byte, a zero byte, a stray byte before the declaration) is named once, at the
+// first, and read as U+FFFD. read is the notifications, or empty when the document is not read.
+TEST(XmlReaderTest, WhatTheBytesSayOfTheEncodingIsNamedOnceAtItsPlace)
+{
+    const std::string crème = "cr\xC3\xA8me";
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string z(1, '\0');
+    const std::string utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a v=\"1\"/>";
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string read;
+        std::string said; // the one line the reader logs, after "ParseXml: q.xml:"
+    };
+    const Case cases[] = {
+        {"a UTF-8 mark over an ISO-8859-1 declaration",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a v=\"" + crème + "\">" + crème + "</a>",
+         "S(a)@0 A(v=" + crème + ") E@0 T(" + crème + "|6) X@0 ",
+         "1:34: the declaration names ISO-8859-1, but the file begins with UTF-8's byte-order mark, which decides: "
+         "read as UTF-8; declare encoding=\"utf-8\""},
+        {"a UTF-8 mark over an encoding the engine does not read",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-16'?>\n<a v=\"" + crème + "\"/>",
+         "S(a)@0 A(v=" + crème + ") E@0 X@0 ",
+         "1:34: the declaration names UTF-16, but the file begins with UTF-8's byte-order mark, which decides: read "
+         "as UTF-8; declare encoding=\"utf-8\""},
+        {"UTF-16, little-endian, with its mark", Wide(utf16, false, true), "",
+         "1:1: the file is UTF-16 (little-endian, with a byte-order mark), which the engine does not read: save it "
+         "as UTF-8"},
+        {"UTF-16, big-endian, with its mark", Wide(utf16, true, true), "",
+         "1:1: the file is UTF-16 (big-endian, with a byte-order mark), which the engine does not read: save it as "
+         "UTF-8"},
+        {"UTF-16 without a mark", Wide(utf16, false, false), "",
+         "1:1: the file is UTF-16 (little-endian, without a byte-order mark), which the engine does not read: save "
+         "it as UTF-8"},
+        {"the bytes windows-1252 leaves undefined",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a v=\"x\x81y\">\n<b>\x8D\x8F\x90\x9D\x80</b></a>",
+         "S(a)@0 A(v=x" + fffd + "y) E@0 S(b)@1 E@1 T(" + fffd + fffd + fffd + fffd + "\xE2\x82\xAC" + z +
+             "|16) X@1 X@0 ",
+         "2:8: the byte 0x81 stands for no character in windows-1252: read as U+FFFD (the first of 5 such bytes)"},
+        {"bytes that are not UTF-8 before the declaration",
+         "\xE9\xE8 <?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a v=\"1\"/>", "S(a)@0 A(v=1) E@0 X@0 ",
+         "1:1: 3 bytes before the declaration, not UTF-8 among them, are skipped: the declaration begins the file"},
+        {"a zero byte in a text and in a value",
+         "<?xml version=\"1.0\"?>\n<a v=\"x" + z + "y\">\n<b>a b" + z + "ell</b></a>",
+         "S(a)@0 A(v=x" + fffd + "y) E@0 S(b)@1 E@1 T(a b" + fffd + "ell" + z + "|10) X@1 X@0 ",
+         "2:8: a zero byte, which XML does not allow: read as U+FFFD (the first of 2)"},
+        {"a zero byte in a single-byte file", "<?xml version=\"1.0\" encoding=\"latin1\"?>\n<a>\xE9" + z + "</a>",
+         "S(a)@0 E@0 T(\xC3\xA9" + fffd + z + "|6) X@0 ",
+         "2:5: a zero byte, which XML does not allow: read as U+FFFD (the first of 1)"},
+    };
+    for (const Case& c : cases) {
+        kx::test::CLogCapture log;
+        Recorder r;
+        EXPECT_EQ(r.Parse(c.document, "q.xml"), !c.read.empty()) << c.name;
+        EXPECT_EQ(r.events, c.read) << c.name;
+        EXPECT_EQ(log.Count("[core][2]: ParseXml: q.xml:" + c.said), 1) << c.name << "\n" << log.Text();
+        EXPECT_EQ(log.Count("ParseXml: "), 1) << c.name << "\n" << log.Text();
+        if (c.read.empty()) {
+            EXPECT_EQ(DescribeXmlProblem(r.problem).find("UTF-16"), 0u)
+                << c.name << ": " << DescribeXmlProblem(r.problem);
+        }
+    }
+}
+
 TEST(XmlReaderTest, InputCutShortKeepsWhatWasReadAndMalformedInputStops)
 {
     const std::string good = kDecl + "<root a=\"1\"><child b='2'>text<!-- c --></child><leaf>t</leaf></root>";
