@@ -212,7 +212,8 @@ end_test_run() {
 
 case "${1:-}" in
   demo)
-    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_OPTIMIZE= \
+      -DKX_BENCH_UNOPTIMISED=OFF >/dev/null
     cmake --build build --parallel "$jobs" --target kxgame
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "kxgame needs a display; without one, run: xvfb-run -a tools/kx.sh demo" >&2
@@ -236,7 +237,10 @@ case "${1:-}" in
     timed "layout check" python3 tools/check-layout.py
     # The unit tests run in the sanitizer pass, which checks the memory of every path they take: the gcc build makes
     # the game, the benchmarks and of the unit tests only the few the sanitizers cannot run (KX_UNIT_TESTS off).
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNIT_TESTS=OFF
+    # At -O1 (KX_OPTIMIZE, CMakeLists.txt): the games it plays keep their times, and it compiles in 70 % of -O2's; the
+    # benchmarks, which no stage runs, at -O0.
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNIT_TESTS=OFF -DKX_OPTIMIZE=-O1 \
+      -DKX_BENCH_UNOPTIMISED=ON
     plan_pass build release units games
     # Each game test plays in one pass (tests/app/CMakeLists.txt): the release pass's (the busy play-through among
     # them) play on while the sanitizer build compiles, as they wait on the game more than they use the processors;
