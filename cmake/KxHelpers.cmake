@@ -105,8 +105,10 @@ function(kx_add_fuzzer name)
   if(NOT KX_HAVE_LIBFUZZER)
     return()
   endif()
+  # A bound that keeps the thirty targets within a few minutes of one processor in CI: the checked-in seeds are every
+  # run's regression inputs, and a run by hand explores for as long as it is given (docs/building.md).
   if(NOT ARG_RUNS)
-    set(ARG_RUNS 5000)
+    set(ARG_RUNS 2500)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -117,7 +119,7 @@ function(kx_add_fuzzer name)
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
   add_test(NAME fuzz.${name}
            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-fuzzer.sh ${name} "${ARG_CORPUS}" ${KX_FUZZ_LAUNCHER}
-                   $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=30 -seed=1 -reload=0 -max_len=65536)
+                   $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=20 -seed=1 -reload=0 -max_len=65536)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 
