@@ -173,7 +173,12 @@ COpenALChannel* COpenALPool::AcquireChannel(const char* path)
             continue;
         return channel.Open(path) ? &channel : nullptr;
     }
-    ReportErrorFormat("Error", PoolFullFormat, ChannelCount);
+    // A game that plays sounds in a loop meets the limit at every step: one box tells the player, and a box at every
+    // refused sound would hold the game over and over.
+    if (!m_saidFull.exchange(true))
+        ReportErrorFormat("Error", PoolFullFormat, ChannelCount);
+    else
+        KX_LOG("sound", diag::LogWarning, PoolFullFormat, ChannelCount);
     return nullptr;
 }
 

@@ -59,6 +59,8 @@ private:
     COpenALChannel m_channels[ChannelCount];
     core::CCriticalSection m_lock;
     std::atomic<bool> m_stop{false};
+    // The full pool was said in a box: later refusals go to the log.
+    std::atomic<bool> m_saidFull{false};
     std::atomic<uint64_t> m_updateCpuNs{0};
     std::thread m_thread;
 };
