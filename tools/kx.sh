@@ -212,13 +212,17 @@ end_test_run() {
 
 case "${1:-}" in
   demo)
-    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_OPTIMIZE= \
-      -DKX_BENCH_UNOPTIMISED=OFF >/dev/null
-    cmake --build build --parallel "$jobs" --target kxgame
+    # Said before the build, which would otherwise take minutes only to end here.
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "kxgame needs a display; without one, run: xvfb-run -a tools/kx.sh demo" >&2
       exit 1
     fi
+    # The options as a build of one's own has them (the defaults): the test command's gcc build leaves the unit tests
+    # off and compiles at -O1 in the cache of build/, and a later "cmake --build build" would silently keep that. The
+    # engine compiled at the other level after a test run comes from the compiler cache when it has not changed.
+    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNIT_TESTS=ON -DKX_OPTIMIZE= \
+      -DKX_BENCH_UNOPTIMISED=OFF >/dev/null
+    cmake --build build --parallel "$jobs" --target kxgame
     # The build copies samples/demo beside the executable, which runs from its own folder.
     exec build/app/kxgame "${@:2}"
     ;;
