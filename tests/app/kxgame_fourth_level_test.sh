@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A fourth level of a new maker, written from the two reference pages alone (data/fourth_level: its XML and scripts,
+# with the pictures, font and sounds of the minimal game), played through with the pointer: two things found in the
+# scene, a click on an area, a thing taken into the inventory and clicked there, which runs its s4: a close-up in a
+# framed scene widget, a thing found in it, its close button; the level then ends the game through Stop(). The log
+# must say each step, and nothing the maker would have to mend.
+#   kxgame_fourth_level_test.sh <path to kxgame> <folder of this script>
+set -euo pipefail
+. "$2/game_test.sh"
+need_display
+scratch
+private_runtime
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME" "$work/game"
+game_title="kx fourth level" game_home=KxTests/KxFourthLevel log_match=-F
+minimal=$(dirname "$exe")/minimal
+[ -x "$minimal/kxgame" ] || fail "no minimal game beside $exe"
+cp "$minimal/kxgame" "$work/game/" && cp -r "$minimal/gfx" "$minimal/fonts" "$minimal/sounds" "$work/game/" &&
+  cp -r "$here/data/fourth_level/." "$work/game/" || fail "the fourth level could not be copied"
+
+start_copy "$work/game"
+wait_log "[cellar][1]: level cellar started" 300
+wait_log "[cellar][1]: scene cellar shown" 60
+# A place the level's log gives ("<what> at x y", in the window's units), plus an offset.
+place() { sed -n "s/^.*\[cellar\]\[1\]: $1 at \([0-9-]*\) \([0-9-]*\)$/\1 \2/p" "$log" | tail -n 1; }
+read -r sx sy <<< "$(place scene)"
+read -r ix iy <<< "$(place inventory)"
+[ -n "$sx" ] && [ -n "$ix" ] || fail "the level did not say where its scene and inventory are"
+click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
+
+# The scene's things at their offsets (their centres) from the scene's corner, each waited for before the next.
+click $((sx + 100)) $((sy + 320))
+wait_log "[cellar][1]: found coin" 60
+click $((sx + 300)) $((sy + 80))
+wait_log "[cellar][1]: found cup" 60
+click $((sx + 440)) $((sy + 200))
+wait_log "[cellar][1]: chest is locked" 60
+click $((sx + 560)) $((sy + 300))
+wait_log "[cellar][1]: took feather" 60
+# The first cell of the strip: its object's s4 runs through GetSelectedObject and RunIventoryClickScript.
+click $((ix + 32)) $((iy + 32))
+wait_log "[cellar][1]: used feather" 60
+wait_log "[cellar][1]: closeup closeup shown" 60
+wait_log "[cellar][1]: close button at " 60
+read -r rx ry <<< "$(place ring)"
+read -r bx by <<< "$(place "close button")"
+click "$rx" "$ry"
+wait_log "[cellar][1]: found ring" 60
+click "$bx" "$by"
+wait_log "[cellar][1]: closeup closed: false" 60
+wait_log "[cellar][1]: level complete" 60
+wait_game_end "the level's Stop() did not end the game"
+[ "$status" = 0 ] || fail "the game ended with $status"
+logged "[cellar][1]: closed" 1 || fail "the level's quest.OnClose did not run"
+! grep -q "nothing at" "$log" || fail "a click found nothing: $(grep "nothing at" "$log")"
+# Nothing for the maker to mend: no warning or error but the machine's (no sound device).
+! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
+  fail "warnings or errors: $(grep -a '\]\[[23]\]: ' "$log")"
+echo "fourth level: played through, its inventory item's s4 and framed close-up included"
