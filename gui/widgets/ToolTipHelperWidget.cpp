@@ -62,8 +62,29 @@ bool CToolTipHelperWidget::OnMouseMove(const IntVector& pos, int, bool broadcast
     return false;
 }
 
+bool CToolTipHelperWidget::IsOwnerDisabled() const
+{
+    for (const CBaseWidget* ancestor = GetParentWidget(); ancestor;) {
+        if (ancestor->HasAnyFlag(FlagDisabled))
+            return true;
+        const auto* widget = dynamic_cast<const CWidget*>(ancestor);
+        ancestor = widget ? widget->GetParentWidget() : nullptr;
+    }
+    return false;
+}
+
 void CToolTipHelperWidget::DoUpdate()
 {
+    // A greyed widget's text says what it would do, not why it cannot: it shows none, and one shown goes as the widget
+    // is greyed under the pointer.
+    if (IsOwnerDisabled()) {
+        if (m_shown)
+            if (auto* window = dynamic_cast<CWindow*>(GetTopWindow()))
+                window->HideToolTip();
+        m_shown = false;
+        m_hoverStart = 0;
+        return;
+    }
     if (m_hoverStart == 0 || m_shown || Now() - m_hoverStart <= HoverMilliseconds)
         return;
     const FloatVector at = GetAbsPos(false);

@@ -1,7 +1,7 @@
 #pragma once
 // Gives any widget a tool tip: a hidden child covering its parent that, once the pointer has rested over it
 // for more than half a second, asks the topmost window to show the text below the pointer, and asks it to
-// hide the tip when the pointer leaves.
+// hide the tip when the pointer leaves. A disabled widget (or one inside a disabled one) shows no tool tip.
 
 #include "core/text/LocalString.h"
 #include "gui/Widget.h"
@@ -32,6 +32,8 @@ public:
 
 private:
     bool Inside(const IntVector& pos) const;
+    // The widget it serves, or one around it, is greyed (FlagDisabled).
+    bool IsOwnerDisabled() const;
 
     uint32_t m_hoverStart = 0;
     bool m_shown = false;

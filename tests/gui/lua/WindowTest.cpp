@@ -337,6 +337,39 @@ TEST_F(ToolTipTest, StoppedOrUnderAChildWindowNothingIsShown)
     EXPECT_TRUE(helper->IsShown()); // it asked once and waits for the pointer to leave
 }
 
+// A greyed widget shows no tool tip (its text says what it would do), and one shown goes when the widget greys under
+// the pointer; enabled again, it shows as before.
+TEST_F(ToolTipTest, ADisabledWidgetShowsNone)
+{
+    time.Update();
+    const auto window = Open(MenuXml(R"(window_template="dialog")"), 400, 300, kTemplates);
+    const misc::Rect<float> hinted = Bounds(*window, "hinted");
+    gui::CBaseWidget* widget = Find<gui::CBaseWidget>(*window, "hinted");
+    gui::CLabelWidget* label = window->GetToolTipLabel();
+    ASSERT_TRUE(widget && label);
+    const auto hidden = [&] { return label->HasAnyFlag(gui::CBaseWidget::FlagHidden); };
+
+    widget->AddFlags(gui::CBaseWidget::FlagDisabled);
+    manager.OnMouseMove({int(hinted.X) + 20, int(hinted.Y) + 5}, 0);
+    Advance(600);
+    window->Update();
+    EXPECT_TRUE(hidden());
+
+    widget->RemFlags(gui::CBaseWidget::FlagDisabled);
+    manager.OnMouseMove({int(hinted.X) + 21, int(hinted.Y) + 5}, 0);
+    Advance(600);
+    window->Update();
+    ASSERT_FALSE(hidden());
+    EXPECT_EQ(label->GetText(), u"AB");
+
+    widget->AddFlags(gui::CBaseWidget::FlagDisabled);
+    window->Update();
+    EXPECT_TRUE(hidden());
+    Advance(600);
+    window->Update();
+    EXPECT_TRUE(hidden());
+}
+
 TEST_F(WindowTest, ToolTipsAtTheEdgesEndAtThem)
 {
     CLabelFont font; // "AB" is 20 x 20
