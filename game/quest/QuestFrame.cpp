@@ -84,7 +84,11 @@ void OpenLevel(const std::string& id)
 {
     QuestFrame& f = Frame();
     kx::gui::CWidgetManager& manager = kx::gui::CWidgetManager::Instance();
-    const kx::gui::CWidgetManager::WindowPtr main = manager.GetMainWindow();
+    // A main window set in this frame is the one the level goes into: the current one is on its way out (the loading
+    // window, when the scripts' Run asks for a level as the start screen takes its place), and a level opened in it
+    // would go with it.
+    const kx::gui::CWidgetManager::WindowPtr main =
+        manager.GetPendingWindow() ? manager.GetPendingWindow() : manager.GetMainWindow();
     // A game without saves does not load its quest at start-up; a level it asks for still needs it.
     if (!qe::CQuestData::Instance().GetImage())
         qe::CQuestData::Instance().Load();
