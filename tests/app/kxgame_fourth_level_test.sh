@@ -15,11 +15,29 @@ mkdir -p "$XDG_DATA_HOME" "$work/game"
 game_title="kx fourth level" game_home=KxTests/KxFourthLevel log_match=-F
 minimal=$(dirname "$exe")/minimal
 [ -x "$minimal/kxgame" ] || fail "no minimal game beside $exe"
+mkdir -p "$work/game/branch"
 cp "$minimal/kxgame" "$work/game/" && cp -r "$minimal/gfx" "$minimal/fonts" "$minimal/sounds" "$work/game/" &&
-  cp -r "$here/data/fourth_level/." "$work/game/" || fail "the fourth level could not be copied"
+  cp -r "$here/data/fourth_level/." "$work/game/" && cp "$here/../../samples/demo/branch/logo1.jpg" "$work/game/branch/" ||
+  fail "the fourth level could not be copied"
 
 start_copy "$work/game"
 wait_log "[cellar][1]: level cellar started" 300
+# The first window comes the logo's time after the loading window, plus the loading's (the log's stamps count from
+# the start): 3 s of the logo after its full colours (2 s at them, 1 s fading out), then the loading, then Run. The
+# frames between them cost what frames cost on this machine at the time: the time from the loading window to the
+# logo's full colours (its first frame and its 1 s fade-in, measured in the same run) is allowed again on top, far
+# less than a logo held again or a second of waiting for nothing.
+stamp() { # the stamp of the first log line holding $1, in milliseconds
+  grep -a -m 1 -F -- "$1" "$log" | sed -n 's/^\[\([0-9]*\):\([0-9]*\):\([0-9]*\):\([0-9]*\)\].*/\1 \2 \3 \4/p' |
+    awk '{ print ((($1 * 60 + $2) * 60 + $3) * 1000 + $4) }'
+}
+opened=$(stamp "loading window: 1 logos") full=$(stamp "loading window: logo 1 in full colour")
+loading=$(stamp "[app][1]: loading...") loaded=$(stamp "[app][1]: loading complete") first=$(stamp "[cellar][1]: play: true")
+[ -n "$opened" ] && [ -n "$full" ] && [ -n "$loading" ] && [ -n "$loaded" ] && [ -n "$first" ] ||
+  fail "the log lacks a line of the start: $(grep -a -E 'loading|logo|play:' "$log")"
+frames=$((full - opened))
+[ $((first - full)) -le $((3000 + loaded - loading + frames)) ] ||
+  fail "the first window came $((first - full)) ms after the logo's full colours: more than its 3 s, the loading's $((loaded - loading)) ms and the $frames ms the logo took to reach its full colours"
 wait_log "[cellar][1]: scene cellar shown" 60
 # A place the level's log gives ("<what> at x y", in the window's units), plus an offset.
 place() { sed -n "s/^.*\[cellar\]\[1\]: $1 at \([0-9-]*\) \([0-9-]*\)$/\1 \2/p" "$log" | tail -n 1; }
