@@ -126,4 +126,20 @@ TEST_F(QuestFrameTest, OnCloseReadsTheInventoryBeforeTheWindowsGoAndRunsOnce)
     EXPECT_EQ(kxbind::CallLuaFunction<int>(*level, "Closed"), -1);
 }
 
+// The scripts' Run asks for a level in the frame that sets the start screen to follow the loading window: the level
+// goes into the start screen, not into the window on its way out.
+TEST_F(QuestFrameTest, ALevelAskedForAsTheMainWindowChangesOpensInTheNewOne)
+{
+    kx::gui::CWidgetManager& manager = kx::gui::CWidgetManager::Instance();
+    const kx::gui::CWidgetManager::WindowPtr leaving = manager.GetMainWindow();
+    const kx::gui::CWidgetManager::WindowPtr next(new kx::gui::CWindow());
+    manager.SetMainWindow(next);
+    ASSERT_NE(OpenGarden(), nullptr) << m_log.Text();
+    EXPECT_EQ(leaving->GetChildWindow(), nullptr);
+    manager.SwitchWindow();
+    ASSERT_EQ(manager.GetMainWindow(), next);
+    ASSERT_NE(next->GetChildWindow(), nullptr) << "the level's window went with the window it replaced";
+    EXPECT_EQ(next->GetChildWindow()->GetId().view(), "quest_window");
+}
+
 } // namespace
