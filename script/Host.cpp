@@ -1,6 +1,7 @@
 #include "script/Host.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/ScriptPlace.h"
 #include "script/GenericClass.h"
 #include "script/Guard.h"
 #include "script/LuaPool.h"
@@ -103,12 +104,15 @@ CHost::CHost()
     lua_atpanic(m_state, &i::PanicHandler);
     WatchScriptTime(m_state);
     RegisterBuiltins();
+    // The layers below the scripts name the script line of a fault they report (a sound past the limit).
+    kx::diag::SetScriptPlaceSource(&i::CallingLocation);
 }
 
 CHost::CHost(lua_State* L) : m_state(L)
 {
     WatchScriptTime(m_state);
     RegisterBuiltins();
+    kx::diag::SetScriptPlaceSource(&i::CallingLocation);
 }
 
 void CHost::Destroy(CHost* host)

@@ -77,6 +77,7 @@ void CAudioManager::AddType(const SoundDeclaration& record)
         return;
     }
     m_fileProblems.erase(id);
+    type.SetId(std::string(record.id.view()));
     const Name group(record.groupTemplate.view());
     m_groupVolumes.try_emplace(group, 100.0f);
     type.SetGroup(group);

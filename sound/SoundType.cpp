@@ -17,9 +17,10 @@ CSoundType::CSoundType(core::CGroupTimer* timers)
 }
 
 CSoundType::CSoundType(const CSoundType& other)
-    : CBaseSound(other), m_path(other.m_path), m_length(other.m_length), m_playingCount(other.m_playingCount),
-      m_maxConcurrent(other.m_maxConcurrent), m_lastStart(other.m_lastStart), m_started(other.m_started),
-      m_minStartGap(other.m_minStartGap), m_timer(other.m_timer ? other.m_timer->Duplicate() : nullptr)
+    : CBaseSound(other), m_id(other.m_id), m_path(other.m_path), m_length(other.m_length),
+      m_playingCount(other.m_playingCount), m_maxConcurrent(other.m_maxConcurrent), m_lastStart(other.m_lastStart),
+      m_started(other.m_started), m_minStartGap(other.m_minStartGap),
+      m_timer(other.m_timer ? other.m_timer->Duplicate() : nullptr)
 {
 }
 
@@ -58,7 +59,7 @@ COpenALChannel* CSoundType::AcquireChannel()
     COpenALPool* pool = COpenALPool::Instance();
     if (m_path.empty() || !pool)
         return nullptr;
-    COpenALChannel* channel = pool->AcquireChannel(m_path.c_str());
+    COpenALChannel* channel = pool->AcquireChannel(m_path.c_str(), m_id.c_str());
     if (channel && m_length < 0) {
         m_length = channel->GetDuration() * 1000.0;
         if (!(m_length >= 0))

@@ -26,6 +26,8 @@ public:
     // is then left without a file. Sound data is never preloaded: onDemand changes nothing.
     std::string SetFile(const std::string& path, int maxConcurrent, bool onDemand);
     const std::string& GetPath() const { return m_path; }
+    // The id the sound is declared under, which the reports about playing it name.
+    void SetId(std::string id) { m_id = std::move(id); }
     // A channel of the pool with the file opened in it, or null.
     COpenALChannel* AcquireChannel();
     // Milliseconds; −1 until an instance has played.
@@ -40,6 +42,7 @@ public:
 private:
     float Now() const;
 
+    std::string m_id;
     std::string m_path;
     double m_length = -1;
     uint32_t m_playingCount = 0;

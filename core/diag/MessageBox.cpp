@@ -82,30 +82,46 @@ void ShowFormatA(const char* caption, const char* format, ...)
     ShowA(caption, buffer);
 }
 
+namespace {
+
+// Why the box of caption and text is not shown now (null: it is, and is taken as shown for the rest of the run).
+const char* TakeBox(const char* caption, const char* text)
+{
+    std::lock_guard lock(g_shownMutex);
+    std::set<std::string>& shown = ShownErrors();
+    const std::string key = std::string(caption) + '\n' + text;
+    if (shown.count(key))
+        return "shown before in this run";
+    if (shown.size() >= kShownErrorLimit)
+        return "too many faults in this run";
+    shown.insert(key);
+    return nullptr;
+}
+
+} // namespace
+
 bool ShowErrorOnce(const char* caption, const char* text)
 {
     caption = caption ? caption : "";
     text = text ? text : "";
     if (!AdmitReport("message", std::string(caption) + ": " + text))
         return false;
-    const char* why = nullptr;
-    {
-        std::lock_guard lock(g_shownMutex);
-        std::set<std::string>& shown = ShownErrors();
-        const std::string key = std::string(caption) + '\n' + text;
-        if (shown.count(key))
-            why = "shown before in this run";
-        else if (shown.size() >= kShownErrorLimit)
-            why = "too many faults in this run";
-        else
-            shown.insert(key);
-    }
-    if (!why) {
-        ShowA(caption, text);
+    if (const char* why = TakeBox(caption, text)) {
+        CLogger::Instance().Log("message", LogInfo, "caption: %s\nmessage: %s\n(%s: no box)", caption, text, why);
         return true;
     }
-    CLogger::Instance().Log("message", LogInfo, "caption: %s\nmessage: %s\n(%s: no box)", caption, text, why);
+    ShowA(caption, text);
     return true;
+}
+
+void ReportWithBoxOnce(const char* channel, int level, std::string_view line, const char* caption, const char* text)
+{
+    caption = caption ? caption : "";
+    text = text ? text : "";
+    if (AdmitReport(channel, line))
+        CLogger::Instance().Write(channel, level, line);
+    if (!TakeBox(caption, text))
+        ShowA(caption, text);
 }
 
 void ForgetShownErrors()

@@ -25,6 +25,11 @@ void ShowFormatA(const char* caption, const char* format, ...) __attribute__((fo
 // (core/diag/RepeatedReports.h). Distinct texts are remembered up to a bound; past it, such faults are logged only.
 // True when this report was shown or logged, false when it was only counted.
 bool ShowErrorOnce(const char* caption, const char* text);
+// A fault that a script may cause at every call, whose calls the box does not tell apart (a sound past the limit of
+// sounds, asked for by many script lines): line, which names what tells them apart (the sound, the script line), is
+// written on channel at level (a LogLevel), in full the first time for each line and counted after it; the box of
+// caption and text is shown the first time in a run only, so that no script can hold the player in boxes.
+void ReportWithBoxOnce(const char* channel, int level, std::string_view line, const char* caption, const char* text);
 // Forgets which faults were shown (a test starts a new "run").
 void ForgetShownErrors();
 

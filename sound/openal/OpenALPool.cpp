@@ -9,8 +9,10 @@
 #include <AL/alc.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace kx::sound {
 
@@ -164,7 +166,7 @@ void COpenALPool::StopThread()
         m_thread.join();
 }
 
-COpenALChannel* COpenALPool::AcquireChannel(const char* path)
+COpenALChannel* COpenALPool::AcquireChannel(const char* path, const char* soundId)
 {
     if (!g_context || !path)
         return nullptr;
@@ -173,12 +175,9 @@ COpenALChannel* COpenALPool::AcquireChannel(const char* path)
             continue;
         return channel.Open(path) ? &channel : nullptr;
     }
-    // A game that plays sounds in a loop meets the limit at every step: one box tells the player, and a box at every
-    // refused sound would hold the game over and over.
-    if (!m_saidFull.exchange(true))
-        ReportErrorFormat("Error", PoolFullFormat, ChannelCount);
-    else
-        KX_LOG("sound", diag::LogWarning, PoolFullFormat, ChannelCount);
+    char text[128];
+    std::snprintf(text, sizeof text, PoolFullFormat, ChannelCount);
+    ReportRefusedPlay(soundId, "all " + std::to_string(ChannelCount) + " channels are playing", "Error", text);
     return nullptr;
 }
 

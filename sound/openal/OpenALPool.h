@@ -38,7 +38,9 @@ public:
     enum class StereoPanning { None, Angles, Spatialize };
     static StereoPanning GetStereoPanning();
 
-    COpenALChannel* AcquireChannel(const char* path);
+    // Null when the file cannot be opened, or when every channel is busy: that is said with the sound's id (the box
+    // once in a run, as a script may play a sound at every frame).
+    COpenALChannel* AcquireChannel(const char* path, const char* soundId = nullptr);
     void ReleaseChannel(COpenALChannel* channel);
     int GetBusyChannelCount() const;
     COpenALChannel& GetChannel(int index) { return m_channels[index]; }
@@ -59,8 +61,6 @@ private:
     COpenALChannel m_channels[ChannelCount];
     core::CCriticalSection m_lock;
     std::atomic<bool> m_stop{false};
-    // The full pool was said in a box: later refusals go to the log.
-    std::atomic<bool> m_saidFull{false};
     std::atomic<uint64_t> m_updateCpuNs{0};
     std::thread m_thread;
 };

@@ -1,6 +1,10 @@
 // The audio manager on OpenAL Soft's null output: ids, limits, fades, repeats, pauses, volumes, priorities.
 #include "tests/sound/SoundTestBase.h"
+#include "tests/support/core/BoxRecorder.h"
 #include "tests/support/core/LogCapture.h"
+
+#include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 
 #include "sound/openal/OpenALChannel.h"
 #include "sound/openal/OpenALPool.h"
@@ -56,6 +60,37 @@ TEST_F(AudioManager, The65thSoundIsRefusedUntilOneEnds)
     EXPECT_TRUE(m_audio->Stop(ids[10], 0));
     Frame(20); // the stopped sound leaves and frees its channel
     EXPECT_NE(m_audio->Play("loop"), 0u);
+}
+
+// A looping sound played at every frame past the limit: one box in the run, then warnings that name the sound, the
+// first in full and the rest counted, so that no script can hold the player in boxes.
+TEST_F(AudioManager, PlaysPastTheLimitShowOneBoxInARun)
+{
+    kx::test::CBoxRecorder boxes;
+    // The log's clock stands still: the count lines come when the counts are flushed, not when 10 s have passed.
+    struct StillClock {
+        StillClock()
+        {
+            kx::diag::CLogger::Instance().SetTickSource([] { return 5000u; });
+        }
+        ~StillClock() { kx::diag::CLogger::Instance().SetTickSource(nullptr); }
+    } still;
+    kx::test::CLogCapture log;
+    Declare({{"loop", "long.ogg", "", 100, 0, -1}, {"click", "short.ogg"}});
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NE(m_audio->Play("loop"), 0u);
+    for (int frame = 0; frame < 200; ++frame) {
+        EXPECT_EQ(m_audio->Play("loop"), 0u);
+        EXPECT_EQ(m_audio->Play("click"), 0u);
+    }
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{
+                                 "Error|Total number of concurrently playing sounds exceeded allowed maximum (64)."});
+    kx::diag::FlushRepeatedReports();
+    for (const char* id : {"loop", "click"}) {
+        const std::string said = "sound \"" + std::string(id) + "\" is not played: all 64 channels are playing";
+        EXPECT_EQ(log.Count("[sound][2]: " + said), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("[sound][2]: repeated 199 times in the last 1 s: " + said + "\n")) << log.Text();
+    }
 }
 
 TEST_F(AudioManager, StopWithATimeFadesToSilenceThenEnds)

@@ -30,6 +30,7 @@ CSoundTest::CSoundTest() : m_folder(CScratchFolder::Enter, "kx_sound"), m_time([
     // The null output plays in real time without a sound card; a test that wants another sets its own.
     setenv("ALSOFT_DRIVERS", "null", 0);
     diag::Supress(true);
+    diag::ForgetShownErrors(); // each test is a run of its own: a box an earlier one showed is shown again
     WriteBytes(m_folder.Path() / "short.ogg", MakeOgg(OggSpec{2, 44100, 0.1}));
     WriteBytes(m_folder.Path() / "long.ogg", MakeOgg(OggSpec{2, 44100, 3.0}));
     WriteBytes(m_folder.Path() / "mono.ogg", MakeOgg(OggSpec{1, 22050, 0.5}));
