@@ -148,6 +148,11 @@ bool HasRoomForNewReport(std::string_view text)
 
 bool AdmitReport(const char* channel, std::string_view text, Repeats repeats)
 {
+    return AdmitReportAs(channel, text, repeats) == Admission::First;
+}
+
+Admission AdmitReportAs(const char* channel, std::string_view text, Repeats repeats)
+{
     channel = channel ? channel : "";
     const uint32_t now = CLogger::Instance().Ticks();
     std::lock_guard lock(g_mutex);
@@ -158,9 +163,9 @@ bool AdmitReport(const char* channel, std::string_view text, Repeats repeats)
     if (found == remembered.end()) {
         // Not remembered when left out: should it come again, it is written in full then.
         if (!TakeRoom(text.size(), now))
-            return false;
+            return Admission::LeftOut;
         if (remembered.size() >= kRememberedTexts)
-            return true;
+            return Admission::First;
         Repeated& fault = remembered[key];
         if (repeats == Repeats::Silent) {
             fault.counted = false;
@@ -169,14 +174,14 @@ bool AdmitReport(const char* channel, std::string_view text, Repeats repeats)
             fault.label = Label(text);
             fault.lastLine = now;
         }
-        return true;
+        return Admission::First;
     }
     Repeated& fault = found->second;
     if (!fault.counted)
-        return false;
+        return Admission::Again;
     ++fault.count;
     CountAgain(fault, now);
-    return false;
+    return Admission::Again;
 }
 
 void FlushRepeatedReports()

@@ -24,6 +24,11 @@ enum class Repeats { Counted, Silent };
 // new text past the log's share for new texts is false too, and counted as left out (not remembered: when it comes
 // again it may still be written in full).
 bool AdmitReport(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
+// The same, saying what became of the report: the first of its text, one after it, or a new text left out for want of
+// room in the log, which is not remembered (a caller that keeps what it asked must ask again later, or the report is
+// never made).
+enum class Admission { First, Again, LeftOut };
+Admission AdmitReportAs(const char* channel, std::string_view text, Repeats repeats = Repeats::Counted);
 
 // True when a report that is new by its nature (a slip of a file, named at its line) still fits the log's share for
 // new texts, which the caller then writes; false past it, counted as left out as above. Nothing is remembered.

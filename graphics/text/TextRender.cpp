@@ -48,9 +48,13 @@ void ReportMissingLetters(const CFont& font, const char16_t* text, const char16_
     for (const char16_t* p = text; p != end; ++p) {
         if (IsUnseen(*p) || font.FindGlyph(*p) || known.letters.find(*p) != known.letters.npos)
             continue;
-        known.letters += *p;
         const std::string key = std::string(font.name.view()) + '|' + std::to_string(unsigned(*p));
-        if (diag::AdmitReport("font", key, diag::Repeats::Silent))
+        const diag::Admission said = diag::AdmitReportAs("font", key, diag::Repeats::Silent);
+        // Met while the log has no room for new reports: not taken as asked, so that a later draw says it.
+        if (said == diag::Admission::LeftOut)
+            continue;
+        known.letters += *p;
+        if (said == diag::Admission::First)
             letters += *p;
     }
     if (letters.empty())

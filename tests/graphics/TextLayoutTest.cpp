@@ -3,6 +3,8 @@
 
 #include "TextFixtures.h"
 
+#include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "graphics/text/TextRender.h"
 #include "tests/support/core/LogCapture.h"
 
@@ -214,6 +216,37 @@ TEST_F(TextLayoutTest, ContradictingFlagsAndNullTextsAreRefused)
     EXPECT_EQ(flags, uint32_t(CTextRender::FlagMeasure | CTextRender::FlagNoWrap | CTextRender::FlagLeft |
                               CTextRender::FlagTop));
     EXPECT_EQ(length, 3u);
+}
+
+} // namespace
+
+namespace {
+
+// A letter the font lacks, first met while new reports come faster than the log takes them, is said once the log
+// has room again (once for the font and letter), not passed over for good.
+TEST_F(TextLayoutTest, AMissingLetterFirstMetInABurstOfReportsIsSaidLater)
+{
+    uint32_t now = 1000;
+    kx::diag::CLogger::Instance().SetTickSource([&now] { return now; });
+    struct Restore {
+        ~Restore() { kx::diag::CLogger::Instance().SetTickSource(nullptr); }
+    } restore;
+    font.font.name = "burst test font";
+    kx::test::CLogCapture log;
+    const std::string fill(1000, 'x');
+    while (kx::diag::HasRoomForNewReport(fill)) {}
+    while (kx::diag::HasRoomForNewReport("x")) {}
+    const auto draw = [&] {
+        Rect<int> out;
+        EXPECT_TRUE(layout.GetCharRect(font.font, u"\u00ebA", Rect<int>(0, 0, 100, 100), 0, 0, 1, out));
+    };
+    draw();
+    const std::string said = "[font][2]: font \"burst test font\" has no glyph for \"\u00eb\" (U+00EB)";
+    EXPECT_EQ(log.Count(said), 0) << log.Text();
+    now += 120'000; // the log's share for new reports is full again
+    draw();
+    draw();
+    EXPECT_EQ(log.Count(said), 1) << log.Text();
 }
 
 } // namespace
