@@ -424,7 +424,16 @@ std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
     out.append(text.substr(0, first));
     bool inReference = false;
     int number = 0;
-    const auto expand = [&] {
+    size_t digitsAt = 0;
+    bool pastRange = false;
+    const auto expand = [&](size_t end) {
+        if (pastRange) {
+            // No string has such an id: the reference is shown as written, never as another string's text.
+            const std::u16string_view digits = text.substr(digitsAt, end - digitsAt);
+            ReportPastRange(digits);
+            out.append(u"String \"$").append(digits).append(u"\" has not found!");
+            return;
+        }
         if (!Contains(number))
             ReportMissing(number);
         out += GetString(number);
@@ -433,11 +442,13 @@ std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
         const char16_t u = text[i];
         if (inReference) {
             if (u >= u'0' && u <= u'9') {
-                // Saturates instead of overflowing; no string has such a number.
-                number = number > (INT_MAX - 9) / 10 ? INT_MAX : number * 10 + (u - u'0');
+                if (number > (INT_MAX - (u - u'0')) / 10)
+                    pastRange = true;
+                else
+                    number = number * 10 + (u - u'0');
                 continue;
             }
-            expand();
+            expand(i);
             inReference = false;
         }
         if (u == u'$') {
@@ -452,13 +463,15 @@ std::u16string CStringTable::FormatByStringsID(std::u16string_view text) const
             } else {
                 inReference = true;
                 number = 0;
+                digitsAt = i + 1;
+                pastRange = false;
             }
         } else {
             out += u;
         }
     }
     if (inReference)
-        expand();
+        expand(text.size());
     return out;
 }
 
@@ -483,9 +496,32 @@ void CStringTable::ReportMissing(int id) const
     constexpr size_t kMaxRemembered = 256;
     if (said.size() >= kMaxRemembered || !said.insert(id).second)
         return;
-    std::string where = g_askedIn ? g_askedIn->m_file : g_whereHook ? g_whereHook() : std::string();
-    std::string text = "no string " + std::to_string(id) + " in " + XmlName;
-    if (!where.empty())
+    SayAsked("no string " + std::to_string(id) + " in " + XmlName);
+}
+
+void CStringTable::ReportPastRange(std::u16string_view digits) const
+{
+    if (this != &Instance())
+        return;
+    // Once for each reference and place: a label's text is expanded whenever the label is made.
+    static std::set<std::string> said;
+    constexpr size_t kMaxRemembered = 256;
+    const std::string text = "the reference \"$" + WideToUtf8(digits) + "\" is past the ids a string can have (" +
+                             std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX) + "): it is shown as not found";
+    const std::string where = AskedWhere();
+    if (said.size() >= kMaxRemembered || !said.insert(text + where).second)
+        return;
+    SayAsked(text);
+}
+
+std::string CStringTable::AskedWhere()
+{
+    return g_askedIn ? g_askedIn->m_file : g_whereHook ? g_whereHook() : std::string();
+}
+
+void CStringTable::SayAsked(std::string text) const
+{
+    if (const std::string where = AskedWhere(); !where.empty())
         text += " (asked from " + where + ")";
     // game.xml's texts are expanded before the log opens (they name its folder): said when it is open.
     if (!diag::CLogger::Instance().IsOpen())

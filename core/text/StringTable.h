@@ -43,7 +43,8 @@ public:
     const char16_t* GetString(int id) const;
     bool Contains(int id) const { return Find(id) != nullptr; }
     // Every "$<number>" replaced by its string; "$$" gives "$". A missing one is reported (ReportMissing); the
-    // not-found text of a missing one is kept as it is, so that a text expanded twice does not wrap it again.
+    // not-found text of a missing one is kept as it is, so that a text expanded twice does not wrap it again. A
+    // number past the int range is no string's id: it is reported (ReportPastRange) and shown as not found.
     std::u16string FormatByStringsID(std::u16string_view text) const;
     std::u16string FormatByStringsID(const std::string& ansi) const;
     std::u16string FormatByStringsID(const char* ansi) const;
@@ -57,6 +58,9 @@ public:
     // load under way (CAskedIn), else the script line the where hook gives. Silent for any other table (one a
     // script made is empty).
     void ReportMissing(int id) const;
+    // Says once per reference and place that a "$<digits>" is past the int range, with where it was asked, as
+    // ReportMissing does.
+    void ReportPastRange(std::u16string_view digits) const;
     // The script line that asks for a text now (empty outside scripts), installed by the script layer.
     using WhereHook = std::string (*)();
     static void SetWhereHook(WhereHook hook);
@@ -82,6 +86,10 @@ public:
 private:
     // The entry's text, or null.
     const char16_t* Find(int id) const;
+    // The file of a load under way, else the script line that asks; empty when neither is known.
+    static std::string AskedWhere();
+    // A line about a text asked for, with where it was asked: held until the log opens.
+    void SayAsked(std::string text) const;
     void Read(core::CPackFileSystem& fs);
 
     const uint8_t* m_image = nullptr;

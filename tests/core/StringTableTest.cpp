@@ -110,7 +110,7 @@ TEST_F(StringTableTest, XmlSourceGivesSortedTextsAndExpandsReferences)
         {u"$5!", "five!"},
         {u"[$3]", "[three & more]"},
         {u"$", "String \"$0\" has not found!"},
-        {u"a $99999999999999 b", "a String \"$2147483647\" has not found! b"},
+        {u"a $99999999999999 b", "a String \"$99999999999999\" has not found! b"},
         {u"plain", "plain"},
     };
     for (const Case& c : cases)
@@ -470,6 +470,34 @@ TEST_F(StringTableTest, AMissingStringIsSaidOnceAndItsTextIsNotWrappedAgain)
     EXPECT_EQ(log.Count("no string 98"), 1) << log.Text();
     CStringTable().ReportMissing(97);
     EXPECT_EQ(log.Count("no string 97"), 0) << "a table of a script's own is empty: nothing to say";
+    table.FreeData();
+}
+
+// A reference past the int range is no string's, though the id it would be cut to has one: it is named with where it
+// was asked, once, and shown as not found (and stays so when expanded again).
+TEST_F(StringTableTest, AReferencePastTheIntRangeIsNamedAndGivesNoString)
+{
+    WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>\n"
+                                             "  <string id=\"1\">Yes</string>\n"
+                                             "  <string id=\"2147483647\">last</string>\n</strings>\n");
+    CLogCapture log(dir.Path());
+    CStringTable& table = CStringTable::Instance();
+    table.Load(Fs());
+    {
+        const CStringTable::CAskedIn asked("properties/gui.xml");
+        for (const std::string digits : {"99999999999", "4294967297", "2147483648"}) {
+            const std::string shown = "[String \"$" + digits + "\" has not found!] Yes";
+            EXPECT_EQ(Utf8(table.FormatByStringsID("[$" + digits + "] $1")), shown);
+            EXPECT_EQ(Utf8(table.FormatByStringsID(shown)), shown);
+            EXPECT_EQ(log.Count("[StringTable][2]: the reference \"$" + digits +
+                                "\" is past the ids a string can have (-2147483648..2147483647): it is shown as not "
+                                "found (asked from properties/gui.xml)\n"),
+                      1)
+                << log.Text();
+        }
+        EXPECT_EQ(Utf8(table.FormatByStringsID("$2147483647/$0002147483647")), "last/last");
+    }
+    EXPECT_EQ(log.Count("past the ids"), 3) << log.Text();
     table.FreeData();
 }
 

@@ -187,6 +187,18 @@ test("string table, localised strings and the file watcher", function()
     { "M.CLocalString(std.wstring('plain')).c_str()", "plain" }, { "M.CLocalString().c_str()", "" },
     { "M.CLocalString(M.CLocalString(std.wstring('k'))).c_str()", "k" },
   })
+  -- A reference past the int range is no string's: named with the script line, and shown as not found.
+  local before = #(read_file(__kxtest_log) or "")
+  for _, digits in ipairs({ "99999999999", "4294967297", "2147483648" }) do
+    expect_eq(M.g_StringTable.Instance().FormatByStringsID("$" .. digits).c_str(),
+      'String "$' .. digits .. '" has not found!')
+  end
+  local said = (read_file(__kxtest_log) or ""):sub(before + 1)
+  for _, digits in ipairs({ "99999999999", "4294967297", "2147483648" }) do
+    expect_true(said:find('the reference "$' .. digits .. '" is past the ids a string can have ' ..
+      "(-2147483648..2147483647): it is shown as not found (asked from ", 1, true), digits .. " named: " .. said)
+  end
+  expect_true(said:find("misc_api.lua:%d+%)"), "the script line: " .. said)
   write_file(scratch("watched.txt"), "1")
   local watcher = M.CFileWatcher(false, 0)
   expect_true(watcher.WatchFile(scratch("watched.txt"), false), "a file in the scratch folder")
