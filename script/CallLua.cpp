@@ -18,10 +18,13 @@ std::string CalledBy(const char* name, std::string_view about)
     return line + ".";
 }
 
-// A result as a game maker wrote it: a function that ends without a return gives nil too.
-std::string GivenKind(const char* type)
+// A result as a game maker wrote it: a function that ends without a return gives nil too. A number is refused for its
+// value, which is named.
+std::string GivenKind(const char* type, const std::string& value)
 {
     const std::string_view lua = type ? type : "nil";
+    if (lua == "number" && !value.empty())
+        return "the number " + value;
     if (lua == "nil")
         return "nil (or nothing)";
     if (lua == "userdata")
@@ -43,9 +46,11 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, s
         host.Error("CallLuaFunction: error - can't find function %s.", name ? name : "");
         return;
     case LuaOutcome::BadResult:
-        host.Error("%s %s: the engine takes %.*s, the script returned %s.\n%s", kBadResultReport, name ? name : "",
-                   int(expected.size()), expected.data(), GivenKind(result.errorType).c_str(),
-                   CalledBy(name, about).c_str());
+        host.Error(
+            "%s %s: the engine takes %.*s, the script returned %s.\n%s", kBadResultReport, name ? name : "",
+            int(expected.size()), expected.data(),
+            GivenKind(result.errorType, expected.starts_with("a number") ? result.message : std::string()).c_str(),
+            CalledBy(name, about).c_str());
         return;
     case LuaOutcome::TooDeep:
         host.Error("CallLuaFunction: %s: the Lua stack or the host stack (%d nested hosts) is full", name ? name : "",

@@ -80,6 +80,11 @@ bool TakeResult(lua_State* L, CHost& host, int index, void* out)
 {
     if (Arg<R>::Match(L, index, true) >= kNoMatch)
         return false;
+    // An integer result the type cannot hold is a result that does not convert, reported as such and once: as an
+    // argument it would be refused with an argument's report, and then the call's.
+    if constexpr (std::is_integral_v<R> && !std::is_same_v<R, bool>)
+        if (lua_type(L, index) == LUA_TNUMBER && !IntegerTakes<R>(lua_tonumber(L, index)))
+            return false;
     TemporariesScope scope(host);
     *static_cast<R*>(out) = R(Arg<R>::Extract(L, index));
     return true;

@@ -40,6 +40,15 @@ void SetText(std::string* to, const char* text, size_t length) noexcept
     }
 }
 
+// A number as the reports give it: Lua's own form, and "nan" for every NaN (the sign printf gives one says nothing).
+void SetNumberText(std::string* to, lua_Number n) noexcept
+{
+    char number[32];
+    const int length =
+        n != n ? std::snprintf(number, sizeof number, "nan") : std::snprintf(number, sizeof number, LUA_NUMBER_FMT, n);
+    SetText(to, number, size_t(length));
+}
+
 void SetErrorText(lua_State* L, int index, std::string* to) noexcept
 {
     size_t length = 0;
@@ -207,8 +216,12 @@ LuaOutcome GuardedTake(lua_State* L, CallFrame& f, int index) noexcept
     LuaOutcome outcome;
     try {
         outcome = f.call->take(L, *f.host, index, f.call->takeContext) ? LuaOutcome::Done : LuaOutcome::BadResult;
-        if (outcome == LuaOutcome::BadResult)
+        if (outcome == LuaOutcome::BadResult) {
             *f.errorType = lua_typename(L, lua_type(L, index));
+            // A number refused for its value (past an int's range, NaN) is named by it.
+            if (lua_type(L, index) == LUA_TNUMBER)
+                SetNumberText(f.message, lua_tonumber(L, index));
+        }
     } catch (...) {
         CatchNative(f.message);
         outcome = LuaOutcome::NativeError;

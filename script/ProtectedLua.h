@@ -42,7 +42,7 @@ struct LuaCall {
 
 struct LuaCallResult {
     LuaOutcome outcome = LuaOutcome::NoState;
-    std::string message;             // the error when it was text or a number
+    std::string message;             // the error when it was text or a number; a refused number result
     const char* errorType = nullptr; // the Lua type name of a script error's value, or of a result refused
 };
 

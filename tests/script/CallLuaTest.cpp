@@ -42,6 +42,8 @@ struct CallLuaTest : ::testing::Test {
                     "function game.One() return 1 end "
                     "function game.Text() return 'one' end "
                     "function game.Table() return {} end "
+                    "function game.Huge() return 2^32 + 5 end "
+                    "function game.NaN() return 0/0 end "
                     "function game.Fails() error('handler broke') end "
                     "function game.FailsWithTable() error({ code = 7 }) end "
                     "function game.WindowId(w) return w.Id() end "
@@ -94,6 +96,13 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
         {[](RecordingLua& l) { return CallLuaFunction<Window*>(l, "game.One") != nullptr; },
          "CallLuaFunction: return value can't be converted to desired type. game.One: the engine takes an engine "
          "object (ui.Window*), the script returned a number."},
+        // A number the type cannot hold is such a result, named by its value (and not refused as an argument too).
+        {[](RecordingLua& l) { return CallLuaFunction<int>(l, "game.Huge") != 0; },
+         "CallLuaFunction: return value can't be converted to desired type. game.Huge: the engine takes a number "
+         "(int), the script returned the number 4294967301.\nCalled by the engine as game.Huge."},
+        {[](RecordingLua& l) { return CallLuaFunction<unsigned>(l, "game.NaN") != 0; },
+         "CallLuaFunction: return value can't be converted to desired type. game.NaN: the engine takes a number "
+         "(unsigned), the script returned the number nan.\nCalled by the engine as game.NaN."},
         {[](RecordingLua& l) { return CallLuaFunction<bool>(l, "game.Fails"); }, "handler broke"},
     };
     for (const auto& c : cases) {
