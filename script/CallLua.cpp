@@ -1,6 +1,7 @@
 #include "script/CallLua.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 
 #include <string>
 
@@ -60,9 +61,13 @@ void ReportLuaCall(CHost& host, const char* name, const LuaCallResult& result, s
         NoteOutOfMemory(host);
         return;
     case LuaOutcome::Stopped:
-        // No box: the game is closing and must not wait for one.
-        KX_LOG("lua", kx::diag::LogWarning, "%s: %s", name ? name : "",
-               result.message.empty() ? "not run: the game is closing" : result.message.c_str());
+        // No box: the game is closing and must not wait for one. Nor a warning: every close refuses the calls of
+        // the frame under way (ManageThreads), which is no fault. A call cut off, or one refused that is not called
+        // every frame, may have lost work of the script's: said at the information level, once for each call.
+        if (const std::string text = std::string(name ? name : "") + ": " +
+                                     (result.message.empty() ? "not run: the game is closing" : result.message);
+            kx::diag::AdmitReport("lua", text, kx::diag::Repeats::Silent))
+            KX_LOG("lua", kx::diag::LogInfo, "%s", text.c_str());
         return;
     case LuaOutcome::ScriptError:
     case LuaOutcome::NativeError:

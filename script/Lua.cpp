@@ -131,7 +131,8 @@ bool CLua::RunLoaded(int status)
 {
     if (status == 0 && kx::core::CScriptTimeLimit::IsStopRequested()) {
         lua_pop(m_lua, 1);
-        KX_LOG("lua", kx::diag::LogWarning, "a chunk not run: the game is closing");
+        // Not a fault of the script's, nor of the game's: said for the maker who looks for the chunk's work.
+        KX_LOG("lua", kx::diag::LogInfo, "a chunk not run: the game is closing");
         return false;
     }
     const CallEpisode episode;
@@ -162,7 +163,7 @@ bool CLua::RunLoaded(int status)
     if (status != 0 && kx::core::CScriptTimeLimit::IsStopRequested()) {
         // No box: the game is closing and must not wait for one.
         const char* text = lua_type(m_lua, -1) == LUA_TSTRING ? lua_tostring(m_lua, -1) : "";
-        KX_LOG("lua", kx::diag::LogWarning, "%s", text);
+        KX_LOG("lua", kx::diag::LogInfo, "%s", text);
         lua_pop(m_lua, 1);
         return false;
     }

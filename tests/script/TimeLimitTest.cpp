@@ -161,10 +161,15 @@ TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox
     signal.join();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(lua.Run("ran = 1"));
-    EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 0);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 0);
     EXPECT_TRUE(lua.reports.empty()) << Reports(); // logged only: a box would hold the closing game
+    // Every close refuses the calls of the frame under way: no warning, and what a script lost is said at the
+    // information level, each call once.
     EXPECT_TRUE(log.Contains("script stopped: the game is closing (at [string \"while true do...\"]:2)")) << log.Text();
-    EXPECT_TRUE(log.Contains("not run: the game is closing")) << log.Text();
+    EXPECT_EQ(log.Count("[lua][1]: a chunk not run: the game is closing\n"), 1) << log.Text();
+    EXPECT_EQ(log.Count("[lua][1]: Handler: not run: the game is closing\n"), 1) << log.Text();
+    EXPECT_FALSE(log.Contains("][2]: ")) << log.Text();
     CScriptTimeLimit::ResetForNextGame();
     EXPECT_EQ(kxbind::CallLuaFunction<int>(lua, "Handler"), 1);
 }
