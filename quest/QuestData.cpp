@@ -258,7 +258,8 @@ void CQuestData::Load(const std::string& dumpPath, const std::string& xmlPath, k
         const uint8_t* bytes = file.Data();
         const size_t size = file.Size();
         if (size < 4 || (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24) != Magic) {
-            kx::diag::ShowA("Error", "quest.bindump has incompatible version.");
+            // A script's Load may come at every frame: the box once in a run.
+            kx::diag::ShowErrorOnce("Error", "quest.bindump has incompatible version.");
             return;
         }
         if (Validate(bytes, size)) {

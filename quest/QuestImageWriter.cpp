@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 // The writer of the quest's binary image: a quest document's settings tree as the records of QuestImageLayout.h.
@@ -251,13 +252,13 @@ bool FitsImage(const Group& level)
         if (n.objects <= MaxSceneEntries && n.areas <= MaxSceneEntries)
             continue;
         const int line = kx::core::CSettings::LineOf(*s);
-        kx::diag::ShowFormatA("Error",
-                              "Level \"%s\" cannot be played: its scene \"%s\" (%s%s) holds %d %s, over the %d a scene "
-                              "may have.",
-                              level.GetValue("id").c_str(), s->GetValue("id").c_str(),
-                              kx::core::CSettings::SourceOf(*s).c_str(),
-                              line > 0 ? (", line " + std::to_string(line)).c_str() : "", std::max(n.objects, n.areas),
-                              n.objects > MaxSceneEntries ? "objects" : "areas", MaxSceneEntries);
+        // A script's Load may build the quest at every frame: the box once for each scene in a run.
+        const std::string text =
+            "Level \"" + level.GetValue("id") + "\" cannot be played: its scene \"" + s->GetValue("id") + "\" (" +
+            kx::core::CSettings::SourceOf(*s) + (line > 0 ? ", line " + std::to_string(line) : "") + ") holds " +
+            std::to_string(std::max(n.objects, n.areas)) + " " + (n.objects > MaxSceneEntries ? "objects" : "areas") +
+            ", over the " + std::to_string(MaxSceneEntries) + " a scene may have.";
+        kx::diag::ShowErrorOnce("Error", text.c_str());
         return false;
     }
     return true;

@@ -228,7 +228,8 @@ bool CSettings::LoadXml(const std::string& path, Faults faults)
         m_lastLoad.problem = std::to_string(bytes.size()) + " bytes, over the " +
                              std::to_string(MaxPropertyFileBytes >> 20) + " MB a property file may have";
         if (faults == Faults::Said)
-            diag::ShowFormatA("Error", "'%s' is %s: it is not read.", path.c_str(), m_lastLoad.problem.c_str());
+            // A script's LoadXml may come at every frame: the box once for each file in a run.
+            diag::ShowErrorOnce("Error", ("'" + path + "' is " + m_lastLoad.problem + ": it is not read.").c_str());
         return false;
     }
     if (!read) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 namespace kx::replay {
 
@@ -69,8 +70,11 @@ bool CPlayback::LoadEventsData(const uint8_t* data, size_t size, const char* nam
     // or read past the data.
     const bool valid = size >= 8 && Get32(bytes) == kEventSize && Get32(bytes + 4) <= (size - 8) / kEventSize;
     if (!valid) {
-        KX_LOG("core", diag::LogError, "LoadEvents: %s is not a usable replay file (%zu bytes)", name, size);
-        diag::ShowA(kLoadErrorCaption, kLoadErrorText);
+        // A script may load at every frame: the box once in a run, the file named in the log each time (counted).
+        diag::ReportWithBoxOnce("core", diag::LogError,
+                                "LoadEvents: " + std::string(name ? name : "") + " is not a usable replay file (" +
+                                    std::to_string(size) + " bytes)",
+                                kLoadErrorCaption, kLoadErrorText);
         return false;
     }
     const uint32_t count = Get32(bytes + 4);

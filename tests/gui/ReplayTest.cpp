@@ -55,6 +55,7 @@ struct ReplayFixture : ::testing::Test {
         wasSuppressed = diag::IsSupressed();
         diag::Supress(false);
         diag::SetMessageBoxHook(&RecordBox);
+        diag::ForgetShownErrors(); // each test is a run of its own
         manager.SetReplay(&record, &playback);
         manager.SetViewport({0, 0, 800, 600}, {1, 1});
         manager.SetMainWindow(window);
@@ -136,6 +137,7 @@ TEST_F(Replay, SavedFilesHoldTheRecordSizeTheCountAndLittleEndianRecords)
     EXPECT_FALSE(record.SaveEvents(Path("missing-folder/rec")));
 }
 
+// The box once in the run (a script may load at every frame), each damaged file named in the log.
 TEST_F(Replay, DamagedFilesAreRefusedWithTheBoxAndLeaveNoEvents)
 {
     const std::string good = Word(16) + Word(1) + Rec(Event(5, 5, 0, 65, 0));
@@ -151,19 +153,24 @@ TEST_F(Replay, DamagedFilesAreRefusedWithTheBoxAndLeaveNoEvents)
         {"cut inside the header", Word(16).substr(0, 3)},
         {"empty file", ""},
     };
+    kx::test::CLogCapture capture;
     for (const Case& c : cases) {
         Write("good", good);
         ASSERT_TRUE(playback.LoadEvents(Path("good")));
         ASSERT_EQ(playback.GetEvents().size(), 1u);
-        g_boxes.clear();
-        Write("bad", c.bytes);
-        EXPECT_FALSE(playback.LoadEvents(Path("bad"))) << c.what;
-        EXPECT_TRUE(playback.GetEvents().empty()) << c.what;
-        EXPECT_EQ(g_boxes, (std::vector<std::string>{
-                               "Ошибка|Невозможно загрузить файл с данными!\n Файл испорчен либо сохранен другой "
-                               "версией движка"}))
-            << c.what;
+        for (int again = 0; again < 2; ++again) {
+            Write("bad", c.bytes);
+            EXPECT_FALSE(playback.LoadEvents(Path("bad"))) << c.what;
+            EXPECT_TRUE(playback.GetEvents().empty()) << c.what;
+        }
+        EXPECT_EQ(capture.Count("[core][3]: LoadEvents: " + (dir / "bad").string() + " is not a usable replay file (" +
+                                std::to_string(c.bytes.size()) + " bytes)\n"),
+                  1)
+            << c.what << "\n"
+            << capture.Text();
     }
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Ошибка|Невозможно загрузить файл с данными!\n Файл испорчен либо "
+                                                 "сохранен другой версией движка"}));
 
     // A file that cannot be opened: false, no box, the loaded events stay.
     ASSERT_TRUE(playback.LoadEvents(Path("good")));
