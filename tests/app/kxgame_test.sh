@@ -185,6 +185,9 @@ grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
 grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
   fail "the demo's title line is missing: $(cat "$work/game.out")"
 ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
+# An ordinary close is no fault: the script calls it refuses (the frame's ManageThreads, a window's DoUpdate) are not
+# warned about.
+! grep -a '\]\[lua\]\[[23]\]: ' "$log" | grep -q . || fail "the close warned about scripts: $(grep -a '\]\[lua\]\[[23]\]: ' "$log")"
 # ... nor looked up a widget that is not there: every window it opened (the showcase among them) asks its marker.
 ! grep "GetWidget: no widget" "$log" || fail "the sample's scripts looked up missing widgets"
 # No sound card here: the game runs silent after one log line, and the script's calls return 0.
