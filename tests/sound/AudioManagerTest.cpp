@@ -49,14 +49,13 @@ TEST_F(AudioManager, The65thSoundIsRefusedUntilOneEnds)
         ids.push_back(m_audio->Play("loop"));
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0u), 0);
     EXPECT_EQ(kx::sound::COpenALPool::Instance()->GetBusyChannelCount(), 64);
-    // One box says it; the refusals after it are logged, so that a game playing in a loop is not held at each.
+    // One box says it; the refusals after it are logged (PlaysPastTheLimitShowOneBoxInARun).
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(m_audio->Play("loop"), 0u);
     EXPECT_EQ(log.Count("caption: Error"), 1);
     EXPECT_EQ(log.Count("][message][1]: caption: Error\nmessage: Total number of concurrently playing sounds exceeded "
                         "allowed maximum (64)."),
               1);
-    EXPECT_GE(log.Count("][sound][2]: Total number of concurrently playing sounds exceeded allowed maximum (64)."), 1);
     EXPECT_TRUE(m_audio->Stop(ids[10], 0));
     Frame(20); // the stopped sound leaves and frees its channel
     EXPECT_NE(m_audio->Play("loop"), 0u);
