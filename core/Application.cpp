@@ -101,7 +101,7 @@ void CApplication::LockDataFolder()
     if (result == CFolderLock::Result::Unreachable)
         return say(diag::LogError, "the game runs without its log, and cannot save");
     m_appDataFolder = m_dataFolderLock.Name();
-    diag::CLogger::Instance().Open(m_dataFolderLock.Folder() / "log.kxlog");
+    diag::CLogger::Instance().Open(m_appDataFolder / "log.kxlog");
     if (result == CFolderLock::Result::Unlockable)
         say(diag::LogWarning, "the game runs without its lock, and a second copy would not be kept off this data");
 }

@@ -87,15 +87,11 @@ public:
     uint32_t GetDebugLevel() const { return m_debugLevel; }
     void SetDebugLevel(uint32_t level) { m_debugLevel = level; }
     const std::u16string& GetProduct() const { return m_product; }
-    // The data folder's name, for people and the scripts.
+    // The data folder's name, for people and the scripts, and the engine's own way to its files (the log, the
+    // saves): paths under it are opened through the folder the lock opened, so that they stay in the locked folder
+    // whatever a link on its path names later (core/files/KeptFolders.h). Where no folder could be opened, a save
+    // there fails and says so.
     const std::filesystem::path& GetAppDataFolder() const { return m_appDataFolder; }
-    // The way in for the engine's own files there (the log, the saves): through the folder the lock opened, so that
-    // they stay in the locked folder whatever a link on its path names later (core/files/FolderLock.h); the name
-    // where no folder could be opened, so that a save there fails and says so.
-    const std::filesystem::path& GetDataFolderThroughLock() const
-    {
-        return m_dataFolderLock.IsOpen() ? m_dataFolderLock.Folder() : m_appDataFolder;
-    }
     bool IsShutDown() const { return m_shutDown; }
     bool IsMinimized() const { return m_minimized; }
     uint32_t GetLoadingStepsTotal() const { return m_loadingStepsTotal; }

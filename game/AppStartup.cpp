@@ -262,7 +262,7 @@ void CApp::OpenPlayerDataOrWindow(DesignResolution design)
     game::CGameOptions::Instance().SetSoundOutput(&game::CGameSoundOutput::Instance());
     // A game that keeps no saves gets no folder for them.
     const std::filesystem::path savesFolder =
-        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(GetDataFolderThroughLock());
+        m_savesDisabled ? std::filesystem::path() : game::MakeSavesFolder(GetAppDataFolder());
     m_playerDataOpen = !savesFolder.empty();
     if (m_playerDataOpen) {
         game::OpenPlayerData(savesFolder, design.width, design.height);

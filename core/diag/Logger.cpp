@@ -1,5 +1,6 @@
 #include "core/diag/Logger.h"
 
+#include "core/files/KeptFolders.h"
 #include "core/files/OpenOwnerOnly.h"
 
 #include <csignal>
@@ -26,7 +27,7 @@ void KeepPrevious(int fd, const std::filesystem::path& from, const std::filesyst
 {
     if (::lseek(fd, 0, SEEK_END) <= 0)
         return;
-    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = core::OpenPath(from.string(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return;
     const int out = core::OpenOwnerOnly(to.string(), false);

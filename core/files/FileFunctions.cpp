@@ -1,5 +1,6 @@
 #include "core/files/FileFunctions.h"
 
+#include "core/files/KeptFolders.h"
 #include "core/text/TextConversion.h"
 
 #include <cctype>
@@ -41,7 +42,8 @@ std::FILE* OpenFileA(const char* path, const char* mode)
     int flags = 0;
     switch (m[0]) {
     case 'r':
-        return std::fopen(path, m.c_str());
+        flags = plus ? O_RDWR : O_RDONLY;
+        break;
     case 'w':
         flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
         break;
@@ -51,7 +53,7 @@ std::FILE* OpenFileA(const char* path, const char* mode)
     default:
         return nullptr;
     }
-    const int fd = ::open(path, flags | O_CLOEXEC, 0600);
+    const int fd = OpenPath(path, flags | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     std::FILE* f = ::fdopen(fd, m.c_str());
@@ -75,7 +77,7 @@ int FileAccessA(const char* path, int mode)
         m |= W_OK;
     if (mode & 4)
         m |= R_OK;
-    return ::access(path, m) == 0 ? 0 : -1;
+    return AccessPath(path, m) ? 0 : -1;
 }
 
 int FileAccessW(std::u16string_view path, int mode)
@@ -87,13 +89,13 @@ int FileAccessW(std::u16string_view path, int mode)
 bool DeleteFile(std::u16string_view path)
 {
     const std::string narrow = NarrowPath(path);
-    return !narrow.empty() && ::unlink(narrow.c_str()) == 0;
+    return !narrow.empty() && RemovePath(narrow);
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPath(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/files/FileFunctions.h"
+#include "core/files/KeptFolders.h"
 #include "core/files/MappedFiles.h"
 #include "core/files/SafeFile.h"
 
@@ -66,18 +67,18 @@ std::u16string Canonical(std::u16string_view path)
     return out;
 }
 
-bool IsDirectory(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDirectory(const std::string& path) { return core::IsFolderPath(path); }
 
 std::vector<std::string> SortedNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    const int fd = core::OpenPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         return names;
+    }
     while (const dirent* e = ::readdir(dir))
         names.emplace_back(e->d_name);
     ::closedir(dir);
@@ -105,8 +106,7 @@ const std::array<uint32_t, 256>& CrcTable()
 bool FileExists(std::u16string_view path)
 {
     const std::string p = NarrowPath(path);
-    struct stat st {};
-    return !p.empty() && ::stat(p.c_str(), &st) == 0;
+    return !p.empty() && core::AccessPath(p, F_OK);
 }
 
 bool CheckExistPath(const std::u16string& path) { return FileExists(path); }
@@ -175,23 +175,7 @@ bool CreateDirectoryTree(std::u16string_view path)
     if (p.empty())
         return false;
     bool createdLast = false;
-    size_t pos = 0;
-    while (pos <= p.size()) {
-        size_t next = p.find('/', pos);
-        if (next == std::string::npos)
-            next = p.size();
-        if (next > pos) {
-            const std::string prefix = p.substr(0, next);
-            if (::mkdir(prefix.c_str(), 0700) == 0)
-                createdLast = true;
-            else if (errno == EEXIST && IsDirectory(prefix))
-                createdLast = false;
-            else
-                return false;
-        }
-        pos = next + 1;
-    }
-    return createdLast;
+    return core::MakeFolderTree(p, &createdLast) && createdLast;
 }
 
 bool RemoveLastPathPart(std::u16string& path)
@@ -306,9 +290,13 @@ bool Compress(std::u16string_view source, std::u16string_view target)
 bool Uncompress(std::u16string_view source, std::u16string_view target)
 {
     const std::string s = NarrowPath(source);
-    gzFile in = s.empty() ? nullptr : ::gzopen(s.c_str(), "rb");
-    if (!in)
+    const int fd = s.empty() ? -1 : core::OpenPath(s, O_RDONLY | O_CLOEXEC);
+    gzFile in = fd < 0 ? nullptr : ::gzdopen(fd, "rb");
+    if (!in) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     // Through the safe writer: a damaged archive leaves the target as it was, not half replaced.
     core::CSafeFileWriter out(NarrowPath(target));
     bool ok = out.Open();

@@ -1,11 +1,12 @@
 #include "core/files/FolderLock.h"
 
+#include "core/files/KeptFolders.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,20 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The kernel's name for each open descriptor of the process: a path through one reaches the very folder that was
-// opened, never whatever its old path names now.
-constexpr std::string_view OwnDescriptors = "/proc/self/fd/";
-
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The path that an open descriptor's way in names now; empty when it cannot be read.
-std::string ReadWay(const std::string& way)
-{
-    char target[PATH_MAX];
-    const ssize_t size = ::readlink(way.c_str(), target, sizeof target);
-    return size > 0 && size < ssize_t(sizeof target) && target[0] == '/' ? std::string(target, size_t(size))
-                                                                         : std::string();
-}
 
 std::string WhyNotOpened(const fs::path& folder, int error)
 {
@@ -71,18 +59,21 @@ CFolderLock::Result CFolderLock::Take(const fs::path& folder)
 
 void CFolderLock::SetNames(const fs::path& folder)
 {
-    const std::string way = std::string(OwnDescriptors) + std::to_string(m_fd);
+    // The name the folder was opened under, links resolved: read at once after the opening, and kept only when it
+    // still leads to the folder that was opened (a link changed in between leaves the name as given, made absolute).
+    char resolved[PATH_MAX];
     struct stat opened {};
-    struct stat reached {};
-    const bool reachable =
-        ::fstat(m_fd, &opened) == 0 && ::stat(way.c_str(), &reached) == 0 && SameFile(opened, reached);
-    m_name = reachable ? ReadWay(way) : std::string();
-    if (m_name.empty()) {
-        char resolved[PATH_MAX];
-        m_name = ::realpath(folder.c_str(), resolved) ? fs::path(resolved) : folder;
+    struct stat named {};
+    if (::realpath(folder.c_str(), resolved) && ::fstat(m_fd, &opened) == 0 && ::stat(resolved, &named) == 0 &&
+        SameFile(opened, named)) {
+        m_name = resolved;
+    } else {
+        std::error_code ec;
+        m_name = fs::absolute(folder, ec).lexically_normal();
+        if (ec)
+            m_name = folder;
     }
-    // Without the descriptors' names (a sandbox that hides /proc) the folder's own name is the only way in left.
-    m_way = reachable ? fs::path(way) : m_name;
+    KeepFolder(m_fd, m_name.string());
 }
 
 CFolderLock::Result CFolderLock::Unreachable(const fs::path& folder)
@@ -93,21 +84,15 @@ CFolderLock::Result CFolderLock::Unreachable(const fs::path& folder)
 
 void CFolderLock::Release()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        ForgetFolder(m_fd);
         ::close(m_fd);
+    }
     m_fd = -1;
     m_locked = false;
-    m_way.clear();
     m_name.clear();
 }
 
-std::string ShownPath(const std::string& path)
-{
-    if (path.compare(0, OwnDescriptors.size(), OwnDescriptors) != 0)
-        return path;
-    const size_t end = path.find('/', OwnDescriptors.size());
-    const std::string name = ReadWay(path.substr(0, end));
-    return name.empty() ? path : name + (end == std::string::npos ? std::string() : path.substr(end));
-}
+std::string ShownPath(const std::string& path) { return path + KeptFolderNote(path); }
 
 } // namespace kx::core

@@ -4,9 +4,10 @@
 // whatever way it ends; a started command does not inherit it.
 //
 // The folder is opened once, and that one descriptor is both what is locked and the way in to the files the game
-// keeps there (its log, its saves): they are reached by a path that names the descriptor, not the folder, so a link
-// put anywhere on the folder's path while the game runs (an earlier folder swapped for a link, or the folder itself)
-// leads none of them to a folder that is not the locked one.
+// keeps there (its log, its saves): paths under the folder's name are opened from the descriptor
+// (core/files/KeptFolders.h), so a link put anywhere on the folder's path while the game runs (an earlier folder
+// swapped for a link, or the folder itself) leads none of them to a folder that is not the locked one, while every
+// path that a person or a script reads is one they can open themselves.
 
 #include <filesystem>
 #include <string>
@@ -33,11 +34,8 @@ public:
     bool IsTaken() const { return m_locked; }
     // Open for use: taken, or unlockable.
     bool IsOpen() const { return m_fd >= 0; }
-    // The way in to the open folder, for this process only (another program reads the number as one of its own):
-    // files named under it are the locked folder's whatever its path names meanwhile. Good until Release, after
-    // which the number may be another file's.
-    const std::filesystem::path& Folder() const { return m_way; }
-    // The open folder's name, links resolved, for people and other programs: the log's lines, the scripts.
+    // The open folder's name as it was opened, links resolved: the log's lines and the scripts name it, and paths
+    // built on it reach the locked folder through the kept descriptor until Release.
     const std::filesystem::path& Name() const { return m_name; }
     const std::string& Problem() const { return m_problem; }
 
@@ -47,13 +45,12 @@ private:
 
     int m_fd = -1;
     bool m_locked = false;
-    std::filesystem::path m_way;
     std::filesystem::path m_name;
     std::string m_problem;
 };
 
-// A path under an open folder's way in (Folder above) told with the folder's present name in its place, for the words
-// a player reads; any other path as it is.
+// A path for the words a player reads: as it is, with a note when it lies in an open folder whose name no longer leads
+// to it (moved or removed since it was opened).
 std::string ShownPath(const std::string& path);
 
 } // namespace kx::core

@@ -1,6 +1,7 @@
 #include "core/files/MappedFiles.h"
 
 #include "core/files/FileFunctions.h"
+#include "core/files/KeptFolders.h"
 
 #include <array>
 #include <cerrno>
@@ -64,7 +65,7 @@ const void* MapFileA(const char* path, size_t& size, size_t readLimit)
     if (!slot)
         return nullptr;
 
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPath(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st {};

@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
 #include "core/files/FolderLock.h"
+#include "core/files/KeptFolders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,7 +64,7 @@ void RemoveUnfinishedTemporaries()
 {
     std::lock_guard lock(g_unfinishedMutex);
     for (const std::string& name : Unfinished())
-        ::unlink(name.c_str());
+        RemovePath(name);
 }
 
 CSafeFileWriter::CSafeFileWriter(std::string target) : m_target(std::move(target)) {}
@@ -79,7 +80,7 @@ bool CSafeFileWriter::Open()
     m_temporary = TemporaryNameFor(m_target);
     m_underWay.emplace();
     List(m_temporary);
-    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    m_fd = OpenPath(m_temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         const int error = errno;
         Finished();
@@ -118,7 +119,7 @@ bool CSafeFileWriter::Commit()
     ok = (::close(m_fd) == 0 || Failed()) && ok;
     m_fd = -1;
     // rename() replaces a link named like the target instead of writing through it.
-    if (ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
+    if (ok && RenamePath(m_temporary, m_target)) {
         Finished();
         return true;
     }
@@ -135,7 +136,7 @@ void CSafeFileWriter::Discard()
         m_fd = -1;
     }
     if (!m_temporary.empty()) {
-        ::unlink(m_temporary.c_str());
+        RemovePath(m_temporary);
         Finished();
     }
 }

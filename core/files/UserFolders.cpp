@@ -1,5 +1,7 @@
 #include "core/files/UserFolders.h"
 
+#include "core/files/KeptFolders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -60,18 +62,7 @@ bool CreateOwnerOnlyTree(const fs::path& folder)
 {
     if (folder.empty())
         return false;
-    std::error_code ec;
-    if (fs::is_directory(folder, ec))
-        return true;
-    fs::path current;
-    for (const fs::path& part : folder) {
-        current /= part;
-        if (fs::is_directory(current, ec))
-            continue;
-        if (mkdir(current.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return fs::is_directory(folder, ec);
+    return IsFolderPath(folder.string()) || MakeFolderTree(folder.string());
 }
 
 } // namespace kx::core

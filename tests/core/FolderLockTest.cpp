@@ -2,14 +2,19 @@
 // reaches it. Two locks of one process conflict as two processes' do (an flock belongs to its open folder).
 #include "core/files/FolderLock.h"
 
+#include "core/files/FileFunctions.h"
 #include "core/files/OpenOwnerOnly.h"
 #include "core/files/SafeFile.h"
+#include "core/files/UserFolders.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +44,6 @@ TEST(FolderLock, AFolderIsHeldOnceWhicheverPathReachesIt)
         CFolderLock held;
         ASSERT_EQ(held.Take(first), CFolderLock::Result::Taken) << first << ": " << held.Problem();
         EXPECT_EQ(held.Name(), data.real) << first;
-        EXPECT_TRUE(fs::equivalent(held.Folder(), data.real)) << first << " reached through " << held.Folder();
         for (const fs::path& second : paths) {
             CFolderLock other;
             EXPECT_EQ(other.Take(second), CFolderLock::Result::Held) << first << " then " << second;
@@ -107,22 +111,99 @@ TEST(FolderLock, FilesWrittenThroughTheLockStayInTheLockedFolderWhenALinkIsSwapp
         fs::create_symlink(elsewhere, root / swapped);
         const fs::path locked = (moved / below).lexically_normal();
 
-        const int log = kx::core::OpenOwnerOnly((lock.Folder() / "log.kxlog").string(), true);
+        const int log = kx::core::OpenOwnerOnly((lock.Name() / "log.kxlog").string(), true);
         ASSERT_GE(log, 0) << swapped;
         EXPECT_EQ(::write(log, "line\n", 5), 5);
         ::close(log);
-        fs::create_directories(lock.Folder() / "saves");
-        EXPECT_TRUE(kx::core::WriteFileSafely((lock.Folder() / "saves/saves.xml").string(), "<saves/>"));
+        EXPECT_TRUE(kx::core::CreateOwnerOnlyTree(lock.Name() / "saves")) << swapped;
+        EXPECT_TRUE(kx::core::WriteFileSafely((lock.Name() / "saves/saves.xml").string(), "<saves/>"));
 
         EXPECT_EQ(Read(locked / "log.kxlog"), "line\n") << swapped;
         EXPECT_EQ(Read(locked / "saves/saves.xml"), "<saves/>") << swapped;
         EXPECT_TRUE(fs::is_empty(folder)) << swapped << ": a file went where the link leads";
-        // The folder written is still the locked one, and the player reads its name as it is now.
+        // The folder written is still the locked one; the player reads the name it was opened under, and that it
+        // has moved since.
         CFolderLock other;
         EXPECT_EQ(other.Take(locked), CFolderLock::Result::Held) << swapped;
-        EXPECT_EQ(kx::core::ShownPath((lock.Folder() / "saves").string()),
-                  (locked / "saves").lexically_normal().string());
+        EXPECT_EQ(kx::core::ShownPath((lock.Name() / "saves").string()),
+                  (folder / "saves").string() + " (in a folder moved since the game opened it)");
     }
+}
+
+// A folder the lock opened is named to the player by the name it was opened under, with what has become of it since.
+TEST(FolderLock, AMovedOrRemovedFolderIsNamedAsOpenedAndSaysSo)
+{
+    const struct {
+        const char* change;
+        const char* note;
+    } cases[] = {
+        {"moved", " (in a folder moved since the game opened it)"},
+        {"removed", " (in a folder removed since the game opened it)"},
+        {"kept", ""},
+    };
+    for (const auto& c : cases) {
+        kx::test::CScratchFolder scratch;
+        const fs::path folder = fs::canonical(scratch.Path()) / "Demo";
+        fs::create_directories(folder);
+        CFolderLock lock;
+        ASSERT_EQ(lock.Take(folder), CFolderLock::Result::Taken) << lock.Problem();
+        EXPECT_EQ(lock.Name(), folder);
+        if (std::string(c.change) == "moved")
+            fs::rename(folder, folder.string() + ".old");
+        else if (std::string(c.change) == "removed")
+            fs::remove(folder);
+        const std::string file = (folder / "saves/options.xml").string();
+        EXPECT_EQ(kx::core::ShownPath(file), file + c.note) << c.change;
+        EXPECT_EQ(kx::core::ShownPath("/elsewhere/options.xml"), "/elsewhere/options.xml") << c.change;
+    }
+}
+
+// Hides /proc from this process where it may (an administrator's own mount namespace); false where it may not.
+bool HideProc()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self");
+}
+
+// A sandbox that hides /proc: the saves still go to the locked folder, by the folder's name and its descriptor alone,
+// even once the name leads nowhere. Run in a child process, whose namespace the rest of the tests do not share; where
+// no namespace can be made the same steps run with /proc there, and still show the descriptor's way in.
+TEST(FolderLock, TheSavesAreKeptWhereProcIsHidden)
+{
+    kx::test::CScratchFolder scratch;
+    const fs::path root = fs::canonical(scratch.Path());
+    const fs::path folder = root / "Kx/Demo";
+    const fs::path moved = root / "Kx/Demo.moved";
+    fs::create_directories(folder);
+    enum Step { Taken = 1, Named = 2, Made = 4, Saved = 8, ReadBack = 16, SavedAfterMove = 32, Hidden = 64 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int done = HideProc() ? Hidden : 0;
+        CFolderLock lock;
+        done |= lock.Take(folder) == CFolderLock::Result::Taken ? Taken : 0;
+        done |= lock.Name() == folder ? Named : 0;
+        done |= kx::core::CreateOwnerOnlyTree(lock.Name() / "saves") ? Made : 0;
+        const std::string saves = (lock.Name() / "saves/saves.xml").string();
+        done |= kx::core::WriteFileSafely(saves, "<saves/>") ? Saved : 0;
+        std::string bytes;
+        done |= kx::core::ReadRegularFile(saves, bytes) && bytes == "<saves/>" ? ReadBack : 0;
+        std::error_code ec;
+        fs::rename(folder, moved, ec);
+        done |=
+            !ec && kx::core::WriteFileSafely((lock.Name() / "saves/options.xml").string(), "<o/>") ? SavedAfterMove : 0;
+        ::_exit(done);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int done = WEXITSTATUS(status);
+    EXPECT_EQ(done & ~Hidden, Taken | Named | Made | Saved | ReadBack | SavedAfterMove) << "steps done: " << done;
+    if (!(done & Hidden))
+        std::printf("note: no mount namespace here; the steps ran with /proc in place\n");
+    EXPECT_EQ(Read(moved / "saves/saves.xml"), "<saves/>");
+    EXPECT_EQ(Read(moved / "saves/options.xml"), "<o/>");
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 } // namespace

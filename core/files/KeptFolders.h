@@ -1,0 +1,50 @@
+#pragma once
+// The folders the process keeps open (the player's data folder, core/files/FolderLock.h) and the file calls that
+// reach what lies in them through the kept descriptor. A path that names a kept folder or a file under it is used as
+// the pair (the folder's descriptor, the rest of the path) with the *at calls: it stays in the folder that was opened
+// whatever the folder's name leads to meanwhile (a link swapped in on its way), and it needs no /proc. Every other path
+// is used as it is. Paths keep the folder's name throughout, so that what a person or a script reads is a path any
+// program can open.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx::core {
+
+// name: the folder's absolute name, as every path under it is built. The descriptor stays the caller's; it is forgotten
+// before it is closed.
+void KeepFolder(int fd, const std::string& name);
+void ForgetFolder(int fd);
+
+// open, with the flags and mode of open(2): a descriptor, or -1 with errno set.
+int OpenPath(const std::string& path, int flags, unsigned mode = 0);
+// unlink, rename (both in one folder or each where it lies), mkdir and access: false with errno set.
+bool RemovePath(const std::string& path);
+bool RenamePath(const std::string& from, const std::string& to);
+bool MakeFolder(const std::string& path, unsigned mode);
+bool AccessPath(const std::string& path, int mode);
+// Every missing folder of the path, owner-only, through the kept folder where the path lies in one (nothing above it
+// is made). created is set when the last one was made now. False with errno set when a part could not be made or is
+// not a folder.
+bool MakeFolderTree(const std::string& path, bool* created = nullptr);
+
+enum class PathKind { Missing, File, Folder, Link, Other };
+// What the path names, its last part not followed.
+PathKind KindOfPath(const std::string& path);
+bool IsFolderPath(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    PathKind kind = PathKind::Missing;
+    // The last write, in nanoseconds since the epoch.
+    int64_t written = 0;
+};
+// The entries of a folder ("." and ".." left out), in no order; false when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out);
+
+// The words that follow a path under a kept folder whose name no longer leads to it: " (in a folder removed since the
+// game opened it)", " (in a folder moved since the game opened it)"; empty for any other path.
+std::string KeptFolderNote(const std::string& path);
+
+} // namespace kx::core
