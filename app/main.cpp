@@ -2,6 +2,7 @@
 
 #include "app/GameWiring.h"
 #include "core/StopRequest.h"
+#include "core/files/ExecutableFolder.h"
 #include "core/files/FileWatcher.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "game/App.h"
@@ -14,6 +15,7 @@
 #include "platform/sdl/SdlText.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,13 +48,24 @@ int ShowVersion()
     return 0;
 }
 
-void EnterExecutableFolder()
+// The game's files lie beside the program, wherever it was started from. Said as what it is when that folder cannot
+// be found: the game then looks for its files in the working folder, and what it misses there would be blamed on them.
+void EnterExecutableFolder(const char* argv0)
 {
+    const char* searchPath = std::getenv("PATH");
+    std::string problem;
+    const std::filesystem::path folder =
+        kx::core::FindExecutableFolder(argv0 ? argv0 : "", searchPath ? searchPath : "", problem);
     std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.has_parent_path())
-        return;
-    std::filesystem::current_path(exe.parent_path(), ec);
+    if (!folder.empty())
+        std::filesystem::current_path(folder, ec);
+    if (ec)
+        problem = "\"" + folder.string() + "\" cannot be entered: " + ec.message();
+    if (!problem.empty()) {
+        const std::string here = std::filesystem::current_path(ec).string();
+        std::fprintf(stderr, "The game's own folder cannot be found (%s): its files are looked for in \"%s\".\n",
+                     problem.c_str(), here.c_str());
+    }
 }
 
 } // namespace
@@ -71,7 +84,7 @@ int main(int argc, char** argv)
     kx::core::AddStopAction(&kx::core::CScriptTimeLimit::RequestStop);
     // No file is watched for changes in a normal run.
     kx::misc::CFileWatcher::DisableFileWatching(true);
-    EnterExecutableFolder();
+    EnterExecutableFolder(argc > 0 ? argv[0] : nullptr);
     // The script API before the application binds its first state.
     kx::app::InstallGameBindings();
     kx::platform::RouteAudioSystemMessagesToLog();
