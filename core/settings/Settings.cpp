@@ -138,6 +138,28 @@ void CSettings::SetContentReader(ContentReader reader)
     Reader() = reader ? std::move(reader) : ContentReader(ReadContentFile);
 }
 
+std::string CSettings::LoadWrittenXml(std::string_view document, std::string_view name)
+{
+    m_lastLoad = {};
+    CSettingsGroup scratch;
+    LoadState state;
+    state.root = &scratch;
+    std::string problem =
+        misc::ParseWrittenXml(document, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr);
+    if (!problem.empty()) {
+        m_lastLoad.problem = problem;
+        return problem;
+    }
+    state.SortValues();
+    const std::vector<Ptr> loaded = scratch.GetChildren();
+    for (const Ptr& child : loaded) {
+        scratch.RemoveChild(child.get());
+        AddChild(child);
+        RegisterSource(child.get(), name);
+    }
+    return {};
+}
+
 bool CSettings::LoadXmlBuffer(const char* data, size_t size, std::string_view name, Faults faults)
 {
     // Built aside and moved in only when the document was readable; one cut short keeps the groups read so far.

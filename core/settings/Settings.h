@@ -32,6 +32,10 @@ public:
     // Parses a document held in memory. A document that cannot be read leaves the tree as it was; one cut short
     // adds the groups read before the cut, with one warning naming it (name), unless its faults go to the caller.
     bool LoadXmlBuffer(const char* data, size_t size, std::string_view name = "(buffer)", Faults faults = Faults::Said);
+    // A document the game wrote itself (the player's saves and options), checked and read in one pass as the writer
+    // makes it (misc::ParseWrittenXml): empty when it was read and added, else why it cannot be taken (the tree as it
+    // was). Logs nothing; name is the source its groups remember.
+    std::string LoadWrittenXml(std::string_view document, std::string_view name);
 
     // Replaces the content reader for every CSettings; null restores the virtual file system.
     static void SetContentReader(ContentReader reader);

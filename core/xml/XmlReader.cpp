@@ -5,6 +5,7 @@
 #include "core/xml/XmlEncoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -68,6 +69,8 @@ constexpr int kMaxSlipReports = 20;
 constexpr char kMarkup[] = "markup that the saved files never hold (a document type, an entity declaration, a CDATA "
                            "section or a processing instruction)";
 constexpr char kNotWritten[] = "a start tag that is not written as the game writes one";
+
+std::atomic<size_t> g_documentsRead{0};
 
 class Parser {
 public:
@@ -675,6 +678,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
         size = 0;
     if (size == 0)
         return false;
+    g_documentsRead.fetch_add(1, std::memory_order_relaxed);
     Parser parser(data, size, user, source, false);
     parser.onElementStart = onElementStart;
     parser.onAttribute = onAttribute;
@@ -691,11 +695,26 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
 
 std::string WrittenXmlProblem(std::string_view document)
 {
+    return ParseWrittenXml(document, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string ParseWrittenXml(std::string_view document, void* user, XmlElementCallback onElementStart,
+                            XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd,
+                            XmlElementCallback onElementEnd, XmlTextCallback onText)
+{
     if (document.empty())
         return "no XML declaration at line 1";
-    Parser parser(document.data(), document.size(), nullptr, {}, true);
+    g_documentsRead.fetch_add(1, std::memory_order_relaxed);
+    Parser parser(document.data(), document.size(), user, {}, true);
+    parser.onElementStart = onElementStart;
+    parser.onAttribute = onAttribute;
+    parser.onStartTagEnd = onStartTagEnd;
+    parser.onElementEnd = onElementEnd;
+    parser.onText = onText;
     parser.Run();
     return parser.Refusal();
 }
+
+size_t XmlDocumentsRead() { return g_documentsRead.load(std::memory_order_relaxed); }
 
 } // namespace kx::misc

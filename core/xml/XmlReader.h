@@ -109,4 +109,15 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
 // instruction or an entity of its own is nothing the writer makes. Logs nothing: the caller says what it does.
 std::string WrittenXmlProblem(std::string_view document);
 
+// The strict reading above with the lenient reading's callbacks, so that the player's data is checked and read in one
+// pass: empty when the document is whole and the writer's (the callbacks have then seen all of it), else what
+// WrittenXmlProblem says (the callbacks have seen part of it). Logs nothing, and has no advice about encodings: the
+// game's own files are UTF-8, and bytes that are not are read as written.
+std::string ParseWrittenXml(std::string_view document, void* user, XmlElementCallback onElementStart,
+                            XmlAttributeCallback onAttribute, XmlElementCallback onStartTagEnd,
+                            XmlElementCallback onElementEnd, XmlTextCallback onText);
+
+// How many documents the reader has run over in this process, in either mode: for the tests that a file is read once.
+size_t XmlDocumentsRead();
+
 } // namespace kx::misc

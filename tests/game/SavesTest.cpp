@@ -1,5 +1,6 @@
 // "saves.xml" and "saves.xml.crc" on disk: the exact bytes, the checksum, and what survives bad files,
 // failed writes and killed processes.
+#include "core/xml/XmlReader.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "game/player/profiles/SavesFile.h"
 #include "tests/game/GameTestUtil.h"
@@ -275,6 +276,81 @@ TEST(SavesUnreadable, AMatchingPairThatIsNotWholeOrCannotBeReadIsKeptAsideAndNev
             EXPECT_EQ(kept.begin()->second, damaged);
             EXPECT_NE(dir.Read("saves.xml.bak"), damaged);
         }
+}
+
+// A load checks and reads saves.xml in one pass, whichever pair it takes; the backup is read only when the main pair
+// cannot be taken.
+TEST(SavesRead, ALoadReadsTheDocumentItTakesOnce)
+{
+    const struct {
+        const char* name;
+        bool damageMain;
+        size_t reads;
+    } cases[] = {{"a good pair", false, 1}, {"a damaged pair and its backup", true, 1}};
+    for (const auto& c : cases) {
+        SavesDir dir;
+        CProfileManager first;
+        Loaded(first, dir);
+        first.CreateProfile(u"Ann", true)->SetPointsCount(5);
+        ASSERT_TRUE(first.Save());
+        ASSERT_TRUE(first.Save());
+        if (c.damageMain)
+            kx::test::WriteFileBytes(dir.File("saves.xml"), "<?xml version=\"1.0\"?>\r\n<Profiles >\r\n");
+        const size_t before = kx::misc::XmlDocumentsRead();
+        CProfileManager manager;
+        Loaded(manager, dir);
+        EXPECT_EQ(kx::misc::XmlDocumentsRead() - before, c.reads) << c.name;
+        ASSERT_NE(manager.GetCurrentProfile(), nullptr) << c.name;
+        EXPECT_EQ(manager.GetCurrentProfile()->GetPointsCount(), 5) << c.name;
+        EXPECT_EQ(manager.GetCorruptFlag(), c.damageMain) << c.name;
+    }
+}
+
+// A script's names and ids that are not UTF-8 are said once where they are given, saved so that saves.xml stays UTF-8,
+// and read back byte for byte at every later start with nothing said about the file's encoding.
+TEST(SavesRead, TextsThatAreNotUtf8ComeBackExactlyAndAreSaidOnceWhereGiven)
+{
+    const std::string name = "cr\xE8me";
+    const std::string step = "caf\xE9 \xFF";
+    const std::string level = "\x80&<";
+    SavesDir dir;
+    {
+        kx::test::CLogCapture log;
+        CProfileManager manager;
+        Loaded(manager, dir);
+        CProfile* ann = manager.CreateProfile(u"Ann", true);
+        for (int i = 0; i < 2; ++i) {
+            ann->SetVariableValue(name, 7);
+            ann->SetLevelStepAvailable(step);
+            ann->GetAchievementsStats().AddEasyLevel(level);
+        }
+        ann->SetVariableValue("plain", 1);
+        ASSERT_TRUE(manager.Save());
+        EXPECT_EQ(log.Count("SetVariableValue: \"cr\xEF\xBF\xBDme\" is not UTF-8"), 1) << log.Text();
+        EXPECT_EQ(log.Count("SetLevelStepAvailable: "), 1) << log.Text();
+        EXPECT_EQ(log.Count("AddEasyLevel: "), 1) << log.Text();
+        EXPECT_FALSE(log.Contains("plain")) << log.Text();
+    }
+    const std::string saved = dir.Read("saves.xml");
+    EXPECT_NE(saved.find("name=\"cr\xEF\xBF\xBDme\" name_bytes=\"6372e86d65\""), std::string::npos) << saved;
+    for (size_t at = 0; at < saved.size(); ++at)
+        ASSERT_TRUE(static_cast<unsigned char>(saved[at]) < 0x80 || saved.compare(at, 3, "\xEF\xBF\xBD") == 0 ||
+                    saved.compare(at, 2, "\xC2\x80") == 0)
+            << "a byte that is not UTF-8 in saves.xml at " << at;
+    for (int start = 0; start < 2; ++start) {
+        kx::test::CLogCapture log;
+        CProfileManager manager;
+        Loaded(manager, dir);
+        CProfile* ann = manager.GetCurrentProfile();
+        ASSERT_NE(ann, nullptr) << start;
+        EXPECT_EQ(ann->GetVariableValue(name), 7) << start;
+        EXPECT_EQ(ann->GetVariableValue("plain"), 1) << start;
+        EXPECT_TRUE(ann->IsLevelStepAvailable(step)) << start;
+        EXPECT_EQ(ann->GetAchievementsStats().easyLevels, std::set<std::string>{level}) << start;
+        ASSERT_TRUE(manager.Save());
+        EXPECT_FALSE(log.Contains("UTF-8")) << log.Text();
+        EXPECT_EQ(dir.Read("saves.xml"), saved) << start;
+    }
 }
 
 TEST(SavesLeftovers, TemporariesOfKilledSavesAndOldDamagedPairsAreRemovedAtStart)

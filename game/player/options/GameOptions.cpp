@@ -124,13 +124,9 @@ void CGameOptions::Load()
                path.c_str());
     else if (!kx::core::ReadRegularFile(path, bytes))
         KX_LOG("app", kx::diag::LogError, "\"%s\" cannot be read: the default options are used", path.c_str());
-    else if (std::string problem = kx::misc::WrittenXmlProblem(bytes);
-             !problem.empty() || !m_tree.LoadXmlBuffer(bytes.data(), bytes.size(), path)) {
+    else if (const std::string problem = m_tree.LoadWrittenXml(bytes, path); !problem.empty()) {
         // Cut short or altered, the file is not what the game wrote: the next save must not take its only copy.
-        KeepAside({{path, bytes}},
-                  "is damaged (" + (problem.empty() ? std::string("it cannot be read") : problem) +
-                      "): the default options are used",
-                  kx::diag::LogError);
+        KeepAside({{path, bytes}}, "is damaged (" + problem + "): the default options are used", kx::diag::LogError);
     }
     ReadTree();
 }

@@ -13,7 +13,6 @@ namespace game {
 
 namespace {
 
-using kx::misc::EscapeXml;
 using kx::misc::IntToString;
 
 void ReadWide(const kx::core::CSettingsGroup& node, const char* name, std::u16string& out)
@@ -116,13 +115,13 @@ void CProfile::SaveXml(kx::misc::CXmlElement& element) const
     }
     for (const auto& [name, value] : m_variables) {
         kx::misc::CXmlElement var(element, "var");
-        var.Attr("name", EscapeXml(name).c_str());
+        WriteScriptText(var, "name", name);
         var.Attr("value", IntToString(value));
     }
     for (const auto* steps : {&m_comicsSteps, &m_levelSteps}) {
         for (const std::string& id : *steps) {
             kx::misc::CXmlElement step(element, "step");
-            step.Attr("id", EscapeXml(id).c_str());
+            WriteScriptText(step, "id", id);
             step.Attr("type", steps == &m_comicsSteps ? "comics" : "level");
         }
     }
@@ -169,9 +168,9 @@ void CProfile::LoadXml(const kx::core::CSettingsGroup& node)
         if (id == "var") {
             int value = 0;
             child->ReadValue("value", value);
-            m_variables[child->GetValue("name")] = value;
+            m_variables[ReadScriptText(*child, "name")] = value;
         } else if (id == "step") {
-            (child->GetValue("type") == "comics" ? m_comicsSteps : m_levelSteps).insert(child->GetValue("id"));
+            (child->GetValue("type") == "comics" ? m_comicsSteps : m_levelSteps).insert(ReadScriptText(*child, "id"));
         } else if (id == "aditional_levels_info") {
             int index = -1;
             if (!child->ReadValue("index", index) || index < 0 || index > 1)

@@ -68,10 +68,22 @@ public:
     bool CheckSaveFileCRC() const;
     void UpdateSaveFileCRC();
 
-    void SetVariableValue(const std::string& name, int value) { m_variables[name] = value; }
+    void SetVariableValue(const std::string& name, int value)
+    {
+        NoteScriptText("SetVariableValue", name);
+        m_variables[name] = value;
+    }
     int GetVariableValue(const std::string& name) const;
-    void SetComicsStepAvailable(const std::string& id) { m_comicsSteps.insert(id); }
-    void SetLevelStepAvailable(const std::string& id) { m_levelSteps.insert(id); }
+    void SetComicsStepAvailable(const std::string& id)
+    {
+        NoteScriptText("SetComicsStepAvailable", id);
+        m_comicsSteps.insert(id);
+    }
+    void SetLevelStepAvailable(const std::string& id)
+    {
+        NoteScriptText("SetLevelStepAvailable", id);
+        m_levelSteps.insert(id);
+    }
     bool IsComicsStepAvailable(const std::string& id) const { return m_comicsSteps.count(id) != 0; }
     bool IsLevelStepAvailable(const std::string& id) const { return m_levelSteps.count(id) != 0; }
 

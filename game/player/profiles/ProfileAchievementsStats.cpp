@@ -14,7 +14,7 @@ void SaveLevels(kx::misc::CXmlElement& parent, const char* name, const std::set<
     kx::misc::CXmlElement list(parent, name);
     for (const std::string& id : ids) {
         kx::misc::CXmlElement level(list, "level");
-        level.Attr("id", kx::misc::EscapeXml(id).c_str());
+        WriteScriptText(level, "id", id);
     }
 }
 
@@ -24,7 +24,7 @@ void LoadLevels(const kx::core::CSettingsGroup& achStats, const char* name, std:
     ids.clear();
     if (const kx::core::CSettingsGroup* list = achStats.GetChildRef(name))
         for (const auto& level : list->GetChildren())
-            ids.insert(level->GetValue("id"));
+            ids.insert(ReadScriptText(*level, "id"));
 }
 
 } // namespace

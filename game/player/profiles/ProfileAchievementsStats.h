@@ -2,6 +2,8 @@
 // The achievement statistics of one profile: four counters and two sets of level ids that the scripts fill
 // and read back; stored as the element "ach_stats" of the profile in "saves.xml".
 
+#include "game/player/profiles/ScriptText.h"
+
 #include <set>
 #include <string>
 
@@ -21,8 +23,16 @@ struct CProfileAchievementsStats {
     int gameTime = 0;
     int hogTime = 0;
 
-    void AddEasyLevel(const std::string& id) { easyLevels.insert(id); }
-    void AddHardLevel(const std::string& id) { hardLevels.insert(id); }
+    void AddEasyLevel(const std::string& id)
+    {
+        NoteScriptText("AddEasyLevel", id);
+        easyLevels.insert(id);
+    }
+    void AddHardLevel(const std::string& id)
+    {
+        NoteScriptText("AddHardLevel", id);
+        hardLevels.insert(id);
+    }
     int EnumEasyLevels() const { return static_cast<int>(easyLevels.size()); }
     int EnumHardLevels() const { return static_cast<int>(hardLevels.size()); }
 

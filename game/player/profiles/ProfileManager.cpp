@@ -103,14 +103,7 @@ void CProfileManager::SetCurrentProfile(unsigned index)
         MakeCurrent(*std::next(m_profiles.begin(), index));
 }
 
-CSavesFile CProfileManager::Files() const
-{
-    // The same reader that loads the profiles decides whether a matching document can be read.
-    return CSavesFile(kx::core::NarrowPath(m_savesFolder), [](const std::string& bytes) {
-        kx::core::CSettings probe;
-        return probe.LoadXmlBuffer(bytes.data(), bytes.size(), "saves.xml");
-    });
-}
+CSavesFile CProfileManager::Files() const { return CSavesFile(kx::core::NarrowPath(m_savesFolder)); }
 
 bool CProfileManager::Save() const
 {
@@ -136,26 +129,33 @@ bool CProfileManager::Save() const
 
 void CProfileManager::Load()
 {
-    const CSavesFile::Contents contents = Files().Read();
-    Clear();
+    // The document that matched its checksum is checked and read in one pass; the saves file says what it does with
+    // one that cannot be taken, and the profiles are those of the one it took last.
+    const CSavesFile::Contents contents = Files().Read([this](const std::string& bytes, const std::string& source) {
+        std::string problem;
+        ReadDocument(bytes, source, &problem);
+        return problem;
+    });
     // Whenever what loads is not what was last written (the backup, or nothing), the scripts can tell the
     // player; the flag stays until a script clears it.
     m_corrupt = m_corrupt || contents.damaged;
-    if (contents.source == CSavesFile::Source::None)
-        return;
-    const std::string path = kx::core::NarrowPath(kx::misc::AppendPath(
-        m_savesFolder, contents.source == CSavesFile::Source::Backup ? u"saves.xml.bak" : u"saves.xml"));
-    if (!ReadDocument(contents.bytes, path))
-        KX_LOG("app", kx::diag::LogError, "CSettings::LoadXml failed on file %s", path.c_str());
+    if (contents.source == CSavesFile::Source::None) {
+        Clear();
+        while (!GetChildren().empty())
+            RemoveChild(GetChildren().back().get());
+    }
 }
 
-bool CProfileManager::ReadDocument(const std::string& bytes, std::string_view source)
+bool CProfileManager::ReadDocument(const std::string& bytes, std::string_view source, std::string* why)
 {
     Clear();
     while (!GetChildren().empty())
         RemoveChild(GetChildren().back().get());
-    if (!LoadXmlBuffer(bytes.data(), bytes.size(), source))
+    if (std::string problem = LoadWrittenXml(bytes, source); !problem.empty()) {
+        if (why)
+            *why = std::move(problem);
         return false;
+    }
     const kx::core::CSettingsGroup& root = GetChild("Profiles");
     for (const auto& child : root.GetChildren()) {
         if (child->GetId().view() != "profile")

@@ -30,9 +30,10 @@ public:
     // "saves.xml", then "saves.xml.crc"; false (logged) when they could not be written, or when no saves folder was
     // set (a game that keeps no saves: nothing is written).
     bool Save() const;
-    // The profiles of a "saves.xml" document held in memory, after Load has checked it; false when it does not
-    // parse (then no profile exists). source names the document in the reader's log lines.
-    bool ReadDocument(const std::string& bytes, std::string_view source = "saves.xml");
+    // The profiles of a "saves.xml" document held in memory, checked as the game writes it and read in the same pass
+    // (Load's one reading of the file); false when it is not such a document (then no profile exists, and why says
+    // what is wrong with it). source names the document the groups were read from.
+    bool ReadDocument(const std::string& bytes, std::string_view source = "saves.xml", std::string* why = nullptr);
 
     CProfile* CreateProfile(const std::u16string& name, bool select);
     void DeleteProfile(const std::u16string& name);

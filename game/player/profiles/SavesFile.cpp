@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
+#include "core/files/KeptFolders.h"
 #include "core/files/SafeFile.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
@@ -10,10 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -56,10 +57,7 @@ bool Continue(const char* step) { return !Hook() || Hook()(step); }
 } // namespace
 
 // Without a folder the files lie in the working directory, never at the root.
-CSavesFile::CSavesFile(std::string folder, Readable readable)
-    : m_folder(folder.empty() ? "." : std::move(folder)), m_readable(std::move(readable))
-{
-}
+CSavesFile::CSavesFile(std::string folder) : m_folder(folder.empty() ? "." : std::move(folder)) {}
 
 void CSavesFile::SetStepHook(StepHook hook) { Hook() = std::move(hook); }
 
@@ -92,20 +90,19 @@ CSavesFile::Pair CSavesFile::ReadPair(const std::string& document, const std::st
     return pair;
 }
 
-std::string CSavesFile::WhyUnreadable(const std::string& bytes) const
+const std::string& CSavesFile::WhyUnreadable(const Pair& pair, const std::string& source, const Reader& reader) const
 {
     // A matching checksum says only that the bytes are those a save wrote, or those someone wrote with their
     // checksum: a document cut short or holding what the writer never makes (a document type, entities) is read
     // as damaged, or the next save would write over it with what little the reader made of it.
-    std::string problem = kx::misc::WrittenXmlProblem(bytes);
-    if (problem.empty() && m_readable && !m_readable(bytes))
-        problem = "cannot be read";
-    return problem;
+    if (!pair.problem)
+        pair.problem = reader ? reader(pair.bytes, source) : kx::misc::WrittenXmlProblem(pair.bytes);
+    return *pair.problem;
 }
 
-bool CSavesFile::Usable(const Pair& pair) const
+bool CSavesFile::Usable(const Pair& pair, const std::string& source, const Reader& reader) const
 {
-    return pair.exists && pair.Good() && WhyUnreadable(pair.bytes).empty();
+    return pair.exists && pair.Good() && WhyUnreadable(pair, source, reader).empty();
 }
 
 bool CSavesFile::KeepAside(const Pair& pair, const std::string& reason) const
@@ -115,13 +112,13 @@ bool CSavesFile::KeepAside(const Pair& pair, const std::string& reason) const
         kx::diag::LogWarning);
 }
 
-CSavesFile::Contents CSavesFile::Read() const
+CSavesFile::Contents CSavesFile::Read(const Reader& reader) const
 {
     Contents contents;
-    const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()));
+    const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()), reader);
     if (main.Good() && !main.exists)
         return contents; // a new player
-    const std::string problem = main.Good() ? WhyUnreadable(main.bytes) : std::string();
+    const std::string problem = main.Good() ? WhyUnreadable(main, MainPath(), reader) : std::string();
     if (main.Good() && problem.empty()) {
         contents.source = Source::Main;
         contents.bytes = main.bytes;
@@ -133,7 +130,7 @@ CSavesFile::Contents CSavesFile::Read() const
     const bool kept =
         KeepAside(main, main.Good() ? "matches its checksum but " + problem : "does not match its checksum");
     const Pair backup = ReadPair(BackupPath(), BackupChecksumPath());
-    if (Usable(backup)) {
+    if (Usable(backup, BackupPath(), reader)) {
         KX_LOG("app", kx::diag::LogWarning, "loading the last good saves from \"%s\"", BackupPath().c_str());
         contents.source = Source::Backup;
         contents.bytes = backup.bytes;
@@ -147,47 +144,45 @@ CSavesFile::Contents CSavesFile::Read() const
 
 void CSavesFile::RemoveLeftovers() const
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto start = fs::file_time_type::clock::now();
+    const auto start = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start).count();
     const std::string ownTemporary = ".tmp." + std::to_string(::getpid()) + ".";
     // Kept-aside documents by age; each takes its checksum file with it.
-    std::vector<std::pair<fs::file_time_type, fs::path>> aside;
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
-            continue;
-        const fs::file_time_type written = entry.last_write_time(ec);
-        if (ec)
+    std::vector<std::pair<int64_t, std::string>> aside;
+    std::vector<core::FolderEntry> entries;
+    core::ListFolder(m_folder, entries);
+    for (const core::FolderEntry& entry : entries) {
+        const std::string& name = entry.name;
+        if (entry.kind != core::PathKind::File)
             continue;
         if (name.find(".tmp.") != std::string::npos && name.find(ownTemporary) == std::string::npos &&
-            written < start) {
-            if (fs::remove(entry.path(), ec))
+            entry.written < startNs) {
+            if (core::RemovePath(m_folder + "/" + name))
                 KX_LOG("app", kx::diag::LogInfo, "removed \"%s\", left by an interrupted save", name.c_str());
         } else if (name.rfind("saves.xml.corrupt-", 0) == 0) {
-            aside.emplace_back(written, entry.path());
+            aside.emplace_back(entry.written, name);
         }
     }
     if (aside.size() <= KeptAsidePairs)
         return;
     std::sort(aside.begin(), aside.end());
     for (size_t i = 0; i + KeptAsidePairs < aside.size(); ++i) {
-        const std::string name = aside[i].second.filename().string();
+        const std::string& name = aside[i].second;
         const std::string suffix = name.substr(std::string("saves.xml").size());
-        fs::remove(aside[i].second, ec);
-        fs::remove(fs::path(m_folder) / ("saves.xml.crc" + suffix), ec);
+        core::RemovePath(m_folder + "/" + name);
+        core::RemovePath(m_folder + "/saves.xml.crc" + suffix);
         KX_LOG("app", kx::diag::LogInfo, "removed the old damaged saves \"%s\"", name.c_str());
     }
 }
 
-CSavesFile::Pair CSavesFile::Settle(Pair main) const
+CSavesFile::Pair CSavesFile::Settle(Pair main, const Reader& reader) const
 {
     std::string pendingText;
     if (!core::ReadRegularFile(PendingChecksumPath(), pendingText))
         return main;
     int32_t pending = -1;
     if (!main.Good() && !main.bytes.empty() && ParseChecksum(pendingText, pending) &&
-        Checksum(main.bytes, main.exists) == pending && WhyUnreadable(main.bytes).empty()) {
+        Checksum(main.bytes, main.exists) == pending && WhyUnreadable(main, MainPath(), reader).empty()) {
         // The document was replaced whole (the safe writer renames it in) and its bytes are the ones the save
         // meant: only the checksum file is missing. Without it written (a folder that became read-only) the
         // pair still loads from here.
@@ -202,7 +197,7 @@ CSavesFile::Pair CSavesFile::Settle(Pair main) const
     }
     // Settled either way: a pending checksum that the document does not match belongs to a save that never
     // replaced it (the document is the old one, or damaged, which the caller sees).
-    ::unlink(PendingChecksumPath().c_str());
+    core::RemovePath(PendingChecksumPath());
     return main;
 }
 
@@ -213,7 +208,7 @@ bool CSavesFile::WritePair(const std::string& bytes, const std::string& checksum
     if (!Continue("pending checksum"))
         return false;
     if (!core::WriteFileSafely(MainPath(), bytes, "app")) {
-        ::unlink(PendingChecksumPath().c_str());
+        core::RemovePath(PendingChecksumPath());
         return false;
     }
     if (!Continue("document"))
@@ -221,23 +216,24 @@ bool CSavesFile::WritePair(const std::string& bytes, const std::string& checksum
     if (!core::WriteFileSafely(ChecksumPath(), checksumText, "app")) {
         // The failure is reported, so the next load must not finish this save: the old document goes back over
         // the new one where it can, and otherwise the mismatch is found as damage.
-        ::unlink(PendingChecksumPath().c_str());
+        core::RemovePath(PendingChecksumPath());
         if (restore && restore->exists)
             core::WriteFileSafely(MainPath(), restore->bytes, "app");
         return false;
     }
     if (!Continue("checksum"))
         return false;
-    ::unlink(PendingChecksumPath().c_str());
+    core::RemovePath(PendingChecksumPath());
     return true;
 }
 
 bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
 {
-    const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()));
+    // Checked as the writer makes documents, not read: the loaded state is what is being written.
+    const Pair main = Settle(ReadPair(MainPath(), ChecksumPath()), {});
     // The pair being replaced becomes the backup, but only while it is good: a pair that failed its checksum
     // or cannot be read must not push out the last good state.
-    const bool usable = Usable(main);
+    const bool usable = Usable(main, MainPath(), {});
     if (usable) {
         bool backedUp = core::WriteFileSafely(BackupPath(), main.bytes, "app");
         if (backedUp && !Continue("backup document"))
@@ -249,8 +245,8 @@ bool CSavesFile::Write(const kx::misc::CXmlWriter& document) const
             KX_LOG("app", kx::diag::LogWarning, "saving without a backup of the previous saves");
     } else if (main.Good() && !main.exists) {
         // No saves yet: an old backup must not come back after an interrupted first save.
-        ::unlink(BackupPath().c_str());
-        ::unlink(BackupChecksumPath().c_str());
+        core::RemovePath(BackupPath());
+        core::RemovePath(BackupChecksumPath());
     }
 
     // The checksum of the bytes as they are written, not of the file read back: another writer cannot slip in.

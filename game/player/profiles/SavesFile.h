@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kx::misc {
@@ -30,13 +31,17 @@ public:
         // loaded is not what was last written.
         bool damaged = false;
     };
-    // Whether a document whose checksum matched can be read.
-    using Readable = std::function<bool(const std::string& bytes)>;
+    // Reads a document whose checksum matched, as the loader takes it (source: its path, for what the loader says);
+    // empty when it was taken, else why not. Called at most once for each document a load looks at, and only for one
+    // that matched its checksum: the check for what the writer makes and the real read are one pass.
+    using Reader = std::function<std::string(const std::string& bytes, const std::string& source)>;
 
-    // folder: UTF-8 path of the saves folder. Without a reader check every matching document counts as read.
-    explicit CSavesFile(std::string folder, Readable readable = {});
+    // folder: UTF-8 path of the saves folder.
+    explicit CSavesFile(std::string folder);
 
-    Contents Read() const;
+    // Without a reader, a document is taken when it is what the writer makes (misc::WrittenXmlProblem). When the
+    // contents come from a document, the reader has read that one last.
+    Contents Read(const Reader& reader = {}) const;
     // Writes the document and then its checksum; false (after a log line) when either could not be written,
     // in which case the previous state still loads.
     bool Write(const kx::misc::CXmlWriter& document) const;
@@ -74,25 +79,26 @@ private:
         std::string checksumText;
         bool checksumExists = false;
         int32_t stored = -1;
+        // Why the document cannot be taken, once asked: empty when it can.
+        mutable std::optional<std::string> problem;
         bool Good() const;
     };
     Pair ReadPair(const std::string& document, const std::string& checksum) const;
-    // Why a document cannot be taken (not whole, beyond what the writer makes, or refused by the reader check);
-    // empty when it can.
-    std::string WhyUnreadable(const std::string& bytes) const;
+    // Why a pair's document cannot be taken (not whole, beyond what the writer makes, or refused by the reader),
+    // found once for each pair; empty when it can.
+    const std::string& WhyUnreadable(const Pair& pair, const std::string& source, const Reader& reader) const;
     // Present, matching its checksum and readable.
-    bool Usable(const Pair& pair) const;
+    bool Usable(const Pair& pair, const std::string& source, const Reader& reader) const;
     // False when the pair could not be copied aside (then nothing may replace it).
     bool KeepAside(const Pair& pair, const std::string& reason) const;
     // A main pair whose checksum file a killed save did not reach, with the checksum it was to get; a main pair
     // without a matching pending checksum comes back as it was. The pending file goes once the pair is settled.
-    Pair Settle(Pair main) const;
+    Pair Settle(Pair main, const Reader& reader) const;
     // The pending checksum, the document and its checksum file in that order; false when any could not be
     // written, or a step hook stopped it. On a failure after the document, restore (when given) goes back in.
     bool WritePair(const std::string& bytes, const std::string& checksumText, const Pair* restore) const;
 
     std::string m_folder;
-    Readable m_readable;
 };
 
 } // namespace game
