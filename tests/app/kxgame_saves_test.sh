@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
 # The sample game and the player's saves, end to end: a first start says that "options.xml" is not there yet
-# without an error; a saves folder that cannot be written is said once and the game goes on; two players from saves
+# without an error, and names it and the scripts' saves folder by paths other programs can open; a damaged
+# "options.xml" is named so too; a saves folder that cannot be written is said once and the game goes on; two players from saves
 # of before game guids keep a record each; closing during the sliding puzzle comes back to the puzzle, and its end
 # says the level is complete; on a lost display the scripts' quest.OnClose runs before the saves are written.
 #   kxgame_saves_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
 game_test_frame demo
-# --- a first start: no options yet is information, not an error.
+# --- a first start: no options yet is information, not an error. Every path the log and the scripts give is one that
+# other programs can open: the saves folder by its name, never by the descriptor the game reaches it through.
+cat >> "$work/game/scripts/main.lua" << 'LUA'
+local initSavesTest = Init
+function Init(...)
+  local folder = tostring(game.g_ProfileManager.Instance().GetSavesFolder())
+  Game.Log("saves folder " .. folder .. ": test -d gave " .. tostring(os.execute("test -d '" .. folder .. "'")))
+  return initSavesTest(...)
+end
+LUA
 export XDG_DATA_HOME=$work/first
 start_copy "$work/game"
 wait_log "main menu, no player yet"
-grep -qE '\]\[1\]: no ".*/saves/options\.xml" yet' "$log" || fail "no information line about the missing options.xml"
+grep -qF "]: no \"$(saves_of)/options.xml\" yet" "$log" || fail "no information line about the missing options.xml"
 ! grep -E '\]\[3\]: .*options\.xml' "$log" || fail "the missing options.xml was logged as an error"
+grep -qF "saves folder $(saves_of): test -d gave 0" "$log" ||
+  fail "the scripts' saves folder is not one a command can use: $(grep 'saves folder' "$log")"
 close_game
+! grep -n "/proc/" "$log" || fail "the log names a path only the game can open"
+
+# --- a damaged options.xml: kept aside, and the player is told of it by a path they can open.
+export XDG_DATA_HOME=$work/damaged
+mkdir -p "$(saves_of)"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<Options >\r\n' > "$(saves_of)/options.xml"
+start_copy "$work/game"
+wait_log "main menu, no player yet"
+close_game
+grep -qF "\"$(saves_of)/options.xml\" is damaged" "$log" || fail "the damaged options.xml was not named"
+! grep -n "/proc/" "$log" "$out" || fail "the damaged options.xml was named by a path only the game can open"
 
 # --- a saves folder that cannot be written: said once, and the game plays on and ends normally. An administrator
 # writes anywhere, so the game runs without the rights that let it.
