@@ -43,7 +43,7 @@ POSIX_HEADER = re.compile(
 # Where the engine calls POSIX without a plug (docs/layout.md, "Where the engine calls the system"): a path, or a
 # folder ending in "/", or a file name without its ending for a header and source pair.
 SYSTEM_CALLERS = (
-    "core/files/",  # descriptors, rename and fsync, mmap, the file watcher's stat, the data folder's lock
+    "core/files/",  # descriptors, the *at calls, rename and fsync, mmap, the file watcher's stat, the folder's lock
     "core/diag/Logger.cpp",  # the log's file and its fatal-signal handlers
     "core/FrameHold.cpp",  # the tests' SIGUSR1 that lets a held frame go on
     "core/time/ScriptTimeLimit.cpp",  # the coarse monotonic clock read at every call into the scripts
@@ -52,7 +52,7 @@ SYSTEM_CALLERS = (
     "core/text/TextFormat.cpp",  # the random seed
     "script/CheckedSequence.h",  # the page size that bounds a script's sequence
     "script/ShellCommands.cpp",  # the scripts' commands and pipes
-    "game/player/profiles/SavesFile.cpp",  # an earlier run's leftovers in the saves, removed by name
+    "game/player/profiles/SavesFile.cpp",  # the process id that tells this run's temporaries from earlier leftovers
     "game/player/KeptAside.cpp",  # the local time in the name of a damaged file kept aside
     "sound/openal/OpenALPool.cpp",  # the sound thread's own processor time, for its statistics
 )
