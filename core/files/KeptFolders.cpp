@@ -100,12 +100,6 @@ bool RenamePath(const std::string& from, const std::string& to)
     return ::renameat(a.folder, a.rest.c_str(), b.folder, b.rest.c_str()) == 0;
 }
 
-bool MakeFolder(const std::string& path, unsigned mode)
-{
-    const Reached at = Reach(path);
-    return ::mkdirat(at.folder, at.rest.c_str(), mode_t(mode)) == 0;
-}
-
 bool AccessPath(const std::string& path, int mode)
 {
     const Reached at = Reach(path);
@@ -143,15 +137,6 @@ bool MakeFolderTree(const std::string& path, bool* created)
         pos = next + 1;
     }
     return true;
-}
-
-PathKind KindOfPath(const std::string& path)
-{
-    const Reached at = Reach(path);
-    struct stat st {};
-    if (::fstatat(at.folder, at.rest.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return PathKind::Missing;
-    return KindOf(st);
 }
 
 bool IsFolderPath(const std::string& path)

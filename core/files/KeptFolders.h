@@ -19,20 +19,20 @@ void ForgetFolder(int fd);
 
 // open, with the flags and mode of open(2): a descriptor, or -1 with errno set.
 int OpenPath(const std::string& path, int flags, unsigned mode = 0);
-// unlink, rename (both in one folder or each where it lies), mkdir and access: false with errno set.
+// unlink, rename (each path where it lies) and access: false with errno set.
 bool RemovePath(const std::string& path);
 bool RenamePath(const std::string& from, const std::string& to);
-bool MakeFolder(const std::string& path, unsigned mode);
 bool AccessPath(const std::string& path, int mode);
 // Every missing folder of the path, owner-only, through the kept folder where the path lies in one (nothing above it
 // is made). created is set when the last one was made now. False with errno set when a part could not be made or is
 // not a folder.
 bool MakeFolderTree(const std::string& path, bool* created = nullptr);
 
-enum class PathKind { Missing, File, Folder, Link, Other };
-// What the path names, its last part not followed.
-PathKind KindOfPath(const std::string& path);
+// A folder, or a link to one.
 bool IsFolderPath(const std::string& path);
+
+// What a folder entry is, the entry itself (a link is a link).
+enum class PathKind { Missing, File, Folder, Link, Other };
 
 struct FolderEntry {
     std::string name;
