@@ -120,6 +120,21 @@ test("Save writes saves.xml and saves.xml.crc with the file's checksum, both the
   end
 end)
 
+test("a variable name that is not UTF-8 is said once, at the line that gives it, and saved with its bytes", function()
+  pm.Clear()
+  local ann = pm.CreateProfile("Ann", true)
+  local before = #(read_file(__kxtest_log) or "")
+  for _ = 1, 3 do ann.SetVariableValue("cr\232me", 4) end
+  expect_true(pm.Save())
+  local said = (read_file(__kxtest_log) or ""):sub(before + 1)
+  local _, count = said:gsub('SetVariableValue: "cr\239\191\189me" is not UTF%-8', "")
+  expect_eq(count, 1, said)
+  expect_true(said:find("game_api.lua:", 1, true), said)
+  local xml = read_file(tostring(pm.GetSavesFolder()) .. "/saves.xml")
+  expect_true(xml:find('name="cr\239\191\189me" name_bytes="6372e86d65"', 1, true), xml)
+  expect_eq(ann.GetVariableValue("cr\232me"), 4)
+end)
+
 test("a number picks the index forms, a text the name forms; GetProfile gives a const profile", function()
   pm.Clear()
   pm.CreateProfile("A", false)
