@@ -333,9 +333,9 @@ TEST(SavesRead, TextsThatAreNotUtf8ComeBackExactlyAndAreSaidOnceWhereGiven)
     }
     const std::string saved = dir.Read("saves.xml");
     EXPECT_NE(saved.find("name=\"cr\xEF\xBF\xBDme\" name_bytes=\"6372e86d65\""), std::string::npos) << saved;
-    for (size_t at = 0; at < saved.size(); ++at)
-        ASSERT_TRUE(static_cast<unsigned char>(saved[at]) < 0x80 || saved.compare(at, 3, "\xEF\xBF\xBD") == 0 ||
-                    saved.compare(at, 2, "\xC2\x80") == 0)
+    // ASCII and the replacement character only: nothing else was given beyond ASCII.
+    for (size_t at = 0; at < saved.size(); at += static_cast<unsigned char>(saved[at]) < 0x80 ? 1 : 3)
+        ASSERT_TRUE(static_cast<unsigned char>(saved[at]) < 0x80 || saved.compare(at, 3, "\xEF\xBF\xBD") == 0)
             << "a byte that is not UTF-8 in saves.xml at " << at;
     for (int start = 0; start < 2; ++start) {
         kx::test::CLogCapture log;
