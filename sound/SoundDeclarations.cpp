@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -85,8 +87,14 @@ struct Compiler {
     // A volume outside 0..100, named once the sound's id is known (the player hears it cut to the range).
     std::string volumeText; // a value with an entity is decoded into the reader's scratch
     const char* volumeAt = nullptr;
+    // The line of each record kept, and of each id's first declaration: the audio manager keeps the later of two
+    // sounds of one id, so the earlier is never heard.
+    const char* soundAt = nullptr;
+    std::optional<misc::CXmlLineCounter> lineCounter;
+    std::vector<int>* lines = nullptr;
+    std::map<std::string, int, std::less<>> idLines;
 
-    void Start(std::string_view name, int depth)
+    void Start(std::string_view name, int depth, const char* at)
     {
         if (name == "sound_group") {
             groups.push_back({depth, 0});
@@ -94,6 +102,7 @@ struct Compiler {
             soundDepth = depth;
             soundBad = false;
             volumeAt = nullptr;
+            soundAt = at;
             std::memset(record, 0, sizeof(record));
             Put<uint16_t>(record, FileOffset + 2, 120);
             Put<uint16_t>(record, IdOffset + 2, 88);
@@ -157,6 +166,21 @@ struct Compiler {
                sound.id.view().data(), int(volumeText.size()), volumeText.data(), volume > 100 ? 100.0 : 0.0);
     }
 
+    void ReportSecondId(int line)
+    {
+        SoundDeclaration sound;
+        std::memcpy(&sound, record, sizeof sound);
+        const std::string_view id = sound.id.view();
+        const auto [first, added] = idLines.try_emplace(std::string(id), line);
+        if (added)
+            return;
+        KX_LOG("resdecl", diag::LogWarning,
+               "%.*s, line %d: <sound id=\"%.*s\">: a second sound of this id: it replaces the first (line %d), which "
+               "is never heard",
+               int(source.size()), source.data(), line, int(id.size()), id.data(), first->second);
+        first->second = line;
+    }
+
     void End(std::string_view name, int depth)
     {
         if (depth == soundDepth) {
@@ -167,6 +191,12 @@ struct Compiler {
                 ReportVolume();
             Put<uint32_t>(record, offsetof(SoundDeclaration, flags), groups.empty() ? 0 : groups.back().flag);
             image.insert(image.end(), record, record + RecordSize);
+            if (!lineCounter)
+                lineCounter.emplace(begin);
+            const int line = lineCounter->PlaceOf(soundAt).line;
+            if (lines)
+                lines->push_back(line);
+            ReportSecondId(line);
         } else if (name == "sound_group" && !groups.empty() && groups.back().depth == depth) {
             groups.pop_back();
         }
@@ -187,15 +217,17 @@ bool StringFits(const uint8_t* record, size_t offset, unsigned capacity)
 
 } // namespace
 
-std::vector<uint8_t> CSoundDeclarations::Compile(const char* xml, size_t size, std::string_view source)
+std::vector<uint8_t> CSoundDeclarations::Compile(const char* xml, size_t size, std::string_view source,
+                                                 std::vector<int>* lines)
 {
     Compiler compiler;
     compiler.begin = xml;
+    compiler.lines = lines;
     compiler.source = source.empty() ? XmlPath : source;
     misc::ParseXml(
         xml, size, &compiler,
         [](void* user, misc::XmlStackEntry* stack, int depth) {
-            static_cast<Compiler*>(user)->Start(Name(stack, depth), depth);
+            static_cast<Compiler*>(user)->Start(Name(stack, depth), depth, stack[depth].name.data);
         },
         [](void* user, misc::XmlStackEntry*, int, misc::XmlSlice name, misc::XmlSlice value, bool) {
             static_cast<Compiler*>(user)->Attribute({name.data, name.size}, {value.data, value.size});
@@ -232,6 +264,7 @@ void CSoundDeclarations::Release()
 {
     m_file.Release();
     m_owned.reset();
+    m_lines.clear();
     m_image = nullptr;
     m_size = 0;
 }
@@ -264,7 +297,7 @@ bool CSoundDeclarations::LoadXml(std::string_view path)
     core::CContentFile xml = core::CContentFile::Fetch(path);
     if (!xml)
         return false;
-    const std::vector<uint8_t> image = Compile(reinterpret_cast<const char*>(xml.Data()), xml.Size(), path);
+    const std::vector<uint8_t> image = Compile(reinterpret_cast<const char*>(xml.Data()), xml.Size(), path, &m_lines);
     xml.Release();
     m_owned = std::make_unique<uint64_t[]>((image.size() + 7) / 8);
     std::memcpy(m_owned.get(), image.data(), image.size());
@@ -288,6 +321,8 @@ uint32_t CSoundDeclarations::GetCount() const
     std::memcpy(&count, m_image + 4, 4);
     return count;
 }
+
+int CSoundDeclarations::GetLine(uint32_t index) const { return index < m_lines.size() ? m_lines[index] : 0; }
 
 const SoundDeclaration& CSoundDeclarations::GetRecord(uint32_t index) const
 {

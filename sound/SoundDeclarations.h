@@ -53,18 +53,22 @@ public:
     uint32_t GetCount() const;
     // Record i of a checked image, read in place.
     const SoundDeclaration& GetRecord(uint32_t index) const;
+    // The line of record i in the XML it was compiled from in this run; 0 for records read from the image.
+    int GetLine(uint32_t index) const;
 
     // Whether size bytes hold a usable image: the letters, a count that fits, and strings inside their
     // capacity and terminated.
     static bool IsWellFormed(const uint8_t* image, size_t size);
     // The records that an XML document declares, as image bytes (header included). source names the document in
-    // the reports of values outside their range (XmlPath when empty).
-    static std::vector<uint8_t> Compile(const char* xml, size_t size, std::string_view source = {});
+    // the reports of values outside their range (XmlPath when empty); lines, when given, gets each record's line.
+    static std::vector<uint8_t> Compile(const char* xml, size_t size, std::string_view source = {},
+                                        std::vector<int>* lines = nullptr);
 
 private:
     const uint8_t* m_image = nullptr;
     size_t m_size = 0;
     std::unique_ptr<uint64_t[]> m_owned;
+    std::vector<int> m_lines;
     core::CContentFile m_file;
 };
 

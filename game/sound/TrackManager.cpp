@@ -126,12 +126,13 @@ void CTrackManager::CheckSoundGroups(const kx::core::CSoundDeclarations& sounds)
         if (group.empty() || std::find(groups.begin(), groups.end(), group) != groups.end())
             continue;
         const std::string_view closest = kx::misc::ClosestName(group, groups);
+        const int line = sounds.GetLine(i);
         if (!closest.empty())
             KX_LOG("game", kx::diag::LogWarning,
-                   "%s: <sound id=\"%s\">: group_template=\"%.*s\" is no volume group (closest: \"%.*s\"): the volume "
-                   "meant for it does not reach it",
-                   kx::core::CSoundDeclarations::XmlPath, sound.id.c_str(), int(group.size()), group.data(),
-                   int(closest.size()), closest.data());
+                   "%s%s: <sound id=\"%s\">: group_template=\"%.*s\" is no volume group (closest: \"%.*s\"): the "
+                   "volume meant for it does not reach it",
+                   kx::core::CSoundDeclarations::XmlPath, line > 0 ? (", line " + std::to_string(line)).c_str() : "",
+                   sound.id.c_str(), int(group.size()), group.data(), int(closest.size()), closest.data());
     }
 }
 

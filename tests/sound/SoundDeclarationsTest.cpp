@@ -110,6 +110,26 @@ TEST(SoundDeclarations, TooLongNamesLeaveTheSoundOut)
     EXPECT_EQ(log.Count("is too long"), 1);
 }
 
+// The audio manager keeps the later of two sounds of one id: the first is never heard, which is said with both lines.
+// Each record keeps its line for the reports made after the compile (a volume group a letter off).
+TEST(SoundDeclarations, ASecondSoundOfAnIdIsNamedWithBothLines)
+{
+    kx::test::CLogCapture log;
+    const std::string xml = Declaration + "<s>\n<sound id=\"a\"/>\n<sound id=\"b\"/>\n\n<sound id=\"a\"/>\n"
+                                          "<sound id=\"a\"/>\n</s>";
+    std::vector<int> lines;
+    const std::vector<uint8_t> image = CSoundDeclarations::Compile(xml.data(), xml.size(), "s.xml", &lines);
+    EXPECT_EQ(image.size(), 8u + 4 * 352u) << "every record is kept: the audio manager keeps the later";
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 6, 7}));
+    EXPECT_EQ(log.Count("[resdecl][2]: s.xml, line 6: <sound id=\"a\">: a second sound of this id: it replaces the "
+                        "first (line 3), which is never heard"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("line 7: <sound id=\"a\">: a second sound of this id: it replaces the first (line 6)"), 1)
+        << log.Text();
+    EXPECT_EQ(log.Count("second sound"), 2) << log.Text();
+}
+
 // The reader's lines name the file they are about, as every reader's do.
 TEST(SoundDeclarations, AFileWithoutItsDeclarationIsNamed)
 {
