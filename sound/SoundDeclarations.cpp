@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
+#include "core/settings/Settings.h"
 #include "core/text/NumberText.h"
 #include "core/xml/XmlReader.h"
 
@@ -295,7 +296,7 @@ bool CSoundDeclarations::LoadXml(std::string_view path)
 {
     Release();
     core::CContentFile xml = core::CContentFile::Fetch(path);
-    if (!xml)
+    if (!xml || !CSettings::FitsPropertyLimit(path, xml.Size(), "resdecl"))
         return false;
     const std::vector<uint8_t> image = Compile(reinterpret_cast<const char*>(xml.Data()), xml.Size(), path, &m_lines);
     xml.Release();

@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/files/ContentFile.h"
+#include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 
 #include <algorithm>
@@ -161,7 +162,8 @@ DeclarationGroup* DeclarationGroup::FindGroup(std::string_view wanted, bool recu
 
 void CResourceDeclarations::LoadFile(const char* path, const char* group)
 {
-    if (const CContentFile file = CContentFile::Fetch(path ? path : ""))
+    if (const CContentFile file = CContentFile::Fetch(path ? path : "");
+        file && CSettings::FitsPropertyLimit(path, file.Size(), "resdecl"))
         Load(reinterpret_cast<const char*>(file.Data()), file.Size(), group, path);
 }
 

@@ -237,6 +237,15 @@ std::string CSettings::SourceOf(const CSettingsGroup& group)
 
 int CSettings::LineOf(const CSettingsGroup& group) { return group.GetLine(); }
 
+bool CSettings::FitsPropertyLimit(std::string_view path, size_t size, const char* channel)
+{
+    if (size <= MaxPropertyFileBytes)
+        return true;
+    KX_LOG(channel, diag::LogError, "%.*s is %zu bytes, over the %zu MB a property file may have: it is not read",
+           int(path.size()), path.data(), size, MaxPropertyFileBytes >> 20);
+    return false;
+}
+
 bool CSettings::LoadXml(const std::string& path, Faults faults)
 {
     g_learnMissedNames.store(true, std::memory_order_relaxed);

@@ -17,6 +17,9 @@ public:
 
     // The largest property file LoadXml reads; a larger one is refused (with a message box when the reader says so).
     static constexpr size_t MaxPropertyFileBytes = size_t(64) << 20;
+    // Whether a property file that its own reader reads (the strings, sounds, pictures and fonts declared) keeps the
+    // same bound: one over it is named on channel, as an error, and is not read.
+    static bool FitsPropertyLimit(std::string_view path, size_t size, const char* channel);
 
     // Who names a file that is missing or cannot be read whole (cut short, not readable, over the size): the
     // reader, in the log (a box for the size), or a caller who says what follows from it, from the report in

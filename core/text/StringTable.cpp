@@ -7,6 +7,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
 #include "core/files/SafeFile.h"
+#include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlReader.h"
 
@@ -323,6 +324,14 @@ void CStringTable::Read(core::CPackFileSystem& fs)
     const core::CContentFile xml = core::CContentFile::Fetch(fs, XmlName);
     if (!xml) {
         KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data: no %s", xmlPath.c_str());
+        return;
+    }
+    // The bound of every property file: one far beyond any game's (a damaged or hostile one) would hold the start for
+    // seconds and take its size again as texts.
+    if (!core::CSettings::FitsPropertyLimit(xmlPath, xml.Size(), "StringTable")) {
+        m_owned = BuildImage({});
+        m_image = m_owned.data();
+        m_size = m_owned.size();
         return;
     }
     const char* const original = reinterpret_cast<const char*>(xml.Data());

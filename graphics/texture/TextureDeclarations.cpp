@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
+#include "core/settings/Settings.h"
 #include "core/xml/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"
 
@@ -100,7 +101,7 @@ bool CTextureDeclarations::LoadBindump()
 bool CTextureDeclarations::BuildFromXml(std::string_view path)
 {
     core::CContentFile xml = core::CContentFile::Fetch(path);
-    if (!xml)
+    if (!xml || !core::CSettings::FitsPropertyLimit(path, xml.Size(), "texman"))
         return false;
     Reading reading;
     reading.path = path;
