@@ -10,6 +10,8 @@
 #include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"
 #include "core/text/ClosestName.h"
+#include "core/text/NumberText.h"
+#include "quest/Scene.h"
 #include "quest/scripts/LevelScripts.h"
 
 #include <algorithm>
@@ -64,12 +66,14 @@ public:
         if (IsNamed(group, "level")) {
             CheckScripts(group, {"s1", "s2"}, "level", id, {}, {});
             CheckLevelId(group, id);
+            m_mainScene = nullptr;
             for (const auto& c : group.GetChildren())
                 Walk(*c, id, scene);
             return;
         }
         if (IsNamed(group, "scene")) {
             CheckScripts(group, {"script"}, "scene", id, level, {});
+            CheckMainScene(group, id, level);
             Ids sceneIds;
             m_ids = &sceneIds;
             m_sceneSize = ReadVector(group, "size");
@@ -81,12 +85,16 @@ public:
         }
         if (IsNamed(group, "object") || IsNamed(group, "group") || IsNamed(group, "area")) {
             const std::string_view kind = group.GetId().view();
+            if (!CheckList(group, kind, id, level, scene))
+                return;
             CheckScripts(group, {"s1", "s2", "s3", "s4"}, kind, id, level, scene);
             CheckId(group, kind, id, level, scene);
             if (IsNamed(group, "object"))
                 CheckType(group, id, level, scene);
             if (IsNamed(group, "object") && group.GetParent() && IsNamed(*group.GetParent(), "objects"))
                 CheckInsideScene(group, id, level, scene);
+            if (!IsNamed(group, "area"))
+                CheckSize(group, kind, id, level, scene);
             if (IsNamed(group, "area"))
                 CheckPoints(group, id, level, scene);
         }
@@ -173,6 +181,50 @@ private:
                                : ("closest: \"" + std::string(closest) + "\"").c_str());
     }
 
+    // The level opens with its first main scene: a second one never opens by itself.
+    void CheckMainScene(const Group& group, const std::string& id, std::string_view level)
+    {
+        if (!(kx::misc::ParseLeadingInteger(group.GetValue("flags")) & CScene::FlagMainScene))
+            return;
+        if (!m_mainScene) {
+            m_mainScene = &group;
+            return;
+        }
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: flags=\"%s\" makes it a second main scene: the level opens with the first%s, \"%s\"",
+               Place(group, "scene", id, level, {}).c_str(), group.GetValue("flags").c_str(),
+               AtLine(*m_mainScene).c_str(), m_mainScene->GetValue("id").c_str());
+    }
+
+    // The image keeps an object list and an area list of a scene: what stands in the other's list is left out.
+    bool CheckList(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
+                   std::string_view scene)
+    {
+        const Group* list = group.GetParent();
+        if (!list || !(IsNamed(*list, "objects") || IsNamed(*list, "areas")))
+            return true;
+        const bool inAreas = IsNamed(*list, "areas");
+        if (inAreas == IsNamed(group, "area"))
+            return true;
+        KX_LOG("quest", kx::diag::LogWarning, "%s: stands in <%s>, where %s go: it is left out (write it inside <%s>)",
+               Place(group, kind, id, level, scene).c_str(), inAreas ? "areas" : "objects",
+               inAreas ? "only areas" : "only objects and groups", inAreas ? "objects" : "areas");
+        return false;
+    }
+
+    // A negative side turns the picture over on that side; the clicks still find the object.
+    void CheckSize(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
+                   std::string_view scene)
+    {
+        const auto size = ReadVector(group, "size");
+        if (!size || (size->X >= 0 && size->Y >= 0))
+            return;
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: size=\"%s\" is negative: the picture is drawn mirrored on that side (a size is two numbers of "
+               "0 or more)",
+               Place(group, kind, id, level, scene).c_str(), group.GetValue("size").c_str());
+    }
+
     // A click lands inside an area's outline: two points or fewer enclose nothing.
     void CheckPoints(const Group& group, const std::string& id, std::string_view level, std::string_view scene)
     {
@@ -217,6 +269,8 @@ private:
     // The ids of the scene or group being walked (none outside a scene), and of the levels.
     Ids* m_ids = nullptr;
     Ids m_levelIds;
+    // The first main scene of the level being walked.
+    const Group* m_mainScene = nullptr;
 };
 
 } // namespace

@@ -138,8 +138,12 @@ bool Known(const Group& element, std::string_view name, std::string_view where)
 {
     if (IsNamed(element, name))
         return true;
-    KX_LOG("quest", kx::diag::LogWarning, "quest image: element <%s> in %.*s left out", element.GetId().c_str(),
-           int(where.size()), where.data());
+    // An area among the objects or an object among the areas is named by the document's check, with its file and
+    // line, as the quest loads.
+    const bool swapped = (where == "objects" && IsNamed(element, "area")) ||
+                         (where == "areas" && (IsNamed(element, "object") || IsNamed(element, "group")));
+    KX_LOG("quest", swapped ? kx::diag::LogTrace : kx::diag::LogWarning, "quest image: element <%s> in %.*s left out",
+           element.GetId().c_str(), int(where.size()), where.data());
     return false;
 }
 

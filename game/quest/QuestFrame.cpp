@@ -72,12 +72,15 @@ bool RequestLevel(const std::string& id)
     return true;
 }
 
+// The level holds its scenes last first (each read is put in front): the document's first main scene is the last
+// one here, and a level that flags none opens with the document's first scene, as the quest's page says.
 qe::CScene* MainScene(const qe::CLevel& level)
 {
-    for (const qe::CScenePtrT& s : level.GetScenes())
-        if (s->ReadFlag(qe::CScene::FlagMainScene))
-            return s.get();
-    return level.GetScenes().empty() ? nullptr : level.GetScenes().front().get();
+    const auto& scenes = level.GetScenes();
+    for (auto s = scenes.rbegin(); s != scenes.rend(); ++s)
+        if ((*s)->ReadFlag(qe::CScene::FlagMainScene))
+            return s->get();
+    return scenes.empty() ? nullptr : scenes.back().get();
 }
 
 void OpenLevel(const std::string& id)
