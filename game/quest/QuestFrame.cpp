@@ -33,6 +33,7 @@ struct QuestFrame {
     const kx::core::CSettings* settings = nullptr;
     kx::misc::Vector<int> designSize{1024, 768};
     std::string requested;
+    std::string requestedAt; // the script line that asked for it
     // The level plays in its own state, which lives until the next level or the end of the game.
     // A level's script may open the next level: the old state then goes once its own run has ended.
     std::unique_ptr<kx::lua::CLua, kxbind::CHost::Deleter> levelLua;
@@ -68,7 +69,17 @@ bool RequestLevel(const std::string& id)
                where.empty() ? "" : (" (called at " + where + ")").c_str());
         return false;
     }
+    // One request opens a level: a second before it opened (two calls in one click) replaces it, which is said.
+    const std::string where = kxbind::i::CallingLocation();
+    if (!Frame().requested.empty())
+        KX_LOG("quest", kx::diag::LogWarning,
+               "qe.PlayLevel(\"%s\")%s: level \"%s\" was asked for already%s and has not "
+               "opened yet: %s",
+               id.c_str(), where.empty() ? "" : (" at " + where).c_str(), Frame().requested.c_str(),
+               Frame().requestedAt.empty() ? "" : (" (at " + Frame().requestedAt + ")").c_str(),
+               Frame().requested == id ? "it opens once" : ("\"" + id + "\" opens instead of it").c_str());
     Frame().requested = id;
+    Frame().requestedAt = where;
     return true;
 }
 
