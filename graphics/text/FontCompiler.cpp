@@ -32,6 +32,10 @@ struct CompileState {
     std::map<char16_t, FontGlyph> glyphs;
     std::u16string kernPairs;
     std::string kernData;
+    // The picture's size (0 when unknown) and what the <Char> being read wrote that is named at its end.
+    int surfaceWidth = 0, surfaceHeight = 0;
+    const char* charAt = nullptr;
+    std::string codeText, rectText, negativeWidth;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -106,13 +110,18 @@ std::vector<std::basic_string_view<CharT>> SplitAtSpaces(std::basic_string_view<
     return items;
 }
 
-void OnElementStart(void*, misc::XmlStackEntry* stack, int depth)
+void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
 {
     misc::XmlStackEntry& e = stack[depth];
     ElementKind kind = ElementOther;
-    if (MatchesNamePrefix(e.name, "Char"))
+    if (MatchesNamePrefix(e.name, "Char")) {
         kind = ElementChar;
-    else if (MatchesNamePrefix(e.name, "Font"))
+        auto& state = *static_cast<CompileState*>(user);
+        state.charAt = e.name.data;
+        state.codeText.clear();
+        state.rectText.clear();
+        state.negativeWidth.clear();
+    } else if (MatchesNamePrefix(e.name, "Font"))
         kind = ElementFont;
     e.user[0] = reinterpret_cast<void*>(static_cast<uintptr_t>(kind));
 }
@@ -164,11 +173,47 @@ void CharAttribute(CompileState& s, misc::XmlSlice name, std::string_view value)
         const int x2 = n >= 3 ? int16_t(v[2]) : 0, y2 = n >= 4 ? int16_t(v[3]) : 0;
         g.width = int16_t(x2 - g.x);
         g.height = int16_t(y2 - g.y + 1);
+        s.rectText.assign(value.substr(0, 64));
     } else if (MatchesNamePrefix(name, "Width")) {
         g.advance = ParseWidth(value);
+        // Kept in 16 bits, a pen move below 0 moves the pen tens of thousands of pixels on: the text leaves its label.
+        const size_t sign = value.find_first_not_of(" \t\n\r\v\f");
+        if (g.advance != 0 && sign != std::string_view::npos && value[sign] == '-')
+            s.negativeWidth.assign(value.substr(0, 64));
     } else if (MatchesNamePrefix(name, "Code")) {
         const std::u16string code = misc::Utf8ToWideUncapped(value);
         g.code = code.empty() ? 0 : code[0];
+        s.codeText.assign(value.substr(0, 16));
+    }
+}
+
+// "fonts/basefont.xml, line 5: <Char Code="A">"
+std::string CharPlace(const CompileState& s)
+{
+    return std::string(s.source) + ", line " + std::to_string(misc::XmlLineAt(s.begin, s.charAt)) + ": <Char Code=\"" +
+           s.codeText + "\">";
+}
+
+// A glyph's pixels past the picture would be read from the picture's other side or edge: they are cut to it. A pen
+// move below 0 becomes the width of the glyph's pixels.
+void CheckGlyph(const CompileState& s, FontGlyph& g)
+{
+    const int sw = s.surfaceWidth, sh = s.surfaceHeight;
+    if (sw > 0 && sh > 0 && !s.rectText.empty() && (g.x < 0 || g.y < 0 || g.x + g.width > sw || g.y + g.height > sh)) {
+        const int x0 = std::clamp<int>(g.x, 0, sw), y0 = std::clamp<int>(g.y, 0, sh);
+        const int x1 = std::clamp<int>(g.x + g.width, x0, sw), y1 = std::clamp<int>(g.y + g.height, y0, sh);
+        KX_LOG("font", diag::LogWarning, "%s: Rect=\"%s\" reaches past its picture (%dx%d): it is cut to it",
+               CharPlace(s).c_str(), s.rectText.c_str(), sw, sh);
+        g.x = int16_t(x0);
+        g.y = int16_t(y0);
+        g.width = int16_t(x1 - x0);
+        g.height = int16_t(y1 - y0);
+    }
+    if (!s.negativeWidth.empty()) {
+        const int width = std::max<int>(g.width, 0);
+        KX_LOG("font", diag::LogWarning, "%s: Width=\"%s\" is below 0: %d, the width of its Rect, is taken instead",
+               CharPlace(s).c_str(), s.negativeWidth.c_str(), width);
+        g.advance = uint16_t(width);
     }
 }
 
@@ -195,7 +240,13 @@ void OnStartTagEnd(void* user, misc::XmlStackEntry* stack, int depth)
     if (reinterpret_cast<uintptr_t>(stack[depth].user[0]) != ElementChar)
         return;
     auto& state = *static_cast<CompileState*>(user);
-    state.glyphs[state.current.code] = state.current;
+    // What is cut or taken instead holds for this glyph alone: a later <Char> without the attribute takes the value
+    // as written.
+    FontGlyph glyph = state.current;
+    CheckGlyph(state, glyph);
+    state.glyphs[glyph.code] = glyph;
+    state.rectText.clear();
+    state.negativeWidth.clear();
 }
 
 } // namespace
@@ -204,6 +255,8 @@ std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size, std:
 {
     CompileState state;
     state.begin = data;
+    state.surfaceWidth = int(std::min<uint32_t>(m_surfaceWidth, 0xFFFF));
+    state.surfaceHeight = int(std::min<uint32_t>(m_surfaceHeight, 0xFFFF));
     state.source = source.empty() ? "a font description" : source;
     misc::ParseXml(data, size, &state, OnElementStart, OnAttribute, OnStartTagEnd, nullptr, nullptr, nullptr, nullptr,
                    state.source);

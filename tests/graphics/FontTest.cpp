@@ -95,6 +95,33 @@ TEST(FontImage, DescriptionCompilesIntoTheImageLayout)
     EXPECT_TRUE(kx::graphics::fontimage::Validate(reinterpret_cast<const uint8_t*>(words.data()), want.size()));
 }
 
+// A glyph reaching past the picture would draw from its far side, and a pen move below 0 (kept in 16 bits) throws
+// the rest of the text out of its label: the glyph is cut to the picture and moves the pen by its own width, and
+// each is named at its line. A later glyph without those attributes takes them as written.
+TEST(FontImage, AGlyphPastThePictureIsCutAndANegativeWidthTakesItsOwn)
+{
+    kx::test::CLogCapture log;
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<font>\n"
+        "<Char Code=\"W\" Width=\"-5\" Rect=\"60 0 80 10\"/>\n<Char Code=\"X\" Width=\"3\"/>\n</font>";
+    const auto words = kx::graphics::CFontCompiler(64, 64).Compile(xml.data(), xml.size(), "fonts/f.xml");
+    const Bytes image = ImageBytes(words);
+    const uint32_t kern = 48 + 4 * 36;
+    Bytes w, x;
+    PutGlyph(w, 'W', 4, 60, 0, 4, 11, 64, 64, 0, kern);
+    PutGlyph(x, 'X', 3, 60, 0, 20, 11, 64, 64, 0, kern);
+    EXPECT_EQ(Bytes(image.begin() + 48 + 2 * 36, image.begin() + 48 + 3 * 36), w);
+    EXPECT_EQ(Bytes(image.begin() + 48 + 3 * 36, image.begin() + 48 + 4 * 36), x);
+    EXPECT_EQ(log.Count("[font][2]: fonts/f.xml, line 3: <Char Code=\"W\">: Rect=\"60 0 80 10\" reaches past its "
+                        "picture (64x64): it is cut to it"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("[font][2]: fonts/f.xml, line 3: <Char Code=\"W\">: Width=\"-5\" is below 0: 4, the width of "
+                        "its Rect, is taken instead"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("<Char Code=\"X\">"), 0) << log.Text();
+}
 TEST(FontImage, FontAttributesApplyInDocumentOrder)
 {
     struct Case {
