@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace kx::gui {
@@ -454,6 +455,17 @@ namespace {
 const char* KeyText(const char* key) { return key; }
 const char* KeyText(const core::CSettingsKey& key) { return key.c_str(); }
 
+// A bound as a maker writes it: whole numbers in full (2147483520, not 2.14748352e+09).
+std::string BoundText(float value)
+{
+    char text[48];
+    if (std::fabs(value) < 1e15f && value == std::trunc(value))
+        std::snprintf(text, sizeof text, "%.0f", double(value));
+    else
+        std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
 template <class Key>
 bool ReadBounded(const core::CSettingsGroup& group, const Key& key, float& out, float low, float high)
 {
@@ -463,10 +475,8 @@ bool ReadBounded(const core::CSettingsGroup& group, const Key& key, float& out, 
         return false;
     if (!(value >= low && value <= high)) { // NaN fails both
         value = value > high ? high : low;
-        char range[64], taken[32];
-        std::snprintf(range, sizeof range, "within %.9g..%.9g", double(low), double(high));
-        std::snprintf(taken, sizeof taken, "%.9g", double(value));
-        core::ReportUnreadableValue(group, KeyText(key), group.GetValue(key), range, taken);
+        core::ReportUnreadableValue(group, KeyText(key), group.GetValue(key),
+                                    "within " + BoundText(low) + ".." + BoundText(high), BoundText(value));
     }
     out = value;
     return true;
@@ -498,7 +508,8 @@ bool ReadGuiLength(const core::CSettingsGroup& group, const core::CSettingsKey& 
 
 bool ReadMilliseconds(const core::CSettingsGroup& group, const char* key, float& out)
 {
-    return ReadBounded(group, key, out, -MaxMilliseconds, MaxMilliseconds);
+    // A time runs forward: a fade of less than 0 ms is none.
+    return ReadBounded(group, key, out, 0, MaxMilliseconds);
 }
 
 bool ReadBoundedInt(const core::CSettingsGroup& group, const char* key, int& out, int low, int high)

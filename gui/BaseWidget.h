@@ -198,7 +198,7 @@ Insets<float> ReadInsets(const core::CSettingsGroup& group);
 void ReadInsets(const core::CSettingsGroup& group, Insets<float>& insets);
 // The largest float below 2^31: times in milliseconds that an int can hold.
 constexpr float MaxMilliseconds = 2147483520.0f;
-// A time in milliseconds within +-MaxMilliseconds; one beyond is cut to the bound with a log line.
+// A time in milliseconds within 0..MaxMilliseconds; one outside is cut to the bound with a log line.
 bool ReadMilliseconds(const core::CSettingsGroup& group, const char* key, float& out);
 // An integer setting within low..high; one beyond is cut to the bound with a log line.
 bool ReadBoundedInt(const core::CSettingsGroup& group, const char* key, int& out, int low, int high);

@@ -4,6 +4,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/ClosestName.h"
@@ -82,6 +83,11 @@ void CTrackManager::Load(const kx::core::CSettingsGroup& tracksOptions)
         // An endless fade has no level at any time: read it like a malformed one.
         KX_LOG("game", kx::diag::LogWarning, "CTrackManager: fade_time '%s' is not a finite number, 0 is used",
                tracksOptions.GetValue("fade_time").c_str());
+        m_fadeTime = 0;
+    } else if (m_fadeTime < 0) {
+        // A fade that ends before it begins is none.
+        kx::core::ReportUnreadableValue(tracksOptions, "fade_time", tracksOptions.GetValue("fade_time"), "0 or more",
+                                        "0");
         m_fadeTime = 0;
     }
     m_groups.clear();
