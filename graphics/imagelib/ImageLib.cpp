@@ -80,6 +80,95 @@ bool GetImageSize(std::string_view path, uint32_t& width, uint32_t& height)
     return decoder && decoder->SizeFromMemory(file.Data(), file.Size(), width, height);
 }
 
+namespace {
+
+uint32_t BigEndian(const uint8_t* p, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// The sides a PNG's header or a JPEG's frame marker give, read without a decoder (which refuses a side past the
+// bound before it says the size); false when the bytes give none.
+bool HeaderSize(Kind kind, const uint8_t* bytes, size_t count, uint32_t& width, uint32_t& height)
+{
+    if (kind == Kind::Png) {
+        if (count < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+            return false;
+        width = BigEndian(bytes + 16, 4);
+        height = BigEndian(bytes + 20, 4);
+        return true;
+    }
+    for (size_t at = 2; at + 9 <= count;) {
+        if (bytes[at] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        // Start of frame: every SOFn but DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            height = BigEndian(bytes + at + 5, 2);
+            width = BigEndian(bytes + at + 7, 2);
+            return true;
+        }
+        at += 2 + BigEndian(bytes + at + 2, 2);
+    }
+    return false;
+}
+
+// Pictures of kinds no decoder here reads, by their first bytes.
+const char* OtherKindOf(const uint8_t* bytes, size_t count)
+{
+    const auto starts = [&](const char* magic, size_t size) {
+        return count >= size && std::memcmp(bytes, magic, size) == 0;
+    };
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return "GIF";
+    if (starts("BM", 2))
+        return "BMP";
+    if (count >= 12 && starts("RIFF", 4) && std::memcmp(bytes + 8, "WEBP", 4) == 0)
+        return "WebP";
+    if (starts("II*\0", 4) || starts("MM\0*", 4))
+        return "TIFF";
+    if (starts("\0\0\1\0", 4))
+        return "icon (ICO)";
+    return nullptr;
+}
+
+} // namespace
+
+std::string DescribeUnreadableImage(std::string_view path)
+{
+    const auto file = core::CContentFile::Fetch(path);
+    if (!file)
+        return core::CContentFile::Exists(path) ? "the file is empty" : "the file is missing";
+    return DescribeUnreadableImage(path, file.Data(), file.Size());
+}
+
+std::string DescribeUnreadableImage(std::string_view path, const uint8_t* bytes, size_t count)
+{
+    const Kind kind = KindOfContent(bytes, count);
+    if (kind == Kind::None) {
+        if (const char* other = OtherKindOf(bytes, count))
+            return std::string("it is a ") + other + " picture; only PNG and JPEG are read: save it as PNG";
+        if (KindOfPath(path) != Kind::None)
+            return std::string("it is no ") + KindName(KindOfPath(path)) + " picture: its first bytes are not one's";
+        return "it is no PNG or JPEG picture";
+    }
+    uint32_t width = 0, height = 0;
+    if (HeaderSize(kind, bytes, count, width, height) && (width > MaxImageSide || height > MaxImageSide))
+        return "it is " + std::to_string(width) + "x" + std::to_string(height) + " pixels, over the " +
+               std::to_string(MaxImageSide) + " a side a picture may have";
+    const auto decoder = Make(kind);
+    if (decoder && decoder->SizeFromMemory(bytes, count, width, height))
+        return {};
+    return std::string("its ") + KindName(kind) + " header is damaged or cut short";
+}
+
 bool LoadImage(std::string_view path, DecodedImage& image)
 {
     const auto file = core::CContentFile::Fetch(path);

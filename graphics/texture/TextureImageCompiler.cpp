@@ -184,10 +184,12 @@ void CTextureImageCompiler::ImageAttribute(std::string_view name, std::string_vi
     } else if (Is(name, "anim_type")) {
         image.animType = AnimTypeOf(value);
     } else if (Is(name, "cols")) {
-        image.columns = ToField<uint8_t>(name, value);
+        image.columnsWritten = misc::ParseLeadingInteger(value);
+        image.columns = uint8_t(std::clamp<int64_t>(image.columnsWritten, 0, 255));
         image.zeroGrid |= image.columns == 0;
     } else if (Is(name, "rows")) {
-        image.rows = ToField<uint8_t>(name, value);
+        image.rowsWritten = misc::ParseLeadingInteger(value);
+        image.rows = uint8_t(std::clamp<int64_t>(image.rowsWritten, 0, 255));
         image.zeroGrid |= image.rows == 0;
     } else if (Is(name, "frame_delay")) {
         image.delays = ParseList<uint16_t>(name, value, MaxDelays);
@@ -278,11 +280,12 @@ void CTextureImageCompiler::MeasureSurface(Surface& surface, std::string_view im
         ok = misc::imagelib::GetImageSize(path, width, height);
     if (!ok || width > 0xFFFF || height > 0xFFFF) {
         // The decoders refuse sides no device takes, before they read further: said here, where it is declared.
+        std::string why = Contains(path, ".pvr") ? std::string() : misc::imagelib::DescribeUnreadableImage(path);
+        if (why.empty())
+            why = Contains(path, ".pvr") ? "a missing or damaged PVR file" : "over the sides a picture may have";
         KX_LOG(Channel, diag::LogError,
-               "%s: image \"%.*s\": the size of its surface \"%.*s\" cannot be read (a missing file, not a picture, "
-               "or over %u pixels a side): it is not drawn",
-               m_image->place.c_str(), int(image.size()), image.data(), int(path.size()), path.data(),
-               misc::imagelib::MaxImageSide);
+               "%s: image \"%.*s\": the size of its surface \"%.*s\" cannot be read (%s): it is not drawn",
+               m_image->place.c_str(), int(image.size()), image.data(), int(path.size()), path.data(), why.c_str());
         width = height = 0;
         format = 0;
     }
@@ -301,6 +304,51 @@ std::vector<std::pair<std::string, std::string>> CTextureImageCompiler::SurfaceU
     return users;
 }
 
+bool CTextureImageCompiler::FitParts(PendingImage& image, uint32_t width, uint32_t height) const
+{
+    // A part reaching past its surface would draw from the surface's other side or its edge pixels: it is cut to
+    // the surface, and one wholly outside it is left out.
+    const std::string_view path = m_surfaces[size_t(image.surface)].record.path.View();
+    const int W = int(width), H = int(height);
+    std::vector<Part> kept;
+    for (const Part& p : image.parts) {
+        if (p.x >= 0 && p.y >= 0 && p.x + p.w <= W && p.y + p.h <= H) {
+            kept.push_back(p);
+            continue;
+        }
+        const int x0 = std::clamp<int>(p.x, 0, W), y0 = std::clamp<int>(p.y, 0, H);
+        const int x1 = std::clamp<int>(p.x + p.w, x0, W), y1 = std::clamp<int>(p.y + p.h, y0, H);
+        const bool outside = x1 <= x0 || y1 <= y0;
+        KX_LOG(Channel, diag::LogWarning,
+               "%s: image \"%s\": <part> rect_x=\"%d\" rect_y=\"%d\" rect_w=\"%d\" rect_h=\"%d\" %s its surface "
+               "\"%.*s\" (%dx%d): %s",
+               image.place.c_str(), image.name.c_str(), p.x, p.y, p.w, p.h, outside ? "lies outside" : "reaches past",
+               int(path.size()), path.data(), W, H, outside ? "it is left out" : "it is cut to it");
+        if (!outside)
+            kept.push_back(Part{int16_t(x0), int16_t(y0), int16_t(x1 - x0), int16_t(y1 - y0)});
+    }
+    image.parts = std::move(kept);
+    return !image.parts.empty();
+}
+
+void CTextureImageCompiler::FitGrid(PendingImage& image, uint32_t width, uint32_t height) const
+{
+    // A cell narrower than a pixel has no pixels to draw: at most one cell per pixel, and 255 a side.
+    const auto fit = [&](const char* name, int64_t written, uint8_t& cells, uint32_t pixels, const char* side) {
+        const int64_t most = std::min<int64_t>(255, pixels > 0 ? pixels : 255);
+        if (written <= most)
+            return;
+        cells = uint8_t(most);
+        KX_LOG(Channel, diag::LogWarning, "%s: image \"%s\": %s=\"%lld\" is more cells than %s: %lld is taken instead",
+               image.place.c_str(), image.name.c_str(), name, (long long)written,
+               most < 255 ? ("the " + std::to_string(pixels) + " pixels of its surface's " + side).c_str()
+                          : "the 255 an image may have on a side",
+               (long long)most);
+    };
+    fit("cols", image.columnsWritten, image.columns, width, "width");
+    fit("rows", image.rowsWritten, image.rows, height, "height");
+}
+
 void CTextureImageCompiler::FinishImage()
 {
     PendingImage& image = *m_image;
@@ -313,17 +361,20 @@ void CTextureImageCompiler::FinishImage()
     if (surface.firstUser.empty())
         surface.firstUser = image.place + ": image \"" + image.name + "\"";
     const bool usesParts = !image.parts.empty() && image.parts[0].w != 0 && image.parts[0].h != 0;
-    if (!usesParts)
+    // Parts are cut from the size the surface declares, else from the size of its file.
+    if (!usesParts || surface.record.width == 0 || surface.record.height == 0)
         MeasureSurface(surface, image.name);
     const uint32_t W = surface.record.width, H = surface.record.height;
-    if (usesParts && (W == 0 || H == 0)) {
-        KX_LOG(Channel, diag::LogWarning, "resources: image \"%s\" cuts parts from a surface of size 0, skipped",
-               image.name.c_str());
+    // A surface whose size cannot be read was named where it was measured.
+    if (usesParts && (W == 0 || H == 0))
         return;
-    }
+    if (usesParts && !FitParts(image, W, H))
+        return;
     if (!usesParts && image.zeroGrid)
         KX_LOG(Channel, diag::LogWarning, "%s: image \"%s\": cols=\"%u\" rows=\"%u\": 0 cells on a side, taken as 1",
                image.place.c_str(), image.name.c_str(), unsigned(image.columns), unsigned(image.rows));
+    if (!usesParts)
+        FitGrid(image, W, H);
     const uint32_t columns = std::max<uint32_t>(image.columns, 1), rows = std::max<uint32_t>(image.rows, 1);
 
     std::vector<FrameRect> frames;

@@ -53,6 +53,8 @@ private:
         int group = -1;
         int surface = -1;
         uint8_t columns = 0, rows = 0;
+        // As written: more cells than 255, or than the surface has pixels on that side, are named with the image.
+        int64_t columnsWritten = 1, rowsWritten = 1;
         // "cols" or "rows" written as 0 (left out they are 1, said nowhere).
         bool zeroGrid = false;
         // "properties/resources.xml, line 12": where the reports about it point.
@@ -76,6 +78,10 @@ private:
     void ImageAttribute(std::string_view name, std::string_view value);
     void PartAttribute(std::string_view name, std::string_view value);
     void FinishImage();
+    // Named and mended with the image's place: parts past the surface (false when none is left), more cells than
+    // the surface has pixels.
+    bool FitParts(PendingImage& image, uint32_t width, uint32_t height) const;
+    void FitGrid(PendingImage& image, uint32_t width, uint32_t height) const;
     // image names the first image that needs the size, for the line that says it cannot be read.
     void MeasureSurface(Surface& surface, std::string_view image);
     void SortSurfaces();

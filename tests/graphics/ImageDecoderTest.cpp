@@ -283,6 +283,56 @@ TEST(ImageLib, DecoderIsChosenByContentAndTheNameOnlyFallsBack)
     EXPECT_EQ(log.Count(" data under a "), 2) << log.Text();
 }
 
+// A maker reads why a picture's size cannot be read: the kind it is, or its size past the bound.
+TEST(ImageLib, AFileWhoseSizeCannotBeReadIsToldWhy)
+{
+    kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    const auto chunk = [](const char* kind, const Bytes& data) {
+        Bytes out = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
+                     uint8_t(data.size())};
+        Bytes typed(kind, kind + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        const uLong crc = crc32(0, typed.data(), uInt(typed.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(crc >> shift));
+        return out;
+    };
+    Bytes huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const Bytes header = chunk("IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0}); // 20000 x 20000
+    huge.insert(huge.end(), header.begin(), header.end());
+    // A JPEG whose frame says 17000 pixels across.
+    Bytes wide = RedJpeg(5, 4);
+    for (size_t i = 2; i + 9 <= wide.size(); ++i)
+        if (wide[i] == 0xFF && wide[i + 1] == 0xC0) {
+            wide[i + 7] = 17000 >> 8;
+            wide[i + 8] = 17000 & 0xFF;
+            break;
+        }
+    const Bytes png = kx::test::WritePng({2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}});
+    kx::test::WriteFile("empty.png", Bytes{});
+    kx::test::WriteFile("anim.png", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'});
+    kx::test::WriteFile("photo.png", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0});
+    kx::test::WriteFile("text.png", Bytes{'h', 'e', 'l', 'l', 'o'});
+    kx::test::WriteFile("huge.png", huge);
+    kx::test::WriteFile("wide.jpg", wide);
+    kx::test::WriteFile("cut.png", Bytes(png.begin(), png.begin() + 20));
+    kx::test::WriteFile("good.png", png);
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.png", "the file is missing"},
+        {"empty.png", "the file is empty"},
+        {"anim.png", "it is a GIF picture; only PNG and JPEG are read: save it as PNG"},
+        {"photo.png", "it is a BMP picture; only PNG and JPEG are read: save it as PNG"},
+        {"text.png", "it is no PNG picture: its first bytes are not one's"},
+        {"huge.png", "it is 20000x20000 pixels, over the 16384 a side a picture may have"},
+        {"wide.jpg", "it is 17000x4 pixels, over the 16384 a side a picture may have"},
+        {"cut.png", "its PNG header is damaged or cut short"},
+        {"good.png", ""},
+    };
+    for (const auto& [path, why] : cases)
+        EXPECT_EQ(DescribeUnreadableImage(path), why) << path;
+}
+
 // ---- PVR and LZO-packed PVR
 
 using namespace pvrimagecontainer;

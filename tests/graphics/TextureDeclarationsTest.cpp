@@ -263,10 +263,40 @@ TEST_F(TextureDeclarationsTest, OutOfFormatDeclarationsAreCutWithALogLine)
          {"frame_delay holds 40 items", "names frames it does not have", "more than 512 parts",
           "image \"zero_grid\": cols=\"0\" rows=\"2\": 0 cells on a side, taken as 1", "longer than 87 characters",
           "properties/resources.xml, line 4: image \"wide\": the size of its surface \"wide.png\" cannot be read "
-          "(a missing file, not a picture, or over 16384 pixels a side)"})
+          "(it is 16500x1 pixels, over the 16384 a side a picture may have): it is not drawn"})
         EXPECT_TRUE(log.Contains(text)) << text;
     // Left out, cols and rows are 1 without a word.
     EXPECT_EQ(log.Count("0 cells on a side"), 1) << log.Text();
+}
+
+// Cells narrower than a pixel and parts past their surface would draw nothing or the surface's far side: each is
+// named with the image's line and fitted to the surface, which parts measure when it declares no size.
+TEST_F(TextureDeclarationsTest, CellsAndPartsBeyondTheirSurfaceAreNamedAndFitted)
+{
+    kx::test::WriteFile("g.png", GreyPng(40, 20));
+    ASSERT_TRUE(BuildXml("<surfaces><surface path=\"g.png\"/></surfaces>\n"
+                         "<image id=\"cells\" path=\"g.png\" cols=\"1000\" rows=\"300\"/>\n"
+                         "<image id=\"past\" path=\"g.png\"><part rect_x=\"30\" rect_y=\"0\" rect_w=\"20\" "
+                         "rect_h=\"10\"/><part rect_x=\"50\" rect_y=\"0\" rect_w=\"4\" rect_h=\"4\"/></image>\n"
+                         "<image id=\"away\" path=\"g.png\"><part rect_x=\"60\" rect_y=\"0\" rect_w=\"4\" "
+                         "rect_h=\"4\"/></image>\n"));
+    EXPECT_EQ(Record("cells").frameWidth, 1);
+    EXPECT_EQ(Record("cells").frameHeight, 1);
+    EXPECT_EQ(Record("past").frameCount, 1);
+    EXPECT_EQ(Record("past").frameWidth, 10);
+    EXPECT_EQ(CTextureDeclarations::FindImage(decl.GetImage(), "away"), nullptr);
+    for (const char* text :
+         {"line 4: image \"cells\": cols=\"1000\" is more cells than the 40 pixels of its surface's width: 40 is "
+          "taken instead",
+          "line 4: image \"cells\": rows=\"300\" is more cells than the 20 pixels of its surface's height: 20 is "
+          "taken instead",
+          "line 5: image \"past\": <part> rect_x=\"30\" rect_y=\"0\" rect_w=\"20\" rect_h=\"10\" reaches past its "
+          "surface \"g.png\" (40x20): it is cut to it",
+          "line 5: image \"past\": <part> rect_x=\"50\" rect_y=\"0\" rect_w=\"4\" rect_h=\"4\" lies outside its "
+          "surface \"g.png\" (40x20): it is left out",
+          "line 6: image \"away\": <part> rect_x=\"60\""})
+        EXPECT_EQ(log.Count(text), 1) << text << log.Text();
+    EXPECT_EQ(log.Count("size 0"), 0) << log.Text();
 }
 
 TEST_F(TextureDeclarationsTest, ASecondImageOfAnIdReplacesTheFirstAndIsNamed)

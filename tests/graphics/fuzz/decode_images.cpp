@@ -1,4 +1,6 @@
-// Image files of every kind the texture code reads: the first byte picks the reader.
+// Image files of every kind the texture code reads: the first byte picks the reader. PNG and JPEG bytes are also
+// read for the reason a size cannot be read (their headers walked without a decoder).
+#include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/JPEGDecoder.h"
 #include "graphics/imagelib/PNGDecoder.h"
 #include "graphics/imagelib/PvrImageContainer.h"
@@ -19,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CPNGDecoder png;
         CJPEGDecoder jpeg;
         CImageDecoder& decoder = kind == 0 ? static_cast<CImageDecoder&>(png) : jpeg;
+        if (size > 0)
+            (void)DescribeUnreadableImage(kind == 0 ? "f.png" : "f.jpg", data, size);
         uint32_t w = 0, h = 0;
         if (decoder.SizeFromMemory(data, size, w, h) && uint64_t(w) * h > (uint64_t(1) << 20))
             return 0; // decoding would only measure the allocator
