@@ -1,6 +1,9 @@
 #include "gui/WidgetFactory.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
+#include "core/settings/AttributeCheck.h"
+#include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/ClosestName.h"
 #include "gui/Widget.h"
@@ -147,14 +150,37 @@ const core::CSettingsGroup& FindTemplateById(const core::CSettingsGroup& group, 
     const core::CSettingsGroup& found = templates.GetChildByAttribute(key, "id", id);
     if (&found == &core::CSettingsGroup::Empty()) {
         std::vector<std::string> ids;
-        for (const auto& child : templates.GetChildren())
+        const core::CSettingsGroup* otherKind = nullptr; // a template of the id, of another kind
+        for (const auto& child : templates.GetChildren()) {
             if (child->GetId().view() == key)
-                ids.emplace_back(child->GetValue("id"));
+                ids.emplace_back(core::PeekId(*child));
+            else if (!otherKind && core::PeekId(*child) == id)
+                otherKind = child.get();
+        }
         const std::string_view closest = misc::ClosestName(id, std::vector<std::string_view>(ids.begin(), ids.end()));
-        const std::string widget = "<" + std::string(group.GetId().view()) + " id=\"" + group.GetValue("id") + "\">";
-        KX_LOG("gui", diag::LogWarning, "%s: %s \"%s\" not found%s%.*s%s: the widget keeps its defaults",
-               widget.c_str(), key, id.c_str(), closest.empty() ? "" : " (closest: \"", int(closest.size()),
-               closest.data(), closest.empty() ? "" : "\")");
+        std::string hint;
+        if (!closest.empty()) {
+            hint = " (closest: \"" + std::string(closest) + "\")";
+        } else if (!ids.empty()) {
+            // Nothing near: the ids there are, as many as a line holds.
+            hint = " (the " + std::string(key) + "s:";
+            for (size_t i = 0; i < ids.size() && i < 8; ++i)
+                hint += (i ? ", \"" : " \"") + ids[i] + "\"";
+            hint += ids.size() > 8 ? ", ...)" : ")";
+        } else {
+            hint = " (there is no " + std::string(key) + ")";
+        }
+        if (otherKind) {
+            const int line = core::CSettings::LineOf(*otherKind);
+            hint += ": \"" + id + "\" is a <" + std::string(otherKind->GetId().view()) + ">" +
+                    (line > 0 ? " (line " + std::to_string(line) + ")" : std::string());
+        }
+        // A window is read each time it opens: said at the first.
+        const std::string place = core::DescribePlace(group);
+        const std::string text =
+            place + ": " + key + " \"" + id + "\" not found" + hint + ": the widget keeps its defaults";
+        if (diag::AdmitReport("gui", text, diag::Repeats::Silent))
+            KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
     }
     return found;
 }

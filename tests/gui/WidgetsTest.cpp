@@ -185,7 +185,12 @@ TEST(WidgetFactory, TemplatesAreFoundByKeyAndIdAndAMissingOneIsLogged)
     CLogCapture log;
     EXPECT_EQ(gui::FindWidgetTemplate(group, templates, "label_template").GetValue("font"), "b");
     EXPECT_EQ(&gui::FindWidgetTemplate(group, templates, "other_template"), &core::CSettingsGroup::Empty());
-    EXPECT_EQ(log.Count("other_template \"small\" not found"), 1);
+    // A window is read at each opening: said once, with the template of another kind that has the id.
+    EXPECT_EQ(&gui::FindWidgetTemplate(group, templates, "other_template"), &core::CSettingsGroup::Empty());
+    EXPECT_EQ(log.Count("other_template \"small\" not found (there is no other_template): \"small\" is a "
+                        "<label_template> (line 2): the widget keeps its defaults"),
+              1)
+        << log.Text();
     EXPECT_EQ(&gui::FindWidgetTemplate(group, templates, "list_template"), &core::CSettingsGroup::Empty());
     EXPECT_EQ(log.Count("list_template"), 0) << "no key, nothing to report";
 }
