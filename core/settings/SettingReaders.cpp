@@ -106,6 +106,24 @@ graphics::Color GetSettingColor(const CSettingsGroup& group, const CSettingsGrou
     return color;
 }
 
+std::u16string GetSettingText(const CSettingsGroup& group, std::string_view name, const std::string& value)
+{
+    std::u16string wide = misc::Utf8ToWide(value);
+    if (!wide.empty() || value.empty())
+        return wide;
+    const size_t length = misc::Utf8ToWideUncapped(value).size();
+    if (length <= misc::kMaxConvertedLength)
+        return wide;
+    // The text's start stands for it in the line: cut before a character's continuation bytes.
+    size_t shown = 24;
+    while (shown > 0 && (static_cast<unsigned char>(value[shown]) & 0xC0) == 0x80)
+        --shown;
+    ReportValue(group, name, value.substr(0, shown) + "...",
+                "has " + std::to_string(length) + " characters, over the " + std::to_string(misc::kMaxConvertedLength) +
+                    " a text may have: it is empty");
+    return wide;
+}
+
 std::u16string GetSettingString(const CSettingsGroup& group, const CSettingsGroup::Name& name)
 {
     return misc::ToWide(group.GetValue(name));

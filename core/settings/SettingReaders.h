@@ -27,6 +27,9 @@ void ReadSettingFloat(const CSettingsGroup& group, const CSettingsGroup::Name& n
 misc::Vector<float> GetSettingVector(const CSettingsGroup& group, const CSettingsGroup::Name& name);
 void ReadSettingVector(const CSettingsGroup& group, const CSettingsGroup::Name& name, misc::Vector<float>& out);
 graphics::Color GetSettingColor(const CSettingsGroup& group, const CSettingsGroup::Name& name);
+// A text of a file converted to wide text (value is group's value of name): one over the 65,534 units a converted
+// text may have is empty, and named once with its element (a label's text="..." of 100,000 letters).
+std::u16string GetSettingText(const CSettingsGroup& group, std::string_view name, const std::string& value);
 // The value converted to wide text; empty when absent.
 std::u16string GetSettingString(const CSettingsGroup& group, const CSettingsGroup::Name& name);
 void ReadSettingString(const CSettingsGroup& group, const CSettingsGroup::Name& name, std::u16string& out);

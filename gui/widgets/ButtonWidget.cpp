@@ -319,7 +319,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& group, const core::CSetting
         m_label = new CLabelWidget();
         m_label->Load(look, templates);
         m_label->SetAnchors(AllAnchors);
-        m_label->SetText(misc::ToWide(group.GetValue("text")));
+        m_label->SetText(core::GetSettingText(group, "text", group.GetValue("text")));
         m_label->ResizeToFitText(true);
     }
     const FloatVector preferred = GetPreferredSize();

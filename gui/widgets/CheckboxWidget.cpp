@@ -1,5 +1,6 @@
 #include "gui/widgets/CheckboxWidget.h"
 
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "core/time/TimeManager.h"
@@ -197,7 +198,7 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& group, const core::CSetti
 
     const std::string& fontName = look.GetValue("font");
     graphics::CFont* font = fontName.empty() ? nullptr : core::CFontManager::Instance().GetItem(fontName.c_str());
-    m_label = new CLabelWidget(font, misc::Utf8ToWide(group.GetValue("text")), Id(), 0, 0);
+    m_label = new CLabelWidget(font, core::GetSettingText(group, "text", group.GetValue("text")), Id(), 0, 0);
     m_label->SetJustifications(JustifyLeft, JustifyCenterV);
 
     const std::string& location = look.GetValue("text_loc");

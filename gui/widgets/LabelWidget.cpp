@@ -4,6 +4,7 @@
 #include "core/diag/RepeatedReports.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/settings/AttributeCheck.h"
+#include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "graphics/Renderer.h"
@@ -155,7 +156,7 @@ void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettings
     }
     if (look)
         look->ReadValue(keys::LabelUnderline, m_underline);
-    SetText(misc::Utf8ToWide(group.GetValue(keys::Text)));
+    SetText(core::GetSettingText(group, "text", group.GetValue(keys::Text)));
     group.ReadValue(keys::MultiStringFlag, m_wordBreak);
 
     m_justification = 0;
