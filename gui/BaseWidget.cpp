@@ -290,10 +290,11 @@ void CBaseWidget::Load(const core::CSettingsGroup& group, const core::CSettingsG
 {
     if (const std::string& id = group.GetValue(keys::Id); !id.empty())
         m_id.Assign(id);
+    m_placedByXml = false;
     if (group.IsValue(keys::X)) // most widgets of a screen are placed by their layout
-        ReadGuiCoordinate(group, keys::X, m_offset.X);
+        m_placedByXml = ReadGuiCoordinate(group, keys::X, m_offset.X) || m_placedByXml;
     if (group.IsValue(keys::Y))
-        ReadGuiCoordinate(group, keys::Y, m_offset.Y);
+        m_placedByXml = ReadGuiCoordinate(group, keys::Y, m_offset.Y) || m_placedByXml;
     ReportOffScreen(group, m_offset);
     if (group.IsValue(keys::Color))
         m_color = core::GetSettingColor(group, keys::Color.c_str());

@@ -121,6 +121,7 @@ public:
 
     const Id& GetId() const { return m_id; }
     const FloatVector& GetOffset() const { return m_offset; }
+    bool IsPlacedByXml() const { return m_placedByXml; }
     const FloatVector& GetSize() const { return m_size; }
     const graphics::Color& GetColor() const { return m_color; }
     const misc::FloatMatrix& GetRotation() const { return m_rotation; }
@@ -176,6 +177,8 @@ private:
     // Whether its window draws it above the window's other widgets and offers it the pointer first (an open
     // drop-down list); the ordinary passes then skip it.
     bool m_raised = false;
+    // Placed by its own x or y, out of its parent's layout (an off-screen place is named where it is read).
+    bool m_placedByXml = false;
 
     template <class Deliver, class Route>
     bool RouteMouse(const IntVector& pos, bool broadcast, uint32_t bit, Deliver deliver, Route route);

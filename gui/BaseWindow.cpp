@@ -1,10 +1,14 @@
 #include "gui/BaseWindow.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
+#include "core/misc/VectorMath.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "graphics/Renderer.h"
 #include "gui/Platform.h"
 #include "gui/Widget.h"
+#include "gui/Window.h"
 #include "platform/SystemIntegration.h"
 
 #include <algorithm>
@@ -338,8 +342,44 @@ void CBaseWindow::DoDraw(graphics::CRenderer* renderer) const
         m_childWindow->Draw(renderer);
 }
 
+void CBaseWindow::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)
+{
+    CBaseWidget::Load(group, templates);
+    m_loadedFrom = core::DescribePlace(group);
+    m_layoutChecked = false;
+}
+
+void CBaseWindow::CheckLayoutOnScreen()
+{
+    m_layoutChecked = true;
+    // Windows open on the screen: a child window's place counts from its parent's corner.
+    FloatVector corner(0, 0);
+    for (const CBaseWindow* window = this; window; window = window->GetParentWindow())
+        corner += window->GetOffset();
+    const IntVector screen = CWindow::GetDesignResolution();
+    size_t right = 0, bottom = 0;
+    for (const auto& child : GetWidgets()) {
+        if (child->HasAnyFlag(FlagHidden) || child->IsPlacedByXml())
+            continue;
+        const FloatVector at = corner + child->GetOffset();
+        right += at.X >= float(screen.X) ? 1 : 0;
+        bottom += at.X < float(screen.X) && at.Y >= float(screen.Y) ? 1 : 0;
+    }
+    if (right + bottom == 0)
+        return;
+    const char* const edges = right && bottom ? "right and bottom edges" : right ? "right edge" : "bottom edge";
+    const std::string text = m_loadedFrom + ": its layout places " + std::to_string(right + bottom) + " of its " +
+                             std::to_string(GetWidgets().size()) + " widgets past the screen's " + edges + " (" +
+                             std::to_string(screen.X) + "x" + std::to_string(screen.Y) + "): they are not seen";
+    // A window is laid out each time it opens: said at the first.
+    if (diag::AdmitReport("gui", text, diag::Repeats::Silent))
+        KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
+}
+
 void CBaseWindow::DoUpdate()
 {
+    if (!m_layoutChecked)
+        CheckLayoutOnScreen();
     CBaseWidget::DoUpdate();
     if (m_raised && !GetRaised())
         Lower(*m_raised);

@@ -28,6 +28,7 @@ public:
     bool OnMouseWheel(const IntVector& pos, int steps, int keyboardState, bool broadcast) override;
     void DoDraw(graphics::CRenderer* renderer) const override;
     void DoUpdate() override;
+    void Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates) override;
 
     virtual void AddChildWindow(const WindowPtr& window);
     virtual void RemoveChildWindow();
@@ -59,6 +60,9 @@ public:
     void DropFocusWithin(const CWidget& subtreeRoot);
 
 private:
+    // Widgets the layout placed past the screen's right or bottom edge are never seen: said once the layout has
+    // placed them, at the first update after the load.
+    void CheckLayoutOnScreen();
     template <class Deliver>
     bool DeliverKey(Deliver deliver);
     template <class Deliver, class Route>
@@ -70,6 +74,8 @@ private:
     bool OfferRaised(const IntVector& pos, bool broadcast, Deliver deliver);
 
     int m_modalResult = 0;
+    std::string m_loadedFrom; // "properties/gui.xml, line 6: <window id="title">"
+    bool m_layoutChecked = true;
     CBaseWindow* m_parentWindow = nullptr;
     WindowPtr m_childWindow;
     // Any widget may be given the focus, also one outside this tree that its script then lets go.
