@@ -94,6 +94,7 @@ CClipImageBuilder::CClipImageBuilder(ClipMap& clips, std::string_view fileName)
 void CClipImageBuilder::Parse(const char* data, size_t size, ClipMap& clips, std::string_view fileName)
 {
     CClipImageBuilder builder(clips, fileName);
+    builder.m_begin = data;
     ParseXml(data, size, &builder, OnElementStart, OnAttribute, nullptr, OnElementEnd, nullptr, nullptr, nullptr,
              fileName);
 }
@@ -120,6 +121,7 @@ void CClipImageBuilder::ElementStart(std::string_view name, int depth)
     if (name == "Clip") {
         if (m_clipOpen)
             return Refuse(depth, "inside another clip", name);
+        m_clipAt = name.data();
         return StartClip(depth);
     }
     uint32_t kind = 0;
@@ -450,6 +452,17 @@ void CClipImageBuilder::ElementEnd(int depth)
 
 void CClipImageBuilder::EndClip()
 {
+    // A clip of no objects has nothing to show at any time: a slip of the file (its objects left out, or put in the
+    // clip after it), kept as written.
+    if (ClipSize() == sizeof(ClipBase)) {
+        const auto& empty = At<ClipBase>(0);
+        const std::string line =
+            m_begin && m_clipAt ? ", line " + std::to_string(XmlLineAt(m_begin, m_clipAt)) : std::string();
+        KX_LOG(Channel, diag::LogWarning,
+               "'%s'%s: <Clip id=\"%s\">: it holds no objects (image, text, particle, "
+               "clip or path): it shows nothing",
+               m_fileName.c_str(), line.c_str(), empty.id.c_str());
+    }
     At<uint32_t>(ClipSize()) = 0;
     ClipSize() += 4;
     const auto& clip = At<ClipBase>(0);

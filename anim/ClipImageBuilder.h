@@ -55,6 +55,9 @@ private:
 
     ClipMap& m_clips;
     std::string m_fileName;
+    // The document Parse reads, and where the open clip starts in it: the line of a clip that is named.
+    const char* m_begin = nullptr;
+    const char* m_clipAt = nullptr;
     std::vector<uint8_t> m_buffer;
     bool m_clipOpen = false;
     int m_clipDepth = -1;
