@@ -94,7 +94,7 @@ log_only() {
       "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
-      "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes") return 0 ;;
+      "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made") return 0 ;;
   esac
   return 1
 }
@@ -133,7 +133,7 @@ rows=(
   'missing Init|replace scripts/main.lua "function Init(app)" "function Iint(app)"|message: scripts/main.lua does not define the function Init(app), which every game requires|1|'
   'unknown sound|replace scripts/game_engine/quest.lua "  Log(\"level \"" "  kx.core.g_Application.GetAudioManager().Play(\"fuond\", -2, -2, -2, -2, -2) Log(\"level \""|[sound][2]: CAudioManager.Play: no sound "fuond" in properties/sounds.xml (closest: "found") at scripts/game_engine/quest.lua:80|0|'
   'template attribute of a widget|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" button_templat"|[settings][2]: properties/gui.xml: <button_widget id="quit">: unknown attribute "button_templat" (closest known: "button_template")|0|'
-  'unknown template|replace properties/gui.xml "id=\"quit\" button_template=\"button\"" "id=\"quit\" button_template=\"buton\""|[gui][2]: <button_widget id="quit">: button_template "buton" not found (closest: "button"): the widget keeps its defaults|0|'
+  'unknown template|replace properties/gui.xml "id=\"quit\" button_template=\"button\"" "id=\"quit\" button_template=\"buton\""|[gui][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: button_template "buton" not found (closest: "button"): the widget keeps its defaults|0|'
   'object larger than its scene|replace properties/quest.xml "size=\"640 400\" color" "size=\"700 400\" color"|[quest][2]: properties/quest.xml: object "backdrop" (level "room", scene "room") is 700x400, larger than its scene (640x400): only what lies inside the scene is drawn|0|'
   # A quest.xml that is not well-formed stops the start as a gui.xml does: played on, the levels after the fault
   # would be gone. End tags close by count: the element named is the one left open, not the root.
@@ -305,7 +305,7 @@ gui_rows=(
   'template picture|replace properties/guitemplates.xml "image=\"button\"" "image=\"buttn\""|[gui][2]: properties/guitemplates.xml, line 7: <button_template id="button">: image "buttn" is not an image of properties/resources.xml (closest: "button"): nothing is drawn for it'
   'font picture missing|rm fonts/basefont.png|[font][3]: properties/fonts.xml, line 5: font "basefont": its picture "font_basefont" ("fonts/basefont.png") did not load: the font'"'"'s texts are not drawn'
   'zero columns|replace properties/resources.xml "coin.png\" cols=\"1\"" "coin.png\" cols=\"0\""|[texman][2]: properties/resources.xml, line 19: image "coin": cols="0" rows="1": 0 cells on a side, taken as 1'
-  'picture too wide|wide_picture|[texman][3]: properties/resources.xml, line 19: image "wide": the size of its surface "gfx/wide.png" cannot be read (a missing file, not a picture, or over 16384 pixels a side): it is not drawn'
+  'picture too wide|wide_picture|[texman][3]: properties/resources.xml, line 19: image "wide": the size of its surface "gfx/wide.png" cannot be read (it is 16500x1 pixels, over the 16384 a side a picture may have): it is not drawn'
   'title string missing|replace game.xml "window_title=\"kx minimal\"" "window_title=\"\$999\""|[StringTable][2]: no string 999 in properties/strings.xml (asked from game.xml, window_title)'
   'entity declaration|replace properties/strings.xml "<strings>" "<!DOCTYPE strings [
   <!ENTITY coin \"a gold coin\">
@@ -498,7 +498,7 @@ if in_this_run "$row"; then
     '[texman][2]: properties/resources.xml, line 20: image "coin": a second image of this id: it replaces the first (line 19), which is never drawn'
     '[StringTable][2]: properties/strings.xml, line 7: <string id="2">: a second text of this id: it is ignored (the first, at line 5, is kept)'
     '[StringTable][2]: properties/strings.xml, line 8: <string id="99999999999">: the id is not within -2147483648..2147483647: it is read as 2147483647'
-    '[game][2]: properties/sounds.xml: <sound id="found">: group_template="sund" is no volume group (closest: "sound"): the volume meant for it does not reach it'
+    '[game][2]: properties/sounds.xml, line 7: <sound id="found">: group_template="sund" is no volume group (closest: "sound"): the volume meant for it does not reach it'
     '[game][2]: SetActiveGroup: no track group "them" in tracks_options of properties/constants.xml (closest: "theme"): the music fades out at scripts/main.lua:'
     '[quest][2]: properties/quest.xml, line 13: object "ghost" (level "room", scene "room"): offset="900 900" places it outside its scene (640x400): it is never seen nor clicked'
     '[font][2]: font "basefont" has no glyph for "ëÅö" (U+00EB, U+00C5, U+00F6) of the text "Zoë Ångström": they are not drawn'
@@ -514,6 +514,139 @@ if in_this_run "$row"; then
   for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
   close_game
   said_once_each "${lines[@]}"
+  cd "$work"
+  echo "ok: $row"
+fi
+
+# More of what a maker gets wrong, all made in one copy and each said once at the one start, where it is read (file
+# and line, the closest id where one is near); the game goes on as the pages say. The edit writes the line each
+# mistake must have in the log to expected.txt, one a line, with the lines of its file as the edit left them.
+named_mistakes() {
+  python3 - <<'PY'
+import struct, zlib
+out = []
+def edit(path, old, new):
+    text = open(path, encoding="utf-8").read()
+    assert old in text, (path, old)
+    open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
+def line_of(path, text):
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        if text in line:
+            return number
+    raise AssertionError((path, text))
+# A sound id given twice (the later is played), and a volume group one letter off.
+edit("properties/sounds.xml", "  </sound_group>", '    <sound id="click" file="sounds/found.ogg"/>\n  </sound_group>')
+edit("properties/sounds.xml", 'id="found" file="sounds/found.ogg" group_template="effects"',
+     'id="found" file="sounds/found.ogg" group_template="sonud"')
+out.append('[resdecl][2]: properties/sounds.xml, line %d: <sound id="click">: a second sound of this id: it replaces '
+           'the first (line 5), which is never heard' % line_of("properties/sounds.xml", 'file="sounds/found.ogg"/>'))
+out.append('[game][2]: properties/sounds.xml, line 7: <sound id="found">: group_template="sonud" is no volume group '
+           '(closest: "sound"): the volume meant for it does not reach it')
+# The quest: a second main scene (the first opens), an area among the objects and an object among the areas (each
+# left out), an object of a negative size (drawn mirrored), and a second level for the script's two requests.
+q = "properties/quest.xml"
+edit(q, "      </objects>", '        <area id="door"><point offset="0 0"/><point offset="9 0"/><point offset="0 9"/></area>\n'
+     '      </objects>\n      <areas><object type="image" id="lamp" offset="9 9" size="8 8" image_id="cup"/></areas>')
+edit(q, "  </level>", '    <scene id="closeup" flags="1" size="200 100" offset="0 0"/>\n  </level>\n'
+     '  <level id="attic"><scene id="attic" size="640 400"/></level>')
+edit(q, 'offset="520 280" size="48 48"', 'offset="520 280" size="-48 -48"')
+out.append('[quest][2]: properties/quest.xml, line %d: scene "closeup" (level "room"): flags="1" makes it a second main '
+           'scene: the level opens with the first (line 7), "room"' % line_of(q, 'id="closeup"'))
+out.append('[quest][2]: properties/quest.xml, line %d: area "door" (level "room", scene "room"): stands in <objects>, '
+           'where only objects and groups go: it is left out (write it inside <areas>)' % line_of(q, 'id="door"'))
+out.append('[quest][2]: properties/quest.xml, line %d: object "lamp" (level "room", scene "room"): stands in <areas>, '
+           'where only areas go: it is left out (write it inside <objects>)' % line_of(q, 'id="lamp"'))
+out.append('[quest][2]: properties/quest.xml, line 12: object "feather" (level "room", scene "room"): size="-48 -48" '
+           'is negative: the picture is drawn mirrored on that side (a size is two numbers of 0 or more)')
+# Two levels asked for in one run of the scripts: the later opens.
+run = sum(1 for _ in open("scripts/main.lua", encoding="utf-8")) + 5
+with open("scripts/main.lua", "a", encoding="utf-8") as f:
+    f.write('\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("attic")\n  qe.PlayLevel("room")\nend\n')
+out.append('[quest][2]: qe.PlayLevel("room") at scripts/main.lua:%d: level "attic" was asked for already (at '
+           'scripts/main.lua:%d) and has not opened yet: "room" opens instead of it' % (run + 1, run))
+# A glyph reaching past the font's picture (256 x 128), with a pen move below 0.
+edit("fonts/basefont.xml", '<Char Code="!" Width="6" Rect="0 0 8 18"/>', '<Char Code="!" Width="-6" Rect="250 0 270 18"/>')
+out.append('[font][2]: fonts/basefont.xml, line 5: <Char Code="!">: Rect="250 0 270 18" reaches past its picture '
+           '(256x128): it is cut to it')
+out.append('[font][2]: fonts/basefont.xml, line 5: <Char Code="!">: Width="-6" is below 0: 6, the width of its Rect, is '
+           'taken instead')
+# Fade times below 0 (taken as 0).
+edit("properties/guitemplates.xml", 'justification="center" sound_on_press="click"',
+     'justification="center" sound_on_press="click" image_fade_time="-200"')
+edit("properties/constants.xml", "</Constants>", '  <tracks_options fade_time="-500"/>\n</Constants>')
+out.append('[settings][2]: properties/guitemplates.xml, line 7: <button_template id="button">: image_fade_time="-200" '
+           'is not within 0..2147483520: 0 is taken instead')
+out.append('[settings][2]: properties/constants.xml, line 8: <tracks_options>: fade_time="-500" is not 0 or more: 0 is '
+           'taken instead')
+# A template whose part names its own id, a template of another kind; a label of 100,000 letters (read as empty);
+# 10,000 labels in the title (laid out past the screen's bottom).
+edit("properties/guitemplates.xml", "</GUITemplates>", '  <combobox_template id="combo" button_template="combo"/>\n</GUITemplates>')
+combo = line_of("properties/guitemplates.xml", 'id="combo"')
+out.append('[gui][2]: properties/guitemplates.xml, line %d: <combobox_template id="combo">: button_template "combo" not '
+           'found (the button_templates: "button"): "combo" is a <combobox_template> (line %d): the widget keeps its '
+           'defaults' % (combo, combo))
+labels = "".join('<label_widget label_template="text" text="row %d" width="300"/>' % i for i in range(10000))
+edit("properties/gui.xml", '<spacer height="120"/>',
+     '<spacer height="120"/><combobox_widget id="pick" combobox_template="combo"/>' + labels)
+edit("properties/gui.xml", 'text="A minimal kx game"', 'text="%s"' % ("a" * 100000))
+out.append('[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: '
+           'text="aaaaaaaaaaaaaaaaaaaaaaaa..." has 100000 characters, over the 65534 a text may have: it is empty')
+out.append('[gui][2]: properties/gui.xml, line 6: <window id="title">: its layout places ')
+# A clip of no objects.
+open("properties/clips.xml", "w", encoding="utf-8").write(
+    '<?xml version="1.0" encoding="utf-8"?>\n<Clips>\n  <Clip id="empty" x="0" y="0" w="10" h="10"></Clip>\n</Clips>\n')
+out.append("[anim][2]: 'properties/clips.xml', line 3: <Clip id=\"empty\">: it holds no objects (image, text, particle, "
+           "clip or path): it shows nothing")
+# Pictures: a GIF and a BMP named .png, a PNG of 20000 x 20000 pixels (its header alone), more columns than a 48-pixel
+# picture has pixels, and a part reaching past its surface.
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+open("gfx/gif.png", "wb").write(b"GIF89a\x01\x00\x01\x00\x00\x00\x00;")
+open("gfx/bmp.png", "wb").write(b"BM" + bytes(60))
+open("gfx/huge.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000, 8, 6, 0, 0, 0))
+                                 + chunk(b"IEND", b""))
+r = "properties/resources.xml"
+edit(r, "  </surfaces>", '    <surface path="gfx/gif.png"/>\n    <surface path="gfx/bmp.png"/>\n'
+     '    <surface path="gfx/huge.png"/>\n  </surfaces>')
+edit(r, "  </group>", '    <image id="gif" path="gfx/gif.png"/>\n    <image id="bmp" path="gfx/bmp.png"/>\n'
+     '    <image id="huge" path="gfx/huge.png"/>\n    <image id="coins" path="gfx/coin.png" cols="1000" rows="1"/>\n'
+     '    <image id="piece" path="gfx/cup.png"><part rect_x="40" rect_y="0" rect_w="20" rect_h="20"/></image>\n  </group>')
+for image, why in (("gif", "it is a GIF picture; only PNG and JPEG are read: save it as PNG"),
+                   ("bmp", "it is a BMP picture; only PNG and JPEG are read: save it as PNG"),
+                   ("huge", "it is 20000x20000 pixels, over the 16384 a side a picture may have")):
+    out.append('[texman][3]: properties/resources.xml, line %d: image "%s": the size of its surface "gfx/%s.png" cannot '
+               'be read (%s): it is not drawn' % (line_of(r, 'id="%s"' % image), image, image, why))
+out.append('[texman][2]: properties/resources.xml, line %d: image "coins": cols="1000" is more cells than the 48 pixels '
+           "of its surface's width: 48 is taken instead" % line_of(r, 'id="coins"'))
+out.append('[texman][2]: properties/resources.xml, line %d: image "piece": <part> rect_x="40" rect_y="0" rect_w="20" '
+           'rect_h="20" reaches past its surface "gfx/cup.png" (48x48): it is cut to it' % line_of(r, 'id="piece"'))
+# A strings.xml over the 64 MB every property file may have (a comment fills it): not read, its texts missing.
+s = "properties/strings.xml"
+text = open(s, encoding="utf-8").read().replace("<strings>", "<!--" + "x" * (64 << 20) + "-->\n<strings>", 1)
+open(s, "w", encoding="utf-8").write(text)
+out.append("[StringTable][3]: properties/strings.xml is %d bytes, over the 64 MB a property file may have: it is not "
+           "read" % len(text.encode("utf-8")))
+open("expected.txt", "w", encoding="utf-8").write("\n".join(out) + "\n")
+PY
+}
+row="named where made"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  named_mistakes
+  mapfile -t lines < expected.txt
+  start_to_title
+  wait_log '[quest][1]: level "room" opened with scene "room" (4 objects)'
+  for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
+  close_game
+  said_once_each "${lines[@]}"
+  # Each picture is named by its declaration alone.
+  for picture in gif bmp huge; do
+    [ "$(grep -c "gfx/$picture.png" "$log")" = 1 ] || fail "gfx/$picture.png named more than once: $(grep "gfx/$picture.png" "$log")"
+  done
+  # Nearly all of the ten thousand labels lie below the screen.
+  placed=$(grep -oE '<window id="title">: its layout places [0-9]+ of its [0-9]+ widgets past the screen.s bottom edge \(1024x768\): they are not seen' "$log" | grep -oE '[0-9]+' | head -1)
+  [ "${placed:-0}" -gt 9900 ] || fail "the labels past the screen are not counted: $(grep -F 'its layout places' "$log")"
   cd "$work"
   echo "ok: $row"
 fi
