@@ -142,4 +142,22 @@ TEST_F(QuestFrameTest, ALevelAskedForAsTheMainWindowChangesOpensInTheNewOne)
     EXPECT_EQ(next->GetChildWindow()->GetId().view(), "quest_window");
 }
 
+// A level keeps its scenes last first: the one it opens with is still the document's first of flag 1, else its first.
+TEST_F(QuestFrameTest, TheLevelOpensWithItsFirstMainSceneElseItsFirstScene)
+{
+    static const char quest[] = R"(<?xml version="1.0" encoding="utf-8"?><Quest>
+      <level id="plain"><scene id="a" size="10 10"/><scene id="b" size="10 10"/></level>
+      <level id="flagged"><scene id="a" size="10 10"/><scene id="b" flags="1" size="10 10"/>
+        <scene id="c" flags="3" size="10 10"/></level></Quest>)";
+    kx::core::CSettings questXml;
+    ASSERT_TRUE(questXml.LoadXmlBuffer(quest, sizeof quest - 1));
+    ASSERT_TRUE(qe::CQuestData::Instance().SetImage(qe::CQuestData::Build(*questXml.GetFirstChildRef())));
+    for (const auto& [level, scene] : {std::pair{"plain", "a"}, std::pair{"flagged", "b"}}) {
+        ASSERT_TRUE(qe::RequestLevel(level));
+        game::UpdateQuestFrame();
+        EXPECT_EQ(m_log.Count("level \"" + std::string(level) + "\" opened with scene \"" + scene + "\""), 1)
+            << m_log.Text();
+    }
+}
+
 } // namespace
