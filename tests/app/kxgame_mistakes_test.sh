@@ -592,6 +592,10 @@ edit("properties/gui.xml", 'text="A minimal kx game"', 'text="%s"' % ("a" * 1000
 out.append('[settings][2]: properties/gui.xml, line 9: <label_widget id="name"> in <window id="title">: '
            'text="aaaaaaaaaaaaaaaaaaaaaaaa..." has 100000 characters, over the 65534 a text may have: it is empty')
 out.append('[gui][2]: properties/gui.xml, line 6: <window id="title">: its layout places ')
+# A colour word: transparent, as the page says.
+edit("properties/gui.xml", 'id="quit" button_template', 'id="quit" color="red" button_template')
+out.append('[settings][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: '
+           'color="red" is not a colour ("#a r g b" or a signed decimal 0xAARRGGBB): #0 0 0 0 is taken instead')
 # A clip of no objects.
 open("properties/clips.xml", "w", encoding="utf-8").write(
     '<?xml version="1.0" encoding="utf-8"?>\n<Clips>\n  <Clip id="empty" x="0" y="0" w="10" h="10"></Clip>\n</Clips>\n')
