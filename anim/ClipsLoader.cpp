@@ -7,6 +7,7 @@
 #include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
+#include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 #include "graphics/texture/NameImage.h"
 
@@ -128,6 +129,10 @@ bool CClipsLoader::LoadClipFile(const std::u16string& path, CClipImageBuilder::C
     const void* data = core::MapFileW(path, size);
     if (!data) {
         KX_LOG(Channel, diag::LogError, "Can't load clip: '%s'", name.c_str());
+        return false;
+    }
+    if (!core::CSettings::FitsPropertyLimit(name, size, Channel)) {
+        core::UnmapFile(data);
         return false;
     }
     CClipImageBuilder::Parse(static_cast<const char*>(data), size, clips, name);

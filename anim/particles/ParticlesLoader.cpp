@@ -9,6 +9,7 @@
 #include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
+#include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlReader.h"
 
@@ -248,6 +249,10 @@ bool CParticlesLoader::ParseFile(const std::u16string& path, std::vector<Particl
     const void* data = core::MapFileW(path, size);
     if (!data)
         return false;
+    if (!core::CSettings::FitsPropertyLimit(WideToUtf8(path), size, Channel)) {
+        core::UnmapFile(data);
+        return false;
+    }
     ParseXml(static_cast<const char*>(data), size, out, WideToUtf8(path));
     core::UnmapFile(data);
     KX_LOG(Channel, diag::LogTrace, "Loaded particles: '%s'", WideToUtf8(path).c_str());
