@@ -89,7 +89,7 @@ struct Compiler {
     std::string volumeText; // a value with an entity is decoded into the reader's scratch
     const char* volumeAt = nullptr;
     // The line of each record kept, and of each id's first declaration: the audio manager keeps the later of two
-    // sounds of one id, so the earlier is never heard.
+    // sounds of one id whose file plays, so the earlier is then never heard.
     const char* soundAt = nullptr;
     std::optional<misc::CXmlLineCounter> lineCounter;
     std::vector<int>* lines = nullptr;
@@ -176,8 +176,8 @@ struct Compiler {
         if (added)
             return;
         KX_LOG("resdecl", diag::LogWarning,
-               "%.*s, line %d: <sound id=\"%.*s\">: a second sound of this id: it replaces the first (line %d), which "
-               "is never heard",
+               "%.*s, line %d: <sound id=\"%.*s\">: a second sound of this id: it replaces the first (line %d) unless "
+               "its own file cannot be played",
                int(source.size()), source.data(), line, int(id.size()), id.data(), first->second);
         first->second = line;
     }

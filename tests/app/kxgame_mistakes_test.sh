@@ -539,7 +539,7 @@ edit("properties/sounds.xml", "  </sound_group>", '    <sound id="click" file="s
 edit("properties/sounds.xml", 'id="found" file="sounds/found.ogg" group_template="effects"',
      'id="found" file="sounds/found.ogg" group_template="sonud"')
 out.append('[resdecl][2]: properties/sounds.xml, line %d: <sound id="click">: a second sound of this id: it replaces '
-           'the first (line 5), which is never heard' % line_of("properties/sounds.xml", 'file="sounds/found.ogg"/>'))
+           'the first (line 5) unless its own file cannot be played' % line_of("properties/sounds.xml", 'file="sounds/found.ogg"/>'))
 out.append('[game][2]: properties/sounds.xml, line 7: <sound id="found">: group_template="sonud" is no volume group '
            '(closest: "sound"): the volume meant for it does not reach it')
 # The quest: a second main scene (the first opens), an area among the objects and an object among the areas (each

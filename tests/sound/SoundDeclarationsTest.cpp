@@ -110,7 +110,7 @@ TEST(SoundDeclarations, TooLongNamesLeaveTheSoundOut)
     EXPECT_EQ(log.Count("is too long"), 1);
 }
 
-// The audio manager keeps the later of two sounds of one id: the first is never heard, which is said with both lines.
+// The audio manager keeps the later of two sounds of one id when its file plays: said with both lines.
 // Each record keeps its line for the reports made after the compile (a volume group a letter off).
 TEST(SoundDeclarations, ASecondSoundOfAnIdIsNamedWithBothLines)
 {
@@ -122,7 +122,7 @@ TEST(SoundDeclarations, ASecondSoundOfAnIdIsNamedWithBothLines)
     EXPECT_EQ(image.size(), 8u + 4 * 352u) << "every record is kept: the audio manager keeps the later";
     EXPECT_EQ(lines, (std::vector<int>{3, 4, 6, 7}));
     EXPECT_EQ(log.Count("[resdecl][2]: s.xml, line 6: <sound id=\"a\">: a second sound of this id: it replaces the "
-                        "first (line 3), which is never heard"),
+                        "first (line 3) unless its own file cannot be played"),
               1)
         << log.Text();
     EXPECT_EQ(log.Count("line 7: <sound id=\"a\">: a second sound of this id: it replaces the first (line 6)"), 1)
