@@ -162,8 +162,8 @@ set(KX_UNITY_ALONE
     gui/widgets/EditWidget.cpp
     gui/widgets/ListWidget.cpp
     gui/widgets/TabWidget.cpp
-    platform/sdl/X11DisplayWatch.cpp
-    platform/sdl/X11Pointer.cpp
+    platform/x11/X11DisplayWatch.cpp
+    platform/x11/X11Pointer.cpp
     quest/scripts/QuestFunctions.cpp
     script/GenericClass.cpp
     tests/anim/ParticleTextPixelTest.cpp

@@ -4,7 +4,7 @@
 - an area includes only headers of its own area or of areas below it (the order of the top-level CMakeLists.txt);
   the plug interfaces (platform/*.h) sit below core and use only the value types of core/misc;
 - a backend header (platform/<backend>/...) is included only from platform/, app/, and the tests and benchmarks
-  that drive a backend directly;
+  that drive a backend directly; Xlib's headers (<X11/...>) only from the X11 backend, platform/x11/;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
 - every C++ file matches .clang-format;
 - outside platform/ (and the tests, benchmarks and tools) only the files of SYSTEM_CALLERS include a POSIX header:
@@ -40,6 +40,9 @@ DRIVERS = ("tests", "bench", "tools")
 POSIX_HEADER = re.compile(
     r'^\s*#\s*include\s*<((?:unistd|fcntl|poll|pwd|spawn|dirent|pthread|semaphore|signal|termios|dlfcn)\.h|sys/[\w/]+\.h)>',
     re.M)
+# The window system's own calls, made only in its backend folder: the SDL backend asks it through that folder's headers.
+X11_HEADER = re.compile(r'^\s*#\s*include\s*<(X11/[\w/]+\.h)>', re.M)
+X11_BACKEND = "platform/x11/"
 # Where the engine calls POSIX without a plug (docs/layout.md, "Where the engine calls the system"): a path, or a
 # folder ending in "/", or a file name without its ending for a header and source pair.
 SYSTEM_CALLERS = (
@@ -107,6 +110,18 @@ def include_breaches(root, files, order):
             internal = parts[:2] == ["graphics", "device"] and inc not in PUBLIC_DEVICE_HEADERS
             if internal and top not in ("graphics",) + DRIVERS:
                 breaches.append(f"{where}, a device internal of the renderer, outside graphics/")
+    return breaches
+
+
+def window_system_breaches(root, files):
+    breaches = []
+    for path in files:
+        if path.startswith(X11_BACKEND) or path.split("/")[0] in DRIVERS:
+            continue
+        text = read(root, path)
+        for match in X11_HEADER.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            breaches.append(f"{path}:{line}: includes Xlib (<{match.group(1)}>) outside {X11_BACKEND}")
     return breaches
 
 
@@ -355,6 +370,7 @@ def main():
     breaches = documentation_breaches(root) + reference_breaches(root, files)
     breaches += include_breaches(root, files, area_order(root))
     breaches += binding_breaches(root, files) + format_breaches(root, files) + system_call_breaches(root, files)
+    breaches += window_system_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlPointerTracker.h"
 
-#include "platform/sdl/X11Pointer.h"
+#include "platform/x11/X11Pointer.h"
 
 #include <SDL_syswm.h>
 

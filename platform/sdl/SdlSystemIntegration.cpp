@@ -9,8 +9,8 @@
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlVideoStart.h"
-#include "platform/sdl/X11DisplayWatch.h"
-#include "platform/sdl/X11WindowActions.h"
+#include "platform/x11/X11DisplayWatch.h"
+#include "platform/x11/X11WindowActions.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -5,7 +5,7 @@
 #include "platform/SystemIntegration.h"
 #include "platform/posix/SingleInstance.h"
 #include "platform/sdl/SdlPointerTracker.h"
-#include "platform/sdl/TaskbarThumbnail.h"
+#include "platform/x11/TaskbarThumbnail.h"
 
 #include <array>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "platform/sdl/X11DisplayWatch.h"
+#include "platform/x11/X11DisplayWatch.h"
 
 #include "core/diag/Logger.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/TaskbarThumbnail.h"
+#include "platform/x11/TaskbarThumbnail.h"
 
 namespace kx::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/X11WindowActions.h"
+#include "platform/x11/X11WindowActions.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
