@@ -4,10 +4,10 @@
 #include "core/text/LocalString.h"
 
 #include "tests/core/FilesTestUtil.h"
+#include "tests/support/core/GrowthTiming.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -585,7 +585,7 @@ TEST_F(StringTableTest, SlipsOfTheXmlAreNamedWithTheirLine)
 
 // A file with a slip on every line: read in time linear in its size (each slip's line is the reader's, not counted
 // again from the start), and said within the log's share, with a line that says what was left out. The times are
-// compared in this run, a small file against one 12 times its size: square time would make that 144 times longer.
+// compared in this run, a small file against one 16 times its size (tests/support/core/GrowthTiming.h).
 TEST_F(StringTableTest, ASlipOnEveryLineIsReadInLinearTimeAndSaidWithinTheLogsShare)
 {
     const auto slips = [](int count) {
@@ -594,22 +594,15 @@ TEST_F(StringTableTest, ASlipOnEveryLineIsReadInLinearTimeAndSaidWithinTheLogsSh
             xml += "  <string id=\"" + std::to_string(i) + "a\">text " + std::to_string(i) + "</string>\n";
         return xml + "</strings>\n";
     };
-    const auto loadTime = [&](int count, int tries) {
+    EXPECT_TRUE(kx::test::GrowsLinearly(kx::test::MeasureGrowth(4000, [&](int count) {
         WriteFileBytes("properties/strings.xml", slips(count));
-        auto best = std::chrono::steady_clock::duration::max();
-        for (int i = 0; i < tries; ++i) {
-            CStringTable table;
-            const auto start = std::chrono::steady_clock::now();
-            table.Load(Fs());
-            best = std::min(best, std::chrono::steady_clock::now() - start);
-            EXPECT_EQ(table.Count(), size_t(count));
-        }
-        return std::chrono::duration<double>(best).count();
-    };
-    const double small = loadTime(5000, 3);
-    const double large = loadTime(60000, 1);
-    EXPECT_LT(large, small * 40) << "5,000 slips: " << small << " s, 60,000: " << large << " s";
+        CStringTable table;
+        const double seconds = kx::test::SecondsOf([&] { table.Load(Fs()); });
+        EXPECT_EQ(table.Count(), size_t(count));
+        return seconds;
+    })));
 
+    WriteFileBytes("properties/strings.xml", slips(60000));
     ASSERT_FALSE(kx::diag::CLogger::Instance().IsOpen());
     CStringTable table;
     table.Load(Fs());

@@ -6,11 +6,11 @@
 #include "core/xml/XmlReader.h"
 
 #include "tests/core/FilesTestUtil.h"
+#include "tests/support/core/GrowthTiming.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -167,29 +167,20 @@ TEST(WrittenXml, TheStrictModeRefusesWhatTheReaderNamesAndWhatTheWriterNeverMake
 }
 
 // The check runs at every load and every save, on documents that grow with the player's variables: its time grows
-// with the document's size, not with its square. Measured against a document eight times smaller in the same run.
+// with the document's size, not with its square. Measured against a document sixteen times smaller in the same run
+// (tests/support/core/GrowthTiming.h).
 TEST(WrittenXml, TheCheckTakesTimeInProportionToTheDocument)
 {
-    const auto document = [](int profiles) {
+    EXPECT_TRUE(kx::test::GrowsLinearly(kx::test::MeasureGrowth(2000, [](int profiles) {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Profiles current=\"a\" >\r\n";
         for (int i = 0; i < profiles; ++i)
             text += "<var name=\"Room" + std::to_string(i) + ".visited\" value=\"true\" type=\"boolean\" />\r\n";
-        return text + "</Profiles>\r\n";
-    };
-    const auto fastest = [](const std::string& text) {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(kx::misc::WrittenXmlProblem(text), "");
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    const std::string small = document(4000);
-    const std::string large = document(32000);
-    const double ratio = fastest(large) / std::max(fastest(small), 1e-6);
-    // Linear gives about 8, quadratic about 64: the bound leaves room for a loaded machine.
-    EXPECT_LT(ratio, 24.0) << small.size() << " and " << large.size() << " bytes";
+        text += "</Profiles>\r\n";
+        std::string problem;
+        const double seconds = kx::test::SecondsOf([&] { problem = kx::misc::WrittenXmlProblem(text); });
+        EXPECT_EQ(problem, "");
+        return seconds;
+    })));
 }
 
 TEST(XmlWriter, EmptyWriterSavesAnEmptyFileAndOverwritesTheOldOne)

@@ -1,4 +1,5 @@
 #include "tests/quest/flow/QuestFlowFixtures.h"
+#include "tests/support/core/GrowthTiming.h"
 #include "tests/support/core/LogCapture.h"
 
 #include "core/diag/MessageBox.h"
@@ -10,7 +11,6 @@
 #include "quest/objects/SceneGroup.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -451,31 +451,23 @@ TEST(QuestImage, ASceneOfGroupsWithTheirStatesLoadsWithoutAReport)
 }
 
 // A report's line is the one the reader saw: a document of many slips loads in time linear in its size. Timed
-// against itself, five times the slips may take about five times as long; a search of the document for each
-// report took twenty-five.
+// against itself in the same run, sixteen times the slips may take about sixteen times as long; a search of the
+// document for each report took 256 (tests/support/core/GrowthTiming.h).
 TEST(QuestImage, ManySlipsLoadInTimeLinearInTheirCount)
 {
     kx::diag::Supress(true);
     CQuestFolder folder;
-    const auto bestLoad = [&](int slips) {
+    EXPECT_TRUE(kx::test::GrowsLinearly(kx::test::MeasureGrowth(1000, [&](int slips) {
         std::string xml = "<?xml version=\"1.0\"?>\n<Quest><level id=\"l\"><scene id=\"main\"><objects>\n";
         for (int i = 0; i < slips; ++i)
             xml += "<object type=\"image\" id=\"twice\" image_id=\"k\" offset=\"" + std::to_string(i) + " 0\"/>\n";
         folder.Write("properties/quest.xml", xml + "</objects></scene></level></Quest>\n");
-        double best = 1e300;
-        for (int round = 0; round < 3; ++round) {
-            kx::test::CLogCapture log;
-            CQuestData data;
-            const auto start = std::chrono::steady_clock::now();
-            data.Load();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            EXPECT_EQ(log.Count("the scene has this id already (line 3)"), slips - 1);
-        }
-        return best;
-    };
-    const double few = bestLoad(2000);
-    const double many = bestLoad(10000);
-    EXPECT_LT(many, 12 * few) << "2,000 slips: " << few << " s, 10,000: " << many << " s";
+        kx::test::CLogCapture log;
+        CQuestData data;
+        const double seconds = kx::test::SecondsOf([&] { data.Load(); });
+        EXPECT_EQ(log.Count("the scene has this id already (line 3)"), slips - 1);
+        return seconds;
+    })));
 }
 
 // One scene over what the image counts costs its level alone, with a box naming the scene at its line; a scene at
