@@ -104,7 +104,8 @@ void DeclareParticleSystem(NamespaceDeclaration& scope)
         .Method("GetEmiterSize", &CParticleSystem::GetEmiterSize)
         .Function("SetTimer", &SetTimer)
         .Function("SetEmiterSize", &SetEmiterSize)
-        .Function("SetLocation", &SetLocation);
+        .Function("SetLocation", &SetLocation)
+        .Method("GetLocation", &CParticleSystem::GetPosition);
     scope.AddClass(system);
 }
 
