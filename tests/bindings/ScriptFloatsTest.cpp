@@ -87,6 +87,10 @@ sign.SetText("Open")
 sign.SetPoly(poly(30))
 sparks = G.CParticleSystem(nil)
 image = G.CImage("red")
+-- Away from the defaults, so that a refused call that still set anything shows.
+sparks.SetLocation(7, 9)
+sparks.SetEmiterSize(V(5, 6))
+image.SetScale(2)
 
 function Exercise(renderer)
   scene.Update()
@@ -157,9 +161,11 @@ rows = {
   { "colour scale", function(n) sign.SetColor(G.Color(255, 255, 255, 255) * n) end,
     function() local c = sign.GetColor() return text(c.Alpha, c.Red, c.Green, c.Blue) end, true },
   { "particles SetEmission", function(n) sparks.SetEmission(n) end, function() return text(sparks.GetEmission()) end },
-  { "particles SetLocation", function(n) sparks.SetLocation(n, 0) end, function() return "" end },
-  { "particles SetEmiterSize", function(n) sparks.SetEmiterSize(V(n, 1)) end, function() return "" end },
-  { "image SetScale", function(n) image.SetScale(n) end, function() return "" end },
+  { "particles SetLocation", function(n) sparks.SetLocation(n, 0) end,
+    function() return vector(sparks.GetLocation()) end },
+  { "particles SetEmiterSize", function(n) sparks.SetEmiterSize(V(n, 1)) end,
+    function() return vector(sparks.GetEmiterSize()) end },
+  { "image SetScale", function(n) image.SetScale(n) end, function() return text(image.GetScale()) end },
   { "hit test at the number", function(n)
       for _, p in ipairs({ V(n, 16), V(16, n), V(n, n) }) do
         picture.IsContains(p)
