@@ -4,6 +4,9 @@
 
 #include <sys/random.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -257,19 +260,34 @@ const char* CreateGuidString()
     size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t r = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
         if (r <= 0)
             break;
         got += size_t(r);
     }
-    // Version 4 layout: random apart from the version and variant bits.
+    if (got < sizeof bytes) {
+        // Without the system's randomness (a kernel without the call), the clock and a count of the identifiers
+        // made stand in: two made one after the other must still differ, as a profile is known by its own.
+        static std::atomic<uint64_t> made{0};
+        uint64_t mix = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                       (uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) << 1) ^ ++made;
+        for (size_t i = got; i < sizeof bytes; ++i) {
+            // splitmix64's steps: every bit of the count and the clocks reaches every byte.
+            mix += 0x9E3779B97F4A7C15ull;
+            uint64_t z = mix;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            bytes[i] ^= static_cast<unsigned char>(z ^ (z >> 31));
+        }
+    }
+    // Version 4 layout: random apart from the version and variant bits. Every byte is written in two digits: the text
+    // is as long for every identifier, so that two identifiers never read alike.
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    const uint32_t d1 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-    const unsigned d2 = unsigned(bytes[4]) << 8 | bytes[5];
-    const unsigned d3 = unsigned(bytes[6]) << 8 | bytes[7];
-    int len = std::snprintf(g_valueText, sizeof g_valueText, "%x%x%x", d1, d2, d3);
-    for (int i = 8; i < 16; ++i)
-        len += std::snprintf(g_valueText + len, sizeof g_valueText - size_t(len), "%x", bytes[i]);
+    int len = 0;
+    for (const unsigned char byte : bytes)
+        len += std::snprintf(g_valueText + len, sizeof g_valueText - size_t(len), "%02x", byte);
     return g_valueText;
 }
 

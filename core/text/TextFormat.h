@@ -43,7 +43,8 @@ const char* ColorToString(const kx::graphics::Color& value);
 // A constant text, not the shared buffer.
 const char* BoolToString(bool value);
 
-// Random identifier for profiles and saves: 11 to 32 lower-case hexadecimal characters.
+// Random identifier for profiles and saves: 32 lower-case hexadecimal characters, two for each of its 16 bytes (those
+// written before were 11 to 32 long, each part without its leading zeros, and are read as they are).
 const char* CreateGuidString();
 const char16_t* GetFrameworkVersion();
 // Resource declarations store "flags" but no flag is defined yet.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,16 +104,24 @@ TEST(ValueTextTest, NumbersBooleansVectorsAndColours)
     EXPECT_EQ(ParseFlags("anything"), 0);
 }
 
-TEST(ValueTextTest, GuidsAreShortHexTextsThatDiffer)
+// Identifiers made one after the other differ as texts, and a text is its identifier's bytes and nothing else: read
+// back, it gives sixteen bytes, so two texts alike are one identifier. Texts of parts without their leading zeros
+// could read alike for different identifiers ("1" "23" and "12" "3").
+TEST(ValueTextTest, GuidsMadeOneAfterTheOtherDifferAsTextsThatReadBackAsTheirBytes)
 {
-    const std::string a = CreateGuidString();
-    const std::string b = CreateGuidString();
-    for (const std::string& g : {a, b}) {
-        EXPECT_GE(g.size(), 11u);
-        EXPECT_LE(g.size(), 32u);
-        EXPECT_EQ(g.find_first_not_of("0123456789abcdef"), std::string::npos) << g;
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string guid = CreateGuidString();
+        EXPECT_TRUE(seen.insert(guid).second) << guid << " made twice";
+        std::vector<unsigned> bytes;
+        for (size_t at = 0; at + 2 <= guid.size(); at += 2)
+            bytes.push_back(unsigned(std::stoul(guid.substr(at, 2), nullptr, 16)));
+        ASSERT_EQ(guid.size(), 2 * bytes.size()) << guid;
+        ASSERT_EQ(bytes.size(), 16u) << guid;
+        EXPECT_EQ(guid.find_first_not_of("0123456789abcdef"), std::string::npos) << guid;
+        EXPECT_EQ(bytes[6] >> 4, 4u) << guid << ": the version";
+        EXPECT_EQ(bytes[8] >> 6, 2u) << guid << ": the variant";
     }
-    EXPECT_NE(a, b);
 }
 
 } // namespace

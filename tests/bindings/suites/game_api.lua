@@ -99,7 +99,7 @@ test("a new profile has no step yet and a hexadecimal guid, and is current when 
   expect_eq(p.GetStepType(), -1)
   expect_eq(tostring(p.GetStep()), "")
   local guid = tostring(p.GetGUID())
-  expect_true(guid:match("^[0-9a-f]+$") and #guid >= 11 and #guid <= 32, "guid " .. guid)
+  expect_true(guid:match("^[0-9a-f]+$") and #guid == 32, "guid " .. guid)
   expect_eq(tostring(pm.GetCurrentProfile().GetName()), "Ann")
   expect_eq(pm.EnumProfiles(), 1)
   local detached = game.CProfile()
@@ -276,11 +276,11 @@ test("parameter kinds: int, bool, char and the argument count", function()
   })
 end)
 
-test("new GUID texts are lower-case hexadecimal, 11 to 32 characters, and differ", function()
+test("new GUID texts are lower-case hexadecimal, 32 characters, and differ", function()
   local seen = {}
   for _ = 1, 20 do
     local guid = tostring(game.misc.CreateGUIDString())
-    expect_true(guid:match("^[0-9a-f]+$") and #guid >= 11 and #guid <= 32, "guid " .. guid)
+    expect_true(guid:match("^[0-9a-f]+$") and #guid == 32, "guid " .. guid)
     expect_eq(seen[guid], nil, "a repeated guid")
     seen[guid] = true
   end
