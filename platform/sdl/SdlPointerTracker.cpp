@@ -196,16 +196,15 @@ bool CSdlPointerTracker::Poll(SDL_Event& event)
 
 void CSdlPointerTracker::KeepStill(const std::function<void()>& step)
 {
-    int beforeX = 0, beforeY = 0, afterX = 0, afterY = 0;
+    // SDL's own move lands the pointer on SDL's idea of its place in the window as it was before the step; a player's
+    // move that came meanwhile does not, and stays, also when the step read it (SDL's idea follows it then).
+    int beforeX = 0, beforeY = 0, afterX = 0, afterY = 0, sdlX = 0, sdlY = 0;
     SDL_GetGlobalMouseState(&beforeX, &beforeY);
+    SDL_GetMouseState(&sdlX, &sdlY);
     step();
     SDL_GetGlobalMouseState(&afterX, &afterY);
     if (afterX == beforeX && afterY == beforeY)
         return;
-    // SDL's own move lands the pointer on SDL's idea of its place in the window; a player's move that came meanwhile
-    // does not, and stays.
-    int sdlX = 0, sdlY = 0;
-    SDL_GetMouseState(&sdlX, &sdlY);
     misc::Vector<int> in;
     if (Read(in) && in.X == sdlX && in.Y == sdlY)
         SDL_WarpMouseGlobal(beforeX, beforeY);

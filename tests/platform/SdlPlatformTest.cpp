@@ -5,6 +5,7 @@
 #include "game/render/RendererAdapter.h"
 #include "platform/AudioSystemMessages.h"
 #include "platform/Clipboard.h"
+#include "platform/sdl/SdlPointerTracker.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/RequireDisplay.h"
@@ -694,6 +695,70 @@ TEST(SdlRenderer, LetterboxBarsAreDrawnBlack)
             EXPECT_EQ(at(x, y), 0xFFFFFFu) << x << "," << y;
     }
     app.DoShutdown();
+}
+
+// While the pointer is held still (a full-screen window giving way), a step that moved the pointer is undone only
+// when it put the pointer on SDL's idea of its place from before the step, where SDL's own move lands it; a player's
+// move read in that very step stays, though SDL's idea follows it.
+TEST(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
+{
+    KX_REQUIRE_DISPLAY();
+    const CPointerLock lock;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("pointer", 40, 40, 320, 240, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    kx::platform::CSdlPointerTracker tracker([](const SDL_Event&) {});
+    tracker.SetWindow(window);
+    int left = 0, top = 0;
+    const auto server = [&] {
+        kx::misc::Vector<int> p{-1, -1};
+        tracker.Read(p);
+        return std::pair(p.X, p.Y);
+    };
+    const auto sdl = [] {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        return std::pair(x, y);
+    };
+    // Reads SDL's events until its idea of the pointer is the place wanted (ten seconds at most: a loaded X server is
+    // slow).
+    const auto pumpUntilSdlSees = [&](std::pair<int, int> wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sdl() != wanted && std::chrono::steady_clock::now() < deadline) {
+            SDL_PumpEvents();
+            SDL_Delay(5);
+        }
+        return sdl() == wanted;
+    };
+    // The window placed and SDL knowing the pointer at (50, 60) in it; the display is shared with other tests'
+    // windows, so the window is raised and the warp made again a few times at most.
+    bool ready = false;
+    for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
+        SDL_RaiseWindow(window);
+        SDL_GetWindowPosition(window, &left, &top);
+        SDL_WarpMouseInWindow(window, 50, 60);
+        ready = pumpUntilSdlSees({50, 60}) && server() == std::pair(50, 60);
+    }
+    ASSERT_TRUE(ready) << "SDL has the pointer at " << sdl().first << "," << sdl().second;
+
+    // The player's move, read in the step: it stays.
+    tracker.KeepStill([&] {
+        SDL_WarpMouseGlobal(left + 120, top + 90);
+        EXPECT_TRUE(pumpUntilSdlSees({120, 90}));
+    });
+    EXPECT_EQ(server(), std::pair(120, 90)) << "the player's move was undone";
+
+    // The pointer elsewhere than SDL knows (a move it has not read), and a step that puts it on SDL's idea: undone.
+    SDL_WarpMouseGlobal(left + 200, top + 150);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server() != std::pair(200, 150) && std::chrono::steady_clock::now() < deadline)
+        SDL_Delay(5);
+    ASSERT_EQ(sdl(), std::pair(120, 90));
+    tracker.KeepStill([&] { SDL_WarpMouseGlobal(left + 120, top + 90); });
+    EXPECT_EQ(server(), std::pair(200, 150)) << "SDL's own move stayed";
+
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
