@@ -174,6 +174,7 @@ set(KX_UNITY_ALONE
     tests/graphics/TextPixelTest.cpp
     tests/gui/TransformationWidgetTest.cpp
     tests/gui/TreeWidgetTest.cpp
+    tests/platform/X11DisplayWatchTest.cpp
 )
 
 # kx_targets_below(<folder> <variable>): every target defined in the folder and the folders below it.

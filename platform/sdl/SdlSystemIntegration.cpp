@@ -104,6 +104,8 @@ void CSdlSystemIntegration::MessagePump()
         }
         if (m_stopRequested)
             break;
+        // Another thread's X call found the display lost: the close is the main thread's.
+        EndIfX11DisplayLost();
         if (m_pointer.IsRecheckDue())
             m_pointer.Recheck();
         if (core::IsStopRequested() && !m_stopTold) {

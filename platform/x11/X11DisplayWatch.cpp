@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kx::platform {
@@ -15,18 +16,37 @@ namespace {
 std::mutex g_mutex;
 std::function<void()> g_onLost;
 std::atomic<unsigned long> g_window{0};
-std::atomic<bool> g_lost{false};
+// The thread that runs the close: the one that asked for the watch, the main thread.
+std::atomic<pthread_t> g_mainThread{};
+std::atomic<bool> g_haveMainThread{false};
+// Why the display was lost, set by the first thread that found it so; the main thread's close says it.
+std::atomic<const char*> g_lostWhy{nullptr};
 XErrorHandler g_previousError = nullptr;
 bool g_installed = false;
+// How long a thread whose X connection is gone waits for the main thread's close before the process ends without
+// it: the main thread is in a load or a long script call at worst, and a main thread that waits on the failed
+// thread itself would otherwise leave the game hanging for ever.
+constexpr int kMainCloseWaitSeconds = 30;
+// Set as the main thread's close begins: a thread waiting for it then waits for as long as it takes.
+std::atomic<bool> g_closing{false};
 
-[[noreturn]] void EndAfterLoss(const char* why)
+bool OnMainThread() { return g_haveMainThread.load() && ::pthread_equal(::pthread_self(), g_mainThread.load()); }
+
+// Said once, by the first thread that found the display lost.
+void MarkLost(const char* why)
 {
-    // A second thread whose X call fails meanwhile waits for the first to finish the game's last words.
-    if (g_lost.exchange(true)) {
-        for (;;)
-            ::pause();
-    }
-    KX_LOG("app", diag::LogError, "The display connection was lost (%s): the game saves its data and ends.", why);
+    const char* none = nullptr;
+    if (g_lostWhy.compare_exchange_strong(none, why))
+        KX_LOG("app", diag::LogError, "The display connection was lost (%s): the game saves its data and ends.", why);
+}
+
+// On the main thread only.
+[[noreturn]] void CloseAfterLoss(const char* why)
+{
+    // An X call made by the close itself failed: the close cannot finish, and waiting would hang the game.
+    if (g_closing.exchange(true))
+        ::_exit(1);
+    MarkLost(why);
     std::function<void()> onLost;
     {
         std::lock_guard lock(g_mutex);
@@ -38,14 +58,39 @@ bool g_installed = false;
     ::_exit(1);
 }
 
-int OnIOError(Display*) { EndAfterLoss("the X server closed the connection"); }
+// Another thread with its connection gone: Xlib ends the process when the handler returns, so the thread waits for
+// the main thread's close, which ends the process.
+[[noreturn]] void WaitForTheMainThreadsClose()
+{
+    for (int second = 0; second < kMainCloseWaitSeconds || g_closing.load(); ++second)
+        ::sleep(1);
+    KX_LOG("app", diag::LogError,
+           "The main thread did not end the game within %d s of the lost display: it ends now without saving.",
+           kMainCloseWaitSeconds);
+    ::_exit(1);
+}
+
+int OnIOError(Display*)
+{
+    const char* why = "the X server closed the connection";
+    if (OnMainThread())
+        CloseAfterLoss(why);
+    MarkLost(why);
+    WaitForTheMainThreadsClose();
+}
 
 int OnError(Display* display, XErrorEvent* error)
 {
     const unsigned long window = g_window.load();
     if (window != 0 && error->resourceid == window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable))
-        EndAfterLoss("another program destroyed the game's window");
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        const char* why = "another program destroyed the game's window";
+        if (OnMainThread())
+            CloseAfterLoss(why);
+        // The thread's call failed and it goes on; the main thread closes at its next pass.
+        MarkLost(why);
+        return 0;
+    }
     // Every other error goes where it went before.
     return g_previousError ? g_previousError(display, error) : 0;
 }
@@ -59,6 +104,8 @@ void WatchX11Display(void* display, unsigned long window, std::function<void()> 
     std::lock_guard lock(g_mutex);
     g_onLost = std::move(onLost);
     g_window = window;
+    g_mainThread = ::pthread_self();
+    g_haveMainThread = true;
     if (g_installed)
         return;
     // Process-wide handlers: installed once, after the video driver set its own, which the error handler
@@ -69,5 +116,11 @@ void WatchX11Display(void* display, unsigned long window, std::function<void()> 
 }
 
 void UnwatchX11Display() { g_window = 0; }
+
+void EndIfX11DisplayLost()
+{
+    if (const char* why = g_lostWhy.load(); why && OnMainThread())
+        CloseAfterLoss(why);
+}
 
 } // namespace kx::platform
