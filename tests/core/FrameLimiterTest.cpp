@@ -42,26 +42,30 @@ TEST(FrameLimiter, PacesALoopAtTheRequestedRate)
     EXPECT_EQ(limiter.GetInterval(), 16u);
     // The rate is compared with a thread that sleeps the same interval in a loop meanwhile: a loaded machine delays
     // both alike, so the limiter must let through about as many frames as the reference counts, and never more
-    // than the interval allows.
+    // than the interval allows. At 20 frames a second: a frame whose wake-up comes late by less than its interval
+    // still takes its signal, where a loaded machine's wake-ups came 16 ms late and lost a 60th of a second's.
+    limiter.SetFPS(20);
+    const int interval = int(limiter.GetInterval());
+    ASSERT_EQ(interval, 50);
     std::atomic<bool> done{false};
     std::atomic<int> ticks{0};
     std::thread reference([&] {
         while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval));
             ++ticks;
         }
     });
     limiter.Wait();
     const int firstTick = ticks;
     const auto start = Clock::now();
-    const int frames = 30;
+    const int frames = 20;
     for (int i = 0; i < frames; ++i)
         limiter.Wait();
     const double elapsed = MsSince(start);
     const int counted = ticks - firstTick;
     done = true;
     reference.join();
-    EXPECT_GE(elapsed, (frames - 1) * 16.0);
+    EXPECT_GE(elapsed, (frames - 1) * double(interval));
     EXPECT_LE(counted, frames * 3 / 2) << "the limiter let " << frames << " frames through while the reference counted "
                                        << counted << " intervals";
 

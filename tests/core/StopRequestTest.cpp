@@ -203,6 +203,9 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
     GTEST_FLAG_SET(death_test_style, "fast");
     kx::test::CScratchFolder folder;
     const char* late = "the game did not end within 0.3 s of the request to end it";
+    // A close of 100 ms that must end in time: its grace stands twelve times from it, as a loaded machine's close
+    // takes longer on the clock; one that is forced anyway ends with its status and line at once.
+    constexpr int kInTime = 1200;
     const EnforcedCase cases[] = {
         {"a close that never ends", 300, {SIGTERM}, -1, 0, kForcedStopStatus, late, false},
         {"the window closed twice",
@@ -230,7 +233,7 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
          kForcedStopStatus,
          "a second request to end the game (SIGTERM)",
          true},
-        {"a second signal with the first, as timeout sends it", 300, {SIGTERM, SIGINT}, 100, 0, 0, "", false},
+        {"a second signal with the first, as timeout sends it", kInTime, {SIGTERM, SIGINT}, 100, 0, 0, "", false},
         {"SIGHUP beside SIGTERM, as a session's end sends",
          300,
          {SIGTERM, SIGHUP},
@@ -239,7 +242,7 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
          kForcedStopStatus,
          late,
          false},
-        {"a close that ends in time", 300, {SIGTERM}, 100, 0, 0, "", false},
+        {"a close that ends in time", kInTime, {SIGTERM}, 100, 0, 0, "", false},
     };
     int index = 0;
     for (const EnforcedCase& c : cases) {
