@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # An entry point called every frame that loops for ever ("ManageThreads" of the sample's main state): each call is
 # stopped at the game's time limit and counted in the log, and after three in a row it is no longer called, said once
-# with its line. The game's frames then cost less than the limit: the fault, an entry point still called, makes each
-# frame cost at least the limit however fast the machine, and a loaded machine's frames without it stay far below
-# (the game measures them itself once that line is logged). The frames with the time-outs, timed in the same run,
-# show that the limit does cost a frame that much.
+# with its line. The game's frames then cost less than a quarter of the limit: the fault, an entry point still
+# called, makes each frame cost at least the limit however fast the machine, four times what is accepted, and a
+# loaded machine's frames without it stay far below (the game measures them itself once that line is logged). The
+# frames with the time-outs, timed in the same run, show that the limit does cost a frame that much.
 #   kxgame_frame_loop_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
 game_test_frame demo
 
 # The game's time limit for one call into scripts, in its setting's seconds and in milliseconds.
-limit=0.5 limit_ms=500
+limit=2 limit_ms=2000
 sed -i "s/<settings /<settings lua_time_limit=\"$limit\" /" "$work/game/game.xml"
 cat >> "$work/game/scripts/main.lua" << 'LUA'
 -- The frame loop test: the script threads' entry point never ends.
@@ -35,8 +35,8 @@ logged_at() {
     awk '{ print (($1 * 60 + $2) * 60 + $3) * 1000 + $4 }'
 }
 # A frame with the entry point called costs the time-out and the rest of the frame: the second and third time-outs
-# are two frames apart. The frames after it is left out must cost less than the limit, which one that still ran to
-# the limit cannot.
+# are two frames apart. The frames after it is left out must cost less than a quarter of the limit, where one that
+# still ran to the limit costs the whole.
 first=$(logged_at "$where): 1 time-out in a row")
 third=$(logged_at "$where): 3 time-outs in a row")
 [ -n "$first" ] && [ -n "$third" ] || fail "the log does not time the time-outs"
@@ -45,8 +45,8 @@ after=$(sed -n 's/.*measured frame time: \([0-9.]*\) ms.*/\1/p' "$log")
 [ -n "$after" ] || fail "the game did not measure its frame time"
 awk -v b="$before" -v l="$limit_ms" 'BEGIN { exit !(b >= l) }' ||
   fail "a frame with a time-out took $before ms, less than the limit of $limit_ms ms"
-awk -v a="$after" -v l="$limit_ms" 'BEGIN { exit !(a < l) }' ||
-  fail "a frame takes $after ms after ManageThreads is left out, as long as the limit of $limit_ms ms (with its time-outs $before ms)"
+awk -v a="$after" -v l="$limit_ms" 'BEGIN { exit !(a < l / 4) }' ||
+  fail "a frame takes $after ms after ManageThreads is left out, over a quarter of the limit of $limit_ms ms (with its time-outs $before ms)"
 
 for count in "1 time-out in a row, 1 in this run" "2 time-outs in a row, 2 in this run" \
   "3 time-outs in a row, 3 in this run"; do
