@@ -112,12 +112,16 @@ int CallInner(lua_State* L)
 TEST_F(TimeLimitTest, NestedCallsShareTheOuterCallsTime)
 {
     lua_register(lua.GetLuaState(), "CallInner", &CallInner);
-    ASSERT_TRUE(lua.Run("function Inner()\n  local t = Seconds() while Seconds() - t < 0.15 do end\nend"));
-    // Each part alone is within the limit; the inner call is stopped because it goes on the outer call's time. The
-    // outer part ends well within the limit: a loaded machine may be late to end a spin.
-    lua.Run("Spin(0.1) CallInner()");
+    // The limit is read every few thousand instructions and the spins end on the clock: a spin that a loaded machine
+    // held off its processor past the limit ends before the next reading. The parts stand far from the limit on both
+    // sides: each alone 0.4 s and 0.1 s short of it, the two together 0.5 s past it.
+    CScriptTimeLimit::SetLimitMilliseconds(1000);
+    ASSERT_TRUE(lua.Run("function Inner()\n  local t = Seconds() while Seconds() - t < 0.9 do end\nend"));
+    // Each part alone is within the limit; the inner call is stopped because it goes on the outer call's time.
+    lua.Run("Spin(0.6) CallInner()");
     ASSERT_GE(lua.reports.size(), 1u);
-    EXPECT_NE(lua.reports[0].find(std::string(kStopped) + "[string \"function Inner()...\"]:2"), std::string::npos)
+    EXPECT_NE(lua.reports[0].find("script ran longer than 1 s: stopped at [string \"function Inner()...\"]:2"),
+              std::string::npos)
         << Reports();
 }
 
