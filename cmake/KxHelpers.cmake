@@ -31,7 +31,8 @@ endfunction()
 #   A build without the unit tests (KX_UNIT_TESTS off: the test command's gcc build, whose unit tests the sanitizer
 #   build runs) makes the program of those sources alone and lists only the filter's tests, so that the others of
 #   those sources run once, sanitized; a program without them stays out of its default build (it builds by name) and
-#   lists no test.
+#   lists no test. Every build adds the test <name>.unsanitized_names, which fails when a name of UNSANITIZED_TESTS
+#   matches no test of the program (cmake/check-test-names.cmake).
 find_package(GTest)
 include(GoogleTest)
 set(KX_GTEST_SHARDS 4)
@@ -58,6 +59,14 @@ function(kx_add_gtest name)
   if(NOT KX_UNIT_TESTS AND NOT ARG_UNSANITIZED)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
+  endif()
+  # In every build, the names of UNSANITIZED_TESTS must each match a test of the program: one renamed would match
+  # nothing, and the filter would leave it out of the one pass meant to run it, unseen.
+  if(ARG_UNSANITIZED_TESTS)
+    add_test(NAME ${name}.unsanitized_names
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DFILTER=${ARG_UNSANITIZED_TESTS}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/check-test-names.cmake)
+    set_tests_properties(${name}.unsanitized_names PROPERTIES LABELS "${ARG_LABELS}")
   endif()
   if(KX_SANITIZE)
     math(EXPR last "${KX_GTEST_SHARDS} - 1")

@@ -62,15 +62,18 @@ selection() { # pass, stage: sets sel, the ctest options that select the stage's
   esac
 }
 count_tests() { ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^Total Tests: *//p'; }
+# The names of the tests ctest lists for a selection, sorted, one a line.
+listed_names() { ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
 plan_pass() { # dir, pass, its stages...
   local dir=$1 pass=$2 stage sum=0 total twice
   for stage in "${@:3}" other; do
     selection "$pass" "$stage"
-    listed[$dir.$stage]=$(count_tests "$dir" "${sel[@]}")
+    listed_names "$dir" "${sel[@]}" > "$dir/$stage-listed.txt"
+    listed[$dir.$stage]=$(wc -l < "$dir/$stage-listed.txt")
     sum=$((sum + listed[$dir.$stage]))
   done
   total=$(count_tests "$dir")
-  twice=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | uniq -d | head -n 5 | paste -sd ' ')
+  twice=$(listed_names "$dir" | uniq -d | head -n 5 | paste -sd ' ')
   if [ -n "$twice" ]; then
     echo "== $dir lists tests twice (two listings of a program's tests written into one file), among them: $twice" >&2
     return 1
@@ -89,16 +92,22 @@ run_stage() { # dir, pass, stage, command...
   TMPDIR=$test_tmp "$@" --test-dir "$dir" "${sel[@]}" --output-on-failure --timeout 600 2>&1 |
     tee "$dir/$stage-tests.txt"
 }
-# Checks a stage's run against its listing; sets stage_note (the ctest's closing line, the tests run against those
-# listed, and the skipped ones).
+# Checks a stage's run against its listing, name by name: a test listed and not run (or run and not listed) is named,
+# so that one that drops out shows even when another takes its place in the count. Sets stage_note (the ctest's
+# closing line, the tests run against those listed, and the skipped ones).
 check_stage() { # dir, stage
-  local output=$1/$2-tests.txt ran skipped
+  local output=$1/$2-tests.txt ran skipped missing extra
   ran=$(sed -n 's/^.* tests failed out of \([0-9]*\)$/\1/p' "$output" | tail -n 1)
   skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$output" || true)
   stage_note="$(grep -E "tests passed|No tests were found" "$output" | tail -n 1 || true)"
   stage_note+="${stage_note:+; }ran ${ran:-0} of ${listed[$1.$2]} listed"
   [ "$skipped" = 0 ] || stage_note+=", $skipped skipped"
-  [ "${ran:-0}" = "${listed[$1.$2]}" ] && return 0
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*/\1/p' "$output" | sort > "$1/$2-ran.txt"
+  missing=$(comm -23 "$1/$2-listed.txt" "$1/$2-ran.txt" | head -n 10 | paste -sd ' ')
+  extra=$(comm -13 "$1/$2-listed.txt" "$1/$2-ran.txt" | head -n 10 | paste -sd ' ')
+  [ -z "$missing" ] || echo "== $1, $2: listed and not run: $missing" >&2
+  [ -z "$extra" ] || echo "== $1, $2: run and not listed: $extra" >&2
+  [ "${ran:-0}" = "${listed[$1.$2]}" ] && [ -z "$missing$extra" ] && return 0
   echo "== $1, $2: ctest ran ${ran:-0} of the ${listed[$1.$2]} tests its selection lists" >&2
   return 1
 }
