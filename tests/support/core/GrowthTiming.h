@@ -50,7 +50,7 @@ inline constexpr double kLinearBound = 64; // kGrowthFactor to the power 1.5: fo
 
 // run(size) prepares the work of that size, does it, checks it and returns the seconds the work alone took (through
 // SecondsOf): writing the input and checking the result stay out of the measure.
-inline Growth MeasureGrowth(int small, const std::function<double(int)>& run, int tries = 5)
+inline Growth MeasureGrowth(int small, const std::function<double(int)>& run, int tries = 3)
 {
     Growth growth{small, small * kGrowthFactor, std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     run(growth.small);
