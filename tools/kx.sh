@@ -250,7 +250,7 @@ case "${1:-}" in
     timed "layout check" python3 tools/check-layout.py
     # The unit tests run in the sanitizer pass, which checks the memory of every path they take: the gcc build makes
     # the game, the benchmarks and of the unit tests only the few the sanitizers cannot run (KX_UNIT_TESTS off).
-    # At -O1 (KX_OPTIMIZE, CMakeLists.txt): the games it plays keep their times, and it compiles in 70 % of -O2's; the
+    # At -O1 (KX_OPTIMIZE, CMakeLists.txt): the games it plays keep their times, and it compiles in 85 % of -O2's time; the
     # benchmarks, which no stage runs, at -O0.
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNIT_TESTS=OFF -DKX_OPTIMIZE=-O1 \
       -DKX_BENCH_UNOPTIMISED=ON
