@@ -4,7 +4,7 @@
 #include "bindings/game/GameBinder.h"
 #include "core/Application.h"
 #include "game/App.h"
-#include "script/FrameworkBinder.h"
+#include "script/bind/FrameworkBinder.h"
 
 namespace kx::app {
 

@@ -2,8 +2,8 @@
 // Calls from widgets into their Lua handlers. Widgets reach the script as their declared class (a child as
 // "CWidget"); scripts convert with __cast.
 
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 namespace kx::gui::luacall {
 

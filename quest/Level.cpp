@@ -11,8 +11,8 @@
 #include "quest/objects/ImageObject.h"
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LevelScripts.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 #include <algorithm>
 #include <cstdio>

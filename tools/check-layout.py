@@ -6,6 +6,9 @@
 - a backend header (platform/<backend>/...) is included only from platform/, app/, and the tests and benchmarks
   that drive a backend directly; Xlib's headers (<X11/...>) only from the X11 backend, platform/x11/;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
+- inside an area split into layers (SUBLAYERS), a file includes only headers of its own layer or of layers below it:
+  script/bind/ (the templates a binding instantiates) uses script/host/ (the host and its runtime), never the
+  reverse, so no include runs back up or closes a circle between them;
 - every C++ file matches .clang-format;
 - outside platform/ (and the tests, benchmarks and tools) only the files of SYSTEM_CALLERS include a POSIX header:
   what POSIX gives every target alike is called where it is used, in those files, and nowhere else by chance;
@@ -34,6 +37,9 @@ SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".c")
 PLUG_VALUE_TYPES = {"core/misc/Rect.h", "core/misc/Vector.h"}
 # The parts of graphics/device/ that the renderer's own interface speaks.
 PUBLIC_DEVICE_HEADERS = {"graphics/device/BlendModes.h", "graphics/device/PixelShader.h"}
+# The layers of an area, lowest first: a file of one includes only its own layer and those before it. A file of the
+# area outside every layer (none today) counts as above them all.
+SUBLAYERS = {"script": ["host", "bind"]}
 # Outside the engine's areas: free to drive a backend or the device directly.
 DRIVERS = ("tests", "bench", "tools")
 # The headers of the system's own interface (as opposed to the C and C++ libraries).
@@ -53,8 +59,8 @@ SYSTEM_CALLERS = (
     "core/ShellCommand",  # the commands the game starts: process groups, waitpid, the terminal
     "core/StopRequest.cpp",  # the request to end the game: signal handlers, the self-pipe, the watchdog
     "core/text/TextFormat.cpp",  # the random seed
-    "script/CheckedSequence.h",  # the page size that bounds a script's sequence
-    "script/ShellCommands.cpp",  # the scripts' commands and pipes
+    "script/bind/CheckedSequence.h",  # the page size that bounds a script's sequence
+    "script/host/ShellCommands.cpp",  # the scripts' commands and pipes
     "game/player/profiles/SavesFile.cpp",  # the process id that tells this run's temporaries from earlier leftovers
     "game/player/KeptAside.cpp",  # the local time in the name of a damaged file kept aside
     "sound/openal/OpenALPool.cpp",  # the sound thread's own processor time, for its statistics
@@ -88,6 +94,13 @@ def layer(path, rank):
     return rank.get(top)
 
 
+def sublayer(path):
+    """The rank of a file's layer within its area (SUBLAYERS); above every layer when outside them."""
+    parts = path.split("/")
+    layers = SUBLAYERS[parts[0]]
+    return layers.index(parts[1]) if len(parts) > 2 and parts[1] in layers else len(layers)
+
+
 def include_breaches(root, files, order):
     rank = {area: i for i, area in enumerate(order)}
     breaches = []
@@ -107,6 +120,11 @@ def include_breaches(root, files, order):
                 breaches.append(f"{where}: plug interfaces use only each other and the value types of core/misc")
             if parts[0] == "platform" and len(parts) > 2 and top not in ("platform", "app") + DRIVERS:
                 breaches.append(f"{where}, a backend header, outside platform/ and app/")
+            if top == parts[0] and top in SUBLAYERS:
+                own_layer, target_layer = sublayer(path), sublayer(inc)
+                if target_layer > own_layer:
+                    layers = SUBLAYERS[top]
+                    breaches.append(f"{where}, a layer above it ({top}/ layers, lowest first: {', '.join(layers)})")
             internal = parts[:2] == ["graphics", "device"] and inc not in PUBLIC_DEVICE_HEADERS
             if internal and top not in ("graphics",) + DRIVERS:
                 breaches.append(f"{where}, a device internal of the renderer, outside graphics/")
@@ -332,7 +350,7 @@ def binding_breaches(root, files):
                 if line not in said:
                     said.add(line)
                     breaches.append(f"{path}:{line}: names an overload with {style}; "
-                                    "write Overload<...> or ConstOverload<...> (script/Declarations.h)")
+                                    "write Overload<...> or ConstOverload<...> (script/host/Declarations.h)")
         for match in DECLARE_NAME.finditer(code):
             start = code.rfind("\n", 0, match.start()) + 1
             before = code[start:match.start()]

@@ -6,8 +6,8 @@
 
 #include "bench/common/RoundTimes.h"
 #include "core/lifetime/LiveObject.h"
-#include "script/Bind.h"
-#include "script/LuaPool.h"
+#include "script/bind/Bind.h"
+#include "script/host/LuaPool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The same allocation-heavy Lua script (tables, strings, closures) on the Lua pool and on the system
 // allocator, in one run; prints both times and their ratio.
 
-#include "script/LuaPool.h"
+#include "script/host/LuaPool.h"
 
 #include <lua.hpp>
 

@@ -7,9 +7,9 @@
 #include "core/time/TimeManager.h"
 #include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
-#include "script/CallLua.h"
-#include "script/FrameworkBinder.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/Lua.h"
 
 #include <chrono>
 #include <cstdio>

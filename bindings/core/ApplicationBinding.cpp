@@ -9,8 +9,8 @@
 #include "graphics/texture/TextureManager.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
-#include "script/Bind.h"
-#include "script/FrameworkBinder.h"
+#include "script/bind/Bind.h"
+#include "script/bind/FrameworkBinder.h"
 #include "sound/AudioManager.h"
 
 namespace kx::bindings {

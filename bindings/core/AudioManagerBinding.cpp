@@ -5,8 +5,8 @@
 #include "bindings/core/CoreBinder.h"
 #include "core/diag/Logger.h"
 #include "core/text/ClosestName.h"
-#include "script/Bind.h"
-#include "script/ReportText.h"
+#include "script/bind/Bind.h"
+#include "script/host/ReportText.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 

@@ -1,8 +1,8 @@
 #include "bindings/core/CoreBinder.h"
 
 #include "core/Application.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 
 #include "bindings/core/CoreBinder.h"
 #include "core/settings/Settings.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

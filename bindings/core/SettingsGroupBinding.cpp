@@ -5,7 +5,7 @@
 #include "bindings/core/CoreBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "core/settings/SettingsGroup.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "bindings/core/CoreBinder.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/texture/TextureManager.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 #include <string>
 

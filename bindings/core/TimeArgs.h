@@ -2,7 +2,7 @@
 // Shared by the timer classes: the 32-bit times as scripts read them and the rows both declare.
 
 #include "core/time/TimeManager.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <cstdint>
 

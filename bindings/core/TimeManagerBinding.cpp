@@ -3,7 +3,7 @@
 
 #include "bindings/core/CoreBinder.h"
 #include "bindings/core/TimeArgs.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,7 +4,7 @@
 #include "bindings/core/CoreBinder.h"
 #include "bindings/core/TimeArgs.h"
 #include "core/time/TimerWrapper.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 // function of the game API hands out the application itself.
 #include "bindings/game/GameBinder.h"
 #include "game/App.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 #include "bindings/game/GameBinder.h"
 #include "bindings/game/InstanceTable.h"
 #include "game/sound/BackgroundSounds.h"
-#include "script/TextArgs.h"
+#include "script/bind/TextArgs.h"
 
 #include <string>
 

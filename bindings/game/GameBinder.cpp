@@ -1,7 +1,7 @@
 #include "bindings/game/GameBinder.h"
 
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

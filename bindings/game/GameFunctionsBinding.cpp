@@ -10,7 +10,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "gui/BaseWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

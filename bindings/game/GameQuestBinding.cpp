@@ -2,7 +2,7 @@
 #include "bindings/game/GameBinder.h"
 #include "game/quest/GameQuest.h"
 #include "quest/Level.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 // The "g_<Name>" tables whose "Instance" hands scripts the game layer's process-wide objects (never owned by Lua).
 
 #include "bindings/Declarer.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

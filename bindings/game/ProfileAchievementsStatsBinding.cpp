@@ -1,7 +1,7 @@
 // "CProfileAchievementsStats" in "game": a profile's four counters as members, its level sets through methods.
 #include "bindings/game/GameBinder.h"
 #include "game/player/profiles/ProfileAchievementsStats.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

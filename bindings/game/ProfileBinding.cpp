@@ -3,7 +3,7 @@
 #include "bindings/game/GameBinder.h"
 #include "bindings/std/StdArgs.h"
 #include "game/player/profiles/Profile.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -3,8 +3,8 @@
 
 #include "bindings/graphics/GraphicsBinder.h"
 #include "core/misc/Color.h"
-#include "script/Bind.h"
-#include "script/NumberArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/NumberArgs.h"
 
 namespace kx::bindings {
 

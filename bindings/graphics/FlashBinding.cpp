@@ -2,8 +2,8 @@
 
 #include "bindings/graphics/GraphicsBinder.h"
 #include "graphics/video/Flash.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

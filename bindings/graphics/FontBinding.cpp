@@ -4,7 +4,7 @@
 #include "bindings/graphics/GraphicsBinder.h"
 #include "graphics/text/Font.h"
 #include "graphics/texture/Texture.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <string>
 

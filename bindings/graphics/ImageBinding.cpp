@@ -7,7 +7,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

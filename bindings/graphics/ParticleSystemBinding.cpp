@@ -7,7 +7,7 @@
 #include "core/lifetime/LivePtr.h"
 #include "core/time/TimeManager.h"
 #include "graphics/Renderer.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -6,7 +6,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/text/Font.h"
 #include "graphics/texture/Texture.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <string>
 

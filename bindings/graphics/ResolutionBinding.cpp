@@ -3,7 +3,7 @@
 
 #include "bindings/graphics/GraphicsBinder.h"
 #include "bindings/graphics/ResolutionList.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,7 +4,7 @@
 
 #include "core/lifetime/LiveObject.h"
 #include "graphics/Resolution.h"
-#include "script/CheckedSequence.h"
+#include "script/bind/CheckedSequence.h"
 
 namespace kx::bindings {
 

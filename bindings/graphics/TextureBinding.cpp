@@ -4,7 +4,7 @@
 #include "bindings/graphics/GraphicsBinder.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,7 +4,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/texture/Texture.h"
 #include "graphics/video/TheoraVideo.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings::theora {
 

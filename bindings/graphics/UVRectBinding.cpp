@@ -2,7 +2,7 @@
 
 #include "bindings/graphics/GraphicsBinder.h"
 #include "graphics/texture/UVRect.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,7 +4,7 @@
 #include "core/time/GroupTimer.h"
 #include "graphics/Renderer.h"
 #include "graphics/video/VideoPlayer.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

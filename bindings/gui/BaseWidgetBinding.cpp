@@ -12,8 +12,8 @@
 #include "graphics/Renderer.h"
 #include "gui/Effect.h"
 #include "gui/Widget.h"
-#include "script/Bind.h"
-#include "script/ReportText.h"
+#include "script/bind/Bind.h"
+#include "script/host/ReportText.h"
 
 #include <set>
 #include <string>

@@ -3,7 +3,7 @@
 #include "bindings/gui/WidgetArgs.h"
 #include "graphics/text/Font.h"
 #include "gui/widgets/CheckboxWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

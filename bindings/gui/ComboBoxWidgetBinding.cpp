@@ -3,7 +3,7 @@
 #include "bindings/gui/LineArgs.h"
 #include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/ComboBoxWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

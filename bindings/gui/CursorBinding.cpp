@@ -3,7 +3,7 @@
 #include "bindings/gui/GuiBinder.h"
 #include "graphics/texture/Texture.h"
 #include "gui/Cursor.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

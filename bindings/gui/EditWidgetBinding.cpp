@@ -6,8 +6,8 @@
 #include "core/misc/Color.h"
 #include "graphics/text/Font.h"
 #include "gui/widgets/EditWidget.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

@@ -6,7 +6,7 @@
 #include "gui/BaseWidget.h"
 #include "gui/effects/ColorChangeEffect.h"
 #include "gui/effects/PositionChangeEffect.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,8 +4,8 @@
 #include "bindings/gui/WidgetArgs.h"
 #include "graphics/video/Flash.h"
 #include "gui/widgets/FlashWidget.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

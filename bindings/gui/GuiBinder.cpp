@@ -3,8 +3,8 @@
 #include "core/KeyCodes.h"
 #include "gui/Insets.h"
 #include "gui/widgets/LabelWidget.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

@@ -5,8 +5,8 @@
 #include "bindings/gui/WidgetArgs.h"
 #include "graphics/text/Font.h"
 #include "gui/widgets/LabelWidget.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

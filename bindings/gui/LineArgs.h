@@ -3,7 +3,7 @@
 // indices (negative ones lie past every line) and wide texts as the engine declares them.
 
 #include "bindings/gui/FormTexts.h"
-#include "script/TextArgs.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings::lines {
 

@@ -4,7 +4,7 @@
 #include "bindings/gui/WidgetArgs.h"
 #include "core/misc/Color.h"
 #include "gui/widgets/ListWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -2,8 +2,8 @@
 #include "bindings/gui/GuiBinder.h"
 #include "graphics/Renderer.h"
 #include "gui/widgets/LuaWidget.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

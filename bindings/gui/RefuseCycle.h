@@ -7,7 +7,7 @@
 #include "gui/BaseWindow.h"
 #include "gui/TreeReach.h"
 #include "gui/Widget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <string>
 #include <type_traits>

@@ -2,7 +2,7 @@
 // "SelectedNodesT": the vector of tree nodes that scripts make and the tree fills with its selection.
 
 #include "gui/editor/TreeWidget.h"
-#include "script/CheckedSequence.h"
+#include "script/bind/CheckedSequence.h"
 
 namespace kx::bindings {
 

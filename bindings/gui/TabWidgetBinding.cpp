@@ -2,7 +2,7 @@
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/WidgetArgs.h"
 #include "gui/widgets/TabWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -3,7 +3,7 @@
 #include "bindings/gui/WidgetArgs.h"
 #include "core/settings/SettingsGroup.h"
 #include "gui/editor/TableWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

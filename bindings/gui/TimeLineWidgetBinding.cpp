@@ -7,8 +7,8 @@
 #include "gui/editor/KeyPointWidget.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/widgets/LabelWidget.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

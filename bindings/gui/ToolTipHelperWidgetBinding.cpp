@@ -1,7 +1,7 @@
 // "CToolTipHelperWidget" in kx.gui with its counted pointer: the hidden child that shows a widget's tool tip.
 #include "bindings/gui/GuiBinder.h"
 #include "gui/widgets/ToolTipHelperWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

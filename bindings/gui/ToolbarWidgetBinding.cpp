@@ -1,7 +1,7 @@
 // "CToolbarWidget" in kx.gui: only its base; the toolbar has no script methods of its own.
 #include "bindings/gui/GuiBinder.h"
 #include "gui/widgets/ToolbarWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,9 +4,9 @@
 #include "bindings/gui/SelectedNodes.h"
 #include "bindings/gui/WidgetArgs.h"
 #include "gui/editor/TreeWidget.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+#include "script/host/Lua.h"
 
 #include <vector>
 

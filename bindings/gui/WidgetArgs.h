@@ -5,7 +5,7 @@
 #include "graphics/texture/Image.h"
 #include "gui/BaseWidget.h"
 #include "gui/Insets.h"
-#include "script/NumberArgs.h"
+#include "script/bind/NumberArgs.h"
 
 namespace kx::bindings {
 

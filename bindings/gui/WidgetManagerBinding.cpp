@@ -3,7 +3,7 @@
 #include "bindings/gui/GuiBinder.h"
 #include "gui/BaseWidget.h"
 #include "gui/WidgetManager.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

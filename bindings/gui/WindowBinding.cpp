@@ -6,7 +6,7 @@
 #include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 
 #include "bindings/lua/LuaBinder.h"
 #include "core/text/TextConversion.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+#include "script/host/Lua.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "bindings/lua/LuaBinder.h"
 
-#include "script/Bind.h"
-#include "script/FrameworkBinder.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

@@ -1,7 +1,7 @@
 // kx.misc.BoolFloatPair: a flag and a number (false and 0 when made by a script).
 
 #include "bindings/misc/MiscBinder.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

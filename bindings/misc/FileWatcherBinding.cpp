@@ -4,8 +4,8 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Geometry.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "bindings/misc/MiscBinder.h"
 #include "core/text/LocalString.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

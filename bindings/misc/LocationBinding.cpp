@@ -4,7 +4,7 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/misc/Geometry.h"
 #include "core/misc/Location.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

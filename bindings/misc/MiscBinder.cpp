@@ -2,8 +2,8 @@
 
 #include "bindings/misc/anim/AnimBinder.h"
 #include "bindings/std/StdBinder.h"
-#include "script/Host.h"
-#include "script/Lua.h"
+#include "script/host/Host.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

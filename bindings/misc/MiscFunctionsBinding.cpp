@@ -5,8 +5,8 @@
 #include "core/diag/MessageBox.h"
 #include "core/files/FileUtils.h"
 #include "platform/Clipboard.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 #include <cstdint>
 #include <string>

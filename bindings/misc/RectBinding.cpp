@@ -3,7 +3,7 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <type_traits>
 

@@ -3,7 +3,7 @@
 
 #include "bindings/misc/MiscBinder.h"
 #include "core/lifetime/RefCountedObj.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

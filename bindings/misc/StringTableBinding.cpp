@@ -3,9 +3,9 @@
 
 #include "bindings/misc/MiscBinder.h"
 #include "core/text/StringTable.h"
-#include "script/Bind.h"
-#include "script/ReportText.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+#include "script/host/ReportText.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlWriter.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 #include "bindings/quest/QuestBinder.h"
 #include "core/time/GroupTimer.h"
 #include "quest/effects/AlphaEffect.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 #include "bindings/quest/QuestBinder.h"
 #include "graphics/texture/Image.h"
 #include "quest/widgets/AlphaImageWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -1,7 +1,7 @@
 // qe.CAreaPoint: one corner of an area, made by scripts from its position.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/objects/AreaPoint.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -1,7 +1,7 @@
 // qe.CBaseEffect: the effect that ends at its first update; the base of the scripts' effects.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/effects/BaseEffect.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

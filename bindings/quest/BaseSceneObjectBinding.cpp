@@ -6,7 +6,7 @@
 #include "core/xml/XmlElement.h"
 #include "graphics/Renderer.h"
 #include "quest/objects/SceneGroup.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

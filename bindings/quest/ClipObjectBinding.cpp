@@ -2,7 +2,7 @@
 #include "anim/Clip.h"
 #include "bindings/quest/QuestBinder.h"
 #include "quest/objects/ClipObject.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

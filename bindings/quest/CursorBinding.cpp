@@ -3,7 +3,7 @@
 #include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
 #include "quest/Cursor.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

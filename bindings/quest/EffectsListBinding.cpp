@@ -1,7 +1,7 @@
 // qe.CEffectsList and its singleton table g_EffectsList: the running scene effects, updated once a frame.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/effects/EffectsList.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -5,7 +5,7 @@
 #include "core/settings/Settings.h"
 #include "core/xml/XmlElement.h"
 #include "quest/Level.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

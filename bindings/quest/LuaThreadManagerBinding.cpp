@@ -2,8 +2,8 @@
 #include "bindings/quest/QuestBinder.h"
 #include "core/time/GroupTimer.h"
 #include "quest/scripts/LuaThreadManager.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

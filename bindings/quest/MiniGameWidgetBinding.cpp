@@ -1,7 +1,7 @@
 // "CMiniGameWidget" in kminigames: what a mini-game's Lua handlers do with their host widget.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/widgets/MiniGameWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

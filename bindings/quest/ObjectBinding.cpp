@@ -2,7 +2,7 @@
 // and below; both store the same position.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/objects/Object.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -3,7 +3,7 @@
 #include "bindings/quest/QuestBinder.h"
 #include "quest/ObjectsBox.h"
 #include "quest/widgets/ObjectsBoxWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

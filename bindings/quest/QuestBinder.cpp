@@ -1,9 +1,9 @@
 #include "bindings/quest/QuestBinder.h"
 
 #include "quest/scripts/LevelScripts.h"
-#include "script/Bind.h"
-#include "script/FrameworkBinder.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

@@ -3,7 +3,7 @@
 #include "bindings/quest/QuestBinder.h"
 #include "bindings/quest/QuestIterator.h"
 #include "quest/Quest.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -1,7 +1,7 @@
 // qe.CQuestData and its singleton table g_QuestData: the quest image every level is built from.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/QuestData.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

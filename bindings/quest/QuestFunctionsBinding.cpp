@@ -11,9 +11,9 @@
 #include "quest/editor/TreeNodeHandles.h"
 #include "quest/scripts/LevelScripts.h"
 #include "quest/scripts/QuestFunctions.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

@@ -1,7 +1,7 @@
 // The pair classes of qe: the (found, corner) answer of an area query, and a (flag, text) pair kept for scripts.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/objects/AreaPoint.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 #include <string>
 

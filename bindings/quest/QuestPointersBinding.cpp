@@ -10,7 +10,7 @@
 #include "quest/widgets/AlphaImageWidget.h"
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "quest/widgets/SceneWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -5,7 +5,7 @@
 #include "quest/Quest.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/SceneGroup.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -6,7 +6,7 @@
 #include "graphics/Renderer.h"
 #include "quest/Level.h"
 #include "quest/Scene.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

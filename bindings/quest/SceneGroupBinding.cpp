@@ -5,7 +5,7 @@
 #include "bindings/quest/SceneObjectRows.h"
 #include "core/time/GroupTimer.h"
 #include "quest/objects/SceneGroup.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -6,7 +6,7 @@
 #include "gui/widgets/ButtonWidget.h"
 #include "quest/Scene.h"
 #include "quest/widgets/SceneWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -4,7 +4,7 @@
 #include "graphics/Renderer.h"
 #include "quest/ShaderDraw.h"
 #include "quest/scripts/QuestFunctions.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

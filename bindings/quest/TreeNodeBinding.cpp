@@ -2,7 +2,7 @@
 // editor's selection helpers take it); it has nothing of its own.
 #include "bindings/quest/QuestBinder.h"
 #include "quest/editor/TreeNode.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -3,8 +3,8 @@
 
 #include "bindings/replay/ReplayBinder.h"
 #include "gui/replay/Playback.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

@@ -2,8 +2,8 @@
 
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

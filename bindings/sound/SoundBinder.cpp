@@ -1,7 +1,7 @@
 #include "bindings/sound/SoundBinder.h"
 
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 namespace kx::bindings {
 

@@ -3,9 +3,9 @@
 // C texts, single characters and 32-bit positions, each with its score, conversion and signature name.
 // Narrow text crosses as its bytes; wide text is UTF-16, converted from and to the narrow code page.
 
-#include "script/Bind.h"
-#include "script/ReportText.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+#include "script/host/ReportText.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 
 #include "bindings/std/StdBinder.h"
 
-#include "script/Bind.h"
-#include "script/Lua.h"
+#include "script/bind/Bind.h"
+#include "script/host/Lua.h"
 
 #include <cctype>
 #include <clocale>

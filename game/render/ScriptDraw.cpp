@@ -1,8 +1,8 @@
 #include "game/render/ScriptDraw.h"
 
 #include "graphics/Renderer.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 namespace game {
 

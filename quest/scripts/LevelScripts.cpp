@@ -10,9 +10,9 @@
 #include "quest/objects/Area.h"
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LuaThreadManager.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
-#include "script/ScriptFiles.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
+#include "script/host/ScriptFiles.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/time/GroupTimer.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 namespace qe {
 
@@ -40,8 +40,8 @@ void CLuaThreadManager::ManageThreads()
     kx::lua::CLua* lua = m_lua.Get();
     if (!lua)
         return;
-    // Every error value is reported, named by its text, its __tostring or its type (script/ProtectedLua.h), with the
-    // line that raised it: two different failures are two reports.
+    // Every error value is reported, named by its text, its __tostring or its type (script/host/ProtectedLua.h), with
+    // the line that raised it: two different failures are two reports.
     kxbind::CallLuaFunction<void>(*lua, "ManageThreads");
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 #include <algorithm>
 

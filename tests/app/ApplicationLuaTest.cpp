@@ -3,9 +3,9 @@
 #include "core/settings/Settings.h"
 #include "game/App.h"
 #include "platform/VirtualKeys.h"
-#include "script/CallLua.h"
-#include "script/FrameworkBinder.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/Lua.h"
 #include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>

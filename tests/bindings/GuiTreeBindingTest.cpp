@@ -4,8 +4,8 @@
 #include "bindings/gui/GuiBinder.h"
 #include "core/diag/MessageBox.h"
 #include "gui/editor/TreeWidget.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // data/qe_layout.txt: every class with its declared bases, constructors, methods (with their const flags) and
 // data members and own constants, every free function with its forms, and the nested and singleton tables.
 #include "bindings/Bindings.h"
-#include "script/Bind.h"
-#include "script/FrameworkBinder.h"
+#include "script/bind/Bind.h"
+#include "script/bind/FrameworkBinder.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "bindings/Bindings.h"
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
-#include "script/CallLua.h"
-#include "script/FrameworkBinder.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/Lua.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "gui/Window.h"
 #include "quest/QuestData.h"
 #include "quest/scripts/LevelScripts.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 

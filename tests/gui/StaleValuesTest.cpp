@@ -6,7 +6,7 @@
 #include "gui/editor/TableWidget.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/widgets/TabWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 #include "tests/gui/EditorFixture.h"
 #include "tests/gui/GuiXml.h"
 #include "tests/support/script/ReportingLua.h"

@@ -3,8 +3,8 @@
 // for a free function: { functions = { text, ... } }; nil for anything else. The typed random-call suite builds
 // its calls from these.
 
-#include "script/GenericClass.h"
-#include "script/Overloads.h"
+#include "script/host/GenericClass.h"
+#include "script/host/Overloads.h"
 #include "tests/harness/TestLua.h"
 
 #include <map>

@@ -11,7 +11,7 @@
 #include "gui/widgets/EditWidget.h"
 #include "gui/widgets/ListWidget.h"
 #include "quest/widgets/QuestWidgets.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 #include "tests/harness/TestLua.h"
 #include "tests/support/core/FakeSystemIntegration.h"
 

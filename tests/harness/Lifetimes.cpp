@@ -14,7 +14,7 @@
 #include "quest/objects/SceneObject.h"
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "quest/widgets/SceneWidget.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 #include "tests/harness/TestLua.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The probe classes: a small class set that exercises every kind of parameter and result the binding
 // handles, published under probe.* for the Lua suites.
 
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 #include "tests/harness/TestLua.h"
 
 #include "core/lifetime/RefCountedObj.h"

@@ -5,8 +5,8 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "quest/scripts/LuaThreadManager.h"
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 
 #include <gtest/gtest.h>
 

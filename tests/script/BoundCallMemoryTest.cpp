@@ -3,10 +3,10 @@
 // run in C++ frames with destructors, which that jump must never cross (it skipped them: copies leaked, and the
 // publication ended the process). Each such call now fails as a whole once its frames have ended.
 
-#include "script/CallLua.h"
-#include "script/FrameworkBinder.h"
-#include "script/LuaPool.h"
-#include "script/ProtectedLua.h"
+#include "script/bind/CallLua.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/LuaPool.h"
+#include "script/host/ProtectedLua.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>

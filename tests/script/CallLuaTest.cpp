@@ -1,5 +1,5 @@
-#include "script/CallLua.h"
-#include "script/Lua.h"
+#include "script/bind/CallLua.h"
+#include "script/host/Lua.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
 
 } // namespace
 
-#include "script/FrameworkBinder.h"
+#include "script/bind/FrameworkBinder.h"
 
 namespace {
 

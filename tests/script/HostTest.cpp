@@ -1,7 +1,7 @@
-#include "script/Host.h"
-#include "script/Bind.h"
-#include "script/SmallString.h"
-#include "script/TextArgs.h"
+#include "script/host/Host.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+#include "script/host/SmallString.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checked on every use; a freed one, or a newcomer at its address, gets the report and acts as nil.
 
 #include "core/lifetime/LiveObject.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "script/LuaPool.h"
+#include "script/host/LuaPool.h"
 
-#include "script/JumpsAllowed.h"
-#include "script/NoJumpFrame.h"
+#include "script/host/JumpsAllowed.h"
+#include "script/host/NoJumpFrame.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

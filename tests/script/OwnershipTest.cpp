@@ -1,5 +1,5 @@
 #include "core/lifetime/RefCountedObj.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,7 +1,7 @@
-#include "script/ShellCommands.h"
+#include "script/host/ShellCommands.h"
 #include "core/StopRequest.h"
 #include "core/diag/MessageBox.h"
-#include "script/Lua.h"
+#include "script/host/Lua.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 

@@ -2,7 +2,7 @@
 // table (kx.misc.anim.CClip.ReloadClips).
 
 #include "bindings/misc/anim/AnimBinder.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -6,8 +6,8 @@
 #include "bindings/misc/anim/AnimBinder.h"
 #include "core/misc/Color.h"
 #include "graphics/Renderer.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

@@ -7,7 +7,7 @@
 #include "bindings/misc/anim/AnimBinder.h"
 #include "core/misc/Color.h"
 #include "graphics/Renderer.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

@@ -2,7 +2,7 @@
 
 #include "anim/ClipViewObject.h"
 #include "bindings/misc/anim/AnimBinder.h"
-#include "script/Bind.h"
+#include "script/bind/Bind.h"
 
 namespace kx::bindings {
 

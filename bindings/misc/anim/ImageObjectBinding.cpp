@@ -2,8 +2,8 @@
 
 #include "anim/ImageObject.h"
 #include "bindings/misc/anim/AnimBinder.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 

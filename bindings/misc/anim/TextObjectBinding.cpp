@@ -3,8 +3,8 @@
 // pointers to them, so it takes none from a script.
 #include "anim/TextObject.h"
 #include "bindings/misc/anim/AnimBinder.h"
-#include "script/Bind.h"
-#include "script/TextArgs.h"
+#include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 #include "gui/WidgetManager.h"
 #include "gui/WidgetSounds.h"
 #include "gui/Window.h"
-#include "script/FrameworkBinder.h"
-#include "script/Lua.h"
+#include "script/bind/FrameworkBinder.h"
+#include "script/host/Lua.h"
 #include "tests/gui/GuiXml.h"
 #include "tests/support/script/ReportingLua.h"
 

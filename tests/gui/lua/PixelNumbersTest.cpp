@@ -8,7 +8,7 @@
 #include "tests/gui/RenderFixture.h"
 
 #include "gui/widgets/LabelWidget.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ProgressBarWidget.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/core/ScratchFolder.h"

@@ -14,7 +14,7 @@
 #include "gui/widgets/ScrollWidget.h"
 #include "gui/widgets/SliderWidget.h"
 #include "gui/widgets/TabWidget.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 
 #include <fstream>
 #include <sstream>

@@ -12,7 +12,7 @@
 #include "quest/scripts/LuaThreadManager.h"
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "quest/widgets/SceneWidget.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 
 #include <set>
 

@@ -22,7 +22,7 @@
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LevelScripts.h"
 #include "quest/scripts/QuestFunctions.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

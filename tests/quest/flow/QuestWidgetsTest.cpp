@@ -9,7 +9,7 @@
 #include "quest/widgets/AlphaImageWidget.h"
 #include "quest/widgets/MiniGameWidget.h"
 #include "quest/widgets/QuestWidgets.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "quest/scripts/LevelScripts.h"
 #include "quest/scripts/QuestFunctions.h"
 #include "quest/widgets/SceneWidget.h"
-#include "script/CallLua.h"
+#include "script/bind/CallLua.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 // Random allocation traffic against the Lua pool: contents must survive and the block structure must
 // stay sound whatever the order of requests.
 
-#include "script/LuaPool.h"
+#include "script/host/LuaPool.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,0 @@
-#include "script/LuaLoans.h"
-
-namespace kx::lua {
-
-LuaLoans g_luaLoans;
-
-} // namespace kx::lua
