@@ -1,10 +1,9 @@
 #include "script/bind/FrameworkBinder.h"
 
 #include "core/diag/Logger.h"
+#include "script/host/LoanFrames.h"
 #include "script/host/Lua.h"
 #include "script/host/LuaPool.h"
-#include "script/host/NoJumpFrame.h"
-#include "script/host/UnlimitedLoans.h"
 
 namespace kx::lua {
 

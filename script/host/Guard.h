@@ -4,7 +4,7 @@
 // are caught there, and the Lua error is raised only after every destructor of the body has run.
 
 #include "script/host/Host.h"
-#include "script/host/NoJumpFrame.h"
+#include "script/host/LoanFrames.h"
 
 #include <lua.hpp>
 

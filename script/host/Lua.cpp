@@ -8,7 +8,7 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "script/host/ChunkNames.h"
-#include "script/host/JumpsAllowed.h"
+#include "script/host/LoanFrames.h"
 #include "script/host/LuaPool.h"
 #include "script/host/ProtectedLua.h"
 #include "script/host/ReportText.h"

@@ -1,6 +1,6 @@
 #include "script/host/LuaPool.h"
 
-#include "script/host/LuaLoans.h"
+#include "script/host/LoanFrames.h"
 
 #include <algorithm>
 #include <bit>

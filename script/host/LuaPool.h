@@ -3,7 +3,7 @@
 // carved by a segregated-fit allocator (exact size classes, a large first-fit list, boundary headers,
 // immediate merging of free neighbours, the free run at the end of the pool cut only when nothing else fits).
 // Not thread-safe: only the main thread runs Lua. While C++ frames that a longjmp must not cross are live, a full
-// pool lends from the system (script/host/NoJumpFrame.h).
+// pool lends from the system (script/host/LoanFrames.h).
 
 #include <cstddef>
 #include <cstdint>

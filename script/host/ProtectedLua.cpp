@@ -5,9 +5,8 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "script/host/ClassArgs.h"
 #include "script/host/Host.h"
-#include "script/host/JumpsAllowed.h"
+#include "script/host/LoanFrames.h"
 #include "script/host/LuaPool.h"
-#include "script/host/NoJumpFrame.h"
 #include "script/host/ReportText.h"
 #include "script/host/TimeLimit.h"
 

@@ -1,7 +1,6 @@
 #include "script/host/LuaPool.h"
 
-#include "script/host/JumpsAllowed.h"
-#include "script/host/NoJumpFrame.h"
+#include "script/host/LoanFrames.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,8 +1,12 @@
-#include "script/host/UnlimitedLoans.h"
-
-#include "script/host/LuaLoans.h"
+#include "script/host/LoanFrames.h"
 
 namespace kx::lua {
+
+LuaLoans g_luaLoans;
+
+CJumpsAllowed::CJumpsAllowed() : m_frames(g_luaLoans.frames) { g_luaLoans.frames = 0; }
+
+CJumpsAllowed::~CJumpsAllowed() { g_luaLoans.frames = m_frames; }
 
 CUnlimitedLoans::CUnlimitedLoans() : m_before(g_luaLoans.unlimited) { g_luaLoans.unlimited = true; }
 
