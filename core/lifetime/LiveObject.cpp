@@ -1,4 +1,4 @@
-#include "core/lifetime/LiveRegistry.h"
+#include "core/lifetime/LiveTable.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 // Live objects are made, freed and checked on the main thread only (the first thread that makes one): the
 // table takes no lock. Debug builds stop on a use from any other thread.
 
-#include "core/lifetime/LiveRegistry.h"
+#include "core/lifetime/LiveTable.h"
 
 #include <cstddef>
 #include <type_traits>

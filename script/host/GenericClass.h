@@ -2,7 +2,7 @@
 // The record of one bound native class in one host: its methods, constructors, members, constants,
 // operators and the adapters that convert its objects to other bound classes.
 
-#include "core/lifetime/LiveRegistry.h"
+#include "core/lifetime/LiveTable.h"
 #include "script/host/Declarations.h"
 #include "script/host/ObjectHeader.h"
 #include "script/host/TypeKey.h"
