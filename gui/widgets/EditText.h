@@ -1,31 +1,10 @@
 #pragma once
-// The edit field's text model apart from its drawing: the undo history of whole texts, and the character classes,
-// word and line bounds that typing, deleting and caret moves follow.
+// The edit field's text rules apart from its drawing: the character classes, word and line bounds that typing,
+// deleting and caret moves follow (its undo history is CEditHistory, gui/widgets/EditHistory.h).
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace kx::gui {
-
-// Whole-text states: the first Count() are done, the rest undone. At most 41 states are kept.
-class CEditHistory {
-public:
-    static constexpr size_t Depth = 40;
-
-    void Push(const std::u16string& text);
-    bool CanUndo() const { return !m_states.empty() && m_count > 1; }
-    bool CanRedo() const { return m_count < m_states.size(); }
-    // Only when CanUndo / CanRedo.
-    const std::u16string& Undo();
-    const std::u16string& Redo();
-    size_t Size() const { return m_states.size(); }
-    size_t Count() const { return m_count; }
-
-private:
-    std::vector<std::u16string> m_states;
-    size_t m_count = 0;
-};
 
 namespace edit_text {
 

@@ -7,6 +7,7 @@
 #include "core/misc/Rect.h"
 #include "graphics/texture/Image.h"
 #include "gui/Widget.h"
+#include "gui/widgets/EditHistory.h"
 #include "gui/widgets/EditText.h"
 #include "gui/widgets/LabelWidget.h"
 
