@@ -49,79 +49,86 @@ png_structp CreateReader(PngContext& ctx, png_infop& info)
     return png;
 }
 
+// One read of the decoder's source: read(png, info) runs on a new reader; false when the reader could not be made
+// or libpng reported an error, which jumps back here past read's frames: they hold nothing that needs a
+// destructor, and what read allocates it stores where its caller frees it on failure.
+template <typename Read>
+bool ReadPng(CImageDecoder& decoder, Read&& read)
+{
+    PngContext ctx{&decoder, {}, {}};
+    png_infop info = nullptr;
+    png_structp png = CreateReader(ctx, info);
+    if (!png)
+        return false;
+    if (setjmp(ctx.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    read(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 } // namespace
 
 bool CPNGDecoder::SizeFromMemory(const uint8_t* bytes, size_t count, uint32_t& width, uint32_t& height)
 {
     SetSource(bytes, count);
-    PngContext ctx{this, {}, {}};
-    png_infop info = nullptr;
-    png_structp png = CreateReader(ctx, info);
-    if (!png)
-        return false;
-    if (setjmp(ctx.jump)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return ReadPng(*this, [&](png_structp png, png_infop info) {
+        png_read_info(png, info);
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
+    });
 }
 
 bool CPNGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedImage& image)
 {
     SetSource(bytes, count);
-    PngContext ctx{this, {}, {}};
-    png_infop info = nullptr;
-    png_structp png = CreateReader(ctx, info);
-    if (!png)
-        return false;
-    // Written after setjmp and read after the jump: volatile keeps it out of a register.
-    uint32_t* volatile pixels = nullptr;
-    if (setjmp(ctx.jump)) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    // Set inside the read, read after its jump: kept in memory, which the read reaches by reference.
+    uint32_t* pixels = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const bool read = ReadPng(*this, [&](png_structp png, png_infop info) {
+        png_read_info(png, info);
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
+        const int colorType = png_get_color_type(png, info);
+        const int bitDepth = png_get_bit_depth(png, info);
+
+        if (bitDepth == 16)
+            png_set_strip_16(png);
+        if (colorType == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(png);
+        if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+        if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
+            png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+        // Deflate packs at most 1032 bytes into one: a file too short to hold the rows its header declares is
+        // refused before the pixels are allocated (a 69-byte file may declare 16384 x 16384).
+        const uint64_t rawRow = (uint64_t(width) * png_get_channels(png, info) * uint64_t(bitDepth) + 7) / 8 + 1;
+        if (rawRow * height > uint64_t(count) * MaxDeflateRatio)
+            png_error(png, "image data too short for the declared size");
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != size_t(width) * 4)
+            png_error(png, "unexpected row size");
+
+        pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * 4));
+        if (!pixels)
+            png_error(png, "out of memory");
+        for (int pass = 0; pass < passes; ++pass)
+            for (uint32_t y = 0; y < height; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
+        png_read_end(png, nullptr);
+    });
+    if (!read) {
         std::free(pixels);
         return false;
     }
-    png_read_info(png, info);
-    const uint32_t width = png_get_image_width(png, info);
-    const uint32_t height = png_get_image_height(png, info);
-    const int colorType = png_get_color_type(png, info);
-    const int bitDepth = png_get_bit_depth(png, info);
-
-    if (bitDepth == 16)
-        png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
-    if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(png);
-    if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
-        png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
-    // Deflate packs at most 1032 bytes into one: a file too short to hold the rows its header declares is
-    // refused before the pixels are allocated (a 69-byte file may declare 16384 x 16384).
-    const uint64_t rawRow = (uint64_t(width) * png_get_channels(png, info) * uint64_t(bitDepth) + 7) / 8 + 1;
-    if (rawRow * height > uint64_t(count) * MaxDeflateRatio)
-        png_error(png, "image data too short for the declared size");
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4)
-        png_error(png, "unexpected row size");
-
-    pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * 4));
-    if (!pixels)
-        png_error(png, "out of memory");
-    for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t(y) * width), nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-
     image.width = width;
     image.height = height;
     image.pixels.reset(pixels);
