@@ -94,6 +94,14 @@ public:
     int passes = 0, renders = 0, modeRequests = 0;
 };
 
+// The hidden 320 x 240 main window that the message tests send to, with its client.
+void OpenHiddenWindow(CSdlSystemIntegration& platform, ScriptedClient& client)
+{
+    platform.SetWindowHidden(true);
+    platform.SetClient(&client);
+    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+}
+
 TEST(SdlLoop, BreakNestedEndsTheInnerLoopAndStopEndsEveryLoop)
 {
     KX_REQUIRE_DISPLAY();
@@ -130,10 +138,8 @@ TEST(SdlLoop, NestedMessagesKeepTheirOwnRecords)
 {
     KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
-    platform.SetWindowHidden(true);
     ScriptedClient client;
-    platform.SetClient(&client);
-    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    ASSERT_NO_FATAL_FAILURE(OpenHiddenWindow(platform, client));
     std::vector<uint32_t> seen;
     client.onMessage = [&] {
         WindowMessage& current = platform.GetCurrentMessage();
@@ -163,10 +169,8 @@ TEST(SdlLoop, WindowProcedureAnswersTheWindowOwnMessages)
 {
     KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
-    platform.SetWindowHidden(true);
     ScriptedClient client;
-    platform.SetClient(&client);
-    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    ASSERT_NO_FATAL_FAILURE(OpenHiddenWindow(platform, client));
     int handled = 0;
     client.onMessage = [&] { ++handled; };
     const auto send = [&](uint32_t number, uint64_t wParam, int64_t lParam) {
@@ -202,10 +206,8 @@ TEST(SdlLoop, MessagesCarryTheModifiersOfTheirOwnMoment)
 {
     KX_REQUIRE_DISPLAY();
     CSdlSystemIntegration platform(false);
-    platform.SetWindowHidden(true);
     ScriptedClient client;
-    platform.SetClient(&client);
-    ASSERT_TRUE(platform.CreateMainWindow(false, true, 320, 240));
+    ASSERT_NO_FATAL_FAILURE(OpenHiddenWindow(platform, client));
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(platform.GetNativeWindow()));
