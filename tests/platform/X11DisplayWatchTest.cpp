@@ -4,6 +4,7 @@
 #include "platform/x11/X11DisplayWatch.h"
 
 #include "tests/support/core/RequireDisplay.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ namespace {
 // which thread it runs on and ends the process.
 [[noreturn]] void LoseTheWindowOnAnotherThread()
 {
+    // The close ends the process without exit(), which would remove the scratch folders this child made: it needs
+    // none of them, so they go first.
+    kx::test::CLiveScratchFolders::RemoveOwnAtExit();
     XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
