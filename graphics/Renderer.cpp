@@ -176,6 +176,7 @@ bool CRenderer::BeginScene()
     if (!CDirect3DDevice::Instance().GetDevice()) {
         return false;
     }
+    DropLostRenderTarget();
     if (!m_batcher->BeginScene()) {
         m_deviceLost = true;
         return false;
@@ -199,7 +200,8 @@ bool CRenderer::EndScene()
 void CRenderer::ReleaseDeviceResources(bool forReset)
 {
     // The batcher must not keep a render target whose texture goes away now.
-    m_batcher->SetRenderTarget(nullptr);
+    m_batcher->ForgetRenderTarget();
+    m_targetSurface = nullptr;
     if (!forReset) {
         CPixelShader::ReleaseAll();
     }
@@ -257,6 +259,7 @@ void CRenderer::DrawShaderPass(CSurface& source, const CPixelShader& shader, con
     m_batcher->Flush();
     m_batcher->SetBlendMode(BlendNone);
     m_batcher->SetRenderTarget(nullptr);
+    m_targetSurface = nullptr;
     m_batcher->SetStageTexture(0, source.GetDeviceTexture());
     m_batcher->SetPixelShader(shader.GetDeviceShader());
     m_batcher->PushScreenVertices(platform::PrimitiveType::TriangleList, vertices, count);
@@ -271,9 +274,32 @@ void CRenderer::SetRenderTarget(CSurface* surface)
 {
     if (!surface) {
         m_batcher->SetRenderTarget(nullptr);
+        m_targetSurface = nullptr;
     } else if (surface->GetFlags() & CSurface::FlagRenderTarget) {
         m_batcher->SetRenderTarget(surface->GetDeviceTexture());
+        m_targetSurface = surface;
     }
+}
+
+void CRenderer::DropLostRenderTarget()
+{
+    platform::IDeviceTexture* target = m_batcher->GetRenderTarget();
+    if (!target)
+        return;
+    const CSurface* surface = m_targetSurface.Get();
+    if (surface && surface->PeekDeviceTexture() == target)
+        return;
+    // Its owner let it go without giving the target back (a script's shader pass collected between its start and
+    // its flush): what was drawn into it since is lost, and the frames go to the screen again.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        KX_LOG("renderer", diag::LogWarning,
+               "the render target went while it was set (its owner let it go before giving it back): drawing goes "
+               "to the screen again");
+    }
+    m_batcher->SetRenderTarget(nullptr);
+    m_targetSurface = nullptr;
 }
 
 } // namespace kx::graphics

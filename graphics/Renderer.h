@@ -2,6 +2,7 @@
 // The 2D renderer everything draws through: screen mode, design (source) resolution and its letterbox onto the
 // back buffer, the frame and the device-loss handling, the render state and the drawing operations.
 
+#include "core/lifetime/LivePtr.h"
 #include "core/misc/Color.h"
 #include "core/misc/FloatMatrix.h"
 #include "core/misc/Poly.h"
@@ -106,6 +107,8 @@ public:
     void PopColor();
     void PushBlendMode();
     void PopBlendMode();
+    // Draws into the surface (a render target) until another target is set; null: the back buffer. Whoever owns the
+    // surface may let it go while it is the target: the next frame then draws into the back buffer again.
     void SetRenderTarget(CSurface* surface);
 
     // Drawing, in source coordinates.
@@ -167,6 +170,8 @@ private:
     void PushTransformed(uint32_t kind, const CTexture* texture, const platform::ScreenVertex* vertices,
                          uint32_t count);
     bool HiddenBy(const Color& color) const;
+    // The back buffer again when the surface set as the target has gone or lost its device texture.
+    void DropLostRenderTarget();
     Color TexturedColor(const Color& color) const;
 
     bool m_keepAspect = true;
@@ -186,6 +191,8 @@ private:
     bool m_pendingIs32Bit = true;
     bool m_windowInitialised = false;
 
+    // The surface set as the target, whose owner may free it first.
+    misc::CLivePtr<CSurface> m_targetSurface;
     IRendererHost* m_host = nullptr;
     std::vector<IDeviceResourceOwner*> m_resourceOwners;
     IFrameObserver* m_frameObserver = nullptr;

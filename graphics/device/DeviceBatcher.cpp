@@ -105,7 +105,7 @@ bool CDeviceBatcher::InitDeviceStates()
     m_wantedBlend = BlendNormal;
     m_appliedBlend = 0;
     m_wantedShader = m_appliedShader = nullptr;
-    m_wantedTarget = m_appliedTarget = nullptr;
+    ForgetRenderTarget();
 
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
@@ -222,10 +222,16 @@ void CDeviceBatcher::SetPixelShader(IDevicePixelShader* shader)
 
 void CDeviceBatcher::SetRenderTarget(IDeviceTexture* texture)
 {
-    if (m_wantedTarget != texture) {
-        m_wantedTarget = texture;
+    if (m_wantedTarget.Get() != texture) {
+        m_wantedTarget = platform::DeviceRef<IDeviceTexture>::Share(texture);
         m_dirty = true;
     }
+}
+
+void CDeviceBatcher::ForgetRenderTarget()
+{
+    m_wantedTarget.Reset();
+    m_appliedTarget.Reset();
 }
 
 void CDeviceBatcher::Append(const uint8_t* vertices, uint32_t count)
@@ -325,7 +331,7 @@ void CDeviceBatcher::ApplyStates(bool force)
         }
     }
 
-    if (force || m_wantedTarget != m_appliedTarget) {
+    if (force || m_wantedTarget.Get() != m_appliedTarget.Get()) {
         if (m_wantedTarget) {
             platform::DeviceRef<IDeviceSurface> surface;
             if (!Failed(m_wantedTarget->GetSurfaceLevel(0, surface.Put())) && surface)
@@ -366,7 +372,8 @@ void CDeviceBatcher::ApplyStates(bool force)
 
 bool CDeviceBatcher::StatesDiffer() const
 {
-    if (m_wantedTarget != m_appliedTarget || m_wantedShader != m_appliedShader || m_wantedBlend != m_appliedBlend)
+    if (m_wantedTarget.Get() != m_appliedTarget.Get() || m_wantedShader != m_appliedShader ||
+        m_wantedBlend != m_appliedBlend)
         return true;
     for (uint32_t stage = 0; stage < m_stageCount; ++stage)
         if (!(m_wanted[stage] == m_applied[stage]))

@@ -6,6 +6,7 @@
 #include "graphics/RecordedDraw.h"
 #include "graphics/Resolution.h"
 #include "graphics/device/BlendModes.h"
+#include "platform/DeviceRef.h"
 #include "platform/GraphicsDevice.h"
 
 #include <cstddef>
@@ -45,8 +46,11 @@ public:
     void SetStageState(uint32_t stage, uint32_t slot, uint32_t value);
     void SetBlendMode(BlendModes mode);
     void SetPixelShader(platform::IDevicePixelShader* shader);
-    // null draws into the back buffer.
+    // null draws into the back buffer. The batcher holds a count on the target until another is set: whoever made
+    // it may let it go first (a script's object collected while its surface is the target).
     void SetRenderTarget(platform::IDeviceTexture* texture);
+    // Lets go of the target without telling the device, whose objects are about to go (device release).
+    void ForgetRenderTarget();
 
     void PushVertices(uint32_t kind, const void* vertices, uint32_t count, uint32_t format, uint32_t stride);
     void PushScreenVertices(uint32_t kind, const platform::ScreenVertex* vertices, uint32_t count);
@@ -64,7 +68,7 @@ public:
     // Read access for the renderer and the tests.
     BlendModes GetBlendMode() const { return BlendModes(m_wantedBlend); }
     platform::IDevicePixelShader* GetPixelShader() const { return m_wantedShader; }
-    platform::IDeviceTexture* GetRenderTarget() const { return m_wantedTarget; }
+    platform::IDeviceTexture* GetRenderTarget() const { return m_wantedTarget.Get(); }
     uint32_t BatchCount() const { return m_batchCount; }
     uint32_t BatchKind() const { return m_batchKind; }
     bool UsesEventQuery() const { return m_useEventQuery; }
@@ -87,8 +91,9 @@ private:
     uint32_t m_appliedBlend = 0;
     platform::IDevicePixelShader* m_wantedShader = nullptr;
     platform::IDevicePixelShader* m_appliedShader = nullptr;
-    platform::IDeviceTexture* m_wantedTarget = nullptr;
-    platform::IDeviceTexture* m_appliedTarget = nullptr;
+    platform::DeviceRef<platform::IDeviceTexture> m_wantedTarget;
+    // Counted too: a new texture at a freed one's address must not pass for the target the device has.
+    platform::DeviceRef<platform::IDeviceTexture> m_appliedTarget;
     uint32_t m_batchKind = NoKind;
     uint32_t m_batchFormat = 0;
     uint32_t m_batchStride = 0;

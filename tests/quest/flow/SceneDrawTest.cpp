@@ -9,6 +9,7 @@
 
 #include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
+#include "graphics/device/DeviceBatcher.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
 #include "quest/Level.h"
@@ -180,6 +181,38 @@ TEST_F(GLScene, ScriptsRunTheShaderPassOnTheirRenderer)
     qe::SetScriptRenderer(nullptr);
     ASSERT_TRUE(lua.Run("pass = nil collectgarbage()"));
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+// A pass whose script lets it go between its start and its flush (either way of making its surface the target): the
+// renderer does not keep drawing into the freed surface, and the next frames reach the screen again.
+TEST_F(GLScene, APassCollectedWhileItsSurfaceIsTheTargetGivesTheScreenBack)
+{
+    for (const char* start : {"pass.StartSurface(r)", "pass.StartSurface(r) pass.SetTargetShaderSurface(r, false)"}) {
+        SCOPED_TRACE(start);
+        kx::test::CRecordingLua lua{qe::LevelLuaName};
+        kx::bindings::BindQuest(lua);
+        ASSERT_TRUE(lua.Run(std::string("function Start(r) local pass = qe.CShaderDraw() if not "
+                                        "pass.IsShadersEnabled() then return false end pass.Init() ") +
+                            start + " return true end"));
+        qe::SetScriptRenderer(&renderer);
+        ASSERT_TRUE(renderer.BeginScene());
+        const bool enabled = kxbind::CallLuaFunction<bool>(lua, "Start", &renderer);
+        ASSERT_TRUE(lua.Run("collectgarbage() collectgarbage()"));
+        renderer.EndScene();
+        qe::SetScriptRenderer(nullptr);
+        if (!enabled)
+            GTEST_SKIP() << "no pixel shader 2.0 on this device";
+        ASSERT_NE(renderer.GetBatcher().GetRenderTarget(), nullptr) << "the pass did not take the target";
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(renderer.BeginScene());
+            EXPECT_EQ(renderer.GetBatcher().GetRenderTarget(), nullptr);
+            renderer.RenderFilledPoly4(kx::misc::Poly4FromRect({0, 0, float(Size), float(Size)}),
+                                       kx::graphics::Color(255, 255, 0, 0));
+            EXPECT_EQ(kx::test::ReadBackPixel(renderer, 64, 64), Red);
+            renderer.EndScene();
+        }
+        EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+    }
 }
 
 } // namespace
