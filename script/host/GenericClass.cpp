@@ -29,18 +29,21 @@ char g_sitesKey;
 
 } // namespace
 
-// Object environments (the owner link) carry a private mark; a fresh userdata's environment
-// is whatever table the creating function had, which must never be written to.
-bool IsObjectEnvironment(lua_State* L, int index)
+// Whether the value at index is a table that carries the mark (set to true).
+static bool HasMark(lua_State* L, int index, char* mark)
 {
     if (!lua_istable(L, index))
         return false;
-    lua_pushlightuserdata(L, &g_environmentMark);
+    lua_pushlightuserdata(L, mark);
     lua_rawget(L, index < 0 ? index - 1 : index);
     const bool marked = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return marked;
 }
+
+// Object environments (the owner link) carry a private mark; a fresh userdata's environment
+// is whatever table the creating function had, which must never be written to.
+bool IsObjectEnvironment(lua_State* L, int index) { return HasMark(L, index, &g_environmentMark); }
 
 bool HasObjectEnvironment(lua_State* L, int index)
 {
@@ -80,6 +83,8 @@ ObjectHeader* ToObjectHeader(lua_State* L, int index)
     lua_pop(L, 2);
     return ours ? static_cast<ObjectHeader*>(lua_touserdata(L, index)) : nullptr;
 }
+
+bool IsObjectMetatable(lua_State* L, int index) { return HasMark(L, index, &g_metatableMark); }
 
 void MarkObjectMetatable(lua_State* L)
 {

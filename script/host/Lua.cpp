@@ -8,6 +8,7 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "core/time/TimeManager.h"
 #include "script/host/ChunkNames.h"
+#include "script/host/DebugLibraryGuard.h"
 #include "script/host/LoanFrames.h"
 #include "script/host/LuaPool.h"
 #include "script/host/ProtectedLua.h"
@@ -85,6 +86,7 @@ CLua::CLua(const std::string& id, bool watchFiles) : m_id(id)
         if (kxbind::RunProtected(m_lua, &OpenLibraries, nullptr, &failure) != 0)
             KX_LOG("lua", kx::diag::LogError, "can't open the Lua libraries: %s", failure.c_str());
         kxbind::KeepTimeHook(m_lua);
+        kxbind::GuardDebugLibrary(m_lua);
         lua_settop(m_lua, 0);
     }
     if (!m_id.empty())

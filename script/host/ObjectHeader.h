@@ -35,6 +35,8 @@ struct ObjectHeader {
 ObjectHeader* ToObjectHeader(lua_State* L, int index);
 // Marks the table on top of the stack as an object metatable.
 void MarkObjectMetatable(lua_State* L);
+// Whether the value at index is an object metatable (one so marked).
+bool IsObjectMetatable(lua_State* L, int index);
 // The private environment table of an object userdata (its owner link).
 bool IsObjectEnvironment(lua_State* L, int index);
 // Whether the object userdata at index has such an environment (it refers into another value).
