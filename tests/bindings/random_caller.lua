@@ -1,0 +1,352 @@
+-- Typed random calls over a Lua state's whole script API, shared by the harness's suite (suites/typed_random.lua)
+-- and the game's (tests/app/kxgame_random_calls_test.sh, in the running game between frames). The classes and free
+-- functions are found by walking the published tables; what each takes comes from the binding's declarations (the
+-- texts of its "candidates are" lists). Objects are made with the declared constructors and kept from results; each
+-- call gets arguments of the declared kinds, often hostile ones (nil, NaN, infinities, huge and negative numbers,
+-- long texts with zero bytes, objects of other classes, objects whose engine side went), with collections between
+-- calls and objects dropped while others still refer to them.
+--
+-- local caller = dofile("random_caller.lua").new(options), options:
+--   signatures(name)  the declarations of a full name: { methods = { name = { text... } }, constructors = { text... },
+--                     bases = { name... } } for a class, { functions = { text... } } for a function, nil for others
+--   deny              { [full name] = reason }: calls that legitimately end, block or leave the sandbox
+--   reports()         the binding reports since the last call (a list of texts), nil where they go to the log
+--   pause(round)      called after every call (the game yields there now and then, so that frames pass)
+--   unbound           C++ class names no area declares (their "can't find generic class" report is not a fault)
+--   numbers           "full": number parameters get the whole range half of the time
+--   texts             more texts to pass where text is taken (a game's own ids and file names, to reach its loaders)
+-- caller.run(seed, calls) makes the calls; caller.tally counts what they did; caller.faults keeps the first reports
+-- that say the binding itself failed (a "panic" text, but for the unbound kinds).
+
+local M = {}
+
+local tag = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG"
+
+-- Lua's own libraries, and the stand-in classes of the harness (the binding suites' probes and the lifetime suites'
+-- engine side), which are not the engine's interface.
+local libraries = { string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1,
+                    lfs = 1, _G = 1, probe = 1, lifetimes = 1 }
+
+local numbers = { int = 1, unsigned = 1, short = 1, ["unsigned short"] = 1, char = 1, ["unsigned char"] = 1,
+                  long = 1, ["unsigned long"] = 1, ["long long"] = 1, float = 1, double = 1 }
+
+-- "Name(const kx.gui.CWidget&, int) const" -> { "const kx.gui.CWidget&", "int" }
+local function parameters(text)
+  local inside = text:match("%((.*)%)")
+  local list = {}
+  if not inside or inside == "" then return list end
+  local depth, start = 0, 1
+  for i = 1, #inside do
+    local c = inside:sub(i, i)
+    if c == "<" or c == "(" then depth = depth + 1
+    elseif c == ">" or c == ")" then depth = depth - 1
+    elseif c == "," and depth == 0 then
+      list[#list + 1] = inside:sub(start, i - 1):gsub("^%s+", "")
+      start = i + 1
+    end
+  end
+  list[#list + 1] = inside:sub(start):gsub("^%s+", "")
+  return list
+end
+
+-- A repeatable generator: pick(n) gives 1 .. n. The harness's own (random_picker) where there is one, so that its
+-- seeds stay as they were; else Lua's, seeded.
+local function picker(seed)
+  if random_picker then return random_picker(seed) end
+  math.randomseed(seed)
+  return function(n) return math.random(n) end
+end
+
+function M.new(options)
+  local deny = options.deny or {}
+  local fullRange = options.numbers == "full"
+  local pause = options.pause or function() end
+  local reports = options.reports or function() return {} end
+  local classes, functions, singletons = {}, {}, {}
+  local function skipped(name) return deny[name] end
+
+  local function walk(t, prefix, seen)
+    if seen[t] then return end
+    seen[t] = true
+    local keys = {}
+    for k in pairs(t) do if type(k) == "string" and k ~= tag then keys[#keys + 1] = k end end
+    table.sort(keys)
+    for _, k in ipairs(keys) do
+      local v = rawget(t, k)
+      local path = prefix == "" and k or (prefix .. "." .. k)
+      if type(v) == "table" then
+        local name = rawget(v, tag)
+        if type(name) == "string" then
+          local d = options.signatures(name)
+          if d and d.methods and not skipped(name) then
+            classes[name] = { methods = d.methods, constructors = d.constructors or {}, bases = d.bases or {}, table = v }
+          end
+        end
+        walk(v, path, seen)
+      elseif type(v) == "function" and prefix ~= "" then
+        local d = options.signatures(path)
+        if d and d.functions and not skipped(path) then
+          functions[#functions + 1] = { name = path, fn = v, texts = d.functions }
+        end
+      elseif type(v) == "userdata" and prefix ~= "" then
+        singletons[#singletons + 1] = v
+      end
+    end
+  end
+  do
+    local seen = {}
+    local roots = {}
+    for k, v in pairs(_G) do
+      if type(k) == "string" and type(v) == "table" and not libraries[k] and not k:find("^__") then
+        roots[#roots + 1] = k
+      end
+    end
+    table.sort(roots)
+    for _, k in ipairs(roots) do walk(_G[k], k, seen) end
+  end
+
+  -- The kind of a parameter: "number", "enum", "bool", "text", "wide", "class" (with its class name) or "any".
+  local function kind(parameter)
+    if numbers[parameter] then return "number" end
+    if parameter:find("^enum ") then return "enum" end
+    if parameter == "bool" then return "bool" end
+    if parameter == "const char*" then return "text" end
+    if parameter == "const wchar_t*" then return "wide" end
+    local name = parameter:gsub("^const ", ""):gsub("[%s%*&]+$", ""):gsub(" const$", "")
+    if classes[name] then return "class", name end
+    return "any"
+  end
+  local function signature(text)
+    local list = {}
+    for i, p in ipairs(parameters(text)) do
+      local k, name = kind(p)
+      list[i] = { kind = k, class = name }
+    end
+    return list
+  end
+
+  -- Every class with its own and inherited methods (by full method name), and the classes that derive from it.
+  local methods, derived = {}, {}
+  for name in pairs(classes) do derived[name] = { name } end
+  local function gather(name, into, seen)
+    if seen[name] or not classes[name] then return end
+    seen[name] = true
+    for method, texts in pairs(classes[name].methods) do
+      local full = name .. "." .. method
+      if not into[method] and not skipped(full) and not skipped(method) then
+        local overloads = {}
+        for i, text in ipairs(texts) do overloads[i] = signature(text) end
+        into[method] = overloads
+      end
+    end
+    for _, base in ipairs(classes[name].bases) do gather(base, into, seen) end
+  end
+  local classNames = {}
+  for name in pairs(classes) do
+    classNames[#classNames + 1] = name
+    methods[name] = {}
+    gather(name, methods[name], {})
+    local seen = {}
+    local function up(base)
+      if seen[base] or not derived[base] then return end
+      seen[base] = true
+      if base ~= name then table.insert(derived[base], name) end
+      for _, b in ipairs(classes[base].bases) do up(b) end
+    end
+    up(name)
+  end
+  table.sort(classNames)
+  for _, f in ipairs(functions) do
+    f.overloads = {}
+    for i, text in ipairs(f.texts) do f.overloads[i] = signature(text) end
+  end
+  local methodNames = {}
+  for _, name in ipairs(classNames) do
+    local list = {}
+    for method in pairs(methods[name]) do list[#list + 1] = method end
+    table.sort(list)
+    methodNames[name] = list
+  end
+
+  local caller = { classes = classes, classNames = classNames, functions = functions, methods = methods,
+                   tally = { returned = 0, raised = 0, reports = 0 }, faults = {} }
+  local tally, faults = caller.tally, caller.faults
+
+  -- Reports are what hostile arguments rightly get; a "panic" text says the binding itself failed, except the ones
+  -- its declarations give for the kinds no script class stands for (only nil passes where they are taken).
+  local function fault(text)
+    if not text:find("panic", 1, true) then return false end
+    for _, kind in ipairs(options.unbound or {}) do
+      if text:find("can't find generic class for 'kxbind::i::ClassRecord<" .. kind .. ">'", 1, true) then return false end
+    end
+    return true
+  end
+  local function note(where, text)
+    faults.count = (faults.count or 0) + 1
+    if #faults < 5 then faults[#faults + 1] = where .. ": " .. text end
+  end
+  caller.note = note
+  -- Takes the reports since the last call, counts them and notes the faults among them.
+  local function drain(where)
+    local got = reports() or {}
+    for _, text in ipairs(got) do
+      if fault(text) then note(where, text) end
+    end
+    return #got
+  end
+  caller.drain = drain
+
+  local zeros = string.rep("a\0", 3000)
+  local hostileNumbers = { 0 / 0, math.huge, -math.huge, 2 ^ 31, 2 ^ 32, -2 ^ 31 - 1, 2 ^ 53, 2 ^ 63, 1e30, -1e30,
+                           -1, -0.5, 255, 65536 }
+  local plainNumbers = { 0, 1, 2, 3, 5, 10, 100, 0.5 }
+  local texts = { "", "a", "id", "main", "x.gz", "$$", "%s%n%d%x", "scripts/none.lua", "w", zeros,
+                  string.rep("z", 70000) }
+  local ownTexts = options.texts or {}
+
+  -- Values that hold a Lua state of their own, which takes its memory from the one pool: a couple are kept at a time,
+  -- or the states alone would fill the pool.
+  local heavy = { ["kx.lua.CLua"] = 2 }
+
+  -- seed, calls, and values to start the pool with (a renderer handed to the script, say).
+  function caller.run(seed, calls, given)
+    local pick = picker(seed)
+    local pool, all = {}, {}
+    local function keep(v)
+      if type(v) ~= "userdata" then return end
+      local ok, name = pcall(__get_type, v)
+      drain("__get_type")
+      if not ok or type(name) ~= "string" or not classes[name] then return end
+      pool[name] = pool[name] or {}
+      local list = pool[name]
+      local most = heavy[name] or 24
+      if #list < most then list[#list + 1] = v else list[pick(#list)] = v end
+      if heavy[name] then return end
+      if #all < 200 then all[#all + 1] = v else all[pick(#all)] = v end
+    end
+    for _, v in ipairs(singletons) do keep(v) end
+    for _, v in ipairs(given or {}) do keep(v) end
+
+    local function object(name)
+      local family = derived[name] or { name }
+      for _ = 1, 3 do
+        local list = pool[family[pick(#family)]]
+        if list and #list > 0 then return list[pick(#list)] end
+      end
+      return nil
+    end
+    local function hostile()
+      local choice = pick(6)
+      if choice == 1 then return nil
+      elseif choice == 2 then return hostileNumbers[pick(#hostileNumbers)]
+      elseif choice == 3 then return texts[pick(#texts)]
+      elseif choice == 4 then return #all > 0 and all[pick(#all)] or nil -- an object of any class
+      elseif choice == 5 then return pick(2) == 1
+      else return {} end
+    end
+    local function value(p)
+      if pick(5) == 1 then return hostile() end
+      if p.kind == "number" and fullRange and pick(2) == 1 then
+        if pick(2) == 1 then return hostileNumbers[pick(#hostileNumbers)] end
+        return (pick(2001) - 1001) / 7 * 10 ^ (pick(81) - 41)
+      end
+      if p.kind == "number" then return plainNumbers[pick(#plainNumbers)] end
+      if p.kind == "enum" then return pick(4) - 1 end
+      if p.kind == "bool" then return pick(2) == 1 end
+      if p.kind == "text" then
+        if #ownTexts > 0 and pick(2) == 1 then return ownTexts[pick(#ownTexts)] end
+        return texts[pick(#texts)]
+      end
+      if p.kind == "wide" then return pick(2) == 1 and texts[pick(#texts)] or std.wstring(texts[pick(5)]) end
+      if p.kind == "class" then return object(p.class) end
+      return hostile()
+    end
+    local function arguments(overload)
+      local list = {}
+      for i, p in ipairs(overload) do list[i] = value(p) end
+      -- Now and then one argument too many or too few.
+      local n = #overload
+      if pick(20) == 1 then n = n + 1 list[n] = hostile() elseif pick(20) == 1 and n > 0 then n = n - 1 end
+      return list, n
+    end
+    local current = "the start"
+    local function call(f, list, n)
+      local results = { pcall(f, unpack(list, 1, n)) }
+      tally[results[1] and "returned" or "raised"] = tally[results[1] and "returned" or "raised"] + 1
+      tally.reports = tally.reports + drain(current)
+      for i = 2, #results do keep(results[i]) end
+    end
+    local trace = options.trace or function() end
+
+    -- A first object of every class that has a constructor; a class without one raises, with no report.
+    for _, name in ipairs(classNames) do
+      local constructors = classes[name].constructors
+      local class = classes[name].table
+      current = name .. " constructor"
+      trace(current)
+      if #constructors > 0 then
+        for _ = 1, 2 do
+          call(class, arguments(signature(constructors[pick(#constructors)])))
+        end
+      else
+        local ok, message = pcall(class)
+        local expected = "GenericClass::ConstructorCallDispatcher: panic - can't find any constuctor for " .. name .. "!\n"
+        if drain(current) > 0 or ok or message ~= expected then note(current, tostring(message)) end
+      end
+      pause(0)
+    end
+
+    for round = 1, calls do
+      local choice = pick(10)
+      if choice == 1 and #functions > 0 then
+        local f = functions[pick(#functions)]
+        current = f.name
+        trace(f.name)
+        call(f.fn, arguments(f.overloads[pick(#f.overloads)]))
+      elseif choice == 2 then
+        local name = classNames[pick(#classNames)]
+        local constructors = classes[name].constructors
+        if #constructors > 0 then
+          local class = classes[name].table
+          current = name .. " constructor"
+          trace(current)
+          call(class, arguments(signature(constructors[pick(#constructors)])))
+        end
+      else
+        local name = classNames[pick(#classNames)]
+        local names = methodNames[name]
+        local o = object(name)
+        if o and #names > 0 then
+          local method = names[pick(#names)]
+          local overloads = methods[name][method]
+          current = name .. "." .. method
+          local ok, f = pcall(function() return o[method] end)
+          drain(current)
+          trace(current)
+          if ok and type(f) == "function" then call(f, arguments(overloads[pick(#overloads)])) end
+        end
+      end
+      if round % 97 == 0 then
+        trace("collection step")
+        collectgarbage("step", 200)
+      end
+      if round % 500 == 0 then
+        -- Forget half of what is held, so that objects go while others still refer to them.
+        for _, list in pairs(pool) do
+          for i = #list, 1, -1 do if pick(2) == 1 then table.remove(list, i) end end
+        end
+        for i = #all, 1, -1 do if pick(2) == 1 then table.remove(all, i) end end
+        trace("full collection")
+        collectgarbage("collect")
+      end
+      pause(round)
+    end
+    pool, all = nil, nil
+    collectgarbage("collect")
+    drain("the last collection")
+  end
+
+  return caller
+end
+
+return M
