@@ -351,3 +351,69 @@ test("windows can be dragged unless told not to; Lua widgets take instance table
   expect_eq(tip.GetFlags(), gui.CBaseWidget.FlagHidden)
   Spinner = nil
 end)
+
+-- Every place a widget of a script's may be in the toolkit's state while the script lets go of it: pressed (the
+-- pointer held on it), under the pointer, focused, an open drop-down list, a child window. Removed from the window
+-- (or never in it) and collected, the next events and frames reach none of them: the window's tree holds its widgets
+-- by count, the focus by a live pointer, and the pressed and hovered states are the widget's own.
+test("widgets let go while pressed, hovered, focused, dropped down or a child window leave nothing behind", function()
+  Main = { downs = 0 }
+  function Main.OnMouseDown(w, p, button, keys, pass) if pass then Main.downs = Main.downs + 1 end return true end
+  local window = OpenMain()
+  -- A click away from where the widgets were still reaches the window's own table, once.
+  local function windowHears(what)
+    local before = Main.downs
+    __kxtest_input("down", 300, 250, 0, 0)
+    __kxtest_input("up", 300, 250, 0, 0)
+    expect_eq(Main.downs, before + 1, what)
+  end
+  local img = kx.graphics.CImage()
+  local rows = {
+    pressed = function(w) __kxtest_input("down", 20, 20, gui.CBaseWidget.LeftButton, 0) end,
+    hovered = function(w) __kxtest_input("move", 25, 25, 0) end,
+    focused = function(w) window.SetChildFocused(w) end,
+    ["dropped down"] = function(w) __kxtest_input("down", 20, 20, 0, 0) __kxtest_input("up", 20, 20, 0, 0) end,
+  }
+  local makers = {
+    function() return gui.CButtonWidget(img, nil, "b", 0, 0) end,
+    function() return gui.CComboBoxWidget("c", 0, 0) end,
+    function() return gui.CEditWidget(img, img, "text", nil, gui.FloatInsets(1, 2, 3, 4), "e", 0, 0) end,
+  }
+  for name, put in pairs(rows) do
+    for _, make in ipairs(makers) do
+      local w = make()
+      w.SetOffset(10, 10)
+      w.SetSize(60, 30)
+      window.AddWidget(w)
+      __kxtest_frame()
+      put(w)
+      __kxtest_frame()
+      window.RemoveWidget(w)
+      w = nil
+      collectgarbage() collectgarbage()
+      __kxtest_input("move", 30, 30, 0)
+      __kxtest_input("up", 20, 20, 0, 0)
+      __kxtest_input("key", gui.KX_DOWN, 0, 0)
+      __kxtest_input("char", 65, 0, 0)
+      __kxtest_input("wheel", 20, 20, -1, 0)
+      __kxtest_frame()
+      windowHears(name)
+    end
+  end
+  -- A child window of the script's, let go while it has the pointer.
+  local child = LoadWindow("dialog")
+  window.AddChildWindow(child)
+  __kxtest_frame()
+  __kxtest_input("down", 30, 30, 0, 0)
+  child = nil
+  window.RemoveChildWindow()
+  collectgarbage() collectgarbage()
+  __kxtest_input("up", 30, 30, 0, 0)
+  __kxtest_frame()
+  expect_eq(window.GetChildWindow().get(), nil)
+  windowHears("the child window")
+  take_reports()
+  app.SetMainWindow(nil)
+  __kxtest_frame()
+  Main = nil
+end)
