@@ -85,7 +85,7 @@ TEST(DemoCover, EveryPlaceOfEveryThingIsFoundWhereItIsSeenAndNotWhereAPieceOfIts
     // The places and sizes are the level rules' own (Garden.Place).
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     kx::bindings::BindQuest(lua);
-    ASSERT_TRUE(lua.Run(kx::test::ReadBytes(DemoFolder() / "scripts/game_engine/quest.lua")));
+    ASSERT_TRUE(lua.Run(kx::test::DemoRules()));
     std::vector<std::string> things;
     for (int i = 1, n = std::atoi(lua.Global("#Garden.placed").c_str()); i <= n; ++i)
         things.push_back(lua.Global(("Garden.placed[" + std::to_string(i) + "]").c_str()));

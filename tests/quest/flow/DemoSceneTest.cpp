@@ -68,7 +68,7 @@ TEST(DemoScene, TheLevelTheWindowTheTextsAndTheRulesNameTheSameThings)
     // The rules' own list of things to find, read from the script as the level's state reads it.
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     kx::bindings::BindQuest(lua);
-    ASSERT_TRUE(lua.Run(DemoFile("scripts/game_engine/quest.lua")));
+    ASSERT_TRUE(lua.Run(kx::test::DemoRules()));
     const int count = std::atoi(lua.Global("#Garden.targets").c_str());
     EXPECT_GE(count, 8) << "a hidden-object level has at least eight things to find";
     for (int i = 1; i <= count; ++i) {
@@ -179,7 +179,7 @@ TEST(DemoScene, TheListsHeadingGoesWithTheLastThingToFind)
 {
     kx::test::CRecordingLua lua{qe::LevelLuaName};
     kx::bindings::BindQuest(lua);
-    ASSERT_TRUE(lua.Run(DemoFile("scripts/game_engine/quest.lua")));
+    ASSERT_TRUE(lua.Run(kx::test::DemoRules()));
     ASSERT_TRUE(lua.Run(R"(
         shown = {}
         local function label(id) return { SetText = function(text) shown[id] = text end } end
