@@ -187,9 +187,19 @@ void CApplication::Run()
         m_system->Run();
 }
 
+namespace {
+// Inside OnStop: a Stop from the close itself (a script's quest.OnClose that stops or quits the game) only ends the
+// loop; it ran the close again, nested, until the scripts' host stack was full. Stop runs on the main thread only.
+bool g_inOnStop = false;
+} // namespace
+
 void CApplication::Stop()
 {
-    OnStop();
+    if (!g_inOnStop) {
+        g_inOnStop = true;
+        OnStop();
+        g_inOnStop = false;
+    }
     if (m_system)
         m_system->Stop();
 }
