@@ -100,9 +100,7 @@ void NameCause(int signal, char (&out)[32])
 
 [[noreturn]] void EndNow(const char* text)
 {
-    for (CommandSlot& slot : g_commands)
-        if (const int group = slot.group.load(); group > 0)
-            ::kill(-group, SIGKILL);
+    KillCommandGroups();
     RemoveUnfinishedTemporaries();
     char line[256];
     const int n = std::snprintf(line, sizeof line, "%s\n", text);
@@ -377,6 +375,13 @@ bool IsCommandGroup(int group)
         if (slot.group.load() == group)
             return true;
     return false;
+}
+
+void KillCommandGroups()
+{
+    for (CommandSlot& slot : g_commands)
+        if (const int group = slot.group.load(); group > 0)
+            ::kill(-group, SIGKILL);
 }
 
 CWriteUnderWay::CWriteUnderWay() : m_counted(::gettid() == g_closingThread.load())

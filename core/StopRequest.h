@@ -44,11 +44,14 @@ int StopRequestDescriptor();
 // and io.popen: core/ShellCommand.h). A request ends each group: SIGTERM and SIGCONT (a stopped command hears
 // nothing until it is continued) at the request, or when the group is added after it, and SIGKILL a short part of the
 // grace later when the group is still there (a command that ignores SIGTERM must not hold the close); the forced end
-// kills them all, so that nothing the game started outlives the game. False when the table is full.
+// kills them all, and so does a crash (KillCommandGroups from the fatal signals' handler), so that no command in the
+// table outlives the game. False when the table is full.
 bool AddCommandGroup(int group);
 void RemoveCommandGroup(int group);
 // Whether the group is one of those.
 bool IsCommandGroup(int group);
+// SIGKILL to every group in the table, at once: for a process that is about to die (a fatal signal). Async-signal-safe.
+void KillCommandGroups();
 // How long after its SIGTERM a command's group gets SIGKILL: a quarter of the grace.
 inline constexpr int kCommandKillDivisor = 4;
 int CommandKillMilliseconds();

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "core/StopRequest.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
 
@@ -71,6 +72,8 @@ struct sigaction g_previous[std::size(FatalSignals)];
 
 void OnFatalSignal(int signal)
 {
+    // The scripts' commands go first: the process may not get further than that.
+    kx::core::KillCommandGroups();
     CLogger::Instance().WriteBufferedForSignal();
     // Whoever handled the signal before (a sanitizer, the default action) still gets it.
     for (size_t i = 0; i < std::size(FatalSignals); ++i)

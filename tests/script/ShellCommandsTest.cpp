@@ -1,5 +1,6 @@
 #include "script/host/ShellCommands.h"
 #include "core/StopRequest.h"
+#include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "script/host/Lua.h"
 #include "tests/support/core/LogCapture.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -349,6 +351,31 @@ TEST_F(ShellCommandsTest, ACommandThatIgnoresTheRequestIsKilledAndTheCloseGoesOn
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(CloseWhileACommandIgnoresTheRequest(), ::testing::ExitedWithCode(0), "os.execute gave 9\n");
+}
+
+// A crash ends the commands of the scripts with the game. Before, an io.popen command lived on under init.
+[[noreturn]] void CrashWithACommandOpen()
+{
+    kx::diag::CLogger::Instance().Open("crash.kxlog");
+    CLua lua("", false);
+    lua.Run("kept = io.popen('echo $$ > pid.txt; exec sleep 300')");
+    if (WaitForPid("pid.txt") <= 0)
+        std::_Exit(40);
+    std::raise(SIGSEGV);
+    std::_Exit(41);
+}
+
+TEST_F(ShellCommandsTest, ACrashEndsTheScriptsCommands)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        CrashWithACommandOpen(), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) < 40; }, "");
+    const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+    ASSERT_GT(pid, 0);
+    if (!ProcessGoes(pid)) {
+        ::kill(pid, SIGKILL);
+        ADD_FAILURE() << "the command outlived the crash";
+    }
 }
 
 } // namespace
