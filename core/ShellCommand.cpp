@@ -252,15 +252,17 @@ ssize_t ReadPipe(void* cookie, char* bytes, size_t size)
     return TransferWhenReady(*static_cast<PipeStream*>(cookie), true, bytes, size);
 }
 
-// The stream takes a short count for an error: the whole, or what went before the error.
+// The stream takes a short count for an error: the whole, or what went before the error, and 0 when nothing went.
+// Never a negative count: the stream would take it for bytes written, and an unbuffered write that failed would be
+// called done.
 ssize_t WritePipe(void* cookie, const char* bytes, size_t size)
 {
     auto& stream = *static_cast<PipeStream*>(cookie);
     size_t written = 0;
     while (written < size) {
         const ssize_t n = TransferWhenReady(stream, false, const_cast<char*>(bytes) + written, size - written);
-        if (n < 0)
-            return written > 0 ? ssize_t(written) : -1;
+        if (n <= 0)
+            break;
         written += size_t(n);
     }
     return ssize_t(written);

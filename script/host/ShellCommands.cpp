@@ -45,13 +45,29 @@ int RunCommand(const char* command)
     }
 }
 
-// The file of a new command's pipe, or null with error set; glibc's popen modes ("re" and "we" too). The handle is the
-// Lua file's that will hold it.
+// The modes glibc's popen() takes: "r" or "w", with "e" (close-on-exec, which the game's end of the pipe always is)
+// anywhere, each letter as often as the caller likes, but never both "r" and "w". Whether it reads; false with the
+// mode refused.
+bool ReadPopenMode(const char* mode, bool& reading)
+{
+    bool r = false, w = false;
+    for (const char* letter = mode; *letter; ++letter) {
+        if (*letter == 'r')
+            r = true;
+        else if (*letter == 'w')
+            w = true;
+        else if (*letter != 'e')
+            return false;
+    }
+    reading = r;
+    return r != w;
+}
+
+// The file of a new command's pipe, or null with error set. The handle is the Lua file's that will hold it.
 FILE* StartPopen(const char* command, const char* mode, FILE** handle, int& error)
 {
-    const std::string_view text(mode);
-    const bool reading = text == "r" || text == "re";
-    if (!reading && text != "w" && text != "we") {
+    bool reading = false;
+    if (!ReadPopenMode(mode, reading)) {
         error = EINVAL;
         return nullptr;
     }

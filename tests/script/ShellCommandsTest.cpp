@@ -109,6 +109,13 @@ TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
         io.close()
         io.output(io.stdout)
         whole = io.popen("echo whole"):read("*a")
+        local modes = {}
+        for _, mode in ipairs({"re", "we", "er", "rr", "rw", "e", "", "r+"}) do
+            local f, message = io.popen("true", mode)
+            modes[#modes + 1] = mode .. "=" .. (f and io.type(f) or message)
+            if f then f:close() end
+        end
+        accepted = table.concat(modes, ",")
         local _, bad, code = io.popen("true", "x")
         refused = bad .. " " .. code
         seek = tostring((io.popen("true"):seek("set", 1)))
@@ -117,11 +124,17 @@ TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"kind", "file"},         {"name", "file ("},
-        {"read", "a,b"},          {"closed", "true"},
-        {"after", "closed file"}, {"used", "attempt to use a closed file"},
-        {"whole", "whole\n"},     {"refused", "true: Invalid argument 22"},
+        {"kind", "file"},
+        {"name", "file ("},
+        {"read", "a,b"},
+        {"closed", "true"},
+        {"after", "closed file"},
+        {"used", "attempt to use a closed file"},
+        {"whole", "whole\n"},
+        {"refused", "true: Invalid argument 22"},
         {"seek", "nil"},
+        {"accepted", "re=file,we=file,er=file,rr=file,rw=true: Invalid argument,e=true: Invalid argument,=true: "
+                     "Invalid argument,r+=true: Invalid argument"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Global(lua, c.name), c.expected) << c.name;
@@ -232,24 +245,41 @@ TEST_F(ShellCommandsTest, TheGamesEndEndsTheCommandsOfOpenFiles)
 }
 
 // A game ignores SIGPIPE: a write into a pipe whose command has gone gives Lua's error values, as Lua 5.1 gives them in
-// such a process, and the script goes on. Before, SIGPIPE ended the game without its close.
+// such a process, whatever the file's buffering, and the script goes on. Before, SIGPIPE ended the game without its
+// close; and then an unbuffered write was called done, its byte lost.
 [[noreturn]] void WriteIntoAGonePipe()
 {
     kx::core::InstallStopSignals();
     CLua lua("", false);
-    if (!lua.Run("local f = io.popen('exit 0', 'w') local ok, message, code = f:write(string.rep('x', 102400)) "
-                 "result = tostring(ok) .. ', ' .. tostring(message) .. ', ' .. tostring(code) .. ', ' .. "
-                 "tostring(f:close())"))
+    if (!lua.Run(R"(
+        local results = {}
+        for _, case in ipairs({{"no", "q"}, {"line", "q\n"}, {"full", string.rep("x", 102400)}}) do
+            os.remove("closed.txt")
+            local f = io.popen("exec 0<&-; : > closed.txt", "w")
+            f:setvbuf(case[1])
+            while true do
+                local closed = io.open("closed.txt")
+                if closed then closed:close() break end
+                os.execute("sleep 0.01")
+            end
+            local ok, message, code = f:write(case[2])
+            results[#results + 1] = case[1] .. ": " .. tostring(ok) .. ", " .. tostring(message) .. ", " ..
+                tostring(code) .. ", " .. tostring(f:close())
+        end
+        result = table.concat(results, "; ")
+    )"))
         std::_Exit(1);
     lua_getglobal(lua.GetLuaState(), "result");
-    std::fprintf(stderr, "the write gave %s\n", lua_tostring(lua.GetLuaState(), -1));
+    std::fprintf(stderr, "the writes gave %s\n", lua_tostring(lua.GetLuaState(), -1));
     std::_Exit(0);
 }
 
 TEST_F(ShellCommandsTest, AWriteIntoAGonePipeFailsAsInLua51)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(WriteIntoAGonePipe(), ::testing::ExitedWithCode(0), "the write gave nil, Broken pipe, 32, true\n");
+    EXPECT_EXIT(WriteIntoAGonePipe(), ::testing::ExitedWithCode(0),
+                "the writes gave no: nil, Broken pipe, 32, true; line: nil, Broken pipe, 32, true; full: nil, Broken "
+                "pipe, 32, true\n");
 }
 
 // A command that stops (here itself, as "kill -STOP" from anywhere or Ctrl+Z on the terminal it holds would) is
