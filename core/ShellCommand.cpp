@@ -3,10 +3,15 @@
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <poll.h>
@@ -16,6 +21,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -124,18 +130,39 @@ const char* SignalName(int signal)
 
 } // namespace
 
+// The command's side that its watcher shares: the watcher's own fields, and, under the mutex, its end.
+struct CShellCommand::Run {
+    pid_t pid = 0;
+    // The terminal the command was given, -1 when none (the watcher's once it runs).
+    int terminal = -1;
+    int stopsForTerminal = 0;
+    bool stopLogged = false;
+    bool endAsked = false;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    // Reaped, its group out of the table: from then on its number may be another process's, and no signal goes to it.
+    bool ended = false;
+    bool endingWithGame = false;
+    int status = -1;
+
+    void Watch();
+    void OnStopped(int signal);
+    void Finish();
+};
+
 CShellCommand::~CShellCommand()
 {
     // A command that writes to a pipe nobody reads would never end: the pipe goes first, as pclose() does.
     if (m_pipe >= 0)
         ::close(m_pipe);
-    if (m_pid != 0)
+    if (m_run)
         Wait();
 }
 
 int CShellCommand::Start(const char* command, Pipe pipe)
 {
-    if (m_pid != 0)
+    if (m_run)
         return EBUSY;
     int fds[2] = {-1, -1};
     if (pipe != Pipe::None && ::pipe2(fds, O_CLOEXEC) != 0)
@@ -143,6 +170,16 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
     const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
     const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
+    std::shared_ptr<Run> run;
+    try {
+        run = std::make_shared<Run>();
+    } catch (const std::bad_alloc&) {
+        if (gameEnd >= 0) {
+            ::close(gameEnd);
+            ::close(commandEnd);
+        }
+        return ENOMEM;
+    }
     int terminal = TerminalToShare();
     if (terminal >= 0)
         BeginHandover();
@@ -161,21 +198,19 @@ int CShellCommand::Start(const char* command, Pipe pipe)
             ::close(gameEnd);
         return spawned;
     }
-    m_pid = child;
+    run->pid = child;
+    run->terminal = terminal;
+    m_run = run;
     m_pipe = gameEnd;
-    m_terminal = terminal;
-    m_stopsForTerminal = 0;
-    m_stopLogged = false;
-    m_endAsked = false;
-    m_endingWithGame = false;
     if (!AddCommandGroup(child)) {
         KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
         return KillAndWait();
     }
     // No thread (std::system_error) or no memory for its start (std::bad_alloc): the command is not run rather than
-    // left running with nothing to watch it.
+    // left running with nothing to watch it. The thread holds the run, so that an object that goes does not take it
+    // from under it.
     try {
-        m_watcher = std::thread(&CShellCommand::Watch, this);
+        std::thread([run] { run->Watch(); }).detach();
     } catch (const std::exception&) {
         KX_LOG("core", diag::LogError, "no thread to watch \"%s\" while it runs: it is not run", command);
         return KillAndWait();
@@ -185,11 +220,12 @@ int CShellCommand::Start(const char* command, Pipe pipe)
 
 int CShellCommand::KillAndWait()
 {
-    ::kill(-m_pid, SIGKILL);
+    ::kill(-m_run->pid, SIGKILL);
     if (m_pipe >= 0)
         ::close(m_pipe);
     m_pipe = -1;
-    Wait();
+    m_run->Finish();
+    m_run.reset();
     return EAGAIN;
 }
 
@@ -210,6 +246,9 @@ int StartUnwaited(const char* program, const char* argument)
 
 namespace {
 
+// A stream closed by CloseWithoutWaiting: its writes take what the pipe takes at once.
+thread_local bool t_closingWithoutWaiting = false;
+
 // A pipe to a command, read or written for a stdio stream: blocking for the stream, but for a request to end the game.
 struct PipeStream {
     int fd = -1;
@@ -227,9 +266,13 @@ ssize_t TransferWhenReady(PipeStream& stream, bool reading, char* bytes, size_t 
         const ssize_t n = reading ? ::read(stream.fd, bytes, size) : ::write(stream.fd, bytes, size);
         if (n >= 0 || (errno != EAGAIN && errno != EINTR))
             return n;
+        if (t_closingWithoutWaiting) {
+            errno = EAGAIN;
+            return -1;
+        }
         pollfd waits[2] = {{stream.fd, short(reading ? POLLIN : POLLOUT), 0}, {StopRequestDescriptor(), POLLIN, 0}};
         nfds_t count = waits[1].fd >= 0 ? 2 : 1;
-        int timeout = -1;
+        int timeout = IsCommandWaitChecked() ? kWaitCheckMilliseconds : -1;
         if (stream.giveUpAt == 0 && IsStopRequested())
             stream.giveUpAt =
                 MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL + kPipeAfterKillNanoseconds;
@@ -242,8 +285,11 @@ ssize_t TransferWhenReady(PipeStream& stream, bool reading, char* bytes, size_t 
             count = 1;
             timeout = int((left + 999999) / 1000000);
         }
-        if (::poll(waits, count, timeout) < 0 && errno != EINTR)
+        const int ready = ::poll(waits, count, timeout);
+        if (ready < 0 && errno != EINTR)
             return -1;
+        if (ready == 0 && stream.giveUpAt == 0)
+            RunCommandWaitCheck();
     }
 }
 
@@ -303,125 +349,259 @@ FILE* CShellCommand::OpenPipe()
     return file;
 }
 
+int CloseWithoutWaiting(FILE* file)
+{
+    t_closingWithoutWaiting = true;
+    const int closed = std::fclose(file);
+    t_closingWithoutWaiting = false;
+    return closed;
+}
+
 bool CShellCommand::HasEnded() const
 {
-    siginfo_t info{};
-    return ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == m_pid;
+    if (!m_run)
+        return true;
+    std::lock_guard lock(m_run->mutex);
+    return m_run->ended;
 }
 
 void CShellCommand::AskToEnd()
 {
-    if (m_pid == 0 || HasEnded())
+    if (!m_run)
         return;
-    ::kill(-m_pid, SIGTERM);
-    ::kill(-m_pid, SIGCONT);
-    m_endingWithGame = true;
+    std::lock_guard lock(m_run->mutex);
+    if (m_run->ended)
+        return;
+    ::kill(-m_run->pid, SIGTERM);
+    ::kill(-m_run->pid, SIGCONT);
+    m_run->endingWithGame = true;
 }
 
 int CShellCommand::EndBy(long long deadline)
 {
-    if (m_pid == 0)
+    if (!m_run)
         return -1;
-    if (m_endingWithGame) {
-        while (!HasEnded() && MonotonicNanoseconds() < deadline)
-            ::usleep(5000);
-        // Whatever is left of its group: the shell's own commands, one that ignores SIGTERM.
-        ::kill(-m_pid, SIGKILL);
+    {
+        std::unique_lock lock(m_run->mutex);
+        if (m_run->endingWithGame) {
+            for (long long left; !m_run->ended && (left = deadline - MonotonicNanoseconds()) > 0;)
+                m_run->changed.wait_for(lock, std::chrono::nanoseconds(left));
+            // Whatever is left of its group: the shell's own commands, one that ignores SIGTERM.
+            if (!m_run->ended)
+                ::kill(-m_run->pid, SIGKILL);
+        }
     }
     return Wait();
 }
 
-void CShellCommand::OnStopped(int signal)
+void CShellCommand::Run::OnStopped(int signal)
 {
     // A request to end the game reaches a stopped command only once it goes on.
     if (IsStopRequested()) {
-        ::kill(-m_pid, SIGTERM);
-        ::kill(-m_pid, SIGCONT);
+        ::kill(-pid, SIGTERM);
+        ::kill(-pid, SIGCONT);
         return;
     }
     if (signal == SIGTTIN || signal == SIGTTOU) {
-        const int terminal = TerminalToShare();
-        if (terminal >= 0 && ++m_stopsForTerminal < kStopsForTerminal) {
-            if (m_terminal < 0) {
+        const int shared = TerminalToShare();
+        if (shared >= 0 && ++stopsForTerminal < kStopsForTerminal) {
+            if (terminal < 0) {
                 BeginHandover();
-                m_terminal = terminal;
+                terminal = shared;
             }
-            ::tcsetpgrp(terminal, m_pid);
-            ::kill(-m_pid, SIGCONT);
+            ::tcsetpgrp(shared, pid);
+            ::kill(-pid, SIGCONT);
             return;
         }
         // It would only stop again: the game does not hold the terminal (it was started in the background). SIGTERM
         // lets it tidy up; one that stops again all the same is killed.
-        if (!m_stopLogged)
+        if (!stopLogged)
             KX_LOG("core", diag::LogWarning,
                    "a command the game waits for stopped to use a terminal that the game cannot give it (SIG%s): it "
                    "is ended",
                    SignalName(signal));
-        m_stopLogged = true;
-        ::kill(-m_pid, m_endAsked ? SIGKILL : SIGTERM);
-        ::kill(-m_pid, SIGCONT);
-        m_endAsked = true;
+        stopLogged = true;
+        ::kill(-pid, endAsked ? SIGKILL : SIGTERM);
+        ::kill(-pid, SIGCONT);
+        endAsked = true;
         return;
     }
-    if (!m_stopLogged)
+    if (!stopLogged)
         KX_LOG("core", diag::LogWarning, "a command the game waits for was stopped (SIG%s): it is continued",
                SignalName(signal));
-    m_stopLogged = true;
-    ::kill(-m_pid, SIGCONT);
+    stopLogged = true;
+    ::kill(-pid, SIGCONT);
 }
 
-void CShellCommand::Watch()
+void CShellCommand::Run::Watch()
 {
     for (;;) {
         // Looked at without taking the end: the command's zombie keeps its group's number until the group has left
         // the table, so that no signal meant for it reaches a group that took the number after it.
         siginfo_t info{};
-        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WSTOPPED | WCONTINUED | WNOWAIT) != 0) {
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WSTOPPED | WCONTINUED | WNOWAIT) != 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         if (info.si_code == CLD_STOPPED) {
             siginfo_t taken{};
-            ::waitid(P_PID, id_t(m_pid), &taken, WSTOPPED | WNOHANG);
+            ::waitid(P_PID, id_t(pid), &taken, WSTOPPED | WNOHANG);
             OnStopped(info.si_status);
             continue;
         }
         if (info.si_code == CLD_CONTINUED) {
             siginfo_t taken{};
-            ::waitid(P_PID, id_t(m_pid), &taken, WCONTINUED | WNOHANG);
+            ::waitid(P_PID, id_t(pid), &taken, WCONTINUED | WNOHANG);
             continue;
         }
-        // Ended: the terminal is the game's again now, not when the command is waited for; a script may keep an
-        // io.popen file open long after, and Ctrl+C must reach the game meanwhile. (Its group stays in the table
-        // until the wait: what the shell left in it still hears a request to end the game.)
-        if (m_terminal >= 0 && ::tcgetpgrp(m_terminal) == m_pid)
-            ::tcsetpgrp(m_terminal, ::getpgrp());
-        return;
+        break;
     }
+    // Ended: the terminal is the game's again now, and the group's place in the table free, not when the command is
+    // waited for; a script may keep an io.popen file open long after (or never close it), Ctrl+C must reach the game
+    // meanwhile, and the game's other commands must not be refused for it.
+    Finish();
+}
+
+void CShellCommand::Run::Finish()
+{
+    std::lock_guard lock(mutex);
+    // What the shell left behind in its group ends with it when the game is closing or ending it.
+    if (endingWithGame || IsStopRequested())
+        ::kill(-pid, SIGKILL);
+    RemoveCommandGroup(pid);
+    if (terminal >= 0)
+        TakeTerminalBack(terminal);
+    terminal = -1;
+    int taken = -1;
+    while (::waitpid(pid, &taken, 0) < 0)
+        if (errno != EINTR) {
+            taken = -1;
+            break;
+        }
+    status = taken;
+    ended = true;
+    changed.notify_all();
 }
 
 int CShellCommand::Wait()
 {
-    if (m_pid == 0)
+    if (!m_run)
         return -1;
-    if (m_watcher.joinable())
-        m_watcher.join();
-    // What the shell left behind in its group ends with it when the game is closing.
-    if (IsStopRequested())
-        ::kill(-m_pid, SIGKILL);
-    RemoveCommandGroup(m_pid);
-    if (m_terminal >= 0)
-        TakeTerminalBack(m_terminal);
-    m_terminal = -1;
-    int status = -1;
-    while (::waitpid(m_pid, &status, 0) < 0)
-        if (errno != EINTR) {
-            status = -1;
-            break;
+    Run& run = *m_run;
+    std::unique_lock lock(run.mutex);
+    while (!run.ended) {
+        if (!IsCommandWaitChecked()) {
+            run.changed.wait(lock);
+            continue;
         }
-    m_pid = 0;
+        run.changed.wait_for(lock, std::chrono::milliseconds(kWaitCheckMilliseconds));
+        if (!run.ended) {
+            lock.unlock();
+            RunCommandWaitCheck();
+            lock.lock();
+        }
+    }
+    const int status = run.status;
+    lock.unlock();
+    m_run.reset();
     return status;
+}
+
+namespace {
+
+// The abandoned commands, with when each is asked to end (monotonic nanoseconds) and, once it was, killed; never
+// destroyed, as the reaper's thread lives as long as the process.
+struct Abandoned {
+    std::unique_ptr<CShellCommand> command;
+    long long askAt = 0;
+    long long killAt = 0;
+};
+std::mutex g_abandonedMutex;
+std::condition_variable g_abandonedAdded;
+std::vector<Abandoned>& AbandonedCommands()
+{
+    static auto* commands = new std::vector<Abandoned>;
+    return *commands;
+}
+bool g_reaperRunning = false;
+// How often the reaper looks at its commands while it has any.
+constexpr auto kReaperPeriod = std::chrono::milliseconds(10);
+
+void Reap()
+{
+    std::vector<std::unique_ptr<CShellCommand>> ended;
+    std::unique_lock lock(g_abandonedMutex);
+    for (;;) {
+        auto& commands = AbandonedCommands();
+        if (commands.empty()) {
+            g_abandonedAdded.wait(lock);
+            continue;
+        }
+        const long long now = MonotonicNanoseconds();
+        for (size_t i = 0; i < commands.size();) {
+            Abandoned& entry = commands[i];
+            if (entry.command->HasEnded()) {
+                ended.push_back(std::move(entry.command));
+                commands.erase(commands.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            if (entry.killAt == 0 && now >= entry.askAt) {
+                entry.command->AskToEnd();
+                entry.killAt = now + CommandKillMilliseconds() * 1000000LL;
+            } else if (entry.killAt != 0 && now >= entry.killAt) {
+                // Past its time: EndBy kills the group and takes its end at once.
+                ended.push_back(std::move(entry.command));
+                commands.erase(commands.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            ++i;
+        }
+        lock.unlock();
+        for (auto& command : ended)
+            command->EndBy(0);
+        ended.clear();
+        std::this_thread::sleep_for(kReaperPeriod);
+        lock.lock();
+    }
+}
+
+} // namespace
+
+void CShellCommand::Abandon(std::unique_ptr<CShellCommand> command)
+{
+    if (!command || command->HasEnded())
+        return;
+    Abandoned entry{std::move(command), MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL, 0};
+    try {
+        std::lock_guard lock(g_abandonedMutex);
+        if (!g_reaperRunning) {
+            std::thread(&Reap).detach();
+            g_reaperRunning = true;
+        }
+        // Left as it was when it cannot be added.
+        AbandonedCommands().push_back(std::move(entry));
+        g_abandonedAdded.notify_one();
+        return;
+    } catch (const std::exception&) {
+        // No thread or no memory: ended here, as the game's end ends it.
+    }
+    entry.command->AskToEnd();
+    entry.command->EndBy(MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL);
+}
+
+void CShellCommand::EndAbandoned()
+{
+    std::vector<Abandoned> commands;
+    {
+        std::lock_guard lock(g_abandonedMutex);
+        commands.swap(AbandonedCommands());
+    }
+    for (Abandoned& entry : commands)
+        entry.command->AskToEnd();
+    const long long deadline = MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL;
+    for (Abandoned& entry : commands)
+        entry.command->EndBy(deadline);
 }
 
 } // namespace kx::core

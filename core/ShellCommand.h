@@ -7,10 +7,12 @@
 // terminal, the command's group holds it while it runs and gives it back when it ends. A command that stops does not
 // hold the game, whether it waits for the command's end or for its pipe: a thread of the command's own watches it while
 // it runs, and continues one stopped by a signal and ends one stopped for a terminal that the game cannot give it.
+// That thread also takes the command's end as soon as it comes: its status is kept for Wait, and its place among the
+// groups a request ends (core/StopRequest.h) is free again, whether or not anyone has waited for it yet.
 
 #include <cstdio>
+#include <memory>
 #include <sys/types.h>
-#include <thread>
 
 namespace kx::core {
 
@@ -36,36 +38,36 @@ public:
     // and writes wait for the pipe as a blocking descriptor does, but for a request to end the game
     // (core/StopRequest.h): from then on they wait only as long as the request takes to end the command's group, and
     // then fail with EINTR. A process of the command that left the group (setsid) may hold the pipe for good; the
-    // close must not wait for it.
+    // close must not wait for it. A write that fails makes the stream's write fail, in every buffering mode.
     FILE* OpenPipe();
     // Waits until the command has ended: its wait status as waitpid() gives it, -1 when it could not be waited for.
     int Wait();
+    bool HasEnded() const;
     // The game is ending (a script's Stop, the window closed, a request): a command still running is ended as a request
     // ends it, SIGTERM to its group now and SIGKILL at the deadline (monotonic nanoseconds) when it is still there, and
     // waited for; one that has ended already is only waited for. EndBy gives its wait status, as Wait does.
     void AskToEnd();
     int EndBy(long long deadline);
 
-private:
-    // On the watcher's thread, until the command has ended: the terminal it held goes back to the game then, and its
-    // end is left for Wait to take.
-    void Watch();
-    void OnStopped(int signal);
-    // A command started but not to run: killed, and waited for. EAGAIN.
-    int KillAndWait();
-    bool HasEnded() const;
+    // A command whose status nobody will read (a script's io.popen file collected unclosed, its stream closed by
+    // CloseWithoutWaiting): it is left a moment to end by itself now that its pipe is closed, then asked to end
+    // (SIGTERM) and at last killed, and reaped, all on a thread of its own, so that the caller does not wait for it.
+    static void Abandon(std::unique_ptr<CShellCommand> command);
+    // The game is ending: the abandoned commands still there are ended at once, as EndBy ends them, and waited for.
+    static void EndAbandoned();
 
-    pid_t m_pid = 0;
+private:
+    struct Run;
+    int KillAndWait();
+
+    // What the watcher's thread shares with the command (it outlives the object when the thread is late to end).
+    std::shared_ptr<Run> m_run;
     int m_pipe = -1;
-    // The terminal the command was given, -1 when none.
-    int m_terminal = -1;
-    int m_stopsForTerminal = 0;
-    bool m_stopLogged = false;
-    bool m_endAsked = false;
-    // AskToEnd's, on the caller's thread (m_endAsked is the watcher's).
-    bool m_endingWithGame = false;
-    std::thread m_watcher;
 };
+
+// Closes a stream of OpenPipe without waiting for the pipe: what it does not take at once is dropped. For a stream
+// whose script has let it go.
+int CloseWithoutWaiting(FILE* file);
 
 // Starts a program with one argument and no shell between (the argument is never read as a command line), and lets it
 // run without waiting for it; what ends is reaped on the side. For a program that hands a file to the desktop

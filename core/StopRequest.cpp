@@ -377,6 +377,25 @@ bool IsCommandGroup(int group)
     return false;
 }
 
+namespace {
+std::atomic<CommandWaitCheck> g_waitCheck{nullptr};
+std::atomic<pid_t> g_waitCheckThread{0};
+} // namespace
+
+void SetCommandWaitCheck(CommandWaitCheck check)
+{
+    g_waitCheckThread.store(::gettid());
+    g_waitCheck.store(check);
+}
+
+bool IsCommandWaitChecked() { return g_waitCheck.load() && ::gettid() == g_waitCheckThread.load(); }
+
+void RunCommandWaitCheck()
+{
+    if (const CommandWaitCheck check = g_waitCheck.load(); check && ::gettid() == g_waitCheckThread.load())
+        check();
+}
+
 void KillCommandGroups()
 {
     for (CommandSlot& slot : g_commands)

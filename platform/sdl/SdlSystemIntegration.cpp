@@ -15,11 +15,47 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kx::platform {
 
 using namespace kx::core;
+
+namespace {
+
+bool IsCloseEvent(const SDL_Event& event)
+{
+    return event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+int HearClose(void*, SDL_Event* event)
+{
+    if (IsCloseEvent(*event) && !core::IsStopRequested())
+        core::RequestStop(0);
+    return 1;
+}
+
+// While a script waits for a command the loop does not run: the window's close is heard from the wait
+// (core/StopRequest.h) as the loop would hear it, a request to end the game, which ends the command. The events stay
+// queued for the loop, which runs the close once the script has returned.
+void HearCloseDuringWait()
+{
+    SDL_Event queued[64];
+    for (const auto [first, last] :
+         {std::pair{SDL_QUIT, SDL_APP_TERMINATING}, std::pair{SDL_WINDOWEVENT, SDL_WINDOWEVENT}}) {
+        const int count = SDL_PeepEvents(queued, int(std::size(queued)), SDL_PEEKEVENT, first, last);
+        for (int i = 0; i < count; ++i)
+            HearClose(nullptr, &queued[i]);
+    }
+    SDL_AddEventWatch(&HearClose, nullptr);
+    SDL_PumpEvents();
+    SDL_DelEventWatch(&HearClose, nullptr);
+}
+
+} // namespace
 
 CSdlSystemIntegration::CSdlSystemIntegration(bool resizable, Display display)
     : m_resizable(resizable), m_pointer([this](const SDL_Event& event) { DispatchEvent(event); })
@@ -76,6 +112,7 @@ bool CSdlSystemIntegration::Init()
 void CSdlSystemIntegration::Release()
 {
     if (m_window) {
+        core::SetCommandWaitCheck(nullptr);
         UnwatchX11Display();
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
@@ -413,6 +450,7 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
         ApplySystemCursor();
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
+        core::SetCommandWaitCheck(&HearCloseDuringWait);
         if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
             WatchX11Display(wm.info.x11.display, wm.info.x11.window, [this] {
                 if (m_client)

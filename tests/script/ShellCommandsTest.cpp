@@ -141,16 +141,6 @@ TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
     EXPECT_EQ(Text(root.Path() / "written.txt"), "to the command, through io.write");
 }
 
-// A file that is never closed is collected as Lua's: its command is waited for, not left behind as a zombie.
-TEST_F(ShellCommandsTest, ACollectedPopenFileWaitsForItsCommand)
-{
-    CLua lua("", false);
-    ASSERT_TRUE(lua.Run("io.popen('echo $$ > pid.txt; cat > /dev/null', 'w') collectgarbage() collectgarbage()"));
-    const pid_t pid = WaitForPid(root.Path() / "pid.txt");
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0) << "the command of a collected file is still there";
-}
-
 // Whether the process has gone (or is a zombie that waits for its parent), waited for up to ten seconds: a killed one
 // goes once the kernel runs it again, which on a loaded machine takes a moment; one left running stays for tens of
 // seconds.
@@ -165,6 +155,20 @@ bool ProcessGoes(pid_t pid)
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A file that is never closed is collected: its command, its input closed, ends and is reaped on the side, not left
+// behind as a zombie.
+TEST_F(ShellCommandsTest, ACollectedPopenFileWaitsForItsCommand)
+{
+    CLua lua("", false);
+    ASSERT_TRUE(lua.Run("io.popen('echo $$ > pid.txt; cat > /dev/null', 'w') collectgarbage() collectgarbage()"));
+    const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+    ASSERT_GT(pid, 0);
+    if (!ProcessGoes(pid)) {
+        ::kill(pid, SIGKILL);
+        ADD_FAILURE() << "the command of a collected file is still there";
     }
 }
 
@@ -219,14 +223,14 @@ TEST_F(ShellCommandsTest, ARequestEndsAWaitOnAPipeHeldOutsideTheCommandsGroup)
 }
 
 // The game's end without a request (a script's Stop) ends the commands of io.popen files still open, one that ignores
-// SIGTERM too, and closes the files for the scripts; the state's close then waits for nothing. Before, the state's
-// close waited for each command to end by itself.
+// SIGTERM too; the files read to their end, and the state's close then waits for nothing. Before, the state's close
+// waited for each command to end by itself.
 TEST_F(ShellCommandsTest, TheGamesEndEndsTheCommandsOfOpenFiles)
 {
     const ScriptCase cases[] = {
-        {"reading", "kept = io.popen('sleep 30 & echo $! > pid.txt; wait')", "closed file"},
+        {"reading", "kept = io.popen('sleep 30 & echo $! > pid.txt; wait')", "file"},
         {"writing, SIGTERM ignored", "kept = io.popen(\"trap '' TERM; sleep 30 & echo $! > pid.txt; wait\", 'w')",
-         "closed file"},
+         "file"},
     };
     for (const auto& c : cases) {
         fs::remove(root.Path() / "pid.txt");
@@ -381,6 +385,98 @@ TEST_F(ShellCommandsTest, ACommandThatIgnoresTheRequestIsKilledAndTheCloseGoesOn
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(CloseWhileACommandIgnoresTheRequest(), ::testing::ExitedWithCode(0), "os.execute gave 9\n");
+}
+
+// A script that swaps the environment of an io.popen file (the debug library is the game's) neither crashes the game
+// nor leaves a pointer behind: the engine closes and collects its files whatever their environment, and a file of Lua's
+// own whose environment has no close function is the script's error, with its line. Before, Lua's close called a null
+// function (the first row), a collection closed nothing and the game's end wrote through the freed file (the second),
+// and the third crashed as the first.
+TEST_F(ShellCommandsTest, AFilesEnvironmentSwappedByAScriptDoesNotReachTheClose)
+{
+    const ScriptCase cases[] = {
+        {"closed, environment empty",
+         "local f = io.popen('echo $$ > pid.txt; exec sleep 0.1') debug.setfenv(f, {}) result = tostring(f:close())",
+         "true"},
+        {"collected, environment's close another function",
+         "local f = io.popen('echo $$ > pid.txt; exec sleep 30') debug.setfenv(f, {__close = io.type}) f = nil "
+         "collectgarbage() collectgarbage() result = 'collected'",
+         "collected"},
+        {"Lua's own file, environment empty",
+         "local p = io.open('pid.txt', 'w') p:write('0\\n') p:close() local f = io.open('own.txt', 'w')\n"
+         "debug.setfenv(f, {}) result = select(2, pcall(function() f:close() end)):gsub('^.-:(%d+):', 'line %1:')",
+         "line 2: attempt to close a file whose environment has no close function"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root.Path() / "pid.txt");
+        {
+            CLua lua("", false);
+            ASSERT_TRUE(lua.Run(c.script)) << c.what;
+            EXPECT_EQ(Global(lua, "result"), c.expected) << c.what;
+            const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+            if (pid > 0 && !ProcessGoes(pid)) {
+                ::kill(pid, SIGKILL);
+                ADD_FAILURE() << c.what << ": the command outlived its file";
+            }
+            kx::lua::EndOpenCommands();
+        }
+        kx::lua::EndOpenCommands();
+    }
+}
+
+// A command that has ended gives its place among the commands back, whether or not its file is closed: the reference
+// page's own idiom runs once a frame (here once a loop, with what collection the loop's garbage brings) for 10,000
+// frames, none refused, and with 64 files of ended commands open os.execute still runs. Before, the 65th command was
+// refused until a collection, and os.execute gave -1.
+TEST_F(ShellCommandsTest, AnEndedCommandGivesItsPlaceBack)
+{
+    CLua lua("", false);
+    ASSERT_TRUE(lua.Run("year = io.popen('date +%Y'):read('*l') refused = 0"));
+    // In runs of 500 frames: each run has the scripts' time limit.
+    for (int run = 0; run < 20; ++run)
+        ASSERT_TRUE(lua.Run("for frame = 1, 500 do if io.popen('date +%Y'):read('*l') ~= year then refused = "
+                            "refused + 1 end end"));
+    ASSERT_TRUE(lua.Run(R"(
+        collectgarbage("stop")
+        kept = {}
+        for i = 1, 64 do kept[i] = io.popen("exit 0") end
+        for i = 1, 64 do kept[i]:read("*a") end
+    )"));
+    EXPECT_EQ(Global(lua, "refused"), "0");
+    EXPECT_EQ(capture.Count("too many commands at once"), 0) << capture.Text();
+    // The files read to their end: their commands have ended, or are about to (their watchers take the end).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do
+        ASSERT_TRUE(lua.Run("executed = os.execute('exit 3')"));
+    while (Global(lua, "executed") == "-1" && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(Global(lua, "executed"), std::to_string(3 << 8));
+    ASSERT_TRUE(lua.Run("for i = 1, 64 do kept[i]:close() end collectgarbage('restart')"));
+}
+
+// A file collected unclosed does not make the collection wait for its command: the command is ended and reaped on the
+// side. Its collection takes about as long as one of a command that has ended. Before, it waited for the command's
+// end, 5 s.
+TEST_F(ShellCommandsTest, ACollectedFileDoesNotWaitForItsCommand)
+{
+    CLua lua("", false);
+    const auto collect = [&](const char* command) {
+        const std::string script = std::string("local f = io.popen('echo $$ > pid.txt; ") + command + "') f:read('*l')";
+        fs::remove(root.Path() / "pid.txt");
+        EXPECT_TRUE(lua.Run(script.c_str())) << command;
+        const pid_t pid = WaitForPid(root.Path() / "pid.txt");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(lua.Run("collectgarbage() collectgarbage()"));
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (pid > 0 && !ProcessGoes(pid)) {
+            ::kill(pid, SIGKILL);
+            ADD_FAILURE() << command << ": the command of the collected file was not ended";
+        }
+        return took;
+    };
+    const auto ended = collect("exec echo ended");
+    const auto running = collect("echo running; exec sleep 5");
+    EXPECT_LT(running, ended + std::chrono::milliseconds(2500))
+        << "the collection waited " << std::chrono::duration<double>(running).count() << " s for the command";
 }
 
 // A crash ends the commands of the scripts with the game. Before, an io.popen command lived on under init.
