@@ -16,7 +16,7 @@
 # - window: saves the player and returns; at the close "quest.OnClose" works inside one C call: closing the window
 #   ends the game anyway, as SIGTERM does;
 # - execute: waits in os.execute for a command of 30 s: SIGINT ends the game in its orderly way, and the command's
-#   processes with it;
+#   processes with it; and so does the window's close, within 2 s of the time SIGINT took (and for popen too);
 # - ignoring, popen, stopped: waits in os.execute for a command of 32 s that ignores SIGTERM, reads from io.popen a
 #   command of 30 s, or waits in os.execute for a command that stops itself (continued, then 30 s): SIGTERM ends the
 #   game in its orderly way, quest.OnClose, options and saves run, and the command's processes end with it;
@@ -25,7 +25,9 @@
 # - popen-close: returns; at the close "quest.OnClose" reads from io.popen a command of 30 s: SIGTERM ends the game
 #   in its orderly way too;
 # - kept: keeps an io.popen file of a command of 300 s open and stops the game: it ends in its orderly way at once,
-#   and the command with it;
+#   and the command with it; without the stop, SIGSEGV ends the game and the command with it;
+# - close-stops: returns; at the close "quest.OnClose" stops the game itself: SIGTERM ends the game in its orderly way,
+#   the close run once;
 # - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
 #   gone, then stops the game: the write gives Lua's error values, and the game ends in its orderly way;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
@@ -75,6 +77,7 @@ StopTest.commands = {
     StopTest.kept = io.popen(note .. "sleep 300; :")
     -- Once the command runs: a close that came first would end it before it noted its process id.
     os.execute("until [ -s \"$KX_STOP_TEST_PID\" ]; do sleep 0.05; done")
+    if os.getenv("KX_STOP_TEST_NO_STOP") then return "kept" end
     kx.core.g_Application.Stop()
     return "stopped"
   end,
@@ -113,7 +116,8 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
     return true
   end
   Game.Log("stop test click " .. StopTest.clicks)
-  if StopTest.mode == "close" or StopTest.mode == "popen-close" or StopTest.mode == "disk" then return true end
+  if StopTest.mode == "close" or StopTest.mode == "popen-close" or StopTest.mode == "disk" or
+    StopTest.mode == "close-stops" then return true end
   -- Nothing is asked of the script after the box: a request ends a running script at its next count of
   -- instructions, which may come at any statement after the box's return.
   if StopTest.clicks > 1 then kx.diag.message.ShowA("Stop test", "a box in a handler") end
@@ -133,6 +137,8 @@ function quest.OnClose()
     while true do end
   elseif StopTest.mode == "popen-close" then
     Game.Log("stop test: the close read \"" .. io.popen(note .. "exec sleep 30"):read("*a") .. "\"")
+  elseif StopTest.mode == "close-stops" then
+    kx.core.g_Application.Stop()
   elseif StopTest.mode == "window" then
     Game.Log("stop test: matching at the close")
     string.find(string.rep("a", 300), string.rep("a*", 12) .. "b")
@@ -177,6 +183,7 @@ end_by() {
   [ -z "$bound" ] || awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }' ||
     fail "the game took $took s to end on $request, over the $bound s that stand well short of the fault"
   echo "$request in the $run run: status $status after $took s"
+  last_took=$took
 }
 # The saves hold the players named before "--" and none of those after it, and their checksum matches.
 saves_hold() {
@@ -305,8 +312,14 @@ group_ends() {
     sleep 0.1
   done
 }
-for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TERM" "popen-close TERM"; do
+# The window's close while a script waits for a command (execute window, popen window) ends it as SIGINT does, within
+# 2 s of the time SIGINT took (the first row, the same wait). Before, the close was heard only when the command of 30 s
+# had ended.
+for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TERM" "popen-close TERM" \
+  "execute window" "popen window"; do
   read -r run signal <<< "$row"
+  bound=""
+  [ "$signal" != window ] || bound=$(awk -v t="$signal_took" 'BEGIN { printf "%.1f", t + 2 }')
   limit 0
   rm -f "$KX_STOP_TEST_PID" "$KX_STOP_TEST_PID.finished" "$KX_STOP_TEST_PID.escaped"
   start_menu "$run"
@@ -326,7 +339,8 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TER
       wait_until "the escaped process's id" test -s "$KX_STOP_TEST_PID.escaped"
       busy+=("$(cat "$KX_STOP_TEST_PID.escaped")")
     fi
-    end_by "$signal" 0
+    end_by "$signal" 0 "$bound"
+    [ "$signal" != INT ] || signal_took=$last_took
     [ ! -e "$KX_STOP_TEST_PID.finished" ] || fail "the game waited for the command to end"
     ! kill -0 "$command_pid" 2> /dev/null || fail "the command (process $command_pid) outlived the game"
     group_ends "$command_pid"
@@ -356,6 +370,35 @@ group_ends "$command_pid"
 ended_orderly
 grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
 saves_hold Ann Looper1
+
+# A crash (SIGSEGV) with an io.popen file of a command of 300 s open: the command's group ends with the game. Before, it
+# lived on under init.
+run=crash
+limit 0
+rm -f "$KX_STOP_TEST_PID"
+KX_STOP_TEST_NO_STOP=1 start_menu kept
+at 400 130
+wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
+command_pid=$(cat "$KX_STOP_TEST_PID")
+busy+=("$command_pid")
+wait_log "stop test: kept gave kept"
+kill -SEGV "$game_pid"
+wait_game_end "the game did not end on SIGSEGV"
+[ "$status" != 0 ] || fail "the game ended with status 0 on SIGSEGV"
+group_ends "$command_pid"
+
+# quest.OnClose stops the game itself (as the sample's Quit does): the close runs once. Before, each Stop ran it again,
+# 32 times, until the host stack was full.
+run=close-stops
+limit 0
+start_menu close-stops
+at 400 130
+wait_log "stop test click 1"
+end_by TERM 0
+ended_orderly
+[ "$(grep -c "stop test: quest.OnClose ran" "$log")" = 1 ] ||
+  fail "quest.OnClose ran $(grep -c "stop test: quest.OnClose ran" "$log") times, not once"
+! grep -q "nested hosts" "$log" || fail "the close ran nested: $(grep "nested hosts" "$log" | head -n 1)"
 
 # A write into an io.popen pipe whose command has ended, and a print into a standard output whose reader has gone: the
 # script has Lua's error values and goes on to stop the game, which ends in its orderly way. Before, SIGPIPE ended the
@@ -437,4 +480,4 @@ saves_hold Ann Looper1
 # A closing game shows no box: what it would say goes to standard error.
 grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
   fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
-echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
+echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
