@@ -11,15 +11,18 @@ namespace kx::lua {
 // system() gives it (127 << 8 when the shell cannot be run), -1 when it could not be started.
 int OsExecute(lua_State* L);
 
-// Puts the engine's io.popen(command [, mode]) in the place of Lua's, in a state whose io library is open. Its files
-// are Lua's own files (io.type, read, lines, write, io.input and io.output take them); closing one, or collecting it,
-// waits for its command and gives true, as Lua 5.1's does; a command that cannot be started gives nil, "command:
-// reason" and the errno value.
+// Puts the engine's io.popen(command [, mode]) in the place of Lua's, in a state whose io library is open, with the
+// modes glibc's popen() takes. Its files are Lua's own files (io.type, read, lines, write, io.input and io.output take
+// them); closing one waits for its command and gives true, as Lua 5.1's does; collecting one unclosed does not wait:
+// its command is ended and reaped on the side. A command that cannot be started gives nil, "command: reason" and the
+// errno value. The files' close and collection (the metatable every file shares, and io.close) become the engine's:
+// io.popen's files are closed by the engine whatever a script made of their environment (debug.setfenv), and Lua's own
+// files as their environment says, one without a close function there being the script's error.
 void InstallPopen(lua_State* L);
 
-// The game is ending (its close has run): the commands of io.popen files still open are ended as a request to end the
-// game ends them (core/ShellCommand.h), so that none holds the process and its data folder, and their files are
-// closed for the scripts. Lua 5.1 would wait for each when its state closes.
+// The game is ending (its close has run): the commands of io.popen files still open, and those of files collected
+// unclosed, are ended as a request to end the game ends them (core/ShellCommand.h), so that none holds the process
+// and its data folder; the files read to their end. Lua 5.1 would wait for each when its state closes.
 void EndOpenCommands();
 
 } // namespace kx::lua
