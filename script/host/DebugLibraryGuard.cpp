@@ -45,13 +45,37 @@ int GetFenv(lua_State* L)
     return CallOriginal(L);
 }
 
+// Whether the value at index is the metatable of Lua's files, which trusts a userdata's bytes as the file's stream.
+bool IsFileMetatable(lua_State* L, int index)
+{
+    if (!lua_istable(L, index))
+        return false;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    const bool same = lua_rawequal(L, -1, index);
+    lua_pop(L, 1);
+    return same;
+}
+
+// Whether the userdata at index already has the files' metatable (a file given its own metatable again).
+bool IsFile(lua_State* L, int index)
+{
+    if (!lua_getmetatable(L, index))
+        return false;
+    const bool file = IsFileMetatable(L, lua_gettop(L));
+    lua_pop(L, 1);
+    return file;
+}
+
 // debug.setmetatable(v, mt): a bound object's metatable may be swapped (its header keeps its class), but an engine
-// object's metatable given to any other userdata would make that userdata's bytes read as an object header.
+// object's metatable given to any other userdata would make that userdata's bytes read as an object header, and the
+// files' metatable would make them read as a stream that a write then writes through.
 int SetMetatable(lua_State* L)
 {
     if (lua_type(L, 1) == LUA_TUSERDATA && !i::ToObjectHeader(L, 1) && i::IsObjectMetatable(L, 2))
         return luaL_error(L, "debug.setmetatable: an engine object's metatable cannot be given to a %s",
                           luaL_typename(L, 1));
+    if (lua_type(L, 1) == LUA_TUSERDATA && IsFileMetatable(L, 2) && !IsFile(L, 1))
+        return luaL_error(L, "debug.setmetatable: a file's metatable cannot be given to another userdata");
     return CallOriginal(L);
 }
 

@@ -90,6 +90,23 @@ test("an object's metatable is not given to a foreign userdata; swapped between 
   expect_eq(getmetatable(t), meta)
 end)
 
+test("the files' metatable is not given to another userdata, whose bytes a write would take for a stream", function()
+  local files = getmetatable(io.stdout)
+  local proxy = newproxy(false)
+  local refused = "a file's metatable cannot be given to another userdata"
+  expect_refused(line_here(), refused, function() debug.setmetatable(proxy, files) end)
+  expect_eq(io.type(proxy), nil)
+  local object = probe.Vec(1, 2)
+  expect_refused(line_here(), refused, function() debug.setmetatable(object, files) end)
+  expect_true(math.abs(object.Length() - math.sqrt(5)) < 1e-6, "the object still works")
+  -- A file keeps its own, and a table may have it: nothing reads a table's bytes.
+  debug.setmetatable(io.stderr, files)
+  expect_eq(io.type(io.stderr), "file")
+  local t = {}
+  debug.setmetatable(t, files)
+  expect_eq(getmetatable(t), files)
+end)
+
 test("a class's metamethods called by hand with foreign values report or raise", function()
   local v = probe.Vec(1, 2)
   local meta = getmetatable(v)
