@@ -517,8 +517,18 @@ struct Abandoned {
     long long askAt = 0;
     long long killAt = 0;
 };
-std::mutex g_abandonedMutex;
-std::condition_variable g_abandonedAdded;
+// The reaper waits on these to the process's end: destroyed at exit, the condition's destruction would wait for its
+// waiter for ever.
+std::mutex& AbandonedMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::condition_variable& AbandonedAdded()
+{
+    static auto* added = new std::condition_variable;
+    return *added;
+}
 std::vector<Abandoned>& AbandonedCommands()
 {
     static auto* commands = new std::vector<Abandoned>;
@@ -531,11 +541,11 @@ constexpr auto kReaperPeriod = std::chrono::milliseconds(10);
 void Reap()
 {
     std::vector<std::unique_ptr<CShellCommand>> ended;
-    std::unique_lock lock(g_abandonedMutex);
+    std::unique_lock lock(AbandonedMutex());
     for (;;) {
         auto& commands = AbandonedCommands();
         if (commands.empty()) {
-            g_abandonedAdded.wait(lock);
+            AbandonedAdded().wait(lock);
             continue;
         }
         const long long now = MonotonicNanoseconds();
@@ -574,14 +584,14 @@ void CShellCommand::Abandon(std::unique_ptr<CShellCommand> command)
         return;
     Abandoned entry{std::move(command), MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL, 0};
     try {
-        std::lock_guard lock(g_abandonedMutex);
+        std::lock_guard lock(AbandonedMutex());
         if (!g_reaperRunning) {
             std::thread(&Reap).detach();
             g_reaperRunning = true;
         }
         // Left as it was when it cannot be added.
         AbandonedCommands().push_back(std::move(entry));
-        g_abandonedAdded.notify_one();
+        AbandonedAdded().notify_one();
         return;
     } catch (const std::exception&) {
         // No thread or no memory: ended here, as the game's end ends it.
@@ -594,7 +604,7 @@ void CShellCommand::EndAbandoned()
 {
     std::vector<Abandoned> commands;
     {
-        std::lock_guard lock(g_abandonedMutex);
+        std::lock_guard lock(AbandonedMutex());
         commands.swap(AbandonedCommands());
     }
     for (Abandoned& entry : commands)
