@@ -432,10 +432,10 @@ TEST_F(ShellCommandsTest, AnEndedCommandGivesItsPlaceBack)
 {
     CLua lua("", false);
     ASSERT_TRUE(lua.Run("year = io.popen('date +%Y'):read('*l') refused = 0"));
-    // In runs of 500 frames: each run has the scripts' time limit.
-    for (int run = 0; run < 20; ++run)
-        ASSERT_TRUE(lua.Run("for frame = 1, 500 do if io.popen('date +%Y'):read('*l') ~= year then refused = "
-                            "refused + 1 end end"));
+    // One call a frame, as a game makes it: each has the scripts' time limit, which a loop of them all would pass on
+    // a slow machine.
+    for (int frame = 0; frame < 10000; ++frame)
+        ASSERT_TRUE(lua.Run("if io.popen('date +%Y'):read('*l') ~= year then refused = refused + 1 end"));
     ASSERT_TRUE(lua.Run(R"(
         collectgarbage("stop")
         kept = {}
