@@ -425,16 +425,17 @@ TEST_F(ShellCommandsTest, AFilesEnvironmentSwappedByAScriptDoesNotReachTheClose)
 }
 
 // A command that has ended gives its place among the commands back, whether or not its file is closed: the reference
-// page's own idiom runs once a frame (here once a loop, with what collection the loop's garbage brings) for 10,000
-// frames, none refused, and with 64 files of ended commands open os.execute still runs. Before, the 65th command was
+// page's own idiom runs once a frame (with what collection the frames' garbage brings) for 1,000 frames, none
+// refused, and with 64 files of ended commands open os.execute still runs. Before, the 65th command was
 // refused until a collection, and os.execute gave -1.
 TEST_F(ShellCommandsTest, AnEndedCommandGivesItsPlaceBack)
 {
     CLua lua("", false);
     ASSERT_TRUE(lua.Run("year = io.popen('date +%Y'):read('*l') refused = 0"));
     // One call a frame, as a game makes it: each has the scripts' time limit, which a loop of them all would pass on
-    // a slow machine.
-    for (int frame = 0; frame < 10000; ++frame)
+    // a slow machine. A thousand frames are fifteen times the 64 places (the refusals began at the 67th); a sanitized
+    // build starts a command in tens of milliseconds, so ten thousand passed the test's time there.
+    for (int frame = 0; frame < 1000; ++frame)
         ASSERT_TRUE(lua.Run("if io.popen('date +%Y'):read('*l') ~= year then refused = refused + 1 end"));
     ASSERT_TRUE(lua.Run(R"(
         collectgarbage("stop")
