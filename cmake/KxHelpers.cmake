@@ -53,9 +53,8 @@ function(kx_add_gtest name)
     set(filter TEST_FILTER ${ARG_UNSANITIZED_TESTS})
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files GTest::gtest GTest::gtest_main
-                                        GTest::gmock)
-  target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kx_test_keep_failed_files kx_test_source_dir GTest::gtest
+                                        GTest::gtest_main GTest::gmock)
   if(NOT KX_UNIT_TESTS AND NOT ARG_UNSANITIZED)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()

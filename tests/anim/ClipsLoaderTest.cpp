@@ -5,6 +5,7 @@
 
 #include "anim/ClipImageBuilder.h"
 #include "tests/support/core/ScratchFolder.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 using namespace kx::misc::anim;
 using kx::test::Bytes;
 
-const std::filesystem::path FixtureClips = std::filesystem::path(KX_SOURCE_DIR) / "tests/anim/data/clips";
+const std::filesystem::path FixtureClips = std::filesystem::path(kx::test::SourceDir()) / "tests/anim/data/clips";
 
 class ClipsLoaderTest : public ::testing::Test {
 protected:

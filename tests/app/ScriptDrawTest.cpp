@@ -12,6 +12,7 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/RequireDisplay.h"
 #include "tests/support/core/ScratchFolder.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ end
 
 void WriteFixtureGame()
 {
-    const std::filesystem::path demo = std::filesystem::path(KX_SOURCE_DIR) / "samples/demo";
+    const std::filesystem::path demo = std::filesystem::path(kx::test::SourceDir()) / "samples/demo";
     kx::test::WriteFile(
         "game.xml", std::string_view("<?xml version=\"1.0\"?><game><settings debug=\"0\" company=\"KxTests\" "
                                      "product=\"ScriptDraw\" window_title=\"kx script draw\" all_on_demand=\"true\" "

@@ -4,6 +4,7 @@
 #include "bindings/Bindings.h"
 #include "script/bind/Bind.h"
 #include "script/bind/FrameworkBinder.h"
+#include "tests/support/core/SourceDir.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,8 @@ TEST(QuestLayout, TheMainStateHoldsQeAsListed)
     lua_pop(L, 1);
     ASSERT_TRUE(lua.reports.empty()) << lua.reports.front();
 
-    const std::filesystem::path golden = std::filesystem::path(KX_SOURCE_DIR) / "tests/bindings/data/qe_layout.txt";
+    const std::filesystem::path golden =
+        std::filesystem::path(kx::test::SourceDir()) / "tests/bindings/data/qe_layout.txt";
     const std::vector<std::string> expected = ReadLines(golden);
     if (actual != expected) {
         std::ofstream dump("qe_layout.actual.txt");

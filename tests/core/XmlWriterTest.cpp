@@ -7,6 +7,7 @@
 
 #include "tests/core/FilesTestUtil.h"
 #include "tests/support/core/GrowthTiming.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ TEST(XmlWriter, SavedDocumentMatchesTheGoldenFileByteForByte)
     // The checksum handed back is that of the bytes on disk, line ends included, fed in pieces as written.
     uint32_t crc = 0;
     ASSERT_TRUE(w.SaveToFile(u"profiles.xml", &crc));
-    const std::string golden = ReadFileBytes(std::string(KX_SOURCE_DIR) + "/tests/core/data/xmlwriter/profiles.xml");
+    const std::string golden =
+        ReadFileBytes(std::string(kx::test::SourceDir()) + "/tests/core/data/xmlwriter/profiles.xml");
     EXPECT_EQ(ReadFileBytes("profiles.xml"), golden);
     EXPECT_EQ(crc, kx::misc::CalcCRC(golden.data(), golden.size()));
     struct stat st {};
@@ -106,7 +108,8 @@ TEST(WrittenXml, TheStrictModeRefusesWhatTheReaderNamesAndWhatTheWriterNeverMake
 {
     for (const char* golden : {"tests/core/data/xmlwriter/profiles.xml", "tests/game/data/golden/saves.xml",
                                "tests/game/data/golden/options.xml"})
-        EXPECT_EQ(kx::misc::WrittenXmlProblem(ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + golden)), "") << golden;
+        EXPECT_EQ(kx::misc::WrittenXmlProblem(ReadFileBytes(std::string(kx::test::SourceDir()) + "/" + golden)), "")
+            << golden;
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     const std::string markup = "markup that the saved files never hold (a document type, an entity declaration, a "
                                "CDATA section or a processing instruction) at line 2";

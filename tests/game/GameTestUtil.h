@@ -4,6 +4,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
 #include "tests/core/FilesTestUtil.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ private:
 
 inline std::string SourceFile(const std::string& relative)
 {
-    return ReadFileBytes(std::string(KX_SOURCE_DIR) + "/" + relative);
+    return ReadFileBytes(std::string(kx::test::SourceDir()) + "/" + relative);
 }
 
 inline unsigned Mode(const std::filesystem::path& path)

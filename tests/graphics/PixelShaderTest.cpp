@@ -8,6 +8,7 @@
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 
 std::string Fixture(const char* name)
 {
-    return std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/" + name;
+    return std::string(kx::test::SourceDir()) + "/tests/graphics/fixtures/shaders/" + name;
 }
 
 class PixelShaderTest : public ::testing::Test {

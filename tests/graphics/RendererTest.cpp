@@ -10,6 +10,7 @@
 #include "graphics/texture/Texture.h"
 #include "tests/support/RecordingGraphicsApi.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,9 @@ TEST_F(RendererTest, ANewDeviceRecreatesEachShaderOnce)
 {
     ASSERT_TRUE(renderer->InitWindow(false, true, 1280, 768));
     CPixelShader shader;
-    ASSERT_TRUE(shader.LoadShader((std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/tint.hlsl").c_str(),
-                                  "ps_main", "ps_2_0"));
+    ASSERT_TRUE(
+        shader.LoadShader((std::string(kx::test::SourceDir()) + "/tests/graphics/fixtures/shaders/tint.hlsl").c_str(),
+                          "ps_main", "ps_2_0"));
     renderer->ReleaseDeviceResources(false);
     CDirect3DDevice::Instance().Release(false);
     ASSERT_TRUE(renderer->InitWindow(false, true, 1024, 768));
@@ -518,8 +520,9 @@ TEST_F(RendererDrawTest, RecordedFrameReplaysTheSameDrawsWithTheirTexturesAndBle
 TEST_F(RendererDrawTest, PixelShaderFollowsTheStateAndIsMadeAgainForANewDevice)
 {
     CPixelShader shader;
-    ASSERT_TRUE(shader.LoadShader((std::string(KX_SOURCE_DIR) + "/tests/graphics/fixtures/shaders/tint.hlsl").c_str(),
-                                  "ps_main", "ps_2_0"));
+    ASSERT_TRUE(
+        shader.LoadShader((std::string(kx::test::SourceDir()) + "/tests/graphics/fixtures/shaders/tint.hlsl").c_str(),
+                          "ps_main", "ps_2_0"));
     platform::IDevicePixelShader* first = shader.GetDeviceShader();
     ASSERT_NE(first, nullptr);
     Frame([&] {

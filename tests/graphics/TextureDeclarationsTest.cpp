@@ -1,5 +1,6 @@
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/core/ScratchFolder.h"
+#include "tests/support/core/SourceDir.h"
 
 #include "graphics/imagelib/PixelFormats.h"
 #include "graphics/texture/TextureDeclarations.h"
@@ -18,7 +19,7 @@ using namespace kx::core::teximage;
 using kx::test::Bytes;
 
 const std::filesystem::path FixtureXml =
-    std::filesystem::path(KX_SOURCE_DIR) / "tests/graphics/data/textures/properties/resources.xml";
+    std::filesystem::path(kx::test::SourceDir()) / "tests/graphics/data/textures/properties/resources.xml";
 
 Bytes GreyPng(uint32_t w, uint32_t h)
 {

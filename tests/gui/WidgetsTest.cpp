@@ -6,6 +6,7 @@
 #include "GuiXml.h"
 #include "LabelFont.h"
 #include "RenderFixture.h"
+#include "tests/support/core/SourceDir.h"
 
 #include "core/settings/ResourceDeclarations.h"
 #include "core/time/TimeManager.h"
@@ -256,7 +257,7 @@ TEST_F(ImageScreen, AScreenFromXmlDrawsTheGoldenFrame)
 
     Frame([&] { window->Draw(renderer.get()); });
     const std::string drawn = DescribeDraws(*api->Device());
-    const std::string golden = std::string(KX_SOURCE_DIR) + "/tests/gui/data/image_screen.golden";
+    const std::string golden = std::string(kx::test::SourceDir()) + "/tests/gui/data/image_screen.golden";
     if (std::getenv("KX_UPDATE_GOLDEN"))
         kx::test::WriteFile(golden, std::string_view(drawn));
     EXPECT_EQ(drawn, ReadText(golden));

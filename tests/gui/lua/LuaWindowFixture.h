@@ -12,6 +12,7 @@
 #include "script/bind/FrameworkBinder.h"
 #include "script/host/Lua.h"
 #include "tests/gui/GuiXml.h"
+#include "tests/support/core/SourceDir.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include "bindings/Bindings.h"
@@ -102,7 +103,7 @@ struct LuaWindowFixture : ::testing::Test {
 // A file of the sample game, as its scripts and windows stand in the source tree.
 inline std::string DemoFile(const char* path)
 {
-    std::ifstream in(std::string(KX_SOURCE_DIR) + "/samples/demo/" + path);
+    std::ifstream in(std::string(kx::test::SourceDir()) + "/samples/demo/" + path);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_FALSE(text.str().empty()) << path;

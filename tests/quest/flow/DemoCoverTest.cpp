@@ -8,6 +8,7 @@
 #include "tests/quest/flow/QuestFlowFixtures.h"
 #include "tests/support/PixelTestRenderer.h"
 #include "tests/support/core/ScratchFolder.h"
+#include "tests/support/core/SourceDir.h"
 
 #include "bindings/quest/QuestBinder.h"
 #include "graphics/Renderer.h"
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using kx::misc::Vector;
 
-fs::path DemoFolder() { return fs::path(KX_SOURCE_DIR) / "samples/demo"; }
+fs::path DemoFolder() { return fs::path(kx::test::SourceDir()) / "samples/demo"; }
 
 // The view drawn once, as 0xRRGGBB pixels of the scene's rectangle (scene coordinates are window pixels).
 std::vector<uint32_t> Draw(kx::graphics::CRenderer& renderer, const qe::CScene& scene, int& width)
