@@ -17,7 +17,7 @@ minimal=$(dirname "$exe")/minimal
 [ -x "$minimal/kxgame" ] || fail "no minimal game beside $exe"
 mkdir -p "$work/game/branch"
 cp "$minimal/kxgame" "$work/game/" && cp -r "$minimal/gfx" "$minimal/fonts" "$minimal/sounds" "$work/game/" &&
-  cp -r "$here/data/fourth_level/." "$work/game/" && cp "$here/../../samples/demo/branch/logo1.jpg" "$work/game/branch/" ||
+  cp -r "$here/data/page_levels/." "$here/data/fourth_level/." "$work/game/" && cp "$here/../../samples/demo/branch/logo1.jpg" "$work/game/branch/" ||
   fail "the fourth level could not be copied"
 
 start_copy "$work/game"

@@ -14,6 +14,11 @@ end
 local Hidden, Disable = qe.CBaseSceneObject.ObjectFlagHidden, qe.CBaseSceneObject.ObjectFlagDisable
 local targets = { coin = true, cup = true, ring = true }
 
+-- What the engine calls around every click, every frame and at the level's start, as the page gives it; a miss is
+-- logged, and ManageThreads runs the next frame's work.
+kx.lua.CLua.GetLua("qe_level").LoadScript("scripts/game_engine/calls.lua")
+function wrong_click(pos) Log(string.format("nothing at %d,%d", pos.X, pos.Y)) end
+
 -- Work for the next frame: a click script does not change the widgets it was clicked in.
 local pending = {}
 function ManageThreads()
@@ -21,29 +26,6 @@ function ManageThreads()
   pending = {}
   for _, job in ipairs(now) do job() end
 end
-function CreateScript(name, subject)
-  local f = _G[name]
-  if type(f) == "function" then f(subject) end
-end
-function IsClikThread() return false end
-function empty_script_function(self) end
-function pre_click_event() end
-function post_click_event() end
-function wrone_item_click() end
-function clear_cursor() end
-function quest.SetModifyFlag(flag) quest.modified = flag end
-function quest.GetModifyFlag() return quest.modified end
-function quest.SetClickPos(pos) end
-function quest.SetScriptObject(object) end
-function quest.right_click(pos) end
-function wrong_click(pos) Log(string.format("nothing at %d,%d", pos.X, pos.Y)) end
-cursor_lua_widget = {}
-function cursor_lua_widget.SetGameCursor(id) end
-function cursor_lua_widget.DropGameCursor() end
-function cursor_lua_widget.AllowChangeCursor() end
-function quest.OnLevelChanged() end
-function quest._OnCloseScene(widget, flag) end
-game.OnActivate = function(active) end
 
 local function CountFound()
   local found = 0
