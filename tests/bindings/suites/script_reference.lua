@@ -43,6 +43,9 @@ local function Blocks(text)
 end
 
 local app = kx.core.g_Application
+-- The game's clock from here on moves only by the suite's frames (__kxtest_frame), whose times the page's countdown
+-- is checked against.
+__kxtest_frame()
 local settings = app.GetSettings()
 settings.LoadXml("properties/gui.xml")
 settings.LoadXml("properties/guitemplates.xml")
@@ -69,7 +72,7 @@ local env = setmetatable({
 }, { __index = _G })
 
 -- The entry points a block defines are called as the engine calls them, once each, after the block: the level's
--- start with the window and the level, and the window's handler with a click on the strip's first cell.
+-- start with the window and the level, the window's handler with a click on the strip's first cell, and its frame.
 local called = {}
 local function CallDefined()
   local start = rawget(env.quest, "StartLevel")
@@ -85,6 +88,11 @@ local function CallDefined()
     strip.OnMouseDown(kx.misc.IntVector(1, 1), kx.gui.CBaseWidget.LeftButton, 0, false)
     expect_true(strip.GetSelectedObject(), "the item clicked")
     handler(window, "object_selected", strip)
+  end
+  local update = type(handlers) == "table" and rawget(handlers, "DoUpdate")
+  if type(update) == "function" and not called.update then
+    called.update = true
+    update(window)
   end
 end
 
@@ -115,4 +123,34 @@ end
 test("the examples' entry points were called", function()
   expect_true(called.start, "quest.StartLevel")
   expect_true(called.action, "Level.OnChildAction")
+  expect_true(called.update, "Level.DoUpdate")
+end)
+
+test("a caption set by a script, with its references", function()
+  local settings = app.GetSettings()
+  local menu = kx.gui.CWindow()
+  menu.Load(settings.GetChild("GUI", false).GetChildByAttributeRef("window", "id", "title_menu", false),
+    settings.GetChild("GUITemplates", false))
+  local play = __cast(menu.GetWidget("play", true).get(), kx.gui.CButtonWidget)
+  for _, row in ipairs({ { "Zoë's turn", "Zoë's turn" }, { "Find $1", "Find a gold coin" }, { "$$5", "$5" } }) do
+    play.SetText(row[1])
+    expect_eq(play.GetText(), row[2], "SetText(" .. row[1] .. ")")
+  end
+end)
+
+-- The page's countdown (Level.DoUpdate): the game's clock moves by each frame's time, and the label follows it.
+test("the clock's countdown", function()
+  local clock = app.GetTimeManager()
+  local label = __cast(window.GetWidget("count", true).get(), kx.gui.CLabelWidget)
+  local before = clock.GetAppTime()
+  __kxtest_frame(250)
+  expect_eq(clock.GetAppTime() - before, 250, "a frame of 250 ms")
+  env.Level.DoUpdate(window)
+  expect_eq(tostring(label.GetText()), "Hint in 30 s")
+  __kxtest_frame(29000)
+  env.Level.DoUpdate(window)
+  expect_eq(tostring(label.GetText()), "Hint in 1 s")
+  __kxtest_frame(1000)
+  env.Level.DoUpdate(window)
+  expect_eq(tostring(label.GetText()), "Hint")
 end)
