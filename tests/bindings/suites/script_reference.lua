@@ -126,6 +126,16 @@ test("the examples' entry points were called", function()
   expect_true(called.update, "Level.DoUpdate")
 end)
 
+-- What the page says its examples give, beyond running without a report.
+test("a sound group's volume", function()
+  local audio = app.GetAudioManager()
+  expect_eq(audio.GetGroupVolume("nothing_set_it"), 100, "the volume of a group nothing set")
+  for _, row in ipairs({ { 40, 40 }, { 140, 100 }, { -5, 0 } }) do
+    audio.SetGroupVolume("page_group", row[1])
+    expect_eq(audio.GetGroupVolume("page_group"), row[2], "SetGroupVolume(" .. row[1] .. ")")
+  end
+end)
+
 test("a caption set by a script, with its references", function()
   local settings = app.GetSettings()
   local menu = kx.gui.CWindow()
