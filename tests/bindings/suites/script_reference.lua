@@ -136,6 +136,16 @@ test("a sound group's volume", function()
   end
 end)
 
+test("a hint and the string references", function()
+  local strings = kx.misc.g_StringTable.Instance()
+  for _, row in ipairs({ { "40", "40" }, { "$1", "a gold coin" }, { "$$1", "$1" } }) do
+    expect_eq(tostring(strings.FormatByStringsID(row[1])), row[2], "FormatByStringsID(" .. row[1] .. ")")
+  end
+  local coin = env.scene.FindObjectById("coin", true, false)
+  expect_eq(coin.GetHint().c_str(), "1", "the minimal game's hint, a bare number")
+  expect_eq(strings.GetString(tonumber(coin.GetHint().c_str())), "a gold coin", "its name")
+end)
+
 test("a caption set by a script, with its references", function()
   local settings = app.GetSettings()
   local menu = kx.gui.CWindow()
