@@ -7,18 +7,10 @@
 #   kxgame_fourth_level_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
-need_display
-scratch
-private_runtime
-export XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_DATA_HOME" "$work/game"
-game_title="kx fourth level" game_home=KxTests/KxFourthLevel log_match=-F
-minimal=$(dirname "$exe")/minimal
-[ -x "$minimal/kxgame" ] || fail "no minimal game beside $exe"
+. "$here/page_level.sh"
+page_level fourth_level "kx fourth level" KxTests/KxFourthLevel cellar
 mkdir -p "$work/game/branch"
-cp "$minimal/kxgame" "$work/game/" && cp -r "$minimal/gfx" "$minimal/fonts" "$minimal/sounds" "$work/game/" &&
-  cp -r "$here/data/page_levels/." "$here/data/fourth_level/." "$work/game/" && cp "$here/../../samples/demo/branch/logo1.jpg" "$work/game/branch/" ||
-  fail "the fourth level could not be copied"
+cp "$here/../../samples/demo/branch/logo1.jpg" "$work/game/branch/" || fail "the logo could not be copied"
 
 start_copy "$work/game"
 wait_log "[cellar][1]: level cellar started" 300
@@ -27,10 +19,6 @@ wait_log "[cellar][1]: level cellar started" 300
 # frames between them cost what frames cost on this machine at the time: the time from the loading window to the
 # logo's full colours (its first frame and its 1 s fade-in, measured in the same run) is allowed again on top, far
 # less than a logo held again or a second of waiting for nothing.
-stamp() { # the stamp of the first log line holding $1, in milliseconds
-  grep -a -m 1 -F -- "$1" "$log" | sed -n 's/^\[\([0-9]*\):\([0-9]*\):\([0-9]*\):\([0-9]*\)\].*/\1 \2 \3 \4/p' |
-    awk '{ print ((($1 * 60 + $2) * 60 + $3) * 1000 + $4) }'
-}
 opened=$(stamp "loading window: 1 logos") full=$(stamp "loading window: logo 1 in full colour")
 loading=$(stamp "[app][1]: loading...") loaded=$(stamp "[app][1]: loading complete") first=$(stamp "[cellar][1]: play: true")
 [ -n "$opened" ] && [ -n "$full" ] && [ -n "$loading" ] && [ -n "$loaded" ] && [ -n "$first" ] ||
@@ -39,12 +27,9 @@ frames=$((full - opened))
 [ $((first - full)) -le $((3000 + loaded - loading + frames)) ] ||
   fail "the first window came $((first - full)) ms after the logo's full colours: more than its 3 s, the loading's $((loaded - loading)) ms and the $frames ms the logo took to reach its full colours"
 wait_log "[cellar][1]: scene cellar shown" 60
-# A place the level's log gives ("<what> at x y", in the window's units), plus an offset.
-place() { sed -n "s/^.*\[cellar\]\[1\]: $1 at \([0-9-]*\) \([0-9-]*\)$/\1 \2/p" "$log" | tail -n 1; }
 read -r sx sy <<< "$(place scene)"
 read -r ix iy <<< "$(place inventory)"
 [ -n "$sx" ] && [ -n "$ix" ] || fail "the level did not say where its scene and inventory are"
-click() { python3 "$here/fake_input.py" click $((wx + $1)) $((wy + $2)); }
 
 # The scene's things at their offsets (their centres) from the scene's corner, each waited for before the next.
 click $((sx + 100)) $((sy + 320))
@@ -71,7 +56,5 @@ wait_game_end "the level's Stop() did not end the game"
 [ "$status" = 0 ] || fail "the game ended with $status"
 logged "[cellar][1]: closed" 1 || fail "the level's quest.OnClose did not run"
 ! grep -q "nothing at" "$log" || fail "a click found nothing: $(grep "nothing at" "$log")"
-# Nothing for the maker to mend: no warning or error but the machine's (no sound device).
-! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
-  fail "warnings or errors: $(grep -a '\]\[[23]\]: ' "$log")"
+no_warnings log
 echo "fourth level: played through, its inventory item's s4 and framed close-up included"
