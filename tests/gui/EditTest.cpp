@@ -132,6 +132,12 @@ TEST_F(EditTest, UndoAndRedoWalkTheHistoryWhichKeepsFortyOneStates)
     }
     EXPECT_EQ(undos, 40);
     EXPECT_EQ(deep->GetText(), std::u16string(10, u'x'));
+    // An edit made at the oldest state of a full history is undone back to that state.
+    Type(*deep, u"y");
+    ASSERT_TRUE(deep->GetHistory().CanUndo()) << "the edit after undoing to the oldest state cannot be undone";
+    deep->OnKeyDown('Z', Ctrl, 0, false);
+    EXPECT_EQ(deep->GetText(), std::u16string(10, u'x'));
+    EXPECT_FALSE(deep->GetHistory().CanUndo());
 
     // Text given at construction is not a state of the history.
     boost::intrusive_ptr<CEditWidget> given(
