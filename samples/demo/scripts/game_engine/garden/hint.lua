@@ -1,4 +1,5 @@
--- The hint: a ring over one object still to find, for three seconds; it recharges for thirty.
+-- The hint: a ring for three seconds over one object still to find, or over the way on to those out of sight; it
+-- recharges for thirty.
 
 local common = Garden.common
 local Log, Now, Hidden, Start, Animate, IsFound =
@@ -13,21 +14,28 @@ function Garden.HideHint()
   Garden.hinted = nil
 end
 
-function Garden.UseHint()
-  if Garden.HintWait() > 0 then return end
-  local target
+-- What the hint points at: a thing to find the player can reach now, in the part of the level on show; else the
+-- next step toward the things out of sight. In the shed that is its candle, then the close-up's close. In the garden
+-- the gem waits in the locked chest (the key first, then the chest) and the candle in the shed (the door).
+local function Target()
   for _, id in ipairs(Garden.targets) do
     local object = Garden.Object(id)
-    -- One the player can reach now: visible and in the part of the level on show.
     if not IsFound(id) and not object.ReadObjectFlag(Hidden) and Garden.closeup == (id == "candle") then
-      target = object
-      break
+      return object
     end
   end
-  if not target then
-    -- Nothing in sight: the way on is the key, the chest or the shed.
-    target = Garden.key == 0 and Garden.Object("key") or Garden.Object("door_picture")
+  if Garden.closeup then return Garden.Object("closeup_close") end
+  if not IsFound("gem") and Garden.key < 2 then
+    return Garden.Object(Garden.key == 0 and "key" or "chest_closed")
   end
+  if not IsFound("candle") then return Garden.Object("door_picture") end
+  return nil
+end
+
+function Garden.UseHint()
+  if Garden.HintWait() > 0 then return end
+  local target = Target()
+  if not target then return end
   local mark = Garden.Object("hint_mark")
   mark.SetPos(target.GetPos())
   mark.ClearObjectFlag(Hidden)
