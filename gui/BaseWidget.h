@@ -87,6 +87,9 @@ public:
     // The pointer can no longer reach the widget (it left the window, or a window opened over it): what the widget
     // shows for a pointer resting on it goes, as when the pointer moves off it.
     virtual void LosePointer() {}
+    // Shown as unavailable to the player: FlagDisabled, or a look of the widget's own (a button's disabled state,
+    // which still hears the pointer to sound a refused press). A greyed widget, and all inside it, shows no tool tip.
+    virtual bool IsGreyed() const { return HasAnyFlag(FlagDisabled); }
 
     void Draw(graphics::CRenderer* renderer) const;
     void Update();

@@ -45,6 +45,7 @@ public:
     // An over button goes back to normal and tells its parent "lost_over", as when the pointer leaves it; a pressed
     // one keeps its state for its release.
     void LosePointer() override;
+    bool IsGreyed() const override { return m_state == StateDisabled || CWidget::IsGreyed(); }
     void DisableButton(bool disable);
     void SetText(const std::u16string& text);
     std::u16string GetText() const;

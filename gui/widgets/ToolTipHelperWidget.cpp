@@ -51,21 +51,24 @@ bool CToolTipHelperWidget::OnMouseMove(const IntVector& pos, int, bool broadcast
         }
         return false;
     }
-    if (!inside) {
-        if (m_shown) {
-            if (auto* window = dynamic_cast<CWindow*>(GetTopWindow()))
-                window->HideToolTip();
-            m_shown = false;
-        }
-        m_hoverStart = 0;
-    }
+    if (!inside)
+        Hide();
     return false;
 }
 
-bool CToolTipHelperWidget::IsOwnerDisabled() const
+void CToolTipHelperWidget::Hide()
+{
+    if (m_shown)
+        if (auto* window = dynamic_cast<CWindow*>(CBaseWindow::Holding(*this)))
+            window->HideToolTip();
+    m_shown = false;
+    m_hoverStart = 0;
+}
+
+bool CToolTipHelperWidget::IsOwnerOff() const
 {
     for (const CBaseWidget* ancestor = GetParentWidget(); ancestor;) {
-        if (ancestor->HasAnyFlag(FlagDisabled))
+        if (ancestor->IsGreyed() || ancestor->HasAnyFlag(FlagHidden))
             return true;
         const auto* widget = dynamic_cast<const CWidget*>(ancestor);
         ancestor = widget ? widget->GetParentWidget() : nullptr;
@@ -77,24 +80,14 @@ void CToolTipHelperWidget::DoUpdate()
 {
     // A greyed widget's text says what it would do, not why it cannot: it shows none, and one shown goes as the widget
     // is greyed under the pointer.
-    if (IsOwnerDisabled()) {
-        if (m_shown)
-            if (auto* window = dynamic_cast<CWindow*>(GetTopWindow()))
-                window->HideToolTip();
-        m_shown = false;
-        m_hoverStart = 0;
+    if (IsOwnerOff()) {
+        Hide();
         return;
     }
     if (m_hoverStart == 0 || m_shown || Now() - m_hoverStart <= HoverMilliseconds)
         return;
     const FloatVector at = GetAbsPos(false);
-    CBaseWidget* ancestor = GetParentWidget();
-    CBaseWindow* holder = nullptr;
-    while (ancestor && !holder) {
-        holder = dynamic_cast<CBaseWindow*>(ancestor);
-        auto* widget = dynamic_cast<CWidget*>(ancestor);
-        ancestor = widget ? widget->GetParentWidget() : nullptr;
-    }
+    CBaseWindow* holder = CBaseWindow::Holding(*this);
     if (holder && holder == GetTopWindow()) {
         if (auto* window = dynamic_cast<CWindow*>(holder))
             // The offset truncated as before, the sums pinned to the int range instead of overflowing.

@@ -2,7 +2,9 @@
 # The sample's menus as a player meets them: "Play as" takes the player chosen and closes the Players window; Escape
 # leaves the garden, and the shed's close-up, for the main menu as the Menu button does; a double click on the
 # puzzle's Menu button leaves the puzzle and quits nothing (the main menu's Quit is elsewhere); Escape closes the
-# Players, Options and Records windows, and on the bare main menu asks whether to quit.
+# Players, Options and Records windows, and on the bare main menu asks whether to quit. The buttons' tool tips, seen
+# on the screen: a greyed New game shows none, and one up goes when its button greys under the pointer or the new
+# game's question opens over it.
 #   kxgame_menus_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -95,5 +97,99 @@ wait_log "the game goes on"
 menu_again
 kill -0 "$game_pid" 2> /dev/null || fail "the game ended after Escape on the quit question"
 close_game
+
+# --- Tool tips on the sample's own buttons, as the player sees them (screenshots of the window). The game under test
+# logs each second of its clock (the pointer is held in the game's time), and F9 ends the game under way on the main
+# menu (the menu then greys its New game button as it does for a player without one), with no move of the pointer.
+run=tool_tips
+new_copy tips
+cat >> "$game/scripts/main.lua" << 'LUA'
+-- The menus test's clock and its way to end the game under way.
+local manageThreads, testSecond = ManageThreads, -1
+function ManageThreads()
+  local second = math.floor(kx.core.g_Application.GetTimeManager().GetAppTime() / 1000)
+  if second ~= testSecond then
+    testSecond = second
+    kx.diag.LogA("test", kx.diag.LogWarning, "menus test second " .. second)
+  end
+  return manageThreads()
+end
+local onKeyDown = MainMenu.OnKeyDown
+function MainMenu.OnKeyDown(window, key, ...)
+  if key ~= kx.gui.KX_F9 then return onKeyDown(window, key, ...) end
+  game.g_ProfileManager.Instance().GetCurrentProfile().SetVariableValue("garden_state", 0)
+  Game.Log("test: the game under way ended")
+  return true
+end
+LUA
+write_saves "$(saves_of)" '<Profiles current_profile_name="Cid" >
+<profile name="Cid" guid="c1d" game_guid="" ><var name="garden_state" value="1" /></profile>
+</Profiles>'
+start_copy "$game"
+wait_log "main menu on screen"
+# Design points: New game, and a rest on the sky left of the menu; the part of the screen a tip of New game covers,
+# below the pointer and clear of the drawn hand ("w h x y").
+new_game="512 221" away="40 40" tip_area="144 18 440 252"
+point() { python3 "$here/fake_input.py" move $((wx + $1)) $((wy + $2)); }
+# Pixels of the picture $1 that differ from $2 (by more than a tenth of a channel).
+differing() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | awk '{ print int($1) }' || true; }
+# Whether the area looks as in the picture $1 (at most a few pixels off), or not (a tip's hundreds).
+area_like() {
+  local n
+  shot "$work/area.png" $tip_area
+  n=$(differing "$work/area.png" "$1")
+  seen="$n pixels differ from $(basename "$1")"
+  [ "$n" -le 10 ]
+}
+area_unlike() { ! area_like "$1"; }
+# Waits for $1 more seconds of the game's clock.
+game_seconds() {
+  local now
+  now=$(grep -c "menus test second" "$log" || true)
+  wait_log "menus test second" 60 $((now + $1 + 1))
+}
+menus_seen=1
+menu_back() {
+  menus_seen=$((menus_seen + 1))
+  wait_log "main menu on screen" 120 "$menus_seen"
+}
+
+point $away
+game_seconds 1
+shot "$work/bare.png" $tip_area
+# The new game's question as it opens without a tip: New game clicked at once.
+at $new_game
+wait_log "new game question on screen"
+game_seconds 1
+shot "$work/question.png" $tip_area
+python3 "$here/fake_input.py" key Escape
+wait_log "the game under way is kept"
+menu_back
+# New game's tip shows over the menu once the pointer rests on the button ...
+point $away
+point $new_game
+wait_until "New game's tip" area_unlike "$work/bare.png"
+# ... and goes as the question opens over it (the click made where the pointer rests).
+at $new_game
+wait_log "new game question on screen" 120 2
+game_seconds 1
+area_like "$work/question.png" || fail "New game's tip stays over the new game's question ($seen)"
+python3 "$here/fake_input.py" key Escape
+wait_log "the game under way is kept" 120 2
+menu_back
+# A tip up goes when its button is greyed under the pointer.
+wait_until "New game's tip, back on the menu" area_unlike "$work/bare.png"
+python3 "$here/fake_input.py" key F9
+wait_log "test: the game under way ended"
+game_seconds 2
+area_like "$work/bare.png" || fail "New game's tip stays on the button greyed under it ($seen)"
+# The greyed button shows none, the pointer held on it two seconds of the game's time.
+point $away
+point $new_game
+game_seconds 2
+area_like "$work/bare.png" || fail "the greyed New game shows its tip ($seen)"
+close_game
+
 echo "menus: Play as closes the Players window; Escape leaves the garden and the close-up; a double click on the" \
-  "puzzle's Menu button quits nothing; Escape closes the Players, Options and Records windows and asks before quitting"
+  "puzzle's Menu button quits nothing; Escape closes the Players, Options and Records windows and asks before quitting;" \
+  "tool tips go as their button greys or a window opens over it, and a greyed button shows none"

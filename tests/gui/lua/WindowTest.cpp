@@ -10,6 +10,8 @@
 #include "gui/widgets/LabelWidget.h"
 #include "gui/widgets/ToolTipHelperWidget.h"
 
+#include <functional>
+
 using namespace kx;
 using namespace kx::test;
 using gui::CLuaHandlers;
@@ -337,37 +339,94 @@ TEST_F(ToolTipTest, StoppedOrUnderAChildWindowNothingIsShown)
     EXPECT_TRUE(helper->IsShown()); // it asked once and waits for the pointer to leave
 }
 
-// A greyed widget shows no tool tip (its text says what it would do), and one shown goes when the widget greys under
-// the pointer; enabled again, it shows as before.
-TEST_F(ToolTipTest, ADisabledWidgetShowsNone)
+// A widget greyed or hidden, or inside one, shows no tool tip (a greyed one's text says what it would do), and one
+// shown goes when the widget greys or hides under the pointer; given back, it shows as before. A button greys its own
+// way (its disabled state, which still hears the pointer), as the sample's greyed buttons do.
+TEST_F(ToolTipTest, AWidgetGreyedOrHiddenShowsNone)
+{
+    time.Update();
+    const auto window = Open(R"(<window window_template="dialog"><vbox flex="1">
+        <test_widget id="box" width="200" height="60"><vbox flex="1">
+          <button_widget id="button" button_template="plain" width="100" height="30" tool_tip_text="AB"/>
+          <test_widget id="hinted" width="60" height="20" tool_tip_text="AB"/></vbox></test_widget></vbox></window>)",
+                             400, 300, kTemplates);
+    gui::CLabelWidget* label = window->GetToolTipLabel();
+    auto* button = Find<gui::CButtonWidget>(*window, "button");
+    gui::CBaseWidget* hinted = Find<gui::CBaseWidget>(*window, "hinted");
+    gui::CBaseWidget* box = Find<gui::CBaseWidget>(*window, "box");
+    ASSERT_TRUE(label && button && hinted && box);
+    const auto hidden = [&] { return label->HasAnyFlag(gui::CBaseWidget::FlagHidden); };
+    const auto flag = [](gui::CBaseWidget* w, int f) {
+        return [w, f](bool on) { on ? w->AddFlags(f) : w->RemFlags(f); };
+    };
+    struct Case {
+        const char* how;
+        gui::CBaseWidget* pointed;
+        std::function<void(bool)> set;
+    };
+    const Case cases[] = {
+        {"the widget greyed", hinted, flag(hinted, gui::CBaseWidget::FlagDisabled)},
+        {"the button greyed", button, [&](bool on) { button->DisableButton(on); }},
+        {"the button greyed by its flag", button, flag(button, gui::CBaseWidget::FlagDisabled)},
+        {"the widget around it greyed", button, flag(box, gui::CBaseWidget::FlagDisabled)},
+        {"the widget hidden", hinted, flag(hinted, gui::CBaseWidget::FlagHidden)},
+        {"the widget around it hidden", button, flag(box, gui::CBaseWidget::FlagHidden)},
+    };
+    int x = 1;
+    for (const Case& c : cases) {
+        const misc::Rect<float> at = Bounds(*c.pointed);
+        // Each case moves the pointer to a new place on the widget: a move in place is no move.
+        const auto rest = [&] {
+            manager.OnMouseMove({int(at.X) + (x++ % 20) + 5, int(at.Y) + 5}, 0);
+            Advance(600);
+            window->Update();
+        };
+        c.set(true);
+        rest();
+        EXPECT_TRUE(hidden()) << c.how << ": a tip shows";
+        c.set(false);
+        rest();
+        ASSERT_FALSE(hidden()) << c.how << ": given back, no tip shows";
+        EXPECT_EQ(label->GetText(), u"AB");
+        c.set(true);
+        window->Update();
+        EXPECT_TRUE(hidden()) << c.how << ": the tip shown stays";
+        Advance(600);
+        window->Update();
+        EXPECT_TRUE(hidden()) << c.how << ": the tip comes back";
+        c.set(false);
+        manager.OnMouseMove({390, 290}, 0);
+    }
+}
+
+// A window opened over a widget whose tip shows takes the tip away: drawn after the window's own widgets and child
+// windows, it would cover the new window. The pointer back on the widget once the window closed shows it again.
+TEST_F(ToolTipTest, AWindowOpenedOverItTakesTheTipAway)
 {
     time.Update();
     const auto window = Open(MenuXml(R"(window_template="dialog")"), 400, 300, kTemplates);
     const misc::Rect<float> hinted = Bounds(*window, "hinted");
-    gui::CBaseWidget* widget = Find<gui::CBaseWidget>(*window, "hinted");
     gui::CLabelWidget* label = window->GetToolTipLabel();
-    ASSERT_TRUE(widget && label);
+    ASSERT_TRUE(label);
     const auto hidden = [&] { return label->HasAnyFlag(gui::CBaseWidget::FlagHidden); };
-
-    widget->AddFlags(gui::CBaseWidget::FlagDisabled);
     manager.OnMouseMove({int(hinted.X) + 20, int(hinted.Y) + 5}, 0);
     Advance(600);
-    window->Update();
+    manager.SwitchWindow();
+    ASSERT_FALSE(hidden());
+
+    window->AddChildWindow(new gui::CWindow());
+    manager.SwitchWindow();
+    EXPECT_TRUE(hidden()) << "the tip stays over the window opened over it";
+    Advance(600);
+    manager.SwitchWindow();
     EXPECT_TRUE(hidden());
 
-    widget->RemFlags(gui::CBaseWidget::FlagDisabled);
+    window->RemoveChildWindow();
+    manager.SwitchWindow();
     manager.OnMouseMove({int(hinted.X) + 21, int(hinted.Y) + 5}, 0);
     Advance(600);
-    window->Update();
-    ASSERT_FALSE(hidden());
-    EXPECT_EQ(label->GetText(), u"AB");
-
-    widget->AddFlags(gui::CBaseWidget::FlagDisabled);
-    window->Update();
-    EXPECT_TRUE(hidden());
-    Advance(600);
-    window->Update();
-    EXPECT_TRUE(hidden());
+    manager.SwitchWindow();
+    EXPECT_FALSE(hidden());
 }
 
 TEST_F(WindowTest, ToolTipsAtTheEdgesEndAtThem)
