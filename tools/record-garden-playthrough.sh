@@ -27,7 +27,7 @@ sleep 4
 gap=0.5 in_scene 200 100 260 100 320 100
 wait_log "the cursor is locked"
 sleep 5
-at 628 488
+at 628 508
 wait_log "hint shows"
 sleep 1.5
 # Every thing where the level says it hides (the seed is fixed: the playback finds them in the same places), then

@@ -3,8 +3,8 @@
 # leaves the garden, and the shed's close-up, for the main menu as the Menu button does; a double click on the
 # puzzle's Menu button leaves the puzzle and quits nothing (the main menu's Quit is elsewhere); Escape closes the
 # Players, Options and Records windows, and on the bare main menu asks whether to quit. The buttons' tool tips, seen
-# on the screen: a greyed New game shows none, and one up goes when its button greys under the pointer or the new
-# game's question opens over it.
+# on the screen: a greyed New game shows none, one up goes when its button greys under the pointer or the new game's
+# question opens over it, and the Hint button's leaves its charge bar clear.
 #   kxgame_menus_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -188,8 +188,34 @@ point $away
 point $new_game
 game_seconds 2
 area_like "$work/bare.png" || fail "the greyed New game shows its tip ($seen)"
+
+# The Hint button's tip leaves its charge bar clear. Both are found on the level window's bottom row as drawn: the bar
+# by the colours of its charge (orange to green), the button in the blue of the buttons in the bar's middle column.
+run=hint_tip
+at 512 177
+wait_log "scene garden on screen"
+point 40 540
+bottom="1024 116 0 460"
+shot "$work/bottom.png" $bottom
+read -r bw bh bx by <<< "$(convert "$work/bottom.png" -fx "g>0.6&&b<0.4" -threshold 50% -format "%@" info: |
+  awk '{ split($0, g, /[x+]/); print g[1], g[2], g[3], g[4] + 460 }')"
+[ "${bw:-0}" -ge 100 ] && [ "${bh:-0}" -ge 4 ] || fail "no charge bar on the bottom row (${bw:-}x${bh:-}+${bx:-}+${by:-})"
+hint_x=$((bx + bw / 2))
+hint_y=$(convert "$work/bottom.png" -crop "1x116+$hint_x+0" +repage txt:- |
+  awk -F'[:(),]' 'NR > 1 && $6 > 150 && $6 > $4 + 50 { n++; s += $2 } END { if (n) print int(s / n) + 460 }')
+[ -n "$hint_y" ] || fail "no Hint button in the charge bar's middle column"
+bar="$bw $bh $bx $by"
+shot "$work/bar.png" $bar
+tip_area="120 16 $((hint_x - 60)) $((hint_y + 32))"
+shot "$work/under.png" $tip_area
+point $hint_x $hint_y
+wait_until "the Hint button's tip" area_unlike "$work/under.png"
+shot "$work/bar-now.png" $bar
+n=$(differing "$work/bar-now.png" "$work/bar.png")
+[ "$n" -le 10 ] || fail "the Hint button's tip covers its charge bar ($n of its pixels changed)"
 close_game
 
 echo "menus: Play as closes the Players window; Escape leaves the garden and the close-up; a double click on the" \
   "puzzle's Menu button quits nothing; Escape closes the Players, Options and Records windows and asks before quitting;" \
-  "tool tips go as their button greys or a window opens over it, and a greyed button shows none"
+  "tool tips go as their button greys or a window opens over it, a greyed button shows none, and the Hint button's" \
+  "leaves its charge bar clear"
