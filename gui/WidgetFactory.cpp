@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/diag/ScriptPlace.h"
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
@@ -141,51 +142,64 @@ void RegisterStandardWidgets()
 
 namespace {
 
-// A template id no template has is said with the widget that names it and the nearest id of that kind.
+// A widget's template named in its XML: a miss is said with the element that names it (and the script line that
+// loaded it, when a script did), as every widget keeps its defaults without it.
 const core::CSettingsGroup& FindTemplateById(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                              const char* key, const std::string& id)
 {
     if (id.empty())
         return core::CSettingsGroup::Empty();
     const core::CSettingsGroup& found = templates.GetChildByAttribute(key, "id", id);
-    if (&found == &core::CSettingsGroup::Empty()) {
-        std::vector<std::string> ids;
-        const core::CSettingsGroup* otherKind = nullptr; // a template of the id, of another kind
-        for (const auto& child : templates.GetChildren()) {
-            if (child->GetId().view() == key)
-                ids.emplace_back(core::PeekId(*child));
-            else if (!otherKind && core::PeekId(*child) == id)
-                otherKind = child.get();
-        }
-        const std::string_view closest = misc::ClosestName(id, std::vector<std::string_view>(ids.begin(), ids.end()));
-        std::string hint;
-        if (!closest.empty()) {
-            hint = " (closest: \"" + std::string(closest) + "\")";
-        } else if (!ids.empty()) {
-            // Nothing near: the ids there are, as many as a line holds.
-            hint = " (the " + std::string(key) + "s:";
-            for (size_t i = 0; i < ids.size() && i < 8; ++i)
-                hint += (i ? ", \"" : " \"") + ids[i] + "\"";
-            hint += ids.size() > 8 ? ", ...)" : ")";
-        } else {
-            hint = " (there is no " + std::string(key) + ")";
-        }
-        if (otherKind) {
-            const int line = core::CSettings::LineOf(*otherKind);
-            hint += ": \"" + id + "\" is a <" + std::string(otherKind->GetId().view()) + ">" +
-                    (line > 0 ? " (line " + std::to_string(line) + ")" : std::string());
-        }
-        // A window is read each time it opens: said at the first.
-        const std::string place = core::DescribePlace(group);
-        const std::string text =
-            place + ": " + key + " \"" + id + "\" not found" + hint + ": the widget keeps its defaults";
-        if (diag::AdmitReport("gui", text, diag::Repeats::Silent))
-            KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
-    }
-    return found;
+    if (&found != &core::CSettingsGroup::Empty())
+        return found;
+    std::string place = core::DescribePlace(group);
+    if (const std::string script = diag::ScriptPlace(); !script.empty())
+        place += " (loaded at " + script + ")";
+    return FindTemplate(templates, key, id, place, "the widget keeps its defaults");
 }
 
 } // namespace
+
+const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, const char* key, const std::string& id,
+                                         const std::string& place, std::string_view fallback)
+{
+    if (id.empty())
+        return core::CSettingsGroup::Empty();
+    const core::CSettingsGroup& found = templates.GetChildByAttribute(key, "id", id);
+    if (&found != &core::CSettingsGroup::Empty())
+        return found;
+    std::vector<std::string> ids;
+    const core::CSettingsGroup* otherKind = nullptr; // a template of the id, of another kind
+    for (const auto& child : templates.GetChildren()) {
+        if (child->GetId().view() == key)
+            ids.emplace_back(core::PeekId(*child));
+        else if (!otherKind && core::PeekId(*child) == id)
+            otherKind = child.get();
+    }
+    const std::string_view closest = misc::ClosestName(id, std::vector<std::string_view>(ids.begin(), ids.end()));
+    std::string hint;
+    if (!closest.empty()) {
+        hint = " (closest: \"" + std::string(closest) + "\")";
+    } else if (!ids.empty()) {
+        // Nothing near: the ids there are, as many as a line holds.
+        hint = " (the " + std::string(key) + "s:";
+        for (size_t i = 0; i < ids.size() && i < 8; ++i)
+            hint += (i ? ", \"" : " \"") + ids[i] + "\"";
+        hint += ids.size() > 8 ? ", ...)" : ")";
+    } else {
+        hint = " (there is no " + std::string(key) + ")";
+    }
+    if (otherKind) {
+        const int line = core::CSettings::LineOf(*otherKind);
+        hint += ": \"" + id + "\" is a <" + std::string(otherKind->GetId().view()) + ">" +
+                (line > 0 ? " (line " + std::to_string(line) + ")" : std::string());
+    }
+    // A window is read each time it opens, a close-up made each time it is shown: said at the first.
+    const std::string text = place + ": " + key + " \"" + id + "\" not found" + hint + ": " + std::string(fallback);
+    if (diag::AdmitReport("gui", text, diag::Repeats::Silent))
+        KX_LOG("gui", diag::LogWarning, "%s", text.c_str());
+    return found;
+}
 
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const char* key)

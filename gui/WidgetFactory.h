@@ -8,6 +8,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,12 @@ const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group
                                                const char* key);
 const core::CSettingsGroup& FindWidgetTemplate(const core::CSettingsGroup& group, const core::CSettingsGroup& templates,
                                                const core::CSettingsKey& key);
+
+// The template of that kind (key) and id among templates: with no such template, the shared empty group and one log
+// line with what asked for it (place: an element of the XML, a script's line), the closest id of that kind, and what
+// the caller does without it (fallback). An empty id asks for no template: the empty group, said nowhere.
+const core::CSettingsGroup& FindTemplate(const core::CSettingsGroup& templates, const char* key, const std::string& id,
+                                         const std::string& place, std::string_view fallback);
 
 // A part's own group inside a widget or template group: the child registered under that name, else the first
 // child element of that name; the shared empty group when there is neither.

@@ -1,9 +1,15 @@
 #include "quest/widgets/SceneWidget.h"
 
+#include "core/KeyCodes.h"
+#include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
+#include "core/diag/ScriptPlace.h"
 #include "core/misc/VectorMath.h"
+#include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
+#include "gui/WidgetFactory.h"
 #include "gui/WidgetManager.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageWidget.h"
@@ -53,24 +59,45 @@ T CallLevelResult(const char* name)
 } // namespace
 
 // Every move is heard, also those that land off the widget: a quick motion leaves the scene in one move, and what
-// the pointer rested on there must lose the focus.
-CSceneWidget::CSceneWidget() : CWidget(Id(), 0, BroadcastOnMouseMove) {}
+// the pointer rested on there must lose the focus. Escape is heard for a framed close-up, which it closes.
+CSceneWidget::CSceneWidget() : CWidget(Id(), 0, BroadcastOnMouseMove | BroadcastOnKeyDown) {}
 
 CSceneWidget::CSceneWidget(const std::string& templateName, bool showBorder, const kx::core::CSettingsGroup* templates)
-    : CWidget(Id(), showBorder ? 10 : 0, BroadcastOnMouseMove), m_showBorder(showBorder)
+    : CWidget(Id(), showBorder ? 10 : 0, BroadcastOnMouseMove | BroadcastOnKeyDown), m_showBorder(showBorder)
 {
-    ApplyTemplate(templateName, templates ? *templates : kx::core::CSettingsGroup::Empty());
+    if (!showBorder)
+        return;
+    // Made by a script: its line names the close-up.
+    const std::string script = kx::diag::ScriptPlace();
+    const kx::core::CSettingsGroup& all = templates ? *templates : kx::core::CSettingsGroup::Empty();
+    ApplyTemplate(FrameTemplate(all, templateName, (script.empty() ? "" : script + ": ") + "qe.CSceneWidget"), all);
 }
 
 CSceneWidget::~CSceneWidget() = default;
 
-void CSceneWidget::ApplyTemplate(const std::string& name, const kx::core::CSettingsGroup& templates)
+const kx::core::CSettingsGroup& CSceneWidget::FrameTemplate(const kx::core::CSettingsGroup& templates,
+                                                            const std::string& name, const std::string& place)
 {
-    const kx::core::CSettingsGroup& group = templates.GetChildByAttribute("scene_widget_template", "id", name);
-    if (!m_showBorder)
-        return;
+    static constexpr const char* Without =
+        "the close-up has no frame and no close button; Escape closes it as its button would";
+    if (!name.empty())
+        return kx::gui::FindTemplate(templates, "scene_widget_template", name, place, Without);
+    const std::string text = place + ": a framed close-up names no scene_widget_template: " + Without;
+    if (kx::diag::AdmitReport("gui", text, kx::diag::Repeats::Silent))
+        KX_LOG("gui", kx::diag::LogWarning, "%s", text.c_str());
+    return kx::core::CSettingsGroup::Empty();
+}
+
+// Without its template a framed close-up has neither frame nor close button: a button of no look would be one the
+// player cannot see, and scripts that ask for it learn there is none.
+void CSceneWidget::ApplyTemplate(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)
+{
     if (m_closeButton)
         RemoveWidget(m_closeButton.get());
+    m_closeButton.reset();
+    m_background.reset();
+    if (!m_showBorder || &group == &kx::core::CSettingsGroup::Empty())
+        return;
     m_closeButton = new kx::gui::CButtonWidget();
     m_closeButton->Load(group, templates);
     m_closeButton->SetOffset(40.0f, 40.0f);
@@ -94,7 +121,9 @@ void CSceneWidget::ApplyTemplate(const std::string& name, const kx::core::CSetti
 void CSceneWidget::Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates)
 {
     group.ReadValue("show_border", m_showBorder);
-    ApplyTemplate(group.GetValue("scene_widget_template"), templates);
+    if (m_showBorder)
+        ApplyTemplate(FrameTemplate(templates, group.GetValue("scene_widget_template"), kx::core::DescribePlace(group)),
+                      templates);
     CWidget::Load(group, templates);
 }
 
@@ -187,11 +216,61 @@ void CSceneWidget::Close(bool argument)
 void CSceneWidget::OnChildAction(const char* action, kx::gui::CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (!m_closeButton || sender != m_closeButton.get() || std::string_view(action ? action : "") != "pressed")
-        return;
+    if (m_closeButton && sender == m_closeButton.get() && std::string_view(action ? action : "") == "pressed")
+        CloseAsPlayer();
+}
+
+void CSceneWidget::CloseAsPlayer()
+{
+    const CSceneWidgetPtrT keep(this);
     if (CBaseWidget* parent = GetParentWidget())
         parent->OnChildAction("close_button_pressed", this);
     Close(false);
+}
+
+namespace {
+
+// A framed close-up on show, or one inside the widget. One closed, or removed and not yet let go, counts: the press
+// of Escape that closed it must not close the one behind it too.
+bool HoldsFramedCloseUp(const kx::gui::CBaseWidget& widget)
+{
+    if (widget.HasAnyFlag(kx::gui::CBaseWidget::FlagHidden))
+        return false;
+    if (const auto* scene = dynamic_cast<const CSceneWidget*>(&widget); scene && scene->IsFramed())
+        return true;
+    for (const kx::gui::CBaseWidget::WidgetPtr& child : widget.GetWidgets())
+        if (HoldsFramedCloseUp(*child))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CSceneWidget::IsFrontCloseUp() const
+{
+    if (!m_showBorder || m_dead || HasAnyFlag(FlagHidden | FlagDead) || (m_closeButton && m_closeButton->IsGreyed()))
+        return false;
+    for (const WidgetPtr& child : GetWidgets())
+        if (HoldsFramedCloseUp(*child))
+            return false;
+    // Siblings come front-most first: one framed before this one lies over it.
+    if (const CBaseWidget* parent = GetParentWidget())
+        for (const WidgetPtr& sibling : parent->GetWidgets()) {
+            if (sibling.get() == this)
+                break;
+            if (HoldsFramedCloseUp(*sibling))
+                return false;
+        }
+    return true;
+}
+
+bool CSceneWidget::OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast)
+{
+    if (key == kx::core::KX_ESC && IsFrontCloseUp()) {
+        CloseAsPlayer();
+        return true;
+    }
+    return CWidget::OnKeyDown(key, keyboardState, keyData, broadcast);
 }
 
 void CSceneWidget::DoDraw(kx::graphics::CRenderer* renderer) const

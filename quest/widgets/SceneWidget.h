@@ -1,8 +1,9 @@
 #pragma once
 // The widget that shows one scene of the running level and turns the mouse into quest events: draws the scene
 // through a matrix and an origin, keeps the level's focused object under the pointer, and on a click runs the
-// clicked object's script and tells the quest scripts whether the click was a right one. With a border it has a
-// background, insets and a close button that closes the scene.
+// clicked object's script and tells the quest scripts whether the click was a right one. With a border (a framed
+// close-up) it has the background, insets and close button of its template, and Escape closes it as that button
+// does; a template that does not exist is said in the log, and the close-up then has no frame and no close button.
 
 #include "core/misc/FloatMatrix.h"
 #include "gui/Widget.h"
@@ -31,6 +32,8 @@ public:
     // The level's focus leaves this scene's things.
     void LosePointer() override;
     bool OnMouseDown(const IntVector& pos, MouseButtons button, int keyboardState, bool broadcast) override;
+    // Escape closes the framed close-up in front (IsFrontCloseUp).
+    bool OnKeyDown(int key, int keyboardState, uint32_t keyData, bool broadcast) override;
     void Load(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates) override;
     void DoDraw(kx::graphics::CRenderer* renderer) const override;
     void DoUpdate() override;
@@ -43,7 +46,12 @@ public:
     void SetInitPos(const kx::misc::Vector<float>& pos) { m_initPos = pos; }
     const kx::misc::Vector<float>& GetInitPos() const { return m_initPos; }
     void SetCloseButtonText(const std::u16string& text);
+    // Null for a widget without a frame, or whose frame's template does not exist.
     kx::gui::CButtonWidget* GetCloseButton() const;
+    bool IsFramed() const { return m_showBorder; }
+    // A framed close-up the player can close now (not closed yet, its close button, if any, not greyed), with no other
+    // framed close-up over it: inside it, or a sibling in front of it.
+    bool IsFrontCloseUp() const;
     void UpdateCloseButtonPos();
     void DisableCloseButton(bool disable);
     bool IsDead() const { return m_dead; }
@@ -57,7 +65,13 @@ public:
     CBaseSceneObject* HitTest(const kx::misc::Vector<float>& scenePoint) const;
 
 private:
-    void ApplyTemplate(const std::string& name, const kx::core::CSettingsGroup& templates);
+    // The frame's template; without one (none named, or none of that id) the shared empty group, said in the log with
+    // the place that asked for it.
+    static const kx::core::CSettingsGroup& FrameTemplate(const kx::core::CSettingsGroup& templates,
+                                                         const std::string& name, const std::string& place);
+    void ApplyTemplate(const kx::core::CSettingsGroup& group, const kx::core::CSettingsGroup& templates);
+    // The close button's press, or Escape: the parent hears it, then the scripts.
+    void CloseAsPlayer();
     bool ClickDispatch(const kx::misc::Vector<float>& scenePoint);
     void Close(bool argument);
     kx::misc::Vector<int> OriginInt() const { return kx::misc::Vector<int>::FromFloat(m_origin); }

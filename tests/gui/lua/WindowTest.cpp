@@ -3,13 +3,18 @@
 
 #include "LuaWindowFixture.h"
 #include "tests/gui/LabelFont.h"
+#include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include "gui/EffectFactory.h"
 #include "gui/widgets/ButtonWidget.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
 #include "gui/widgets/ToolTipHelperWidget.h"
+#include "script/bind/CallLua.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace kx;
@@ -260,6 +265,27 @@ TEST_F(WindowTest, TileStepsRoundTheInnerAreaUp)
     window->SetTileStep(16777217, 16777217);
     window->SetSize(100, 100);
     EXPECT_EQ(window->GetSize(), misc::Vector<float>(16777280.0f, 16777280.0f)); // 16777281 as a float
+}
+
+// A window a script loads with a template id that does not exist is named with its element, the closest template id
+// and the script's line that loaded it; the engine's own loads have no line to name.
+TEST_F(WindowTest, AnUnknownTemplateIsNamedWithTheScriptLineThatLoadedTheWindow)
+{
+    CScratchFolder folder(CScratchFolder::Enter, "kx_window_template");
+    std::filesystem::create_directories("scripts");
+    std::ofstream("scripts/options.lua") << "function OpenOptions(group, templates)\n"
+                                            "  kx.gui.CWindow().Load(group, templates)\n"
+                                            "end\n";
+    ASSERT_TRUE(lua.LoadScript("scripts/options.lua"));
+    const core::CSettingsGroup& templates = docs.Load(kTemplates);
+    const core::CSettingsGroup& group = docs.Load(R"(<window id="options" window_template="dialgo"/>)");
+    const std::string miss = "window_template \"dialgo\" not found (closest: \"dialog\")";
+    CLogCapture log;
+    kxbind::CallLuaFunction<void>(lua, "OpenOptions", &group, &templates);
+    EXPECT_EQ(log.Count("<window id=\"options\"> (loaded at scripts/options.lua:2): " + miss), 1) << log.Text();
+    boost::intrusive_ptr<gui::CWindow>(new gui::CWindow())->Load(group, templates);
+    EXPECT_EQ(log.Count("<window id=\"options\">: " + miss), 1) << log.Text();
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
 TEST_F(WindowTest, OpeningPlaysTheSoundEachTimeAndTheShowEffectOnce)

@@ -1,6 +1,7 @@
 #include "tests/gui/lua/LuaWindowFixture.h"
 #include "tests/quest/flow/QuestFlowFixtures.h"
 
+#include "core/KeyCodes.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
 #include "gui/Cursor.h"
@@ -13,6 +14,9 @@
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "quest/widgets/SceneWidget.h"
 #include "script/bind/CallLua.h"
+#include "tests/support/core/LogCapture.h"
+
+#include <functional>
 
 #include <set>
 
@@ -63,6 +67,13 @@ protected:
     qe::CObjectsBoxPtrT box{new qe::CObjectsBox()};
     boost::intrusive_ptr<qe::CObjectsBoxWidget> strip{new qe::CObjectsBoxWidget()};
     qe::CSceneWidgetPtrT widget{new qe::CSceneWidget()};
+    kx::test::CXmlDocs docs;
+    // A frame's template, and others of other names.
+    const kx::core::CSettingsGroup& templates = docs.Load(R"(<GUITemplates>
+        <scene_widget_template id="frame" background=""><insets left="12" top="12" right="12" bottom="40"/>
+        </scene_widget_template>
+        <scene_widget_template id="safe_frame" background=""/>
+        <button_template id="plain"/></GUITemplates>)");
 };
 
 TEST_F(QuestFlow, StartLevelDefinesTheInitScriptAndHandsTheLevelToTheScripts)
@@ -194,7 +205,7 @@ TEST_F(QuestFlow, TheTransformationAndOriginMapThePointerIntoTheScene)
 TEST_F(QuestFlow, ClosingSceneWidgetsTellsTheScriptsWhichAndWhyAndTheyRemoveThem)
 {
     const auto child = [&](const char* scene, bool border = false) {
-        qe::CSceneWidgetPtrT w(border ? new qe::CSceneWidget("", true, nullptr) : new qe::CSceneWidget());
+        qe::CSceneWidgetPtrT w(border ? new qe::CSceneWidget("frame", true, &templates) : new qe::CSceneWidget());
         w->SetScene(level->GetSceneById(scene));
         widget->AddWidget(w);
         return w;
@@ -225,6 +236,91 @@ TEST_F(QuestFlow, ClosingSceneWidgetsTellsTheScriptsWhichAndWhyAndTheyRemoveThem
     EXPECT_EQ(Calls(), "_OnCloseScene C false dead true\nOnCloseScene C false\nOnLevelChanged");
     widget->Update();
     EXPECT_EQ(children(), (Children{plain})) << "only scene widgets close";
+    EXPECT_FALSE(widget->IsDead());
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+// A framed close-up whose template does not exist, made by a script or read from the XML: the log names it with the
+// script's line or the element and the closest template id; it has no close button, and Escape closes it.
+TEST_F(QuestFlow, AFramedCloseUpWithATemplateThatDoesNotExistIsNamedAndEscapeClosesIt)
+{
+    kx::test::CLogCapture log;
+    folder.Write("scripts/closeup.lua", "function MakeCloseUp(templates, parent)\n"
+                                        "  local closeup = qe.CSceneWidget(\"safe_fram\", true, templates)\n"
+                                        "  closeup_button = closeup.GetCloseButton()\n"
+                                        "  parent.AddWidget(qe.CSceneWidgetPtrT(closeup))\n"
+                                        "end\n");
+    ASSERT_TRUE(lua.LoadScript("scripts/closeup.lua"));
+    const kx::core::CSettingsGroup& read = docs.Load(
+        R"(<scene_widget id="read" show_border="true" scene_widget_template="safe_fram" width="50" height="50"/>)");
+    struct Case {
+        const char* how;
+        std::function<void(kx::gui::CWidget& parent)> make;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"made by a script",
+         [&](kx::gui::CWidget& parent) {
+             kxbind::CallLuaFunction<void>(lua, "MakeCloseUp", &templates, &parent);
+             EXPECT_EQ(lua.Global("closeup_button"), "nil");
+         },
+         "scripts/closeup.lua:2: qe.CSceneWidget: scene_widget_template \"safe_fram\" not found (closest: "
+         "\"safe_frame\"): the close-up has no frame and no close button; Escape closes it as its button would"},
+        {"read from the XML",
+         [&](kx::gui::CWidget& parent) {
+             qe::CSceneWidgetPtrT w(new qe::CSceneWidget());
+             w->Load(read, templates);
+             parent.AddWidget(w);
+         },
+         "<scene_widget id=\"read\">: scene_widget_template \"safe_fram\" not found (closest: \"safe_frame\")"},
+    };
+    boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
+    window->AddWidget(widget);
+    for (const Case& c : cases) {
+        c.make(*widget);
+        EXPECT_TRUE(log.Contains(c.named)) << c.how << ":\n" << log.Text();
+        qe::CSceneWidget* closeup = nullptr;
+        for (const auto& w : widget->GetWidgets())
+            if (auto* scene = dynamic_cast<qe::CSceneWidget*>(w.get()); scene && scene->IsFramed())
+                closeup = scene;
+        ASSERT_NE(closeup, nullptr) << c.how;
+        EXPECT_EQ(closeup->GetCloseButton(), nullptr) << c.how;
+        closeup->SetScene(level->GetSceneById("B"));
+        window->OnKeyDown(kx::core::KX_ESC, 0, 0, false);
+        EXPECT_EQ(Calls(), "_OnCloseScene B false dead true\nOnCloseScene B false\nOnLevelChanged") << c.how;
+        widget->RemoveWidget(closeup);
+        widget->Update();
+    }
+    EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+// Escape closes the close-up in front, as its close button would: not one whose button is greyed, not the level's
+// scene, and of two, the one over the other only (the scripts remove the one closed while the press goes on to the
+// other).
+TEST_F(QuestFlow, EscapeClosesTheFramedCloseUpInFront)
+{
+    boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
+    window->AddWidget(widget);
+    const auto closeUp = [&](const char* scene) {
+        qe::CSceneWidgetPtrT w(new qe::CSceneWidget("frame", true, &templates));
+        w->SetScene(level->GetSceneById(scene));
+        widget->AddWidget(w);
+        return w;
+    };
+    const auto escape = [&] { window->OnKeyDown(kx::core::KX_ESC, 0, 0, false); };
+    const qe::CSceneWidgetPtrT behind = closeUp("B");
+    ASSERT_NE(behind->GetCloseButton(), nullptr);
+    behind->DisableCloseButton(true);
+    escape();
+    EXPECT_EQ(Calls(), "") << "closed with its button greyed";
+    behind->DisableCloseButton(false);
+    const qe::CSceneWidgetPtrT front = closeUp("C");
+    escape();
+    EXPECT_EQ(Calls(), "_OnCloseScene C false dead true\nOnCloseScene C false\nOnLevelChanged");
+    // The scripts removed it as it closed; it goes at the next update.
+    widget->Update();
+    escape();
+    EXPECT_EQ(Calls(), "_OnCloseScene B false dead true\nOnCloseScene B false\nOnLevelChanged");
     EXPECT_FALSE(widget->IsDead());
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
