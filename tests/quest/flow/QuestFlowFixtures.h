@@ -30,14 +30,14 @@ inline std::string ReadBytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The demo's level rules as the level's state runs them (its scripts/game_engine/quest.lua), the parts it reads
-// taken from the source tree: a test runs from a folder of its own, not the game's. One line ahead of the file's
-// text, so that its lines keep their numbers.
+// The demo's level rules as the level's state runs them (its scripts/game_engine/quest.lua), the parts it requires
+// found in the source tree: a test runs from a folder of its own, not the game's. On the first line, ahead of the
+// file's text, so that its lines keep their numbers.
 inline std::string DemoRules()
 {
     const char* root = std::getenv("KX_SOURCE_DIR");
     const std::filesystem::path demo = std::filesystem::path(root ? root : ".") / "samples/demo";
-    return "Garden = { ReadPart = function(path) dofile([==[" + demo.string() + "/]==] .. path) end } " +
+    return "package.path = [==[" + demo.string() + "/?.lua;]==] .. package.path " +
            ReadBytes(demo / "scripts/game_engine/quest.lua");
 }
 

@@ -11,7 +11,10 @@
 -- "garden_puzzle_moves" (the sliding puzzle's tiles and moves while it is under way, 0 before) and "garden_state" (1
 -- under way, the sliding puzzle included; 2 once the level complete window has its score).
 --
--- The rules are in parts, one concern each, in scripts/game_engine/garden/:
+-- The rules are in parts, one concern each, in scripts/game_engine/garden/, each a Lua module that require runs once
+-- in this state (from the game's folder, as the main state's scripts/main.lua requires its own). The first three give
+-- the helpers they share with the others in the table they return; a part takes what it uses of them with a require
+-- of its own. The others add the level's handlers to the tables the engine calls (Garden, quest, Puzzle).
 --   common.lua    the log, the clock, texts, the profile, script threads, widgets; the click road and the cursor
 --   places.lua    where each thing may hide, the draw for a new game, each thing put in its place
 --   progress.lua  what the player has done, saved in the profile and read back
@@ -19,29 +22,15 @@
 --   finding.lua   a click on a thing, the key, the chest, the shed's close-up, and a miss
 --   hint.lua      the hint
 --   puzzle.lua    the sliding puzzle after the last thing is found
+-- A part that is missing or fails as it runs stops this file with its error: the level does not start half made.
 
 quest = quest or {}
 Garden = Garden or {}
 
--- What the parts share: each part's local helpers that another part uses, handed on by common.Share at the part's
--- end. A part takes them into locals of its own as it starts, so it reads only what the parts before it shared.
-local common = { shared = {} }
-Garden.common = common
-
-function common.Share(part, names)
-  for name, value in pairs(names) do common[name] = value end
-  common.shared[part] = true
-end
-
--- A part is read as the engine read this file, from the game's folder or its pack, into this same state. Whoever
--- runs this file elsewhere (a test, from the source tree) may give Garden.ReadPart a reader of its own.
-local ReadPart = Garden.ReadPart or function(path)
-  kx.lua.CLua.GetLua("qe_level").LoadScript(path)
-end
-
-for _, part in ipairs({ "common", "places", "progress", "window", "finding", "hint", "puzzle" }) do
-  local path = "scripts/game_engine/garden/" .. part .. ".lua"
-  ReadPart(path)
-  -- A part missing or stopped by an error would leave the level half made: it does not start.
-  if not common.shared[part] then error(path .. " did not load: the level's rules are incomplete", 0) end
-end
+require("scripts.game_engine.garden.common")
+require("scripts.game_engine.garden.places")
+require("scripts.game_engine.garden.progress")
+require("scripts.game_engine.garden.window")
+require("scripts.game_engine.garden.finding")
+require("scripts.game_engine.garden.hint")
+require("scripts.game_engine.garden.puzzle")

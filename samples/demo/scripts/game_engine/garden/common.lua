@@ -1,8 +1,6 @@
 -- What every part of the garden's rules uses: the log, the clock, texts, the profile, the script threads and the
 -- level window's widgets; and the engine's calls on the click road and the cursor, which the garden answers
--- alike everywhere.
-
-local common = Garden.common
+-- alike everywhere. The helpers the other parts use are in the table this file returns.
 
 local function Log(text)
   kx.diag.LogA("garden", kx.diag.LogInfo, text)
@@ -149,8 +147,8 @@ function quest._OnCloseScene(scene, argument) end
 function quest.OnCloseScene(scene, argument) end
 function quest.OnLevelChanged() end
 
-common.Share("common", {
+return {
   Log = Log, Now = Now, Text = Text, Profile = Profile, Hidden = Hidden, Disable = Disable, Start = Start,
   ForgetThreads = ForgetThreads, Animate = Animate, LogWhenSettled = LogWhenSettled, Widget = Widget,
   SetLabel = SetLabel, Replace = Replace,
-})
+}

@@ -1,10 +1,10 @@
 -- Finding: a click on a thing, the key, the chest and the shed's close-up, and a click that finds nothing.
 
-local common = Garden.common
-local Log, Now, Text, Hidden, Disable, Start =
-  common.Log, common.Now, common.Text, common.Hidden, common.Disable, common.Start
-local Animate, LogWhenSettled, Bit, IsFound, CountFound =
-  common.Animate, common.LogWhenSettled, common.Bit, common.IsFound, common.CountFound
+local common = require("scripts.game_engine.garden.common")
+local progress = require("scripts.game_engine.garden.progress")
+local Log, Now, Text, Hidden, Disable, Start, Animate, LogWhenSettled = common.Log, common.Now, common.Text,
+  common.Hidden, common.Disable, common.Start, common.Animate, common.LogWhenSettled
+local Bit, IsFound, CountFound = progress.Bit, progress.IsFound, progress.CountFound
 
 Garden.missWindow, Garden.missCount, Garden.lockTime = 2000, 3, 4000
 
@@ -215,5 +215,3 @@ function wrong_click(pos)
     Log("the cursor is locked")
   end
 end
-
-common.Share("finding", {})

@@ -1,9 +1,10 @@
 -- The hint: a ring for three seconds over one object still to find, or over the way on to those out of sight; it
 -- recharges for thirty.
 
-local common = Garden.common
-local Log, Now, Hidden, Start, Animate, IsFound =
-  common.Log, common.Now, common.Hidden, common.Start, common.Animate, common.IsFound
+local common = require("scripts.game_engine.garden.common")
+local progress = require("scripts.game_engine.garden.progress")
+local Log, Now, Hidden, Start, Animate = common.Log, common.Now, common.Hidden, common.Start, common.Animate
+local IsFound = progress.IsFound
 
 function Garden.HideHint()
   local mark = Garden.Object("hint_mark")
@@ -49,5 +50,3 @@ function Garden.UseHint()
     if Garden.hinted then Garden.HideHint() end
   end)
 end
-
-common.Share("hint", {})

@@ -1,7 +1,8 @@
 -- Hiding places: where each thing may hide, the draw of one place per thing for a new game, its number in the
--- profile, and each thing put in its place when the scene shows.
+-- profile, and each thing put in its place when the scene shows. The helpers the other parts use are in the table
+-- this file returns.
 
-local common = Garden.common
+local common = require("scripts.game_engine.garden.common")
 local Log, Now = common.Log, common.Now
 
 -- Where each thing may hide: three places each, drawn anew for every new game and kept in the profile, so two games
@@ -142,6 +143,4 @@ local function PlaceObjects()
   Log(string.format("%s, %d of %d partly behind the front pieces", Garden.placesNote, partly, #Garden.placed))
 end
 
-common.Share("places", {
-  EncodePlaces = EncodePlaces, ChoosePlaces = ChoosePlaces, NewSeed = NewSeed, PlaceObjects = PlaceObjects,
-})
+return { EncodePlaces = EncodePlaces, ChoosePlaces = ChoosePlaces, NewSeed = NewSeed, PlaceObjects = PlaceObjects }

@@ -1,9 +1,10 @@
 -- Progress in the profile: what was found, the key, the shed, the time and the hints, saved at every change and
--- read back when the level resumes.
+-- read back when the level resumes. The helpers the other parts use are in the table this file returns.
 
-local common = Garden.common
-local Log, Now, Profile, EncodePlaces, ChoosePlaces =
-  common.Log, common.Now, common.Profile, common.EncodePlaces, common.ChoosePlaces
+local common = require("scripts.game_engine.garden.common")
+local places = require("scripts.game_engine.garden.places")
+local Log, Now, Profile = common.Log, common.Now, common.Profile
+local EncodePlaces, ChoosePlaces = places.EncodePlaces, places.ChoosePlaces
 
 -- The things to find, in the order of the list (each object's "hint" is the number of its name).
 Garden.targets = { "coin", "cup", "feather", "apple", "bell", "book", "shell", "leaf", "gem", "candle" }
@@ -81,4 +82,4 @@ function quest.OnClose()
   return true
 end
 
-common.Share("progress", { Bit = Bit, IsFound = IsFound, CountFound = CountFound, Load = Load })
+return { Bit = Bit, IsFound = IsFound, CountFound = CountFound, Load = Load }

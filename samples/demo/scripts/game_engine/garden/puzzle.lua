@@ -1,7 +1,8 @@
-local common = Garden.common
+local common = require("scripts.game_engine.garden.common")
+local places = require("scripts.game_engine.garden.places")
 local Log, Profile, Start, Animate, LogWhenSettled, Replace =
   common.Log, common.Profile, common.Start, common.Animate, common.LogWhenSettled, common.Replace
-local NewSeed = common.NewSeed
+local NewSeed = places.NewSeed
 
 -- The mini-game: a sliding puzzle of nine 96-pixel tiles, the gap where the last one belongs. Each new puzzle is
 -- shuffled by a walk of the gap of its own (so it can always be solved); the tiles are kept in the profile at every
@@ -205,5 +206,3 @@ function PuzzleWindow.OnKeyDown(window, key, keys, data, pass)
   end
   return window.SuperOnKeyDown(key, keys, data, pass)
 end
-
-common.Share("puzzle", {})

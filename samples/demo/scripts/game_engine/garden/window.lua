@@ -1,13 +1,15 @@
 -- The level window and the scene: the level's start, the scene as the profile left it, the list of things to find,
 -- the side panel's messages, and the window's handlers (the buttons, Escape, the hover's name, every frame).
 
-local common = Garden.common
+local common = require("scripts.game_engine.garden.common")
+local places = require("scripts.game_engine.garden.places")
+local progress = require("scripts.game_engine.garden.progress")
 local Log, Now, Text, Profile, Hidden, Disable =
   common.Log, common.Now, common.Text, common.Profile, common.Hidden, common.Disable
-local Start, ForgetThreads, Animate, LogWhenSettled, Widget, SetLabel =
-  common.Start, common.ForgetThreads, common.Animate, common.LogWhenSettled, common.Widget, common.SetLabel
-local Replace, PlaceObjects, IsFound, CountFound, Load =
-  common.Replace, common.PlaceObjects, common.IsFound, common.CountFound, common.Load
+local Start, ForgetThreads, Animate, LogWhenSettled, Widget, SetLabel, Replace = common.Start, common.ForgetThreads,
+  common.Animate, common.LogWhenSettled, common.Widget, common.SetLabel, common.Replace
+local PlaceObjects = places.PlaceObjects
+local IsFound, CountFound, Load = progress.IsFound, progress.CountFound, progress.Load
 
 -- The scene's objects and areas by id, gathered once when the scene shows.
 local function Index(walk)
@@ -195,5 +197,3 @@ function Garden.DoUpdate(window)
     hover.SetOffset(math.floor(at.X - origin.X - 100), math.floor(at.Y - origin.Y + 24))
   end
 end
-
-common.Share("window", {})
