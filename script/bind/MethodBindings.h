@@ -91,12 +91,14 @@ private:
         auto* binding = static_cast<MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
         if (!NumbersExactly<sizeof...(A)>(L)) [[unlikely]]
             return LuaMethodCallProxieFunction(L);
-        // Read once the Lua calls are done: fewer registers kept across them.
+        // Read once the Lua calls are done: fewer registers kept across them. A value of any class but the one
+        // the site was found for goes to the general body, which refuses it.
         const ObjectHeader* real = binding->header;
-        if (!(OwnClass ? OwnClassAlive(*binding) : real->cls->IsAliveSince(*real, binding->seenAt)) ||
+        const MethodSite* site = binding->site;
+        if (real->cls != site->origin ||
+            !(OwnClass ? OwnClassAlive(*binding) : real->cls->IsAliveSince(*real, binding->seenAt)) ||
             (!ConstMethod && real->isConst)) [[unlikely]]
             return LuaMethodCallProxieFunction(L);
-        const MethodSite* site = binding->site;
         C* self = static_cast<C*>(OwnClass || site->depth == 0 ? real->object : site->Convert(real->object));
         const Fn fn = static_cast<const MemberMethod*>(site->run[0])->m_fn;
         return [&]<size_t... I>(std::index_sequence<I...>)->int

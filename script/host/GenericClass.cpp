@@ -14,9 +14,7 @@ namespace kxbind::i {
 namespace {
 const char* const kOperatorNames[OpCount] = {"__add", "__sub", "__mul", "__div",      "__mod",    "__unm",
                                              "__eq",  "__lt",  "__le",  "__tostring", "__concat", "__call"};
-const char kClosureStorage[] = "__KXBIND_LUAOPERATORCLOSURESSTORAGE";
 const char kNamespaceTag[] = "__KXBIND_LUANAMESPACEDESCRIPTIONTAG";
-char g_metatableMark;
 
 bool NameLess(const std::pair<const char*, GenericMethod*>& a, const std::pair<const char*, GenericMethod*>& b)
 {
@@ -24,8 +22,31 @@ bool NameLess(const std::pair<const char*, GenericMethod*>& a, const std::pair<c
 }
 
 char g_environmentMark;
-// The registry key of the table, in a class's metatable, of the method sites its values have read.
-char g_sitesKey;
+// Registry keys, none of them ever handed to a script: the table of every object metatable (weak keys: a value's own
+// one goes with it) to what it belongs to; each class's metatable and each class's method sites, by class record.
+char g_objectMetatablesKey;
+char g_classMetatablesKey;
+char g_classSitesKey;
+
+// Pushes the registry's table under key, made (with the given mode, or none) when it is missing.
+void PushRegistryTable(lua_State* L, char* key, const char* mode)
+{
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    if (mode) {
+        lua_createtable(L, 0, 1);
+        lua_pushstring(L, mode);
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    }
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 } // namespace
 
@@ -70,27 +91,53 @@ void AnchorTopToOwner(lua_State* L, int ownerIndex)
 
 const char* OperatorName(int number) { return number >= 0 && number < OpCount ? kOperatorNames[number] : ""; }
 
-// The metatable's mark tells our userdata apart: no set of every value made, whose table would grow with them.
+// The registry's table of object metatables tells our userdata apart: no set of every value made, whose table would
+// grow with them, and no mark in the metatable, which a script could copy into a table of its own.
 ObjectHeader* ToObjectHeader(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectHeader))
         return nullptr;
     if (!lua_getmetatable(L, index))
         return nullptr;
-    lua_pushlightuserdata(L, &g_metatableMark);
-    lua_rawget(L, -2);
-    const bool ours = lua_toboolean(L, -1) != 0;
+    lua_pushlightuserdata(L, &g_objectMetatablesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool ours = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        ours = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
+        lua_pop(L, 1);
+    }
     lua_pop(L, 2);
     return ours ? static_cast<ObjectHeader*>(lua_touserdata(L, index)) : nullptr;
 }
 
-bool IsObjectMetatable(lua_State* L, int index) { return HasMark(L, index, &g_metatableMark); }
-
-void MarkObjectMetatable(lua_State* L)
+const void* ObjectMetatableOwner(lua_State* L, int index)
 {
-    lua_pushlightuserdata(L, &g_metatableMark);
-    lua_pushboolean(L, 1);
+    if (!lua_istable(L, index))
+        return nullptr;
+    const int at = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    lua_pushlightuserdata(L, &g_objectMetatablesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const void* owner = nullptr;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, at);
+        lua_rawget(L, -2);
+        owner = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return owner;
+}
+
+void RegisterObjectMetatable(lua_State* L, const void* owner)
+{
+    const int table = lua_gettop(L);
+    PushRegistryTable(L, &g_objectMetatablesKey, "k");
+    lua_pushvalue(L, table);
+    lua_pushlightuserdata(L, const_cast<void*>(owner));
     lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 
 GenericClass* ClassConvertAdapter::GetTargetGenericClass(CHost& host)
@@ -299,19 +346,20 @@ ObjectHeader* GenericClass::CreateObjectUserdata(lua_State* L)
 void GenericClass::SetObjectMetatable(lua_State* L)
 {
     const int top = lua_gettop(L);
-    lua_getglobal(L, kClosureStorage);
+    PushMetatable(L);
+    lua_setmetatable(L, top);
+}
+
+void GenericClass::PushMetatable(lua_State* L)
+{
+    PushRegistryTable(L, &g_classMetatablesKey, nullptr);
+    lua_pushlightuserdata(L, this);
+    lua_rawget(L, -2);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setglobal(L, kClosureStorage);
-    }
-    lua_getfield(L, -1, GetFullName().c_str());
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        // Room for twice its keys (__gc, __index, __newindex, the operators, the mark, the sites): each value's
-        // read looks __index up here, and a key that shares a chain with another costs every such read.
-        lua_createtable(L, 0, static_cast<int>(2 * (5 + m_operators.size())));
+        // Room for twice its keys (__gc, __index, __newindex, the operators): each value's read looks __index up
+        // here, and a key that shares a chain with another costs every such read.
+        lua_createtable(L, 0, static_cast<int>(2 * (3 + m_operators.size())));
         if (m_collect) {
             lua_pushcfunction(L, m_collect);
             lua_setfield(L, -2, "__gc");
@@ -333,12 +381,12 @@ void GenericClass::SetObjectMetatable(lua_State* L)
             lua_pushcclosure(L, &Trampoline<&GenericClass::LuaOperatorCallProxieFunction>, 1);
             lua_setfield(L, -2, OperatorName(number));
         }
-        MarkObjectMetatable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, GetFullName().c_str());
+        RegisterObjectMetatable(L, this);
+        lua_pushlightuserdata(L, this);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
     }
-    lua_setmetatable(L, top);
-    lua_settop(L, top);
+    lua_remove(L, -2);
 }
 
 int GenericClass::FindOperatorIndex(int number) const
@@ -452,14 +500,15 @@ const MethodSite* GenericClass::SiteFor(lua_State* L, const char* name)
 {
     const int top = lua_gettop(L);
     const MethodSite* found = nullptr;
-    if (!lua_getmetatable(L, 1))
-        return nullptr;
-    lua_pushlightuserdata(L, &g_sitesKey);
+    // The class's own table of sites, in the registry: a script that reads or fills a class's metatable reaches
+    // no site, and a site answers only for values of the class it was found for.
+    PushRegistryTable(L, &g_classSitesKey, nullptr);
+    lua_pushlightuserdata(L, this);
     lua_rawget(L, -2);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
-        lua_pushlightuserdata(L, &g_sitesKey);
+        lua_pushlightuserdata(L, this);
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);
     }
@@ -475,6 +524,7 @@ const MethodSite* GenericClass::SiteFor(lua_State* L, const char* name)
         // is reported anyway.
         CHost& host = CHost::ForState(L);
         MethodSite site{};
+        site.origin = this;
         if (FindMethodSite(host, name, site, 0)) {
             m_sites.push_back(std::make_unique<MethodSite>(site));
             found = m_sites.back().get();

@@ -210,7 +210,11 @@ public:
     void* ConstructObjectFrom(CHost& host, lua_State* L, int index);
 
     ObjectHeader* CreateObjectUserdata(lua_State* L);
+    // Gives the userdata on top of the stack the class's metatable.
     void SetObjectMetatable(lua_State* L);
+    // Pushes the class's metatable, made on first use and kept in the registry (never in a script's reach; a script
+    // gets it from a value, and may change it, but never make another table one of the binding's).
+    void PushMetatable(lua_State* L);
     int FindOperatorIndex(int number) const;
 
     // Called when the class is published: ancestry, then the class table under the short name in the

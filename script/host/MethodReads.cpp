@@ -33,7 +33,8 @@ int GenericClass::MetaOperatorIndex(lua_State* L)
     // __index by hand with anything): only such values are recorded, and the slot's closure, while it lives,
     // holds the value that has this address. Nothing here allocates, raises or throws, so the hit runs before the
     // guard that every other read takes.
-    if (const void* header = lua_touserdata(L, 1); header && lua_type(L, 2) == LUA_TSTRING) {
+    if (const void* header = lua_touserdata(L, 1);
+        header && lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
         const char* name = lua_tolstring(L, 2, nullptr);
         const auto* reads = static_cast<const MethodReads*>(lua_touserdata(L, lua_upvalueindex(3)));
         const MethodReads::Entry& entry = reads->entries[MethodReads::Slot(header, name)];
@@ -111,6 +112,8 @@ void GenericClass::GiveOwnMethods(lua_State* L, int classMeta)
     lua_pushvalue(L, -1);
     lua_setfield(L, own, "__index");
     lua_insert(L, own);
+    // The value's own, and no other value's: the debug library gives it back to this value alone.
+    RegisterObjectMetatable(L, lua_touserdata(L, 1));
     lua_setmetatable(L, 1);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The payload of every object userdata the binding creates, and the test that tells such a userdata
-// apart from any other: only userdata whose metatable carries the binding's private mark are objects.
+// apart from any other: only userdata whose metatable the binding made (a class's, or a value's own) are objects.
+// Which metatables those are is kept in the registry, out of every script's reach: a script may read and write a
+// class's metatable, but nothing it puts there makes a table one of the binding's.
 
 #include <lua.hpp>
 
@@ -33,10 +35,13 @@ struct ObjectHeader {
 // The header of the bound object at index, or null for anything else (light userdata, foreign
 // userdata, tables...). Leaves the stack as it was.
 ObjectHeader* ToObjectHeader(lua_State* L, int index);
-// Marks the table on top of the stack as an object metatable.
-void MarkObjectMetatable(lua_State* L);
-// Whether the value at index is an object metatable (one so marked).
-bool IsObjectMetatable(lua_State* L, int index);
+// Records the table on top of the stack as an object metatable: a class's (owner its class record) or one value's
+// own (owner its header).
+void RegisterObjectMetatable(lua_State* L, const void* owner);
+// What the table at index is the object metatable of (a class record or a value's header), or null for any other
+// value.
+const void* ObjectMetatableOwner(lua_State* L, int index);
+inline bool IsObjectMetatable(lua_State* L, int index) { return ObjectMetatableOwner(L, index) != nullptr; }
 // The private environment table of an object userdata (its owner link).
 bool IsObjectEnvironment(lua_State* L, int index);
 // Whether the object userdata at index has such an environment (it refers into another value).

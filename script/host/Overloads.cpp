@@ -331,6 +331,14 @@ int LuaMethodCallProxieFunction(lua_State* L)
         host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n", "?");
         return 0;
     }
+    // Every call checks the class its value's own header names: a site answers only for values of the class it
+    // was found for, whatever a script did to metatables or method tables on the way.
+    if (real->cls != site->origin) {
+        host.Error("%s: a method of %s cannot be called on a %s.\n", site->run[0]->GetName(),
+                   site->origin ? site->origin->GetFullName().c_str() : "another class",
+                   real->cls->GetFullName().c_str());
+        return 0;
+    }
     if (!real->cls->CheckAlive(host, *real))
         return 0;
     // A method found through a base class runs on its own converted pointer; the flags stay the object's. The

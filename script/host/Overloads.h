@@ -168,6 +168,8 @@ class ClassConvertAdapter;
 // carries only the value and its MethodBinding, so reading a method costs the value no memory of its own.
 struct MethodSite {
     static constexpr int kMaxPath = 8;
+    // The class whose values read the method here: the one class of value a call through the site may run on.
+    GenericClass* origin;
     GenericClass* cls;
     GenericMethod* const* run;
     size_t count;

@@ -107,6 +107,34 @@ test("the files' metatable is not given to another userdata, whose bytes a write
   expect_eq(getmetatable(t), files)
 end)
 
+-- Neither the sites of a class's methods nor what tells engine objects apart is in a class's metatable: a script
+-- that copies all it finds there into another class's runs nothing of the first class on the second's values.
+test("what a class's metatable holds, copied into another's, runs nothing of one class on another's values", function()
+  local ws = std.wstring("ab")
+  ws.append(std.wstring("c"))
+  expect_eq(ws.c_str(), "abc")
+  local from, to = getmetatable(ws), getmetatable(kx.misc.FloatVector(3, 4))
+  local saved = {}
+  for k, v in pairs(to) do saved[k] = v end
+  for k, v in pairs(from) do
+    if type(v) == "table" then
+      local into = rawget(to, k)
+      if type(into) ~= "table" then into = {} rawset(to, k, into) end
+      for name, site in pairs(v) do rawset(into, name, site) end
+    elseif rawget(to, k) == nil then
+      rawset(to, k, v)
+    end
+  end
+  local v = kx.misc.FloatVector(3, 4)
+  pcall(function() return v.c_str() end)
+  pcall(function() return v.append(std.wstring(string.rep("z", 80))) end)
+  take_reports()
+  for k in pairs(to) do if saved[k] == nil then rawset(to, k, nil) end end
+  for k, value in pairs(saved) do rawset(to, k, value) end
+  expect_eq(v.X, 3)
+  expect_eq(v.Y, 4)
+end)
+
 test("a class's metamethods called by hand with foreign values report or raise", function()
   local v = probe.Vec(1, 2)
   local meta = getmetatable(v)
