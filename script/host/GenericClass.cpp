@@ -83,10 +83,13 @@ void AnchorTopToOwner(lua_State* L, int ownerIndex)
     lua_pushvalue(L, ownerIndex);
     lua_rawseti(L, -2, 1);
     lua_setfenv(L, -2);
-    // What refers into the owner also goes when the engine frees the owner's object.
+    // What refers into the owner also goes when the engine frees the owner's object, or when the owner's finaliser
+    // gives up the object Lua owns (a script may call it by hand): the environment keeps the owner's header.
     if (ObjectHeader* top = ToObjectHeader(L, -1))
-        if (const ObjectHeader* owner = ToObjectHeader(L, ownerIndex))
+        if (const ObjectHeader* owner = ToObjectHeader(L, ownerIndex)) {
             GenericClass::InheritOwner(*top, *owner);
+            GenericClass::InheritOwnerValue(*top, *owner);
+        }
 }
 
 const char* OperatorName(int number) { return number >= 0 && number < OpCount ? kOperatorNames[number] : ""; }
@@ -464,6 +467,7 @@ ObjectHeader GenericClass::ViewThrough(CHost& host, ClassConvertAdapter& adapter
     through.ownerCls = from.ownerCls;
     through.ownerObject = from.ownerObject;
     through.ownerSerial = from.ownerSerial;
+    through.ownerValue = from.ownerValue;
     // An object seen through its base is the object itself: what refers into it is checked with the object.
     if (!through.ownerCls && !through.serial)
         InheritOwner(through, from);

@@ -156,9 +156,11 @@ public:
     // Whether the object a value refers into (if any) still exists.
     static bool OwnerAlive(const ObjectHeader& h)
     {
-        if (!h.ownerCls) [[likely]]
+        if (!h.ownerCls && !h.ownerValue) [[likely]]
             return true;
-        return h.ownerCls->SerialAt(h.ownerObject) == h.ownerSerial;
+        if (h.ownerValue && !h.ownerValue->object)
+            return false;
+        return !h.ownerCls || h.ownerCls->SerialAt(h.ownerObject) == h.ownerSerial;
     }
     // A value that refers into the object of from (a reference it handed out, a member, an alias, an iterator)
     // lives only as long as that object, whoever owns it: it takes the check of from's object, or of the object
@@ -177,6 +179,15 @@ public:
             result.ownerObject = from.ownerObject;
             result.ownerSerial = from.ownerSerial;
         }
+    }
+    // The same for a value whose environment holds owner's value (AnchorTopToOwner): when what it refers into is
+    // the object of a value Lua owns, it goes with that value's object, which its finaliser gives up (also when a
+    // script calls the finaliser by hand). A value whose class has a check of its own keeps it.
+    static void InheritOwnerValue(ObjectHeader& result, const ObjectHeader& owner)
+    {
+        if (result.ownerValue || &result == &owner || (result.cls->m_alive && !result.owned))
+            return;
+        result.ownerValue = owner.ownerValue ? owner.ownerValue : owner.owned ? &owner : nullptr;
     }
     // The serial a value keeps of an object of this class (0 for classes whose objects only Lua destroys).
     uint64_t SerialOf(const void* object) const { return m_alive && object ? SerialAt(object) : 0; }

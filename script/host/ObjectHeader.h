@@ -30,6 +30,9 @@ struct ObjectHeader {
     GenericClass* ownerCls = nullptr;
     void* ownerObject = nullptr;
     uint64_t ownerSerial = 0;
+    // A value that refers into the object of a value Lua owns (whose environment this value holds, so this header
+    // stays readable): that value's header, whose object is gone once its finaliser ran (even one a script called).
+    const ObjectHeader* ownerValue = nullptr;
 };
 
 // The header of the bound object at index, or null for anything else (light userdata, foreign

@@ -357,6 +357,7 @@ int LuaMethodCallProxieFunction(lua_State* L)
         view.ownerCls = real->ownerCls;
         view.ownerObject = real->ownerObject;
         view.ownerSerial = real->ownerSerial;
+        view.ownerValue = real->ownerValue;
     }
     ObjectHeader* h = (real->cls == site->cls && real->object == view.object) ? real : &view;
     const int results = MethodCallDispatcher(site->cls, host, L, h, site->run[0]->GetName(), site->run, site->count);

@@ -135,6 +135,24 @@ test("what a class's metatable holds, copied into another's, runs nothing of one
   expect_eq(v.Y, 4)
 end)
 
+-- A finaliser called by hand gives the object up at once (the value reports from then on): what a script kept that
+-- refers into the object reports too, never reads it.
+test("a finaliser called by hand leaves no kept value reading the object it gave up", function()
+  local p = game.CProfile()
+  local name, alias = p.GetName(), __cast(p, game.CProfile)
+  rawget(getmetatable(p), "__gc")(p)
+  for _, use in ipairs({ function() return tostring(name) end, function() return name.c_str() end,
+                         function() return alias.GetName() end, function() return p.GetName() end }) do
+    take_reports()
+    pcall(use)
+    local reports = take_reports()
+    expect_eq(#reports, 1)
+    expect_true(reports[1]:find("no longer exists", 1, true) ~= nil, reports[1])
+  end
+  name, alias, p = nil, nil, nil
+  collectgarbage() collectgarbage()
+end)
+
 test("a class's metamethods called by hand with foreign values report or raise", function()
   local v = probe.Vec(1, 2)
   local meta = getmetatable(v)
