@@ -697,9 +697,8 @@ int GenericClass::LuaOperatorCallProxieFunction(lua_State* L)
             h = nullptr;
     }
     if (!h) {
-        host.Error("GenericClass::LuaOperatorCallProxieFunction: panic - can't find a variable to call operator "
-                   "handler for '%s'",
-                   name);
+        // The metamethod called by hand (it is a plain field of a class's metatable) with values of other kinds.
+        host.Error("%s: neither operand is an engine value that has this operator.\n", name);
         return 0;
     }
     if (!h->cls->CheckAlive(host, *h))

@@ -17,11 +17,12 @@ ObjectHeader* IndexedObject(CHost& host, lua_State* L, const char* who)
 {
     ObjectHeader* h = ToObjectHeader(L, 1);
     if (!h) {
-        host.Error("%s: panic - the indexed value is not a bound object.\n", who);
+        host.Error("%s: the indexed value is a %s, not an engine object.\n", who, luaL_typename(L, 1));
         return nullptr;
     }
     if (lua_type(L, 2) != LUA_TSTRING) {
-        host.Error("%s: panic - currently supports only string indexes.\n", who);
+        host.Error("%s: %s has fields and methods named by strings, not by a %s.\n", who, h->cls->GetFullName().c_str(),
+                   luaL_typename(L, 2));
         return nullptr;
     }
     return h;

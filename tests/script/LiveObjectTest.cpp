@@ -272,8 +272,8 @@ TEST_F(LiveObjectTest, AValueReadInALoopKeepsEveryRuleThroughItsOwnMethods)
     for (const char* code : {"r = getmetatable(getmetatable(node).__index).__index({}, 'Get')",
                              "r = getmetatable(getmetatable(node).__index).__index(node, 'Get', {})"}) {
         EXPECT_EQ(Run(code), "nil") << code;
-        EXPECT_EQ(lua->reports, std::vector<std::string>{"MetaOperatorIndex: panic - the indexed value is not a "
-                                                         "bound object.\n"})
+        EXPECT_EQ(lua->reports, std::vector<std::string>{"MetaOperatorIndex: the indexed value is a nil, not an "
+                                                         "engine object.\n"})
             << code;
     }
 

@@ -35,8 +35,11 @@ test("reading or writing an unknown name or a non-string key is reported", funct
   local d = probe.Derived()
   expect_report("MetaOperatorIndex: error - unknown symbol Nope.\n", function() local _ = d.Nope end)
   expect_report("MetaOperatorIndex: error - unknown symbol Nope.\n", function() d.Nope = 1 end)
-  expect_report("MetaOperatorIndex: panic - currently supports only string indexes.\n", function() local _ = d[1] end)
-  expect_report("MetaOperatorNewIndex: panic - currently supports only string indexes.\n", function() d[1] = 1 end)
+  local byNumber = "probe.Derived has fields and methods named by strings, not by a number.\n"
+  expect_report("MetaOperatorIndex: " .. byNumber, function() local _ = d[1] end)
+  expect_report("MetaOperatorNewIndex: " .. byNumber, function() d[1] = 1 end)
+  expect_report("MetaOperatorNewIndex: probe.Derived has fields and methods named by strings, not by a table.\n",
+    function() d[{}] = 1 end)
   expect_eq(select("#", (function() local ok = pcall(function() return d.Nope end) take_reports() return ok end)()), 1)
 end)
 
@@ -225,6 +228,6 @@ test("a method read again is the same function while it lives, and never answers
   -- A method read by hand through the metatable with something else is refused as before.
   local index = getmetatable(a).__index
   expect_eq(index(a, "Id")(), 1)
-  expect_report("MetaOperatorIndex: panic - the indexed value is not a bound object.\n",
+  expect_report("MetaOperatorIndex: the indexed value is a table, not an engine object.\n",
                 function() expect_eq(index({}, "Id"), nil) end)
 end)
