@@ -1,7 +1,8 @@
 -- The debug library on the engine's values: a script may look at its own code, but what would let it reach the
--- engine's own values (the registry, a C function's upvalues and stack slots, a bound object's environment, an
--- object's metatable on a foreign userdata) is a script error with the script's line; and the bound classes'
--- metamethods called by hand with foreign values report or raise, never reach memory they do not own.
+-- engine's own values (the registry, a C function's upvalues, stack slots and environment, a bound object's
+-- environment, a metatable its kind may not carry) is a script error with the script's line or a table of the
+-- script's own; and the bound classes' metamethods called by hand with foreign values report or raise, never reach
+-- memory they do not own.
 
 local function line_here() return debug.getinfo(2, "l").currentline end
 -- fn raises an error that names the line fn's call is on (after the chunk's name), and holds text.
@@ -77,34 +78,108 @@ test("a bound object's environment stays its own: what it refers into lives whil
   expect_eq(type(debug.getfenv(probe.Vec(1, 2))), "table")
 end)
 
-test("an object's metatable is not given to a foreign userdata; swapped between objects, the header's class holds", function()
-  local meta = getmetatable(probe.Vec(1, 2))
-  local proxy = newproxy(true)
-  expect_refused(line_here(), "metatable cannot be given to a userdata", function() debug.setmetatable(proxy, meta) end)
-  local file = io.stdout
-  expect_refused(line_here(), "metatable cannot be given to a userdata", function() debug.setmetatable(file, meta) end)
-  expect_eq(io.type(io.stdout), "file")
-  -- A table may have it (nothing reads a table as an object), and an object another's, as before.
-  local t = {}
-  debug.setmetatable(t, meta)
-  expect_eq(getmetatable(t), meta)
+-- The rule of debug.setmetatable on a userdata: C code reads a userdata's bytes by the metatable it finds, so a value
+-- carries only what its kind may: an engine object its class's metatable, its own or nil; a userdata of Lua's or a
+-- library's (a file, LuaFileSystem's directories and locks) the one it was made with; any other none of those.
+test("a userdata takes only a metatable its kind may carry", function()
+  local o = qe.CImageObject()
+  o.GetId() -- a method read before the swap: the read's memory must not answer for another value
+  local imageMeta, vecMeta, files = getmetatable(o), getmetatable(probe.Vec(1, 2)), getmetatable(io.stdout)
+  local _, dir = lfs.dir(".")
+  local lock = lfs.lock_dir(__kxtest_scratch)
+  local dirMeta, lockMeta = getmetatable(dir), getmetatable(lock)
+  local copy = {}
+  for k, v in pairs(vecMeta) do copy[k] = v end
+  local tmp = io.tmpfile()
+  local vector = kx.misc.FloatVector(3, 4)
+  local engine = "an engine object (kx.misc.FloatVector) takes no metatable but its class's, its own or nil"
+  local keeps, given = "keeps its own metatable", "cannot be given to another userdata"
+  local rows = {
+    { vector, imageMeta, engine }, { vector, lockMeta, engine }, { vector, dirMeta, engine }, { vector, files, engine },
+    { vector, copy, engine }, { vector, getmetatable(kx.misc.FloatVector(1, 1)) },
+    { newproxy(), vecMeta, "an engine object's metatable cannot be given to a userdata" }, { newproxy(), dirMeta, given },
+    { newproxy(), lockMeta, given }, { newproxy(), files, given }, { newproxy(), copy }, { newproxy(true), {} },
+    { tmp, dirMeta, keeps }, { tmp, lockMeta, keeps }, { tmp, vecMeta, keeps }, { tmp, nil, keeps }, { tmp, files },
+    { dir, lockMeta, keeps }, { dir, files, keeps }, { lock, vecMeta, keeps }, { lock, dirMeta, keeps },
+    { {}, vecMeta }, { {}, files }, { {}, dirMeta },
+  }
+  for i, row in ipairs(rows) do
+    local target, meta, refused = row[1], row[2], row[3]
+    if refused then
+      local before = getmetatable(target)
+      expect_refused(line_here(), refused, function() debug.setmetatable(target, meta) end)
+      expect_true(rawequal(getmetatable(target), before), "row " .. i .. " keeps its metatable")
+    else
+      debug.setmetatable(target, meta)
+      expect_true(rawequal(getmetatable(target), meta), "row " .. i .. " takes it")
+    end
+  end
+  -- Each goes on as what it is, and the collection finalises each as what it is.
+  expect_eq(vector.X, 3)
+  o.GetId()
+  expect_eq(take_reports()[1], nil)
+  expect_eq(io.type(tmp), "file")
+  tmp:write("kept")
+  tmp:seek("set")
+  expect_eq(tmp:read("*a"), "kept")
+  expect_true(type(dir:next()) == "string", "the directory is still read")
+  lock:free()
+  rows, vector, o, dir, lock = nil, nil, nil, nil, nil
+  collectgarbage() collectgarbage()
 end)
 
-test("the files' metatable is not given to another userdata, whose bytes a write would take for a stream", function()
-  local files = getmetatable(io.stdout)
-  local proxy = newproxy(false)
-  local refused = "a file's metatable cannot be given to another userdata"
-  expect_refused(line_here(), refused, function() debug.setmetatable(proxy, files) end)
-  expect_eq(io.type(proxy), nil)
-  local object = probe.Vec(1, 2)
-  expect_refused(line_here(), refused, function() debug.setmetatable(object, files) end)
-  expect_true(math.abs(object.Length() - math.sqrt(5)) < 1e-6, "the object still works")
-  -- A file keeps its own, and a table may have it: nothing reads a table's bytes.
-  debug.setmetatable(io.stderr, files)
-  expect_eq(io.type(io.stderr), "file")
-  local t = {}
-  debug.setmetatable(t, files)
-  expect_eq(getmetatable(t), files)
+-- A value read often has a metatable of its own (a copy of its class's, whose methods are its own); taken away, the
+-- value is no engine object to the engine's calls until one of them comes back, and its object is finalised whether
+-- or not one does.
+test("an engine object's own metatable comes back to it alone, and its object is finalised either way", function()
+  local alive = probe.GadgetsAlive()
+  for _, reads in ipairs({ 0, 40 }) do
+    for _, back in ipairs({ true, false }) do
+      local function run()
+        local g, other = probe.Gadget(5), probe.Gadget(6)
+        for _ = 1, reads do local _ = g.Id end
+        local meta, classMeta = getmetatable(g), getmetatable(other)
+        expect_eq(rawequal(meta, classMeta), reads == 0)
+        debug.setmetatable(g, nil)
+        expect_eq(getmetatable(g), nil)
+        debug.setmetatable(g, nil)
+        for _, wrong in ipairs({ {}, getmetatable(io.stdout), getmetatable(probe.Vec(1, 2)) }) do
+          expect_refused(line_here(), "takes no metatable but its class's", function() debug.setmetatable(g, wrong) end)
+        end
+        expect_refused(line_here(), "environment of an engine object", function() debug.setfenv(g, {}) end)
+        if reads > 0 then
+          expect_refused(line_here(), "takes no metatable", function() debug.setmetatable(other, meta) end)
+        end
+        if back then
+          debug.setmetatable(g, meta)
+          expect_eq(g.Id(), 5)
+        end
+        expect_eq(probe.GadgetsAlive(), alive + 2)
+      end
+      run()
+      collectgarbage() collectgarbage() collectgarbage()
+      expect_eq(probe.GadgetsAlive(), alive, reads .. " reads, given back: " .. tostring(back))
+    end
+  end
+end)
+
+-- A C function's environment is its library's state or the engine's: io's functions read their default files from
+-- theirs.
+test("a C function's environment is not handed out: what a script writes there reaches no library", function()
+  for _, f in ipairs({ io.write, io.read, io.lines, io.close, print, kx.diag.LogA, probe.Vec(1, 2).Length }) do
+    local env = debug.getfenv(f)
+    expect_eq(type(env), "table")
+    env[1], env[2], env.__close = {}, {}, print
+  end
+  expect_false(rawequal(debug.getfenv(io.write), debug.getfenv(io.write)), "a table of the script's own each time")
+  io.write("")
+  expect_eq(io.type(io.output()), "file")
+  local f = io.tmpfile()
+  f:close()
+  expect_eq(io.type(f), "closed file")
+  -- A Lua function's is its own, as before.
+  local function own() end
+  expect_true(rawequal(debug.getfenv(own), getfenv(own)), "a Lua function's environment")
 end)
 
 -- Neither the sites of a class's methods nor what tells engine objects apart is in a class's metatable: a script

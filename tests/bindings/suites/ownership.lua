@@ -313,8 +313,9 @@ test("reading a method costs a value no memory of its own", function()
   expect_true(looped <= fresh + 1024, "forty method reads grow a value from " .. fresh .. " to " .. looped .. " bytes")
 end)
 
--- A value given another class's metatable never reaches its own class's finaliser: the borrowed one finalises it as its
--- own class (its object, else kept for good, is what the sanitizer pass's leak check looks for).
+-- A value whose metatable a script gave another class's finaliser never reaches its own class's: the borrowed one
+-- finalises it as its own class (its object, else kept for good, is what the sanitizer pass's leak check looks for).
+-- Another class's metatable itself is refused (debug_library.lua); a value read often has one of its own to change.
 test("another class's finaliser leaves a value alone by hand and finalises a disguised one", function()
   local widgetMeta = getmetatable(kx.gui.CWidget("w", 0, 0))
   local refused = "kx.gui.CWidget.__gc: the value is a kx.misc.FloatVector: left alone"
@@ -322,16 +323,18 @@ test("another class's finaliser leaves a value alone by hand and finalises a dis
   expect_report(refused, function() widgetMeta.__gc(v) end)
   expect_eq(v.X, 1)
   expect_eq(v.Y, 2)
+  expect_false(pcall(debug.setmetatable, v, widgetMeta))
   -- Made in a function of its own: no register of this frame keeps the value from being collected.
   local function disguise()
-    local disguised = kx.misc.FloatVector(3, 4)
-    debug.setmetatable(disguised, widgetMeta)
-    expect_eq(__get_type(disguised), "kx.misc.FloatVector")
-    take_reports()
-    pcall(function() return disguised.GetId() end) -- refused by the header's class, whatever the report says
-    take_reports()
+    local disguised = probe.Vec(3, 4)
+    for _ = 1, 40 do local _ = disguised.Length end
+    local own = getmetatable(disguised)
+    expect_false(rawequal(own, getmetatable(probe.Vec(1, 1))), "a metatable of the value's own")
+    own.__gc = widgetMeta.__gc
+    expect_eq(__get_type(disguised), "probe.Vec")
+    expect_eq(disguised.Length(), 5)
   end
   disguise()
-  expect_report("kx.gui.CWidget.__gc: the value is a kx.misc.FloatVector: finalised as one",
+  expect_report("kx.gui.CWidget.__gc: the value is a probe.Vec: finalised as one",
     function() collectgarbage() collectgarbage() end)
 end)
