@@ -100,6 +100,10 @@ WidgetPtr GetConstWidget(const CBaseWidget& w, const Id& id, bool recursive) { r
 WidgetPtr GetChild(CBaseWidget& w, const Id& id) { return Found(w, id, false); }
 WidgetPtr GetConstChild(const CBaseWidget& w, const Id& id) { return Found(w, id, false); }
 WidgetWalk GetWidgets(CBaseWidget& w) { return WidgetWalk(w.GetWidgets()); }
+void OnChildAction(CBaseWidget& w, const char* action, CWidget* sender)
+{
+    w.OnChildAction(ActionText("OnChildAction", action), sender);
+}
 ConstWidgetWalk GetConstWidgets(const CBaseWidget& w) { return ConstWidgetWalk(w.GetWidgets()); }
 
 CWidget* MakeWidget(const Id& id, unsigned layer, int broadcastMask)
@@ -153,7 +157,7 @@ void DeclareBaseWidget(NamespaceDeclaration& scope)
         .Method("RemFlags", &CBaseWidget::RemFlags)
         .Method("SetFlags", &CBaseWidget::SetFlags)
         .Method("AdaptPos", ConstOverload<const CBaseWidget::IntVector&>(&CBaseWidget::AdaptPos))
-        .Method("OnChildAction", &CBaseWidget::OnChildAction)
+        .Function("OnChildAction", &OnChildAction)
         .Method("Load", &CBaseWidget::Load)
         .Method("OnMouseDown", &CBaseWidget::OnMouseDown)
         .Method("OnMouseUp", &CBaseWidget::OnMouseUp)

@@ -3,6 +3,7 @@
 // window's inherited handling, without calling the handler again.
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/RefuseCycle.h"
+#include "bindings/gui/WidgetArgs.h"
 #include "graphics/texture/Image.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
@@ -61,7 +62,10 @@ bool SuperOnMouseWheel(CWindow& w, const IntVector& pos, int steps, int mods, bo
 {
     return w.SuperOnMouseWheel(pos, steps, mods, pass);
 }
-void SuperOnChildAction(CWindow& w, const char* action, gui::CWidget* sender) { w.SuperOnChildAction(action, sender); }
+void SuperOnChildAction(CWindow& w, const char* action, gui::CWidget* sender)
+{
+    w.SuperOnChildAction(ActionText("SuperOnChildAction", action), sender);
+}
 bool IsCanDrag(const CWindow& w) { return w.IsCanDrag(); }
 CBaseWindow::WindowPtr GetChildWindow(const CBaseWindow& w) { return w.GetChildWindow(); }
 

@@ -197,7 +197,7 @@ void Bar::SelectKeyPoint(CKeyPointWidget* keyPoint, bool setLimits, int leftLimi
 
 void Bar::OnChildAction(const char* action, CWidget* sender)
 {
-    if (!sender)
+    if (!sender || !action)
         return;
     const std::string_view what(action);
     const std::string_view id = sender->GetId().view();

@@ -53,7 +53,7 @@ void ScaleBar::UpdateRange()
 
 void ScaleBar::OnChildAction(const char* action, CWidget* sender)
 {
-    if (sender && std::string_view(action) == "selected" && sender->GetId().view() == "thumb")
+    if (sender && action && std::string_view(action) == "selected" && sender->GetId().view() == "thumb")
         m_dragging = true;
 }
 

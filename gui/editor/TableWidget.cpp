@@ -192,7 +192,7 @@ void CTableWidget::LayOutCells()
 void CTableWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (sender && sender == m_scroll.get() && std::string_view(action) == "value_changed")
+    if (sender && action && sender == m_scroll.get() && std::string_view(action) == "value_changed")
         LayOutCells();
 }
 

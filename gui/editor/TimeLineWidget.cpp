@@ -373,7 +373,7 @@ void CTimeLineWidget::ForgetKeyPoint(const CKeyPointWidget* keyPoint)
 
 void CTimeLineWidget::OnChildAction(const char* action, CWidget* sender)
 {
-    if (!sender)
+    if (!sender || !action)
         return;
     const std::string_view what(action);
     CBaseWidget* parent = GetParentWidget();

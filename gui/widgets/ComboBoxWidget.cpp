@@ -119,7 +119,7 @@ CBaseWidget::FloatVector CComboBoxWidget::GetPreferredSize() const
 void CComboBoxWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (!sender)
+    if (!sender || !action)
         return;
     const std::string_view name(action);
     if (sender == m_list.get() && name == "line_selected") {

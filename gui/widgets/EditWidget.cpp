@@ -552,7 +552,7 @@ void CEditWidget::SetFocused(bool focused)
 void CEditWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (sender && (sender == m_hScroll.get() || sender == m_vScroll.get()) &&
+    if (sender && action && (sender == m_hScroll.get() || sender == m_vScroll.get()) &&
         std::string_view(action) == "value_changed")
         SetCaret(m_caret, false);
 }

@@ -229,7 +229,7 @@ CBaseWidget::FloatVector CListWidget::GetPreferredSize() const
 void CListWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (sender && sender == m_scroll.get() && m_font && std::string_view(action) == "value_changed") {
+    if (sender && action && sender == m_scroll.get() && m_font && std::string_view(action) == "value_changed") {
         m_scrollOffset = std::max(0.0f, m_scroll->GetValue() * LineHeight());
         LayoutLines();
     }

@@ -79,7 +79,7 @@ CBaseWidget::FloatVector CTabWidget::GetPreferredSize() const
 void CTabWidget::OnChildAction(const char* action, CWidget* sender)
 {
     CWidget::OnChildAction(action, sender);
-    if (!sender || std::string_view(action) != "pressed")
+    if (!sender || !action || std::string_view(action) != "pressed")
         return;
     for (size_t i = 0; i < m_tabs.size(); ++i)
         if (m_tabs[i].first.get() == sender)

@@ -368,3 +368,30 @@ test("the transformation frame driven from Lua", function()
   frame.ResetTransformingLocations()
   expect_false(frame.GetFirstTransformingLocation(out))
 end)
+
+-- A widget compares the action a child sends up with its own (the combo box its list's "line_selected", the edit
+-- box its scroll bars' "value_changed"): a nil action from a script is refused at the call, whichever widget takes it
+-- and whichever sender comes with it, its own children among them.
+test("an action sent up the tree by a script is a text: nil is refused before a widget reads it", function()
+  local img = image()
+  local refused = "OnChildAction: the action is nil; a widget's action is a text.\n"
+  local widgets = {
+    G.CEditWidget(img, img, "text", nil, G.FloatInsets(1, 2, 3, 4), "e", 0, 0), G.CListWidget(),
+    G.CComboBoxWidget("c", 0, 0), G.CTableWidget("t", 0, 0), G.CTabWidget("t", 0, 0), G.CWidget("w", 0, 0),
+    G.CWindow(),
+  }
+  for _, w in ipairs(widgets) do
+    local senders, walk = { G.CWidget("s", 0, 0) }, w.GetWidgets()
+    while not walk.IsEnd() do
+      senders[#senders + 1] = walk.Get().get()
+      walk.Next()
+    end
+    for _, sender in ipairs(senders) do
+      expect_report(refused, function() w.OnChildAction(nil, sender) end)
+      w.OnChildAction("not_an_action", sender) -- a text a widget does not know is left alone
+    end
+  end
+  expect_report("SuperOnChildAction: the action is nil; a widget's action is a text.\n",
+    function() G.CWindow().SuperOnChildAction(nil, G.CWidget("s", 0, 0)) end)
+  expect_eq(#take_reports(), 0)
+end)
