@@ -24,6 +24,9 @@ export KX_FUZZ_SEEDS=$seeds KX_FUZZ_CALLS=$calls KX_FUZZ_FIRST_SEED=$first
 # renderer it is given, lets it go and collects it, then waits 60 frames (no rows with the random caller alone, which
 # then starts 60 frames after the main menu).
 export KX_RANDOM_ROWS=$rows
+# The folder where the caller's debug steps take a LuaFileSystem lock, inside the test's own.
+export KX_RANDOM_SCRATCH=$work/scratch
+mkdir -p "$KX_RANDOM_SCRATCH"
 cat >> "$work/game/scripts/main.lua" << 'LUA'
 local targetRows = os.getenv("KX_RANDOM_ROWS") == "calls" and {} or {
   function(pass, r) pass.StartSurface(r) end,
@@ -102,6 +105,8 @@ local calls = coroutine.create(function()
     texts = require("scripts.random_texts"),
     unbound = { "kx::misc::anim::CPathObject", "kx::misc::anim::ClipObjectBase", "game::ScreenModeInfo" },
     pause = function() made = made + 1 if made % 40 == 0 then coroutine.yield() end end,
+    debug = true,
+    scratch = os.getenv("KX_RANDOM_SCRATCH"),
   })
   Game.Log(string.format("random calls: %d classes, %d functions", #caller.classNames, #caller.functions))
   local first = tonumber(os.getenv("KX_FUZZ_FIRST_SEED")) or 1
@@ -112,7 +117,7 @@ local calls = coroutine.create(function()
     caller.run(seed, count, { frameRenderer })
   end
   local t = caller.tally
-  Game.Log(string.format("random calls: done, %d returned, %d raised", t.returned, t.raised))
+  Game.Log(string.format("random calls: done, %d returned, %d raised, %d debug steps", t.returned, t.raised, t.debug))
 end)
 local drawBeforeCalls = OnDraw
 function OnDraw(renderer)

@@ -15,6 +15,10 @@
 --   unbound           C++ class names no area declares (their "can't find generic class" report is not a fault)
 --   numbers           "full": number parameters get the whole range half of the time
 --   texts             more texts to pass where text is taken (a game's own ids and file names, to reach its loaders)
+--   debug             also use the debug library now and then: metatables of every kind at hand (engine classes and
+--                     values' own, files, LuaFileSystem's directories and locks, proxies) given to userdata of every
+--                     kind, the environments of C functions and objects read, written into and replaced
+--   scratch           a folder of the run's own, where the debug steps take a LuaFileSystem lock
 -- caller.run(seed, calls) makes the calls; caller.tally counts what they did; caller.faults keeps the first reports
 -- that say the binding itself failed (a "panic" text, but for the unbound kinds).
 
@@ -169,7 +173,7 @@ function M.new(options)
   end
 
   local caller = { classes = classes, classNames = classNames, functions = functions, methods = methods,
-                   tally = { returned = 0, raised = 0, reports = 0 }, faults = {} }
+                   tally = { returned = 0, raised = 0, reports = 0, debug = 0 }, faults = {} }
   local tally, faults = caller.tally, caller.faults
 
   -- Reports are what hostile arguments rightly get; a "panic" text says the binding itself failed, except the ones
@@ -269,14 +273,83 @@ function M.new(options)
       if pick(20) == 1 then n = n + 1 list[n] = hostile() elseif pick(20) == 1 and n > 0 then n = n - 1 end
       return list, n
     end
+    -- The debug library's steps: userdata of every kind (engine objects from the pool, files, directories, a lock,
+    -- proxies) and the metatables met so far (false stands for nil), C functions of the engine and of Lua's libraries.
     local current = "the start"
+    local trace = options.trace or function() end
+    local others, metas, cfunctions = {}, { false, {} }, { io.write, io.read, io.lines, io.close, print, tostring }
+    local lock
+    if options.debug then
+      local tmp = io.tmpfile()
+      local _, dir = lfs.dir(".")
+      local proxy = newproxy(true)
+      others = { tmp, dir, proxy, newproxy() }
+      if options.scratch then
+        lock = lfs.lock_dir(options.scratch)
+        if lock then others[#others + 1] = lock end
+      end
+      for _, u in ipairs(others) do metas[#metas + 1] = debug.getmetatable(u) end
+      for _, f in ipairs(functions) do if #cfunctions < 200 then cfunctions[#cfunctions + 1] = f.fn end end
+    end
+    local function anyUserdata()
+      if #all > 0 and pick(2) == 1 then return all[pick(#all)] end
+      return others[pick(#others)]
+    end
+    local function debugStep()
+      local choice = pick(7)
+      local target = anyUserdata()
+      tally.debug = tally.debug + 1
+      if choice == 1 then
+        -- A metatable at hand, taken from a value now and then.
+        local meta = debug.getmetatable(target)
+        if meta and #metas < 64 then metas[#metas + 1] = meta end
+      elseif choice <= 3 then
+        local meta = metas[pick(#metas)]
+        current = "debug.setmetatable"
+        trace(current)
+        pcall(debug.setmetatable, target, meta or nil)
+      elseif choice == 4 then
+        local f = pick(2) == 1 and cfunctions[pick(#cfunctions)] or target
+        current = "debug.getfenv"
+        trace(current)
+        local ok, env = pcall(debug.getfenv, f)
+        if ok and type(env) == "table" then
+          for _, key in ipairs({ 1, 2, "__close", "__index" }) do
+            if pick(2) == 1 then rawset(env, key, hostile()) end
+          end
+        end
+      elseif choice == 5 then
+        current = "debug.setfenv"
+        trace(current)
+        -- Not a file's: what a file's environment may hold is the files' own rule, with a report of its own.
+        local f = (pick(2) == 1 or io.type(target)) and cfunctions[pick(#cfunctions)] or target
+        pcall(debug.setfenv, f, pick(2) == 1 and {} or _G)
+      elseif choice == 6 then
+        -- A class's metamethods called by hand with a value of any kind.
+        local meta = metas[pick(#metas)]
+        if meta then
+          local names = {}
+          for k, v in pairs(meta) do if type(k) == "string" and type(v) == "function" and k ~= "__gc" then names[#names + 1] = k end end
+          table.sort(names)
+          if #names > 0 then
+            current = "metamethod " .. names[pick(#names)] .. " by hand"
+            trace(current)
+            pcall(meta[names[pick(#names)]], target, hostile())
+          end
+        end
+      else
+        trace("collection step")
+        collectgarbage("step", 100)
+      end
+      tally.reports = tally.reports + drain(current)
+    end
+
     local function call(f, list, n)
       local results = { pcall(f, unpack(list, 1, n)) }
       tally[results[1] and "returned" or "raised"] = tally[results[1] and "returned" or "raised"] + 1
       tally.reports = tally.reports + drain(current)
       for i = 2, #results do keep(results[i]) end
     end
-    local trace = options.trace or function() end
 
     -- A first object of every class that has a constructor; a class without one raises, with no report.
     for _, name in ipairs(classNames) do
@@ -297,8 +370,10 @@ function M.new(options)
     end
 
     for round = 1, calls do
-      local choice = pick(10)
-      if choice == 1 and #functions > 0 then
+      local choice = options.debug and pick(11) or pick(10)
+      if choice == 11 then
+        debugStep()
+      elseif choice == 1 and #functions > 0 then
         local f = functions[pick(#functions)]
         current = f.name
         trace(f.name)
@@ -341,7 +416,8 @@ function M.new(options)
       end
       pause(round)
     end
-    pool, all = nil, nil
+    if lock then pcall(lock.free, lock) end
+    pool, all, others, metas = nil, nil, nil, nil
     collectgarbage("collect")
     drain("the last collection")
   end

@@ -39,6 +39,9 @@ local caller = dofile(here .. "../random_caller.lua").new({
   reports = take_reports,
   numbers = fullRange and "full" or nil,
   trace = trace,
+  -- The debug library's steps among the calls, with the lock they take in the scratch folder.
+  debug = true,
+  scratch = __kxtest_scratch,
   -- Kinds no area declares while a declared method takes or returns them.
   unbound = { "kx::misc::anim::CPathObject", "kx::misc::anim::ClipObjectBase", "game::ScreenModeInfo" },
 })
@@ -65,8 +68,8 @@ test("typed random calls with hostile arguments never crash", function()
   kx.misc.SetCurrentDirectory(here)
   drain("the end")
   if os.getenv("KX_FUZZ_VERBOSE") then
-    io.stderr:write(string.format("typed_random: %d classes, %d functions; %d calls returned, %d raised, %d reports\n",
-      #classNames, #functions, tally.returned, tally.raised, tally.reports))
+    io.stderr:write(string.format("typed_random: %d classes, %d functions; %d calls returned, %d raised, %d reports, " ..
+      "%d debug steps\n", #classNames, #functions, tally.returned, tally.raised, tally.reports, tally.debug))
   end
   -- Most calls reach the engine: a declaration walk that found nothing callable would make this suite empty.
   expect_true(tally.returned > tally.raised / 4, "calls that returned: " .. tally.returned)
