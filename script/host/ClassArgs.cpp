@@ -222,10 +222,11 @@ SmallString ClassParameterTypeName(CHost& host, TypeKey key, const char* prefix,
 int CollectObject(lua_State* L, void (*deleter)(void*), TypeKey key)
 {
     ObjectHeader* h = ToObjectHeader(L, 1);
-    // A class's collection function reached with another class's value (called by hand, or the value given the
-    // class's metatable by debug.setmetatable) would delete it as the wrong type. A value whose own __gc is still
-    // its class's is left as it is, for that one to finalise; a value given another class's metatable never reaches
-    // its own class's, and is finalised here as what its header says it is, or its object would never be given up.
+    // A class's collection function reached with another class's value (called by hand, or put by a script as the
+    // __gc of the value's metatable, which it may write) would delete it as the wrong type. A value whose own __gc is
+    // still its class's is left as it is, for that one to finalise; a value whose metatable took another class's
+    // never reaches its own class's, and is finalised here as what its header says it is, or its object would never
+    // be given up.
     if (h && !(h->cls->GetTypeKey() == key)) {
         const bool disguised = !h->cls->IsOwnFinaliserOf(L, 1);
         if (disguised)
