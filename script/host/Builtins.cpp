@@ -86,24 +86,10 @@ void ReportNoObject(lua_State* L, CHost& host, const char* who)
                nil ? "nil" : lua_typename(L, lua_type(L, 1)), CalledFromLine(L).c_str(), lookup.c_str());
 }
 
-int Cast(lua_State* L)
+// The value of h (at index 1) as a value of target: the object converted along the classes' declared relations (its
+// bases, and down from them where the object is of the derived class), or nil when it is no object of target's.
+int PushConverted(lua_State* L, CHost& host, ObjectHeader* h, GenericClass* target)
 {
-    CHost& host = CHost::ForState(L);
-    ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
-    if (!h) {
-        ReportNoObject(L, host, "LuaCast");
-        return 0;
-    }
-    const char* name = TargetName(L);
-    if (!name) {
-        host.Error("LuaCast: can't retreive target type name");
-        return 0;
-    }
-    GenericClass* target = host.FindGenericClassByName(name);
-    if (!target) {
-        host.Error("LuaCast: can't target generic class for %s", name);
-        return 0;
-    }
     // A down-cast reads the object's type: never through a stale value.
     if (!h->cls->CheckAlive(host, *h))
         return 0;
@@ -124,12 +110,35 @@ int Cast(lua_State* L)
     return 1;
 }
 
+int Cast(lua_State* L)
+{
+    CHost& host = CHost::ForState(L);
+    ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
+    if (!h) {
+        ReportNoObject(L, host, "LuaCast");
+        return 0;
+    }
+    const char* name = TargetName(L);
+    if (!name) {
+        host.Error("LuaCast: can't retreive target type name");
+        return 0;
+    }
+    GenericClass* target = host.FindGenericClassByName(name);
+    if (!target) {
+        host.Error("LuaCast: can't target generic class for %s", name);
+        return 0;
+    }
+    return PushConverted(L, host, h, target);
+}
+
+// The old unchecked cast, kept for the scripts that call it: an unknown class gives nil without a report, as it always
+// did. It once took any address as an object of any class (a raw pointer, another class's object read as the
+// target's bytes); now it converts as __cast does, and a raw pointer is no engine object.
 int CastUnsafe(lua_State* L)
 {
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
-    const bool raw = lua_gettop(L) >= 2 && lua_type(L, 1) == LUA_TLIGHTUSERDATA;
-    if (!h && !raw) {
+    if (!h) {
         ReportNoObject(L, host, "LuaCastUnsafe");
         return 0;
     }
@@ -143,14 +152,7 @@ int CastUnsafe(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    // The new value would take the serial of whatever lives at the address now.
-    if (h && !h->cls->CheckAlive(host, *h))
-        return 0;
-    void* object = raw ? lua_touserdata(L, 1) : h->object;
-    const uint8_t isConst = raw ? 0 : h->isConst;
-    ObjectHeader* made = target->CreateObjectUserdata(L);
-    *made = target->MakeHeader(object, 0, isConst);
-    return 1;
+    return PushConverted(L, host, h, target);
 }
 
 } // namespace

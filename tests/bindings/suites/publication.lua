@@ -74,6 +74,23 @@ test("__cast reports its errors", function()
   expect_eq(__get_type(__cast_unsafe(probe.Derived(), probe.Base)), "probe.Base")
 end)
 
+-- __cast_unsafe once read any address as an object of any class: another class's object as the target's bytes, or a
+-- raw pointer (a light userdata a script found in a table). It converts as __cast does now.
+test("__cast_unsafe runs no class's methods on another's bytes", function()
+  expect_eq(__cast_unsafe(kx.misc.FloatVector(1, 2), std.wstring), nil)
+  expect_eq(__cast_unsafe(probe.Vec(3, 4), "probe.Base"), nil)
+  local base = __cast_unsafe(probe.Derived(), probe.Base)
+  expect_eq(__get_type(__cast_unsafe(base, probe.Derived)), "probe.Derived")
+  -- A value read often has a table of its own methods, which holds one light userdata key.
+  local v = probe.Vec(3, 4)
+  for _ = 1, 40 do local _ = v.Length end
+  local raw
+  for k in pairs(getmetatable(v).__index) do if type(k) == "userdata" then raw = k end end
+  expect_true(raw ~= nil and type(raw) == "userdata", "a light userdata at hand")
+  expect_report("LuaCastUnsafe: the value to cast is userdata, not an engine object.\n",
+    function() return __cast_unsafe(raw, std.wstring) end)
+end)
+
 test("a function declared under a class path lands in the class table", function()
   -- probe.Derived was published before; namespace tables that already exist keep their contents
   expect_eq(type(probe.Derived), "table")
