@@ -276,20 +276,40 @@ int SetUpvalue(lua_State* L)
     return CallOriginal(L);
 }
 
-// debug.setlocal([thread,] level, n, v): a C function's stack slots hold the values it is working with.
-int SetLocal(lua_State* L)
+// Whether the script's level at levelAt (of the thread at index 1, or of L) is a C function's frame; the library's
+// function, which the guard calls one level below itself, then gets the script's level.
+bool IsCFrame(lua_State* L, int& levelAt)
 {
     lua_State* of = lua_isthread(L, 1) ? lua_tothread(L, 1) : L;
-    const int levelAt = lua_isthread(L, 1) ? 2 : 1;
+    levelAt = lua_isthread(L, 1) ? 2 : 1;
     lua_Debug ar;
     if (lua_isnumber(L, levelAt) && lua_getstack(of, int(lua_tointeger(L, levelAt)), &ar) &&
         lua_getinfo(of, "S", &ar) && ar.what && ar.what[0] == 'C' && ar.what[1] == '\0')
-        return luaL_error(L, "debug.setlocal: the stack slots of a C function cannot be changed");
+        return true;
     // The library's function runs one level below this one: the script's level 1 is its level 2.
     if (of == L && lua_isnumber(L, levelAt)) {
         lua_pushinteger(L, lua_tointeger(L, levelAt) + 1);
         lua_replace(L, levelAt);
     }
+    return false;
+}
+
+// debug.setlocal([thread,] level, n, v): a C function's stack slots hold the values it is working with.
+int SetLocal(lua_State* L)
+{
+    int levelAt = 0;
+    if (IsCFrame(L, levelAt))
+        return luaL_error(L, "debug.setlocal: the stack slots of a C function cannot be changed");
+    return CallOriginal(L);
+}
+
+// debug.getlocal([thread,] level, n): a C function shows no stack slots, as it shows no upvalues. A finaliser that a
+// collection runs in the middle of the engine's work could otherwise read the tables the engine keeps from scripts.
+int GetLocal(lua_State* L)
+{
+    int levelAt = 0;
+    if (IsCFrame(L, levelAt))
+        return 0;
     return CallOriginal(L);
 }
 
@@ -299,7 +319,8 @@ struct Guard {
 };
 
 constexpr Guard kGuards[] = {{"setfenv", &SetFenv},       {"getfenv", &GetFenv},       {"setmetatable", &SetMetatable},
-                             {"getupvalue", &GetUpvalue}, {"setupvalue", &SetUpvalue}, {"setlocal", &SetLocal}};
+                             {"getupvalue", &GetUpvalue}, {"setupvalue", &SetUpvalue}, {"setlocal", &SetLocal},
+                             {"getlocal", &GetLocal}};
 
 int Install(lua_State* L)
 {

@@ -38,7 +38,7 @@ test("the registry, a C function's upvalues and environment are refused; its wor
   expect_eq(length(), 5)
 end)
 
-test("a C function's stack slots cannot be changed from a function it calls", function()
+test("a C function's stack slots cannot be changed or read from a function it calls", function()
   -- table.sort's first slot is the table it indexes raw: a number there was read as a table.
   local t = { 3, 1, 2 }
   local line
@@ -61,6 +61,15 @@ test("a C function's stack slots cannot be changed from a function it calls", fu
   expect_refused(line_here(), "stack slots of a C function", function() debug.setlocal(co, sortLevel, 1, 42) end)
   local function own() local x = 1 expect_eq(debug.setlocal(1, 1, 7), "x") return x end
   expect_eq(own(), 7)
+  -- Nor read: a C function shows no slots, a Lua function its own.
+  local shown
+  table.sort({ 3, 1, 2 }, function(a, b) shown = shown or select("#", debug.getlocal(2, 1)) return a < b end)
+  expect_eq(shown, 0)
+  expect_eq(select("#", debug.getlocal(co, sortLevel, 1)), 0)
+  local function mine() local y = 5 return debug.getlocal(1, 1) end
+  local name, value = mine()
+  expect_eq(name, "y")
+  expect_eq(value, 5)
 end)
 
 test("a bound object's environment stays its own: what it refers into lives while it does", function()
