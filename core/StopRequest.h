@@ -41,14 +41,14 @@ inline constexpr int kSameRequestMilliseconds = 500;
 int StopRequestDescriptor();
 
 // The process groups of the commands the game started that have not ended yet (a script's os.execute and io.popen:
-// core/ShellCommand.h; a group leaves the table when its command's shell ends, whether or not anyone has waited for
-// it). A request ends each group: SIGTERM and SIGCONT (a stopped command hears nothing until it is continued) at the
-// request, or when the group is added after it, and SIGKILL a short part of the grace later when the group is still
-// there (a command that ignores SIGTERM must not hold the close); the forced end kills them all, and so does a crash
-// (KillCommandGroups from the fatal signals' handler), so that no command the game is running outlives the game. What
-// a command put in the background on purpose and left behind when its shell ended ("sleep 30 &") is its own, as under
-// the C library's system(), and so is a program that the game handed a file to open (StartUnwaited). False when the
-// table is full.
+// core/commands/ShellCommand.h; a group leaves the table when its command's shell ends, whether or not anyone has
+// waited for it). A request ends each group: SIGTERM and SIGCONT (a stopped command hears nothing until it is
+// continued) at the request, or when the group is added after it, and SIGKILL a short part of the grace later when the
+// group is still there (a command that ignores SIGTERM must not hold the close); the forced end kills them all, and so
+// does a crash (KillCommandGroups from the fatal signals' handler), so that no command the game is running outlives the
+// game. What a command put in the background on purpose and left behind when its shell ended ("sleep 30 &") is its own,
+// as under the C library's system(), and so is a program that the game handed a file to open (StartUnwaited). False
+// when the table is full.
 bool AddCommandGroup(int group);
 void RemoveCommandGroup(int group);
 // Whether the group is one of those.
@@ -61,10 +61,10 @@ int CommandKillMilliseconds();
 // The clock of the times here (CLOCK_MONOTONIC, in nanoseconds); async-signal-safe.
 long long MonotonicNanoseconds();
 
-// While the main thread waits for a command (os.execute, a read of an io.popen pipe, its close: core/ShellCommand.h),
-// the game's loop does not run, and the window's close would go unheard until the command ended. The platform sets a
-// check, on the thread that runs the loop, that those waits run on that thread every kWaitCheckMilliseconds: it may
-// request a stop, which ends the command as a signal does. Null: none.
+// While the main thread waits for a command (os.execute, a read of an io.popen pipe, its close:
+// core/commands/ShellCommand.h), the game's loop does not run, and the window's close would go unheard until the
+// command ended. The platform sets a check, on the thread that runs the loop, that those waits run on that thread every
+// kWaitCheckMilliseconds: it may request a stop, which ends the command as a signal does. Null: none.
 using CommandWaitCheck = void (*)();
 inline constexpr int kWaitCheckMilliseconds = 100;
 void SetCommandWaitCheck(CommandWaitCheck check);

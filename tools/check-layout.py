@@ -56,7 +56,7 @@ SYSTEM_CALLERS = (
     "core/diag/Logger.cpp",  # the log's file and its fatal-signal handlers
     "core/FrameHold.cpp",  # the tests' SIGUSR1 that lets a held frame go on
     "core/time/ScriptTimeLimit.cpp",  # the coarse monotonic clock read at every call into the scripts
-    "core/ShellCommand",  # the commands the game starts: process groups, waitpid, the terminal
+    "core/commands/",  # the commands the game starts: their start, process groups, waitpid, pipes, the terminal
     "core/StopRequest.cpp",  # the request to end the game: signal handlers, the self-pipe, the watchdog
     "core/text/TextFormat.cpp",  # the random seed
     "script/bind/CheckedSequence.h",  # the page size that bounds a script's sequence

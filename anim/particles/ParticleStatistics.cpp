@@ -3,7 +3,7 @@
 #include "core/Singleton.h"
 
 #include "core/Application.h"
-#include "core/ShellCommand.h"
+#include "core/commands/ShellCommand.h"
 #include "core/diag/Logger.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"

@@ -1,7 +1,9 @@
 #include "script/host/ShellCommands.h"
 
-#include "core/ShellCommand.h"
 #include "core/StopRequest.h"
+#include "core/commands/CommandPipe.h"
+#include "core/commands/CommandReaper.h"
+#include "core/commands/ShellCommand.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,7 +106,7 @@ void DropPopen(FILE* file)
     auto node = Commands().extract(file);
     core::CloseWithoutWaiting(file);
     if (!node.empty())
-        core::CShellCommand::Abandon(std::move(node.mapped()));
+        core::AbandonCommand(std::move(node.mapped()));
 }
 
 // The file handle at index 1, checked as Lua checks it, and its size too: a script can give any userdata the files'
@@ -227,7 +229,7 @@ void EndOpenCommands()
     const long long deadline = core::MonotonicNanoseconds() + core::CommandKillMilliseconds() * 1000000LL;
     for (auto& [file, command] : commands)
         command->EndBy(deadline);
-    core::CShellCommand::EndAbandoned();
+    core::EndAbandonedCommands();
 }
 
 void InstallPopen(lua_State* L)

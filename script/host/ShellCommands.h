@@ -1,7 +1,7 @@
 #pragma once
-// The scripts' os.execute and io.popen on the engine's shell commands (core/ShellCommand.h), which a request to end
-// the game ends with it: Lua's own are the C library's system() and popen(), whose commands share the game's process
-// group, so that nothing could end them without ending the game. What scripts get back is what Lua 5.1 gives.
+// The scripts' os.execute and io.popen on the engine's shell commands (core/commands/ShellCommand.h), which a request
+// to end the game ends with it: Lua's own are the C library's system() and popen(), whose commands share the game's
+// process group, so that nothing could end them without ending the game. What scripts get back is what Lua 5.1 gives.
 
 #include <lua.hpp>
 
@@ -21,8 +21,8 @@ int OsExecute(lua_State* L);
 void InstallPopen(lua_State* L);
 
 // The game is ending (its close has run): the commands of io.popen files still open, and those of files collected
-// unclosed, are ended as a request to end the game ends them (core/ShellCommand.h), so that none holds the process
-// and its data folder; the files read to their end. Lua 5.1 would wait for each when its state closes.
+// unclosed, are ended as a request to end the game ends them (core/commands/ShellCommand.h), so that none holds the
+// process and its data folder; the files read to their end. Lua 5.1 would wait for each when its state closes.
 void EndOpenCommands();
 
 } // namespace kx::lua

@@ -34,11 +34,8 @@ public:
 
     // Starts "/bin/sh -c command": 0, or the errno value of the failure.
     int Start(const char* command, Pipe pipe = Pipe::None);
-    // The game's end of the pipe as a stream, now the caller's to close; null without one (errno says why). Its reads
-    // and writes wait for the pipe as a blocking descriptor does, but for a request to end the game
-    // (core/StopRequest.h): from then on they wait only as long as the request takes to end the command's group, and
-    // then fail with EINTR. A process of the command that left the group (setsid) may hold the pipe for good; the
-    // close must not wait for it. A write that fails makes the stream's write fail, in every buffering mode.
+    // The game's end of the pipe as a stream (core/commands/CommandPipe.h), now the caller's to close; null without one
+    // (errno says why).
     FILE* OpenPipe();
     // Waits until the command has ended: its wait status as waitpid() gives it, -1 when it could not be waited for.
     int Wait();
@@ -49,13 +46,6 @@ public:
     void AskToEnd();
     int EndBy(long long deadline);
 
-    // A command whose status nobody will read (a script's io.popen file collected unclosed, its stream closed by
-    // CloseWithoutWaiting): it is left a moment to end by itself now that its pipe is closed, then asked to end
-    // (SIGTERM) and at last killed, and reaped, all on a thread of its own, so that the caller does not wait for it.
-    static void Abandon(std::unique_ptr<CShellCommand> command);
-    // The game is ending: the abandoned commands still there are ended at once, as EndBy ends them, and waited for.
-    static void EndAbandoned();
-
 private:
     struct Run;
     int KillAndWait();
@@ -64,10 +54,6 @@ private:
     std::shared_ptr<Run> m_run;
     int m_pipe = -1;
 };
-
-// Closes a stream of OpenPipe without waiting for the pipe: what it does not take at once is dropped. For a stream
-// whose script has let it go.
-int CloseWithoutWaiting(FILE* file);
 
 // Starts a program with one argument and no shell between (the argument is never read as a command line), and lets it
 // run without waiting for it; what ends is reaped on the side. For a program that hands a file to the desktop

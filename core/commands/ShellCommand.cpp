@@ -1,6 +1,8 @@
-#include "core/ShellCommand.h"
+#include "core/commands/ShellCommand.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandPipe.h"
+#include "core/commands/TerminalHandover.h"
 #include "core/diag/Logger.h"
 
 #include <atomic>
@@ -8,7 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <cstddef>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <memory>
@@ -31,54 +33,6 @@ namespace {
 
 // Stops for the terminal after which a command is taken to want what it cannot have.
 constexpr int kStopsForTerminal = 3;
-
-// While the terminal is away the game is in its background: a write there with "stty tostop", and taking the
-// terminal back, would stop the whole game with SIGTTOU. The commands get the signal's default back (SETSIGDEF).
-std::mutex g_terminalMutex;
-int g_handovers = 0;
-struct sigaction g_previousTtou {};
-
-void BeginHandover()
-{
-    std::lock_guard lock(g_terminalMutex);
-    if (g_handovers++ > 0)
-        return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGTTOU, &ignore, &g_previousTtou);
-}
-
-void EndHandover()
-{
-    std::lock_guard lock(g_terminalMutex);
-    if (--g_handovers == 0)
-        ::sigaction(SIGTTOU, &g_previousTtou, nullptr);
-}
-
-// The game's controlling terminal among its standard streams when the game may hand it on: its foreground is the
-// game's group or one of its commands'. -1 otherwise (no terminal, or a game started in the background).
-int TerminalToShare()
-{
-    for (int fd = 0; fd < 3; ++fd) {
-        if (!::isatty(fd))
-            continue;
-        const pid_t foreground = ::tcgetpgrp(fd);
-        if (foreground > 0 && (foreground == ::getpgrp() || IsCommandGroup(foreground)))
-            return fd;
-    }
-    return -1;
-}
-
-// After a command's group has left the table: the terminal comes back to the game unless another of its commands
-// holds it now, which gives it back when it ends.
-void TakeTerminalBack(int fd)
-{
-    const pid_t foreground = ::tcgetpgrp(fd);
-    if (foreground != ::getpgrp() && !IsCommandGroup(foreground))
-        ::tcsetpgrp(fd, ::getpgrp());
-    EndHandover();
-}
 
 // Starts a program (looked up on PATH when searchPath) in a process group of its own with every signal at its default;
 // its streams are the game's, but pipeEnd, which becomes descriptor `into` (none when -1). The child's group takes the
@@ -244,117 +198,16 @@ int StartUnwaited(const char* program, const char* argument)
     return 0;
 }
 
-namespace {
-
-// A stream closed by CloseWithoutWaiting: its writes take what the pipe takes at once.
-thread_local bool t_closingWithoutWaiting = false;
-
-// A pipe to a command, read or written for a stdio stream: blocking for the stream, but for a request to end the game.
-struct PipeStream {
-    int fd = -1;
-    // When its waits give up (monotonic nanoseconds): 0 until a request is seen.
-    long long giveUpAt = 0;
-};
-
-// After the command's group has had its SIGKILL, the moment its end takes to close the pipe.
-constexpr long long kPipeAfterKillNanoseconds = 250000000LL;
-
-// One read or write of the non-blocking descriptor, once it is ready: its result as the call gives it.
-ssize_t TransferWhenReady(PipeStream& stream, bool reading, char* bytes, size_t size)
-{
-    for (;;) {
-        const ssize_t n = reading ? ::read(stream.fd, bytes, size) : ::write(stream.fd, bytes, size);
-        if (n >= 0 || (errno != EAGAIN && errno != EINTR))
-            return n;
-        if (t_closingWithoutWaiting) {
-            errno = EAGAIN;
-            return -1;
-        }
-        pollfd waits[2] = {{stream.fd, short(reading ? POLLIN : POLLOUT), 0}, {StopRequestDescriptor(), POLLIN, 0}};
-        nfds_t count = waits[1].fd >= 0 ? 2 : 1;
-        int timeout = IsCommandWaitChecked() ? kWaitCheckMilliseconds : -1;
-        if (stream.giveUpAt == 0 && IsStopRequested())
-            stream.giveUpAt =
-                MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL + kPipeAfterKillNanoseconds;
-        if (stream.giveUpAt != 0) {
-            const long long left = stream.giveUpAt - MonotonicNanoseconds();
-            if (left <= 0) {
-                errno = EINTR;
-                return -1;
-            }
-            count = 1;
-            timeout = int((left + 999999) / 1000000);
-        }
-        const int ready = ::poll(waits, count, timeout);
-        if (ready < 0 && errno != EINTR)
-            return -1;
-        if (ready == 0 && stream.giveUpAt == 0)
-            RunCommandWaitCheck();
-    }
-}
-
-ssize_t ReadPipe(void* cookie, char* bytes, size_t size)
-{
-    return TransferWhenReady(*static_cast<PipeStream*>(cookie), true, bytes, size);
-}
-
-// The stream takes a short count for an error: the whole, or what went before the error, and 0 when nothing went.
-// Never a negative count: the stream would take it for bytes written, and an unbuffered write that failed would be
-// called done.
-ssize_t WritePipe(void* cookie, const char* bytes, size_t size)
-{
-    auto& stream = *static_cast<PipeStream*>(cookie);
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = TransferWhenReady(stream, false, const_cast<char*>(bytes) + written, size - written);
-        if (n <= 0)
-            break;
-        written += size_t(n);
-    }
-    return ssize_t(written);
-}
-
-int ClosePipe(void* cookie)
-{
-    auto* stream = static_cast<PipeStream*>(cookie);
-    const int closed = ::close(stream->fd);
-    delete stream;
-    return closed;
-}
-
-} // namespace
-
 FILE* CShellCommand::OpenPipe()
 {
     if (m_pipe < 0) {
         errno = EBADF;
         return nullptr;
     }
-    const int access = ::fcntl(m_pipe, F_GETFL) & O_ACCMODE;
-    // Only the game's end: the command's has a description of its own.
-    if (::fcntl(m_pipe, F_SETFL, O_NONBLOCK) != 0)
-        return nullptr;
-    auto* stream = new (std::nothrow) PipeStream{m_pipe};
-    if (!stream) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    const cookie_io_functions_t functions{&ReadPipe, &WritePipe, nullptr, &ClosePipe};
-    FILE* file = ::fopencookie(stream, access == O_RDONLY ? "r" : "w", functions);
-    if (!file) {
-        delete stream;
-        return nullptr;
-    }
-    m_pipe = -1;
+    FILE* file = OpenPipeStream(m_pipe);
+    if (file)
+        m_pipe = -1;
     return file;
-}
-
-int CloseWithoutWaiting(FILE* file)
-{
-    t_closingWithoutWaiting = true;
-    const int closed = std::fclose(file);
-    t_closingWithoutWaiting = false;
-    return closed;
 }
 
 bool CShellCommand::HasEnded() const
@@ -506,112 +359,6 @@ int CShellCommand::Wait()
     lock.unlock();
     m_run.reset();
     return status;
-}
-
-namespace {
-
-// The abandoned commands, with when each is asked to end (monotonic nanoseconds) and, once it was, killed; never
-// destroyed, as the reaper's thread lives as long as the process.
-struct Abandoned {
-    std::unique_ptr<CShellCommand> command;
-    long long askAt = 0;
-    long long killAt = 0;
-};
-// The reaper waits on these to the process's end: destroyed at exit, the condition's destruction would wait for its
-// waiter for ever.
-std::mutex& AbandonedMutex()
-{
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-std::condition_variable& AbandonedAdded()
-{
-    static auto* added = new std::condition_variable;
-    return *added;
-}
-std::vector<Abandoned>& AbandonedCommands()
-{
-    static auto* commands = new std::vector<Abandoned>;
-    return *commands;
-}
-bool g_reaperRunning = false;
-// How often the reaper looks at its commands while it has any.
-constexpr auto kReaperPeriod = std::chrono::milliseconds(10);
-
-void Reap()
-{
-    std::vector<std::unique_ptr<CShellCommand>> ended;
-    std::unique_lock lock(AbandonedMutex());
-    for (;;) {
-        auto& commands = AbandonedCommands();
-        if (commands.empty()) {
-            AbandonedAdded().wait(lock);
-            continue;
-        }
-        const long long now = MonotonicNanoseconds();
-        for (size_t i = 0; i < commands.size();) {
-            Abandoned& entry = commands[i];
-            if (entry.command->HasEnded()) {
-                ended.push_back(std::move(entry.command));
-                commands.erase(commands.begin() + std::ptrdiff_t(i));
-                continue;
-            }
-            if (entry.killAt == 0 && now >= entry.askAt) {
-                entry.command->AskToEnd();
-                entry.killAt = now + CommandKillMilliseconds() * 1000000LL;
-            } else if (entry.killAt != 0 && now >= entry.killAt) {
-                // Past its time: EndBy kills the group and takes its end at once.
-                ended.push_back(std::move(entry.command));
-                commands.erase(commands.begin() + std::ptrdiff_t(i));
-                continue;
-            }
-            ++i;
-        }
-        lock.unlock();
-        for (auto& command : ended)
-            command->EndBy(0);
-        ended.clear();
-        std::this_thread::sleep_for(kReaperPeriod);
-        lock.lock();
-    }
-}
-
-} // namespace
-
-void CShellCommand::Abandon(std::unique_ptr<CShellCommand> command)
-{
-    if (!command || command->HasEnded())
-        return;
-    Abandoned entry{std::move(command), MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL, 0};
-    try {
-        std::lock_guard lock(AbandonedMutex());
-        if (!g_reaperRunning) {
-            std::thread(&Reap).detach();
-            g_reaperRunning = true;
-        }
-        // Left as it was when it cannot be added.
-        AbandonedCommands().push_back(std::move(entry));
-        AbandonedAdded().notify_one();
-        return;
-    } catch (const std::exception&) {
-        // No thread or no memory: ended here, as the game's end ends it.
-    }
-    entry.command->AskToEnd();
-    entry.command->EndBy(MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL);
-}
-
-void CShellCommand::EndAbandoned()
-{
-    std::vector<Abandoned> commands;
-    {
-        std::lock_guard lock(AbandonedMutex());
-        commands.swap(AbandonedCommands());
-    }
-    for (Abandoned& entry : commands)
-        entry.command->AskToEnd();
-    const long long deadline = MonotonicNanoseconds() + CommandKillMilliseconds() * 1000000LL;
-    for (Abandoned& entry : commands)
-        entry.command->EndBy(deadline);
 }
 
 } // namespace kx::core
