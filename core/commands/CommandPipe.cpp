@@ -82,6 +82,14 @@ ssize_t WritePipe(void* cookie, const char* bytes, size_t size)
     return ssize_t(written);
 }
 
+// A pipe has no place to seek to, as lseek() says of one: without this the stream's seek failed with whatever errno
+// value was left by an earlier call.
+int SeekPipe(void*, off64_t*, int)
+{
+    errno = ESPIPE;
+    return -1;
+}
+
 int ClosePipe(void* cookie)
 {
     auto* stream = static_cast<PipeStream*>(cookie);
@@ -103,7 +111,7 @@ FILE* OpenPipeStream(int fd)
         errno = ENOMEM;
         return nullptr;
     }
-    const cookie_io_functions_t functions{&ReadPipe, &WritePipe, nullptr, &ClosePipe};
+    const cookie_io_functions_t functions{&ReadPipe, &WritePipe, &SeekPipe, &ClosePipe};
     FILE* file = ::fopencookie(stream, access == O_RDONLY ? "r" : "w", functions);
     if (!file)
         delete stream;

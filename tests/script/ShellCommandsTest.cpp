@@ -89,7 +89,7 @@ protected:
 };
 
 // What a script sees of io.popen is what Lua 5.1 gives: Lua's own files, a close that gives true whatever the
-// command's status, Lua's own errors.
+// command's status, Lua's own errors (a seek of a pipe among them: before, a stale errno value came with it).
 TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
 {
     CLua lua("", false);
@@ -118,7 +118,17 @@ TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
         accepted = table.concat(modes, ",")
         local _, bad, code = io.popen("true", "x")
         refused = bad .. " " .. code
-        seek = tostring((io.popen("true"):seek("set", 1)))
+        local seeks = {}
+        for _, mode in ipairs({"r", "w"}) do
+            local f = io.popen("cat > /dev/null", mode)
+            for _, whence in ipairs({"set", "cur", "end"}) do
+                local value, message, code = f:seek(whence, whence == "set" and 1 or 0)
+                seeks[#seeks + 1] = mode .. " " .. whence .. ": " .. tostring(value) .. ", " .. tostring(message) ..
+                    ", " .. tostring(code)
+            end
+            f:close()
+        end
+        seek = table.concat(seeks, "; ")
     )"));
     const struct {
         const char* name;
@@ -132,7 +142,9 @@ TEST_F(ShellCommandsTest, PopenGivesWhatLua51Gives)
         {"used", "attempt to use a closed file"},
         {"whole", "whole\n"},
         {"refused", "true: Invalid argument 22"},
-        {"seek", "nil"},
+        {"seek",
+         "r set: nil, Illegal seek, 29; r cur: nil, Illegal seek, 29; r end: nil, Illegal seek, 29; w set: nil, "
+         "Illegal seek, 29; w cur: nil, Illegal seek, 29; w end: nil, Illegal seek, 29"},
         {"accepted", "re=file,we=file,er=file,rr=file,rw=true: Invalid argument,e=true: Invalid argument,=true: "
                      "Invalid argument,r+=true: Invalid argument"},
     };
