@@ -38,8 +38,26 @@ std::atomic<int> g_signal{0};
 std::atomic<bool> g_requested{false};
 // When the first request came (monotonic nanoseconds, 0 before one): later ones close to it are the same request.
 std::atomic<long long> g_firstRequestAt{0};
-// Readable from the first request on, for the waits on a command's pipe: made before main, as no signal handler may
-// make it.
+// Descriptors 0, 1 and 2 are the standard streams of all that runs in the game (its scripts, their commands). One
+// closed at the start (a game started with ">&-") would be the number of the first descriptor the game makes, and a
+// script's write to its standard output would go into that: each closed one is held on /dev/null, before every other
+// constructor of the program (the request's descriptor below is made before main, as no signal handler may make it).
+// A constructor rather than a descriptor made on first use: any constructor that makes one is covered, and the signal
+// handlers find the request's descriptor there from the start.
+__attribute__((constructor(101))) void HoldStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", O_RDWR);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// Readable from the first request on, for the waits on a command's pipe.
 const int g_requestEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
 // The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)

@@ -13,14 +13,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <stdio_ext.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -490,6 +498,85 @@ TEST_F(ShellCommandsTest, ACollectedFileDoesNotWaitForItsCommand)
     const auto running = collect("echo running; exec sleep 5");
     EXPECT_LT(running, ended + std::chrono::milliseconds(2500))
         << "the collection waited " << std::chrono::duration<double>(running).count() << " s for the command";
+}
+
+// This program again, started with its standard output closed (as a game started with ">&-"), running only the test
+// of that name with its child's part (KX_CLOSED_OUTPUT set): its exit status, and what it wrote to its standard error
+// into the file.
+int RunClosedOutputChild(const char* test, const fs::path& errors)
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text = *variable;
+        // The filter names one test: a shard of the child's might not hold it.
+        if (!text.starts_with("GTEST_TOTAL_SHARDS=") && !text.starts_with("GTEST_SHARD_INDEX="))
+            environment.emplace_back(text);
+    }
+    environment.emplace_back("KX_CLOSED_OUTPUT=1");
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=ShellCommandsTest.") + test;
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclose(&actions, 1);
+    ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned =
+        ::posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environmentPointers.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A game started with its standard output closed: the descriptors the engine makes before main (the request's, that a
+// command's pipe waits on) are not its standard streams, so a script's io.write into its standard output goes nowhere
+// and a wait on a command's pipe still sleeps. Before, the request's descriptor was number 1: the 8 bytes written made
+// it readable, and the read below spun on a processor for as long as the command ran.
+TEST_F(ShellCommandsTest, AClosedStandardOutputIsNotTheGamesOwnDescriptor)
+{
+    if (std::getenv("KX_CLOSED_OUTPUT")) {
+        // What the test framework printed into the closed output is dropped: the script's bytes go alone.
+        __fpurge(stdout);
+        CLua lua("", false);
+        ASSERT_TRUE(lua.Run("written = tostring(io.write('12345678')) .. ', ' .. tostring(io.stdout:flush()) "
+                            "f = io.popen('sleep 1.5; echo done')"));
+        const double wall = Seconds(CLOCK_MONOTONIC);
+        const double processor = Seconds(CLOCK_THREAD_CPUTIME_ID);
+        ASSERT_TRUE(lua.Run("read = f:read('*a') f:close()"));
+        const double waited = Seconds(CLOCK_MONOTONIC) - wall;
+        const double spent = Seconds(CLOCK_THREAD_CPUTIME_ID) - processor;
+        char output[256] = {};
+        const ssize_t n = ::readlink("/proc/self/fd/1", output, sizeof output - 1);
+        pollfd request{kx::core::StopRequestDescriptor(), POLLIN, 0};
+        const bool readable = ::poll(&request, 1, 0) == 1;
+        std::fprintf(stderr,
+                     "written: %s; standard output: %s; request's descriptor: %s, %s; read: %s; the wait used a "
+                     "processor %s (%.3f s of %.3f s)\n",
+                     Global(lua, "written").c_str(), n > 0 ? output : "closed",
+                     request.fd > 2 ? "its own" : "a standard stream's", readable ? "readable" : "not readable",
+                     Global(lua, "read").c_str(), spent < waited / 10 ? "little" : "all along", spent, waited);
+        return;
+    }
+    const fs::path errors = root.Path() / "child.txt";
+    EXPECT_EQ(RunClosedOutputChild("AClosedStandardOutputIsNotTheGamesOwnDescriptor", errors), 0) << Text(errors);
+    const std::string text = Text(errors);
+    EXPECT_NE(text.find("written: true, true; standard output: /dev/null; request's descriptor: its own, not readable; "
+                        "read: done\n; the wait used a processor little ("),
+              std::string::npos)
+        << text;
 }
 
 // A crash ends the commands of the scripts with the game. Before, an io.popen command lived on under init.
