@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/StopRequest.h"
@@ -70,16 +71,21 @@ void WriteAll(int fd, const char* data, size_t size)
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[std::size(FatalSignals)];
 
-void OnFatalSignal(int signal)
+// The signal stays blocked while the handler runs (no SA_NODEFER): one sent again here waits for its return.
+void OnFatalSignal(int signal, siginfo_t* info, void*)
 {
     // The scripts' commands go first: the process may not get further than that.
     kx::core::KillCommandGroups();
     CLogger::Instance().WriteBufferedForSignal();
-    // Whoever handled the signal before (a sanitizer, the default action) still gets it.
+    // Whoever handled the signal before (a sanitizer, the default action) gets it as it came, where it came: a
+    // sanitizer's report or a core dump then shows the faulting instruction, not this handler. A fault happens again
+    // once the handler returns, as the instruction runs again; a signal that was sent (kill, abort) is sent again as
+    // it was, and comes when the handler returns.
     for (size_t i = 0; i < std::size(FatalSignals); ++i)
         if (FatalSignals[i] == signal)
             ::sigaction(signal, &g_previous[i], nullptr);
-    ::raise(signal);
+    if (info->si_code <= 0)
+        ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), signal, info);
 }
 
 void InstallFatalSignalHandlers()
@@ -88,9 +94,9 @@ void InstallFatalSignalHandlers()
     std::call_once(once, [] {
         for (size_t i = 0; i < std::size(FatalSignals); ++i) {
             struct sigaction action {};
-            action.sa_handler = OnFatalSignal;
+            action.sa_sigaction = OnFatalSignal;
             sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_NODEFER | SA_ONSTACK;
+            action.sa_flags = SA_SIGINFO | SA_ONSTACK;
             ::sigaction(FatalSignals[i], &action, &g_previous[i]);
         }
     });

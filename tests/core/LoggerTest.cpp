@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,6 +116,52 @@ TEST_F(LoggerTest, AProcessKilledByAFatalSignalLeavesItsBufferedLinesInTheFile)
     const std::string text = ReadAll(path);
     EXPECT_NE(text.find("[game][1]: line 99 before the crash\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("line 0 before"), text.rfind("line 0 before")) << "each line written once";
+}
+
+// The handler that was there before the log's (a sanitizer's, the default action's core dump) gets the fatal signal as
+// it came, so that its report shows where it was: a fault happens again at the same place (its address and code are
+// the kernel's, not a raise() from inside the log's handler), and a signal sent to the process comes again as it was
+// sent. Before, each came again from raise() in the handler, with the code of a signal a thread sent itself.
+void ReportBefore(int signal, siginfo_t* info, void*)
+{
+    char line[128];
+    const int n =
+        std::snprintf(line, sizeof line, "%s, code %d, %s\n", ::sigabbrev_np(signal), info->si_code,
+                      info->si_code > 0 ? (info->si_addr == reinterpret_cast<void*>(0x10) ? "at 0x10" : "elsewhere")
+                      : info->si_pid == ::getpid() ? "from this process"
+                                                   : "from elsewhere");
+    if (n > 0 && ::write(STDERR_FILENO, line, size_t(n)) < 0)
+        ::_exit(2);
+    ::_exit(0);
+}
+
+[[noreturn]] void CrashUnderTheLog(const std::filesystem::path& path, int signal, void (*crash)())
+{
+    struct sigaction before {};
+    before.sa_sigaction = ReportBefore;
+    before.sa_flags = SA_SIGINFO;
+    sigemptyset(&before.sa_mask);
+    ::sigaction(signal, &before, nullptr);
+    CLogger::Instance().Open(path);
+    crash();
+    ::_exit(1);
+}
+
+TEST_F(LoggerTest, TheHandlerBeforeTheLogsGetsTheFatalSignalAsItCame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        int signal;
+        void (*crash)();
+        const char* reported;
+    } cases[] = {
+        {"a fault", SIGSEGV, [] { *reinterpret_cast<volatile int*>(0x10) = 1; }, "SEGV, code 1, at 0x10\n"},
+        {"a signal sent with kill", SIGSEGV, [] { ::kill(::getpid(), SIGSEGV); }, "SEGV, code 0, from this process\n"},
+        {"an abort", SIGABRT, [] { std::abort(); }, "ABRT, code -6, from this process\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(CrashUnderTheLog(path, c.signal, c.crash), ::testing::ExitedWithCode(0), c.reported) << c.what;
 }
 
 TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
