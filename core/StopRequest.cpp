@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -61,14 +62,20 @@ __attribute__((constructor(101))) void HoldStandardDescriptors()
 const int g_requestEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
 // The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)
-// and whether the watchdog has killed it already.
+// and whether the watchdog has killed it already. The group is a plain int, read and written as an atomic here: the
+// kernel writes a command's process number into it as it makes the process (ReserveCommandGroup).
 struct CommandSlot {
-    std::atomic<int> group{0};
+    alignas(std::atomic_ref<int>::required_alignment) int group = 0;
     std::atomic<long long> added{0};
     std::atomic<bool> killed{false};
 };
 constexpr size_t kMaxCommandGroups = 64;
 CommandSlot g_commands[kMaxCommandGroups];
+
+std::atomic_ref<int> Group(CommandSlot& slot) { return std::atomic_ref<int>(slot.group); }
+// How long the fatal signals' handler waits for a place being filled to show its command: a thread that started one
+// is inside the call that makes the process, which ends in microseconds, or crashed before it.
+constexpr long long kFillWaitNanoseconds = 100000000LL;
 
 // A stopped command hears SIGTERM once it is continued.
 void AskToEnd(int group)
@@ -97,7 +104,8 @@ long long g_writtenNanoseconds = 0;
 long long g_writingSince = 0;
 
 static_assert(std::atomic<StopAction>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free && std::atomic<long long>::is_always_lock_free,
+                  std::atomic_ref<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<long long>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -249,7 +257,7 @@ long long EndOverdueCommands(long long requestedAt, long long killDelay)
     const long long now = MonotonicNanoseconds();
     long long next = -1;
     for (CommandSlot& slot : g_commands) {
-        const int group = slot.group.load();
+        const int group = Group(slot).load();
         if (group <= 0 || slot.killed.load())
             continue;
         const long long due = std::max(slot.added.load(), requestedAt) + killDelay;
@@ -336,7 +344,7 @@ void RequestStop(int signal)
         }
     }
     for (CommandSlot& slot : g_commands)
-        if (const int group = slot.group.load(); group > 0)
+        if (const int group = Group(slot).load(); group > 0)
             AskToEnd(group);
     for (std::atomic<StopAction>& slot : g_actions)
         if (StopAction action = slot.load())
@@ -355,32 +363,48 @@ void RequestStop(int signal)
 
 bool IsStopRequested() { return g_requested.load(); }
 
-bool AddCommandGroup(int group)
+int* ReserveCommandGroup()
 {
     for (CommandSlot& slot : g_commands) {
         // Taken as -1 while it is filled: the group shows only once its time is there.
         int empty = 0;
-        if (!slot.group.compare_exchange_strong(empty, -1))
+        if (!Group(slot).compare_exchange_strong(empty, -1))
             continue;
         slot.added.store(MonotonicNanoseconds());
         slot.killed.store(false);
-        slot.group.store(group);
-        // A request that came before: the group hears it now, and the watchdog counts its time from here.
-        if (g_requested.load()) {
-            AskToEnd(group);
-            if (g_enforced.load())
-                ::sem_post(&g_wake);
-        }
-        return true;
+        return &slot.group;
     }
-    return false;
+    return nullptr;
+}
+
+void CommandGroupStarted(int* place)
+{
+    const int group = std::atomic_ref<int>(*place).load();
+    // A request that came before: the group hears it now, and the watchdog counts its time from here.
+    if (group > 0 && g_requested.load()) {
+        AskToEnd(group);
+        if (g_enforced.load())
+            ::sem_post(&g_wake);
+    }
+}
+
+void ReleaseCommandGroup(int* place) { std::atomic_ref<int>(*place).store(0); }
+
+bool AddCommandGroup(int group)
+{
+    int* place = ReserveCommandGroup();
+    if (!place)
+        return false;
+    std::atomic_ref<int>(*place).store(group);
+    CommandGroupStarted(place);
+    return true;
 }
 
 void RemoveCommandGroup(int group)
 {
     for (CommandSlot& slot : g_commands) {
         int found = group;
-        if (group > 0 && slot.group.compare_exchange_strong(found, 0))
+        if (group > 0 && Group(slot).compare_exchange_strong(found, 0))
             return;
     }
 }
@@ -389,8 +413,8 @@ bool IsCommandGroup(int group)
 {
     if (group <= 0)
         return false;
-    for (const CommandSlot& slot : g_commands)
-        if (slot.group.load() == group)
+    for (CommandSlot& slot : g_commands)
+        if (Group(slot).load() == group)
             return true;
     return false;
 }
@@ -416,9 +440,19 @@ void RunCommandWaitCheck()
 
 void KillCommandGroups()
 {
-    for (CommandSlot& slot : g_commands)
-        if (const int group = slot.group.load(); group > 0)
-            ::kill(-group, SIGKILL);
+    const long long giveUpAt = MonotonicNanoseconds() + kFillWaitNanoseconds;
+    for (CommandSlot& slot : g_commands) {
+        int group = Group(slot).load();
+        while (group == -1 && MonotonicNanoseconds() < giveUpAt) {
+            ::sched_yield();
+            group = Group(slot).load();
+        }
+        if (group <= 0)
+            continue;
+        ::kill(-group, SIGKILL);
+        // A process made a moment ago may not have made its group yet.
+        ::kill(group, SIGKILL);
+    }
 }
 
 CWriteUnderWay::CWriteUnderWay() : m_counted(::gettid() == g_closingThread.load())

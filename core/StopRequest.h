@@ -50,10 +50,18 @@ int StopRequestDescriptor();
 // as under the C library's system(), and so is a program that the game handed a file to open (StartUnwaited). False
 // when the table is full.
 bool AddCommandGroup(int group);
+// A command's place in the table, taken before its process is made (null when the table is full): the process's number
+// is written into it as the process is made, before it can run (core/commands/ProcessSpawn.h), so that even a command
+// started a moment ago is killed by a crash; -1 until then. CommandGroupStarted once the process is made (a request
+// that came meanwhile ends it then), ReleaseCommandGroup when none could be.
+int* ReserveCommandGroup();
+void CommandGroupStarted(int* place);
+void ReleaseCommandGroup(int* place);
 void RemoveCommandGroup(int group);
 // Whether the group is one of those.
 bool IsCommandGroup(int group);
-// SIGKILL to every group in the table, at once: for a process that is about to die (a fatal signal). Async-signal-safe.
+// SIGKILL to every group in the table and to its first process (which may not have made its group yet), at once: for a
+// process that is about to die (a fatal signal). A place being filled is waited for a moment. Async-signal-safe.
 void KillCommandGroups();
 // How long after its SIGTERM a command's group gets SIGKILL: a quarter of the grace.
 inline constexpr int kCommandKillDivisor = 4;

@@ -2,6 +2,7 @@
 
 #include "core/StopRequest.h"
 #include "core/commands/CommandPipe.h"
+#include "core/commands/ProcessSpawn.h"
 #include "core/commands/TerminalHandover.h"
 #include "core/diag/Logger.h"
 
@@ -17,15 +18,12 @@
 #include <mutex>
 #include <new>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace kx::core {
 
@@ -34,46 +32,19 @@ namespace {
 // Stops for the terminal after which a command is taken to want what it cannot have.
 constexpr int kStopsForTerminal = 3;
 
-// Starts a program (looked up on PATH when searchPath) in a process group of its own with every signal at its default;
-// its streams are the game's, but pipeEnd, which becomes descriptor `into` (none when -1). The child's group takes the
-// terminal when one is given. 0, or the errno value of the failure.
-int SpawnInGroup(const char* program, char* const arguments[], bool searchPath, int pipeEnd, int into, int terminal,
-                 pid_t& child)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (::posix_spawn_file_actions_init(&actions) != 0)
-        return ENOMEM;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return ENOMEM;
-    }
-    if (into >= 0)
-        ::posix_spawn_file_actions_adddup2(&actions, pipeEnd, into);
-    // The child takes the terminal itself, before the command can read it (it spawns with every signal blocked, so
-    // SIGTTOU does not stop it there).
-    if (terminal >= 0)
-        ::posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setpgroup(&attributes, 0);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &all);
-    const int spawned = searchPath ? ::posix_spawnp(&child, program, &actions, &attributes, arguments, environ)
-                                   : ::posix_spawn(&child, program, &actions, &attributes, arguments, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    return spawned;
-}
-
-// "/bin/sh -c command" through SpawnInGroup.
-int SpawnShell(const char* command, int pipeEnd, int into, int terminal, pid_t& child)
+// "/bin/sh -c command" in a group of its own, its number written into the command's place in the table as it is made.
+int SpawnShell(const char* command, int pipeEnd, int into, int terminal, int* place, pid_t& child)
 {
     char sh[] = "sh", dashC[] = "-c";
     char* arguments[] = {sh, dashC, const_cast<char*>(command), nullptr};
-    return SpawnInGroup(kShell, arguments, false, pipeEnd, into, terminal, child);
+    SpawnRequest request;
+    request.program = kShell;
+    request.arguments = arguments;
+    request.pipeEnd = pipeEnd;
+    request.into = into;
+    request.terminal = terminal;
+    request.pidPlace = place;
+    return SpawnInGroup(request, child);
 }
 
 const char* SignalName(int signal)
@@ -124,30 +95,40 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     const int gameEnd = pipe == Pipe::FromCommand ? fds[0] : fds[1];
     const int commandEnd = pipe == Pipe::FromCommand ? fds[1] : fds[0];
     const int into = pipe == Pipe::None ? -1 : pipe == Pipe::FromCommand ? 1 : 0;
-    std::shared_ptr<Run> run;
-    try {
-        run = std::make_shared<Run>();
-    } catch (const std::bad_alloc&) {
+    const auto notRun = [&](int error) {
         if (gameEnd >= 0) {
             ::close(gameEnd);
             ::close(commandEnd);
         }
-        return ENOMEM;
+        return error;
+    };
+    std::shared_ptr<Run> run;
+    try {
+        run = std::make_shared<Run>();
+    } catch (const std::bad_alloc&) {
+        return notRun(ENOMEM);
+    }
+    // The command's place in the table before it is made: a crash or a request reaches it from its first instruction.
+    int* place = ReserveCommandGroup();
+    if (!place) {
+        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
+        return notRun(EAGAIN);
     }
     int terminal = TerminalToShare();
     if (terminal >= 0)
         BeginHandover();
     pid_t child = 0;
-    int spawned = SpawnShell(command, commandEnd, into, terminal, child);
+    int spawned = SpawnShell(command, commandEnd, into, terminal, place, child);
     if (spawned != 0 && terminal >= 0) {
         // The terminal went elsewhere meanwhile: the command runs without it, as in a game started in the background.
         EndHandover();
         terminal = -1;
-        spawned = SpawnShell(command, commandEnd, into, terminal, child);
+        spawned = SpawnShell(command, commandEnd, into, terminal, place, child);
     }
     if (commandEnd >= 0)
         ::close(commandEnd);
     if (spawned != 0) {
+        ReleaseCommandGroup(place);
         if (gameEnd >= 0)
             ::close(gameEnd);
         return spawned;
@@ -156,10 +137,7 @@ int CShellCommand::Start(const char* command, Pipe pipe)
     run->terminal = terminal;
     m_run = run;
     m_pipe = gameEnd;
-    if (!AddCommandGroup(child)) {
-        KX_LOG("core", diag::LogError, "too many commands at once: \"%s\" is not run", command);
-        return KillAndWait();
-    }
+    CommandGroupStarted(place);
     // No thread (std::system_error) or no memory for its start (std::bad_alloc): the command is not run rather than
     // left running with nothing to watch it. The thread holds the run, so that an object that goes does not take it
     // from under it.
@@ -187,8 +165,12 @@ int StartUnwaited(const char* program, const char* argument)
 {
     std::string name = program;
     char* arguments[] = {name.data(), const_cast<char*>(argument), nullptr};
+    SpawnRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.searchPath = true;
     pid_t child = 0;
-    if (const int spawned = SpawnInGroup(program, arguments, true, -1, -1, -1, child); spawned != 0)
+    if (const int spawned = SpawnInGroup(request, child); spawned != 0)
         return spawned;
     // Reaped on the side: an opener that keeps its viewer in the foreground must not stop the game.
     std::thread([child] {

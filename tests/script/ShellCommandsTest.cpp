@@ -500,19 +500,25 @@ TEST_F(ShellCommandsTest, ACollectedFileDoesNotWaitForItsCommand)
         << "the collection waited " << std::chrono::duration<double>(running).count() << " s for the command";
 }
 
-// This program again, started with its standard output closed (as a game started with ">&-"), running only the test
-// of that name with its child's part (KX_CLOSED_OUTPUT set): its exit status, and what it wrote to its standard error
-// into the file.
-int RunClosedOutputChild(const char* test, const fs::path& errors)
+// This program again, running only the named test in a process of its own, as the child that the test's part for
+// the role (KX_CHILD_ROLE) plays: a fresh process where one forked from this one could inherit a lock that another
+// thread held, and one whose waiting on its end no process it leaves behind can hold. Its temporary folders are made
+// in the parent's, which removes them (a child that crashes cannot); it is given the parent's folder (KX_CHILD_FOLDER)
+// and, when closeOutput, its standard output closed, as a game started with ">&-". What it writes to its standard
+// error goes into the file; its exit status, 128 and the signal when one ended it, -1 when it could not be run.
+int RunAsChild(const char* test, const char* role, const fs::path& folder, const fs::path& errors, bool closeOutput)
 {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {
         const std::string_view text = *variable;
         // The filter names one test: a shard of the child's might not hold it.
-        if (!text.starts_with("GTEST_TOTAL_SHARDS=") && !text.starts_with("GTEST_SHARD_INDEX="))
+        if (!text.starts_with("GTEST_TOTAL_SHARDS=") && !text.starts_with("GTEST_SHARD_INDEX=") &&
+            !text.starts_with("TMPDIR="))
             environment.emplace_back(text);
     }
-    environment.emplace_back("KX_CLOSED_OUTPUT=1");
+    environment.push_back(std::string("KX_CHILD_ROLE=") + role);
+    environment.push_back("KX_CHILD_FOLDER=" + folder.string());
+    environment.push_back("TMPDIR=" + folder.string());
     std::vector<char*> environmentPointers;
     for (std::string& variable : environment)
         environmentPointers.push_back(variable.data());
@@ -522,7 +528,8 @@ int RunClosedOutputChild(const char* test, const fs::path& errors)
     char* arguments[] = {program.data(), filter.data(), nullptr};
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addclose(&actions, 1);
+    if (closeOutput)
+        ::posix_spawn_file_actions_addclose(&actions, 1);
     ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     const int spawned =
@@ -532,6 +539,13 @@ int RunClosedOutputChild(const char* test, const fs::path& errors)
     if (spawned != 0 || ::waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The role this process plays for its parent's test (RunAsChild), empty in a test's own process.
+std::string ChildRole()
+{
+    const char* role = std::getenv("KX_CHILD_ROLE");
+    return role ? role : "";
 }
 
 double Seconds(clockid_t clock)
@@ -547,7 +561,7 @@ double Seconds(clockid_t clock)
 // it readable, and the read below spun on a processor for as long as the command ran.
 TEST_F(ShellCommandsTest, AClosedStandardOutputIsNotTheGamesOwnDescriptor)
 {
-    if (std::getenv("KX_CLOSED_OUTPUT")) {
+    if (ChildRole() == "closed output") {
         // What the test framework printed into the closed output is dropped: the script's bytes go alone.
         __fpurge(stdout);
         CLua lua("", false);
@@ -571,7 +585,9 @@ TEST_F(ShellCommandsTest, AClosedStandardOutputIsNotTheGamesOwnDescriptor)
         return;
     }
     const fs::path errors = root.Path() / "child.txt";
-    EXPECT_EQ(RunClosedOutputChild("AClosedStandardOutputIsNotTheGamesOwnDescriptor", errors), 0) << Text(errors);
+    EXPECT_EQ(RunAsChild("AClosedStandardOutputIsNotTheGamesOwnDescriptor", "closed output", root.Path(), errors, true),
+              0)
+        << Text(errors);
     const std::string text = Text(errors);
     EXPECT_NE(text.find("written: true, true; standard output: /dev/null; request's descriptor: its own, not readable; "
                         "read: done\n; the wait used a processor little ("),
@@ -601,6 +617,53 @@ TEST_F(ShellCommandsTest, ACrashEndsTheScriptsCommands)
     if (!ProcessGoes(pid)) {
         ::kill(pid, SIGKILL);
         ADD_FAILURE() << "the command outlived the crash";
+    }
+}
+
+// A crash that comes as a command is being started, before the thread that starts it has come back from the start,
+// ends that command too: it is in the table of the groups a crash kills before it can run. Another thread of the
+// game crashes the moment the command's process is there. Before, the command was added to the table once its start
+// had come back, and one that a crash met in between lived on.
+[[noreturn]] void CrashAsACommandStarts(const fs::path& folder)
+{
+    kx::diag::CLogger::Instance().Open("crash.kxlog");
+    // A megabyte of environment to copy makes the start's last step, the program's run, take a while: a crash meets
+    // the command there, in the time the thread that starts it is not back yet.
+    for (int i = 0; i < 8; ++i)
+        ::setenv(("KX_PADDING_" + std::to_string(i)).c_str(), std::string(120000, 'x').c_str(), 1);
+    const std::string children = "/proc/self/task/" + std::to_string(::gettid()) + "/children";
+    const int watched = ::open(children.c_str(), O_RDONLY | O_CLOEXEC);
+    const int noted = ::open((folder / "started.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (watched < 0 || noted < 0)
+        std::_Exit(42);
+    // The command's process id ("1234 "), noted as the thread crashes.
+    std::thread([watched, noted] {
+        char started[64] = {};
+        ssize_t n = 0;
+        while ((n = ::pread(watched, started, sizeof started - 1, 0)) <= 0) {}
+        started[n - 1] = '\n';
+        if (::write(noted, started, size_t(n)) == n)
+            std::raise(SIGSEGV);
+        std::_Exit(43);
+    }).detach();
+    CLua lua("", false);
+    lua.Run("os.execute('exec sleep 30')");
+    std::_Exit(41);
+}
+
+TEST_F(ShellCommandsTest, ACrashAsACommandStartsEndsThatCommand)
+{
+    if (ChildRole() == "crash")
+        CrashAsACommandStarts(std::getenv("KX_CHILD_FOLDER"));
+    const fs::path errors = root.Path() / "child.txt";
+    const int status = RunAsChild("ACrashAsACommandStartsEndsThatCommand", "crash", root.Path(), errors, false);
+    // Ended by the crash: the signal, or the sanitizer's report of it.
+    EXPECT_TRUE(status >= 128 || (status >= 0 && status < 40)) << "status " << status << "\n" << Text(errors);
+    const pid_t pid = WaitForPid(root.Path() / "started.txt");
+    ASSERT_GT(pid, 0);
+    if (!ProcessGoes(pid)) {
+        ::kill(pid, SIGKILL);
+        ADD_FAILURE() << "the command started as the game crashed outlived it";
     }
 }
 
