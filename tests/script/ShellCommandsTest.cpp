@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <stdio_ext.h>
@@ -64,8 +65,21 @@ protected:
     {
         kx::diag::Supress(true);
         kx::core::ClearStopRequest();
+        // What the sanitizer pass preloads into every test program (Mesa's driver, tools/kx.sh) is this process's own:
+        // the commands the tests start (a shell, date, sleep) need none of it, and loading it into each of them was
+        // most of their time, a fifth of a second a process on an idle machine (199 s for the thousand commands of
+        // AnEndedCommandGivesItsPlaceBack). Put back for the rest of the program.
+        if (const char* preload = std::getenv("LD_PRELOAD")) {
+            m_preload = preload;
+            ::unsetenv("LD_PRELOAD");
+        }
     }
-    void TearDown() override { kx::core::ClearStopRequest(); }
+    void TearDown() override
+    {
+        kx::core::ClearStopRequest();
+        if (m_preload)
+            ::setenv("LD_PRELOAD", m_preload->c_str(), 1);
+    }
     static std::string Global(CLua& lua, const char* name)
     {
         lua_State* L = lua.GetLuaState();
@@ -94,6 +108,7 @@ protected:
 
     kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_shellcommands"};
     kx::test::CLogCapture capture;
+    std::optional<std::string> m_preload;
 };
 
 // What a script sees of io.popen is what Lua 5.1 gives: Lua's own files, a close that gives true whatever the
