@@ -36,6 +36,7 @@
 # Each request ends the game, orderly (status 0, the shut-down complete) or forced (its status and reason); where the
 # fault was a game that waited out a 30 s command, the command did not run to its end.
 #   kxgame_stop_test.sh <path to kxgame> <folder of this script>
+# KX_STOP_ROWS runs one group of rows (in_rows below), each group a ctest test of its own with its own time limit.
 set -euo pipefail
 . "$2/game_test.sh"
 game_test_frame demo
@@ -199,6 +200,9 @@ saves_hold() {
     ! grep -q "<profile name=\"$name\"" "$saves" || fail "the saves hold $name, which was never saved"
   done
 }
+# The rows of one ctest test (tests/app/CMakeLists.txt), by what they end: loops, forced, commands, commands_held, ends
+# and closes; KX_STOP_ROWS unset runs every row.
+in_rows() { [ -z "${KX_STOP_ROWS:-}" ] || [ "$KX_STOP_ROWS" = "$1" ]; }
 # An orderly end: the shut-down ran to its end.
 ended_orderly() { grep -q "shutdown complete" "$log" || fail "no orderly shut-down"; }
 # A forced end by request $1 (SIGTERM, or "the window closed"): its reason on standard error (which a game at debug
@@ -210,82 +214,86 @@ ended_forced() {
   tail -n 1 "$log" | grep -qF "$reason" || fail "the log's last line does not say why the game was ended"
 }
 
-run=limit
-# Three seconds: the limit is wall-clock time, and at one second a sanitized game's own drawing script on a loaded
-# machine ran past it too (a second box that held the clicks).
-limit 3
-start_menu loop
-at 400 130
-wait_log "stop test click 1"
-wait_log "caption: Lua Error" 60
-grep -qF "scripts/main.lua\"]:$loop_line" "$log" || fail "the box does not name line $loop_line: $(grep -A2 'caption: Lua Error' "$log")"
-wait_until "the box's window" box_up "Lua Error"
-read -r bx by bw bh <<< "$(x_try xwininfo -name "Lua Error" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')"
-python3 "$here/fake_input.py" click $((bx + bw / 2)) $((by + bh - 40))
-wait_until "the box to take the click on its OK" box_gone "Lua Error"
-wait_log "stop test: a frame after the loop" 60
-at 400 130
-wait_until "the handler's box" box_up "Stop test"
-end_by TERM 0
-ended_orderly
-saves_hold Ann Looper1 Looper2
-wait_until "the box to end with the game" box_gone "Stop test"
-[ "$(grep -c 'caption: Stop test' "$log")" = 2 ] && grep -qx "message: at the close" "$log" ||
-  fail "the handler's box and the close's were not both logged: $(grep -A1 -e 'caption: Stop test' -e 'asked to end' -e 'stop test' "$log")"
-grep -qF "Stop test: at the close" "$work/game/t73_stderr.txt" ||
-  fail "the close's box was not said on standard error instead: $(cat "$work/game/t73_stderr.txt")"
+if in_rows loops; then
+  run=limit
+  # Three seconds: the limit is wall-clock time, and at one second a sanitized game's own drawing script on a loaded
+  # machine ran past it too (a second box that held the clicks).
+  limit 3
+  start_menu loop
+  at 400 130
+  wait_log "stop test click 1"
+  wait_log "caption: Lua Error" 60
+  grep -qF "scripts/main.lua\"]:$loop_line" "$log" || fail "the box does not name line $loop_line: $(grep -A2 'caption: Lua Error' "$log")"
+  wait_until "the box's window" box_up "Lua Error"
+  read -r bx by bw bh <<< "$(x_try xwininfo -name "Lua Error" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')"
+  python3 "$here/fake_input.py" click $((bx + bw / 2)) $((by + bh - 40))
+  wait_until "the box to take the click on its OK" box_gone "Lua Error"
+  wait_log "stop test: a frame after the loop" 60
+  at 400 130
+  wait_until "the handler's box" box_up "Stop test"
+  end_by TERM 0
+  ended_orderly
+  saves_hold Ann Looper1 Looper2
+  wait_until "the box to end with the game" box_gone "Stop test"
+  [ "$(grep -c 'caption: Stop test' "$log")" = 2 ] && grep -qx "message: at the close" "$log" ||
+    fail "the handler's box and the close's were not both logged: $(grep -A1 -e 'caption: Stop test' -e 'asked to end' -e 'stop test' "$log")"
+  grep -qF "Stop test: at the close" "$work/game/t73_stderr.txt" ||
+    fail "the close's box was not said on standard error instead: $(cat "$work/game/t73_stderr.txt")"
 
-# The click's line is logged just before the loop and reaches the file later still: once it is seen the loop runs.
-for signal in TERM HUP; do
-  run=$signal
+  # The click's line is logged just before the loop and reaches the file later still: once it is seen the loop runs.
+  for signal in TERM HUP; do
+    run=$signal
+    limit 0
+    start_menu loop
+    at 400 130
+    wait_log "stop test click 1"
+    end_by "$signal" 0
+    ended_orderly
+    saves_hold Ann Looper1
+    ! grep -q "caption: " "$log" || fail "a box was shown: $(grep -A1 'caption: ' "$log")"
+  done
+
+  # Two SIGTERMs sent together, as timeout and service managers send them (to the game, then to its process group): one
+  # request, and an orderly close. Before, the second was now and then taken for a player who insists: status 3.
+  run=together
   limit 0
   start_menu loop
   at 400 130
   wait_log "stop test click 1"
-  end_by "$signal" 0
+  kill -TERM "$game_pid"
+  kill -TERM "$game_pid"
+  wait_game_end "the game did not end on two SIGTERMs"
+  [ "$status" = 0 ] || fail "the game ended with $status on two SIGTERMs sent together, not 0"
   ended_orderly
+  grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
   saves_hold Ann Looper1
-  ! grep -q "caption: " "$log" || fail "a box was shown: $(grep -A1 'caption: ' "$log")"
-done
+fi
 
-# Two SIGTERMs sent together, as timeout and service managers send them (to the game, then to its process group): one
-# request, and an orderly close. Before, the second was now and then taken for a player who insists: status 3.
-run=together
-limit 0
-start_menu loop
-at 400 130
-wait_log "stop test click 1"
-kill -TERM "$game_pid"
-kill -TERM "$game_pid"
-wait_game_end "the game did not end on two SIGTERMs"
-[ "$status" = 0 ] || fail "the game ended with $status on two SIGTERMs sent together, not 0"
-ended_orderly
-grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
-saves_hold Ann Looper1
+if in_rows forced; then
+  # The handler saves, then works inside one C call, which the line before it (inside it, for the finaliser, where no
+  # hook runs) says.
+  for mode in pattern finaliser; do
+    run=$mode
+    limit 0
+    start_menu "$mode"
+    at 400 130
+    wait_log "stop test: saved true"
+    if [ "$mode" = pattern ]; then wait_log "stop test: matching"; else wait_log "stop test: in the finaliser"; fi
+    end_by TERM "$forced_status"
+    ended_forced SIGTERM
+    saves_hold Ann Looper1 -- Unsaved
+  done
 
-# The handler saves, then works inside one C call, which the line before it (inside it, for the finaliser, where no
-# hook runs) says.
-for mode in pattern finaliser; do
-  run=$mode
+  run=window
   limit 0
-  start_menu "$mode"
+  start_menu window
   at 400 130
   wait_log "stop test: saved true"
-  if [ "$mode" = pattern ]; then wait_log "stop test: matching"; else wait_log "stop test: in the finaliser"; fi
-  end_by TERM "$forced_status"
-  ended_forced SIGTERM
+  end_by window "$forced_status"
+  grep -qF "stop test: matching at the close" "$log" || fail "the close did not run"
+  ended_forced "the window closed"
   saves_hold Ann Looper1 -- Unsaved
-done
-
-run=window
-limit 0
-start_menu window
-at 400 130
-wait_log "stop test: saved true"
-end_by window "$forced_status"
-grep -qF "stop test: matching at the close" "$log" || fail "the close did not run"
-ended_forced "the window closed"
-saves_hold Ann Looper1 -- Unsaved
+fi
 
 # A request while a script waits for a command: the command's process group ends with the game, which closes in order
 # (quest.OnClose, the options and the saves). Before, the request was not heard until a command of 30 s had ended,
@@ -318,6 +326,11 @@ group_ends() {
 for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TERM" "popen-close TERM" \
   "execute window" "popen window"; do
   read -r run signal <<< "$row"
+  # The window's rows take their bound from SIGINT's (the first row): they run in one test.
+  case $row in
+    "execute INT" | "execute window" | "popen window" | "popen-close TERM") in_rows commands || continue ;;
+    *) in_rows commands_held || continue ;;
+  esac
   bound=""
   [ "$signal" != window ] || bound=$(awk -v t="$signal_took" 'BEGIN { printf "%.1f", t + 2 }')
   limit 0
@@ -353,131 +366,141 @@ for row in "execute INT" "ignoring TERM" "popen TERM" "stopped TERM" "setsid TER
 done
 row=""
 
-# A script stops the game (as the sample's Quit does) with an io.popen file of a command of 300 s open: the game ends
-# in its orderly way, and the command's group with it, and lets its data folder go. Before, the game's close waited
-# for the command when its state closed, and held the data folder's lock meanwhile.
-run=kept
-limit 0
-rm -f "$KX_STOP_TEST_PID"
-start_menu kept
-at 400 130
-wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
-command_pid=$(cat "$KX_STOP_TEST_PID")
-busy+=("$command_pid")
-wait_game_end "the game did not end with the command of its open io.popen file still running"
-[ "$status" = 0 ] || fail "the game ended with $status after Stop, not 0"
-group_ends "$command_pid"
-ended_orderly
-grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
-saves_hold Ann Looper1
+if in_rows ends; then
+  # A script stops the game (as the sample's Quit does) with an io.popen file of a command of 300 s open: the game ends
+  # in its orderly way, and the command's group with it, and lets its data folder go. Before, the game's close waited
+  # for the command when its state closed, and held the data folder's lock meanwhile.
+  run=kept
+  limit 0
+  rm -f "$KX_STOP_TEST_PID"
+  start_menu kept
+  at 400 130
+  wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
+  command_pid=$(cat "$KX_STOP_TEST_PID")
+  busy+=("$command_pid")
+  wait_game_end "the game did not end with the command of its open io.popen file still running"
+  [ "$status" = 0 ] || fail "the game ended with $status after Stop, not 0"
+  group_ends "$command_pid"
+  ended_orderly
+  grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
+  saves_hold Ann Looper1
 
-# A crash (SIGSEGV) with an io.popen file of a command of 300 s open: the command's group ends with the game. Before, it
-# lived on under init.
-run=crash
-limit 0
-rm -f "$KX_STOP_TEST_PID"
-KX_STOP_TEST_NO_STOP=1 start_menu kept
-at 400 130
-wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
-command_pid=$(cat "$KX_STOP_TEST_PID")
-busy+=("$command_pid")
-wait_log "stop test: kept gave kept"
-kill -SEGV "$game_pid"
-wait_game_end "the game did not end on SIGSEGV"
-[ "$status" != 0 ] || fail "the game ended with status 0 on SIGSEGV"
-group_ends "$command_pid"
+  # A crash (SIGSEGV) with an io.popen file of a command of 300 s open: the command's group ends with the game. Before,
+  # it lived on under init.
+  run=crash
+  limit 0
+  rm -f "$KX_STOP_TEST_PID"
+  KX_STOP_TEST_NO_STOP=1 start_menu kept
+  at 400 130
+  wait_until "the command's process id" test -s "$KX_STOP_TEST_PID"
+  command_pid=$(cat "$KX_STOP_TEST_PID")
+  busy+=("$command_pid")
+  wait_log "stop test: kept gave kept"
+  kill -SEGV "$game_pid"
+  wait_game_end "the game did not end on SIGSEGV"
+  [ "$status" != 0 ] || fail "the game ended with status 0 on SIGSEGV"
+  group_ends "$command_pid"
+fi
 
-# quest.OnClose stops the game itself (as the sample's Quit does): the close runs once. Before, each Stop ran it again,
-# 32 times, until the host stack was full.
-run=close-stops
-limit 0
-start_menu close-stops
-at 400 130
-wait_log "stop test click 1"
-end_by TERM 0
-ended_orderly
-[ "$(grep -c "stop test: quest.OnClose ran" "$log")" = 1 ] ||
-  fail "quest.OnClose ran $(grep -c "stop test: quest.OnClose ran" "$log") times, not once"
-! grep -q "nested hosts" "$log" || fail "the close ran nested: $(grep "nested hosts" "$log" | head -n 1)"
+if in_rows closes; then
+  # quest.OnClose stops the game itself (as the sample's Quit does): the close runs once. Before, each Stop ran it
+  # again, 32 times, until the host stack was full.
+  run=close-stops
+  limit 0
+  start_menu close-stops
+  at 400 130
+  wait_log "stop test click 1"
+  end_by TERM 0
+  ended_orderly
+  [ "$(grep -c "stop test: quest.OnClose ran" "$log")" = 1 ] ||
+    fail "quest.OnClose ran $(grep -c "stop test: quest.OnClose ran" "$log") times, not once"
+  ! grep -q "nested hosts" "$log" || fail "the close ran nested: $(grep "nested hosts" "$log" | head -n 1)"
+fi
 
-# A write into an io.popen pipe whose command has ended, and a print into a standard output whose reader has gone: the
-# script has Lua's error values and goes on to stop the game, which ends in its orderly way. Before, SIGPIPE ended the
-# game at the first write, status 141, without its close and its saves.
-run=broken
-limit 0
-sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
-mkfifo "$work/stdout"
-cat "$work/stdout" > /dev/null &
-reader=$!
-busy+=("$reader")
-game_out=$work/stdout start_menu broken
-kill "$reader"
-wait "$reader" 2> /dev/null || true
-at 400 130
-wait_game_end "the game did not end after the writes into gone pipes"
-[ "$status" = 0 ] || fail "the game ended with $status after writing into gone pipes, not 0"
-ended_orderly
-grep -qF "stop test: broken gave nil Broken pipe 32" "$log" ||
-  fail "the write into the gone pipe did not give Lua's error values: $(grep -F 'stop test:' "$log")"
-grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
-saves_hold Ann Looper1
-out=$work/out.txt
+if in_rows ends; then
+  # A write into an io.popen pipe whose command has ended, and a print into a standard output whose reader has gone: the
+  # script has Lua's error values and goes on to stop the game, which ends in its orderly way. Before, SIGPIPE ended the
+  # game at the first write, status 141, without its close and its saves.
+  run=broken
+  limit 0
+  sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
+  mkfifo "$work/stdout"
+  cat "$work/stdout" > /dev/null &
+  reader=$!
+  busy+=("$reader")
+  game_out=$work/stdout start_menu broken
+  kill "$reader"
+  wait "$reader" 2> /dev/null || true
+  at 400 130
+  wait_game_end "the game did not end after the writes into gone pipes"
+  [ "$status" = 0 ] || fail "the game ended with $status after writing into gone pipes, not 0"
+  ended_orderly
+  grep -qF "stop test: broken gave nil Broken pipe 32" "$log" ||
+    fail "the write into the gone pipe did not give Lua's error values: $(grep -F 'stop test:' "$log")"
+  grep -qF "stop test: quest.OnClose ran" "$log" || fail "quest.OnClose did not run"
+  saves_hold Ann Looper1
+  out=$work/out.txt
+fi
 
-# SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
-# the watchdog's own line must not wait there too. Before, the game never ended (still running minutes later), and the
-# log never had the watchdog's line, which follows the line it tries on standard error: within 60 s is far from that
-# and leaves a loaded machine the time to take down a sanitized game's memory after the forced end.
-run=pipe
-limit 0
-sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
-mkfifo "$work/unread"
-# Held open for reading (so that the game's output can be opened) and never read.
-exec 7<> "$work/unread"
-game_out=$work/unread start_menu pipe
-at 400 130
-wait_log "stop test: writing"
-end_by TERM "$forced_status" 60
-grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$log" ||
-  fail "the log does not say why the game was ended"
-exec 7>&-
+if in_rows forced; then
+  # SIGTERM while the handler writes to a standard error that is a pipe nobody reads (the main thread waits in write):
+  # the watchdog's own line must not wait there too. Before, the game never ended (still running minutes later), and the
+  # log never had the watchdog's line, which follows the line it tries on standard error: within 60 s is far from that
+  # and leaves a loaded machine the time to take down a sanitized game's memory after the forced end.
+  run=pipe
+  limit 0
+  sed -i 's/debug="2"/debug="0"/' "$work/game/game.xml"
+  mkfifo "$work/unread"
+  # Held open for reading (so that the game's output can be opened) and never read.
+  exec 7<> "$work/unread"
+  game_out=$work/unread start_menu pipe
+  at 400 130
+  wait_log "stop test: writing"
+  end_by TERM "$forced_status" 60
+  grep -qF "the game did not end within 3 s of the request to end it (SIGTERM)" "$log" ||
+    fail "the log does not say why the game was ended"
+  exec 7>&-
+fi
 
-# SIGTERM while the disk is slow: the close's save waits for it (tests/app/SlowDisk.cpp) for three graces on the clock,
-# which the grace leaves out as the disk's time. Before, the forced end came 3 s after the request, in the middle of the
-# save: status 3, the new player lost, and its temporary and pending checksum files left behind.
-run=disk
-limit 0
-[ -n "${KX_SLOW_DISK_LIBRARY:-}" ] || fail "KX_SLOW_DISK_LIBRARY does not name the test's slow disk"
-export KX_SLOW_DISK=$work/disk
-mkdir -p "$KX_SLOW_DISK" && touch "$KX_SLOW_DISK/go"
-game_preload="$KX_SLOW_DISK_LIBRARY${game_preload:+ $game_preload}" start_menu disk
-at 400 130
-wait_log "stop test click 1"
-rm "$KX_SLOW_DISK/go"
-start=$EPOCHREALTIME
-kill -TERM "$game_pid"
-wait_until "the close's save to wait for the disk" test -e "$KX_SLOW_DISK/waiting"
-while awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 9) }' && kill -0 "$game_pid" 2> /dev/null; do
-  sleep 0.1
-done
-touch "$KX_SLOW_DISK/go"
-wait_game_end "the game did not end after its save on a slow disk"
-[ "$status" = 0 ] || fail "the game ended with $status during its save on a slow disk, not 0"
-ended_orderly
-saves_hold Ann Looper1
-leftovers=$(ls -A "$(saves_of)" | grep -e '\.tmp\.' -e '\.next\.crc' || true)
-[ -z "$leftovers" ] || fail "the save left $leftovers behind"
+if in_rows ends; then
+  # SIGTERM while the disk is slow: the close's save waits for it (tests/app/SlowDisk.cpp) for three graces on the
+  # clock, which the grace leaves out as the disk's time. Before, the forced end came 3 s after the request, in the
+  # middle of the save: status 3, the new player lost, and its temporary and pending checksum files left behind.
+  run=disk
+  limit 0
+  [ -n "${KX_SLOW_DISK_LIBRARY:-}" ] || fail "KX_SLOW_DISK_LIBRARY does not name the test's slow disk"
+  export KX_SLOW_DISK=$work/disk
+  mkdir -p "$KX_SLOW_DISK" && touch "$KX_SLOW_DISK/go"
+  game_preload="$KX_SLOW_DISK_LIBRARY${game_preload:+ $game_preload}" start_menu disk
+  at 400 130
+  wait_log "stop test click 1"
+  rm "$KX_SLOW_DISK/go"
+  start=$EPOCHREALTIME
+  kill -TERM "$game_pid"
+  wait_until "the close's save to wait for the disk" test -e "$KX_SLOW_DISK/waiting"
+  while awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 9) }' && kill -0 "$game_pid" 2> /dev/null; do
+    sleep 0.1
+  done
+  touch "$KX_SLOW_DISK/go"
+  wait_game_end "the game did not end after its save on a slow disk"
+  [ "$status" = 0 ] || fail "the game ended with $status during its save on a slow disk, not 0"
+  ended_orderly
+  saves_hold Ann Looper1
+  leftovers=$(ls -A "$(saves_of)" | grep -e '\.tmp\.' -e '\.next\.crc' || true)
+  [ -z "$leftovers" ] || fail "the save left $leftovers behind"
 
-run=close
-limit 0
-start_menu close
-at 400 130
-wait_log "stop test click 1"
-end_by TERM 0
-ended_orderly
-grep -qF "script ran longer than 1 s: stopped at [string \"scripts/main.lua\"]:$close_line" "$log" ||
-  fail "the close's loop was not stopped at line $close_line: $(grep -F 'script ' "$log")"
-saves_hold Ann Looper1
-# A closing game shows no box: what it would say goes to standard error.
-grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
-  fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
-echo "stop: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
+  run=close
+  limit 0
+  start_menu close
+  at 400 130
+  wait_log "stop test click 1"
+  end_by TERM 0
+  ended_orderly
+  grep -qF "script ran longer than 1 s: stopped at [string \"scripts/main.lua\"]:$close_line" "$log" ||
+    fail "the close's loop was not stopped at line $close_line: $(grep -F 'script ' "$log")"
+  saves_hold Ann Looper1
+  # A closing game shows no box: what it would say goes to standard error.
+  grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
+    fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
+fi
+echo "stop${KX_STOP_ROWS:+, the rows \"$KX_STOP_ROWS\" of}: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
