@@ -12,6 +12,7 @@
 #include "game/screens/StartScreen.h"
 #include "game/sound/TrackManager.h"
 #include "platform/VirtualKeys.h"
+#include "quest/scripts/LevelScripts.h"
 #include "script/bind/CallLua.h"
 #include "script/host/Lua.h"
 #include "script/host/ShellCommands.h"
@@ -240,12 +241,13 @@ void CApp::OnWindowMessage()
 void CApp::OnStop()
 {
     // Without saves the quest has nothing to keep; scripts that never ran (the request came first, or main.lua
-    // failed) have nothing to keep either, and no "quest.OnClose" to miss.
+    // failed) have nothing to keep either, and no "quest.OnClose" to miss. Every way of ending comes here, a Stop()
+    // from a close too: the close runs once in the state's life (qe::TakeClose).
     if (m_lua && !m_savesDisabled) {
-        if (m_mainScriptRan)
-            kxbind::CallLuaFunction<void>(*m_lua, "quest.OnClose");
-        else
+        if (!m_mainScriptRan)
             KX_LOG("app", kx::diag::LogInfo, "quest.OnClose is not called: the game's scripts did not start");
+        else if (qe::TakeClose(*m_lua))
+            kxbind::CallLuaFunction<void>(*m_lua, "quest.OnClose");
     }
     CApplication::OnStop();
 }

@@ -38,8 +38,6 @@ struct QuestFrame {
     // A level's script may open the next level: the old state then goes once its own run has ended.
     std::unique_ptr<kx::lua::CLua, kxbind::CHost::Deleter> levelLua;
     qe::CLevelPtrT level;
-    // The level's "quest.OnClose" ran: once per game, before its windows go.
-    bool closed = false;
 };
 
 QuestFrame& Frame()
@@ -161,7 +159,6 @@ void OpenLevel(const std::string& id)
     main->AddChildWindow(window);
     f.level = level;
     const auto old = std::exchange(f.levelLua, std::move(lua));
-    f.closed = false;
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
     qe::BeginLevel(*f.levelLua, window.get(), level.get(), id, f.settings, u"", u"", false);
     level->RunLevelScript();
@@ -201,10 +198,9 @@ void DrawQuestFrame(kx::graphics::CRenderer& renderer) { qe::CCursor::Instance()
 
 void CloseQuestFrame()
 {
-    if (Frame().levelLua && !Frame().closed) {
-        Frame().closed = true;
+    // Once for the level's state (qe::TakeClose), however the game ends and whatever its close does.
+    if (Frame().levelLua)
         qe::OnClose(Frame().levelLua.get());
-    }
 }
 
 void StopQuestFrame()

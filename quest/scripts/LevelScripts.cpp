@@ -15,6 +15,7 @@
 #include "script/host/ScriptFiles.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -150,9 +151,24 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
     return BeginLevel(*lua, window, level, id, settings, text1, text2, flag);
 }
 
+bool TakeClose(kx::lua::CLua& lua)
+{
+    // By serial: a state made later at a freed one's address is another state, with a close of its own. The states
+    // that have gone leave the list.
+    using Closed = std::pair<const kx::lua::CLua*, kx::misc::LiveSerial>;
+    static std::vector<Closed> closed;
+    std::erase_if(closed, [](const Closed& entry) { return kx::misc::LiveSerialOf(entry.first) != entry.second; });
+    const Closed entry{&lua, kx::misc::LiveSerialOf(&lua)};
+    if (std::find(closed.begin(), closed.end(), entry) != closed.end())
+        return false;
+    closed.push_back(entry);
+    return true;
+}
+
 bool OnClose(kx::lua::CLua* lua)
 {
-    return lua && !IsEntryPointMissing(*lua, "quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
+    return lua && TakeClose(*lua) && !IsEntryPointMissing(*lua, "quest.OnClose") &&
+           kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
 }
 
 std::string DescribeQuestThing(std::string_view kind, std::string_view id, std::string_view level,

@@ -28,6 +28,10 @@
 #   and the command with it; without the stop, SIGSEGV ends the game and the command with it;
 # - close-stops: returns; at the close "quest.OnClose" stops the game itself: SIGTERM ends the game in its orderly way,
 #   the close run once;
+# - level-stops, closes-stop: the first click opens the garden, whose level state's "quest.OnClose" stops the game
+#   itself (closes-stop: the main state's close stops it too, and both then fail); a click on the menu after it quits
+#   as the sample's Quit does: whether the window's close, that click or SIGTERM ends the game, each state's close runs
+#   once;
 # - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
 #   gone, then stops the game: the write gives Lua's error values, and the game ends in its orderly way;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
@@ -117,6 +121,16 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
     return true
   end
   Game.Log("stop test click " .. StopTest.clicks)
+  -- The level modes: the first click opens the garden, a click on the menu after it quits as the menu's Quit does.
+  if StopTest.mode:find("^level") or StopTest.mode == "closes-stop" then
+    if StopTest.clicks == 1 then
+      Game.inLevel = true
+      qe.PlayLevel(Game.level)
+    else
+      Game.Quit()
+    end
+    return true
+  end
   if StopTest.mode == "close" or StopTest.mode == "popen-close" or StopTest.mode == "disk" or
     StopTest.mode == "close-stops" then return true end
   -- Nothing is asked of the script after the box: a request ends a running script at its next count of
@@ -138,16 +152,34 @@ function quest.OnClose()
     while true do end
   elseif StopTest.mode == "popen-close" then
     Game.Log("stop test: the close read \"" .. io.popen(note .. "exec sleep 30"):read("*a") .. "\"")
-  elseif StopTest.mode == "close-stops" then
+  elseif StopTest.mode == "close-stops" or StopTest.mode == "closes-stop" then
     kx.core.g_Application.Stop()
   elseif StopTest.mode == "window" then
     Game.Log("stop test: matching at the close")
     string.find(string.rep("a", 300), string.rep("a*", 12) .. "b")
-  elseif StopTest.clicks > 1 then
+  elseif StopTest.mode == "loop" and StopTest.clicks > 1 then
     kx.diag.message.ShowA("Stop test", "at the close")
   end
   Game.Log("stop test: quest.OnClose ran")
+  if StopTest.mode == "closes-stop" then
+    onClose()
+    error("the main state's close fails after its Stop")
+  end
   return onClose()
+end
+LUA
+# The level's close (in the level's own state): it stops the game itself, and then fails (closes-stop).
+cat >> "$work/game/scripts/game_engine/quest.lua" << 'LUA'
+local levelClose = quest.OnClose
+function quest.OnClose()
+  local mode = os.getenv("KX_STOP_TEST")
+  kx.diag.LogA("game", kx.diag.LogInfo, "stop test: the level's close ran")
+  if mode == "level-stops" or mode == "closes-stop" then
+    kx.core.g_Application.Stop()
+  end
+  local kept = levelClose()
+  if mode == "closes-stop" then error("the level's close fails after its Stop") end
+  return kept
 end
 LUA
 loop_line=$(grep -n "^  while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
@@ -415,6 +447,38 @@ if in_rows closes; then
   [ "$(grep -c "stop test: quest.OnClose ran" "$log")" = 1 ] ||
     fail "quest.OnClose ran $(grep -c "stop test: quest.OnClose ran" "$log") times, not once"
   ! grep -q "nested hosts" "$log" || fail "the close ran nested: $(grep "nested hosts" "$log" | head -n 1)"
+
+  # A level's quest.OnClose that stops the game (as a maker's Quit may), the game ended by the window's close or by a
+  # click on the menu (the level left for it first) that quits as the sample's Quit does: each state's close runs once.
+  # So too when the main state's close stops the game as well and both closes then fail (SIGTERM). Before, the level's
+  # Stop ran the main state's close again.
+  times_logged() { grep -cF "$1" "$log" || true; }
+  for row in "level-stops window 0" "level-stops click 0" "closes-stop TERM 0"; do
+    read -r run ending expected <<< "$row"
+    limit 0
+    start_menu "$run"
+    at 400 130
+    wait_log "scene garden on screen"
+    if [ "$ending" = click ]; then
+      python3 "$here/fake_input.py" key Escape
+      wait_log "main menu on screen" 240 2
+      at 400 130
+      wait_game_end "the game did not end on the click that quits"
+      [ "$status" = "$expected" ] || fail "the game ended with $status after the click that quits, not $expected"
+    else
+      end_by "$ending" "$expected"
+    fi
+    ended_orderly
+    closes="$(times_logged "stop test: quest.OnClose ran") $(times_logged "stop test: the level's close ran")"
+    [ "$closes" = "1 1" ] || fail "the main state's close and the level's ran $closes times, not once each"
+    if [ "$run" = closes-stop ]; then
+      for state in "the level's" "the main state's"; do
+        grep -qF "$state close fails after its Stop" "$log" || fail "$state close did not go on after its Stop"
+      done
+    fi
+    saves_hold Ann Looper1
+  done
+  row=""
 fi
 
 if in_rows ends; then
@@ -503,4 +567,4 @@ if in_rows ends; then
   grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
     fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
 fi
-echo "stop${KX_STOP_ROWS:+, the rows \"$KX_STOP_ROWS\" of}: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
+echo "stop${KX_STOP_ROWS:+, the rows \"$KX_STOP_ROWS\" of}: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once, and so does each state's close when a level's close stops the game, however the game is ended; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
