@@ -112,7 +112,11 @@ constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnStopSignal(int signal) { RequestStop(signal); }
 
-// What made a request, for the last line: "SIGTERM", or the window's close for a request without a signal.
+// The status of the first RequestExit (-1: none).
+std::atomic<int> g_exitStatus{-1};
+
+// What made a request, for the last line: "SIGTERM", the game's own exit, or the window's close for a request
+// without a signal.
 void NameCause(int signal, char (&out)[32])
 {
     const char* name = signal ? ::sigabbrev_np(signal) : nullptr;
@@ -120,6 +124,8 @@ void NameCause(int signal, char (&out)[32])
         std::snprintf(out, sizeof out, "SIG%s", name);
     else if (signal)
         std::snprintf(out, sizeof out, "signal %d", signal);
+    else if (const int status = g_exitStatus.load(); status >= 0)
+        std::snprintf(out, sizeof out, "an exit with status %d", status);
     else
         std::snprintf(out, sizeof out, "the window closed");
 }
@@ -480,6 +486,7 @@ void ClearStopRequest()
     g_requested.store(false);
     g_signal.store(0);
     g_firstRequestAt.store(0);
+    g_exitStatus.store(-1);
     uint64_t count = 0;
     if (g_requestEvent >= 0 && ::read(g_requestEvent, &count, sizeof count) < 0) {
         // EAGAIN: there was no request to forget.
@@ -529,5 +536,14 @@ void EndOfOrderlyClose()
     if (g_enforced.load())
         ::sem_post(&g_wake);
 }
+
+void RequestExit(int status)
+{
+    int none = -1;
+    g_exitStatus.compare_exchange_strong(none, status);
+    RequestStop(0);
+}
+
+int RequestedExitStatus() { return g_exitStatus.load(); }
 
 } // namespace kx::core

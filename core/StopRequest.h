@@ -114,4 +114,11 @@ void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds,
 // of its end (a sanitizer's report at exit, say); a further signal still ends it at once.
 void EndOfOrderlyClose();
 
+// A request that the game makes of itself, with the status the process is to end with (a script's os.exit): a
+// request without a signal, whose cause is said as that exit wherever a request's cause is named. The first such
+// status is kept until ClearStopRequest. Async-signal-safe.
+void RequestExit(int status);
+// The status of the first RequestExit; -1 when none was made.
+int RequestedExitStatus();
+
 } // namespace kx::core

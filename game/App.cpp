@@ -2,6 +2,7 @@
 
 #include "anim/Clip.h"
 #include "anim/particles/ParticleStatistics.h"
+#include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/text/TextConversion.h"
 #include "core/time/FrameTiming.h"
@@ -15,6 +16,7 @@
 #include "quest/scripts/LevelScripts.h"
 #include "script/bind/CallLua.h"
 #include "script/host/Lua.h"
+#include "script/host/ScriptExit.h"
 #include "script/host/ShellCommands.h"
 #include "sound/AudioManager.h"
 #include "sound/ClipSoundOutput.h"
@@ -50,10 +52,35 @@ CApp::CApp(std::unique_ptr<CRendererAdapter> renderer, std::unique_ptr<CGameServ
             static_cast<CApp*>(app)->m_closeForScriptMemory = true;
         },
         this);
+    kx::lua::SetExitHandler(
+        [](void* app, int status, const std::string& where) {
+            return static_cast<CApp*>(app)->ExitFromScript(status, where);
+        },
+        this);
+}
+
+bool CApp::ExitFromScript(int status, const std::string& where)
+{
+    m_exitStatus = status;
+    const std::string at = where.empty() ? std::string() : " at " + where;
+    if (m_closing || kx::core::IsStopRequested()) {
+        KX_LOG("app", kx::diag::LogInfo, "os.exit(%d)%s: the game is closing already and ends with status %d after it",
+               status, at.c_str(), status);
+        return false;
+    }
+    // As any request to end the game: the running scripts stop, the closes run once each, the player's data is
+    // written, and the forced end still guards a close that does not end.
+    KX_LOG("app", kx::diag::LogInfo,
+           "os.exit(%d)%s: the game closes in its orderly way (quest.OnClose, the options and the saves) and ends with "
+           "status %d",
+           status, at.c_str(), status);
+    kx::core::RequestExit(status);
+    return true;
 }
 
 void CApp::DoShutdown()
 {
+    m_closing = true;
     // The level's scripts may read its windows, strip and box as they close: before the windows go, and
     // before the player's data is written, so that what they keep is in it.
     CloseQuestFrame();
@@ -76,6 +103,7 @@ void CApp::DoShutdown()
 
 void CApp::OnDisplayLost()
 {
+    m_closing = true;
     if (m_playerDataOpen) {
         m_playerDataOpen = false;
         // The scripts keep where the player is first, as at an ordinary close.
@@ -92,6 +120,7 @@ void CApp::OnDisplayLost()
 CApp::~CApp()
 {
     kxbind::SetLuaExhaustedHandler(nullptr, nullptr);
+    kx::lua::SetExitHandler(nullptr, nullptr);
     DoShutdown();
     if (m_replayState == StateRecord) {
         kx::replay::CRecord::Instance().Stop();
@@ -240,6 +269,7 @@ void CApp::OnWindowMessage()
 
 void CApp::OnStop()
 {
+    m_closing = true;
     // Without saves the quest has nothing to keep; scripts that never ran (the request came first, or main.lua
     // failed) have nothing to keep either, and no "quest.OnClose" to miss. Every way of ending comes here, a Stop()
     // from a close too: the close runs once in the state's life (qe::TakeClose).

@@ -119,6 +119,10 @@ private:
     int m_exitStatus = 0;
     // The scripts' memory stayed full: the next frame closes the game.
     bool m_closeForScriptMemory = false;
+    // A close has begun (Stop, the shut-down or a lost display): a script's os.exit from now on only sets the status.
+    bool m_closing = false;
+    // A script's os.exit (script/host/ScriptExit.h): true when it asked the game to end.
+    bool ExitFromScript(int status, const std::string& where);
     // Logs the text and ends the start with status 1, with a box of it.
     bool StartUpFailed(const char* text);
     // "The game cannot start: <why>.", or the unknown text where no reason was given.

@@ -169,6 +169,8 @@ void CSdlSystemIntegration::TellStopRequest()
     m_stopTold = true;
     if (const int signal = core::StopSignal())
         KX_LOG("app", diag::LogInfo, "the game is asked to end (signal %d): it shuts down", signal);
+    else if (const int status = core::RequestedExitStatus(); status >= 0)
+        KX_LOG("app", diag::LogInfo, "the game is asked to end (an exit with status %d): it shuts down", status);
     else
         KX_LOG("app", diag::LogInfo, "the game is asked to end (its window closed): it shuts down");
     // The scripts that ran at the request have ended (their calls were refused since): the close's own calls (the

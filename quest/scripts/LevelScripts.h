@@ -92,7 +92,7 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
 // A state's close ("quest.OnClose": the main state's when the game stops, a level's before its windows go) runs at
 // most once in the state's life, whoever asks for it and however often: it is marked as run before it runs, so that
 // a Stop() inside it, the close asked for again by another way of ending (a script's Stop, the window's close, a
-// signal, a lost display) or an error in it never runs it again. True the first time for a state.
+// signal, a lost display, os.exit) or an error in it never runs it again. True the first time for a state.
 bool TakeClose(kx::lua::CLua& lua);
 // The level state's close, when it is still to run (TakeClose); skipped without a word where the state defines none.
 bool OnClose(kx::lua::CLua* lua);

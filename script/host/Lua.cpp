@@ -13,6 +13,7 @@
 #include "script/host/LuaPool.h"
 #include "script/host/ProtectedLua.h"
 #include "script/host/ReportText.h"
+#include "script/host/ScriptExit.h"
 #include "script/host/ScriptFiles.h"
 #include "script/host/ShellCommands.h"
 #include "script/host/TimeLimit.h"
@@ -58,6 +59,8 @@ int OpenLibraries(lua_State* L)
     lua_getglobal(L, "os");
     lua_pushcfunction(L, &OsExecute);
     lua_setfield(L, -2, "execute");
+    lua_pushcfunction(L, &OsExit);
+    lua_setfield(L, -2, "exit");
     lua_pop(L, 1);
     InstallPopen(L);
     luaopen_lfs(L);

@@ -28,10 +28,11 @@
 #   and the command with it; without the stop, SIGSEGV ends the game and the command with it;
 # - close-stops: returns; at the close "quest.OnClose" stops the game itself: SIGTERM ends the game in its orderly way,
 #   the close run once;
-# - level-stops, closes-stop: the first click opens the garden, whose level state's "quest.OnClose" stops the game
-#   itself (closes-stop: the main state's close stops it too, and both then fail); a click on the menu after it quits
-#   as the sample's Quit does: whether the window's close, that click or SIGTERM ends the game, each state's close runs
-#   once;
+# - level-stops, closes-stop, level-exit: the first click opens the garden, whose level state's "quest.OnClose" stops
+#   the game itself (level-stops; closes-stop, where the main state's close stops it too and both then fail) or calls
+#   os.exit(4) (level-exit); a click on the menu after it quits as the sample's Quit does: whether the window's close,
+#   that click or SIGTERM ends the game, each state's close runs once, and os.exit's status is the process's;
+# - exit: calls os.exit(3): the game ends in its orderly way (the close once, options and saves written) with status 3;
 # - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
 #   gone, then stops the game: the write gives Lua's error values, and the game ends in its orderly way;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
@@ -120,6 +121,12 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
     end
     return true
   end
+  if StopTest.mode == "exit" then
+    Game.Log("stop test: exiting")
+    os.exit(3)
+    Game.Log("stop test: after os.exit")
+    return true
+  end
   Game.Log("stop test click " .. StopTest.clicks)
   -- The level modes: the first click opens the garden, a click on the menu after it quits as the menu's Quit does.
   if StopTest.mode:find("^level") or StopTest.mode == "closes-stop" then
@@ -168,7 +175,8 @@ function quest.OnClose()
   return onClose()
 end
 LUA
-# The level's close (in the level's own state): it stops the game itself, and then fails (closes-stop).
+# The level's close (in the level's own state): it stops the game itself, and then fails (closes-stop), or ends the
+# game with os.exit (level-exit).
 cat >> "$work/game/scripts/game_engine/quest.lua" << 'LUA'
 local levelClose = quest.OnClose
 function quest.OnClose()
@@ -176,6 +184,8 @@ function quest.OnClose()
   kx.diag.LogA("game", kx.diag.LogInfo, "stop test: the level's close ran")
   if mode == "level-stops" or mode == "closes-stop" then
     kx.core.g_Application.Stop()
+  elseif mode == "level-exit" then
+    os.exit(4)
   end
   local kept = levelClose()
   if mode == "closes-stop" then error("the level's close fails after its Stop") end
@@ -184,6 +194,7 @@ end
 LUA
 loop_line=$(grep -n "^  while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
 close_line=$(grep -n "^    while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
+exit_line=$(grep -n "^    os.exit(3)$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
 box_up() { x_try xwininfo -root -tree | grep -q "\"$1\""; }
 box_gone() { ! box_up "$1"; }
 cp "$work/game/game.xml" "$work/game.xml.orig"
@@ -450,10 +461,11 @@ if in_rows closes; then
 
   # A level's quest.OnClose that stops the game (as a maker's Quit may), the game ended by the window's close or by a
   # click on the menu (the level left for it first) that quits as the sample's Quit does: each state's close runs once.
-  # So too when the main state's close stops the game as well and both closes then fail (SIGTERM). Before, the level's
-  # Stop ran the main state's close again.
+  # So too when the main state's close stops the game as well and both closes then fail (SIGTERM), and when the level's
+  # close ends the game with os.exit(4): the process ends with 4. Before, the level's Stop ran the main state's close
+  # again.
   times_logged() { grep -cF "$1" "$log" || true; }
-  for row in "level-stops window 0" "level-stops click 0" "closes-stop TERM 0"; do
+  for row in "level-stops window 0" "level-stops click 0" "closes-stop TERM 0" "level-exit TERM 4"; do
     read -r run ending expected <<< "$row"
     limit 0
     start_menu "$run"
@@ -479,6 +491,24 @@ if in_rows closes; then
     saves_hold Ann Looper1
   done
   row=""
+
+  # os.exit(3) from a click (as plain Lua teaches) ends the game in its orderly way: the script stops there,
+  # quest.OnClose runs once, the options and the saves are written, and the process ends with 3. Before, the process
+  # ended at once with 3: no close, no options, the new player lost.
+  run=exit
+  limit 0
+  start_menu exit
+  at 400 130
+  wait_game_end "the game did not end on os.exit(3)"
+  [ "$status" = 3 ] || fail "the game ended with $status on os.exit(3), not 3"
+  ended_orderly
+  grep -qF "os.exit(3) at scripts/main.lua:$exit_line: the game closes in its orderly way" "$log" ||
+    fail "the log does not name os.exit and its line: $(grep -F 'os.exit' "$log")"
+  [ "$(times_logged "stop test: quest.OnClose ran")" = 1 ] ||
+    fail "quest.OnClose ran $(times_logged "stop test: quest.OnClose ran") times, not once"
+  ! grep -qF "stop test: after os.exit" "$log" || fail "the script went on after os.exit"
+  saves_hold Ann Looper1
+  [ -s "$(saves_of)/options.xml" ] || fail "the options were not written: $(ls "$(saves_of)")"
 fi
 
 if in_rows ends; then
@@ -567,4 +597,4 @@ if in_rows ends; then
   grep -qF "Lua Error: script ran longer than 1 s" "$work/game/t73_stderr.txt" ||
     fail "the close's time-out was not said on standard error instead of a box: $(cat "$work/game/t73_stderr.txt")"
 fi
-echo "stop${KX_STOP_ROWS:+, the rows \"$KX_STOP_ROWS\" of}: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once, and so does each state's close when a level's close stops the game, however the game is ended; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"
+echo "stop${KX_STOP_ROWS:+, the rows \"$KX_STOP_ROWS\" of}: a loop stopped past the limit with a box naming its line, the box clicked, the game on; SIGTERM with a box up and SIGTERM and SIGHUP during a loop end the game with its saves; SIGTERM during a pattern that backtracks and a looping finaliser ends the game with status $forced_status and the saves as saved; a looping quest.OnClose is stopped after 1 s and the saves are written; the window closed while quest.OnClose backtracks ends the game too; SIGINT or SIGTERM while a script waits for a command (os.execute, one that ignores SIGTERM, one that stopped, io.popen in a frame or in quest.OnClose) ends the command and the game in its orderly way; a close whose save waits for a slow disk past the grace ends in its orderly way, its save whole; the window closed while a script waits for a command (os.execute, io.popen) ends it and the game in its orderly way within 2 s; a crash ends the commands of open io.popen files; a quest.OnClose that stops the game runs once, and so does each state's close when a level's close stops the game or calls os.exit, however the game is ended; os.exit(3) from a click closes the game in its orderly way with status 3; two SIGTERMs sent together, a read of a pipe that a process outside the command's group holds, a Stop with an io.popen file of a long command open, and writes into pipes whose readers have gone end the game in its orderly way"

@@ -176,3 +176,13 @@ test("a host whose own handler drops its last value goes once the handler has re
   expect_eq(CLua.GetLua("dropped_by_its_handler"), nil, "the host went after the call")
   w.Update() -- its host is gone: no handler runs
 end)
+
+-- Lua's own os.exit ends the process at once, without the game's close and saves: scripts get the engine's, which asks
+-- the game to end in its orderly way. Where no game runs the script (here), it is refused and nothing ends.
+test("os.exit without a game to end is a script error naming its line, and the process goes on", function()
+  local ok, message = pcall(function() os.exit(3) end)
+  expect_false(ok)
+  expect_true(message:find("^os.exit%(3%) at .*host_api.lua:%d+: no game runs here to end$"), message)
+  expect_error(function() os.exit() end, "os.exit(0) at")
+  expect_error(function() os.exit("three") end, "bad argument #1 to 'exit' (number expected, got string)")
+end)

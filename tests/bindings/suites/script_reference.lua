@@ -3,7 +3,8 @@
 -- environment that holds what the page's examples name (a window, a level and its scene, a sound, a profile); the
 -- entry points a block defines (quest.StartLevel, a window handler) are then called as the engine calls them.
 -- A block fails on a binding report (a misspelt name, arguments no overload takes) or a Lua error. The block that
--- ends the game is compiled, and the function it calls checked to exist.
+-- stops the game is compiled, and the function it calls checked to exist; the one that calls os.exit runs, and the
+-- engine's os.exit refuses it here, where no game runs (Lua's own would end the harness).
 
 local here = debug.getinfo(1, "S").source:gsub("^@", "")
 local root = here:match("^(.*)/tests/bindings/suites/[^/]*$")
@@ -109,6 +110,10 @@ for _, block in ipairs(blocks) do
     expect_true(chunk, problem)
     if source:find("g_Application.Stop()", 1, true) then
       expect_eq(type(app.Stop), "function", "kx.core.g_Application.Stop")
+      return
+    end
+    if source:find("os.exit(", 1, true) then
+      expect_error(chunk, "no game runs here to end")
       return
     end
     setfenv(chunk, env)

@@ -1,0 +1,22 @@
+#pragma once
+// The scripts' os.exit([status]). Lua's own ends the process on the spot: no quest.OnClose, no options or saves
+// written, the commands of io.popen files left running. The engine's hands the request to the game that installed an
+// exit handler: the game ends in its orderly way and the process then ends with the status. Without a handler (no
+// game runs the script) the call is refused with a script error, and nothing ends.
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace kx::lua {
+
+// Called with the status (as the process will end with it: its low eight bits) and the script line of the call. True
+// when the game has been asked to end: the calling script stops there, as Lua's os.exit would; false when the game
+// was closing already (os.exit inside quest.OnClose): the status is noted and the close goes on.
+using ExitHandler = bool (*)(void* context, int status, const std::string& where);
+void SetExitHandler(ExitHandler handler, void* context);
+
+// os.exit([status]): a number, 0 without one, as Lua 5.1 takes it.
+int OsExit(lua_State* L);
+
+} // namespace kx::lua
