@@ -4,6 +4,9 @@
 #include "bindings/std/StdArgs.h"
 #include "game/player/profiles/Profile.h"
 #include "script/bind/Bind.h"
+#include "script/bind/TextArgs.h"
+
+#include <string>
 
 namespace kx::bindings {
 
@@ -28,6 +31,18 @@ void SetSaveGameType(CProfile& profile, CProfile::SaveGameType type)
         kxbind::i::FailCall("SetSaveGameType: the save game type is SaveGameTypeBase or SaveGameTypeBonus");
     profile.SetSaveGameType(type);
 }
+
+// Variable names and step ids are kept byte for byte (game/player/profiles/ScriptText.h): the whole Lua string,
+// where a C text would end at its first zero byte and merge "a\0b" with "a".
+using Name = kxbind::i::StringRef;
+std::string Bytes(Name name) { return {name.data, name.length}; }
+
+void SetVariableValue(CProfile& profile, Name name, int value) { profile.SetVariableValue(Bytes(name), value); }
+int GetVariableValue(const CProfile& profile, Name name) { return profile.GetVariableValue(Bytes(name)); }
+void SetComicsStepAvailable(CProfile& profile, Name id) { profile.SetComicsStepAvailable(Bytes(id)); }
+void SetLevelStepAvailable(CProfile& profile, Name id) { profile.SetLevelStepAvailable(Bytes(id)); }
+bool IsComicsStepAvailable(const CProfile& profile, Name id) { return profile.IsComicsStepAvailable(Bytes(id)); }
+bool IsLevelStepAvailable(const CProfile& profile, Name id) { return profile.IsLevelStepAvailable(Bytes(id)); }
 
 } // namespace
 
@@ -62,12 +77,12 @@ void DeclareProfile(NamespaceDeclaration& scope)
         .Method("SetHintsUseFlag", &CProfile::SetHintsUseFlag)
         .Method("GetGameGUID", &CProfile::GetGameGUID)
         .Method("SetGameGUID", &CProfile::SetGameGUID)
-        .Method("SetComicsStepAvailable", &CProfile::SetComicsStepAvailable)
-        .Method("SetLevelStepAvailable", &CProfile::SetLevelStepAvailable)
-        .Method("IsComicsStepAvailable", &CProfile::IsComicsStepAvailable)
-        .Method("IsLevelStepAvailable", &CProfile::IsLevelStepAvailable)
-        .Method("SetVariableValue", &CProfile::SetVariableValue)
-        .Method("GetVariableValue", &CProfile::GetVariableValue)
+        .Function("SetComicsStepAvailable", &SetComicsStepAvailable)
+        .Function("SetLevelStepAvailable", &SetLevelStepAvailable)
+        .Function("IsComicsStepAvailable", &IsComicsStepAvailable)
+        .Function("IsLevelStepAvailable", &IsLevelStepAvailable)
+        .Function("SetVariableValue", &SetVariableValue)
+        .Function("GetVariableValue", &GetVariableValue)
         .Method("GetAchievementsStats", Overload<>(&CProfile::GetAchievementsStats))
         .Method("UpdateSaveFileCRC", &CProfile::UpdateSaveFileCRC)
         .Method("CheckSaveFileCRC", &CProfile::CheckSaveFileCRC);

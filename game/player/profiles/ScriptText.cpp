@@ -29,12 +29,33 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-// Each byte that begins no UTF-8 letter as U+FFFD: what a person reads of the text.
+// A byte that an XML attribute cannot hold as a character (XML 1.0 allows of the control characters only the tab and
+// the line ends): a zero byte above all, which a C text would take for the end of the name.
+bool IsControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// What keeps the text from being written as it is: null when nothing does.
+const char* Unwritable(std::string_view text)
+{
+    if (!IsUtf8(text))
+        return "is not UTF-8";
+    for (const char c : text)
+        if (IsControl(c))
+            return c == '\0' ? "holds a zero byte" : "holds a control character";
+    return nullptr;
+}
+
+// Each byte that begins no UTF-8 letter, and each control byte, as U+FFFD: what a person reads of the text.
 std::string Readable(std::string_view text)
 {
     std::string out;
     for (size_t at = 0; at < text.size();) {
-        const size_t n = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : kx::misc::Utf8SequenceAt(text.substr(at));
+        const size_t n = IsControl(text[at])                           ? 0
+                         : static_cast<unsigned char>(text[at]) < 0x80 ? 1
+                                                                       : kx::misc::Utf8SequenceAt(text.substr(at));
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++at;
@@ -61,7 +82,7 @@ std::string BytesName(const char* name) { return std::string(name) + "_bytes"; }
 
 void WriteScriptText(kx::misc::CXmlElement& element, const char* name, const std::string& text)
 {
-    if (IsUtf8(text)) {
+    if (!Unwritable(text)) {
         element.Attr(name, kx::misc::EscapeXml(text).c_str());
         return;
     }
@@ -94,11 +115,12 @@ std::string ReadScriptText(const kx::core::CSettingsGroup& node, const char* nam
 
 void NoteScriptText(const char* call, std::string_view text)
 {
-    if (IsUtf8(text))
+    const char* why = Unwritable(text);
+    if (!why)
         return;
     const std::string where = kxbind::i::CallingLocation();
-    std::string report = std::string(call) + ": \"" + Readable(text.substr(0, 80)) +
-                         "\" is not UTF-8: it is kept and saved byte for byte, and reads back as given";
+    std::string report = std::string(call) + ": \"" + Readable(text.substr(0, 80)) + "\" " + why +
+                         ": it is kept and saved byte for byte, and reads back as given";
     if (!where.empty())
         report += " at " + where;
     if (kx::diag::AdmitReport("game", std::string(call) + " " + where, kx::diag::Repeats::Silent))

@@ -1,7 +1,8 @@
 #pragma once
 // Texts a script gives that the player's saves keep (a variable's name, a step's or a level's id): kept byte for
-// byte, whatever the bytes. A text that is UTF-8 is written as it is; any other is written readable (each byte that is
-// not UTF-8 as U+FFFD) with its exact bytes beside it, so that saves.xml stays UTF-8 and the text reads back exactly.
+// byte, whatever the bytes, zero bytes included. A text of UTF-8 without control characters (but the tab and the line
+// ends) is written as it is; any other is written readable (each byte that is not UTF-8, and each control byte, as
+// U+FFFD) with its exact bytes beside it, so that saves.xml stays UTF-8 and the text reads back exactly.
 
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ class CXmlElement;
 
 namespace game {
 
-// name="text", and name_bytes="<hex>" after it when text is not UTF-8.
+// name="text", and name_bytes="<hex>" after it when text is not UTF-8 or holds a control character.
 void WriteScriptText(kx::misc::CXmlElement& element, const char* name, const std::string& text);
 // The text WriteScriptText wrote: the exact bytes where they are beside it, else the attribute's value.
 std::string ReadScriptText(const kx::core::CSettingsGroup& node, const char* name);
