@@ -35,7 +35,8 @@ void ChangeCursorPos(int x, int y)
     if (const kx::graphics::CRenderer* renderer = qe::GetScriptRenderer())
         qe::ChangeCursorPos(*renderer, x, y);
 }
-bool PlayLevel(kxbind::i::Text<char> id) { return qe::RequestLevel(id.data); }
+// The whole id, zero bytes included: "garden\0x" is no level, not "garden".
+bool PlayLevel(kxbind::i::Text<char> id) { return qe::RequestLevel({id.data, id.length}); }
 // The scene id is a fixed-capacity name, as scene ids are everywhere else.
 int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, qe::CLevel* level, const kx::String<char, 88>& sceneId,
                const kx::core::CSettings* settings, const std::string& initScript, const Text& text1, const Text& text2,

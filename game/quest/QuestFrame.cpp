@@ -50,6 +50,13 @@ QuestFrame& Frame()
 // the next update. An id the quest has no level of is refused at once, with the ids it has.
 bool RequestLevel(const std::string& id)
 {
+    if (id.find('\0') != std::string::npos) {
+        const std::string where = kxbind::i::CallingLocation();
+        KX_LOG("quest", kx::diag::LogWarning,
+               "qe.PlayLevel: the level id \"%s\\0...\" holds a zero byte: no level has such an id%s", id.c_str(),
+               where.empty() ? "" : (" (called at " + where + ")").c_str());
+        return false;
+    }
     qe::CQuestData& quest = qe::CQuestData::Instance();
     if (!quest.GetImage())
         quest.Load();

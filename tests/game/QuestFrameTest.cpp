@@ -160,4 +160,16 @@ TEST_F(QuestFrameTest, TheLevelOpensWithItsFirstMainSceneElseItsFirstScene)
     }
 }
 
+// An id is the whole Lua string: a zero byte in it is not the end of "garden".
+TEST_F(QuestFrameTest, ALevelIdHoldingAZeroByteIsNoOtherLevel)
+{
+    kx::lua::CLua* level = OpenGarden();
+    ASSERT_NE(level, nullptr) << m_log.Text();
+    ASSERT_TRUE(level->Run("function Asked() return qe.PlayLevel('garden\\0x') end"));
+    EXPECT_FALSE(kxbind::CallLuaFunction<bool>(*level, "Asked"));
+    game::UpdateQuestFrame();
+    EXPECT_EQ(kx::lua::CLua::GetLua(qe::LevelLuaName), level) << "another level opened";
+    EXPECT_EQ(m_log.Count("qe.PlayLevel: the level id \"garden\\0...\" holds a zero byte"), 1) << m_log.Text();
+}
+
 } // namespace
