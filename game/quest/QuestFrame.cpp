@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace game {
 
@@ -38,12 +39,40 @@ struct QuestFrame {
     // A level's script may open the next level: the old state then goes once its own run has ended.
     std::unique_ptr<kx::lua::CLua, kxbind::CHost::Deleter> levelLua;
     qe::CLevelPtrT level;
+    // A level's start runs (its quest.StartLevel, its level and scene scripts): a request now comes from it.
+    bool starting = false;
+    // The request waiting came from a level's start.
+    bool requestedFromStart = false;
+    // The levels opened one after the other, each from the start of the one before it, the last one open now.
+    std::vector<std::string> startChain;
 };
 
 QuestFrame& Frame()
 {
     static QuestFrame* frame = new QuestFrame();
     return *frame;
+}
+
+// A level whose start asks for itself, or for a level that opened it from its own start, would open again at every
+// frame, for good: the request is refused, once at each start, with the script line, and the level stays open.
+bool RefuseFromStart(const std::string& id, const std::string& where)
+{
+    const std::vector<std::string>& chain = Frame().startChain;
+    const auto asked = std::find(chain.begin(), chain.end(), id);
+    if (chain.empty() || asked == chain.end())
+        return false;
+    const std::string& opening = chain.back();
+    std::string cycle;
+    for (auto level = asked; level != chain.end(); ++level)
+        cycle += (cycle.empty() ? "\"" : " -> \"") + *level + "\"";
+    const std::string what = id == opening
+                                 ? "asks for itself"
+                                 : "asks for level \"" + id + "\", which opened it from its own start (" + cycle + ")";
+    KX_LOG("quest", kx::diag::LogWarning,
+           "qe.PlayLevel(\"%s\")%s refused: level \"%s\" %s as it opens (quest.StartLevel, or its level or scene "
+           "script): it would open again at every frame. Level \"%s\" stays open",
+           id.c_str(), where.empty() ? "" : (" at " + where).c_str(), opening.c_str(), what.c_str(), opening.c_str());
+    return true;
 }
 
 // Asked from inside a script handler: the window that runs it must not go away under it, so the level opens at
@@ -74,8 +103,10 @@ bool RequestLevel(const std::string& id)
                where.empty() ? "" : (" (called at " + where + ")").c_str());
         return false;
     }
-    // One request opens a level: a second before it opened (two calls in one click) replaces it, which is said.
     const std::string where = kxbind::i::CallingLocation();
+    if (Frame().starting && RefuseFromStart(id, where))
+        return false;
+    // One request opens a level: a second before it opened (two calls in one click) replaces it, which is said.
     if (!Frame().requested.empty())
         KX_LOG("quest", kx::diag::LogWarning,
                "qe.PlayLevel(\"%s\")%s: level \"%s\" was asked for already%s and has not "
@@ -85,6 +116,7 @@ bool RequestLevel(const std::string& id)
                Frame().requested == id ? "it opens once" : ("\"" + id + "\" opens instead of it").c_str());
     Frame().requested = id;
     Frame().requestedAt = where;
+    Frame().requestedFromStart = Frame().starting;
     return true;
 }
 
@@ -99,7 +131,7 @@ qe::CScene* MainScene(const qe::CLevel& level)
     return scenes.empty() ? nullptr : scenes.back().get();
 }
 
-void OpenLevel(const std::string& id)
+void OpenLevel(const std::string& id, bool fromStart)
 {
     QuestFrame& f = Frame();
     kx::gui::CWidgetManager& manager = kx::gui::CWidgetManager::Instance();
@@ -167,9 +199,14 @@ void OpenLevel(const std::string& id)
     f.level = level;
     const auto old = std::exchange(f.levelLua, std::move(lua));
     qe::CLuaThreadManager::Instance().SetLua(*f.levelLua);
+    if (!fromStart)
+        f.startChain.clear();
+    f.startChain.push_back(id);
+    f.starting = true;
     qe::BeginLevel(*f.levelLua, window.get(), level.get(), id, f.settings, u"", u"", false);
     level->RunLevelScript();
     scene->RunSceneScript();
+    f.starting = false;
     KX_LOG("quest", kx::diag::LogInfo, "level \"%s\" opened with scene \"%s\" (%u objects)", id.c_str(),
            scene->GetId().c_str(), scene->EnumObjects());
 }
@@ -195,7 +232,7 @@ void UpdateQuestFrame()
     if (!Frame().requested.empty() && Frame().settings) {
         const std::string id = std::move(Frame().requested);
         Frame().requested.clear();
-        OpenLevel(id);
+        OpenLevel(id, std::exchange(Frame().requestedFromStart, false));
     }
     qe::CLuaThreadManager::Instance().ManageThreads();
     qe::CEffectsList::Instance().Update();

@@ -172,4 +172,51 @@ TEST_F(QuestFrameTest, ALevelIdHoldingAZeroByteIsNoOtherLevel)
     EXPECT_EQ(m_log.Count("qe.PlayLevel: the level id \"garden\\0...\" holds a zero byte"), 1) << m_log.Text();
 }
 
+// A level whose start asks for itself, or for the level that opened it from its own start, would open again at every
+// frame: the request is refused once, with its script line, and the level that is opening stays open. A start that
+// asks for another level still opens it.
+TEST_F(QuestFrameTest, ALevelWhoseStartAsksForItselfIsNamedOnceAndStaysOpen)
+{
+    static const char quest[] = R"(<?xml version="1.0" encoding="utf-8"?><Quest>
+      <level id="a"><scene id="a" size="10 10"/></level><level id="b"><scene id="b" size="10 10"/></level></Quest>)";
+    kx::core::CSettings questXml;
+    ASSERT_TRUE(questXml.LoadXmlBuffer(quest, sizeof quest - 1));
+    ASSERT_TRUE(qe::CQuestData::Instance().SetImage(qe::CQuestData::Build(*questXml.GetFirstChildRef())));
+    struct Case {
+        const char* next; // the level each level's start asks for, as a Lua table
+        int openedA, openedB;
+        const char* refused; // the one refusal, or empty for none
+    };
+    const Case cases[] = {
+        {"{ a = 'a' }", 1, 0,
+         "qe.PlayLevel(\"a\") at scripts/game_engine/quest.lua:3 refused: level \"a\" asks for itself as it opens"},
+        {"{ a = 'b', b = 'a' }", 1, 1,
+         "qe.PlayLevel(\"a\") at scripts/game_engine/quest.lua:3 refused: level \"b\" asks for level \"a\", which "
+         "opened it from its own start (\"a\" -> \"b\") as it opens"},
+        {"{ a = 'b' }", 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(m_folder / qe::QuestScriptPath, std::ios::binary)
+            << "quest = {} Win = {} Next = " << c.next << "\n"
+            << "function quest.StartLevel(window, level, id)\n"
+            << "  if Next[id] then qe.PlayLevel(Next[id]) end return 1 end\n";
+        const size_t mark = m_log.Text().size();
+        ASSERT_TRUE(qe::RequestLevel("a"));
+        for (int frame = 0; frame < 5; ++frame)
+            game::UpdateQuestFrame();
+        const std::string log = m_log.Text().substr(mark);
+        const auto count = [&](const std::string& what) {
+            int n = 0;
+            for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("level \"a\" opened"), c.openedA) << c.next << "\n" << log;
+        EXPECT_EQ(count("level \"b\" opened"), c.openedB) << c.next << "\n" << log;
+        EXPECT_EQ(count(" refused: "), *c.refused ? 1 : 0) << c.next << "\n" << log;
+        if (*c.refused)
+            EXPECT_EQ(count(c.refused), 1) << c.next << "\n" << log;
+    }
+}
+
 } // namespace
