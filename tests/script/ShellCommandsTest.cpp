@@ -36,10 +36,16 @@ namespace {
 namespace fs = std::filesystem;
 using kx::lua::CLua;
 
+// Empty when the file cannot be read. A process's /proc file opened just before the process is reaped fails its read
+// (ESRCH), which the stream's buffer throws: that reads as a process already gone.
 std::string Text(const fs::path& path)
 {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    try {
+        std::ifstream file(path);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // The process id a command wrote into the file, once it is there (0 after two minutes without it).
