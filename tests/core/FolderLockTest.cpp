@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -158,16 +161,59 @@ TEST(FolderLock, AMovedOrRemovedFolderIsNamedAsOpenedAndSaysSo)
     }
 }
 
-// Hides /proc from this process where it may (an administrator's own mount namespace); false where it may not.
-bool HideProc()
+// Runs work in a child process of its own (a mount namespace of its own, which the other tests must not
+// share) and gives what it returned, or why it did not end by itself.
+std::string InChild(const std::function<std::string()>& work)
 {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self");
+    int said[2];
+    if (::pipe(said) != 0)
+        return "no pipe to the child";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "no child process";
+    if (child == 0) {
+        ::close(said[0]);
+        const std::string text = work();
+        for (size_t put = 0; put < text.size();) {
+            const ssize_t n = ::write(said[1], text.data() + put, text.size() - put);
+            if (n <= 0)
+                break;
+            put += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(said[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "the child did not end by itself (status " + std::to_string(status) + ")";
+    return text;
+}
+
+constexpr std::string_view kCannotHide = "cannot hide /proc: ";
+
+// Hides /proc from this process where it may (an administrator's own mount namespace): empty, or why it may not.
+std::string HideProc()
+{
+    const auto failed = [](const char* step) {
+        return std::string(kCannotHide) + step + " (" + std::strerror(errno) + ")";
+    };
+    if (::unshare(CLONE_NEWNS) != 0)
+        return failed("unshare");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failed("making / private");
+    if (::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        return failed("mounting over /proc");
+    return fs::exists("/proc/self") ? std::string(kCannotHide) + "/proc/self is still there" : "";
 }
 
 // A sandbox that hides /proc: the saves still go to the locked folder, by the folder's name and its descriptor alone,
 // even once the name leads nowhere. Run in a child process, whose namespace the rest of the tests do not share; where
-// no namespace can be made the same steps run with /proc there, and still show the descriptor's way in.
+// no namespace can be made the test is skipped (the same steps with /proc in place are the other tests').
 TEST(FolderLock, TheSavesAreKeptWhereProcIsHidden)
 {
     kx::test::CScratchFolder scratch;
@@ -175,32 +221,28 @@ TEST(FolderLock, TheSavesAreKeptWhereProcIsHidden)
     const fs::path folder = root / "Kx/Demo";
     const fs::path moved = root / "Kx/Demo.moved";
     fs::create_directories(folder);
-    enum Step { Taken = 1, Named = 2, Made = 4, Saved = 8, ReadBack = 16, SavedAfterMove = 32, Hidden = 64 };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int done = HideProc() ? Hidden : 0;
+    const std::string missed = InChild([&] {
+        if (std::string hidden = HideProc(); !hidden.empty())
+            return hidden;
+        std::string missed;
+        const auto step = [&](bool done, const char* name) { missed += done ? "" : std::string(name) + "; "; };
         CFolderLock lock;
-        done |= lock.Take(folder) == CFolderLock::Result::Taken ? Taken : 0;
-        done |= lock.Name() == folder ? Named : 0;
-        done |= kx::core::CreateOwnerOnlyTree(lock.Name() / "saves") ? Made : 0;
+        step(lock.Take(folder) == CFolderLock::Result::Taken, "taken");
+        step(lock.Name() == folder, "named");
+        step(kx::core::CreateOwnerOnlyTree(lock.Name() / "saves"), "made");
         const std::string saves = (lock.Name() / "saves/saves.xml").string();
-        done |= kx::core::WriteFileSafely(saves, "<saves/>") ? Saved : 0;
+        step(kx::core::WriteFileSafely(saves, "<saves/>"), "saved");
         std::string bytes;
-        done |= kx::core::ReadRegularFile(saves, bytes) && bytes == "<saves/>" ? ReadBack : 0;
+        step(kx::core::ReadRegularFile(saves, bytes) && bytes == "<saves/>", "read back");
         std::error_code ec;
         fs::rename(folder, moved, ec);
-        done |=
-            !ec && kx::core::WriteFileSafely((lock.Name() / "saves/options.xml").string(), "<o/>") ? SavedAfterMove : 0;
-        ::_exit(done);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int done = WEXITSTATUS(status);
-    EXPECT_EQ(done & ~Hidden, Taken | Named | Made | Saved | ReadBack | SavedAfterMove) << "steps done: " << done;
-    if (!(done & Hidden))
-        std::printf("note: no mount namespace here; the steps ran with /proc in place\n");
+        step(!ec && kx::core::WriteFileSafely((lock.Name() / "saves/options.xml").string(), "<o/>"),
+             "saved after the move");
+        return missed;
+    });
+    if (missed.starts_with(kCannotHide))
+        GTEST_SKIP() << "no mount namespace can be made here: " << missed;
+    EXPECT_EQ(missed, "");
     EXPECT_EQ(Read(moved / "saves/saves.xml"), "<saves/>");
     EXPECT_EQ(Read(moved / "saves/options.xml"), "<o/>");
     EXPECT_FALSE(fs::exists(folder));
