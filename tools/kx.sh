@@ -84,21 +84,45 @@ plan_pass() { # dir, pass, its stages...
   return 1
 }
 # Runs a stage's ctest (the command after the stage's name, given its selection), its output in <dir>/<stage>-tests.txt,
-# with the run's temporary folder as the tests' TMPDIR.
+# with the run's temporary folder as the tests' TMPDIR. Every test's whole output goes to <dir>/<stage>-junit.xml, where
+# check_stage finds the cases GoogleTest skipped inside a sanitized program's shard, which ctest itself counts as run.
 run_stage() { # dir, pass, stage, command...
   local dir=$1 pass=$2 stage=$3
   shift 3
   selection "$pass" "$stage"
-  TMPDIR=$test_tmp "$@" --test-dir "$dir" "${sel[@]}" --output-on-failure --timeout 600 2>&1 |
+  rm -f "$dir/$stage-junit.xml"
+  TMPDIR=$test_tmp "$@" --test-dir "$dir" "${sel[@]}" --output-on-failure --timeout 600 \
+    --output-junit "$root/$dir/$stage-junit.xml" --test-output-size-passed 100000000 2>&1 |
     tee "$dir/$stage-tests.txt"
+}
+# The tests a stage skipped, one a line with its reason ("name: reason"): those ctest skipped (a game's status 77, a
+# GoogleTest case listed on its own) and the GoogleTest cases skipped inside a shard, each named after its program's.
+skipped_tests() { # junit file
+  [ -f "$1" ] || return 0
+  python3 - "$1" << 'PY'
+import re, sys, xml.etree.ElementTree as ET
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    name, out = case.get("name"), case.findtext("system-out") or ""
+    # GoogleTest says "<file>:<line>: Skipped", the reason's lines, then "[  SKIPPED ] <case> (<n> ms)".
+    found = re.findall(r"^[^\n]*: Skipped\n(.*?)\n*^\[  SKIPPED \] (\S+) \(\d+ ms\)$", out, re.M | re.S)
+    if case.find("skipped") is not None:
+        said = [line for line in out.splitlines() if "skipped" in line] or out.strip().splitlines() or [""]
+        reason = found[0][0] if found else said[-1]
+        print(f"{name}: {' '.join(reason.split())}")
+    elif re.search(r"\.shard\d+$", name):
+        for reason, skipped in found:
+            print(f"{name.rsplit('.', 1)[0]}: {skipped}: {' '.join(reason.split())}")
+PY
 }
 # Checks a stage's run against its listing, name by name: a test listed and not run (or run and not listed) is named,
 # so that one that drops out shows even when another takes its place in the count. Sets stage_note (the ctest's
-# closing line, the tests run against those listed, and the skipped ones).
+# closing line, the tests run against those listed, and the skipped ones, which it names with their reasons).
 check_stage() { # dir, stage
   local output=$1/$2-tests.txt ran skipped missing extra
   ran=$(sed -n 's/^.* tests failed out of \([0-9]*\)$/\1/p' "$output" | tail -n 1)
-  skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$output" || true)
+  skipped_tests "$1/$2-junit.xml" > "$1/$2-skipped.txt" || echo "== $1, $2: the skipped tests could not be read" >&2
+  skipped=$(grep -c . "$1/$2-skipped.txt" || true)
+  [ "$skipped" = 0 ] || sed "s|^|== $1, $2: skipped |" "$1/$2-skipped.txt"
   stage_note="$(grep -E "tests passed|No tests were found" "$output" | tail -n 1 || true)"
   stage_note+="${stage_note:+; }ran ${ran:-0} of ${listed[$1.$2]} listed"
   [ "$skipped" = 0 ] || stage_note+=", $skipped skipped"
