@@ -140,6 +140,11 @@ if [ "$rows" != calls ]; then
     grep -qE "target row $row: 60 frames drawn after" "$log" || fail "no frames after target row $row"
   done
   shaders=$(grep -oE "target row 1: the pass let go, shaders [a-z]+" "$log" | awk '{print $NF}')
+  # Without pixel shaders no pass takes the render target: the rows test nothing of it.
+  if [ "$shaders" = disabled ] && [ "$rows" = target ]; then
+    close_game
+    skip "no pixel shaders on this display, so no shader pass took the render target"
+  fi
   grep -q "the render target went while it was set" "$log" || [ "$shaders" = disabled ] ||
     fail "the renderer did not say that it gave the target back"
 fi
