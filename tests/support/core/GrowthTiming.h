@@ -8,6 +8,10 @@
 //
 // The sizes stand a factor of 16 apart: linear work takes 16 times as long on the large one, work that grows with
 // the square of its size 256 times. The bound, 64, stands four times from each.
+//
+// Every try is made: one slow try of the large size (a burst of page faults, a neighbour that takes the caches) is
+// what the next tries are there to outweigh. Only when two tries have both stood past square does the measure end
+// early, as square work on the large size would take minutes a try.
 
 #include <gtest/gtest.h>
 
@@ -58,9 +62,8 @@ inline Growth MeasureGrowth(int small, const std::function<double(int)>& run, in
     for (int i = 0; i < tries; ++i) {
         growth.smallSeconds = std::min(growth.smallSeconds, run(growth.small));
         growth.largeSeconds = std::min(growth.largeSeconds, run(growth.large));
-        // Past square already: no later try of the small size is four times faster, and square work on the large
-        // one would take minutes a try.
-        if (growth.Ratio() > kLinearBound * 4)
+        // The best of two tries past square: the large size was slow twice over, not once.
+        if (i > 0 && growth.Ratio() > kLinearBound * 4)
             break;
     }
     return growth;
