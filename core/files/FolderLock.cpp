@@ -86,6 +86,10 @@ void CFolderLock::Release()
 {
     if (m_fd >= 0) {
         ForgetFolder(m_fd);
+        // The lock belongs to the open folder, which a file call under way on another thread may still hold through
+        // the kept folders' own descriptor: let go of it now, not when that call ends.
+        if (m_locked)
+            ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
     }
     m_fd = -1;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +12,31 @@ namespace kx::core {
 
 namespace {
 
+class CDescriptor {
+public:
+    explicit CDescriptor(int fd = -1) : m_fd(fd) {}
+    ~CDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CDescriptor(const CDescriptor&) = delete;
+    CDescriptor& operator=(const CDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The table holds a duplicate of the caller's descriptor and hands out shares of it: a call under way on another
+// thread (the watchdog's removal of unfinished temporaries, a video worker's read) keeps the folder open until it
+// ends, even when its owner forgets and closes its own descriptor meanwhile.
+using KeptDescriptor = std::shared_ptr<const CDescriptor>;
+
 struct Kept {
-    int fd;
+    int fd; // the caller's, by which it is forgotten
     std::string name;
+    KeptDescriptor own;
 };
 
 std::mutex g_keptMutex;
@@ -26,6 +49,8 @@ std::vector<Kept>& KeptList()
 // A path as the *at calls take it: the folder it lies in (the working folder's AT_FDCWD for a path under no kept
 // folder) and the rest of it.
 struct Reached {
+    // Keeps the kept folder open for the call.
+    KeptDescriptor kept;
     int folder = AT_FDCWD;
     std::string rest;
     // The kept folder's name, when the path lies in one.
@@ -45,11 +70,11 @@ Reached Reach(const std::string& path)
         if (Under(path, kept.name) && (!best || kept.name.size() > best->name.size()))
             best = &kept;
     if (!best)
-        return {AT_FDCWD, path, {}};
+        return {nullptr, AT_FDCWD, path, {}};
     size_t from = best->name.size();
     while (from < path.size() && path[from] == '/')
         ++from;
-    return {best->fd, from < path.size() ? path.substr(from) : std::string("."), best->name};
+    return {best->own, best->own->Get(), from < path.size() ? path.substr(from) : std::string("."), best->name};
 }
 
 PathKind KindOf(const struct stat& st)
@@ -70,15 +95,27 @@ void KeepFolder(int fd, const std::string& name)
     std::string trimmed = name;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
+    auto own = std::make_shared<const CDescriptor>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    // Without a descriptor to spare the folder is reached by its name, as any other.
+    if (own->Get() < 0)
+        return;
     std::lock_guard lock(g_keptMutex);
-    KeptList().push_back({fd, std::move(trimmed)});
+    KeptList().push_back({fd, std::move(trimmed), std::move(own)});
 }
 
 void ForgetFolder(int fd)
 {
+    // Closed, when no call holds it any more, after the table's lock is let go.
+    std::vector<Kept> forgotten;
     std::lock_guard lock(g_keptMutex);
     std::vector<Kept>& kept = KeptList();
-    std::erase_if(kept, [fd](const Kept& k) { return k.fd == fd; });
+    for (auto it = kept.begin(); it != kept.end();)
+        if (it->fd == fd) {
+            forgotten.push_back(std::move(*it));
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
 }
 
 int OpenPath(const std::string& path, int flags, unsigned mode)

@@ -5,6 +5,9 @@
 // whatever the folder's name leads to meanwhile (a link swapped in on its way), and it needs no /proc. Every other path
 // is used as it is. Paths keep the folder's name throughout, so that what a person or a script reads is a path any
 // program can open.
+//
+// Any thread may call these. The table keeps a descriptor of its own for each folder: a call under way when its
+// folder is forgotten (and the caller's descriptor closed) ends in that folder, never in whatever reuses the number.
 
 #include <cstdint>
 #include <string>
@@ -13,7 +16,7 @@
 namespace kx::core {
 
 // name: the folder's absolute name, as every path under it is built. The descriptor stays the caller's; it is forgotten
-// before it is closed.
+// before it is closed. A process without a descriptor to spare keeps nothing, and the folder is reached by its name.
 void KeepFolder(int fd, const std::string& name);
 void ForgetFolder(int fd);
 
