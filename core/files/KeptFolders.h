@@ -1,10 +1,13 @@
 #pragma once
 // The folders the process keeps open (the player's data folder, core/files/FolderLock.h) and the file calls that
-// reach what lies in them through the kept descriptor. A path that names a kept folder or a file under it is used as
-// the pair (the folder's descriptor, the rest of the path) with the *at calls: it stays in the folder that was opened
-// whatever the folder's name leads to meanwhile (a link swapped in on its way), and it needs no /proc. Every other path
-// is used as it is. Paths keep the folder's name throughout, so that what a person or a script reads is a path any
-// program can open.
+// reach what lies in them through the kept descriptor. A path that begins with a kept folder's name is used as the
+// pair (the folder's descriptor, the rest of the path), and the rest is resolved beneath the descriptor (openat2's
+// RESOLVE_BENEATH, or the same walk a part at a time where the kernel has no openat2): it stays in the folder that
+// was opened whatever the folder's name leads to meanwhile (a link swapped in on its way), a ".." or a link below the
+// folder that would lead out of it is refused (EXDEV, as is an absolute link there), and it needs no /proc. A link
+// that stays in the folder is followed where the call would follow it. The folder's own name may be a link (data
+// moved to another disk): it was followed once, when the folder was opened. Every other path is used as it is. Paths
+// keep the folder's name throughout, so that what a person or a script reads is a path any program can open.
 //
 // Any thread may call these. The table keeps a descriptor of its own for each folder: a call under way when its
 // folder is forgotten (and the caller's descriptor closed) ends in that folder, never in whatever reuses the number.

@@ -1,8 +1,10 @@
 // The lock that keeps a second copy of the game off a player's data: one holder per folder, however its path
-// reaches it. Two locks of one process conflict as two processes' do (an flock belongs to its open folder).
+// reaches it. Two locks of one process conflict as two processes' do (an flock belongs to its open folder). Its
+// descriptor is the way in to the files under the folder, which stay beneath it (core/files/KeptFolders.h).
 #include "core/files/FolderLock.h"
 
 #include "core/files/FileFunctions.h"
+#include "core/files/KeptFolders.h"
 #include "core/files/OpenOwnerOnly.h"
 #include "core/files/SafeFile.h"
 #include "core/files/UserFolders.h"
@@ -11,12 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/openat2.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,7 +170,7 @@ TEST(FolderLock, AMovedOrRemovedFolderIsNamedAsOpenedAndSaysSo)
     }
 }
 
-// Runs work in a child process of its own (a mount namespace of its own, which the other tests must not
+// Runs work in a child process of its own (a mount namespace or a filter of its own, which the other tests must not
 // share) and gives what it returned, or why it did not end by itself.
 std::string InChild(const std::function<std::string()>& work)
 {
@@ -246,6 +255,129 @@ TEST(FolderLock, TheSavesAreKeptWhereProcIsHidden)
     EXPECT_EQ(Read(moved / "saves/saves.xml"), "<saves/>");
     EXPECT_EQ(Read(moved / "saves/options.xml"), "<o/>");
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// A locked data folder with a way out below it: "up" a link to the folder above, "absolute" an absolute link to a
+// folder outside, "secret.link" a link to a file there; and links that stay in it ("inside.link" to "saves",
+// "saves/back.link" to "../inside.txt"), and "loop", a link to itself.
+struct DataWithWaysOut {
+    DataWithWaysOut()
+    {
+        fs::create_directories(data / "saves");
+        fs::create_directories(outside);
+        Write(outside / "secret.txt", "secret");
+        Write(data / "inside.txt", "inside");
+        fs::create_symlink("..", data / "up");
+        fs::create_symlink(outside, data / "absolute");
+        fs::create_symlink("../outside/secret.txt", data / "secret.link");
+        fs::create_symlink("saves", data / "inside.link");
+        fs::create_symlink("../inside.txt", data / "saves/back.link");
+        fs::create_symlink("loop", data / "loop");
+        taken = lock.Take(data) == CFolderLock::Result::Taken;
+    }
+    static void Write(const fs::path& path, const char* text) { std::ofstream(path) << text; }
+    kx::test::CScratchFolder scratch;
+    const fs::path root = fs::canonical(scratch.Path());
+    const fs::path data = root / "data";
+    const fs::path outside = root / "outside";
+    CFolderLock lock;
+    bool taken = false;
+};
+
+std::string ReadThrough(const fs::path& path)
+{
+    std::string bytes;
+    return kx::core::ReadRegularFile(path.string(), bytes) ? bytes
+                                                           : "(not read: " + std::string(std::strerror(errno)) + ")";
+}
+
+// Every call of the kept folders on the ways out, and on the ways that stay in: what went wrong, one fault a line.
+std::string WaysOutFaults(const DataWithWaysOut& d)
+{
+    using namespace kx::core;
+    std::ostringstream faults;
+    const auto check = [&](bool held, const std::string& what) {
+        if (!held)
+            faults << what << "\n";
+    };
+    const std::string data = d.data.string();
+    // Each names the outside folder.
+    for (const std::string way : {"/../outside", "/saves/../../outside", "/up/outside", "/absolute"}) {
+        const std::string out = data + way;
+        errno = 0;
+        check(OpenPath(out + "/secret.txt", O_RDONLY | O_CLOEXEC) < 0 && errno == EXDEV,
+              way + ": opened, or not EXDEV");
+        check(!AccessPath(out + "/secret.txt", F_OK), way + ": reached by access");
+        check(!IsFolderPath(out), way + ": a folder to stat");
+        std::vector<FolderEntry> entries;
+        check(!ListFolder(out, entries), way + ": listed");
+        check(!RemovePath(out + "/secret.txt"), way + ": removed");
+        check(!RenamePath(out + "/secret.txt", data + "/taken.txt"), way + ": renamed from");
+        check(!RenamePath(data + "/inside.txt", out + "/put.txt"), way + ": renamed to");
+        check(!MakeFolderTree(out + "/made"), way + ": made a folder");
+        const int made = OpenPath(out + "/made.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        check(made < 0, way + ": created a file");
+        if (made >= 0)
+            ::close(made);
+    }
+    errno = 0;
+    check(OpenPath(data + "/secret.link", O_RDONLY | O_CLOEXEC) < 0 && errno == EXDEV, "secret.link: opened");
+    check(!AccessPath(data + "/secret.link", F_OK), "secret.link: reached by access");
+    errno = 0;
+    check(OpenPath(data + "/loop/file.txt", O_RDONLY | O_CLOEXEC) < 0 && errno == ELOOP, "loop: not ELOOP");
+    for (const char* left : {"secret.txt", "put.txt", "made", "made.txt"})
+        check(fs::exists(d.outside / left) == (left == std::string("secret.txt")), std::string("outside: ") + left);
+
+    // The ways that stay in the folder, as before.
+    check(ReadThrough(d.data / "saves/back.link") == "inside",
+          "saves/back.link: " + ReadThrough(d.data / "saves/back.link"));
+    check(ReadThrough(d.data / "saves/../inside.txt") == "inside", "saves/..: not read");
+    check(AccessPath(data + "/saves/back.link", R_OK), "saves/back.link: not readable");
+    check(IsFolderPath(data + "/inside.link"), "inside.link: not a folder");
+    check(MakeFolderTree(data + "/inside.link/deeper/still"), "inside.link: no folders made");
+    check(fs::is_directory(d.data / "saves/deeper/still"), "inside.link: the folders went elsewhere");
+    check(WriteFileSafely(data + "/inside.link/file.txt", "through"), "inside.link: not written");
+    check(RenamePath(data + "/saves/file.txt", data + "/saves/../renamed.txt"), "saves/..: not renamed");
+    check(ReadThrough(d.data / "renamed.txt") == "through", "renamed.txt: not where it was put");
+    // A link below is removed as itself, whatever it leads to.
+    check(RemovePath(data + "/secret.link") && fs::exists(d.outside / "secret.txt"),
+          "secret.link: not removed as a link");
+    return faults.str();
+}
+
+// No ".." or link below the data folder leads any call out of it: each is refused (EXDEV), and what lies outside is
+// neither read, listed, changed nor added to; the ways that stay in the folder, links too, work as they did.
+TEST(FolderLock, NoPathBelowTheFolderLeadsOutOfIt)
+{
+    DataWithWaysOut data;
+    ASSERT_TRUE(data.taken) << data.lock.Problem();
+    EXPECT_EQ(WaysOutFaults(data), "");
+}
+
+// The same where the kernel has no openat2 (before Linux 5.6): a child whose openat2 calls fail with ENOSYS, where
+// the kept folders walk a part at a time.
+TEST(FolderLock, NoPathBelowTheFolderLeadsOutOfItWithoutOpenat2)
+{
+    DataWithWaysOut data;
+    ASSERT_TRUE(data.taken) << data.lock.Problem();
+    const std::string faults = InChild([&]() -> std::string {
+        sock_filter refuse[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog filter{sizeof refuse / sizeof refuse[0], refuse};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+            return std::string("no filter: ") + std::strerror(errno);
+        open_how how{O_PATH, 0, 0};
+        if (::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how) >= 0 || errno != ENOSYS)
+            return "openat2 still answers";
+        return WaysOutFaults(data);
+    });
+    if (faults.starts_with("no filter: "))
+        GTEST_SKIP() << "openat2 cannot be refused here: " << faults;
+    EXPECT_EQ(faults, "");
 }
 
 } // namespace
