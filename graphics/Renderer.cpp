@@ -2,6 +2,7 @@
 #include "graphics/text/TextRender.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "graphics/ColorOps.h"
 #include "graphics/Letterbox.h"
 #include "graphics/device/DeviceBatcher.h"
@@ -291,13 +292,10 @@ void CRenderer::DropLostRenderTarget()
         return;
     // Its owner let it go without giving the target back (a script's shader pass collected between its start and
     // its flush): what was drawn into it since is lost, and the frames go to the screen again.
-    static bool told = false;
-    if (!told) {
-        told = true;
-        KX_LOG("renderer", diag::LogWarning,
-               "the render target went while it was set (its owner let it go before giving it back): drawing goes "
-               "to the screen again");
-    }
+    const char* const text = "the render target went while it was set (its owner let it go before giving it back): "
+                             "drawing goes to the screen again";
+    if (diag::AdmitReport("renderer", text, diag::Repeats::Silent))
+        KX_LOG("renderer", diag::LogWarning, "%s", text);
     m_batcher->SetRenderTarget(nullptr);
     m_targetSurface = nullptr;
 }

@@ -2,17 +2,16 @@
 // stays inert.
 
 #include "core/diag/Logger.h"
+#include "core/diag/RepeatedReports.h"
 #include "platform/FlashControl.h"
 
 namespace kx::platform {
 
 std::unique_ptr<IFlashControl> CreateFlashControl()
 {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        KX_LOG("graphics", diag::LogWarning, "Flash movies are not supported on this platform");
-    }
+    const char* const text = "Flash movies are not supported on this platform";
+    if (diag::AdmitReport("graphics", text, diag::Repeats::Silent))
+        KX_LOG("graphics", diag::LogWarning, "%s", text);
     return nullptr;
 }
 

@@ -64,7 +64,7 @@ TEST(FlashTest, WithoutAControlEverythingIsInertAndSaidOnce)
     CFlash::PauseAllMovies(false);
     movie.Stop();
     EXPECT_EQ(movie.GetPauseCount(), 0);
-    // Once per process (each test runs in a process of its own), however many movies are made.
+    // Once in the log, however many movies are made.
     EXPECT_EQ(log.Count("Flash movies are not supported"), 1) << log.Text();
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/GLRendererHost.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TextureFixtures.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include "bindings/quest/QuestBinder.h"
@@ -184,9 +185,11 @@ TEST_F(GLScene, ScriptsRunTheShaderPassOnTheirRenderer)
 }
 
 // A pass whose script lets it go between its start and its flush (either way of making its surface the target): the
-// renderer does not keep drawing into the freed surface, and the next frames reach the screen again.
+// renderer does not keep drawing into the freed surface, and the next frames reach the screen again. The log says so
+// once, however often it comes.
 TEST_F(GLScene, APassCollectedWhileItsSurfaceIsTheTargetGivesTheScreenBack)
 {
+    kx::test::CLogCapture log;
     for (const char* start : {"pass.StartSurface(r)", "pass.StartSurface(r) pass.SetTargetShaderSurface(r, false)"}) {
         SCOPED_TRACE(start);
         kx::test::CRecordingLua lua{qe::LevelLuaName};
@@ -213,6 +216,7 @@ TEST_F(GLScene, APassCollectedWhileItsSurfaceIsTheTargetGivesTheScreenBack)
         }
         EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
     }
+    EXPECT_EQ(log.Count("the render target went while it was set"), 1) << log.Text();
 }
 
 } // namespace
