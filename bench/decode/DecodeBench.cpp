@@ -5,6 +5,7 @@
 
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/imagelib/PNGDecoder.h"
+#include "graphics/imagelib/PngTransforms.h"
 
 #include <png.h>
 
@@ -21,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The plain loop: stdio, libpng's own error jump, the decoder's transforms, rows into one block.
+// The plain loop: stdio, libpng's own error jump, the decoder's transforms (the one set-up both share), rows into one
+// block.
 bool PlainDecode(const char* path, uint64_t& checksum)
 {
     std::FILE* f = std::fopen(path, "rb");
@@ -39,19 +41,7 @@ bool PlainDecode(const char* path, uint64_t& checksum)
     png_init_io(png, f);
     png_read_info(png, info);
     const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    const int colorType = png_get_color_type(png, info), bitDepth = png_get_bit_depth(png, info);
-    if (bitDepth == 16)
-        png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
-    if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(png);
-    if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
-        png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
+    kx::misc::imagelib::ReadAsArgbWords(png, info);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * 4));

@@ -1,5 +1,7 @@
 #include "graphics/imagelib/PNGDecoder.h"
 
+#include "graphics/imagelib/PngTransforms.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -92,21 +94,8 @@ bool CPNGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedIm
         png_read_info(png, info);
         width = png_get_image_width(png, info);
         height = png_get_image_height(png, info);
-        const int colorType = png_get_color_type(png, info);
         const int bitDepth = png_get_bit_depth(png, info);
-
-        if (bitDepth == 16)
-            png_set_strip_16(png);
-        if (colorType == PNG_COLOR_TYPE_PALETTE)
-            png_set_palette_to_rgb(png);
-        if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
-            png_set_expand_gray_1_2_4_to_8(png);
-        if (png_get_valid(png, info, PNG_INFO_tRNS))
-            png_set_tRNS_to_alpha(png);
-        if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
-            png_set_gray_to_rgb(png);
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-        png_set_bgr(png);
+        ReadAsArgbWords(png, info);
         // Deflate packs at most 1032 bytes into one: a file too short to hold the rows its header declares is
         // refused before the pixels are allocated (a 69-byte file may declare 16384 x 16384).
         const uint64_t rawRow = (uint64_t(width) * png_get_channels(png, info) * uint64_t(bitDepth) + 7) / 8 + 1;
