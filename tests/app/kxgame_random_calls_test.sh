@@ -171,7 +171,9 @@ close_game
 # A binding that failed says "panic"; the kinds no area declares are refused with one, by design.
 faults=$(grep "panic" "$log" | grep -v "can't find generic class for 'kxbind::i::ClassRecord<\(kx::misc::anim::CPathObject\|kx::misc::anim::ClipObjectBase\|game::ScreenModeInfo\)>'" || true)
 [ -z "$faults" ] || fail "reports of binding faults: $(printf '%s\n' "$faults" | head -3)"
-! grep -qE "ERROR: (Address|Leak|Memory)Sanitizer|runtime error:" "$out" || fail "a sanitizer report: $(grep -m1 -A5 "Sanitizer\|runtime error" "$out")"
+# The game sends its standard error to t73_stderr.txt (the demo's debug level), where a report that let it end is.
+! grep -qE "ERROR: (Address|Leak|Memory)Sanitizer|runtime error:" "$out" "$work/game/t73_stderr.txt" 2> /dev/null ||
+  fail "a sanitizer report"
 if [ "$rows" != target ]; then
   echo "kxgame random calls: $(grep -oE "random calls: [0-9]+ classes, [0-9]+ functions" "$log"), $(grep -oE "random calls: done.*" "$log")"
 else

@@ -17,12 +17,23 @@ need_display() { [ -n "${DISPLAY:-}" ] || skip "no X display"; }
 
 # The end of a file, when the test has one: show_tail <heading> <file> <lines>.
 show_tail() { [ -n "$2" ] && [ -f "$2" ] && { echo "-- $1:"; tail -n "$3" "$2"; } >&2 || true; }
+# The start of a sanitizer's report in the game's output ($out) or in the standard error a game of debug level 1 or
+# more sends to t73_stderr.txt in its folder (the demo's), where the end of $out never shows it.
+show_sanitizer_report() {
+  local file
+  for file in "${out:-}" "${work:-}/game/t73_stderr.txt"; do
+    [ -n "$file" ] && [ -f "$file" ] || continue
+    grep -m1 -A12 -E "ERROR: (Address|Leak|Memory)Sanitizer|runtime error:" "$file" |
+      sed "1i -- a sanitizer's report ($(basename "$file")):" >&2 || true
+  done
+}
 # Fails the test: names the run ($run) or table row ($row) under way, and shows the end of the game's output ($out)
 # and log ($log), so that a failure on a machine out of reach still tells something.
 fail() {
   failed=1
   echo "FAIL${run:+ ($run run)}${row:+ ($row)}: $*" >&2
   show_tail "last output" "${out:-}" 20
+  show_sanitizer_report
   show_tail "last log lines" "${log:-}" 30
   exit 1
 }
