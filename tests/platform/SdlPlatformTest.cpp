@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -588,12 +590,12 @@ TEST(SdlSingleInstance, AnEmptyProductNameLetsEveryCopyRun)
 }
 
 // SDL would fall back to its offscreen driver: a game without a window that anyone could see or close. A run that
-// shows nothing (the game's images written) takes it.
-TEST(SdlVideo, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNeeded)
+// shows nothing (the game's images written) takes it. What went wrong, one fault a line.
+std::string DisplayFaults()
 {
-    // The platform layer never stops SDL's video: an earlier case of this process has it up on its display.
+    // The platform layer never stops SDL's video: a process where an earlier case has it up cannot try this.
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        GTEST_SKIP() << "SDL video is up already in this process (CTest runs each case alone)";
+        return "SDL video is up already in this process\n";
     using Display = CSdlSystemIntegration::Display;
     struct Case {
         const char* display;
@@ -609,6 +611,7 @@ TEST(SdlVideo, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNee
         {nullptr, nullptr, Display::Optional, nullptr},
         {":4711", "offscreen", Display::Required, nullptr},
     };
+    std::string faults;
     for (const Case& c : cases) {
         kx::test::CLogCapture log;
         kx::test::CScopedEnvironment environment;
@@ -617,20 +620,37 @@ TEST(SdlVideo, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNee
         environment.Set("SDL_VIDEODRIVER", c.driver);
         const std::string name = std::string(c.display ? c.display : "no display") + ", " +
                                  (c.driver ? c.driver : "no driver") +
-                                 (c.need == Display::Optional ? ", optional" : ", required");
+                                 (c.need == Display::Optional ? ", optional" : ", required") + ": ";
         {
             CSdlSystemIntegration platform(false, c.need);
-            EXPECT_EQ(platform.Init(), c.failure == nullptr) << name;
-            EXPECT_EQ(platform.GetFailureText(), c.failure ? c.failure : "") << name;
-            if (c.failure) {
-                EXPECT_TRUE(log.Contains(std::string("SDL video could not start: ") + c.failure));
-            } else if (c.driver) {
-                EXPECT_STREQ(SDL_GetCurrentVideoDriver(), c.driver);
-            }
+            if (platform.Init() != (c.failure == nullptr))
+                faults += name + (c.failure ? "started\n" : "did not start\n");
+            if (platform.GetFailureText() != (c.failure ? c.failure : ""))
+                faults += name + "said \"" + platform.GetFailureText() + "\"\n";
+            if (c.failure && !log.Contains(std::string("SDL video could not start: ") + c.failure))
+                faults += name + "not in the log: " + log.Text() + "\n";
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!c.failure && c.driver && (!driver || std::string(driver) != c.driver))
+                faults += name + "the driver is " + (driver ? driver : "none") + "\n";
         }
         // No window was made, so no GL driver was loaded: video can go, and the next case starts it again.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    return faults;
+}
+
+// Run in a process of its own, started afresh (a death test's child, which runs this case alone): in a process that
+// runs several cases, as each sanitized shard does, an earlier one has SDL's video up, and the case could not run.
+TEST(SdlVideoDeathTest, ADisplayThatCannotBeUsedFailsTheStartWithItsReasonUnlessNoneIsNeeded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string faults = DisplayFaults();
+            std::fputs(faults.c_str(), stderr);
+            std::exit(faults.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SdlClipboard, RoundTripsNonAsciiTextAndStopsAtAZeroCharacter)
