@@ -122,8 +122,14 @@ TEST_F(LoggerTest, AProcessKilledByAFatalSignalLeavesItsBufferedLinesInTheFile)
 // it came, so that its report shows where it was: a fault happens again at the same place (its address and code are
 // the kernel's, not a raise() from inside the log's handler), and a signal sent to the process comes again as it was
 // sent. Before, each came again from raise() in the handler, with the code of a signal a thread sent itself.
+// The death test's child made a scratch folder of its own (its run of the fixture), which an _exit leaves behind.
+char g_childLog[4096];
+char g_childFolder[4096];
+
 void ReportBefore(int signal, siginfo_t* info, void*)
 {
+    ::unlink(g_childLog);
+    ::rmdir(g_childFolder);
     char line[128];
     const int n =
         std::snprintf(line, sizeof line, "%s, code %d, %s\n", ::sigabbrev_np(signal), info->si_code,
@@ -142,6 +148,8 @@ void ReportBefore(int signal, siginfo_t* info, void*)
     before.sa_flags = SA_SIGINFO;
     sigemptyset(&before.sa_mask);
     ::sigaction(signal, &before, nullptr);
+    std::snprintf(g_childLog, sizeof g_childLog, "%s", path.c_str());
+    std::snprintf(g_childFolder, sizeof g_childFolder, "%s", path.parent_path().c_str());
     CLogger::Instance().Open(path);
     crash();
     ::_exit(1);
