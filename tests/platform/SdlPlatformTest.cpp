@@ -371,18 +371,24 @@ TEST(SdlWindow, ThePointerIsWhereItIsAfterWarps)
         if (m.message == MsgMouseMove)
             told = {int(int16_t(m.lParam & 0xFFFF)), int(int16_t((m.lParam >> 16) & 0xFFFF))};
     };
+    // The window hears of moves over it only: where the pointer is outside (another test's window may have left it
+    // anywhere), nothing is told.
+    const auto toldWhereItIs = [&] {
+        const auto [x, y] = inWindow();
+        return told == std::pair(x, y) || x < 0 || y < 0 || x >= 320 || y >= 240;
+    };
     // Runs the loop until the pointer is where the server has it and the window was told of it there (ten seconds
     // at most: a loaded X server is slow).
     const auto runUntilSettled = [&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         client.onUpdate = [&](int) {
-            if ((onScreen() == server() && told == inWindow()) || std::chrono::steady_clock::now() > deadline)
+            if ((onScreen() == server() && toldWhereItIs()) || std::chrono::steady_clock::now() > deadline)
                 platform.BreakNested();
             SDL_Delay(5);
         };
         platform.RunNested();
         EXPECT_EQ(onScreen(), server());
-        EXPECT_EQ(told, inWindow());
+        EXPECT_TRUE(toldWhereItIs()) << "told " << told.first << "," << told.second;
     };
     runUntilSettled();
     kx::misc::Vector<int> corner;
