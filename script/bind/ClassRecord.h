@@ -83,7 +83,8 @@ std::ptrdiff_t LiveBaseOffset()
 template <typename T>
 class ClassRecord final : public GenericClass {
 public:
-    explicit ClassRecord(const char* name) : GenericClass(name, &Trampoline<&DestroyOwnedObject<T>>, ClassKey<T>())
+    explicit ClassRecord(const char* name)
+        : GenericClass(name, &Trampoline<&DestroyOwnedObject<T>, GuardOf::Finaliser>, ClassKey<T>())
     {
         if constexpr (std::is_base_of_v<kx::misc::CLiveObject, T>)
             SetLiveBase(&LiveObjectSerial<T>, LiveBaseOffset<T>());

@@ -230,17 +230,19 @@ int CollectObject(lua_State* L, void (*deleter)(void*), TypeKey key)
     if (h && !(h->cls->GetTypeKey() == key)) {
         const bool disguised = !h->cls->IsOwnFinaliserOf(L, 1);
         if (disguised)
-            h->cls->GiveUp(*h);
+            h->cls->GiveUp(L, *h);
         CHost& host = CHost::ForState(L);
         GenericClass* cls = host.FindGenericClass(key);
         host.Error("%s.__gc: the value is a %s: %s", cls ? std::string(cls->GetFullName().View()).c_str() : "a class's",
                    std::string(h->cls->GetFullName().View()).c_str(), disguised ? "finalised as one" : "left alone");
         return 0;
     }
+    // The value lets go at once; the object may still be under a bound call (the finaliser called by hand from a
+    // handler that call runs), and goes when nothing can be.
     if (h && h->owned && h->object) {
         void* object = h->object;
         h->object = nullptr;
-        deleter(object);
+        ReleaseOwned(L, deleter, object);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "script/host/DebugLibraryGuard.h"
 
 #include "script/host/GenericClass.h"
+#include "script/host/Guard.h"
 #include "script/host/ObjectHeader.h"
 #include "script/host/ProtectedLua.h"
 
@@ -118,7 +119,7 @@ int FinaliseStripped(lua_State* L)
     if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(i::ObjectHeader)) {
         auto* h = static_cast<i::ObjectHeader*>(lua_touserdata(L, -1));
         if (h->cls)
-            h->cls->GiveUp(*h);
+            h->cls->GiveUp(L, *h);
     }
     return 0;
 }

@@ -178,13 +178,13 @@ GenericClass::~GenericClass()
         a.second->~ClassConvertAdapter();
 }
 
-void GenericClass::GiveUp(ObjectHeader& h) const
+void GenericClass::GiveUp(lua_State* L, ObjectHeader& h) const
 {
     if (!h.owned || !h.object || !m_delete)
         return;
     void* object = h.object;
     h.object = nullptr;
-    m_delete(object);
+    ReleaseOwned(L, m_delete, object);
 }
 
 bool GenericClass::IsOwnFinaliserOf(lua_State* L, int index) const

@@ -108,8 +108,9 @@ public:
     // How the class gives up what a value of it owns (DeleteObject<T>).
     using DeleteFn = void (*)(void*);
     void SetDeleter(DeleteFn release) { m_delete = release; }
-    // Gives up what the value of h owns, once: its object is gone for the value from then on.
-    void GiveUp(ObjectHeader& h) const;
+    // Gives up what the value of h (a value of L's state) owns, once: its object is gone for the value from then on,
+    // and deleted as ReleaseOwned says.
+    void GiveUp(lua_State* L, ObjectHeader& h) const;
     // Whether the value at index has the class's own collection function as its __gc.
     bool IsOwnFinaliserOf(lua_State* L, int index) const;
     bool IsCounted() const { return m_retain != nullptr; }

@@ -35,10 +35,37 @@ int HandleCurrentException() noexcept;
 // lend to; its results are dropped. Called once the body's frames have ended; does not return.
 int RaiseOutOfMemory(lua_State* L);
 
+// The bound calls under way, on the main thread as Lua is. A bound call may call back into the scripts (a handler,
+// an event, CallLuaFunction), and a script may call a finaliser by hand (a class's metatable is its to read): what
+// the finaliser gives up may be the object that call, or one below it, is still running on. The value lets go at
+// once (it and what refers into it report from then on); the object itself is deleted when the outermost bound call
+// returns, when nothing can still be using it. A collection inside a call defers the same way: it cannot tell its
+// values from those of a finaliser called by hand.
+struct BoundCalls {
+    int depth = 0;
+    bool held = false; // objects wait for the outermost call to return
+};
+extern BoundCalls g_boundCalls;
+
+// Deletes what a value owned (its class's deleter on the object), at once outside bound calls, else when the
+// outermost one returns or the state of L closes. Never fails: an object that cannot be kept for later is kept for
+// good.
+void ReleaseOwned(lua_State* L, void (*deleter)(void*), void* object) noexcept;
+// Deletes what waits for the outermost bound call, once it returned (also what those deletes give up in turn).
+void ReleaseHeld() noexcept;
+// Deletes what values of the state of L gave up while it closes (its lua_close runs their finalisers): the state
+// has no call under way, and what its values owned goes with it. The key is read before lua_close.
+const void* StateKey(lua_State* L);
+void ReleaseHeldOf(const void* state) noexcept;
+
+// What a guard counts its body as: a bound call, or a finaliser, which deletes what it gives up at once when no
+// bound call runs (a collection between calls, a value a script let go of outside them).
+enum class GuardOf { BoundCall, Finaliser };
+
 // The body is inlined into its guard: this sits on the path of every bound call. While the body runs, a full pool
 // lends instead of raising across it; the outermost such frame then fails the call with Lua's memory error. The
 // body's reports name the script line that called it (CHost::CallingState).
-template <lua_CFunction Body>
+template <lua_CFunction Body, GuardOf Kind = GuardOf::BoundCall>
 int Trampoline(lua_State* L)
 {
     int results;
@@ -46,11 +73,16 @@ int Trampoline(lua_State* L)
     {
         const CHost::CallingState calling(L);
         const kx::lua::CNoJumpFrame frame;
+        if constexpr (Kind == GuardOf::BoundCall)
+            ++g_boundCalls.depth;
         try {
             results = Body(L);
         } catch (...) {
             results = HandleCurrentException();
         }
+        if constexpr (Kind == GuardOf::BoundCall)
+            if (--g_boundCalls.depth == 0 && g_boundCalls.held) [[unlikely]]
+                ReleaseHeld();
         lent = frame.Lent();
     }
     if (lent && kx::lua::g_luaLoans.frames == 0) [[unlikely]]

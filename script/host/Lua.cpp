@@ -9,6 +9,7 @@
 #include "core/time/TimeManager.h"
 #include "script/host/ChunkNames.h"
 #include "script/host/DebugLibraryGuard.h"
+#include "script/host/Guard.h"
 #include "script/host/LoanFrames.h"
 #include "script/host/LuaPool.h"
 #include "script/host/ProtectedLua.h"
@@ -103,8 +104,11 @@ CLua::~CLua()
         if (const auto it = Registry().find(m_id); it != Registry().end() && it->second == this)
             Registry().erase(it);
     if (m_lua) {
-        // Collection functions of live objects run here, while the class records still exist.
+        // Collection functions of live objects run here, while the class records still exist; what they give up
+        // inside a bound call of another state goes with this one.
+        const void* state = kxbind::i::StateKey(m_lua);
         lua_close(m_lua);
+        kxbind::i::ReleaseHeldOf(state);
         m_lua = nullptr;
     }
     if (m_watcher)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,26 @@ int TouchCounted(Counted* c)
 void KeepCounted(Counted* c) { g_kept = c; }
 void DropCounted() { g_kept.reset(); }
 
+// A script's object whose method calls back into the script (as a widget calls its handler) and then goes on with
+// its own fields: one the value owns, and a counted one the value holds a count of.
+template <class Base>
+struct CallerOf : Base {
+    static inline int alive = 0;
+    int value = 6;
+    CallerOf() { ++alive; }
+    ~CallerOf() { --alive; }
+    int CallBack(const char* name)
+    {
+        CallLuaFunction<void>(*kxbind::CHost::GetCurrentHost(), name);
+        return value;
+    }
+};
+struct Uncounted {};
+using Caller = CallerOf<Uncounted>;
+using CountedCaller = CallerOf<kx::misc::CRefCountedObj>;
+int CallersAlive() { return Caller::alive + CountedCaller::alive; }
+int CloseAStateThatHoldsACaller();
+
 class OwnershipLua : public kx::test::CReportingLua {
 public:
     OwnershipLua()
@@ -45,10 +66,38 @@ public:
         ns->AddFunction(DeclareFunction("Touch", &TouchCounted));
         ns->AddFunction(DeclareFunction("Keep", &KeepCounted));
         ns->AddFunction(DeclareFunction("Drop", &DropCounted));
+        ClassDeclaration<Caller> caller("Caller");
+        caller.Ctor<>().Method("CallBack", &Caller::CallBack);
+        ns->AddClass(caller);
+        ClassDeclaration<CountedCaller> countedCaller("CountedCaller");
+        countedCaller.Ctor<>().Method("CallBack", &CountedCaller::CallBack);
+        ns->AddClass(countedCaller);
+        ns->AddFunction(DeclareFunction("CallersAlive", &CallersAlive));
+        ns->AddFunction(DeclareFunction("CloseAStateThatHoldsACaller", &CloseAStateThatHoldsACaller));
         RegisterNamespace(ns);
         EndDeclaration();
     }
 };
+
+int Global(kxbind::CHost& host, const char* name)
+{
+    lua_State* L = host.GetLuaState();
+    lua_getglobal(L, name);
+    const int value = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+// A state that closes inside a bound call of another: what its values owned goes with it.
+int CloseAStateThatHoldsACaller()
+{
+    const int before = CallersAlive();
+    {
+        OwnershipLua inner;
+        inner.Run("kept = own.Caller()");
+    }
+    return CallersAlive() - before;
+}
 
 TEST(Ownership, AnArgumentOfAClassTheStateDoesNotKnowIsNilInItsPlace)
 {
@@ -81,6 +130,58 @@ TEST(Ownership, ACountedObjectAScriptMadeLivesThroughEngineCountsUntilItsValueIs
         EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
     }
     EXPECT_EQ(Counted::alive, before); // the state's close gives the script's count back
+}
+
+// A script that lets go of an object by hand (its finaliser called from the metatable, its own or one put there)
+// while a bound call runs on the object: the value reports from then on, and the object goes once the outermost
+// bound call returns, never under the call that still uses it.
+TEST(Ownership, AFinaliserCalledByHandUnderItsObjectsCallLeavesTheObjectToTheCallsEnd)
+{
+    struct Row {
+        const char* made;
+        const char* letGo;
+        std::vector<std::string> reports;
+    };
+    const Row rows[] = {
+        {"own.Caller()", "getmetatable(c).__gc(c)", {}},
+        {"own.CountedCaller()", "getmetatable(c).__gc(c)", {}},
+        {"own.CountedCaller()", "rawget(getmetatable(c), '__gc')(c) collectgarbage()", {}},
+        // Another class's finaliser in the value's own metatable finalises the value as its own class.
+        {"own.Caller()",
+         "for _ = 1, 40 do local _ = c.CallBack end "
+         "getmetatable(c).__gc = getmetatable(own.Counted()).__gc getmetatable(c).__gc(c)",
+         {"own.Counted.__gc: the value is a own.Caller: finalised as one"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.made) + ": " + row.letGo);
+        OwnershipLua lua;
+        const int before = CallersAlive();
+        ASSERT_TRUE(lua.Run(std::string("c = ") + row.made +
+                            " d = own.Caller() "
+                            "function letGo() " +
+                            row.letGo +
+                            " during = own.CallersAlive() end "
+                            "function inner() innerResult = d.CallBack('letGo') afterInner = own.CallersAlive() end "
+                            "result = c.CallBack('inner') after = own.CallersAlive()"));
+        EXPECT_EQ(Global(lua, "result"), 6);
+        EXPECT_EQ(Global(lua, "innerResult"), 6);
+        // Alive through the inner call that let it go and the outer call that runs on it, gone when that returns.
+        EXPECT_EQ(Global(lua, "during"), before + 2);
+        EXPECT_EQ(Global(lua, "afterInner"), before + 2);
+        EXPECT_EQ(Global(lua, "after"), before + 1);
+        EXPECT_EQ(lua.reports, row.reports);
+        lua.reports.clear();
+        lua.Run("r = c.CallBack('letGo')");
+        ASSERT_EQ(lua.reports.size(), 1u);
+        EXPECT_NE(lua.reports[0].find("no longer exists"), std::string::npos) << lua.reports[0];
+    }
+}
+
+TEST(Ownership, AStateClosedInsideABoundCallTakesWhatItsValuesOwnedWithIt)
+{
+    OwnershipLua lua;
+    ASSERT_TRUE(lua.Run("left = own.CloseAStateThatHoldsACaller()"));
+    EXPECT_EQ(Global(lua, "left"), 0);
 }
 
 } // namespace

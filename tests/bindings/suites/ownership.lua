@@ -288,6 +288,54 @@ test("a value whose __gc a script called itself reports instead of calling throu
   expect_eq(probe.GadgetsAlive(), alive - 1)
 end)
 
+-- A Lua widget whose DoUpdate handler runs letGo(me) and then hands the engine's value of the widget out, while the
+-- widget's own update waits to run after the handler, on the object the call was made for (w.Update()).
+local function dropped_by_its_handler(letGo, handedOut)
+  Dropper = {
+    __CreateInstance = function() return "" end,
+    DoUpdate = function(me)
+      letGo()
+      collect()
+      -- The engine's value of the widget still finds it: the call that runs on it has not returned.
+      expect_eq(me.GetId().c_str(), "dropped")
+      handedOut(me)
+      return false
+    end,
+  }
+  local w = gui.CLuaWidget("dropped", 0, 0)
+  w.SetLua("main")
+  w.SetOverloadTable("Dropper")
+  return w
+end
+
+test("a finaliser called by hand while its object's call runs leaves the object to the end of the call", function()
+  local w, size, seen
+  w = dropped_by_its_handler(function()
+    getmetatable(w).__gc(w)
+    expect_report(gone("kx.gui.CLuaWidget"), function() return w.GetId() end)
+    expect_report(gone("kx.misc.FloatVector"), function() local _ = size.X end)
+  end, function(me) seen = me end)
+  size = w.GetSize()
+  w.Update()
+  expect_report(gone("kx.gui.CLuaWidget"), function() return seen.GetId() end)
+  Dropper, w, size, seen = nil, nil, nil, nil
+  collect()
+end)
+
+-- The same through a counted pointer that holds the widget's last count, called through the pointer: its finaliser
+-- called by hand, or its count moved into a pointer of the handler's, which a collection frees.
+test("a counted pointer let go of while its widget's call runs leaves the widget to the end of the call", function()
+  local p, seen
+  for _, letGo in ipairs({ function() getmetatable(p).__gc(p) end, function() p.swap(gui.CWidgetPtrT(nil)) end }) do
+    p = gui.CWidgetPtrT(dropped_by_its_handler(letGo, function(me) seen = me end))
+    collect()
+    p.Update()
+    expect_report(gone("kx.gui.CLuaWidget"), function() return seen.GetId() end)
+  end
+  Dropper, p, seen = nil, nil, nil
+  collect()
+end)
+
 test("reading a method costs a value no memory of its own", function()
   local n = 2000
   local function size(reads)
