@@ -4,6 +4,8 @@
 // program (bench/love/main.lua, the scene named first) prints "frames/s <value>" as its last line; the best of the runs
 // is kept, as for our own side.
 
+#include "tests/support/core/SourceDir.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,8 +75,8 @@ inline double RunLoveOnce(const std::string& love, const std::string& program, c
     return std::atof(output.c_str() + at + std::strlen("frames/s "));
 }
 
-// The best frame rate of rounds runs of the scene (KX_SOURCE_DIR names the source tree), or 0 when love is missing or
-// every run failed.
+// The best frame rate of rounds runs of the scene (kx::test::SourceDir() names the source tree), or 0 when love is
+// missing or every run failed.
 inline double RunLove(const std::vector<std::string>& args, int rounds)
 {
     const std::string love = FindLove();
@@ -82,7 +84,7 @@ inline double RunLove(const std::vector<std::string>& args, int rounds)
         return 0;
     double best = 0;
     for (int i = 0; i < rounds; ++i)
-        best = std::max(best, RunLoveOnce(love, KX_SOURCE_DIR "/bench/love", args));
+        best = std::max(best, RunLoveOnce(love, std::string(kx::test::SourceDir()) + "/bench/love", args));
     return best;
 }
 

@@ -5,6 +5,7 @@
 
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,8 +24,8 @@ inline bool MakeScratchGame(const char* name, const char* samplePicture, const c
     std::filesystem::create_directories("gfx");
     const std::string picture = std::string("gfx/") + imageId + ".png";
     std::error_code error;
-    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx" / samplePicture, picture,
-                               error);
+    std::filesystem::copy_file(std::filesystem::path(kx::test::SourceDir()) / "samples/demo/gfx" / samplePicture,
+                               picture, error);
     if (error)
         return false;
     std::ofstream("properties/resources.xml") << "<?xml version=\"1.0\"?><resources><surfaces><surface path=\""

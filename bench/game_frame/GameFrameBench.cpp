@@ -7,6 +7,7 @@
 // Prints each round, then the best of each side and the median round.
 
 #include "bench/common/GameCopies.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +31,8 @@ bool PrepareGame(const fs::path& kxgame, const fs::path& folder)
     std::error_code ec;
     fs::copy(kxgame.parent_path(), folder, fs::copy_options::recursive, ec);
     if (!ec)
-        fs::copy_file(KX_GARDEN_REPLAY, folder / "garden.replay", fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(fs::path(kx::test::SourceDir()) / "tests/app/data/garden.replay", folder / "garden.replay",
+                      fs::copy_options::overwrite_existing, ec);
     if (ec) {
         std::fprintf(stderr, "cannot prepare the game in %s: %s\n", folder.c_str(), ec.message().c_str());
         return false;

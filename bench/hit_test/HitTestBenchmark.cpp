@@ -13,6 +13,7 @@
 #include "graphics/texture/TexturesAlpha.h"
 #include "quest/objects/Area.h"
 #include "quest/objects/ImageObject.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <chrono>
 #include <cmath>
@@ -49,7 +50,8 @@ bool PrepareContent(kx::core::CTextureDeclarations& declarations)
     if (!::mkdtemp(folder) || ::chdir(folder) != 0)
         return false;
     std::filesystem::create_directories("gfx");
-    std::filesystem::copy_file(std::filesystem::path(KX_SOURCE_DIR) / "samples/demo/gfx/clip_ball.png", "gfx/disc.png");
+    std::filesystem::copy_file(std::filesystem::path(kx::test::SourceDir()) / "samples/demo/gfx/clip_ball.png",
+                               "gfx/disc.png");
     std::string xml = "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/disc.png\"/></surfaces>";
     std::vector<kx::test::AlphaMaskSpec> masks;
     for (int t = 0; t < Textures; ++t) {

@@ -21,6 +21,7 @@
 #include "graphics/imagelib/ImageLib.h"
 #include "graphics/texture/TextureDeclarations.h"
 #include "graphics/texture/TextureManager.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <SDL.h>
 
@@ -277,7 +278,8 @@ Turn MeasureTurn(int systems, int cycles)
         std::tie(turn.oursAlone, turn.loopAlone) = UpdatesAlone(step, live, move, double(plain.size()), frames);
     }
     misc::imagelib::DecodedImage spark;
-    if (raw.vertices.empty() || !misc::imagelib::LoadImage(KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png", spark))
+    if (raw.vertices.empty() ||
+        !misc::imagelib::LoadImage(std::string(kx::test::SourceDir()) + "/samples/demo/gfx/particle_spark.png", spark))
         return {};
     raw.textureWidth = int(spark.width);
     raw.textureHeight = int(spark.height);
@@ -296,7 +298,8 @@ int main(int argc, char** argv)
     const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : Rounds;
     // The same effect in the other engine's particle systems, the same spark picture and the same frames.
     const std::vector<std::string> loveScene = {"particles", std::to_string(systems),
-                                                KX_SOURCE_DIR "/samples/demo/gfx/particle_spark.png",
+                                                std::string(kx::test::SourceDir()) +
+                                                    "/samples/demo/gfx/particle_spark.png",
                                                 "frames=" + std::to_string(CycleFrames * cycles), "0"};
     std::printf("%d particle systems of %d live particles each, %dx%d window; %d turns of each side, each %d frames "
                 "(%d cycle%s of the effect)\n",

@@ -15,6 +15,7 @@
 #include "graphics/text/TextRender.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
+#include "tests/support/core/SourceDir.h"
 
 #include <SDL.h>
 
@@ -202,7 +203,7 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
     const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : kRounds;
-    std::ifstream in(KX_SOURCE_DIR "/samples/demo/fonts/basefont.xml", std::ios::binary);
+    std::ifstream in(std::string(kx::test::SourceDir()) + "/samples/demo/fonts/basefont.xml", std::ios::binary);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (xml.empty()) {
         std::fprintf(stderr, "samples/demo/fonts/basefont.xml not found\n");
