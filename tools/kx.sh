@@ -114,11 +114,27 @@ for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
             print(f"{name.rsplit('.', 1)[0]}: {skipped}: {' '.join(reason.split())}")
 PY
 }
+# The test of a stage that came nearest its time limit ("nearest its limit: <name> 205 s of 900 s"): one creeping up on
+# its limit shows in every run's table before it fails one. A test without a limit of its own has the stages' 600 s.
+nearest_limit() { # dir, stage
+  python3 - "$1/$2-tests.txt" <(ctest --test-dir "$1" --show-only=json-v1) << 'PY'
+import json, re, sys
+limits = {}
+for test in json.load(open(sys.argv[2])).get("tests", []):
+    for prop in test.get("properties", []):
+        if prop.get("name") == "TIMEOUT":
+            limits[test["name"]] = float(prop["value"])
+times = re.findall(r"Test +#\d+: (\S+) \.*[^\n]*?([\d.]+) sec$", open(sys.argv[1]).read(), re.M)
+if times:
+    name, took = max(times, key=lambda t: float(t[1]) / limits.get(t[0], 600))
+    print(f"nearest its limit: {name} {float(took):.0f} s of {limits.get(name, 600):.0f} s")
+PY
+}
 # Checks a stage's run against its listing, name by name: a test listed and not run (or run and not listed) is named,
 # so that one that drops out shows even when another takes its place in the count. Sets stage_note (the ctest's
 # closing line, the tests run against those listed, and the skipped ones, which it names with their reasons).
 check_stage() { # dir, stage
-  local output=$1/$2-tests.txt ran skipped missing extra
+  local output=$1/$2-tests.txt ran skipped missing extra nearest
   ran=$(sed -n 's/^.* tests failed out of \([0-9]*\)$/\1/p' "$output" | tail -n 1)
   skipped_tests "$1/$2-junit.xml" > "$1/$2-skipped.txt" || echo "== $1, $2: the skipped tests could not be read" >&2
   skipped=$(grep -c . "$1/$2-skipped.txt" || true)
@@ -126,6 +142,8 @@ check_stage() { # dir, stage
   stage_note="$(grep -E "tests passed|No tests were found" "$output" | tail -n 1 || true)"
   stage_note+="${stage_note:+; }ran ${ran:-0} of ${listed[$1.$2]} listed"
   [ "$skipped" = 0 ] || stage_note+=", $skipped skipped"
+  nearest=$(nearest_limit "$1" "$2" || true)
+  stage_note+="${nearest:+; $nearest}"
   sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*/\1/p' "$output" | sort > "$1/$2-ran.txt"
   missing=$(comm -23 "$1/$2-listed.txt" "$1/$2-ran.txt" | head -n 10 | paste -sd ' ')
   extra=$(comm -13 "$1/$2-listed.txt" "$1/$2-ran.txt" | head -n 10 | paste -sd ' ')
