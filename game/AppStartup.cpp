@@ -297,6 +297,9 @@ bool CApp::RunMainScript()
     // Without it nothing would ever answer the player ("Init", "Run" and every window's handlers live there).
     if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
         return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
+    if (const std::string what = kx::core::CContentFile::NotAFile("scripts/main.lua"); !what.empty())
+        return StartUpFailed(
+            ("The game cannot start: its script \"scripts/main.lua\" is " + what + ", not a file.").c_str());
     // A script that failed has shown its one box; "Init" is then missing too, which only the log needs to hear.
     m_mainScriptRan = m_lua->LoadScript("scripts/main.lua");
     if (m_mainScriptRan)

@@ -46,6 +46,8 @@ std::string CSoundType::SetFile(const std::string& path, int maxConcurrent, bool
         if (diag::AdmitReport("sound", text, diag::Repeats::Silent))
             KX_LOG("sound", diag::LogWarning, "%s", text.c_str());
     }
+    if (const std::string what = core::CContentFile::NotAFile(found); !what.empty())
+        return "is " + what + ", not a file";
     // Another kind of file (a picture named by mistake) would be opened at each play and play nothing.
     const core::CContentFile file = core::CContentFile::Fetch(found);
     if (!file || file.Size() < 4 || std::memcmp(file.Data(), "OggS", 4) != 0)

@@ -1,6 +1,7 @@
 #include "core/files/ContentFile.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
 
 #include <cstring>
@@ -142,6 +143,28 @@ CContentFile CContentFile::Fetch(CPackFileSystem& fs, std::string_view path, boo
 bool CContentFile::Exists(std::string_view path)
 {
     return !path.empty() && FileSystem().Exists(std::string(path).c_str());
+}
+
+std::string CContentFile::NotAFile(std::string_view path)
+{
+    // The language's own variant is read first, as a look-up does.
+    CPackFileSystem& fs = FileSystem();
+    const std::string name(path);
+    if (fs.InArchive(name.c_str()))
+        return {};
+    for (const std::string& onDisk : {fs.LanguageFolder().empty() ? name : fs.LanguageFolder() + name, name})
+        if (std::string what = core::NotAFile(onDisk); !what.empty())
+            return what;
+    return {};
+}
+
+std::string CContentFile::Absence(std::string_view path)
+{
+    if (!Exists(path))
+        return "the file is missing";
+    if (const std::string what = NotAFile(path); !what.empty())
+        return "it is " + what + ", not a file";
+    return "the file is empty";
 }
 
 std::string CContentFile::FindAnyCase(std::string_view path)

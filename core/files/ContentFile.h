@@ -41,6 +41,12 @@ public:
     static bool ReadText(std::string_view path, std::string& bytes);
     // Whether the file is found anywhere, without reading it.
     static bool Exists(std::string_view path);
+    // What stands in the file's place on disk when that is no file ("a named pipe", "a link to /dev/zero, a character
+    // device"), which Fetch never waits on nor reads; empty for a file and for nothing at all.
+    static std::string NotAFile(std::string_view path);
+    // Why Fetch gives nothing for path, for the reports that say so: "the file is missing", "the file is empty", or
+    // "it is a named pipe, not a file".
+    static std::string Absence(std::string_view path);
     // path when the file is found under that name; else the name of the one found whose spelling differs from it in
     // letter case only ("sounds/chime.ogg" for "sounds/Chime.ogg"); else empty. Look-ups are exact, but names a
     // maker wrote for a file system that ignores case are found this way, to be read and said.

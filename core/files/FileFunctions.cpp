@@ -1,17 +1,107 @@
 #include "core/files/FileFunctions.h"
 
+#include "core/diag/Logger.h"
 #include "core/files/KeptFolders.h"
 #include "core/text/TextConversion.h"
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kx::core {
+
+namespace {
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// What a path of the given mode (what it leads to) is, with the link it is on the way when it is one: the maker sees
+// "/dev/zero" where the link's name alone would look like any file.
+std::string Described(const std::string& path, mode_t mode)
+{
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n > 0)
+            return "a link to " + std::string(target, size_t(n)) + ", " + KindOf(mode);
+    }
+    return KindOf(mode);
+}
+
+// Each path once in a run: a file the game asks for at every frame would fill the log. A folder is not named: a
+// look-up meets one where a file of that name could be, and tells the caller only that none is there.
+void SayNotAFile(const std::string& path, mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return;
+    static std::mutex lock;
+    static std::set<std::string> said;
+    {
+        const std::lock_guard guard(lock);
+        if (said.size() >= 256 || !said.insert(path).second)
+            return;
+    }
+    KX_LOG("files", diag::LogError, "%s is %s, not a file: it is not read", path.c_str(),
+           Described(path, mode).c_str());
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, int flags, unsigned mode)
+{
+    const int fd = OpenPath(path, flags | O_NONBLOCK, mode);
+    if (fd < 0) {
+        // A socket is not opened at all (ENXIO), nor a pipe for writing without a reader: named all the same.
+        const int error = errno;
+        struct stat st {};
+        const bool other =
+            error != ENOENT && error != ENOTDIR && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        if (other)
+            SayNotAFile(path, st.st_mode);
+        errno = !other ? error : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool stated = st.st_mode != 0;
+        ::close(fd);
+        if (stated)
+            SayNotAFile(path, st.st_mode);
+        errno = stated && S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string NotAFile(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return Described(path, st.st_mode);
+}
 
 std::string NarrowPath(std::u16string_view path)
 {
@@ -30,14 +120,18 @@ std::u16string WidePath(std::string_view path)
 
 std::FILE* OpenFileA(const char* path, const char* mode)
 {
-    if (!path || !mode)
+    if (!path || !mode) {
+        errno = EINVAL;
         return nullptr;
+    }
     std::string m;
     for (const char* p = mode; *p; ++p)
         if (*p != 't')
             m += *p;
-    if (m.empty())
+    if (m.empty()) {
+        errno = EINVAL;
         return nullptr;
+    }
     const bool plus = m.find('+') != std::string::npos;
     int flags = 0;
     switch (m[0]) {
@@ -51,9 +145,10 @@ std::FILE* OpenFileA(const char* path, const char* mode)
         flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
         break;
     default:
+        errno = EINVAL;
         return nullptr;
     }
-    const int fd = OpenPath(path, flags | O_CLOEXEC, 0600);
+    const int fd = OpenRegularFile(path, flags | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     std::FILE* f = ::fdopen(fd, m.c_str());
@@ -95,11 +190,10 @@ bool DeleteFile(std::u16string_view path)
 bool ReadRegularFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = OpenPath(path, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = true;
     char buffer[65536];
     while (ok) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

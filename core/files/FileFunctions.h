@@ -23,6 +23,16 @@ bool DeleteFile(std::u16string_view path);
 // folder, a device) or cannot be read.
 bool ReadRegularFile(const std::string& path, std::string& bytes);
 
+// open(2) of a file the game reads or writes, done only when the path names a regular file (a link is followed to what
+// it names). A named pipe, a device or a socket is never waited on nor read: the open does not wait (O_NONBLOCK, taken
+// off again for a file) and the descriptor's own fstat decides, so that nothing put in the file's place meanwhile is
+// read either. Such a path is named in the log once, with what it is ("properties/gui.xml is a named pipe, not a
+// file: it is not read"). A descriptor, or -1 with errno set (EISDIR for a folder, ENODEV for the others).
+int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0);
+// What path names when it is there and is not a regular file: "a named pipe", "a folder", "a link to /dev/zero, a
+// character device"; empty for a regular file (or a link to one) and for a path that names nothing.
+std::string NotAFile(const std::string& path);
+
 // The ISO 639 name of the user's interface language ("en", "ru") from LC_ALL, LC_MESSAGES or LANG, the first
 // that is set and not empty. False when none names a language (unset, "C", "POSIX" or not a language name).
 bool GetCurrentUserPreferredLanguage(char (&language)[64]);

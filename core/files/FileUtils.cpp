@@ -290,7 +290,7 @@ bool Compress(std::u16string_view source, std::u16string_view target)
 bool Uncompress(std::u16string_view source, std::u16string_view target)
 {
     const std::string s = NarrowPath(source);
-    const int fd = s.empty() ? -1 : core::OpenPath(s, O_RDONLY | O_CLOEXEC);
+    const int fd = s.empty() ? -1 : core::OpenRegularFile(s, O_RDONLY | O_CLOEXEC);
     gzFile in = fd < 0 ? nullptr : ::gzdopen(fd, "rb");
     if (!in) {
         if (fd >= 0)

@@ -45,7 +45,8 @@ bool ReadStamp(const std::string& path, Stamp& out)
 
 bool CanOpen(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A named pipe put in a watched script's place must not hold the watch (nor the game, which waits for it).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     ::close(fd);

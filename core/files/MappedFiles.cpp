@@ -65,11 +65,11 @@ const void* MapFileA(const char* path, size_t& size, size_t readLimit)
     if (!slot)
         return nullptr;
 
-    const int fd = OpenPath(path, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
         ::close(fd);
         return nullptr;
     }

@@ -235,21 +235,25 @@ void CPackFileSystem::ReleaseFile(const void* address)
     UnmapFile(address);
 }
 
+bool CPackFileSystem::InArchive(const char* name)
+{
+    if (!name || !m_base)
+        return false;
+    std::string langName;
+    if (LanguageName(name, langName) && !m_languageRange.empty() && langName.size() <= MaxLanguageNameLength &&
+        Find(m_languageRange, langName.c_str(), langName.size()) >= 0)
+        return true;
+    return Find(Range{0, m_count}, name, std::strlen(name)) >= 0;
+}
+
 bool CPackFileSystem::Exists(const char* name)
 {
     if (!name)
         return false;
-    const size_t length = std::strlen(name);
+    if (InArchive(name))
+        return true;
     std::string langName;
-    const bool hasLangName = LanguageName(name, langName);
-    if (m_base) {
-        if (hasLangName && !m_languageRange.empty() && langName.size() <= MaxLanguageNameLength &&
-            Find(m_languageRange, langName.c_str(), langName.size()) >= 0)
-            return true;
-        if (Find(Range{0, m_count}, name, length) >= 0)
-            return true;
-    }
-    if (hasLangName && FileAccessA(langName.c_str()) == 0)
+    if (LanguageName(name, langName) && FileAccessA(langName.c_str()) == 0)
         return true;
     return FileAccessA(name) == 0;
 }

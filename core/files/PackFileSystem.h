@@ -33,6 +33,8 @@ public:
     bool Exists(const char* name);
     bool FileExists(const char* name) { return Exists(name); }
     bool IsLanguageFile(const char* name);
+    // Whether the archive holds the file (its language variant or the common one), which then wins over the disk.
+    bool InArchive(const char* name);
     void EnumFiles(const char* mask, EnumCallback callback, void* user);
 
     bool HasArchive() const { return m_base != nullptr; }

@@ -265,10 +265,15 @@ bool CSettings::LoadXml(const std::string& path, Faults faults)
     }
     if (!read) {
         m_lastLoad = {};
-        m_lastLoad.missing = true;
+        // A named pipe or a device in the file's place is not read (it would hold the start for ever, or give no
+        // end): said as what it is, not as a missing file.
+        if (const std::string what = CContentFile::NotAFile(path); !what.empty())
+            m_lastLoad.problem = "it is " + what + ", not a file";
+        else
+            m_lastLoad.missing = true;
         if (faults == Faults::Said)
-            KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: the file is missing or empty",
-                   path.c_str());
+            KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: %s", path.c_str(),
+                   m_lastLoad.missing ? "the file is missing or empty" : m_lastLoad.problem.c_str());
         return false;
     }
     if (!LoadXmlBuffer(bytes.data(), bytes.size(), path, faults)) {
@@ -282,7 +287,7 @@ bool CSettings::LoadXml(const std::string& path, Faults faults)
 bool CSettings::LoadOptionalXml(const std::string& path)
 {
     std::string bytes;
-    if (!Reader()(path, bytes)) {
+    if (!Reader()(path, bytes) && CContentFile::NotAFile(path).empty()) {
         m_lastLoad = {};
         m_lastLoad.missing = true;
         KX_LOG("core", diag::LogInfo, "CSettings::LoadXml: no %s (optional), nothing of it declared", path.c_str());

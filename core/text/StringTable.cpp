@@ -323,7 +323,11 @@ void CStringTable::Read(core::CPackFileSystem& fs)
 
     const core::CContentFile xml = core::CContentFile::Fetch(fs, XmlName);
     if (!xml) {
-        KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data: no %s", xmlPath.c_str());
+        if (const std::string what = core::CContentFile::NotAFile(XmlName); !what.empty())
+            KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data: %s is %s, not a file",
+                   xmlPath.c_str(), what.c_str());
+        else
+            KX_LOG("StringTable", diag::LogError, "Failed to load StringTable data: no %s", xmlPath.c_str());
         return;
     }
     // The bound of every property file: one far beyond any game's (a damaged or hostile one) would hold the start for

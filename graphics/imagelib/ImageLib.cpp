@@ -145,7 +145,7 @@ std::string DescribeUnreadableImage(std::string_view path)
 {
     const auto file = core::CContentFile::Fetch(path);
     if (!file)
-        return core::CContentFile::Exists(path) ? "the file is empty" : "the file is missing";
+        return core::CContentFile::Absence(path);
     return DescribeUnreadableImage(path, file.Data(), file.Size());
 }
 

@@ -268,11 +268,12 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
         // Its size was read from the file's header when it was declared: what fails now is the rest of the file (cut
         // short, or damaged past its header), named with the image that declared it.
         const std::string user = m_declarations ? m_declarations->SurfaceUser(path) : std::string();
-        const char* const why = core::CContentFile::Exists(path) ? "its pixels cannot be read (the file is cut "
-                                                                   "short or damaged)"
-                                                                 : "the file is missing";
+        const bool file = core::CContentFile::Exists(path) && core::CContentFile::NotAFile(path).empty();
+        const std::string why =
+            file ? "its pixels cannot be read (the file is cut short or damaged)" : core::CContentFile::Absence(path);
         KX_LOG(Channel, diag::LogError, "Cannot load surface data with imagelib: \"%.*s\"%s%s%s: %s; it is drawn empty",
-               int(path.size()), path.data(), user.empty() ? "" : " (", user.c_str(), user.empty() ? "" : ")", why);
+               int(path.size()), path.data(), user.empty() ? "" : " (", user.c_str(), user.empty() ? "" : ")",
+               why.c_str());
         // Drawn empty; whoever can show something else in its place (the cursor) asks for this flag.
         surface.SetFlags(surface.GetFlags() | CSurface::FlagUndecodable);
         return;

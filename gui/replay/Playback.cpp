@@ -2,12 +2,12 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/files/FileFunctions.h"
 #include "core/text/TextConversion.h"
 #include "core/time/TimeManager.h"
 #include "gui/WidgetManager.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace kx::replay {
@@ -54,10 +54,10 @@ void CPlayback::SetPlaying(bool playing)
 bool CPlayback::LoadEvents(const std::u16string& path)
 {
     const std::string file = misc::WideToUtf8(path);
-    std::ifstream in(file, std::ios::binary);
-    if (file.empty() || !in)
+    // A regular file only: a named pipe given for one would hold the game for ever.
+    std::string bytes;
+    if (file.empty() || !core::ReadRegularFile(file, bytes))
         return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return LoadEventsData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file.c_str());
 }
 

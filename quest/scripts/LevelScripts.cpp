@@ -1,6 +1,7 @@
 #include "quest/scripts/LevelScripts.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/ContentFile.h"
 #include "core/settings/Settings.h"
 #include "gui/Window.h"
 #include "quest/Cursor.h"
@@ -114,7 +115,11 @@ bool LoadLevelScript(kx::lua::CLua& lua, const std::string& initScript)
     // LoadScript passes over a file it cannot read without a word; the level's rules are all in this one, so its
     // absence gets the box an error in it would.
     if (std::string bytes; !kx::lua::CScriptFiles::Read(QuestScriptPath, bytes)) {
-        lua.Error("%s is missing: the level's rules cannot be read", QuestScriptPath);
+        const std::string what = kx::core::CContentFile::NotAFile(QuestScriptPath);
+        if (what.empty())
+            lua.Error("%s is missing: the level's rules cannot be read", QuestScriptPath);
+        else
+            lua.Error("%s is %s, not a file: the level's rules cannot be read", QuestScriptPath, what.c_str());
         return false;
     }
     return lua.LoadScript(QuestScriptPath);

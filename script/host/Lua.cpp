@@ -15,6 +15,7 @@
 #include "script/host/ProtectedLua.h"
 #include "script/host/ReportText.h"
 #include "script/host/ScriptExit.h"
+#include "script/host/ScriptFileLoaders.h"
 #include "script/host/ScriptFiles.h"
 #include "script/host/ShellCommands.h"
 #include "script/host/TimeLimit.h"
@@ -64,6 +65,7 @@ int OpenLibraries(lua_State* L)
     lua_setfield(L, -2, "exit");
     lua_pop(L, 1);
     InstallPopen(L);
+    InstallFileLoaders(L);
     luaopen_lfs(L);
     lua_pushlightuserdata(L, const_cast<char*>(&kTracebackKey));
     lua_pushcfunction(L, &kxbind::AddTraceback);

@@ -77,12 +77,14 @@ quest_mistakes() { # row, edit, the level's opening line, the lines said once
 }
 # The rows after which the game stays at its title: the level is refused.
 stays_at_title() {
-  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget") return 0 ;; esac
+  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget" | \
+    "level script a named pipe") return 0 ;; esac
   return 1
 }
 # The rows whose game does not start: it says why and ends with 1.
 refused_start() {
-  case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large" | "quest values run together") return 0 ;; esac
+  case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large" | \
+    "quest values run together" | "gui.xml a named pipe") return 0 ;; esac
   return 1
 }
 
@@ -235,6 +237,12 @@ rows+=(
   'font line height|sed -i s/PixHeight=\"19\"/PixHeight=\"0\"/ fonts/basefont.xml|[font][2]: fonts/basefont.xml, line 3: <Font>: PixHeight="0" is not 1 or more: the font'"'"'s texts are not drawn|0|'
   'sound volume|sed -i s/volume=\"100\"/volume=\"150\"/ properties/sounds.xml|[resdecl][2]: properties/sounds.xml, line 5: <sound id="click">: volume="150" is not within 0..100: 100 is taken instead|0|'
   'widget past the screen|replace properties/gui.xml "id=\"quit\" button_template" "id=\"quit\" x=\"1500\" button_template"|[settings][2]: properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">: x="1500" places it past the screen'"'"'s right edge (1024x768): it is not seen|0|'
+  # What stands in a file's place and is no file is never waited on nor read, and is named as what it is: a named
+  # pipe held the start for ever (until a stop request's watchdog ended the game), a device was called missing or empty.
+  'gui.xml a named pipe|rm properties/gui.xml; mkfifo properties/gui.xml|[app][3]: The game cannot start: its screens in "properties/gui.xml" cannot be read (it is a named pipe, not a file).|1|[files][3]: properties/gui.xml is a named pipe, not a file: it is not read'
+  'level script a named pipe|rm scripts/game_engine/quest.lua; mkfifo scripts/game_engine/quest.lua|message: scripts/game_engine/quest.lua is a named pipe, not a file: the level'"'"'s rules cannot be read|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
+  'strings.xml a device|ln -sf /dev/zero properties/strings.xml|[StringTable][3]: Failed to load StringTable data: properties/strings.xml is a link to /dev/zero, a character device, not a file|0|'
+  'picture a device|ln -sf /dev/zero gfx/coin.png|[texman][3]: properties/resources.xml, line 19: image "coin": the size of its surface "gfx/coin.png" cannot be read (it is a link to /dev/zero, a character device, not a file): it is not drawn|0|'
   'level window at the start|sed -i s/start_screen=\"title\"/start_screen=\"quest_window\"/ game.xml|[app][3]: game.xml: start_screen "quest_window" is the window a level opens in (properties/gui.xml, line 22): its scene and handlers exist only while a level plays, so it shows empty|0|'
 )
 

@@ -435,6 +435,7 @@ TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
     EXPECT_EQ(Utf8(table.GetString(1)), "Yes");
 }
 
+// No strings.xml, or a device in its place (never read: it would give no end), is said as what it is.
 TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
 {
     std::filesystem::remove("properties/strings.xml");
@@ -445,6 +446,15 @@ TEST_F(StringTableTest, NoSourceIsLoggedAndEveryLookupMisses)
     EXPECT_FALSE(table.IsLoaded());
     EXPECT_EQ(Utf8(table.FormatByStringsID(std::u16string_view(u"$1"))), "String \"$1\" has not found!");
     EXPECT_FALSE(table.DumpTables());
+
+    std::filesystem::create_symlink("/dev/zero", "properties/strings.xml");
+    CStringTable zero;
+    zero.Load(Fs());
+    EXPECT_EQ(log.Count("[StringTable][3]: Failed to load StringTable data: properties/strings.xml is a link to "
+                        "/dev/zero, a character device, not a file"),
+              1)
+        << log.Text();
+    EXPECT_FALSE(zero.IsLoaded());
 }
 
 // A missing id: said once with where it was asked, and its not-found text expanded again (a script's GetString

@@ -7,6 +7,7 @@
 #include "script/host/ScriptFiles.h"
 #include "tests/core/PackWriter.h"
 #include "tests/support/core/LogCapture.h"
+#include "tests/support/core/PipeRelease.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -131,6 +133,60 @@ TEST_F(LuaHostTest, LoadScriptReadsThroughTheVirtualFileSystem)
             std::exit(Global(lua, "where") * 10 + Global(lua, "disk"));
         },
         ::testing::ExitedWithCode(13), "");
+}
+
+// The scripts' own ways to files (dofile, loadfile, require, io.open, io.lines) go through the file layer: a named
+// pipe in a file's place fails at once, named with what it is, where Lua's fopen waited for ever. What they give back
+// is what Lua gives: an empty file is an empty chunk, a first line "#..." is passed over with the lines counted on, and
+// a module found nowhere lists the files tried.
+TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
+{
+    ASSERT_EQ(::mkfifo("scripts/pipe.lua", 0600), 0);
+    Write("scripts/empty.lua", "");
+    Write("scripts/shebang.lua", "#!/usr/bin/lua\nreturn debug.getinfo(1, 'l').currentline");
+    Write("scripts/lines.txt", "one\ntwo\n");
+    CLua lua("", false);
+    {
+        const kx::test::CPipeRelease release("scripts/pipe.lua");
+        ASSERT_TRUE(lua.Run(R"(
+            said = {}
+            local ok, f, e
+            ok, said.dofile = pcall(dofile, "scripts/pipe.lua")
+            f, said.loadfile = loadfile("scripts/pipe.lua")
+            ok, said.require = pcall(require, "scripts.pipe")
+            f, said.open = io.open("scripts/pipe.lua")
+            ok, said.lines = pcall(io.lines, "scripts/pipe.lua")
+            said.empty = select('#', dofile("scripts/empty.lua"))
+            said.line = dofile("scripts/shebang.lua")
+            ok, said.none = pcall(require, "scripts.none")
+            said.count = 0
+            for l in io.lines("scripts/lines.txt") do said.count = said.count + 1 end
+            f = io.open("scripts/written.txt", "w") f:write("x") f:close()
+        )")) << Log();
+        EXPECT_FALSE(release.Released()) << "a call waited on the pipe";
+    }
+    lua_State* L = lua.GetLuaState();
+    const auto said = [&](const char* name) {
+        lua_getglobal(L, "said");
+        lua_getfield(L, -1, name);
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
+        lua_pop(L, 2);
+        return text;
+    };
+    const std::string why = "scripts/pipe.lua: it is a named pipe, not a file";
+    EXPECT_EQ(said("dofile"), "cannot open " + why);
+    EXPECT_EQ(said("loadfile"), "cannot open " + why);
+    EXPECT_EQ(said("require"), "error loading module 'scripts.pipe' from file './scripts/pipe.lua':\n\tcannot open "
+                               "./scripts/pipe.lua: it is a named pipe, not a file");
+    EXPECT_EQ(said("open"), why);
+    EXPECT_NE(said("lines").find(why), std::string::npos) << said("lines");
+    EXPECT_EQ(said("empty"), "0");
+    EXPECT_EQ(said("line"), "2");
+    EXPECT_NE(said("none").find("no file './scripts/none.lua'"), std::string::npos) << said("none");
+    EXPECT_EQ(said("count"), "2");
+    EXPECT_EQ(fs::status("scripts/written.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(capture.Count("[files][3]: scripts/pipe.lua is a named pipe, not a file: it is not read"), 1) << Log();
 }
 
 TEST_F(LuaHostTest, LoadLuaScriptsTakesOnlyFilesDirectlyInTheFolder)
