@@ -1,12 +1,17 @@
 #include "core/files/ContentFile.h"
 
 #include "core/diag/Logger.h"
+#include "core/diag/ScriptPlace.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <strings.h>
 
@@ -40,7 +45,80 @@ std::optional<std::filesystem::file_time_type> WrittenAt(const std::filesystem::
     return newest;
 }
 
+thread_local const CContentFile::CPathsWrittenIn* g_writtenIn = nullptr;
+
+// A path written with "\" that was read with "/": said once for each file of the game such paths were written in (a
+// game made on Windows writes them all so, and one line tells the maker the lot), and once for each path.
+void SaySlashes(std::string_view path, const std::string& read)
+{
+    std::string file;
+    std::string place;
+    std::string at;
+    const CContentFile::CPathsWrittenIn* in = g_writtenIn;
+    while (in && in->File().empty())
+        in = in->Outer();
+    if (in) {
+        file = in->File();
+        place = in->Place() + ": ";
+    } else if (at = diag::ScriptPlace(); !at.empty()) {
+        file = at.substr(0, at.find(':'));
+        at = " at " + at;
+    }
+    static std::mutex lock;
+    static std::set<std::string> files;
+    static std::set<std::string> paths;
+    {
+        const std::lock_guard guard(lock);
+        constexpr size_t kMaxRemembered = 256;
+        if (paths.size() >= kMaxRemembered || !paths.emplace(path).second)
+            return;
+        if (!file.empty() && (files.size() >= kMaxRemembered || !files.insert(file).second))
+            return;
+    }
+    const std::string others =
+        file.empty() ? std::string()
+                     : "; the other paths of " + file + " written with \"\\\" are read the same way, without a word";
+    KX_LOG("files", diag::LogWarning,
+           "%s\"%.*s\" names no file, \"%s\" does: it is read (a path separates its folders with \"/\"%s)%s",
+           place.c_str(), int(path.size()), path.data(), read.c_str(), others.c_str(), at.c_str());
+}
+
 } // namespace
+
+CContentFile::CPathsWrittenIn::CPathsWrittenIn(std::string file, int line)
+    : CPathsWrittenIn(file, line > 0 ? file + ", line " + std::to_string(line) : file)
+{
+}
+
+CContentFile::CPathsWrittenIn::CPathsWrittenIn(std::string file, std::string place)
+    : m_file(std::move(file)), m_place(std::move(place)), m_outer(g_writtenIn)
+{
+    g_writtenIn = this;
+}
+
+CContentFile::CPathsWrittenIn::~CPathsWrittenIn() { g_writtenIn = m_outer; }
+
+CContentFile::CPathsWrittenIn CContentFile::CPathsWrittenIn::AtScriptPlace(std::string_view place)
+{
+    const size_t colon = place.rfind(':');
+    const std::string_view number = colon == std::string_view::npos ? std::string_view() : place.substr(colon + 1);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos)
+        return CPathsWrittenIn(std::string(place.substr(0, colon)), std::atoi(std::string(number).c_str()));
+    return CPathsWrittenIn(std::string(place.substr(0, place.find(':'))), std::string(place));
+}
+
+std::string CContentFile::Resolve(CPackFileSystem& fs, std::string_view path)
+{
+    std::string name(path);
+    if (name.find('\\') == std::string::npos || fs.Exists(name.c_str()))
+        return name;
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (!fs.Exists(slashed.c_str()))
+        return name;
+    SaySlashes(path, slashed);
+    return slashed;
+}
 
 void CContentFile::UseFileSystem(CPackFileSystem* fileSystem) { g_override = fileSystem; }
 
@@ -120,7 +198,7 @@ CContentFile CContentFile::Fetch(CPackFileSystem& fs, std::string_view path, boo
     if (path.empty())
         return file;
     size_t size = 0;
-    const uint8_t* bytes = fs.GetFile(std::string(path).c_str(), size);
+    const uint8_t* bytes = fs.GetFile(Resolve(fs, path).c_str(), size);
     if (!bytes)
         return file;
     if (size == 0) {
@@ -142,14 +220,14 @@ CContentFile CContentFile::Fetch(CPackFileSystem& fs, std::string_view path, boo
 
 bool CContentFile::Exists(std::string_view path)
 {
-    return !path.empty() && FileSystem().Exists(std::string(path).c_str());
+    return !path.empty() && FileSystem().Exists(Resolve(FileSystem(), path).c_str());
 }
 
 std::string CContentFile::NotAFile(std::string_view path)
 {
     // The language's own variant is read first, as a look-up does.
     CPackFileSystem& fs = FileSystem();
-    const std::string name(path);
+    const std::string name = Resolve(fs, path);
     if (fs.InArchive(name.c_str()))
         return {};
     for (const std::string& onDisk : {fs.LanguageFolder().empty() ? name : fs.LanguageFolder() + name, name})
@@ -172,7 +250,18 @@ std::string CContentFile::FindAnyCase(std::string_view path)
     if (path.empty())
         return {};
     if (Exists(path))
-        return std::string(path);
+        return Resolve(FileSystem(), path);
+    // A path written on Windows may differ in its separators and in case at once.
+    std::string written(path);
+    std::replace(written.begin(), written.end(), '\\', '/');
+    std::string found = FindOtherCase(written);
+    if (!found.empty() && written != path)
+        SaySlashes(path, found);
+    return found;
+}
+
+std::string CContentFile::FindOtherCase(std::string_view path)
+{
     const auto sameLetters = [](std::string_view a, std::string_view b) {
         return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
     };
@@ -213,12 +302,12 @@ std::string CContentFile::FindAnyCase(std::string_view path)
         at += '/';
         start = end + 1;
     }
-    return at != path && Exists(at) ? at : std::string();
+    return at != path && fs.Exists(at.c_str()) ? at : std::string();
 }
 
 bool CContentFile::IsLanguageFile(std::string_view path)
 {
-    return FileSystem().IsLanguageFile(std::string(path).c_str());
+    return FileSystem().IsLanguageFile(Resolve(FileSystem(), path).c_str());
 }
 
 void CContentFile::Enumerate(std::string_view prefix, const std::function<void(std::string_view)>& visit)

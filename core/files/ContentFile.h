@@ -17,6 +17,32 @@ class CPackFileSystem;
 
 class CContentFile {
 public:
+    // Where the paths read while it lives were written: a file of the game and the line in it (0 when unknown), for
+    // the line that names a path written with "\" (below). Per thread; the innermost one counts. Without one, the
+    // script line that asked (core/diag/ScriptPlace.h) is named.
+    class CPathsWrittenIn {
+    public:
+        explicit CPathsWrittenIn(std::string file, int line = 0);
+        // A script's place as the reports give it: "scripts/menu.lua:12", or a script of a file described
+        // ("properties/quest.xml: level "room": s1, line 1"), whose file is its first part. Empty: none (the next one
+        // out counts).
+        static CPathsWrittenIn AtScriptPlace(std::string_view place);
+        ~CPathsWrittenIn();
+        CPathsWrittenIn(const CPathsWrittenIn&) = delete;
+        CPathsWrittenIn& operator=(const CPathsWrittenIn&) = delete;
+        // The file, and the place as a report begins with it ("properties/resources.xml, line 15").
+        const std::string& File() const { return m_file; }
+        const std::string& Place() const { return m_place; }
+        const CPathsWrittenIn* Outer() const { return m_outer; }
+
+    private:
+        CPathsWrittenIn(std::string file, std::string place);
+
+        std::string m_file;
+        std::string m_place;
+        const CPathsWrittenIn* m_outer;
+    };
+
     CContentFile() = default;
     CContentFile(CContentFile&& other) noexcept;
     CContentFile& operator=(CContentFile&& other) noexcept;
@@ -24,6 +50,11 @@ public:
     CContentFile& operator=(const CContentFile&) = delete;
     ~CContentFile();
 
+    // Every look-up below takes a path as a game made on Windows writes it, "\" between its folders: when nothing is
+    // found under the path as written and a file is with each "\" read as "/", that file is the one read, and said
+    // once for each file of the game the paths were written in (with its line), or once for the path when that is not
+    // known.
+    //
     // Empty (operator bool false) when the file is found nowhere or is empty. With aligned, the
     // bytes start on an 8-byte boundary (files inside the archive may not), so that binary images
     // can be read as records in place.
@@ -65,6 +96,11 @@ public:
     void Release();
 
 private:
+    // The path a look-up reads: path, or the one with "/" for "\" that names a file where path names none.
+    static std::string Resolve(CPackFileSystem& fileSystem, std::string_view path);
+    // The file whose name differs from path in letter case only, or empty.
+    static std::string FindOtherCase(std::string_view path);
+
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     core::CPackFileSystem* m_source = nullptr; // gives the bytes back, unless they were copied

@@ -82,6 +82,8 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
     } else if (SameName(entry.name, "font")) {
         FontDeclaration& font = parent->fonts.emplace_back();
         font.place = std::string(context->file) + ", line " + std::to_string(entry.line);
+        font.declaredIn = context->file;
+        font.line = entry.line;
         Hold(entry, EntryDeclaration, &font, parent);
     }
 }

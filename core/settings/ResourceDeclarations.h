@@ -22,8 +22,10 @@ public:
     virtual void OnAttributesDone() {}
 
     misc::InternedString id;
-    // "properties/fonts.xml, line 4": where the reports about it point.
+    // "properties/fonts.xml, line 4": where the reports about it point; the file and the line apart.
     std::string place;
+    std::string declaredIn;
+    int line = 0;
 };
 
 class FontDeclaration : public Declaration {

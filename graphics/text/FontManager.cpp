@@ -56,6 +56,7 @@ bool CFontManager::Load(const FontDeclaration& declaration, graphics::CFont& fon
         return false;
     }
 
+    const core::CContentFile::CPathsWrittenIn written(declaration.declaredIn, declaration.line);
     auto known = m_images.find(declaration.file);
     if (known == m_images.end() && LoadDump(declaration.file))
         known = m_images.find(declaration.file);

@@ -1,6 +1,7 @@
 #include "graphics/texture/TextureImageCompiler.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/ContentFile.h"
 #include "core/text/NumberText.h"
 #include "graphics/imagelib/ImageDecoder.h"
 #include "graphics/imagelib/ImageLib.h"
@@ -94,6 +95,7 @@ CTextureImageCompiler::~CTextureImageCompiler() = default;
 void CTextureImageCompiler::SetPlace(std::string_view file, int line)
 {
     m_place = std::string(file) + ", line " + std::to_string(line);
+    m_file = file;
     m_line = line;
 }
 
@@ -155,6 +157,7 @@ void CTextureImageCompiler::SurfaceAttribute(std::string_view name, std::string_
         AssignName(record.path, value, "surface path");
         record.pixelFormat = graphics::PixelARGB8888;
         uint8_t format = 0;
+        const core::CContentFile::CPathsWrittenIn written(m_file, m_line);
         if (Contains(value, ".pvr") && pvrimagecontainer::ReadInfo(record.path.View(), nullptr, nullptr, &format))
             record.pixelFormat = format;
     } else if (Is(name, "width")) {
@@ -197,12 +200,20 @@ void CTextureImageCompiler::ImageAttribute(std::string_view name, std::string_vi
         image.sequence = ParseList<uint8_t>(name, value, MaxSequence);
         image.hasSequence = true;
     } else if (Is(name, "path")) {
+        // The surface of that path exactly; else one written with the other separator, as a game made on Windows
+        // may mix them (the file is then read with "/", core/files/ContentFile.h).
+        const auto slashed = [](std::string_view path) {
+            std::string s(path);
+            std::replace(s.begin(), s.end(), '\\', '/');
+            return s;
+        };
         image.surface = -1;
-        for (size_t i = 0; i < m_surfaces.size(); ++i)
-            if (m_surfaces[i].record.path.View() == value) {
+        for (size_t i = 0; i < m_surfaces.size() && image.surface < 0; ++i)
+            if (m_surfaces[i].record.path.View() == value)
                 image.surface = int(i);
-                break;
-            }
+        for (size_t i = 0; i < m_surfaces.size() && image.surface < 0; ++i)
+            if (slashed(m_surfaces[i].record.path.View()) == slashed(value))
+                image.surface = int(i);
     }
 }
 
@@ -274,6 +285,7 @@ void CTextureImageCompiler::MeasureSurface(Surface& surface, std::string_view im
     uint32_t width = 0, height = 0;
     uint8_t format = graphics::PixelARGB8888;
     bool ok;
+    const core::CContentFile::CPathsWrittenIn written(m_file, m_image ? m_image->line : m_line);
     if (Contains(path, ".pvr"))
         ok = pvrimagecontainer::ReadInfo(path, &width, &height, &format);
     else

@@ -94,6 +94,7 @@ private:
     int m_currentGroup = -1;
     std::unique_ptr<PendingImage> m_image;
     std::string m_place = "resources";
+    std::string m_file;
     int m_line = 0;
     Part* m_currentPart = nullptr;
 };

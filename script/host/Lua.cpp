@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/files/ContentFile.h"
 #include "core/files/FileWatcher.h"
 #include "core/text/TextConversion.h"
 #include "core/time/ScriptTimeLimit.h"
@@ -189,6 +190,9 @@ bool CLua::LoadScript(const char* path)
 {
     if (!m_lua || !path)
         return false;
+    // A path written with "\" is said with the script line that asked (the run below is the engine's own).
+    const auto written =
+        kx::core::CContentFile::CPathsWrittenIn::AtScriptPlace(SpellOutChunkNames(kxbind::i::CallingLocation()));
     const RunScope running(*this);
     bool ran = false;
     std::string bytes;

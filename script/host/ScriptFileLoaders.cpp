@@ -2,6 +2,8 @@
 
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
+#include "script/host/ChunkNames.h"
+#include "script/host/ReportText.h"
 #include "script/host/ScriptFiles.h"
 
 #include <algorithm>
@@ -30,6 +32,9 @@ int LoadScriptFile(lua_State* L, const char* path)
 {
     char message[600];
     {
+        // A path written with "\" is said with the script line that gave it.
+        const auto written =
+            core::CContentFile::CPathsWrittenIn::AtScriptPlace(SpellOutChunkNames(kxbind::i::NearestScriptLocation(L)));
         std::string bytes;
         const bool read = CScriptFiles::Read(path, bytes);
         const std::string what = read ? std::string() : core::CContentFile::NotAFile(path);

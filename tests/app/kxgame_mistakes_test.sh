@@ -96,7 +96,8 @@ log_only() {
       "missing string" | "object larger than its scene" | "unknown widget element" | "missing start menu" | \
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
-      "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made") return 0 ;;
+      "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made" | \
+      "paths written on Windows") return 0 ;;
   esac
   return 1
 }
@@ -659,6 +660,57 @@ if in_this_run "$row"; then
   # Nearly all of the ten thousand labels lie below the screen.
   placed=$(grep -oE '<window id="title">: its layout places [0-9]+ of its [0-9]+ widgets past the screen.s bottom edge \(1024x768\): they are not seen' "$log" | grep -oE '[0-9]+' | head -1)
   [ "${placed:-0}" -gt 9900 ] || fail "the labels past the screen are not counted: $(grep -F 'its layout places' "$log")"
+  cd "$work"
+  echo "ok: $row"
+fi
+
+# A game made on Windows writes its paths with "\": a path of its files or scripts that names no file as written is read
+# with "/", said once for each file the paths were written in, at the first one's line. The game plays with nothing
+# missing: its pictures, its font, its sound, a part of its level's rules that quest.xml loads and a script main.lua
+# runs.
+windows_paths() {
+  python3 - <<'PY'
+import re
+def edit(path, change):
+    text = open(path, encoding="utf-8").read()
+    changed = change(text)
+    assert changed != text, path
+    open(path, "w", encoding="utf-8").write(changed)
+edit("properties/resources.xml", lambda t: re.sub(r'path="(\w+)/', r'path="\1\\', t))
+edit("properties/fonts.xml", lambda t: t.replace('file="fonts/', 'file="fonts\\'))
+edit("properties/sounds.xml", lambda t: t.replace('file="sounds/', 'file="sounds\\'))
+edit("properties/quest.xml", lambda t: t.replace(
+    '<level id="room">', '<level id="room" s1="kx.lua.CLua.GetLua(\'qe_level\').LoadScript(\'scripts\\\\game_engine\\\\parts\\\\rules.lua\')">', 1))
+edit("scripts/main.lua", lambda t: t.replace('function Init(app)\n', 'function Init(app)\n  dofile("scripts\\\\more.lua")\n', 1))
+edit("scripts/game_engine/quest.lua", lambda t: t.replace(
+    '  Log("level "', '  kx.core.g_Application.GetAudioManager().Play("found", -2, -2, -2, -2, -2) Log("level "', 1))
+PY
+  mkdir -p scripts/game_engine/parts
+  echo 'kx.diag.LogA("minimal", kx.diag.LogInfo, "the rules of parts/rules.lua ran")' > scripts/game_engine/parts/rules.lua
+  echo 'kx.diag.LogA("minimal", kx.diag.LogInfo, "more.lua ran")' > scripts/more.lua
+}
+row="paths written on Windows"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  windows_paths
+  init=$(grep -n 'dofile("scripts' scripts/main.lua | cut -d: -f1)
+  start_to_title
+  wait_log '[quest][1]: level "room" opened with scene "room" (4 objects)'
+  wait_log '[minimal][1]: the rules of parts/rules.lua ran'
+  close_game
+  said=' names no file, '
+  slashes='it is read (a path separates its folders with "/"; the other paths of'
+  said_once_each \
+    "[files][2]: properties/resources.xml, line 15: \"fonts\\basefont.png\"$said\"fonts/basefont.png\" does: $slashes properties/resources.xml written with \"\\\" are read the same way, without a word)" \
+    "[files][2]: properties/fonts.xml, line 5: \"fonts\\basefont.xml\"$said\"fonts/basefont.xml\" does: $slashes properties/fonts.xml written with \"\\\" are read the same way, without a word)" \
+    "[files][2]: scripts/main.lua, line $init: \"scripts\\more.lua\"$said\"scripts/more.lua\" does: $slashes scripts/main.lua written with \"\\\" are read the same way, without a word)" \
+    "[files][2]: properties/quest.xml: level \"room\": s1, line 1: \"scripts\\game_engine\\parts\\rules.lua\"$said" \
+    '[minimal][1]: more.lua ran'
+  [ "$(grep -c "$said" "$log")" = 4 ] || fail "not one line for each file: $(grep -F "$said" "$log")"
+  ! grep -E 'missing|cannot be read|did not load|cannot play|not drawn|not a file|no declared surface' "$log" ||
+    fail "a file written with \\ was not read"
   cd "$work"
   echo "ok: $row"
 fi

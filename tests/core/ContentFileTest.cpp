@@ -1,4 +1,4 @@
-// The content reader over what a maker may put where a file should be.
+// The content reader over what a maker may put where a file should be, and over paths written on Windows.
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/MappedFiles.h"
@@ -109,6 +109,51 @@ TEST_F(ContentFileTest, WhatIsNotARegularFileIsNeverWaitedOnAndIsNamedAsWhatItIs
     const kx::test::CPipeRelease release("pipe.xml");
     EXPECT_EQ(kx::core::OpenFileA("pipe.xml", "w"), nullptr);
     EXPECT_FALSE(release.Released()) << "the open waited for a reader";
+}
+
+std::string Text(const CContentFile& file)
+{
+    return file ? std::string(reinterpret_cast<const char*>(file.Data()), file.Size()) : "<none>";
+}
+
+// A path written with "\" between its folders that names no file is read with "/" by every look-up, and said once
+// for each file of the game it was written in, with the line where the reading gives one; a name that holds a "\" as
+// written is read without a word.
+TEST_F(ContentFileTest, APathWrittenOnWindowsIsReadWithSlashesAndSaidOncePerFile)
+{
+    WriteFileBytes("gfx/win/coin.png", "coin");
+    WriteFileBytes("gfx/win/cup.png", "cup");
+    WriteFileBytes("sounds/win/found.ogg", "found");
+    WriteFileBytes("odd\\name.txt", "as written");
+    CLogCapture log(dir.Path());
+    {
+        const CContentFile::CPathsWrittenIn written("properties/resources.xml", 12);
+        EXPECT_EQ(Text(CContentFile::Fetch("gfx\\win\\coin.png")), "coin");
+        const CContentFile::CPathsWrittenIn inner("properties/resources.xml", 13);
+        EXPECT_TRUE(CContentFile::Exists("gfx\\win\\cup.png"));
+        EXPECT_EQ(Text(CContentFile::Fetch("gfx\\win\\cup.png")), "cup");
+    }
+    std::string text;
+    EXPECT_TRUE(CContentFile::ReadText("gfx\\win\\coin.png", text));
+    EXPECT_EQ(text, "coin");
+    EXPECT_EQ(CContentFile::FindAnyCase("sounds\\win\\Found.ogg"), "sounds/win/found.ogg");
+    EXPECT_EQ(CContentFile::FindAnyCase("sounds\\win\\found.ogg"), "sounds/win/found.ogg");
+    EXPECT_EQ(Text(CContentFile::Fetch("odd\\name.txt")), "as written");
+    EXPECT_FALSE(CContentFile::Fetch("gfx\\win\\none.png"));
+    EXPECT_EQ(CContentFile::Absence("gfx\\win\\none.png"), "the file is missing");
+
+    EXPECT_EQ(log.Count("[files][2]: properties/resources.xml, line 12: \"gfx\\win\\coin.png\" names no file, "
+                        "\"gfx/win/coin.png\" does: it is read (a path separates its folders with \"/\"; the other "
+                        "paths of properties/resources.xml written with \"\\\" are read the same way, without a word)"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("[files][2]: \"sounds\\win\\Found.ogg\" names no file, \"sounds/win/found.ogg\" does: it is "
+                        "read (a path separates its folders with \"/\")\n"),
+              1)
+        << log.Text();
+    // Outside a file of the game, once for each path: the coin's was said with its file.
+    EXPECT_EQ(log.Count("\"sounds\\win\\found.ogg\" names no file"), 1) << log.Text();
+    EXPECT_EQ(log.Count("names no file"), 3) << log.Text();
 }
 
 } // namespace

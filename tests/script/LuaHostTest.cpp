@@ -136,12 +136,13 @@ TEST_F(LuaHostTest, LoadScriptReadsThroughTheVirtualFileSystem)
 }
 
 // The scripts' own ways to files (dofile, loadfile, require, io.open, io.lines) go through the file layer: a named
-// pipe in a file's place fails at once, named with what it is, where Lua's fopen waited for ever. What they give back
-// is what Lua gives: an empty file is an empty chunk, a first line "#..." is passed over with the lines counted on, and
-// a module found nowhere lists the files tried.
+// pipe in a file's place fails at once, named with what it is, where Lua's fopen waited for ever; a path written with
+// "\" is read with "/". What they give back is what Lua gives: an empty file is an empty chunk, a first line "#..."
+// is passed over with the lines counted on, and a module found nowhere lists the files tried.
 TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
 {
     ASSERT_EQ(::mkfifo("scripts/pipe.lua", 0600), 0);
+    Write("scripts/sub/win.lua", "return 7");
     Write("scripts/empty.lua", "");
     Write("scripts/shebang.lua", "#!/usr/bin/lua\nreturn debug.getinfo(1, 'l').currentline");
     Write("scripts/lines.txt", "one\ntwo\n");
@@ -156,6 +157,7 @@ TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
             ok, said.require = pcall(require, "scripts.pipe")
             f, said.open = io.open("scripts/pipe.lua")
             ok, said.lines = pcall(io.lines, "scripts/pipe.lua")
+            said.win = dofile("scripts\\sub\\win.lua")
             said.empty = select('#', dofile("scripts/empty.lua"))
             said.line = dofile("scripts/shebang.lua")
             ok, said.none = pcall(require, "scripts.none")
@@ -180,6 +182,7 @@ TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
                                "./scripts/pipe.lua: it is a named pipe, not a file");
     EXPECT_EQ(said("open"), why);
     EXPECT_NE(said("lines").find(why), std::string::npos) << said("lines");
+    EXPECT_EQ(said("win"), "7");
     EXPECT_EQ(said("empty"), "0");
     EXPECT_EQ(said("line"), "2");
     EXPECT_NE(said("none").find("no file './scripts/none.lua'"), std::string::npos) << said("none");
@@ -187,6 +190,7 @@ TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
     EXPECT_EQ(fs::status("scripts/written.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(capture.Count("[files][3]: scripts/pipe.lua is a named pipe, not a file: it is not read"), 1) << Log();
+    EXPECT_EQ(capture.Count("\"scripts\\sub\\win.lua\" names no file, \"scripts/sub/win.lua\" does"), 1) << Log();
 }
 
 TEST_F(LuaHostTest, LoadLuaScriptsTakesOnlyFilesDirectlyInTheFolder)
