@@ -11,6 +11,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/ClosestName.h"
 #include "core/text/NumberText.h"
+#include "quest/QuestImageLayout.h"
 #include "quest/Scene.h"
 #include "quest/scripts/LevelScripts.h"
 
@@ -66,14 +67,20 @@ public:
         if (IsNamed(group, "level")) {
             CheckScripts(group, {"s1", "s2"}, "level", id, {}, {});
             CheckLevelId(group, id);
+            CheckIdLength(group, "level", id, {}, {});
             m_mainScene = nullptr;
+            Ids sceneIds;
+            m_sceneIds = &sceneIds;
             for (const auto& c : group.GetChildren())
                 Walk(*c, id, scene);
+            m_sceneIds = nullptr;
             return;
         }
         if (IsNamed(group, "scene")) {
             CheckScripts(group, {"script"}, "scene", id, level, {});
             CheckMainScene(group, id, level);
+            CheckSceneId(group, id, level);
+            CheckIdLength(group, "scene", id, level, {});
             Ids sceneIds;
             m_ids = &sceneIds;
             m_sceneSize = ReadVector(group, "size");
@@ -89,6 +96,7 @@ public:
                 return;
             CheckScripts(group, {"s1", "s2", "s3", "s4"}, kind, id, level, scene);
             CheckId(group, kind, id, level, scene);
+            CheckIdLength(group, kind, id, level, scene);
             if (IsNamed(group, "object"))
                 CheckType(group, id, level, scene);
             if (IsNamed(group, "object") && group.GetParent() && IsNamed(*group.GetParent(), "objects"))
@@ -144,6 +152,34 @@ private:
                    "%s: the %s has this id already%s: scripts that look it up find only the first",
                    Place(group, kind, id, level, scene).c_str(),
                    IsNamed(*group.GetParent(), "group") ? "group" : "scene", AtLine(*first->second).c_str());
+    }
+
+    // A level's scenes are kept in the reverse of their order in the file, and a look-up finds the first there: the
+    // later of two scenes of an id.
+    void CheckSceneId(const Group& group, const std::string& id, std::string_view level)
+    {
+        if (id.empty() || !m_sceneIds)
+            return;
+        const auto [first, added] = m_sceneIds->emplace(id, &group);
+        if (!added)
+            KX_LOG("quest", kx::diag::LogWarning,
+                   "%s: the level has a scene of this id already%s: a script's GetSceneById finds this one, never the "
+                   "first",
+                   Place(group, "scene", id, level, {}).c_str(), AtLine(*first->second).c_str());
+    }
+
+    // An id is kept in a field of 87 bytes: a longer one is cut there, and a script or the inventory that asks for
+    // the whole id finds nothing.
+    void CheckIdLength(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
+                       std::string_view scene)
+    {
+        constexpr size_t most = quest_image::IdCapacity - 1;
+        if (id.size() <= most)
+            return;
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: the id has %zu bytes, over the %zu an id may have: it is cut to \"%.*s\", the id scripts and the "
+               "inventory know it by",
+               Place(group, kind, id, level, scene).c_str(), id.size(), most, int(most), id.data());
     }
 
     // A level is asked for by its id, and the first of the id is the one played.
@@ -269,6 +305,8 @@ private:
     // The ids of the scene or group being walked (none outside a scene), and of the levels.
     Ids* m_ids = nullptr;
     Ids m_levelIds;
+    // The scene ids of the level being walked.
+    Ids* m_sceneIds = nullptr;
     // The first main scene of the level being walked.
     const Group* m_mainScene = nullptr;
 };

@@ -54,12 +54,10 @@ public:
     }
     void Id(std::string_view text)
     {
-        // Cut as the XML loader cuts it, so both roads give the same object; one line names the id.
-        if (text.size() >= IdCapacity) {
-            KX_LOG("quest", kx::diag::LogWarning, "quest image: id \"%.*s\" longer than 87 bytes, cut",
-                   int(text.size()), text.data());
+        // Cut as the XML loader cuts it, so both roads give the same object; the quest's load names the id with its
+        // file and line (CDocumentCheck).
+        if (text.size() >= IdCapacity)
             text = text.substr(0, IdCapacity - 1);
-        }
         const kx::String<char, IdCapacity> id(text);
         U16(uint16_t(text.size()));
         U16(uint16_t(IdCapacity));

@@ -299,7 +299,6 @@ TEST(QuestImage, ALongIdIsCutAndAnUnconvertibleTextLeftEmptyAsTheXmlLoaderDoes)
     kx::test::CLogCapture log;
     CQuestData data;
     ASSERT_TRUE(data.SetImage(BuildText(xml.c_str()))) << log.Text();
-    EXPECT_EQ(log.Count("quest image: id \"" + longId + "\" longer than 87 bytes, cut"), 1) << log.Text();
     EXPECT_EQ(log.Count("quest image: \"s1\" of \"l\" does not convert, left empty"), 1) << log.Text();
 
     qe::CLevelPtrT level = data.CreateLevel("l");
@@ -389,7 +388,11 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
                                          "<area id=\"door\"><point offset=\"0 0\"/><point offset=\"9 0\"/></area>\n"
                                          "<area id=\"gate\"><point/><point/><point/></area>\n"
                                          "</areas></scene></level>\n"
-                                         "<level id=\"l\"/></Quest>\n");
+                                         "<level id=\"l\"/>\n"
+                                         "<level id=\"two\"><scene id=\"s\"/>\n"
+                                         "<scene id=\"s\"><objects><object type=\"image\" id=\"" +
+                                             std::string(90, 'k') +
+                                             "\" image_id=\"k\"/></objects></scene></level></Quest>\n");
     kx::test::CLogCapture log;
     CQuestData data;
     data.Load();
@@ -411,6 +414,12 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
             ": 2 points, it can never be clicked (an area needs 3 or more)",
         "properties/quest.xml, line 16: level \"l\": a second level of this id: it is never played (the first, at "
         "line 2, is)",
+        // The scripts' look-up finds the later of two scenes of an id; an id past its field is cut.
+        "properties/quest.xml, line 18: scene \"s\" (level \"two\"): the level has a scene of this id already (line "
+        "17): a script's GetSceneById finds this one, never the first",
+        "properties/quest.xml, line 18: object \"" + std::string(90, 'k') +
+            "\" (level \"two\", scene \"s\"): the id has 90 bytes, over the 87 an id may have: it is cut to \"" +
+            std::string(87, 'k') + "\", the id scripts and the inventory know it by",
     };
     for (const std::string& line : lines)
         EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
@@ -424,6 +433,11 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->FindState("key"));
     EXPECT_FALSE(box->FindState("lid"));
+    const qe::CLevelPtrT two = data.CreateLevel("two");
+    ASSERT_NE(two, nullptr);
+    ASSERT_NE(two->GetSceneById("s"), nullptr);
+    EXPECT_EQ(two->GetSceneById("s")->EnumObjects(), 1u) << "the later scene of the id";
+    EXPECT_NE(two->FindObjectById("s", std::string(87, 'k').c_str(), false, false), nullptr);
 }
 
 // Scripts find a group's states in their group: every group may have its "__inv" and "__cur".
