@@ -82,6 +82,10 @@ struct XmlCollect {
     // Where the element of the id began (the start of its name in the input) and its line, as the reader counted it.
     const char* idElement = nullptr;
     int idLine = 0;
+    int idDepth = -1;
+    // The first element inside the text of the element of the id, and its line: a text holds no markup.
+    std::string markup;
+    int markupLine = 0;
     std::vector<std::pair<int, std::u16string>> texts;
     std::vector<const char*> textElements;
     // Slips of the file, each with the line of the element it names: said once the whole file is read. The line is
@@ -113,7 +117,36 @@ IdReading ParseId(XmlSlice value, int& id)
 
 void OnElementStart(void* user, XmlStackEntry* stack, int depth)
 {
-    static_cast<XmlCollect*>(user)->elementStart = stack[depth].name.data;
+    auto* c = static_cast<XmlCollect*>(user);
+    c->elementStart = stack[depth].name.data;
+    if (c->hasId && depth > c->idDepth && c->markup.empty()) {
+        c->markup.assign(stack[depth].name.data, stack[depth].name.size);
+        c->markupLine = stack[depth].line;
+    }
+}
+
+// "<string id="5">", the element of the id as the slips name it.
+std::string Named(const XmlCollect& c, XmlStackEntry* stack)
+{
+    const XmlSlice name = stack[c.idDepth].name;
+    return "<" + std::string(name.data, name.size) + " id=\"" + std::to_string(c.id) + "\">";
+}
+
+// Markup inside a text (<b>silver</b>): the reader gives texts of elements without children only, so the text kept is
+// that of the first such element inside it, or none. Read so as ever; said, with what was kept.
+void SayMarkup(XmlCollect& c, XmlStackEntry* stack, const std::string& kept)
+{
+    c.slips.emplace_back(c.idLine, Named(c, stack) + ": its text holds the element <" + c.markup + "> (line " +
+                                       std::to_string(c.markupLine) + "), which a text cannot hold: " + kept +
+                                       " (a \"<\" of the text is written &lt;)");
+    c.markup.clear();
+}
+
+void OnElementEnd(void* user, XmlStackEntry* stack, int depth)
+{
+    auto* c = static_cast<XmlCollect*>(user);
+    if (depth == c->idDepth && c->hasId && !c->markup.empty())
+        SayMarkup(*c, stack, "the text is left out");
 }
 
 void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, XmlSlice value, bool)
@@ -124,6 +157,8 @@ void OnAttribute(void* user, XmlStackEntry* stack, int depth, XmlSlice name, Xml
         c->hasId = reading != IdReading::None;
         c->idElement = c->elementStart;
         c->idLine = stack[depth].line;
+        c->idDepth = depth;
+        c->markup.clear();
         if (reading == IdReading::Whole)
             return;
         std::string slip = "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
@@ -145,20 +180,22 @@ void OnText(void* user, XmlStackEntry* stack, int depth, bool)
     XmlSlice text = stack[depth].text;
     if (text.size > 0 && text.data[text.size - 1] == 0)
         --text.size; // decoded texts count their terminator
+    if (depth > c->idDepth && !c->markup.empty())
+        SayMarkup(*c, stack,
+                  "only \"" + std::string(text.data, std::min<size_t>(text.size, 40)) +
+                      (text.size > 40 ? "...\"" : "\"") + ", the text inside it, is read");
     std::u16string wide = Utf8ToWide(std::string_view(text.data, text.size));
     // Over the length a converted text may have: the format reads it as empty, which is said.
     if (const size_t length = wide.empty() ? Utf8ToWideUncapped(std::string_view(text.data, text.size)).size() : 0;
         length > kMaxConvertedLength) {
-        c->slips.emplace_back(c->idLine, "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
-                                             std::to_string(c->id) + "\">: the text has " + std::to_string(length) +
+        c->slips.emplace_back(c->idLine, Named(*c, stack) + ": the text has " + std::to_string(length) +
                                              " characters, over the " + std::to_string(kMaxConvertedLength) +
                                              " a text may have: it is empty");
     }
     // Of two texts with one id the first is kept (BuildImage): the second is named where it is written.
     if (const auto [first, added] = c->firstOfId.emplace(c->id, c->idLine); !added)
-        c->slips.emplace_back(c->idLine, "<" + std::string(stack[depth].name.data, stack[depth].name.size) + " id=\"" +
-                                             std::to_string(c->id) +
-                                             "\">: a second text of this id: it is ignored (the first, at line " +
+        c->slips.emplace_back(c->idLine, Named(*c, stack) +
+                                             ": a second text of this id: it is ignored (the first, at line " +
                                              std::to_string(first->second) + ", is kept)");
     c->texts.emplace_back(c->id, std::move(wide));
     c->textElements.push_back(c->idElement);
@@ -354,7 +391,7 @@ void CStringTable::Read(core::CPackFileSystem& fs)
     const char* const data = blanked.empty() ? original : blanked.data();
     bool endedEarly = false;
     XmlProblem problem;
-    const bool read = ParseXml(data, xml.Size(), &collect, OnElementStart, OnAttribute, nullptr, nullptr, OnText,
+    const bool read = ParseXml(data, xml.Size(), &collect, OnElementStart, OnAttribute, nullptr, OnElementEnd, OnText,
                                &endedEarly, &problem, xmlPath);
     for (const auto& [line, slip] : collect.slips)
         SayWithinShare("StringTable", diag::LogWarning, xmlPath + ", line " + std::to_string(line) + ": " + slip);

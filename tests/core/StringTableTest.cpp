@@ -344,6 +344,31 @@ TEST_F(StringTableTest, AStringsXmlInUtf16IsNamedWithItsEncoding)
     }
 }
 
+// A text holds no markup: of <string id="4">a <b>silver</b> coin</string> the reader gives the text inside <b> alone,
+// and of one whose markup holds no text, none. Read so as ever, and said at the string's line with what was kept.
+TEST_F(StringTableTest, MarkupInsideATextIsNamedWithWhatWasKept)
+{
+    WriteFileBytes("properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings>\n"
+                                             "  <string id=\"1\">Yes</string>\n"
+                                             "  <string id=\"4\">a <b>silver</b> coin</string>\n"
+                                             "  <string id=\"5\">a<br/>b</string>\n"
+                                             "  <string id=\"6\">a &lt;b&gt; written</string>\n</strings>\n");
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_EQ(Utf8(table.GetString(4)), "silver");
+    EXPECT_FALSE(table.Contains(5));
+    EXPECT_EQ(Utf8(table.GetString(6)), "a <b> written");
+    for (const char* line :
+         {"[StringTable][2]: properties/strings.xml, line 4: <string id=\"4\">: its text holds the element <b> (line "
+          "4), which a text cannot hold: only \"silver\", the text inside it, is read (a \"<\" of the text is written "
+          "&lt;)",
+          "[StringTable][2]: properties/strings.xml, line 5: <string id=\"5\">: its text holds the element <br> (line "
+          "5), which a text cannot hold: the text is left out (a \"<\" of the text is written &lt;)"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("StringTable"), 2) << log.Text();
+}
+
 // A language with a strings.xml of its own: the common image (made from the common texts) is passed over, and the
 // language's image is written beside its XML and read from there.
 TEST_F(StringTableTest, ALanguagesOwnStringsHaveImagesOfTheirOwn)
