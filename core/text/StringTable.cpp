@@ -9,6 +9,7 @@
 #include "core/files/SafeFile.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
+#include "core/xml/XmlEncoding.h"
 #include "core/xml/XmlReader.h"
 
 #include <algorithm>
@@ -377,9 +378,11 @@ void CStringTable::Read(core::CPackFileSystem& fs)
     }
     const char* const original = reinterpret_cast<const char*>(xml.Data());
     // The reader takes UTF-8 (or a single-byte code page) only: a file saved as UTF-16 would be read as no XML at all.
-    if (const std::string_view encoding = WideEncodingOf(std::string_view(original, xml.Size())); !encoding.empty()) {
-        KX_LOG("StringTable", diag::LogError, "%s is %.*s: save it as UTF-8 (its texts are not read)", xmlPath.c_str(),
-               int(encoding.size()), encoding.data());
+    // Told apart from other bytes as the reader tells them (a stray byte before the declaration is skipped and said
+    // by it, as in every other file).
+    if (const XmlWideText* wide = XmlWideTextOf(original, original + xml.Size())) {
+        KX_LOG("StringTable", diag::LogError, "%s is %s: save it as UTF-8 (its texts are not read)", xmlPath.c_str(),
+               wide->said);
         m_owned = BuildImage({});
         m_image = m_owned.data();
         m_size = m_owned.size();

@@ -194,17 +194,6 @@ uint32_t SingleByteCharacter(unsigned char byte, bool windows1252)
     return windows1252 && byte >= 0x80 && byte < 0xA0 ? k1252[byte - 0x80] : byte;
 }
 
-std::string_view WideEncodingOf(std::string_view bytes)
-{
-    const auto begins = [&](std::string_view start) { return bytes.substr(0, start.size()) == start; };
-    using namespace std::string_view_literals;
-    if (begins("\xFF\xFE\0\0"sv) || begins("\0\0\xFE\xFF"sv) || begins("<\0\0\0"sv) || begins("\0\0\0<"sv))
-        return "UTF-32";
-    if (begins("\xFF\xFE"sv) || begins("\xFE\xFF"sv) || (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)))
-        return "UTF-16";
-    return {};
-}
-
 std::u16string Utf8ToWide(std::string_view utf8) { return DecodeUtf8(utf8); }
 
 std::string WideToUtf8(std::u16string_view wide) { return EncodeUtf8(wide, "\xEF\xBF\xBD"); }

@@ -30,10 +30,6 @@ size_t Utf8SequenceAt(std::string_view text);
 // undefined read as in ISO-8859-1).
 uint32_t SingleByteCharacter(unsigned char byte, bool windows1252);
 
-// "UTF-16" or "UTF-32" when a file's bytes begin as a text of that encoding does (a byte-order mark, or a first
-// character with zero bytes beside it), else empty: the readers take UTF-8 or a single-byte code page only.
-std::string_view WideEncodingOf(std::string_view bytes);
-
 // Results live in one of 8 rotating buffers of 512 units per direction: valid until 8 more calls.
 // Longer texts (a text over kMaxConvertedLength too) are cut at a character boundary to at most kMaxTempLength
 // units, UTF-16 units for ToWideTemp, bytes of UTF-8 for ToAnsiTemp; cut, when given, says whether this one was.

@@ -453,7 +453,7 @@ if in_this_run "$row"; then
   python3 -c 'import sys; t = open(sys.argv[1], encoding="utf-8").read(); open(sys.argv[1], "w", encoding="utf-16").write(t.replace("utf-8", "utf-16"))' properties/strings.xml
   start_to_title
   close_game
-  said_once_each '[StringTable][3]: properties/strings.xml is UTF-16: save it as UTF-8 (its texts are not read)'
+  said_once_each '[StringTable][3]: properties/strings.xml is UTF-16 (little-endian, with a byte-order mark): save it as UTF-8 (its texts are not read)'
   ! grep -qF "no xml declaration" "$log" || fail "the encoding is not named: $(grep -F 'no xml declaration' "$log")"
   cd "$work"
   echo "ok: $row"

@@ -329,19 +329,40 @@ TEST_F(StringTableTest, AStringsXmlInUtf16IsNamedWithItsEncoding)
             out += big ? std::string{'\0', c} : std::string{c, '\0'};
         return out;
     };
-    for (const std::string& bytes :
-         {widen(false, "\xFF\xFE"), widen(true, "\xFE\xFF"), widen(false, ""), widen(true, "")}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {widen(false, "\xFF\xFE"), "little-endian, with a byte-order mark"},
+        {widen(true, "\xFE\xFF"), "big-endian, with a byte-order mark"},
+        {widen(false, ""), "little-endian, without a byte-order mark"},
+        {widen(true, ""), "big-endian, without a byte-order mark"},
+    };
+    for (const auto& [bytes, kind] : cases) {
         WriteFileBytes("properties/strings.xml", bytes);
         CLogCapture log(dir.Path());
         CStringTable table;
         table.Load(Fs());
-        EXPECT_EQ(log.Count("[StringTable][3]: properties/strings.xml is UTF-16: save it as UTF-8 (its texts are not "
-                            "read)"),
+        EXPECT_EQ(log.Count(std::string("[StringTable][3]: properties/strings.xml is UTF-16 (") + kind +
+                            "): save it as UTF-8 (its texts are not read)"),
                   1)
             << log.Text();
         EXPECT_EQ(log.Count("xml declaration"), 0) << log.Text();
         EXPECT_EQ(table.Count(), 0u);
     }
+}
+
+// A stray byte before the declaration (a zero one too, which is not how UTF-16 begins) is skipped and said by the
+// reader, as in every other file, and the texts are read.
+TEST_F(StringTableTest, AByteBeforeTheDeclarationIsSkippedAndTheTextsRead)
+{
+    WriteFileBytes("properties/strings.xml", std::string(1, '\0') + StringsXml);
+    CLogCapture log(dir.Path());
+    CStringTable table;
+    table.Load(Fs());
+    EXPECT_EQ(Utf8(table.GetString(5)), "five");
+    EXPECT_EQ(log.Count("[core][2]: ParseXml: properties/strings.xml:1:1: 1 bytes before the declaration are skipped: "
+                        "the declaration begins the file"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("UTF-16"), 0) << log.Text();
 }
 
 // A text holds no markup: of <string id="4">a <b>silver</b> coin</string> the reader gives the text inside <b> alone,
