@@ -330,6 +330,7 @@ void CApp::LoadContent()
     // The music track groups of "tracks_options"; the scripts prepare and switch them from "Run".
     game::CTrackManager::Instance().Load();
     game::CTrackManager::Instance().CheckSoundGroups(sounds);
+    game::CTrackManager::Instance().CheckTrackSounds(sounds);
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): done");
 }
 

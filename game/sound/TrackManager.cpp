@@ -101,6 +101,7 @@ void CTrackManager::Load(const kx::core::CSettingsGroup& tracksOptions)
             continue;
         }
         TrackGroup& group = m_groups.emplace_back();
+        group.place = kx::core::DescribePlace(*child);
         child->GetStringValue("id", group.id);
         child->GetStringValue("loop_track", group.loopTrack);
         for (const auto& element : child->GetChildren()) {
@@ -110,6 +111,7 @@ void CTrackManager::Load(const kx::core::CSettingsGroup& tracksOptions)
                 break;
             }
             Track& track = group.tracks.emplace_back();
+            track.place = kx::core::DescribePlace(*element);
             element->GetStringValue("track", track.track);
             element->GetStringValue("pre_track", track.preTrack);
             element->GetStringValue("type", track.type);
@@ -139,6 +141,30 @@ void CTrackManager::CheckSoundGroups(const kx::core::CSoundDeclarations& sounds)
                    "volume meant for it does not reach it",
                    kx::core::CSoundDeclarations::XmlPath, line > 0 ? (", line " + std::to_string(line)).c_str() : "",
                    sound.id.c_str(), int(group.size()), group.data(), int(closest.size()), closest.data());
+    }
+}
+
+void CTrackManager::CheckTrackSounds(const kx::core::CSoundDeclarations& sounds) const
+{
+    std::vector<std::string_view> ids;
+    for (uint32_t i = 0; i < sounds.GetCount(); ++i)
+        ids.push_back(sounds.GetRecord(i).id.view());
+    const auto check = [&](const std::string& place, const char* attribute, const Name& name) {
+        const std::string_view id(name.c_str(), name.length());
+        if (id.empty() || std::find(ids.begin(), ids.end(), id) != ids.end())
+            return;
+        const std::string_view closest = kx::misc::ClosestName(id, ids);
+        KX_LOG("game", kx::diag::LogWarning, "%s: %s=\"%.*s\" is no sound of %s%s%.*s%s: it is not heard",
+               place.c_str(), attribute, int(id.size()), id.data(), kx::core::CSoundDeclarations::XmlPath,
+               closest.empty() ? "" : " (closest: \"", int(closest.size()), closest.data(),
+               closest.empty() ? "" : "\")");
+    };
+    for (const TrackGroup& group : m_groups) {
+        check(group.place, "loop_track", group.loopTrack);
+        for (const Track& track : group.tracks) {
+            check(track.place, "track", track.track);
+            check(track.place, "pre_track", track.preTrack);
+        }
     }
 }
 

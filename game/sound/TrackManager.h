@@ -33,6 +33,8 @@ public:
         Name preTrack;
         Name track;
         Name type;
+        // "properties/constants.xml, line 9: <track>", for the report of a sound it names that is not declared.
+        std::string place;
     };
     struct QueuedTrack {
         bool playing = false;
@@ -45,6 +47,7 @@ public:
         std::deque<QueuedTrack> queue;
         Name id;
         Name loopTrack;
+        std::string place;
         std::vector<Track> tracks;
         bool initialised = false;
     };
@@ -71,6 +74,9 @@ public:
     // Names each sound whose group_template is a slip of a volume group's name (the options' "sound", "music",
     // "voice" or a track group's id): the volume meant for it never reaches it.
     void CheckSoundGroups(const kx::core::CSoundDeclarations& sounds) const;
+    // Names each track, pre_track and loop_track that is no sound of sounds.xml, at its line with the closest id:
+    // the engine plays it without a word, and the music is not heard.
+    void CheckTrackSounds(const kx::core::CSoundDeclarations& sounds) const;
     void InitTracks();
     void SetActiveGroup(Name id);
     void ReplayGroup(Name id);

@@ -1,7 +1,11 @@
 // Music tracks against a recording audio manager and a hand-driven clock.
 #include "game/sound/TrackManager.h"
 #include "core/settings/Settings.h"
+#include "sound/SoundDeclarations.h"
 #include "tests/game/RecordingAudio.h"
+#include "tests/support/TextureFixtures.h"
+#include "tests/support/core/LogCapture.h"
+#include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +37,7 @@ protected:
     {
         const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
         kx::core::CSettings settings;
-        ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size()));
+        ASSERT_TRUE(settings.LoadXmlBuffer(xml.data(), xml.size(), "properties/constants.xml"));
         tracks.Load(settings.GetChild("tracks_options"));
     }
     // Frames of step ms until ms have passed, each followed by the manager's update.
@@ -228,6 +232,35 @@ TEST_F(TrackManager, UnknownGroupFadesTheActiveOneOutAndIsIgnoredDuringASwitch)
     EXPECT_EQ(tracks.GetActiveGroup(), -1);
     EXPECT_FLOAT_EQ(GroupVolume("g2"), 0);
     EXPECT_TRUE(tracks.GetFades().empty());
+}
+
+// A track, pre_track or loop_track naming a sound sounds.xml does not declare is played without a word and never
+// heard: each is named at its line, with the closest id where one is near.
+TEST_F(TrackManager, ATrackOfNoDeclaredSoundIsNamedWhereItIsWritten)
+{
+    const kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::WriteFile("properties/sounds.xml", std::string_view("<?xml version=\"1.0\"?>\n<sounds><sound_group>\n"
+                                                                  "<sound id=\"music\" file=\"sounds/music.ogg\"/>\n"
+                                                                  "<sound id=\"bridge\" file=\"sounds/bridge.ogg\"/>\n"
+                                                                  "</sound_group></sounds>\n"));
+    kx::core::CSoundDeclarations sounds;
+    ASSERT_TRUE(sounds.LoadXml(kx::core::CSoundDeclarations::XmlPath));
+    Load(R"(<tracks_options>
+  <track_group id="garden"><track track="music_bright" pre_track="bridge"/><track track="music"/></track_group>
+  <track_group id="menu" loop_track="theme"/>
+  <track_group id="close"><track track="music" pre_track="brigde"/></track_group>
+</tracks_options>)");
+    kx::test::CLogCapture log;
+    tracks.CheckTrackSounds(sounds);
+    for (const char* line :
+         {"[game][2]: properties/constants.xml, line 3: <track> in <track_group id=\"garden\">: track=\"music_bright\" "
+          "is no sound of properties/sounds.xml: it is not heard",
+          "[game][2]: properties/constants.xml, line 4: <track_group id=\"menu\">: loop_track=\"theme\" is no sound of "
+          "properties/sounds.xml: it is not heard",
+          "[game][2]: properties/constants.xml, line 5: <track> in <track_group id=\"close\">: pre_track=\"brigde\" is "
+          "no sound of properties/sounds.xml (closest: \"bridge\"): it is not heard"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("no sound of"), 3) << log.Text();
 }
 
 TEST_F(TrackManager, ZeroFadeTimeSwitchesAtOnce)
