@@ -109,6 +109,10 @@ bool CJPEGDecoder::SizeFromMemory(const uint8_t* bytes, size_t count, uint32_t& 
     jpeg_create_decompress(&cinfo);
     cinfo.src = &source.manager;
     jpeg_read_header(&cinfo, TRUE);
+    // Refused as a PNG's are (and as the decode refuses them): a side no device takes would be declared with its
+    // size and fail at the upload, far from its file.
+    if (cinfo.image_width > MaxImageSide || cinfo.image_height > MaxImageSide)
+        ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_calc_output_dimensions(&cinfo);
     width = cinfo.output_width;
     height = cinfo.output_height;

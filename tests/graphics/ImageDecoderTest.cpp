@@ -331,6 +331,12 @@ TEST(ImageLib, AFileWhoseSizeCannotBeReadIsToldWhy)
     };
     for (const auto& [path, why] : cases)
         EXPECT_EQ(DescribeUnreadableImage(path), why) << path;
+    // The size of a picture over the bound is not read either: it would be declared and fail at its upload, far from
+    // its file and line.
+    for (const char* over : {"huge.png", "wide.jpg"}) {
+        uint32_t w = 0, h = 0;
+        EXPECT_FALSE(GetImageSize(over, w, h)) << over << ": " << w << "x" << h;
+    }
 }
 
 // ---- PVR and LZO-packed PVR
