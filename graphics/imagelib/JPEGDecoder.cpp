@@ -8,7 +8,9 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace kx::misc::imagelib {
 
@@ -77,6 +79,94 @@ void SkipInput(j_decompress_ptr cinfo, long count)
     src->bytes_in_buffer -= n;
 }
 
+// The orientation an Exif block (APP1 "Exif\0\0", then a TIFF header and its first directory) gives the picture:
+// tag 0x0112, 1 (as stored) to 8; 1 when the block gives none or cannot be read. Nothing in it is trusted.
+int ExifOrientation(const uint8_t* data, size_t size)
+{
+    if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0)
+        return 1;
+    const uint8_t* tiff = data + 6;
+    const size_t length = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const auto u16 = [&](size_t at) {
+        return little ? uint32_t(tiff[at] | tiff[at + 1] << 8) : uint32_t(tiff[at] << 8 | tiff[at + 1]);
+    };
+    const auto u32 = [&](size_t at) { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); };
+    if (u16(2) != 42)
+        return 1;
+    const size_t directory = u32(4);
+    if (directory > length || length - directory < 2)
+        return 1;
+    const size_t entries = u16(directory);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t at = directory + 2 + 12 * i;
+        if (at > length || length - at < 12)
+            return 1;
+        // A SHORT of one value, held in the entry itself.
+        if (u16(at) == 0x0112 && u16(at + 2) == 3 && u32(at + 4) == 1) {
+            const uint32_t value = u16(at + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
+
+// The orientation of the Exif block the library kept (jpeg_save_markers before the header was read).
+int OrientationOf(const jpeg_decompress_struct& cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            if (const int orientation = ExifOrientation(m->data, m->data_length); orientation != 1)
+                return orientation;
+    return 1;
+}
+
+// Orientations 5 to 8 turn the picture a quarter: its sides swap.
+bool SidesSwap(int orientation) { return orientation >= 5; }
+
+// The pixels as the picture is meant to be seen (as a browser shows it): turned and mirrored as orientation says.
+uint32_t* Oriented(const uint32_t* pixels, uint32_t width, uint32_t height, int orientation)
+{
+    const uint32_t outWidth = SidesSwap(orientation) ? height : width;
+    const uint32_t outHeight = SidesSwap(orientation) ? width : height;
+    auto* out = static_cast<uint32_t*>(std::malloc(size_t(width) * height * 4));
+    if (!out)
+        return nullptr;
+    for (uint32_t y = 0; y < outHeight; ++y)
+        for (uint32_t x = 0; x < outWidth; ++x) {
+            uint32_t sx = x, sy = y;
+            switch (orientation) {
+            case 2:
+                sx = width - 1 - x;
+                break;
+            case 3:
+                sx = width - 1 - x, sy = height - 1 - y;
+                break;
+            case 4:
+                sy = height - 1 - y;
+                break;
+            case 5:
+                sx = y, sy = x;
+                break;
+            case 6:
+                sx = y, sy = height - 1 - x;
+                break;
+            case 7:
+                sx = width - 1 - y, sy = height - 1 - x;
+                break;
+            case 8:
+                sx = width - 1 - y, sy = x;
+                break;
+            default:
+                break;
+            }
+            out[size_t(y) * outWidth + x] = pixels[size_t(sy) * width + sx];
+        }
+    return out;
+}
+
 void Prepare(jpeg_decompress_struct& cinfo, JpegError& error, JpegSource& source, CJPEGDecoder* decoder)
 {
     cinfo.err = jpeg_std_error(&error.manager);
@@ -108,14 +198,16 @@ bool CJPEGDecoder::SizeFromMemory(const uint8_t* bytes, size_t count, uint32_t& 
     }
     jpeg_create_decompress(&cinfo);
     cinfo.src = &source.manager;
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     // Refused as a PNG's are (and as the decode refuses them): a side no device takes would be declared with its
     // size and fail at the upload, far from its file.
     if (cinfo.image_width > MaxImageSide || cinfo.image_height > MaxImageSide)
         ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_calc_output_dimensions(&cinfo);
-    width = cinfo.output_width;
-    height = cinfo.output_height;
+    const bool swap = SidesSwap(OrientationOf(cinfo));
+    width = swap ? cinfo.output_height : cinfo.output_width;
+    height = swap ? cinfo.output_width : cinfo.output_height;
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -135,7 +227,10 @@ bool CJPEGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedI
     }
     jpeg_create_decompress(&cinfo);
     cinfo.src = &source.manager;
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    // Read now: the saved markers go with the image's memory when the decompression finishes.
+    const int orientation = OrientationOf(cinfo);
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
         cinfo.out_color_space = JCS_RGB;
     if (cinfo.image_width > MaxImageSide || cinfo.image_height > MaxImageSide)
@@ -160,8 +255,15 @@ bool CJPEGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedI
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    image.width = width;
-    image.height = height;
+    if (orientation != 1) {
+        uint32_t* turned = Oriented(pixels, width, height, orientation);
+        std::free(pixels);
+        if (!turned)
+            return false;
+        pixels = turned;
+    }
+    image.width = SidesSwap(orientation) ? height : width;
+    image.height = SidesSwap(orientation) ? width : height;
     image.pixels.reset(pixels);
     return true;
 }

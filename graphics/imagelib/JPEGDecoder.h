@@ -5,8 +5,11 @@
 namespace kx::misc::imagelib {
 
 // JPEG through libjpeg. Colour and grey files give opaque 0xFFRRGGBB words; four-component
-// (CMYK) files are refused. A file cut short decodes to its full size, the rest left to the
-// library's end-of-image handling.
+// (CMYK) files are refused, and so is a side over MaxImageSide, when the size is read as when the
+// pixels are. A file cut short decodes to its full size, the rest left to the library's end-of-image
+// handling. The orientation an Exif block gives (APP1 "Exif", tag 0x0112: a camera's picture taken
+// sideways) is applied as a browser applies it: size and pixels are those of the picture as it is
+// meant to be seen.
 class CJPEGDecoder : public CImageDecoder {
 public:
     bool SizeFromMemory(const uint8_t* bytes, size_t count, uint32_t& width, uint32_t& height) override;

@@ -132,6 +132,97 @@ TEST(JpegDecoder, ColourAndGreyFilesGiveOpaqueWords)
         ExpectNear(word, 0xFF808080u);
 }
 
+// An Exif block (APP1 "Exif", a TIFF directory whose tag 0x0112 is the orientation) put after the start of image, in
+// the byte order asked; the directory's offset can be said wrong (a damaged block: its directory lies past its end).
+Bytes WithOrientation(const Bytes& jpeg, int orientation, bool bigEndian, uint32_t directory = 8)
+{
+    Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
+    const auto u16 = [&](uint16_t v) {
+        payload.insert(payload.end(), bigEndian ? std::initializer_list<uint8_t>{uint8_t(v >> 8), uint8_t(v)}
+                                                : std::initializer_list<uint8_t>{uint8_t(v), uint8_t(v >> 8)});
+    };
+    const auto u32 = [&](uint32_t v) {
+        u16(uint16_t(bigEndian ? v >> 16 : v));
+        u16(uint16_t(bigEndian ? v : v >> 16));
+    };
+    payload.insert(payload.end(), {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')});
+    u16(42);
+    u32(directory);
+    u16(1);
+    u16(0x0112);
+    u16(3);
+    u32(1);
+    u16(uint16_t(orientation));
+    u16(0);
+    u32(0);
+    const size_t length = payload.size() + 2;
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)});
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// The colours of an image's four quarters, left to right and top to bottom: R, G, B, or ? for none of them.
+std::string Quarters(const DecodedImage& image)
+{
+    std::string out;
+    for (const auto& [x, y] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+        const uint32_t word = image.pixels[size_t(y * image.height / 4) * image.width + x * image.width / 4];
+        const int r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+        out += r > 200 && g < 60 && b < 60   ? 'R'
+               : g > 200 && r < 60 && b < 60 ? 'G'
+               : b > 200 && r < 60 && g < 60 ? 'B'
+                                             : '?';
+    }
+    return out;
+}
+
+// A camera's picture taken sideways carries its orientation in its Exif block: it is turned and mirrored as a
+// browser shows it, its size with it, whatever the block's byte order; a block that cannot be read leaves the picture
+// as stored.
+TEST(JpegDecoder, TheExifOrientationIsAppliedAsABrowserShowsThePicture)
+{
+    // 32 x 16: the top left quarter red, the top right blue, the bottom half green.
+    Bytes rgb;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            rgb.insert(rgb.end(), y >= 8   ? std::initializer_list<uint8_t>{0, 255, 0}
+                                  : x < 16 ? std::initializer_list<uint8_t>{255, 0, 0}
+                                           : std::initializer_list<uint8_t>{0, 0, 255});
+    const Bytes plain = kx::test::WriteJpeg(32, 16, 3, rgb);
+    struct Case {
+        int orientation;
+        const char* quarters;
+    };
+    const Case cases[] = {
+        {1, "RBGG"}, {2, "BRGG"}, {3, "GGBR"}, {4, "GGRB"}, {5, "RGBG"}, {6, "GRGB"}, {7, "GBGR"}, {8, "BGRG"},
+    };
+    CJPEGDecoder decoder;
+    for (const Case& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.orientation) + (bigEndian ? ", big-endian" : ", little-endian"));
+            const Bytes file = WithOrientation(plain, c.orientation, bigEndian);
+            const uint32_t across = c.orientation >= 5 ? 16u : 32u;
+            uint32_t w = 0, h = 0;
+            ASSERT_TRUE(decoder.SizeFromMemory(file.data(), file.size(), w, h));
+            EXPECT_EQ(w, across);
+            EXPECT_EQ(h, 48u - across);
+            DecodedImage image;
+            ASSERT_TRUE(decoder.DecodeFromMemory(file.data(), file.size(), image));
+            EXPECT_EQ(image.width, across);
+            EXPECT_EQ(image.height, 48u - across);
+            EXPECT_EQ(Quarters(image), c.quarters);
+        }
+    }
+    for (const Bytes& file : {WithOrientation(plain, 6, false, 5000), WithOrientation(plain, 9, true)}) {
+        DecodedImage image;
+        ASSERT_TRUE(decoder.DecodeFromMemory(file.data(), file.size(), image));
+        EXPECT_EQ(image.width, 32u);
+        EXPECT_EQ(Quarters(image), "RBGG");
+    }
+}
+
 TEST(JpegDecoder, FileCutShortStillDecodesToFullSize)
 {
     const Bytes full = NoisyJpeg(64, 64);
