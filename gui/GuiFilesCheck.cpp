@@ -31,14 +31,7 @@ bool NamesImage(std::string_view attribute)
 
 std::vector<std::string_view> DeclaredImages()
 {
-    std::vector<std::string_view> names;
-    const uint8_t* image = core::CTextureDeclarations::Instance().GetImage();
-    if (!image)
-        return names;
-    const core::teximage::IndexEntry* index = core::CTextureDeclarations::IndexStart(image);
-    for (uint32_t i = 0; i < core::CTextureDeclarations::HeaderOf(image).imageCount; ++i)
-        names.push_back(index[i].name.View());
-    return names;
+    return core::CTextureDeclarations::ImageIds(core::CTextureDeclarations::Instance().GetImage());
 }
 
 void CheckTemplateImages(const core::CSettingsGroup& group, const std::vector<std::string_view>& declared)

@@ -4,6 +4,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/files/ContentFile.h"
 #include "core/files/SafeFile.h"
+#include "core/text/ClosestName.h"
 #include "graphics/text/FontCompiler.h"
 #include "graphics/texture/Surface.h"
 #include "graphics/texture/Texture.h"
@@ -35,8 +36,14 @@ bool CFontManager::Load(const FontDeclaration& declaration, graphics::CFont& fon
     font.color = declaration.color;
     font.Texture = CTextureManager::Instance().GetItem(declaration.image.view());
     if (!font.Texture) {
-        KX_LOG("font", diag::LogError, "Cannot find '%s' font's texture '%s'", font.name.c_str(),
-               declaration.image.c_str());
+        const std::string_view closest =
+            misc::ClosestName(declaration.image.view(), CTextureManager::Instance().GetItemIds());
+        KX_LOG("font", diag::LogError,
+               "%s: font \"%s\": its picture \"%s\" is not an image of properties/resources.xml%s%.*s%s: the font's "
+               "texts are not drawn",
+               declaration.place.c_str(), font.name.c_str(), declaration.image.c_str(),
+               closest.empty() ? "" : " (closest: \"", int(closest.size()), closest.data(),
+               closest.empty() ? "" : "\")");
         return false;
     }
     if (const graphics::CSurface* surface = font.Texture->GetSurface();
@@ -67,8 +74,11 @@ bool CFontManager::Load(const FontDeclaration& declaration, graphics::CFont& fon
 
     const core::CContentFile file = core::CContentFile::Fetch(declaration.file);
     if (!file) {
-        KX_LOG("font", diag::LogError, "Cannot find '%s' font's properties file '%s'", font.name.c_str(),
-               declaration.file.c_str());
+        KX_LOG("font", diag::LogError,
+               "%s: font \"%s\": its glyph table \"%s\" cannot be read (%s): the font's texts "
+               "are not drawn",
+               declaration.place.c_str(), font.name.c_str(), declaration.file.c_str(),
+               core::CContentFile::Absence(declaration.file).c_str());
         return false;
     }
     const graphics::CSurface* surface = font.Texture->GetSurface();

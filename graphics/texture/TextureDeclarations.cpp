@@ -163,6 +163,17 @@ uint32_t CTextureDeclarations::SurfaceNumber(const uint8_t* image, const Surface
     return uint32_t(record - SurfaceStart(image));
 }
 
+std::vector<std::string_view> CTextureDeclarations::ImageIds(const uint8_t* image)
+{
+    std::vector<std::string_view> ids;
+    if (!image)
+        return ids;
+    const IndexEntry* index = IndexStart(image);
+    for (uint32_t i = 0; i < HeaderOf(image).imageCount; ++i)
+        ids.push_back(index[i].name.View());
+    return ids;
+}
+
 const IndexEntry* CTextureDeclarations::FindImage(const uint8_t* image, std::string_view name)
 {
     if (!image || name.size() > graphics::NameImage<88>::MaxLength)

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kx::core {
 
@@ -44,6 +45,9 @@ public:
     size_t GetSize() const { return m_size; }
     bool IsOwned() const { return m_owned != nullptr; }
 
+    // The ids of every image of the declarations (none without an image), in the index's order: the names a report
+    // of an unknown image looks for the closest among.
+    static std::vector<std::string_view> ImageIds(const uint8_t* image);
     // The index entry of the image of that name, or null (bisection over the sorted index).
     static const teximage::IndexEntry* FindImage(const uint8_t* image, std::string_view name);
     template <unsigned N>

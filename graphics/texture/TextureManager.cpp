@@ -187,6 +187,11 @@ const CTexture* CTextureManager::GetItem(std::string_view name) const
     return const_cast<CTextureManager*>(this)->GetItem(name);
 }
 
+std::vector<std::string_view> CTextureManager::GetItemIds() const
+{
+    return CTextureDeclarations::ImageIds(m_declarations ? m_declarations->GetImage() : nullptr);
+}
+
 std::string_view CTextureManager::GetItemId(const CTexture* texture) const
 {
     const teximage::ImageRecord* record = texture ? texture->GetRecord() : nullptr;

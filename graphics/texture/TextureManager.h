@@ -40,6 +40,8 @@ public:
     const graphics::CTexture* GetItem(std::string_view name) const;
     // The name in the texture's image record; empty without one.
     std::string_view GetItemId(const graphics::CTexture* texture) const;
+    // The ids of the declared images (CTextureDeclarations::ImageIds), for a report of an unknown one.
+    std::vector<std::string_view> GetItemIds() const;
 
     graphics::CSurface* CreateSurface(uint16_t width, uint16_t height);
     graphics::CSurface* CreateRenderTarget(uint16_t width, uint16_t height);

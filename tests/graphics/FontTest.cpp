@@ -293,8 +293,15 @@ TEST_F(FontManagerTest, FontsOfOneDescriptionShareOneImage)
     EXPECT_STREQ(fonts.GetItemId(red), "red");
     EXPECT_EQ(fonts.GetItemId(nullptr), nullptr);
     EXPECT_EQ(fonts.GetItem("lost"), nullptr);
-    EXPECT_EQ(log.Count("Cannot find 'lost' font's texture 'font_none'"), 1);
-    EXPECT_EQ(log.Count("Cannot find 'nofile' font's properties file 'fonts/none.xml'"), 1);
+    // Each font that cannot be drawn is named where it is declared, with the closest image id for a slip.
+    EXPECT_EQ(log.Count("[font][3]: properties/fonts.xml, line 1: font \"lost\": its picture \"font_none\" is not an "
+                        "image of properties/resources.xml (closest: \"font_one\"): the font's texts are not drawn"),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.Count("[font][3]: properties/fonts.xml, line 1: font \"nofile\": its glyph table \"fonts/none.xml\" "
+                        "cannot be read (the file is missing): the font's texts are not drawn"),
+              1)
+        << log.Text();
     // Texture coordinates divide by the surface of the texture that compiled the shared image (128 x 32).
     EXPECT_FLOAT_EQ(base->FindGlyph(u'T')->left, 10.0f / 128);
     EXPECT_FLOAT_EQ(base->FindGlyph(u'T')->bottom, 20.0f / 32);
