@@ -97,7 +97,7 @@ log_only() {
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
       "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made" | \
-      "paths written on Windows") return 0 ;;
+      "paths written on Windows" | "named at their line") return 0 ;;
   esac
   return 1
 }
@@ -711,6 +711,87 @@ if in_this_run "$row"; then
   [ "$(grep -c "$said" "$log")" = 4 ] || fail "not one line for each file: $(grep -F "$said" "$log")"
   ! grep -E 'missing|cannot be read|did not load|cannot play|not drawn|not a file|no declared surface' "$log" ||
     fail "a file written with \\ was not read"
+  cd "$work"
+  echo "ok: $row"
+fi
+
+# The last of the mistakes the game went on with in silence, or named far from where they were made, all made in one
+# copy and each said once where it is read (file and line, the closest id where one is near); the game goes on as
+# before. The edit writes the lines the log must hold to expected.txt.
+named_at_last() {
+  python3 - <<'PY'
+out = []
+def edit(path, old, new):
+    text = open(path, encoding="utf-8").read()
+    assert old in text, (path, old)
+    open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
+def line_of(path, text, after=0):
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        if number > after and text in line:
+            return number
+    raise AssertionError((path, text))
+# A scene id given twice in a level (a script's look-up finds the later one), an object id over the 87 bytes an id
+# may have (the inventory knows it cut).
+q = "properties/quest.xml"
+edit(q, "    </scene>\n", '    </scene>\n    <scene id="room" size="640 400"/>\n')
+long_id = "k" * 90
+edit(q, "      </objects>", '        <object type="image" id="%s" offset="60 60" size="8 8" image_id="cup"/>\n      </objects>' % long_id)
+out.append('[quest][2]: properties/quest.xml, line %d: scene "room" (level "room"): the level has a scene of this id '
+           "already (line 7): a script's GetSceneById finds this one, never the first"
+           % line_of(q, '<scene id="room"', line_of(q, '<scene id="room"')))
+out.append('[quest][2]: properties/quest.xml, line %d: object "%s" (level "room", scene "room"): the id has 90 bytes, over '
+           'the 87 an id may have: it is cut to "%s", the id scripts and the inventory know it by'
+           % (line_of(q, long_id), long_id, long_id[:87]))
+# strings.xml: markup in a text; a zero byte before its declaration (not UTF-16: the byte is skipped, as elsewhere).
+s = "properties/strings.xml"
+edit(s, "</strings>", '  <string id="4">a <b>silver</b> coin</string>\n</strings>')
+at = line_of(s, 'id="4"')
+out.append('[StringTable][2]: properties/strings.xml, line %d: <string id="4">: its text holds the element <b> (line %d), '
+           'which a text cannot hold: only "silver", the text inside it, is read (a "<" of the text is written &lt;)'
+           % (at, at))
+marked = b"\0" + open(s, "rb").read()
+open(s, "wb").write(marked)
+out.append("[core][2]: ParseXml: properties/strings.xml:1:1: 1 bytes before the declaration are skipped: the "
+           "declaration begins the file")
+# The music of the reference's example in a game that declares no such sound.
+c = "properties/constants.xml"
+edit(c, "</Constants>", '  <tracks_options>\n    <track_group id="garden_music"><track track="music_bright" type="bright"/>'
+     '</track_group>\n  </tracks_options>\n</Constants>')
+out.append('[game][2]: properties/constants.xml, line %d: <track> in <track_group id="garden_music">: track="music_bright" '
+           'is no sound of properties/sounds.xml: it is not heard' % line_of(c, "music_bright"))
+# A font whose picture is no declared image.
+edit("properties/fonts.xml", 'image="font_basefont"', 'image="font_basefnt"')
+out.append('[font][3]: properties/fonts.xml, line 5: font "basefont": its picture "font_basefnt" is not an image of '
+           'properties/resources.xml (closest: "font_basefont"): the font\'s texts are not drawn')
+# A JPEG 17000 pixels wide (a small one whose frame says so), declared as a picture.
+jpeg = bytearray(open("gfx/small.jpg", "rb").read())
+at = next(i for i in range(2, len(jpeg) - 9) if jpeg[i] == 0xFF and jpeg[i + 1] in (0xC0, 0xC1, 0xC2))
+jpeg[at + 7:at + 9] = (17000).to_bytes(2, "big")
+open("gfx/wide.jpg", "wb").write(jpeg)
+r = "properties/resources.xml"
+edit(r, "  </surfaces>", '    <surface path="gfx/wide.jpg"/>\n  </surfaces>')
+edit(r, "  </group>", '    <image id="wide" path="gfx/wide.jpg"/>\n  </group>')
+height = int.from_bytes(jpeg[at + 5:at + 7], "big")
+out.append('[texman][3]: properties/resources.xml, line %d: image "wide": the size of its surface "gfx/wide.jpg" cannot '
+           'be read (it is 17000x%d pixels, over the 16384 a side a picture may have): it is not drawn'
+           % (line_of(r, 'id="wide"'), height))
+open("expected.txt", "w", encoding="utf-8").write("\n".join(out) + "\n")
+PY
+}
+row="named at their line"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  convert gfx/coin.png -quality 90 jpg:gfx/small.jpg
+  named_at_last
+  mapfile -t lines < expected.txt
+  start_to_title
+  wait_log '[quest][1]: level "room" opened with scene "room" (5 objects)'
+  for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
+  close_game
+  said_once_each "${lines[@]}"
+  ! grep -q 'Create texture failed' "$log" || fail "the wide picture reached the device: $(grep -F 'Create texture' "$log")"
   cd "$work"
   echo "ok: $row"
 fi
