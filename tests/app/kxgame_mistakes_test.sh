@@ -459,15 +459,29 @@ if in_this_run "$row"; then
   echo "ok: $row"
 fi
 
-# What a maker gets wrong and the game went on with in silence, all made in one copy, each said once where it is
-# read (file and line, or the script line of a look-up) with the closest name where one is near. The game goes on as
-# before: of two texts of an id the first is kept, of two images the later drawn; the design size is 1024 x 768.
-silent_mistakes() {
-  python3 - <<'PY'
+# Runs the python on standard input after the helpers the blocks' edits share: edit(path, old, new) replaces the text,
+# which must be there, once; line_of(path, text, after=0) is the number of the first line past after that holds text.
+edits_in_python() {
+  { cat <<'PY'
 def edit(path, old, new):
     text = open(path, encoding="utf-8").read()
     assert old in text, (path, old)
     open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
+def line_of(path, text, after=0):
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        if number > after and text in line:
+            return number
+    raise AssertionError((path, text))
+PY
+    cat
+  } | python3 -
+}
+
+# What a maker gets wrong and the game went on with in silence, all made in one copy, each said once where it is
+# read (file and line, or the script line of a look-up) with the closest name where one is near. The game goes on as
+# before: of two texts of an id the first is kept, of two images the later drawn; the design size is 1024 x 768.
+silent_mistakes() {
+  edits_in_python <<'PY'
 edit("properties/constants.xml", 'value="1024"', 'value="0"')
 edit("properties/constants.xml", 'value="768"', 'value="-5"')
 edit("properties/constants.xml", "</Constants>", '  <tracks_options><track_group id="theme"/></tracks_options>\n</Constants>')
@@ -531,18 +545,9 @@ fi
 # and line, the closest id where one is near); the game goes on as the pages say. The edit writes the line each
 # mistake must have in the log to expected.txt, one a line, with the lines of its file as the edit left them.
 named_mistakes() {
-  python3 - <<'PY'
+  edits_in_python <<'PY'
 import struct, zlib
 out = []
-def edit(path, old, new):
-    text = open(path, encoding="utf-8").read()
-    assert old in text, (path, old)
-    open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
-def line_of(path, text):
-    for number, line in enumerate(open(path, encoding="utf-8"), 1):
-        if text in line:
-            return number
-    raise AssertionError((path, text))
 # A sound id given twice (the later is played), and a volume group one letter off.
 edit("properties/sounds.xml", "  </sound_group>", '    <sound id="click" file="sounds/found.ogg"/>\n  </sound_group>')
 edit("properties/sounds.xml", 'id="found" file="sounds/found.ogg" group_template="effects"',
@@ -642,17 +647,22 @@ out.append("[StringTable][3]: properties/strings.xml is %d bytes, over the 64 MB
 open("expected.txt", "w", encoding="utf-8").write("\n".join(out) + "\n")
 PY
 }
+# One start of the copy up to the line that its level opened ($1); each line of expected.txt is then waited for, and
+# said once (its array, lines, stays for the checks after).
+expected_said_once() {
+  mapfile -t lines < expected.txt
+  start_to_title
+  wait_log "$1"
+  for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
+  close_game
+  said_once_each "${lines[@]}"
+}
 row="named where made"
 if in_this_run "$row"; then
   copy_game "$game"
   cd "$game"
   named_mistakes
-  mapfile -t lines < expected.txt
-  start_to_title
-  wait_log '[quest][1]: level "room" opened with scene "room" (4 objects)'
-  for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
-  close_game
-  said_once_each "${lines[@]}"
+  expected_said_once '[quest][1]: level "room" opened with scene "room" (4 objects)'
   # Each picture is named by its declaration alone.
   for picture in gif bmp huge; do
     [ "$(grep -c "gfx/$picture.png" "$log")" = 1 ] || fail "gfx/$picture.png named more than once: $(grep "gfx/$picture.png" "$log")"
@@ -719,17 +729,8 @@ fi
 # copy and each said once where it is read (file and line, the closest id where one is near); the game goes on as
 # before. The edit writes the lines the log must hold to expected.txt.
 named_at_last() {
-  python3 - <<'PY'
+  edits_in_python <<'PY'
 out = []
-def edit(path, old, new):
-    text = open(path, encoding="utf-8").read()
-    assert old in text, (path, old)
-    open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
-def line_of(path, text, after=0):
-    for number, line in enumerate(open(path, encoding="utf-8"), 1):
-        if number > after and text in line:
-            return number
-    raise AssertionError((path, text))
 # A scene id given twice in a level (a script's look-up finds the later one), an object id over the 87 bytes an id
 # may have (the inventory knows it cut).
 q = "properties/quest.xml"
@@ -785,12 +786,7 @@ if in_this_run "$row"; then
   printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
   convert gfx/coin.png -quality 90 jpg:gfx/small.jpg
   named_at_last
-  mapfile -t lines < expected.txt
-  start_to_title
-  wait_log '[quest][1]: level "room" opened with scene "room" (5 objects)'
-  for expected in "${lines[@]}"; do log_match=-F wait_log "$expected" 30; done
-  close_game
-  said_once_each "${lines[@]}"
+  expected_said_once '[quest][1]: level "room" opened with scene "room" (5 objects)'
   ! grep -q 'Create texture failed' "$log" || fail "the wide picture reached the device: $(grep -F 'Create texture' "$log")"
   cd "$work"
   echo "ok: $row"
