@@ -3,7 +3,7 @@
 
 #include "bindings/core/CoreBinder.h"
 #include "bindings/core/TimeArgs.h"
-#include "core/time/TimerWrapper.h"
+#include "core/time/TimeHolder.h"
 #include "script/bind/Bind.h"
 
 namespace kx::bindings {

@@ -4,7 +4,7 @@
 // the hand-over to the scripts when the story ends (or at a click after the fade, once a player profile
 // exists; at once when input is recorded or played back). The hand-over happens exactly once.
 
-#include "core/time/TimerWrapper.h"
+#include "core/time/TimeHolder.h"
 #include "gui/Window.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/time/TimerWrapper.h"
+#include "core/time/TimeHolder.h"
 
 #include "core/time/TimeManager.h"
 
