@@ -5,7 +5,7 @@
 #include "core/files/FileUtils.h"
 #include "core/files/MappedFiles.h"
 #include "core/files/RewriteDamagedDump.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/files/UserFolders.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"

@@ -1,7 +1,7 @@
 #include "core/StopRequest.h"
 
 #include "core/diag/Logger.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 
 #include <algorithm>
 #include <atomic>

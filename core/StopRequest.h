@@ -80,8 +80,8 @@ void SetCommandWaitCheck(CommandWaitCheck check);
 bool IsCommandWaitChecked();
 void RunCommandWaitCheck();
 
-// A write that must not be cut (a file of the player's data on its way to the disk: core/files/SafeFile.h), held by
-// the thread that writes it. The closing thread's time inside such writes counts as waiting for the disk, which the
+// A write that must not be cut (a file of the player's data on its way to the disk: core/files/SafeFileWriter.h), held
+// by the thread that writes it. The closing thread's time inside such writes counts as waiting for the disk, which the
 // grace leaves out as it leaves out waits for a processor: the kernel's own count of the thread's waits for the disk
 // (delay accounting) is kept by few kernels, and a close cut in the middle of its save would lose it.
 class CWriteUnderWay {
@@ -107,7 +107,7 @@ void InstallStopSignals();
 // at a further request by a signal other than SIGHUP that comes kSameRequestMilliseconds or more after the first (a
 // session that ends sends SIGHUP beside SIGTERM; a person who presses Ctrl+C again means it). A line in the log says
 // why, and on standard error when it has room: the end never waits on an output. The temporary files of writes cut by
-// the forced end are removed (core/files/SafeFile.h): the files they were to replace stay as they were.
+// the forced end are removed (core/files/SafeFileWriter.h): the files they were to replace stay as they were.
 void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds,
                          int clockLimitMilliseconds = kStopClockLimitMilliseconds);
 // The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest

@@ -1,6 +1,6 @@
 #include "game/Version.h"
 
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/text/TextConversion.h"
 #include "quest/objects/BaseSceneObject.h"
 

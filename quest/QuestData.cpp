@@ -5,7 +5,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/RewriteDamagedDump.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/Settings.h"

@@ -1,7 +1,7 @@
 #include "sound/AudioManager.h"
 
 #include "core/Application.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/time/GroupTimer.h"
 #include "core/time/TimeManager.h"
 #include "sound/SoundDeclarations.h"

@@ -5,7 +5,7 @@
 #include "core/Application.h"
 #include "core/commands/ShellCommand.h"
 #include "core/diag/Logger.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/files/UserFolders.h"
 #include "platform/NamedDisplay.h"
 

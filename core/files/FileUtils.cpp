@@ -4,7 +4,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/KeptFolders.h"
 #include "core/files/MappedFiles.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // A file the engine keeps open and writes over time (the log, a redirected stream), as opposed to one written whole
-// through core/files/SafeFile.h.
+// through core/files/SafeFileWriter.h.
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "core/files/RewriteDamagedDump.h"
 
 #include "core/diag/Logger.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 
 namespace kx::core {
 

@@ -6,7 +6,7 @@
 #include "core/files/ContentFile.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlEncoding.h"

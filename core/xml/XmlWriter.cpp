@@ -4,7 +4,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
 #include "core/files/FolderLock.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/text/TextConversion.h"
 
 #include <cstdio>

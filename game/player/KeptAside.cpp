@@ -2,7 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/files/FileFunctions.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 
 #include <ctime>
 

@@ -4,7 +4,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
 #include "core/files/FolderLock.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/files/UserFolders.h"
 
 #include <atomic>

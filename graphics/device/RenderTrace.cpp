@@ -1,7 +1,7 @@
 #include "graphics/device/RenderTrace.h"
 
 #include "core/diag/Logger.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "platform/DeviceTypes.h"
 
 #include <cmath>

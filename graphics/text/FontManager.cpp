@@ -3,7 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/ContentFile.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/text/ClosestName.h"
 #include "graphics/text/FontCompiler.h"
 #include "graphics/texture/Surface.h"

@@ -2,7 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/files/RewriteDamagedDump.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/settings/Settings.h"
 #include "core/xml/XmlReader.h"
 #include "graphics/texture/TextureImageCompiler.h"

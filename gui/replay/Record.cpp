@@ -1,7 +1,7 @@
 #include "gui/replay/Record.h"
 
 #include "core/diag/Logger.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/text/TextConversion.h"
 #include "core/time/TimeManager.h"
 

@@ -6,7 +6,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/KeptFolders.h"
 #include "core/files/OpenOwnerOnly.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/files/UserFolders.h"
 #include "tests/support/core/ScratchFolder.h"
 

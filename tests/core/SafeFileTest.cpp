@@ -1,6 +1,6 @@
 // Files the engine writes: owner-only, never through a link, and a failed write leaves the old file whole.
-#include "core/files/SafeFile.h"
 #include "core/diag/Logger.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/files/StreamRedirect.h"
 #include "core/xml/XmlWriter.h"
 #include "tests/support/core/LogCapture.h"

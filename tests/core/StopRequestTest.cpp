@@ -1,7 +1,7 @@
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 
 #include "tests/support/core/LogCapture.h"
 

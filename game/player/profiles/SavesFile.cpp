@@ -4,7 +4,7 @@
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
 #include "core/files/KeptFolders.h"
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "game/player/KeptAside.h"

@@ -1,4 +1,4 @@
-#include "core/files/SafeFile.h"
+#include "core/files/SafeFileWriter.h"
 
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
