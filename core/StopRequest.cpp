@@ -1,5 +1,6 @@
 #include "core/StopRequest.h"
 
+#include "core/WriteUnderWay.h"
 #include "core/diag/Logger.h"
 #include "core/files/SafeFileWriter.h"
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <mutex>
 #include <poll.h>
 #include <sched.h>
 #include <semaphore.h>
@@ -96,12 +96,6 @@ int g_clockLimitMilliseconds = kStopClockLimitMilliseconds;
 // keeps delay accounting; 0 where it does not); -1 where the kernel keeps none.
 int g_closingThreadStatistics = -1;
 int g_closingThreadStatus = -1;
-std::atomic<long long> g_closingThread{0};
-// The closing thread's time inside writes that must not be cut: those finished, and when the one under way began.
-std::mutex g_writesMutex;
-int g_writeDepth = 0;
-long long g_writtenNanoseconds = 0;
-long long g_writingSince = 0;
 
 static_assert(std::atomic<StopAction>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                   std::atomic_ref<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
@@ -187,12 +181,6 @@ long long KernelDiskWaits()
         return 0;
     static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     return ticksPerSecond > 0 ? static_cast<long long>(ticks) * (1000000000LL / ticksPerSecond) : 0;
-}
-
-long long WritingNanoseconds()
-{
-    std::lock_guard lock(g_writesMutex);
-    return g_writtenNanoseconds + (g_writeDepth > 0 ? MonotonicNanoseconds() - g_writingSince : 0);
 }
 
 // What the closing thread waited for at the time of a reading: a processor, and the disk.
@@ -461,24 +449,6 @@ void KillCommandGroups()
     }
 }
 
-CWriteUnderWay::CWriteUnderWay() : m_counted(::gettid() == g_closingThread.load())
-{
-    if (!m_counted)
-        return;
-    std::lock_guard lock(g_writesMutex);
-    if (g_writeDepth++ == 0)
-        g_writingSince = MonotonicNanoseconds();
-}
-
-CWriteUnderWay::~CWriteUnderWay()
-{
-    if (!m_counted)
-        return;
-    std::lock_guard lock(g_writesMutex);
-    if (--g_writeDepth == 0)
-        g_writtenNanoseconds += MonotonicNanoseconds() - g_writingSince;
-}
-
 int StopSignal() { return g_signal.load(); }
 
 void ClearStopRequest()
@@ -521,7 +491,7 @@ void EnforceStopRequests(int graceMilliseconds, int clockLimitMilliseconds)
     // The calling thread is the one that closes the game; the file follows it, not whichever thread reads it.
     g_closingThreadStatistics = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     g_closingThreadStatus = ::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC);
-    g_closingThread.store(::gettid());
+    CountWritesOfThisThread();
     ::sem_init(&g_wake, 0, 0);
     std::thread(&Watch).detach();
     g_enforced.store(true);

@@ -80,21 +80,6 @@ void SetCommandWaitCheck(CommandWaitCheck check);
 bool IsCommandWaitChecked();
 void RunCommandWaitCheck();
 
-// A write that must not be cut (a file of the player's data on its way to the disk: core/files/SafeFileWriter.h), held
-// by the thread that writes it. The closing thread's time inside such writes counts as waiting for the disk, which the
-// grace leaves out as it leaves out waits for a processor: the kernel's own count of the thread's waits for the disk
-// (delay accounting) is kept by few kernels, and a close cut in the middle of its save would lose it.
-class CWriteUnderWay {
-public:
-    CWriteUnderWay();
-    ~CWriteUnderWay();
-    CWriteUnderWay(const CWriteUnderWay&) = delete;
-    CWriteUnderWay& operator=(const CWriteUnderWay&) = delete;
-
-private:
-    bool m_counted;
-};
-
 // From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once, and SIGPIPE is
 // ignored.
 void InstallStopSignals();
@@ -103,11 +88,12 @@ void InstallStopSignals();
 // the process with kForcedStopStatus when the orderly close has not ended within graceMilliseconds of the first
 // request (the time the calling thread, which closes the game, spent waiting for a processor left out, as long as
 // the kernel's scheduler statistics tell it, and its waits for the disk: the kernel's count where it keeps one, and
-// its time inside writes that must not be cut in any case) or within clockLimitMilliseconds on the clock, and at once
-// at a further request by a signal other than SIGHUP that comes kSameRequestMilliseconds or more after the first (a
-// session that ends sends SIGHUP beside SIGTERM; a person who presses Ctrl+C again means it). A line in the log says
-// why, and on standard error when it has room: the end never waits on an output. The temporary files of writes cut by
-// the forced end are removed (core/files/SafeFileWriter.h): the files they were to replace stay as they were.
+// its time inside writes that must not be cut in any case: core/WriteUnderWay.h) or within clockLimitMilliseconds on
+// the clock, and at once at a further request by a signal other than SIGHUP that comes kSameRequestMilliseconds or more
+// after the first (a session that ends sends SIGHUP beside SIGTERM; a person who presses Ctrl+C again means it). A line
+// in the log says why, and on standard error when it has room: the end never waits on an output. The temporary files of
+// writes cut by the forced end are removed (core/files/SafeFileWriter.h): the files they were to replace stay as they
+// were.
 void EnforceStopRequests(int graceMilliseconds = kStopGraceMilliseconds,
                          int clockLimitMilliseconds = kStopClockLimitMilliseconds);
 // The orderly close has ended (what must outlive the game is written): the process takes its own time over the rest

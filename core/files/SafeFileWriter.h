@@ -3,7 +3,7 @@
 // beside the target that is flushed to disk and renamed over the old one. A crash or a full disk at any point
 // leaves either the old file or the new one, never a half-written one. A writer counts as a write that must not be
 // cut while its temporary file is there (core/StopRequest.h), and the forced end of a game removes that file.
-#include "core/StopRequest.h"
+#include "core/WriteUnderWay.h"
 
 #include <cstddef>
 #include <optional>
