@@ -13,7 +13,7 @@
 #include "graphics/RecordedDraw.h"
 #include "graphics/RendererHost.h"
 #include "graphics/Resolution.h"
-#include "graphics/TextRenderInterface.h"
+#include "graphics/TextRender.h"
 #include "graphics/device/BlendModes.h"
 #include "graphics/texture/UVRect.h"
 #include "platform/DeviceTypes.h"

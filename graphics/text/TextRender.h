@@ -6,7 +6,7 @@
 #include "core/misc/Color.h"
 #include "core/misc/Rect.h"
 #include "core/misc/Vector.h"
-#include "graphics/TextRenderInterface.h"
+#include "graphics/TextRender.h"
 
 #include <cstdint>
 #include <memory>
