@@ -2,13 +2,14 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/ScriptPlace.h"
+#include "script/host/EntryPointCall.h"
 #include "script/host/GenericClass.h"
 #include "script/host/Guard.h"
 #include "script/host/LuaPool.h"
 #include "script/host/Overloads.h"
 #include "script/host/ProtectedLua.h"
 #include "script/host/ReportText.h"
-#include "script/host/TimeLimit.h"
+#include "script/host/TimeHook.h"
 
 #include <cstdarg>
 #include <cstdio>

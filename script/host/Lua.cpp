@@ -19,7 +19,7 @@
 #include "script/host/ScriptFileLoaders.h"
 #include "script/host/ScriptFiles.h"
 #include "script/host/ShellCommands.h"
-#include "script/host/TimeLimit.h"
+#include "script/host/TimeHook.h"
 
 #include <lfs.h>
 

@@ -4,11 +4,11 @@
 #include "core/time/FrameTiming.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "script/host/ClassArgs.h"
+#include "script/host/EntryPointCall.h"
 #include "script/host/Host.h"
 #include "script/host/LoanFrames.h"
 #include "script/host/LuaPool.h"
 #include "script/host/ReportText.h"
-#include "script/host/TimeLimit.h"
 
 #include <cstring>
 #include <exception>

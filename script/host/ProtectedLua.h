@@ -24,7 +24,7 @@ enum class LuaOutcome {
     TooDeep,     // no room left on the Lua stack or the host stack
     NoState,
     Stopped, // the game is closing: the call was refused or ended (logged, not shown)
-    Skipped, // an entry point no longer called after its time-outs in a row (said once, script/host/TimeLimit.h)
+    Skipped, // an entry point no longer called after its time-outs in a row (said once, script/host/EntryPointCall.h)
 };
 
 // One call: the function at a dotted path, the arguments pushed by push (C++ code that may throw the host's

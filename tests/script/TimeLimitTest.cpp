@@ -2,11 +2,11 @@
 // xpcall and coroutines do not keep them going, the engine's own waits are not charged, and a stop request ends a
 // running call and refuses new ones. Each loop here would hang the test without the limit.
 
-#include "script/host/TimeLimit.h"
 #include "core/diag/MessageBox.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "script/bind/CallLua.h"
+#include "script/host/EntryPointCall.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/script/ReportingLua.h"
 

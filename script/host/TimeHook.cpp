@@ -1,14 +1,9 @@
-#include "script/host/TimeLimit.h"
+#include "script/host/TimeHook.h"
 
-#include "core/diag/Logger.h"
 #include "core/time/ScriptTimeLimit.h"
-#include "script/host/ChunkNames.h"
 #include "script/host/ProtectedLua.h"
 
 #include <cstdio>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace kxbind {
 
@@ -22,24 +17,6 @@ struct TimeOutNote {
     char where[256] = {};
 };
 TimeOutNote g_timeOut;
-
-struct EntryPointRecord {
-    const CHost* host;
-    std::string name;
-    int inARow = 0;
-    int total = 0;
-    bool skipped = false;
-};
-// Only entry points that have timed out: empty in a game whose scripts all end in time.
-std::vector<EntryPointRecord> g_entryPoints;
-
-EntryPointRecord* FindEntryPoint(const CHost& host, const char* name)
-{
-    for (EntryPointRecord& record : g_entryPoints)
-        if (record.host == &host && record.name == name)
-            return &record;
-    return nullptr;
-}
 
 // Raises with a plain char buffer only: lua_error jumps over this frame.
 void TimeHook(lua_State* L, lua_Debug* ar)
@@ -126,52 +103,14 @@ void KeepTimeHook(lua_State* L)
         RunProtected(L, &GuardLibraries, nullptr);
 }
 
-CEntryPointCall::CEntryPointCall(const CHost& host, const char* name)
-    : m_host(host), m_name(name ? name : ""), m_outermost(!CScriptTimeLimit::IsCallRunning()), m_skipped(false)
+const char* TakeTimeOut()
 {
-    if (!g_entryPoints.empty())
-        if (const EntryPointRecord* record = FindEntryPoint(host, m_name))
-            m_skipped = record->skipped;
-    if (m_outermost && !m_skipped)
-        g_timeOut.timedOut = false;
+    if (!g_timeOut.timedOut)
+        return nullptr;
+    g_timeOut.timedOut = false;
+    return g_timeOut.where;
 }
 
-CEntryPointCall::~CEntryPointCall()
-{
-    if (!m_outermost || m_skipped)
-        return;
-    const bool timedOut = std::exchange(g_timeOut.timedOut, false);
-    EntryPointRecord* record = g_entryPoints.empty() ? nullptr : FindEntryPoint(m_host, m_name);
-    if (!timedOut) {
-        if (record)
-            record->inARow = 0;
-        return;
-    }
-    try {
-        if (!record)
-            record = &g_entryPoints.emplace_back(EntryPointRecord{&m_host, m_name});
-        ++record->inARow;
-        ++record->total;
-        // A quest file's script runs under a short name: the line names the object whose script it is.
-        const std::string where = kx::lua::SpellOutChunkNames(g_timeOut.where);
-        KX_LOG("lua", kx::diag::LogWarning,
-               "%s ran past the time limit of %g s (stopped at %s): %d time-out%s in a row, %d in this run", m_name,
-               double(CScriptTimeLimit::GetLimitMilliseconds()) / 1000.0, where.c_str(), record->inARow,
-               record->inARow == 1 ? "" : "s", record->total);
-        if (record->inARow >= kTimeOutsInARow) {
-            record->skipped = true;
-            KX_LOG("lua", kx::diag::LogError,
-                   "%s is no longer called: it ran past the time limit %d times in a row (stopped at %s)", m_name,
-                   record->inARow, where.c_str());
-        }
-    } catch (...) {
-        // Counting is not worth an exception out of a destructor.
-    }
-}
-
-void ForgetEntryPoints(const CHost& host)
-{
-    std::erase_if(g_entryPoints, [&](const EntryPointRecord& record) { return record.host == &host; });
-}
+void ForgetTimeOut() { g_timeOut.timedOut = false; }
 
 } // namespace kxbind

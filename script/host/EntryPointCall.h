@@ -1,25 +1,10 @@
 #pragma once
-// The script side of the time limit of calls into Lua (core/time/ScriptTimeLimit.h): a count hook on every state,
-// inherited by the coroutines made from it, that ends a call past its limit with an error naming the script's
-// file and line. Once past, the hook runs at every instruction until the call has ended, so a script's own pcall
-// only delays the error by one instruction.
-
-#include <lua.hpp>
+// The count of the time-outs of an entry point the engine calls by name (script/host/TimeHook.h stops a call
+// past the time limit).
 
 namespace kxbind {
 
 class CHost;
-
-// Instructions between two looks at the clock. The hook's cost is Lua's count of each instruction (a few percent of
-// the tightest loop, no change to a bound call beside a plain one); the looks themselves are too rare to measure, and
-// a loop is stopped within microseconds of its limit.
-inline constexpr int kTimeLimitCount = 2000;
-
-// Installs the hook on a state's main thread (threads made from it later inherit it).
-void WatchScriptTime(lua_State* L);
-// After the libraries open: debug.sethook, which would take the hook away, refuses, and xpcall's handler is not
-// called for an error past the limit (it would run where no hook reaches it).
-void KeepTimeHook(lua_State* L);
 
 // An entry point the engine calls by name again and again (a handler of every frame, "ManageThreads") that runs past
 // the limit at each call would hold the game at one frame per limit for good. Each time-out of an outermost call is
