@@ -4,6 +4,7 @@
 #include "anim/ClipImage.h"
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/xml/XmlLineCounter.h"
 #include "core/xml/XmlReader.h"
 #include "graphics/texture/NameImage.h"
 

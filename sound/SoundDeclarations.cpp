@@ -5,6 +5,7 @@
 #include "core/files/SafeFileWriter.h"
 #include "core/settings/Settings.h"
 #include "core/text/NumberText.h"
+#include "core/xml/XmlLineCounter.h"
 #include "core/xml/XmlReader.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlEncoding.h"
+#include "core/xml/XmlLineCounter.h"
 #include "core/xml/XmlReader.h"
 
 #include <algorithm>

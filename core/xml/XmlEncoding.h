@@ -6,6 +6,7 @@
 // back as saved); an encoding the engine does not read is named and the file read as UTF-8. A byte-order mark
 // decides over the declaration, as XML has it; a file in UTF-16 or UTF-32 is named and not read.
 
+#include "core/xml/XmlLineCounter.h"
 #include "core/xml/XmlReader.h"
 
 #include <string>

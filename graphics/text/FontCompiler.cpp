@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/settings/ResourceDeclarations.h"
 #include "core/text/TextConversion.h"
+#include "core/xml/XmlLineCounter.h"
 #include "core/xml/XmlReader.h"
 #include "graphics/text/FontImage.h"
 

@@ -1,5 +1,6 @@
 #include "core/xml/XmlReader.h"
 
+#include "core/xml/XmlLineCounter.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>
