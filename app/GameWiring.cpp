@@ -4,7 +4,7 @@
 #include "bindings/game/GameBinder.h"
 #include "core/Application.h"
 #include "game/App.h"
-#include "script/bind/FrameworkBinder.h"
+#include "script/lua/FrameworkBinder.h"
 
 namespace kx::app {
 

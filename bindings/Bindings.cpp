@@ -10,7 +10,7 @@
 #include "bindings/quest/QuestBinder.h"
 #include "bindings/replay/ReplayBinder.h"
 #include "bindings/sound/SoundBinder.h"
-#include "script/bind/FrameworkBinder.h"
+#include "script/lua/FrameworkBinder.h"
 
 namespace kx::bindings {
 

@@ -5,7 +5,7 @@
 // "<Area>Binder.h". One member of an overloaded function is named with Overload<...> or ConstOverload<...>.
 // tools/check-layout.py holds every file of bindings/ to this.
 
-#include "script/host/Declarations.h"
+#include "script/bind/Declarations.h"
 
 namespace kx::lua {
 class CLua;

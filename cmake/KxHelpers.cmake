@@ -173,7 +173,7 @@ set(KX_UNITY_ALONE
     platform/x11/X11DisplayWatch.cpp
     platform/x11/X11Pointer.cpp
     quest/scripts/QuestFunctions.cpp
-    script/host/GenericClass.cpp
+    script/bind/GenericClass.cpp
     tests/anim/ParticleTextPixelTest.cpp
     tests/app/LoadingWindowTest.cpp
     tests/app/ScriptDrawTest.cpp

@@ -121,7 +121,7 @@ private:
     bool m_closeForScriptMemory = false;
     // A close has begun (Stop, the shut-down or a lost display): a script's os.exit from now on only sets the status.
     bool m_closing = false;
-    // A script's os.exit (script/host/ScriptExit.h): true when it asked the game to end.
+    // A script's os.exit (script/lua/ScriptExit.h): true when it asked the game to end.
     bool ExitFromScript(int status, const std::string& where);
     // Logs the text and ends the start with status 1, with a box of it.
     bool StartUpFailed(const char* text);

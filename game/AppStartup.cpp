@@ -26,9 +26,9 @@
 #include "platform/GraphicsApi.h"
 #include "quest/QuestData.h"
 #include "script/bind/CallLua.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
-#include "script/host/LuaPool.h"
+#include "script/bind/LuaPool.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 #include "sound/AudioManager.h"
 #include "sound/ClipSoundOutput.h"
 #include "sound/SoundDeclarations.h"
@@ -106,7 +106,7 @@ bool CApp::Init()
 bool CApp::StartFramework()
 {
     // Before the first interpreter exists: the pool takes its size when it is created.
-    kx::lua::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
+    kxbind::SetLuaPoolSize(LuaPoolBytes(m_settings.GetChild("settings", true)));
     kx::core::CScriptTimeLimit::Configure(m_settings.GetChild("settings", true));
     // Objects declared invisible are not created at all in the game.
     kx::misc::anim::CClip::SetLoadInvisibleObjects(false);

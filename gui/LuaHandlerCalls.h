@@ -3,7 +3,7 @@
 // "CWidget"); scripts convert with __cast.
 
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::gui::luacall {
 

@@ -3,8 +3,8 @@
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
 #include "core/text/ClosestName.h"
-#include "script/host/Lua.h"
-#include "script/host/ProtectedLua.h"
+#include "script/bind/ProtectedLua.h"
+#include "script/lua/Lua.h"
 
 #include <string_view>
 #include <vector>

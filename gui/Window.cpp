@@ -16,7 +16,7 @@
 #include "gui/WidgetSounds.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <algorithm>
 #include <utility>

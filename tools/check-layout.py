@@ -7,8 +7,11 @@
   that drive a backend directly; Xlib's headers (<X11/...>) only from the X11 backend, platform/x11/;
 - the renderer's device internals (graphics/device/) are included only from graphics/;
 - inside an area split into layers (SUBLAYERS), a file includes only headers of its own layer or of layers below it:
-  script/bind/ (the templates a binding instantiates) uses script/host/ (the host and its runtime), never the
-  reverse, so no include runs back up or closes a circle between them;
+  script/lua/ (the Lua host) uses script/bind/ (the binding core), never the reverse, so no include runs back up or
+  closes a circle between them;
+- in script/, a file's folder is its namespace (LAYER_NAMESPACES): a file of script/bind/ is of kxbind alone, one of
+  script/lua/ of kx::lua alone, and no file elsewhere puts anything in either (a forward declaration is no breach;
+  of a layer above, inside script/, it is);
 - every C++ file matches .clang-format;
 - outside platform/ (and the tests, benchmarks and tools) only the files of SYSTEM_CALLERS include a POSIX header:
   what POSIX gives every target alike is called where it is used, in those files, and nowhere else by chance;
@@ -39,7 +42,7 @@ PLUG_VALUE_TYPES = {"core/misc/Rect.h", "core/misc/Vector.h"}
 PUBLIC_DEVICE_HEADERS = {"graphics/device/BlendModes.h", "graphics/device/PixelShader.h"}
 # The layers of an area, lowest first: a file of one includes only its own layer and those before it. A file of the
 # area outside every layer (none today) counts as above them all.
-SUBLAYERS = {"script": ["host", "bind"]}
+SUBLAYERS = {"script": ["bind", "lua"]}
 # Outside the engine's areas: free to drive a backend or the device directly.
 DRIVERS = ("tests", "bench", "tools")
 # The headers of the system's own interface (as opposed to the C and C++ libraries).
@@ -60,7 +63,7 @@ SYSTEM_CALLERS = (
     "core/StopRequest.cpp",  # the request to end the game: signal handlers, the self-pipe, the watchdog
     "core/text/TextFormat.cpp",  # the random seed
     "script/bind/CheckedSequence.h",  # the page size that bounds a script's sequence
-    "script/host/ShellCommands.cpp",  # the scripts' commands and pipes
+    "script/lua/ShellCommands.cpp",  # the scripts' commands and pipes
     "game/player/profiles/SavesFile.cpp",  # the process id that tells this run's temporaries from earlier leftovers
     "game/player/KeptAside.cpp",  # the local time in the name of a damaged file kept aside
     "sound/openal/OpenALPool.cpp",  # the sound thread's own processor time, for its statistics
@@ -350,7 +353,7 @@ def binding_breaches(root, files):
                 if line not in said:
                     said.add(line)
                     breaches.append(f"{path}:{line}: names an overload with {style}; "
-                                    "write Overload<...> or ConstOverload<...> (script/host/Declarations.h)")
+                                    "write Overload<...> or ConstOverload<...> (script/bind/Declarations.h)")
         for match in DECLARE_NAME.finditer(code):
             start = code.rfind("\n", 0, match.start()) + 1
             before = code[start:match.start()]
@@ -382,13 +385,74 @@ def binding_breaches(root, files):
     return breaches
 
 
+# The namespaces of script/'s layers, lowest first (as SUBLAYERS): each layer's folder holds its namespace (and the
+# namespaces inside it) and only it, and no file elsewhere puts anything in it.
+LAYER_NAMESPACES = {"bind": "kxbind", "lua": "kx::lua"}
+# What hides a brace or the word namespace from the reader of a namespace's blocks: comments, raw strings, strings, chars.
+CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+NAMESPACE_OR_BRACE = re.compile(r"\bnamespace\s+([A-Za-z_][\w:]*)?\s*\{|[{}]")
+# A block that only names classes of that namespace for the file's own declarations: it puts nothing in it.
+FORWARD_ONLY = re.compile(r"(?:\s*(?:class|struct)\s+\w+\s*;)*\s*")
+
+
+def namespace_blocks(code):
+    """Each named namespace block of code, as (its full name, its text, where it opens); nested names are joined."""
+    blocks, open_blocks, depth = [], [], 0
+    for match in NAMESPACE_OR_BRACE.finditer(code):
+        if match.group(0) == "}":
+            depth -= 1
+            if open_blocks and open_blocks[-1][1] == depth:
+                name, _, start, named = open_blocks.pop()
+                if named:
+                    blocks.append((name, code[start:match.start()], start))
+            continue
+        if match.group(0) != "{":
+            outer = open_blocks[-1][0] if open_blocks else ""
+            name = match.group(1)
+            full = f"{outer}::{name}" if outer and name else name or outer
+            open_blocks.append((full, depth, match.end(), bool(name)))
+        depth += 1
+    return blocks
+
+
+def namespace_breaches(root, files):
+    layers = SUBLAYERS["script"]
+    owners = {space: layer for layer, space in LAYER_NAMESPACES.items()}
+    breaches = []
+    for path in files:
+        parts = path.split("/")
+        home = parts[1] if parts[0] == "script" and len(parts) > 2 and parts[1] in layers else None
+        text = read(root, path)
+        code = CODE_NOISE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+        for name, body, start in namespace_blocks(code):
+            if any(space.startswith(name + "::") for space in owners):
+                continue  # "kx", around kx::lua: its blocks inside are judged
+            owner = next((layer for space, layer in owners.items() if name == space or name.startswith(space + "::")),
+                         None)
+            where = f"{path}:{line_of(code, start)}: namespace {name}"
+            forward = FORWARD_ONLY.fullmatch(body) is not None
+            if parts[0] == "script" and home is None:
+                breaches.append(f"{where} in a file of script/ outside its layers' folders ({', '.join(layers)})")
+            elif owner == home:
+                continue
+            elif home and owner and layers.index(owner) > layers.index(home):
+                breaches.append(f"{where}, of script/{owner}/, a layer above script/{home}/")
+            elif forward:
+                continue
+            elif home:
+                breaches.append(f"{where} in script/{home}/, whose files are of {LAYER_NAMESPACES[home]} alone")
+            elif owner:
+                breaches.append(f"{where} outside script/{owner}/, the only folder whose files are of it")
+    return breaches
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = tracked_sources(root)
     breaches = documentation_breaches(root) + reference_breaches(root, files)
     breaches += include_breaches(root, files, area_order(root))
     breaches += binding_breaches(root, files) + format_breaches(root, files) + system_call_breaches(root, files)
-    breaches += window_system_breaches(root, files)
+    breaches += window_system_breaches(root, files) + namespace_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

@@ -7,7 +7,7 @@
 #include "bench/common/RoundTimes.h"
 #include "core/lifetime/LiveObject.h"
 #include "script/bind/Bind.h"
-#include "script/host/LuaPool.h"
+#include "script/bind/LuaPool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
 {
     using namespace kxbind::i;
     const int calls = argc > 1 ? std::atoi(argv[1]) : 40000000;
-    kx::lua::SetLuaPoolSize(64u * 1024 * 1024);
+    kxbind::SetLuaPoolSize(64u * 1024 * 1024);
     kxbind::CHost host;
     lua_State* L = host.GetLuaState();
     luaL_openlibs(L);

@@ -1,7 +1,7 @@
 // The same allocation-heavy Lua script (tables, strings, closures) on the Lua pool and on the system
 // allocator, in one run; prints both times and their ratio.
 
-#include "script/host/LuaPool.h"
+#include "script/bind/LuaPool.h"
 
 #include <lua.hpp>
 
@@ -66,7 +66,7 @@ double RunOnce(lua_Alloc alloc, void* ud, int rounds)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 120;
-    kx::lua::CLuaPool pool;
+    kxbind::CLuaPool pool;
     if (!pool.Init(512u * 1024 * 1024)) {
         std::fprintf(stderr, "can't create the pool\n");
         return 1;
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     // Alternate the two allocators and keep the best of three, so a busy machine disturbs the ratio less.
     double onPool = 1e9, onSystem = 1e9;
     for (int i = 0; i < 3; ++i) {
-        onPool = std::min(onPool, RunOnce(&kx::lua::CLuaPool::LuaAlloc, &pool, rounds));
+        onPool = std::min(onPool, RunOnce(&kxbind::CLuaPool::LuaAlloc, &pool, rounds));
         onSystem = std::min(onSystem, RunOnce(&SystemAlloc, nullptr, rounds));
     }
     std::printf("pool:   %.3f s\nsystem: %.3f s\nratio pool/system: %.3f\n", onPool, onSystem, onPool / onSystem);

@@ -8,8 +8,8 @@
 #include "graphics/texture/Image.h"
 #include "graphics/texture/Texture.h"
 #include "script/bind/CallLua.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 
 #include <chrono>
 #include <cstdio>

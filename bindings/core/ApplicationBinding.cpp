@@ -10,7 +10,7 @@
 #include "gui/BaseWindow.h"
 #include "gui/WidgetManager.h"
 #include "script/bind/Bind.h"
-#include "script/bind/FrameworkBinder.h"
+#include "script/lua/FrameworkBinder.h"
 #include "sound/AudioManager.h"
 
 namespace kx::bindings {

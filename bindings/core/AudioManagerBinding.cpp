@@ -6,7 +6,7 @@
 #include "core/diag/Logger.h"
 #include "core/text/ClosestName.h"
 #include "script/bind/Bind.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 

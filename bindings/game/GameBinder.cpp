@@ -1,7 +1,7 @@
 #include "bindings/game/GameBinder.h"
 
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

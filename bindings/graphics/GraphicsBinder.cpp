@@ -2,7 +2,7 @@
 
 #include "graphics/device/BlendModes.h"
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

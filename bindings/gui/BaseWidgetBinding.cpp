@@ -13,7 +13,7 @@
 #include "gui/Effect.h"
 #include "gui/Widget.h"
 #include "script/bind/Bind.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
 
 #include <set>
 #include <string>

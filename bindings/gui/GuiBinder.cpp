@@ -4,7 +4,7 @@
 #include "gui/Insets.h"
 #include "gui/widgets/LabelWidget.h"
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

@@ -6,7 +6,7 @@
 #include "gui/editor/TreeWidget.h"
 #include "script/bind/Bind.h"
 #include "script/bind/TextArgs.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #include "graphics/texture/Image.h"
 #include "gui/BaseWidget.h"
 #include "gui/Insets.h"
+#include "script/bind/ClassArgs.h"
 #include "script/bind/NumberArgs.h"
-#include "script/host/ClassArgs.h"
 
 #include <string>
 

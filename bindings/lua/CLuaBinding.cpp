@@ -6,7 +6,7 @@
 #include "core/text/TextConversion.h"
 #include "script/bind/Bind.h"
 #include "script/bind/TextArgs.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "bindings/lua/LuaBinder.h"
 
 #include "script/bind/Bind.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

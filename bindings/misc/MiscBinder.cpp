@@ -2,8 +2,8 @@
 
 #include "bindings/misc/anim/AnimBinder.h"
 #include "bindings/std/StdBinder.h"
-#include "script/host/Host.h"
-#include "script/host/Lua.h"
+#include "script/bind/Host.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

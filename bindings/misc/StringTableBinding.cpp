@@ -4,8 +4,8 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/text/StringTable.h"
 #include "script/bind/Bind.h"
+#include "script/bind/ReportText.h"
 #include "script/bind/TextArgs.h"
-#include "script/host/ReportText.h"
 
 #include <string>
 

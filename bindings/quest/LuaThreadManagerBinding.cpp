@@ -3,7 +3,7 @@
 #include "core/time/GroupTimer.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

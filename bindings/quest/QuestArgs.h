@@ -3,8 +3,8 @@
 
 #include "core/misc/Color.h"
 #include "quest/Scene.h"
-#include "script/host/Host.h"
-#include "script/host/ReportText.h"
+#include "script/bind/Host.h"
+#include "script/bind/ReportText.h"
 
 #include <cstdint>
 #include <string>

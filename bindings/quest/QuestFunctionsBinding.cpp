@@ -13,7 +13,7 @@
 #include "quest/scripts/QuestFunctions.h"
 #include "script/bind/Bind.h"
 #include "script/bind/TextArgs.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

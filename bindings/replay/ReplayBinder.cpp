@@ -3,7 +3,7 @@
 #include "gui/replay/Playback.h"
 #include "gui/replay/Record.h"
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

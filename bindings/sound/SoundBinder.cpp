@@ -1,7 +1,7 @@
 #include "bindings/sound/SoundBinder.h"
 
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace kx::bindings {
 

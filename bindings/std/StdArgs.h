@@ -4,8 +4,8 @@
 // Narrow text crosses as its bytes; wide text is UTF-16, converted from and to the narrow code page.
 
 #include "script/bind/Bind.h"
+#include "script/bind/ReportText.h"
 #include "script/bind/TextArgs.h"
-#include "script/host/ReportText.h"
 
 #include <cstdint>
 #include <stdexcept>

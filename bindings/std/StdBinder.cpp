@@ -4,7 +4,7 @@
 #include "bindings/std/StdBinder.h"
 
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <cctype>
 #include <clocale>

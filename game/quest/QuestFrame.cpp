@@ -15,9 +15,9 @@
 #include "quest/widgets/ObjectsBoxWidget.h"
 #include "quest/widgets/QuestWidgets.h"
 #include "quest/widgets/SceneWidget.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "graphics/Renderer.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace game {
 

@@ -14,7 +14,7 @@
 #include "graphics/video/VideoPlayer.h"
 #include "gui/Cursor.h"
 #include "quest/QuestData.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 

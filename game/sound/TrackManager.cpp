@@ -11,7 +11,7 @@
 #include "core/time/TimeManager.h"
 #include "game/Constants.h"
 #include "game/sound/AudioManagerAudio.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
 #include "sound/SoundDeclarations.h"
 
 #include <algorithm>

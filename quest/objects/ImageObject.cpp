@@ -11,7 +11,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "graphics/texture/TexturesAlpha.h"
 #include "quest/QuestData.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
 
 #include <algorithm>
 #include <cmath>

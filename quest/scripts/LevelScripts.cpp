@@ -12,8 +12,8 @@
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
-#include "script/host/ScriptFiles.h"
+#include "script/lua/Lua.h"
+#include "script/lua/ScriptFiles.h"
 
 #include <algorithm>
 #include <utility>

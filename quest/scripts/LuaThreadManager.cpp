@@ -6,7 +6,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/time/GroupTimer.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 namespace qe {
 
@@ -40,7 +40,7 @@ void CLuaThreadManager::ManageThreads()
     kx::lua::CLua* lua = m_lua.Get();
     if (!lua)
         return;
-    // Every error value is reported, named by its text, its __tostring or its type (script/host/ProtectedLua.h), with
+    // Every error value is reported, named by its text, its __tostring or its type (script/bind/ProtectedLua.h), with
     // the line that raised it: two different failures are two reports.
     kxbind::CallLuaFunction<void>(*lua, "ManageThreads");
 }

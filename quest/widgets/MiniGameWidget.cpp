@@ -3,7 +3,7 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "quest/objects/SceneGroup.h"
 #include "quest/scripts/LevelScripts.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #pragma once
 // Calls from the engine into Lua: a script function found by its dotted path, called with native arguments, its
 // error reported through the host and its one result converted back. The look-up, the arguments, the call and
-// the result all run inside one protected frame (script/host/ProtectedLua.h): nothing a script does there ends the
+// the result all run inside one protected frame (script/bind/ProtectedLua.h): nothing a script does there ends the
 // process or jumps across C++ frames.
 
 #include "script/bind/Bind.h"
-#include "script/host/ProtectedLua.h"
+#include "script/bind/ProtectedLua.h"
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "script/bind/MemberBindings.h"
 #include "script/bind/MethodBindings.h"
 #include "script/bind/NumberArgs.h"
-#include "script/host/Overloads.h"
+#include "script/bind/Overloads.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -4,10 +4,10 @@
 
 #include "core/lifetime/LiveObject.h"
 #include "core/lifetime/RefCountedObj.h"
-#include "script/host/ClassArgs.h"
-#include "script/host/GenericClass.h"
-#include "script/host/Guard.h"
-#include "script/host/Host.h"
+#include "script/bind/ClassArgs.h"
+#include "script/bind/GenericClass.h"
+#include "script/bind/Guard.h"
+#include "script/bind/Host.h"
 
 #include <type_traits>
 

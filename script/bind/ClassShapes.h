@@ -2,7 +2,7 @@
 // Declarations of the class shapes many bound types share: counted pointers, pairs, list iterators, insets.
 
 #include "script/bind/ClassDeclaration.h"
-#include "script/host/Host.h"
+#include "script/bind/Host.h"
 
 #include <type_traits>
 #include <utility>

@@ -1,11 +1,11 @@
 #pragma once
-// Constants of a namespace or class: numbers (script/host/Declarations.h), engine objects by pointer, and tables of
+// Constants of a namespace or class: numbers (script/bind/Declarations.h), engine objects by pointer, and tables of
 // integer constants.
 
+#include "script/bind/ClassArgs.h"
 #include "script/bind/ClassRecord.h"
-#include "script/host/ClassArgs.h"
-#include "script/host/Declarations.h"
-#include "script/host/Host.h"
+#include "script/bind/Declarations.h"
+#include "script/bind/Host.h"
 
 #include <cstddef>
 #include <type_traits>

@@ -2,9 +2,9 @@
 // The member records of a class: a data member, and a property read and written through free functions.
 
 #include "script/bind/ClassRecord.h"
+#include "script/bind/Overloads.h"
 #include "script/bind/ParamTraits.h"
 #include "script/bind/ResultTraits.h"
-#include "script/host/Overloads.h"
 
 #include <type_traits>
 

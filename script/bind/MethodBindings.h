@@ -3,9 +3,9 @@
 // a free function, an operator, and the constructors that make a new object for Lua.
 
 #include "script/bind/ClassRecord.h"
+#include "script/bind/Overloads.h"
 #include "script/bind/ParamTraits.h"
 #include "script/bind/ResultTraits.h"
-#include "script/host/Overloads.h"
 
 #include <type_traits>
 #include <utility>

@@ -2,9 +2,9 @@
 // One trait per parameter kind: how well a Lua value fits it (score), how it is taken out of the stack and the
 // type name signature texts show; and the variadic matcher and signature of a parameter list.
 
+#include "script/bind/ClassArgs.h"
 #include "script/bind/ClassRecord.h"
 #include "script/bind/EnumRange.h"
-#include "script/host/ClassArgs.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 // One trait per result kind, pushing a native result onto the Lua stack, and the step that extracts a call's
 // arguments, calls and pushes what it gives.
 
+#include "script/bind/ClassArgs.h"
 #include "script/bind/ClassRecord.h"
 #include "script/bind/ParamTraits.h"
-#include "script/host/ClassArgs.h"
 
 #include <type_traits>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "core/text/String.h"
 #include "core/text/TextConversion.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
 
 #include <array>
 #include <utility>

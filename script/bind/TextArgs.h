@@ -10,7 +10,7 @@
 // Text and ScriptPath keep the score and the signature name of the plain parameter they stand for.
 
 #include "script/bind/Bind.h"
-#include "script/host/ScriptPaths.h"
+#include "script/bind/ScriptPaths.h"
 
 #include <string>
 #include <string_view>

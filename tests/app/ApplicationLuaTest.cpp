@@ -4,8 +4,8 @@
 #include "game/App.h"
 #include "platform/VirtualKeys.h"
 #include "script/bind/CallLua.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 #include "tests/support/core/ShellFakes.h"
 
 #include <gtest/gtest.h>

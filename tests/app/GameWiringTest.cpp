@@ -9,7 +9,7 @@
 #include "gui/WidgetManager.h"
 #include "gui/replay/Record.h"
 #include "platform/sdl/SdlSystemIntegration.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/app/WatchedGame.h"
 #include "tests/gui/GuiProbes.h"
 #include "tests/support/ScreenPixel.h"

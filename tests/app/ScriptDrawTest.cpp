@@ -6,7 +6,7 @@
 #include "gui/WidgetManager.h"
 #include "platform/sdl/SdlSystemIntegration.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/app/WatchedGame.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TextureFixtures.h"

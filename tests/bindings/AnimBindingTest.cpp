@@ -4,7 +4,7 @@
 #include "anim/Clip.h"
 #include "bindings/misc/MiscBinder.h"
 #include "core/diag/MessageBox.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/anim/ClipFixtures.h"
 #include "tests/support/core/ScratchFolder.h"
 

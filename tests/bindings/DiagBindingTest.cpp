@@ -2,7 +2,7 @@
 
 #include "bindings/diag/DiagBinder.h"
 #include "core/diag/MessageBox.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <gtest/gtest.h>
 

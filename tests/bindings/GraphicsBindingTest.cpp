@@ -4,7 +4,7 @@
 #include "bindings/misc/MiscBinder.h"
 #include "core/diag/MessageBox.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/support/TextureFixtures.h"
 #include "tests/support/VideoFixtures.h"
 #include "tests/support/core/LogCapture.h"

@@ -5,7 +5,7 @@
 #include "core/diag/MessageBox.h"
 #include "gui/editor/TreeWidget.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // data members and own constants, every free function with its forms, and the nested and singleton tables.
 #include "bindings/Bindings.h"
 #include "script/bind/Bind.h"
-#include "script/bind/FrameworkBinder.h"
+#include "script/lua/FrameworkBinder.h"
 #include "tests/support/core/SourceDir.h"
 #include "tests/support/script/ReportingLua.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/texture/TextureManager.h"
 #include "quest/effects/EffectsList.h"
 #include "script/bind/CallLua.h"
-#include "script/bind/FrameworkBinder.h"
+#include "script/lua/FrameworkBinder.h"
 #include "tests/anim/ClipFixtures.h"
 #include "tests/support/PixelTestRenderer.h"
 #include "tests/support/TextureFixtures.h"

@@ -5,8 +5,8 @@
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
 #include "script/bind/CallLua.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 #include "tests/support/core/LogCapture.h"
 
 #include <gtest/gtest.h>

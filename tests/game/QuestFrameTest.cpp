@@ -13,7 +13,7 @@
 #include "quest/QuestData.h"
 #include "quest/scripts/LevelScripts.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 

@@ -10,7 +10,7 @@
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/editor/TransformationWidget.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/gui/EditorFixture.h"
 #include "tests/gui/GuiXml.h"
 #include "tests/support/script/ReportingLua.h"

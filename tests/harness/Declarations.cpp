@@ -3,8 +3,8 @@
 // for a free function: { functions = { text, ... } }; nil for anything else. The typed random-call suite builds
 // its calls from these.
 
-#include "script/host/GenericClass.h"
-#include "script/host/Overloads.h"
+#include "script/bind/GenericClass.h"
+#include "script/bind/Overloads.h"
 #include "tests/harness/TestLua.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 // The Lua host of the harness: the game's host, with every report also kept for the suite to check.
 
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "quest/objects/SceneObject.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "quest/widgets/MiniGameWidget.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <gtest/gtest.h>
 

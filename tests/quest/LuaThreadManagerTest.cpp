@@ -6,7 +6,7 @@
 #include "core/time/TimeManager.h"
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <gtest/gtest.h>
 

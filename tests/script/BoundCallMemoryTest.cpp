@@ -4,9 +4,9 @@
 // publication ended the process). Each such call now fails as a whole once its frames have ended.
 
 #include "script/bind/CallLua.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/LuaPool.h"
-#include "script/host/ProtectedLua.h"
+#include "script/bind/LuaPool.h"
+#include "script/bind/ProtectedLua.h"
+#include "script/lua/FrameworkBinder.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 
 namespace {
 
-using kx::lua::CLuaPool;
-using kx::lua::ProcessPool;
 using kxbind::CallLuaFunction;
+using kxbind::CLuaPool;
+using kxbind::ProcessPool;
 
 struct Payload {
     static inline int alive = 0;
@@ -102,7 +102,7 @@ lua_Number Taken(kx::lua::CLua& lua)
 TEST(BoundCallMemory, CallsWhosePushFindsThePoolFullFailWithLuasMemoryErrorAndLeakNothing)
 {
     kxbind::ForgetOutOfMemoryReports();
-    ASSERT_TRUE(ProcessPool().IsCreated() || kx::lua::InitPool(kx::lua::GetLuaPoolSize()) == 0);
+    ASSERT_TRUE(ProcessPool().IsCreated() || kxbind::InitPool(kxbind::GetLuaPoolSize()) == 0);
     const int depth = kxbind::CHost::GetHostDepth();
     {
         MemoryLua lua;
@@ -167,7 +167,7 @@ void BindManyFunctions(kx::lua::CLua& lua)
 
 TEST(BoundCallMemory, APublicationThatFillsThePoolIsReportedAndTheStateKeepsTheWholeInterface)
 {
-    ASSERT_TRUE(ProcessPool().IsCreated() || kx::lua::InitPool(kx::lua::GetLuaPoolSize()) == 0);
+    ASSERT_TRUE(ProcessPool().IsCreated() || kxbind::InitPool(kxbind::GetLuaPoolSize()) == 0);
     const int depth = kxbind::CHost::GetHostDepth();
     kx::lua::SetAreaBinder(kx::lua::BindArea::Misc, &BindManyFunctions);
     {

@@ -1,5 +1,5 @@
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST_F(CallLuaTest, FailuresAreReportedAndGiveTheDefaultResult)
 
 } // namespace
 
-#include "script/bind/FrameworkBinder.h"
+#include "script/lua/FrameworkBinder.h"
 
 namespace {
 

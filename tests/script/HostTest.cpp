@@ -1,7 +1,7 @@
-#include "script/host/Host.h"
+#include "script/bind/Host.h"
 #include "script/bind/Bind.h"
+#include "script/bind/SmallString.h"
 #include "script/bind/TextArgs.h"
-#include "script/host/SmallString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The one conversion of a script's number to an integer parameter: which numbers each width takes, and what the
 // parameter then holds. (The refusal's report and the calls that reach it are in the suite lua.numbers.)
 
-#include "script/host/ClassArgs.h"
+#include "script/bind/ClassArgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/diag/MessageBox.h"
 #include "core/files/FileWatcher.h"
 #include "script/bind/Bind.h"
-#include "script/host/Lua.h"
-#include "script/host/LuaPool.h"
-#include "script/host/ProtectedLua.h"
-#include "script/host/ScriptFiles.h"
+#include "script/bind/LuaPool.h"
+#include "script/bind/ProtectedLua.h"
+#include "script/lua/Lua.h"
+#include "script/lua/ScriptFiles.h"
 #include "tests/core/PackWriter.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/PipeRelease.h"
@@ -50,11 +50,11 @@ protected:
 
 TEST_F(LuaHostTest, ScriptsRunInThePool)
 {
-    const uint32_t before = kx::lua::GetPoolUsedBytes();
+    const uint32_t before = kxbind::GetPoolUsedBytes();
     CLua lua("", false);
-    EXPECT_TRUE(kx::lua::IsPoolCreated());
+    EXPECT_TRUE(kxbind::IsPoolCreated());
     ASSERT_TRUE(lua.Run("t = {} for i = 1, 1000 do t[i] = ('x'):rep(i % 50) .. i end"));
-    EXPECT_GT(kx::lua::GetPoolUsedBytes(), before + 20000);
+    EXPECT_GT(kxbind::GetPoolUsedBytes(), before + 20000);
 }
 
 TEST_F(LuaHostTest, RunReportsAndReturnsFalseOnErrors)

@@ -1,6 +1,6 @@
-#include "script/host/LuaPool.h"
+#include "script/bind/LuaPool.h"
 
-#include "script/host/LoanFrames.h"
+#include "script/bind/LoanFrames.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using kx::lua::CLuaPool;
+using kxbind::CLuaPool;
 constexpr uint32_t H = CLuaPool::kHeaderSize;
 constexpr uint32_t kLength = 64 * 1024;
 
@@ -257,7 +257,7 @@ TEST_F(PoolTest, AFullPoolLendsOnlyInsideANoJumpFrameAndTakesItsBlocksBack)
     EXPECT_EQ(CLuaPool::LuaAlloc(&pool, nullptr, 0, 100), nullptr);
     void* lent = nullptr;
     {
-        const kx::lua::CNoJumpFrame frame;
+        const kxbind::CNoJumpFrame frame;
         EXPECT_FALSE(frame.Lent());
         EXPECT_EQ(CLuaPool::LuaAlloc(&pool, nullptr, 0, kLength + 1), nullptr) << "more than the pool's length";
         lent = CLuaPool::LuaAlloc(&pool, nullptr, 0, 100);
@@ -265,7 +265,7 @@ TEST_F(PoolTest, AFullPoolLendsOnlyInsideANoJumpFrameAndTakesItsBlocksBack)
         EXPECT_TRUE(frame.Lent());
         std::memset(lent, 7, 100);
         // A protected call inside the frame fails as Lua always does.
-        const kx::lua::CJumpsAllowed jumps;
+        const kxbind::CJumpsAllowed jumps;
         EXPECT_EQ(CLuaPool::LuaAlloc(&pool, nullptr, 0, 100), nullptr);
     }
     EXPECT_EQ(pool.GetLentBytes(), 100u);

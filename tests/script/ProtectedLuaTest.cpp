@@ -2,9 +2,9 @@
 // handler tables and objects whose __index fails, finalisers that fail) and with a full pool: each is reported
 // and the process goes on (before, Lua's panic handler ended it).
 
-#include "script/host/ProtectedLua.h"
+#include "script/bind/ProtectedLua.h"
 #include "script/bind/CallLua.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/script/ReportingLua.h"
 

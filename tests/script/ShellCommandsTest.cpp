@@ -1,8 +1,8 @@
-#include "script/host/ShellCommands.h"
+#include "script/lua/ShellCommands.h"
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 

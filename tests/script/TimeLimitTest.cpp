@@ -6,7 +6,7 @@
 #include "core/settings/SettingsGroup.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "script/bind/CallLua.h"
-#include "script/host/EntryPointCall.h"
+#include "script/bind/EntryPointCall.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/script/ReportingLua.h"
 

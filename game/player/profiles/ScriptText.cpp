@@ -6,7 +6,7 @@
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
 #include "core/xml/XmlElement.h"
-#include "script/host/ReportText.h"
+#include "script/bind/ReportText.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // Random allocation traffic against the Lua pool: contents must survive and the block structure must
 // stay sound whatever the order of requests.
 
-#include "script/host/LuaPool.h"
+#include "script/bind/LuaPool.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    kx::lua::CLuaPool pool;
+    kxbind::CLuaPool pool;
     if (!pool.Init(32 * 1024))
         return 0;
     struct Live {

@@ -2,7 +2,7 @@
 // A Lua host that keeps its error reports for the checks, instead of showing and logging them.
 
 #include "core/diag/MessageBox.h"
-#include "script/host/Lua.h"
+#include "script/lua/Lua.h"
 
 #include <cstdarg>
 #include <cstdio>

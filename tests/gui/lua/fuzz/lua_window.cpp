@@ -8,8 +8,8 @@
 #include "gui/WidgetFactory.h"
 #include "gui/WidgetSounds.h"
 #include "gui/Window.h"
-#include "script/bind/FrameworkBinder.h"
-#include "script/host/Lua.h"
+#include "script/lua/FrameworkBinder.h"
+#include "script/lua/Lua.h"
 
 #include <cstdint>
 

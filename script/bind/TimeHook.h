@@ -1,0 +1,28 @@
+#pragma once
+// The script side of the time limit of calls into Lua (core/time/ScriptTimeLimit.h): a count hook on every state,
+// inherited by the coroutines made from it, that ends a call past its limit with an error naming the script's
+// file and line. Once past, the hook runs at every instruction until the call has ended, so a script's own pcall
+// only delays the error by one instruction.
+
+#include <lua.hpp>
+
+namespace kxbind {
+
+// Instructions between two looks at the clock. The hook's cost is Lua's count of each instruction (a few percent of
+// the tightest loop, no change to a bound call beside a plain one); the looks themselves are too rare to measure, and
+// a loop is stopped within microseconds of its limit.
+inline constexpr int kTimeLimitCount = 2000;
+
+// Installs the hook on a state's main thread (threads made from it later inherit it).
+void WatchScriptTime(lua_State* L);
+// After the libraries open: debug.sethook, which would take the hook away, refuses, and xpcall's handler is not
+// called for an error past the limit (it would run where no hook reaches it).
+void KeepTimeHook(lua_State* L);
+
+// Where the hook first stopped a call past its limit since the last ForgetTimeOut or TakeTimeOut (Lua's
+// "chunk:line"), and forgets it; null when it stopped none. The entry point's count of time-outs reads it
+// (script/bind/EntryPointCall.h).
+const char* TakeTimeOut();
+void ForgetTimeOut();
+
+} // namespace kxbind

@@ -1,0 +1,222 @@
+#include "script/lua/ScriptFileLoaders.h"
+
+#include "core/files/ContentFile.h"
+#include "core/files/FileFunctions.h"
+#include "script/bind/ChunkNames.h"
+#include "script/bind/ReportText.h"
+#include "script/lua/ScriptFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace kx::lua {
+
+namespace {
+
+// The reason a file was not opened, as Lua words it: the system's, or what stands in the file's place.
+void Reason(const char* path, int error, char (&out)[512])
+{
+    const std::string what = core::NotAFile(path);
+    if (what.empty())
+        std::snprintf(out, sizeof out, "%s", std::strerror(error));
+    else
+        std::snprintf(out, sizeof out, "it is %s, not a file", what.c_str());
+}
+
+// The chunk of a script file on the stack (0), or Lua's message (LUA_ERRFILE when it cannot be read, LUA_ERRSYNTAX).
+// As luaL_loadfile: named "@path", a first line "#..." passed over with its line end kept (the lines count on).
+int LoadScriptFile(lua_State* L, const char* path)
+{
+    char message[600];
+    {
+        // A path written with "\" is said with the script line that gave it.
+        const auto written = core::CContentFile::CPathsWrittenIn::AtScriptPlace(
+            kxbind::SpellOutChunkNames(kxbind::i::NearestScriptLocation(L)));
+        std::string bytes;
+        const bool read = CScriptFiles::Read(path, bytes);
+        const std::string what = read ? std::string() : core::CContentFile::NotAFile(path);
+        // An empty file is an empty chunk, as Lua has it (the content layer gives it no bytes).
+        if (read || (what.empty() && core::CContentFile::Exists(path))) {
+            if (!bytes.empty() && bytes[0] == '#')
+                bytes.erase(0, std::min(bytes.find('\n'), bytes.size()));
+            const std::string chunk = std::string("@") + path;
+            return luaL_loadbuffer(L, bytes.data(), bytes.size(), chunk.c_str());
+        }
+        std::snprintf(message, sizeof message, "cannot open %s: %s%s%s", path,
+                      what.empty() ? std::strerror(ENOENT) : "it is ", what.c_str(),
+                      what.empty() ? "" : ", not a file");
+    }
+    lua_pushstring(L, message);
+    return LUA_ERRFILE;
+}
+
+int LoadFile(lua_State* L)
+{
+    const char* path = luaL_optstring(L, 1, nullptr);
+    // Without a file, the standard input, as Lua reads it.
+    const int status = path ? LoadScriptFile(L, path) : luaL_loadfile(L, nullptr);
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int DoFile(lua_State* L)
+{
+    const char* path = luaL_optstring(L, 1, nullptr);
+    const int n = lua_gettop(L);
+    if ((path ? LoadScriptFile(L, path) : luaL_loadfile(L, nullptr)) != 0)
+        lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - n;
+}
+
+// require's search of package.path for a Lua file, as Lua 5.1's: the module's dots become folders, each template's
+// "?" the module's name; the first file read is loaded, and the message lists the files tried.
+int SearchLuaFile(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    const char* templates = lua_tostring(L, -1);
+    if (!templates)
+        return luaL_error(L, "'package.path' must be a string");
+    const char* relative = luaL_gsub(L, name, ".", LUA_DIRSEP);
+    lua_pushliteral(L, "");
+    const int tried = lua_gettop(L);
+    for (const char* at = templates; *at;) {
+        while (*at == ';')
+            ++at;
+        const char* end = std::strchr(at, ';');
+        end = end ? end : at + std::strlen(at);
+        if (end == at)
+            break;
+        lua_pushlstring(L, at, size_t(end - at));
+        const char* file = luaL_gsub(L, lua_tostring(L, -1), "?", relative);
+        lua_remove(L, -2);
+        const int status = LoadScriptFile(L, file);
+        if (status == 0)
+            return 1;
+        // A file there that does not load (a syntax error, a named pipe) ends the search, as in Lua.
+        if (status != LUA_ERRFILE || core::CContentFile::Exists(file))
+            return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, file, lua_tostring(L, -1));
+        lua_pop(L, 1);
+        lua_pushfstring(L, "\n\tno file '%s'", file);
+        lua_remove(L, -2);
+        lua_concat(L, 2);
+        at = end;
+    }
+    lua_pushvalue(L, tried);
+    return 1;
+}
+
+// A new file handle, as io's own (its environment, the function's, holds io's close).
+FILE** NewFile(lua_State* L)
+{
+    auto** file = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
+    *file = nullptr;
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_setmetatable(L, -2);
+    return file;
+}
+
+int IoOpen(lua_State* L)
+{
+    const char* path = luaL_checkstring(L, 1);
+    const char* mode = luaL_optstring(L, 2, "r");
+    FILE** file = NewFile(L);
+    *file = core::OpenFileA(path, mode);
+    if (*file)
+        return 1;
+    const int error = errno;
+    char reason[512];
+    Reason(path, error, reason);
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: %s", path, reason);
+    lua_pushinteger(L, error);
+    return 3;
+}
+
+// One line of an io.lines file; at its end the file is closed, as Lua's own does.
+int NextLine(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_getfield(L, lua_upvalueindex(2), "close");
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_call(L, 1, 0);
+    }
+    return 1;
+}
+
+int IoLines(lua_State* L)
+{
+    // Without a file, the lines of the default input, as Lua reads them.
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_call(L, 0, 1);
+        return 1;
+    }
+    const char* path = luaL_checkstring(L, 1);
+    FILE** file = NewFile(L);
+    *file = core::OpenFileA(path, "r");
+    if (!*file) {
+        char reason[512];
+        Reason(path, errno, reason);
+        return luaL_argerror(L, 1, lua_pushfstring(L, "%s: %s", path, reason));
+    }
+    const int handle = lua_gettop(L);
+    lua_getfield(L, handle, "lines");
+    lua_pushvalue(L, handle);
+    lua_call(L, 1, 1);
+    lua_pushvalue(L, handle);
+    lua_pushcclosure(L, &NextLine, 2);
+    return 1;
+}
+
+// name in the table at the top: function, with the environment of the function it replaces (io's, for its files),
+// and closure's upvalue the one it replaces when asked.
+void Replace(lua_State* L, const char* name, lua_CFunction function, bool keepOld = false)
+{
+    lua_getfield(L, -1, name);
+    if (keepOld) {
+        lua_pushvalue(L, -1);
+        lua_pushcclosure(L, function, 1);
+    } else {
+        lua_pushcfunction(L, function);
+    }
+    if (lua_iscfunction(L, -2)) {
+        lua_getfenv(L, -2);
+        lua_setfenv(L, -2);
+    }
+    lua_setfield(L, -3, name);
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+void InstallFileLoaders(lua_State* L)
+{
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    Replace(L, "dofile", &DoFile);
+    Replace(L, "loadfile", &LoadFile);
+    lua_pop(L, 1);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &SearchLuaFile);
+        lua_rawseti(L, -2, 2);
+    }
+    lua_pop(L, 2);
+    lua_getglobal(L, "io");
+    Replace(L, "open", &IoOpen);
+    Replace(L, "lines", &IoLines, true);
+    lua_pop(L, 1);
+}
+
+} // namespace kx::lua
