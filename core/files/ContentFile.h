@@ -1,6 +1,6 @@
 #pragma once
 // Read-only bytes of one content file, fetched whole and given back when the holder goes away.
-// This is the one way content is read (as SafeFile is the one way files are written): the decoders,
+// This is the one way content is read (as CSafeFileWriter is the one way files are written): the decoders,
 // the declarations, the property files, the string table, the fonts, the quest and the scripts never
 // open files or pair GetFile with ReleaseFile themselves.
 
