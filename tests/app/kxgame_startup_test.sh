@@ -159,21 +159,20 @@ for saves in true false; do
   expect_log "LoadXml loading properties/quest.xml"
 done
 
-# --- a request to end the game before scripts/init.lua has said whether it keeps saves (the game held opening a
-# property file, a pipe that the test opens once the request is sent; the file then reads as empty, which the game
-# logs and goes on): a game that keeps none writes none, and it has no quest.OnClose to miss. Before, such a game
-# wrote its options and saves.
+# --- a request to end the game before scripts/init.lua has said whether it keeps saves: the script's own chunk sends
+# the game SIGTERM and waits in a command, which the request ends (so the request has landed when the chunk goes on;
+# the game reads no named pipe, which held it here once). A game that keeps none writes none, and it has no
+# quest.OnClose to miss. Before, such a game wrote its options and saves.
 new_copy early-stop
-{ printf 'function ShoudDisableSaves()\n  return true\nend\n'; printf '%s' "$on_close"; } > "$game/scripts/init.lua"
-rm "$game/properties/guitemplates.xml"
-mkfifo "$game/properties/guitemplates.xml"
+{
+  printf 'os.execute("kill -TERM $PPID; exec sleep 30")\n'
+  printf 'function ShoudDisableSaves()\n  return true\nend\n'
+  printf '%s' "$on_close"
+} > "$game/scripts/init.lua"
 rm -f "$log"
 mkdir -p "$work/launch"
 launch "$work/launch" "$game/kxgame" &
 game_pid=$!
-wait_log 'LoadXml\(L"properties/guitemplates.xml"\)' 120
-kill -TERM "$game_pid"
-: > "$game/properties/guitemplates.xml"
 wait_game_end "the game did not end on SIGTERM during its start"
 [ "$status" = 0 ] || fail "the game ended with $status on SIGTERM during its start"
 saves=$XDG_DATA_HOME/KxSamples/KxDemo/saves
