@@ -110,50 +110,38 @@ int PushConverted(lua_State* L, CHost& host, ObjectHeader* h, GenericClass* targ
     return 1;
 }
 
-int Cast(lua_State* L)
+// Both casts, named by the function a script called. The old unchecked cast (__cast_unsafe), kept for the scripts that
+// call it, gives nil without a report for an unknown class, as it always did. It once took any address as an object of
+// any class (a raw pointer, another class's object read as the target's bytes); now it converts as __cast does, and a
+// raw pointer is no engine object.
+int CastAs(lua_State* L, const char* caller, bool unknownClassIsNil)
 {
     CHost& host = CHost::ForState(L);
     ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
     if (!h) {
-        ReportNoObject(L, host, "LuaCast");
+        ReportNoObject(L, host, caller);
         return 0;
     }
     const char* name = TargetName(L);
     if (!name) {
-        host.Error("LuaCast: can't retreive target type name");
+        host.Error("%s: can't retreive target type name", caller);
         return 0;
     }
     GenericClass* target = host.FindGenericClassByName(name);
     if (!target) {
-        host.Error("LuaCast: can't target generic class for %s", name);
+        if (unknownClassIsNil) {
+            lua_pushnil(L);
+            return 1;
+        }
+        host.Error("%s: can't target generic class for %s", caller, name);
         return 0;
     }
     return PushConverted(L, host, h, target);
 }
 
-// The old unchecked cast, kept for the scripts that call it: an unknown class gives nil without a report, as it always
-// did. It once took any address as an object of any class (a raw pointer, another class's object read as the
-// target's bytes); now it converts as __cast does, and a raw pointer is no engine object.
-int CastUnsafe(lua_State* L)
-{
-    CHost& host = CHost::ForState(L);
-    ObjectHeader* h = lua_gettop(L) >= 2 ? ToObjectHeader(L, 1) : nullptr;
-    if (!h) {
-        ReportNoObject(L, host, "LuaCastUnsafe");
-        return 0;
-    }
-    const char* name = TargetName(L);
-    if (!name) {
-        host.Error("LuaCastUnsafe: can't retreive target type name");
-        return 0;
-    }
-    GenericClass* target = host.FindGenericClassByName(name);
-    if (!target) {
-        lua_pushnil(L);
-        return 1;
-    }
-    return PushConverted(L, host, h, target);
-}
+int Cast(lua_State* L) { return CastAs(L, "LuaCast", false); }
+
+int CastUnsafe(lua_State* L) { return CastAs(L, "LuaCastUnsafe", true); }
 
 } // namespace
 
