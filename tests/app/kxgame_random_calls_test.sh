@@ -107,7 +107,9 @@ local calls = coroutine.create(function()
     pause = function() made = made + 1 if made % 40 == 0 then coroutine.yield() end end,
     debug = true,
     scratch = os.getenv("KX_RANDOM_SCRATCH"),
+    gather = true,
   })
+  Game.randomCaller = caller
   Game.Log(string.format("random calls: %d classes, %d functions", #caller.classNames, #caller.functions))
   local first = tonumber(os.getenv("KX_FUZZ_FIRST_SEED")) or 1
   local seeds = tonumber(os.getenv("KX_FUZZ_SEEDS")) or 2
@@ -117,11 +119,24 @@ local calls = coroutine.create(function()
     caller.run(seed, count, { frameRenderer })
   end
   local t = caller.tally
-  Game.Log(string.format("random calls: done, %d returned, %d raised, %d debug steps", t.returned, t.raised, t.debug))
+  Game.Log(string.format("random calls: done, %d returned, %d raised, %d debug steps, %d functions gathered, %d of them C functions called %d times",
+    t.returned, t.raised, t.debug, t.gathered, #caller.gathered, t.gatheredCalls))
 end)
+-- What lies on the stack below the engine's calls of a window's handlers is gathered there too.
+for _, handler in ipairs({ "DoUpdate", "OnChildAction", "Show" }) do
+  local own = MainMenu[handler]
+  if own then
+    MainMenu[handler] = function(...)
+      if Game.randomCaller then Game.randomCaller.gather("the main menu's " .. handler) end
+      return own(...)
+    end
+  end
+end
 local drawBeforeCalls = OnDraw
 function OnDraw(renderer)
   drawBeforeCalls(renderer)
+  -- What lies on the stack below the engine's call of a frame's draw is gathered there.
+  if Game.randomCaller then Game.randomCaller.gather("the frame's draw") end
   if not Game.randomCallsGo or coroutine.status(calls) == "dead" then return end
   frameRenderer = renderer
   local ok, message = coroutine.resume(calls)

@@ -19,6 +19,11 @@
 --                     values' own, files, LuaFileSystem's directories and locks, proxies) given to userdata of every
 --                     kind, the environments of C functions and objects read, written into and replaced
 --   scratch           a folder of the run's own, where the debug steps take a LuaFileSystem lock
+--   gather            also gather every C function a script can reach by any road other than the published tables
+--                     (the frames of the stack through debug.getinfo, inside every kind of callback Lua offers and in
+--                     coroutines alive and dead, the upvalues of what is gathered, the metatables of every value at
+--                     hand and the environments of functions) and call each with hostile arguments; caller.gather(tag)
+--                     gathers from the stack where it is called (a callback of the engine's), caller.gathered lists them
 -- caller.run(seed, calls) makes the calls; caller.tally counts what they did; caller.faults keeps the first reports
 -- that say the binding itself failed (a "panic" text, but for the unbound kinds).
 
@@ -173,7 +178,8 @@ function M.new(options)
   end
 
   local caller = { classes = classes, classNames = classNames, functions = functions, methods = methods,
-                   tally = { returned = 0, raised = 0, reports = 0, debug = 0 }, faults = {} }
+                   tally = { returned = 0, raised = 0, reports = 0, debug = 0, gathered = 0, gatheredCalls = 0 },
+                   faults = {}, gathered = {} }
   local tally, faults = caller.tally, caller.faults
 
   -- Reports are what hostile arguments rightly get; a "panic" text says the binding itself failed, except the ones
@@ -199,6 +205,150 @@ function M.new(options)
     return #got
   end
   caller.drain = drain
+
+  -- Gathering. Lua's own functions that legitimately end the game, block, leave the test's folder or take the
+  -- caller's own state away (its environment, its hook, its thread) are never called by what is gathered; everything
+  -- else reached is, the engine's internals first of all.
+  local gathered, known = caller.gathered, {}
+  local withheld = {}
+  for _, f in ipairs({ os.exit, os.execute, io.popen, os.remove, os.rename, io.read, io.lines, io.input, io.output,
+                       debug.debug, debug.sethook, setfenv, coroutine.yield, collectgarbage, dofile, require, module,
+                       loadfile, lfs and lfs.chdir, lfs and lfs.rmdir, lfs and lfs.lock_dir, lfs and lfs.touch,
+                       lfs and lfs.link, lfs and lfs.mkdir, lfs and lfs.lock, print, io.write }) do
+    if f then withheld[f] = true end
+  end
+  for name in pairs(deny) do
+    local t = _G
+    for part in name:gmatch("[^.]+") do t = type(t) == "table" and rawget(t, part) or nil end
+    if type(t) == "function" then withheld[t] = true end
+  end
+  -- Every function published where the walk went is already called by its declarations.
+  for _, f in ipairs(functions) do known[f.fn] = true end
+  local seenValues = setmetatable({}, { __mode = "k" })
+  -- The name of a function of Lua's libraries or of their values' metatables and environments, for the trace: a
+  -- gathered function that took the game down is named by what it is as well as by its road.
+  local libraryNames
+  local function libraryName(f)
+    if not libraryNames then
+      libraryNames = {}
+      local function named(t, prefix)
+        if type(t) ~= "table" then return end
+        for k, v in pairs(t) do if type(v) == "function" then libraryNames[v] = prefix .. tostring(k) end end
+      end
+      for name in pairs(libraries) do named(rawget(_G, name), name == "_G" and "" or name .. ".") end
+      local file = io.tmpfile()
+      local _, dir = lfs.dir(".")
+      for kind, v in pairs({ file = file, stdout = io.stdout, dir = dir }) do
+        local ok, meta = pcall(debug.getmetatable, v)
+        if ok and type(meta) == "table" then named(meta, kind .. " metatable.") named(meta.__index, kind .. ":") end
+        local got, env = pcall(debug.getfenv, v)
+        if got then named(env, kind .. " environment.") end
+      end
+      file:close()
+    end
+    return libraryNames[f] or tostring(f)
+  end
+  local function isC(f)
+    local ok, info = pcall(debug.getinfo, f, "S")
+    return ok and type(info) == "table" and info.what == "C"
+  end
+  local follow
+  local function add(f, road)
+    if type(f) ~= "function" or known[f] then return end
+    known[f] = true
+    caller.tally.gathered = caller.tally.gathered + 1
+    if isC(f) and not withheld[f] then gathered[#gathered + 1] = { fn = f, road = road } end
+    follow(f, road)
+  end
+  -- The roads out of a value: a function's upvalues and environment, a value's metatable and environment, a table's
+  -- fields, two tables deep (an environment is most often the globals, whose libraries the walk left out).
+  local function fields(t, road, depth)
+    if type(t) ~= "table" or seenValues[t] or depth > 2 then return end
+    seenValues[t] = true
+    for k, v in pairs(t) do
+      if type(v) == "function" then add(v, road)
+      elseif type(v) == "table" then fields(v, road, depth + 1) end
+    end
+  end
+  function follow(v, road)
+    if type(v) == "function" then
+      for i = 1, 255 do
+        local ok, name, value = pcall(debug.getupvalue, v, i)
+        if not ok or name == nil then break end
+        if type(value) == "function" then add(value, road .. " upvalue")
+        elseif type(value) == "table" then fields(value, road .. " upvalue", 1) end
+      end
+    end
+    if type(v) == "function" or type(v) == "userdata" or type(v) == "thread" then
+      local ok, env = pcall(debug.getfenv, v)
+      if ok then fields(env, road .. " environment", 1) end
+    end
+    local ok, meta = pcall(debug.getmetatable, v)
+    if ok then fields(meta, road .. " metatable", 1) end
+  end
+  caller.follow = follow
+  -- The frames of a stack, the running one's or a coroutine's.
+  local function frames(co, road)
+    for level = 0, 60 do
+      local ok, info
+      if co then ok, info = pcall(debug.getinfo, co, level, "f") else ok, info = pcall(debug.getinfo, level, "f") end
+      if not ok or type(info) ~= "table" then break end
+      add(info.func, road .. " level " .. level)
+    end
+  end
+  function caller.gather(road)
+    frames(nil, road)
+  end
+  -- Inside every kind of callback a script can have Lua call: a comparator, a replacement, a metamethod of each kind,
+  -- an error handler, a finaliser, a protected call, an iterator, and coroutines resumed, wrapped, ended by an error
+  -- inside a library function (the debug library's among them) and ended by a return.
+  local function gatherInCallbacks(hostileValue)
+    table.sort({ 3, 1, 2 }, function(a, b) frames(nil, "table.sort's comparator") return a < b end)
+    string.gsub("ab", "%w", function() frames(nil, "string.gsub's replacement") end)
+    local meta = {}
+    for _, event in ipairs({ "__index", "__newindex", "__call", "__concat", "__lt", "__le", "__eq", "__add",
+                             "__unm", "__len", "__tostring" }) do
+      meta[event] = function() frames(nil, "metamethod " .. event) return 1 end
+    end
+    local a, b = setmetatable({}, meta), setmetatable({}, meta)
+    pcall(function()
+      local _ = a.x; a.y = 1; a(); local _ = a .. b; local _ = a < b; local _ = a <= b; local _ = a == b
+      local _ = a + 1; local _ = -a; tostring(a)
+    end)
+    xpcall(function() error("gathering") end, function() frames(nil, "xpcall's handler") end)
+    pcall(frames, nil, "pcall")
+    for _ in (function() frames(nil, "an iterator") return nil end) do end
+    local proxy = newproxy(true)
+    getmetatable(proxy).__gc = function() frames(nil, "a finaliser") end
+    proxy = nil
+    local alive = coroutine.create(function() frames(nil, "a coroutine") coroutine.yield() end)
+    coroutine.resume(alive)
+    frames(alive, "a suspended coroutine")
+    coroutine.wrap(function() frames(nil, "a wrapped coroutine") end)()
+    -- Coroutines that died inside a library function: the frames of the function that raised stay on their stacks.
+    local raisers = { function() debug.setmetatable(hostileValue, "not a table") end,
+                      function() debug.setfenv(hostileValue, "not a table") end,
+                      function() debug.getlocal(1000, 1) end, function() debug.setlocal(1000, 1, 1) end,
+                      function() debug.getupvalue(nil) end, function() debug.setupvalue(print, 1, 1) end,
+                      function() debug.getinfo("x") end, function() debug.getfenv() end,
+                      function() setmetatable(1, 2) end, function() io.lines("/nonexistent/x") end,
+                      function() string.rep() end, function() table.sort({ 1, "a" }) end,
+                      function() coroutine.resume(coroutine.running()) end, function() error({}) end }
+    for i, raise in ipairs(raisers) do
+      local dead = coroutine.create(raise)
+      coroutine.resume(dead)
+      frames(dead, "a coroutine dead by raiser " .. i)
+    end
+    local ended = coroutine.create(function() return 1 end)
+    coroutine.resume(ended)
+    frames(ended, "a coroutine that returned")
+  end
+  -- Calls a gathered function inside a coroutine that then lies dead or suspended: what it left there is gathered too.
+  local function gatherAfter(f, args, n)
+    local co = coroutine.create(function() return f(unpack(args, 1, n)) end)
+    coroutine.resume(co)
+    frames(co, "a coroutine after a gathered call")
+  end
 
   local zeros = string.rep("a\0", 3000)
   local hostileNumbers = { 0 / 0, math.huge, -math.huge, 2 ^ 31, 2 ^ 32, -2 ^ 31 - 1, 2 ^ 53, 2 ^ 63, 1e30, -1e30,
@@ -230,6 +380,12 @@ function M.new(options)
     end
     for _, v in ipairs(singletons) do keep(v) end
     for _, v in ipairs(given or {}) do keep(v) end
+    if options.gather then
+      for _, v in ipairs(all) do follow(v, "an engine value") end
+      for _, f in ipairs(functions) do follow(f.fn, f.name) end
+      for _, v in ipairs({ io.stdout, newproxy(true), coroutine.create(function() end), "", 0 }) do follow(v, type(v)) end
+      frames(nil, "the caller")
+    end
 
     local function object(name)
       local family = derived[name] or { name }
@@ -369,9 +525,29 @@ function M.new(options)
       pause(0)
     end
 
+    local function gatheredStep()
+      if pick(8) == 1 then
+        current = "gathering in callbacks"
+        trace(current)
+        gatherInCallbacks(#all > 0 and all[pick(#all)] or nil)
+        tally.reports = tally.reports + drain(current)
+      end
+      if #gathered == 0 then return end
+      local g = gathered[pick(#gathered)]
+      local list, n = {}, pick(4) - 1
+      for i = 1, n do list[i] = hostile() end
+      current = "gathered C function " .. libraryName(g.fn) .. " (" .. g.road .. ")"
+      trace(current)
+      tally.gatheredCalls = tally.gatheredCalls + 1
+      if pick(4) == 1 then gatherAfter(g.fn, list, n) else call(g.fn, list, n) end
+      tally.reports = tally.reports + drain(current)
+    end
+
     for round = 1, calls do
-      local choice = options.debug and pick(11) or pick(10)
-      if choice == 11 then
+      local choice = options.debug and pick(options.gather and 12 or 11) or pick(10)
+      if choice == 12 then
+        gatheredStep()
+      elseif choice == 11 then
         debugStep()
       elseif choice == 1 and #functions > 0 then
         local f = functions[pick(#functions)]

@@ -42,6 +42,8 @@ local caller = dofile(here .. "../random_caller.lua").new({
   -- The debug library's steps among the calls, with the lock they take in the scratch folder.
   debug = true,
   scratch = __kxtest_scratch,
+  -- And every C function reachable some other way than the published tables, called with hostile arguments.
+  gather = true,
   -- Kinds no area declares while a declared method takes or returns them.
   unbound = { "kx::misc::anim::CPathObject", "kx::misc::anim::ClipObjectBase", "game::ScreenModeInfo" },
 })
