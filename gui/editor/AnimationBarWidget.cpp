@@ -2,6 +2,7 @@
 
 #include "gui/editor/AnimationWidget.h"
 #include "gui/editor/KeyPointWidget.h"
+#include "script/bind/ObjectClass.h"
 
 #include <algorithm>
 
@@ -9,6 +10,8 @@ namespace kx::gui {
 
 namespace {
 
+constexpr char kNotAKeyPoint[] = "CAnimationBarWidget.OnChildAction: the sender \"keypoint\"";
+constexpr char kNotASpan[] = "CAnimationBarWidget.OnChildAction: the sender \"animation\"";
 constexpr int FirstSpanLayer = 100;
 constexpr int FirstKeyPointLayer = 200;
 
@@ -202,16 +205,26 @@ void Bar::OnChildAction(const char* action, CWidget* sender)
     const std::string_view what(action);
     const std::string_view id = sender->GetId().view();
     if (what == "selected") {
-        ClearSelection();
-        auto* item = static_cast<CSelectable*>(sender);
+        // The bar's own parts send "selected"; a script may send it with any widget of their ids, whose class is
+        // tested before the bar takes it for a part (a refused one changes nothing).
         if (id == "keypoint") {
-            SelectKeyPoint(static_cast<CKeyPointWidget*>(sender), true, -1, nullptr);
-            item->SetSelected(true, false);
+            CKeyPointWidget* keyPoint = kxbind::ScriptObjectAs<CKeyPointWidget>(sender, kNotAKeyPoint);
+            if (!keyPoint)
+                return;
+            ClearSelection();
+            SelectKeyPoint(keyPoint, true, -1, nullptr);
+            keyPoint->SetSelected(true, false);
             m_dragging = true;
             m_timeLine->OnChildAction("key_point_selected", this);
         } else if (id == "animation") {
-            item->SetSelected(true, false);
+            CSelectable* span = kxbind::ScriptObjectAs<CSelectable>(sender, kNotASpan);
+            if (!span)
+                return;
+            ClearSelection();
+            span->SetSelected(true, false);
             m_timeLine->OnChildAction("animation_selected", this);
+        } else {
+            ClearSelection();
         }
     } else if (what == "value_changed" && id == "keypoint") {
         m_timeLine->OnChildAction("key_point_changed", sender);

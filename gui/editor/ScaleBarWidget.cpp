@@ -28,16 +28,15 @@ void ScaleBar::SetOffset(float x, float y)
 void ScaleBar::SetSize(float width, float height)
 {
     CImageWidget::SetSize(width, height);
-    if (const WidgetPtr drawer = GetWidget("drawer"))
-        drawer->SetSize(width, height);
+    if (m_drawer)
+        m_drawer->SetSize(width, height);
 }
 
 void ScaleBar::UpdateRange()
 {
-    const WidgetPtr found = GetWidget("drawer");
     const CWidget* panel = m_timeLine->GetScalePanel();
     const float step = m_timeLine->GetFrameStep();
-    if (!found || step <= 0)
+    if (!m_drawer || step <= 0)
         return;
     const float offset = m_timeLine->GetScaleOffset();
     const float panelX = panel ? panel->GetOffset().X : 0.0f;
@@ -48,7 +47,7 @@ void ScaleBar::UpdateRange()
     const float g = a / step;
     const float first = std::fabs(g - std::trunc(g)) < 0.001f ? g : std::trunc(g) + 1;
     const int last = int(std::clamp((panelW + b) / step + first, 0.0f, 1e9f));
-    static_cast<CScaleDrawerWidget*>(found.get())->SetRange(int(std::clamp(first, 0.0f, 1e9f)), last);
+    m_drawer->SetRange(int(std::clamp(first, 0.0f, 1e9f)), last);
 }
 
 void ScaleBar::OnChildAction(const char* action, CWidget* sender)
@@ -92,10 +91,10 @@ bool ScaleBar::OnMouseUp(const IntVector& pos, MouseButtons button, int keyboard
 void ScaleBar::Load(const core::CSettingsGroup& group, const core::CSettingsGroup&)
 {
     const float offset = m_timeLine->GetScaleOffset();
-    boost::intrusive_ptr<CScaleDrawerWidget> drawer(new CScaleDrawerWidget(m_timeLine));
-    drawer->SetSize(GetSize().X - offset, GetSize().Y);
-    drawer->SetOffset(offset, 0);
-    AddWidget(drawer);
+    m_drawer.reset(new CScaleDrawerWidget(m_timeLine));
+    m_drawer->SetSize(GetSize().X - offset, GetSize().Y);
+    m_drawer->SetOffset(offset, 0);
+    AddWidget(m_drawer);
     m_thumb.reset(new CThumbWidget(graphics::CImage(std::string_view(group.GetValue("thumb_image")))));
     m_thumb->SetOffset(offset, 0);
     m_thumb->RemFlags(FlagHidden | FlagDisabled);

@@ -31,6 +31,8 @@ private:
     void SetFrameFromPoint(const IntVector& pos);
 
     CTimeLineWidget* m_timeLine;
+    // Held, not looked up by its id: a script may add a widget of any class under the same id.
+    boost::intrusive_ptr<CScaleDrawerWidget> m_drawer;
     boost::intrusive_ptr<CThumbWidget> m_thumb;
     bool m_dragging = false;
 };

@@ -10,6 +10,7 @@
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/LabelWidget.h"
 #include "gui/widgets/ScrollWidget.h"
+#include "script/bind/ObjectClass.h"
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ namespace kx::gui {
 
 namespace {
 
+constexpr char kNotABar[] = "CTimeLineWidget.OnChildAction: the sender \"animation_bar\"";
 constexpr int HiddenOrDisabled = CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled;
 constexpr unsigned AllAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 
@@ -378,8 +380,13 @@ void CTimeLineWidget::OnChildAction(const char* action, CWidget* sender)
     const std::string_view what(action);
     CBaseWidget* parent = GetParentWidget();
     if (what == "key_point_selected" || what == "animation_selected") {
-        if (sender->GetId().view() == "animation_bar")
-            OnKeyPointSelected(*static_cast<CAnimationBarWidget*>(sender), what == "key_point_selected");
+        // A script may send these with any widget of that id: one of another class is refused, not read as a bar.
+        if (sender->GetId().view() == "animation_bar") {
+            auto* bar = kxbind::ScriptObjectAs<CAnimationBarWidget>(sender, kNotABar);
+            if (!bar)
+                return;
+            OnKeyPointSelected(*bar, what == "key_point_selected");
+        }
         if (parent)
             parent->OnChildAction(action, sender);
     } else if (what == "key_point_changed") {

@@ -84,18 +84,16 @@ public:
         return *this;
     }
 
+    // A value of the base goes down to T (a cast, an argument of T's) only when its object truly is a T: the base
+    // must tell its real class, as a static_cast down would read another class's bytes as T's.
     template <typename B>
     ClassDeclaration& Base()
     {
         static_assert(std::is_base_of_v<B, T>);
+        static_assert(std::is_polymorphic_v<B>, "a base without a virtual function cannot tell its real class");
         m_cls->AddUpCast(CHost::Make<ClassInheritanceConvertAdapter>(
             ClassKey<B>(), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); },
-            [](void* p) -> void* {
-                if constexpr (std::is_polymorphic_v<B>)
-                    return dynamic_cast<T*>(static_cast<B*>(p));
-                else
-                    return static_cast<T*>(static_cast<B*>(p));
-            }));
+            [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); }));
         return *this;
     }
 

@@ -137,6 +137,58 @@ TEST_F(EditorBinding, TheTimeLinesTextsTakeEveryKindOfString)
     EXPECT_EQ(line->EnumAnimationBars(), 4);
 }
 
+// A script may send an action up with any widget: one whose id names a part of the time line (a bar, a key point, a
+// span) while its class is another is refused with the script's line, never read as that part, and changes nothing.
+TEST_F(EditorBinding, AWidgetOfAnotherClassSentAsATimeLinePartIsRefused)
+{
+    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
+    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    ASSERT_TRUE(lua->Run(R"(
+        function Fill(line)
+          local bar = line.AddAnimationBar('position', 7)
+          bar.InsertKeyPoint(10, false, 0)
+          line.SetCurrentFrame(3, false)
+        end
+        function ToLine(line, action, id) line.OnChildAction(action, kx.gui.CWidget(id, 0, 0)) end
+        -- The bar is reached as the widget it is among the time line's children.
+        function ToBar(line, action, id)
+          line.GetWidget('animation_bar', true).get().OnChildAction(action, kx.gui.CLabelWidget(nil, 'x', id, 0, 0))
+        end)"));
+    kxbind::CallLuaFunction<void>(*lua, "Fill", line.get());
+    const auto& bar = *line->GetAnimationBars().front().first;
+    bar.GetKeyPointByFrame(10)->SetSelected(true, false);
+    struct Row {
+        const char* function;
+        const char* action;
+        const char* id;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"ToLine", "key_point_selected", "animation_bar",
+         "CTimeLineWidget.OnChildAction: the sender \"animation_bar\" is a kx.gui.CWidget, not a "
+         "kx.gui.CTimeLineWidget.CAnimationBarWidget.\n"},
+        {"ToLine", "animation_selected", "animation_bar",
+         "CTimeLineWidget.OnChildAction: the sender \"animation_bar\" is a kx.gui.CWidget, not a "
+         "kx.gui.CTimeLineWidget.CAnimationBarWidget.\n"},
+        {"ToBar", "selected", "keypoint",
+         "CAnimationBarWidget.OnChildAction: the sender \"keypoint\" is a kx.gui.CLabelWidget, not a "
+         "kx.gui.CTimeLineWidget.CKeyPointWidget.\n"},
+        {"ToBar", "selected", "animation",
+         "CAnimationBarWidget.OnChildAction: the sender \"animation\" is a kx.gui.CLabelWidget, not a "
+         "kx::gui::CTimeLineWidget::CSelectable.\n"},
+    };
+    for (const Row& row : rows) {
+        lua->reports.clear();
+        kxbind::CallLuaFunction<void>(*lua, row.function, line.get(), row.action, row.id);
+        ASSERT_EQ(lua->reports.size(), 1u) << row.function << " " << row.action;
+        EXPECT_EQ(lua->reports[0], std::string(row.refusal) + "Called from [string \"...\"]:" +
+                                       (std::string(row.function) == "ToLine" ? "7" : "10") + ".\n");
+    }
+    // Refused, the calls changed nothing: the selection and the current frame are as they were.
+    EXPECT_TRUE(bar.GetKeyPointByFrame(10)->IsSelected());
+    EXPECT_EQ(line->GetCurrentFrame(), 3);
+}
+
 TEST_F(EditorBinding, AScriptDrivesTheFramesPivotAndFlags)
 {
     boost::intrusive_ptr<CTransformationWidget> frame(new CTransformationWidget);
