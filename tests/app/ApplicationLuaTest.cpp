@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,35 @@ TEST(ApplicationLua, TheGameWiringAddsTheGameTableAndTheApplicationsHookAfterThe
     EXPECT_TRUE(bound.IsLuaValueDefined("game.g_ProfileManager.Instance"));
     EXPECT_TRUE(bound.IsLuaValueDefined("__QEBindGame"));
     EXPECT_EQ(app.bound, std::vector<CLua*>{&bound});
+}
+
+// No routine of the game API hands out the application: scripts reach game.CApp's own rows by casting the framework's
+// kx.core.g_Application down, which gives the game's application and nothing else.
+TEST(ApplicationLua, TheGameApplicationIsReachedThroughTheFrameworksGlobal)
+{
+    BinderReset reset;
+    kx::app::InstallGameBindings();
+    const char* read = R"(
+        function State(cast)
+          local app = cast(kx.core.g_Application, game.CApp)
+          if not app then return "nil" end
+          return app.GetState() .. " '" .. app.GetStateLevel().c_str() .. "' " .. __get_type(app)
+        end
+        function Read() return State(__cast) .. " | " .. State(__cast_unsafe) end)";
+    {
+        game::CApp app(std::make_unique<game::CRendererAdapter>(), std::make_unique<game::CGameServices>(), nullptr,
+                       {"kxgame"});
+        CLua lua("application_lua_game", false);
+        kx::lua::BindKX(lua);
+        ASSERT_TRUE(lua.Run(read));
+        EXPECT_EQ(kxbind::CallLuaFunction<std::string>(lua, "Read"), "0 '' game.CApp | 0 '' game.CApp");
+    }
+    // The framework's own application is no game application: both casts give nil.
+    CBindingApplication framework;
+    CLua lua("application_lua_framework", false);
+    kx::lua::BindKX(lua);
+    ASSERT_TRUE(lua.Run(read));
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(lua, "Read"), "nil | nil");
 }
 
 TEST(ApplicationLua, PoolSizeFromTheGameSetting)
