@@ -1,7 +1,7 @@
 // "CTimeLineWidget" in kx.gui and, in its table, its bars, key points and spans ("CAnimationBarWidget",
 // "CKeyPointWidget", "CAnimationWidget"), their counted pointers and the iterators over them.
 #include "bindings/gui/GuiBinder.h"
-#include "core/misc/GenericIterator.h"
+#include "core/misc/SnapshotWalk.h"
 #include "gui/editor/AnimationBarWidget.h"
 #include "gui/editor/AnimationWidget.h"
 #include "gui/editor/KeyPointWidget.h"
@@ -33,10 +33,12 @@ const KeyPoint* ConstKeyPointByFrame(const Bar& b, int frame) { return b.GetKeyP
 KeyPoint* NearestKeyPoint(Bar& b, int frame) { return b.GetNearestKeyPointByFrame(frame); }
 const KeyPoint* ConstNearestKeyPoint(const Bar& b, int frame) { return b.GetNearestKeyPointByFrame(frame); }
 
+// The walks hold copies of the entries as they were when the script asked (their counts with them): a bar or key
+// point removed, or the whole list cleared, while a script keeps a walk leaves it on live objects.
 template <class List>
-using Iterator = misc::CGenericIterator<List>;
+using Iterator = misc::CSnapshotWalk<typename List::value_type, false, List, true>;
 template <class List>
-using ConstIterator = misc::CConstGenericIterator<List>;
+using ConstIterator = misc::CSnapshotWalk<typename List::value_type, true, List, true>;
 
 Iterator<CTimeLineWidget::BarList> GetBars(CTimeLineWidget& t)
 {

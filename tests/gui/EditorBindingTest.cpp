@@ -189,6 +189,30 @@ TEST_F(EditorBinding, AWidgetOfAnotherClassSentAsATimeLinePartIsRefused)
     EXPECT_EQ(line->GetCurrentFrame(), 3);
 }
 
+// A walk a script keeps over the bars or key points outlives a clear of the time line or its bar: it walks the
+// entries as they were, which it holds.
+TEST_F(EditorBinding, AKeptWalkOutlivesAClearedTimeLine)
+{
+    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
+    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    ASSERT_TRUE(lua->Run(R"(
+        function Walk(line)
+          local bar = line.AddAnimationBar('position', 7)
+          bar.InsertKeyPoint(10, false, 0)
+          bar.InsertKeyPoint(20, false, 0)
+          local bars, keys = line.GetAnimationBars(), bar.GetKeyPoints()
+          bar.Clear()
+          line.Clear()
+          local text = bars.Get().second.GetText() .. ' '
+          while not keys.IsEnd() do text = text .. keys.Get().GetFrame() .. ' ' keys.Next() end
+          bars.Next()
+          return text .. tostring(bars.IsEnd())
+        end)"));
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Walk", line.get()), "position 10 20 true");
+    EXPECT_EQ(line->EnumAnimationBars(), 0);
+    EXPECT_TRUE(lua->reports.empty()) << lua->reports.front();
+}
+
 TEST_F(EditorBinding, AScriptDrivesTheFramesPivotAndFlags)
 {
     boost::intrusive_ptr<CTransformationWidget> frame(new CTransformationWidget);
