@@ -36,6 +36,12 @@ struct EditorBinding : kx::test::EditorFixture {
         kx::bindings::BindMisc(*lua);
         kx::bindings::BindGui(*lua);
     }
+    boost::intrusive_ptr<CTimeLineWidget> SmallTimeLine()
+    {
+        boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
+        line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+        return line;
+    }
     void TearDown() override
     {
         lua.reset();
@@ -46,8 +52,7 @@ struct EditorBinding : kx::test::EditorFixture {
 
 TEST_F(EditorBinding, AScriptFillsTheTimeLine)
 {
-    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
-    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    const boost::intrusive_ptr<CTimeLineWidget> line = SmallTimeLine();
     ASSERT_TRUE(lua->Run(R"(
         function Fill(line)
           local bar = line.AddAnimationBar('position', 7)
@@ -97,8 +102,7 @@ TEST_F(EditorBinding, AScriptFillsTheTimeLine)
 // other values get the no-match report that names the declared type.
 TEST_F(EditorBinding, TheTimeLinesTextsTakeEveryKindOfString)
 {
-    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
-    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    const boost::intrusive_ptr<CTimeLineWidget> line = SmallTimeLine();
     ASSERT_TRUE(lua->Run(R"(
         function Captions(line)
           local kinds = { 'plain', std.string('narrow'), std.wstring('wide'), kx.StringA88('fixed') }
@@ -141,8 +145,7 @@ TEST_F(EditorBinding, TheTimeLinesTextsTakeEveryKindOfString)
 // span) while its class is another is refused with the script's line, never read as that part, and changes nothing.
 TEST_F(EditorBinding, AWidgetOfAnotherClassSentAsATimeLinePartIsRefused)
 {
-    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
-    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    const boost::intrusive_ptr<CTimeLineWidget> line = SmallTimeLine();
     ASSERT_TRUE(lua->Run(R"(
         function Fill(line)
           local bar = line.AddAnimationBar('position', 7)
@@ -193,8 +196,7 @@ TEST_F(EditorBinding, AWidgetOfAnotherClassSentAsATimeLinePartIsRefused)
 // entries as they were, which it holds.
 TEST_F(EditorBinding, AKeptWalkOutlivesAClearedTimeLine)
 {
-    boost::intrusive_ptr<CTimeLineWidget> line(new CTimeLineWidget);
-    line->Load(docs.Load(kx::test::SmallTimeLineXml), docs.Load("<GUITemplates/>"));
+    const boost::intrusive_ptr<CTimeLineWidget> line = SmallTimeLine();
     ASSERT_TRUE(lua->Run(R"(
         function Walk(line)
           local bar = line.AddAnimationBar('position', 7)
