@@ -19,6 +19,7 @@
 --                     values' own, files, LuaFileSystem's directories and locks, proxies) given to userdata of every
 --                     kind, the environments of C functions and objects read, written into and replaced
 --   scratch           a folder of the run's own, where the debug steps take a LuaFileSystem lock
+--   withhold          { function... }: C functions that gathering must not call (a test host's own, which no game has)
 --   gather            also gather every C function a script can reach by any road other than the published tables
 --                     (the frames of the stack through debug.getinfo, inside every kind of callback Lua offers and in
 --                     coroutines alive and dead, the upvalues of what is gathered, the metatables of every value at
@@ -217,6 +218,7 @@ function M.new(options)
                        lfs and lfs.link, lfs and lfs.mkdir, lfs and lfs.lock, print, io.write }) do
     if f then withheld[f] = true end
   end
+  for _, f in ipairs(options.withhold or {}) do withheld[f] = true end
   for name in pairs(deny) do
     local t = _G
     for part in name:gmatch("[^.]+") do t = type(t) == "table" and rawget(t, part) or nil end

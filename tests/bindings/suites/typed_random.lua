@@ -44,6 +44,14 @@ local caller = dofile(here .. "../random_caller.lua").new({
   scratch = __kxtest_scratch,
   -- And every C function reachable some other way than the published tables, called with hostile arguments.
   gather = true,
+  withhold = (function()
+    -- The harness's own functions: a game has none of them.
+    local own = {}
+    for name, f in pairs(_G) do
+      if type(name) == "string" and name:find("^__kxtest_") and type(f) == "function" then own[#own + 1] = f end
+    end
+    return own
+  end)(),
   -- Kinds no area declares while a declared method takes or returns them.
   unbound = { "kx::misc::anim::CPathObject", "kx::misc::anim::ClipObjectBase", "game::ScreenModeInfo" },
 })
