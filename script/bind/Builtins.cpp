@@ -1,9 +1,9 @@
 // The six global functions every host installs: const marking, type names and casts.
 
 #include "script/bind/GenericClass.h"
-#include "script/bind/Guard.h"
 #include "script/bind/Host.h"
 #include "script/bind/ReportText.h"
+#include "script/bind/Trampoline.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #include "core/lifetime/RefCountedObj.h"
 #include "script/bind/ClassArgs.h"
 #include "script/bind/GenericClass.h"
-#include "script/bind/Guard.h"
 #include "script/bind/Host.h"
+#include "script/bind/Trampoline.h"
 
 #include <type_traits>
 

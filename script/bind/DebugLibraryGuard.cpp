@@ -1,7 +1,7 @@
 #include "script/bind/DebugLibraryGuard.h"
 
 #include "script/bind/GenericClass.h"
-#include "script/bind/Guard.h"
+#include "script/bind/Trampoline.h"
 #include "script/bind/ObjectHeader.h"
 #include "script/bind/ProtectedLua.h"
 

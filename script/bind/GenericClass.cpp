@@ -1,10 +1,10 @@
 #include "script/bind/GenericClass.h"
 
-#include "script/bind/Guard.h"
 #include "script/bind/Host.h"
 #include "script/bind/MethodReads.h"
 #include "script/bind/Overloads.h"
 #include "script/bind/ReportText.h"
+#include "script/bind/Trampoline.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,12 +4,12 @@
 #include "core/diag/ScriptPlace.h"
 #include "script/bind/EntryPointCall.h"
 #include "script/bind/GenericClass.h"
-#include "script/bind/Guard.h"
 #include "script/bind/LuaPool.h"
 #include "script/bind/Overloads.h"
 #include "script/bind/ProtectedLua.h"
 #include "script/bind/ReportText.h"
 #include "script/bind/TimeHook.h"
+#include "script/bind/Trampoline.h"
 
 #include <cstdarg>
 #include <cstdio>

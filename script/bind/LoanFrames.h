@@ -21,7 +21,7 @@ extern LuaLoans g_luaLoans;
 // lends from the system instead of failing, and the frame, once its destructors have run, fails as a whole (a
 // bound call raises Lua's own memory error). Loans are limited to the pool's own length: a script that fills the
 // pool inside one call gets no more.
-// Inline, unlike its neighbours: it is entered and left on every bound call (script/bind/Guard.h).
+// Inline, unlike its neighbours: it is entered and left on every bound call (script/bind/Trampoline.h).
 class CNoJumpFrame {
 public:
     CNoJumpFrame() : m_made(g_luaLoans.made) { ++g_luaLoans.frames; }

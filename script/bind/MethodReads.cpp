@@ -1,8 +1,8 @@
 #include "script/bind/MethodReads.h"
 
 #include "script/bind/GenericClass.h"
-#include "script/bind/Guard.h"
 #include "script/bind/Host.h"
+#include "script/bind/Trampoline.h"
 
 namespace kxbind::i {
 

@@ -1,9 +1,9 @@
 #include "script/bind/Overloads.h"
 
 #include "script/bind/GenericClass.h"
-#include "script/bind/Guard.h"
 #include "script/bind/Host.h"
 #include "script/bind/ReportText.h"
+#include "script/bind/Trampoline.h"
 
 #include <cstdio>
 #include <string>

@@ -10,7 +10,7 @@
 #include "core/time/TimeManager.h"
 #include "script/bind/ChunkNames.h"
 #include "script/bind/DebugLibraryGuard.h"
-#include "script/bind/Guard.h"
+#include "script/bind/Trampoline.h"
 #include "script/bind/LoanFrames.h"
 #include "script/bind/LuaPool.h"
 #include "script/bind/ProtectedLua.h"

@@ -1,4 +1,4 @@
-#include "script/bind/Guard.h"
+#include "script/bind/Trampoline.h"
 
 #include "script/bind/ClassArgs.h"
 #include "script/bind/ReportText.h"
