@@ -9,6 +9,7 @@
 #include "script/bind/LoanFrames.h"
 #include "script/bind/LuaPool.h"
 #include "script/bind/ReportText.h"
+#include "script/bind/Trampoline.h"
 
 #include <cstring>
 #include <exception>
@@ -457,6 +458,7 @@ int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* m
     if (!L)
         return LUA_ERRRUN;
     const int top = lua_gettop(L);
+    const i::CEngineEntry entry;
     const kxbind::CJumpsAllowed jumps;
     const int status = lua_cpcall(L, body, context);
     if (status != 0)
@@ -487,6 +489,7 @@ LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call)
     std::string lookupFailure;
     CallFrame frame{&host, &call, LuaOutcome::NoState, &result.message, &lookupFailure, &result.errorType};
     const int top = lua_gettop(L);
+    const i::CEngineEntry entry;
     const kxbind::CJumpsAllowed jumps;
     const int status = lua_cpcall(L, &CallStage, &frame);
     if (status != 0) {

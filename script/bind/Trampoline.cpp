@@ -1,5 +1,6 @@
 #include "script/bind/Trampoline.h"
 
+#include "core/diag/Logger.h"
 #include "script/bind/ClassArgs.h"
 #include "script/bind/ReportText.h"
 
@@ -28,6 +29,21 @@ std::vector<Held> g_held;
 } // namespace
 
 LuaError::LuaError(const char* text) { std::snprintf(m_text, sizeof m_text, "%s", text ? text : ""); }
+
+CEngineEntry::CEngineEntry() : m_depth(g_boundCalls.depth) {}
+
+CEngineEntry::~CEngineEntry()
+{
+    if (g_boundCalls.depth == m_depth)
+        return;
+    KX_LOG("lua", kx::diag::LogError,
+           "%d bound call(s) still counted after the engine's call into the scripts (a body raised past its "
+           "trampoline): the count is put back to %d",
+           g_boundCalls.depth - m_depth, m_depth);
+    g_boundCalls.depth = m_depth;
+    if (m_depth == 0 && g_boundCalls.held)
+        ReleaseHeld();
+}
 
 void ReleaseOwned(lua_State* L, void (*deleter)(void*), void* object) noexcept
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Every C function that Lua calls runs its C++ body through a guard. Debian's Lua is built as C, so
+// Every C function that Lua calls runs its C++ body through a trampoline. Debian's Lua is built as C, so
 // lua_error is a longjmp: it must never cross a C++ frame. The body runs in its own scope, exceptions
 // are caught there, and the Lua error is raised only after every destructor of the body has run.
 
@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <exception>
+#include <type_traits>
 
 namespace kxbind::i {
 
@@ -46,23 +47,53 @@ struct BoundCalls {
     bool held = false; // objects wait for the outermost call to return
 };
 extern BoundCalls g_boundCalls;
+// Deletes what waits for the outermost bound call, once it returned (also what those deletes give up in turn).
+void ReleaseHeld() noexcept;
+
+// One bound call under way, counted for its scope.
+class CBoundCall {
+public:
+    CBoundCall() { ++g_boundCalls.depth; }
+    ~CBoundCall()
+    {
+        if (--g_boundCalls.depth == 0 && g_boundCalls.held) [[unlikely]]
+            ReleaseHeld();
+    }
+    CBoundCall(const CBoundCall&) = delete;
+    CBoundCall& operator=(const CBoundCall&) = delete;
+};
+
+// Every entry of the engine into a state (a protected call, a chunk run): the count is what it was when the entry
+// began once it returns. A Lua error raised by a body past its trampoline's scope (a longjmp runs no destructor)
+// would otherwise leave it raised, and every later delete would wait for good; the entry that caught the error puts
+// it back, says so in the log, and deletes what waited when no bound call is left. (An entry cannot expect the count
+// at zero: a bound call may enter the scripts again, of its own state or another.)
+class CEngineEntry {
+public:
+    CEngineEntry();
+    ~CEngineEntry();
+    CEngineEntry(const CEngineEntry&) = delete;
+    CEngineEntry& operator=(const CEngineEntry&) = delete;
+
+private:
+    int m_depth;
+};
 
 // Deletes what a value owned (its class's deleter on the object), at once outside bound calls, else when the
 // outermost one returns or the state of L closes. Never fails: an object that cannot be kept for later is kept for
 // good.
 void ReleaseOwned(lua_State* L, void (*deleter)(void*), void* object) noexcept;
-// Deletes what waits for the outermost bound call, once it returned (also what those deletes give up in turn).
-void ReleaseHeld() noexcept;
 // Deletes what values of the state of L gave up while it closes (its lua_close runs their finalisers): the state
 // has no call under way, and what its values owned goes with it. The key is read before lua_close.
 const void* StateKey(lua_State* L);
 void ReleaseHeldOf(const void* state) noexcept;
 
-// What a guard counts its body as: a bound call, or a finaliser, which deletes what it gives up at once when no
+// What a trampoline counts its body as: a bound call, or a finaliser, which deletes what it gives up at once when no
 // bound call runs (a collection between calls, a value a script let go of outside them).
 enum class GuardOf { BoundCall, Finaliser };
+struct NotCounted {};
 
-// The body is inlined into its guard: this sits on the path of every bound call. While the body runs, a full pool
+// The body is inlined into its trampoline: this sits on the path of every bound call. While the body runs, a full pool
 // lends instead of raising across it; the outermost such frame then fails the call with Lua's memory error. The
 // body's reports name the script line that called it (CHost::CallingState).
 template <lua_CFunction Body, GuardOf Kind = GuardOf::BoundCall>
@@ -73,16 +104,15 @@ int Trampoline(lua_State* L)
     {
         const CHost::CallingState calling(L);
         const kxbind::CNoJumpFrame frame;
-        if constexpr (Kind == GuardOf::BoundCall)
-            ++g_boundCalls.depth;
-        try {
-            results = Body(L);
-        } catch (...) {
-            results = HandleCurrentException();
+        {
+            // Counted for the body's scope: the count goes down on every path that returns here.
+            [[maybe_unused]] const std::conditional_t<Kind == GuardOf::BoundCall, CBoundCall, NotCounted> counted;
+            try {
+                results = Body(L);
+            } catch (...) {
+                results = HandleCurrentException();
+            }
         }
-        if constexpr (Kind == GuardOf::BoundCall)
-            if (--g_boundCalls.depth == 0 && g_boundCalls.held) [[unlikely]]
-                ReleaseHeld();
         lent = frame.Lent();
     }
     if (lent && kxbind::g_luaLoans.frames == 0) [[unlikely]]

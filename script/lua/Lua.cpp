@@ -10,12 +10,12 @@
 #include "core/time/TimeManager.h"
 #include "script/bind/ChunkNames.h"
 #include "script/bind/DebugLibraryGuard.h"
-#include "script/bind/Trampoline.h"
 #include "script/bind/LoanFrames.h"
 #include "script/bind/LuaPool.h"
 #include "script/bind/ProtectedLua.h"
 #include "script/bind/ReportText.h"
 #include "script/bind/TimeHook.h"
+#include "script/bind/Trampoline.h"
 #include "script/lua/ScriptExit.h"
 #include "script/lua/ScriptFileLoaders.h"
 #include "script/lua/ScriptFiles.h"
@@ -156,6 +156,7 @@ bool CLua::RunLoaded(int status)
             return false;
         }
         {
+            const kxbind::i::CEngineEntry entry;
             const kxbind::CJumpsAllowed jumps;
             const kx::core::CScriptTimeLimit::Call timed;
             const int chunk = lua_gettop(m_lua);

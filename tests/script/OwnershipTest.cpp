@@ -1,5 +1,8 @@
 #include "core/lifetime/RefCountedObj.h"
 #include "script/bind/CallLua.h"
+#include "script/bind/ProtectedLua.h"
+#include "script/bind/Trampoline.h"
+#include "tests/support/core/LogCapture.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -182,6 +185,35 @@ TEST(Ownership, AStateClosedInsideABoundCallTakesWhatItsValuesOwnedWithIt)
     OwnershipLua lua;
     ASSERT_TRUE(lua.Run("left = own.CloseAStateThatHoldsACaller()"));
     EXPECT_EQ(Global(lua, "left"), 0);
+}
+
+// A body that breaks the trampoline's rule: its Lua error jumps over the scope that counts it.
+int RaisePastTheTrampoline(lua_State* L) { return luaL_error(L, "raised past the trampoline"); }
+
+int PushRaiser(lua_State* L)
+{
+    lua_pushcfunction(L, &kxbind::i::Trampoline<&RaisePastTheTrampoline>);
+    lua_setglobal(L, "raise_past");
+    return 0;
+}
+
+TEST(Ownership, ABodyThatRaisedPastItsCountHoldsNoDeleteAfterTheEngineCallThatCaughtIt)
+{
+    kx::test::CLogCapture log;
+    OwnershipLua lua;
+    ASSERT_EQ(kxbind::RunProtected(lua.GetLuaState(), &PushRaiser, nullptr), 0);
+    const int before = CallersAlive();
+    // Caught by the script: objects let go of in the same chunk wait for the chunk's end, then go.
+    ASSERT_TRUE(lua.Run("assert(not pcall(raise_past)) local c = own.Caller() c = nil collectgarbage() "
+                        "during = own.CallersAlive()"));
+    EXPECT_EQ(Global(lua, "during"), before + 1);
+    EXPECT_EQ(CallersAlive(), before);
+    // Caught by the engine's own call: the next chunk's values go at once.
+    EXPECT_FALSE(lua.Run("raise_past()"));
+    ASSERT_TRUE(lua.Run("local c = own.Caller() c = nil collectgarbage() during = own.CallersAlive()"));
+    EXPECT_EQ(Global(lua, "during"), before);
+    EXPECT_EQ(kxbind::i::g_boundCalls.depth, 0);
+    EXPECT_EQ(log.Count("bound call(s) still counted after the engine's call into the scripts"), 2);
 }
 
 } // namespace
