@@ -453,14 +453,53 @@ int AddTraceback(lua_State* L)
     return 1;
 }
 
+namespace {
+
+// A protected body's run, armed for the one lua_cpcall that enters it. Its address is the call's token: the light
+// userdata the entry finds must be the innermost run armed, not yet entered, or nothing is read through it.
+struct ProtectedRun {
+    lua_CFunction body;
+    void* context;
+    ProtectedRun* outer;
+    bool entered = false;
+};
+ProtectedRun* g_armed = nullptr;
+
+// The one C function every protected body is entered through. Lua shows it on the stack below the scripts the body
+// runs, and its own value is a script's to call once it holds it: called so (any arguments, any time, a token seen
+// before), it refuses, and no body ever reads a pointer that a script passed.
+int EnterProtected(lua_State* L)
+{
+    ProtectedRun* run = g_armed;
+    if (!run || run->entered || lua_type(L, 1) != LUA_TLIGHTUSERDATA || lua_touserdata(L, 1) != run)
+        return luaL_error(L, "this function runs only the engine's own calls");
+    run->entered = true;
+    // The body reads its context where lua_cpcall puts it.
+    lua_pushlightuserdata(L, run->context);
+    lua_replace(L, 1);
+    return run->body(L);
+}
+
+// body in a protected frame; the engine's entry into the state for the bound calls' count.
+int CallProtected(lua_State* L, lua_CFunction body, void* context)
+{
+    const i::CEngineEntry entry;
+    const kxbind::CJumpsAllowed jumps;
+    ProtectedRun run{body, context, g_armed};
+    g_armed = &run;
+    const int status = lua_cpcall(L, &EnterProtected, &run);
+    g_armed = run.outer;
+    return status;
+}
+
+} // namespace
+
 int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* message)
 {
     if (!L)
         return LUA_ERRRUN;
     const int top = lua_gettop(L);
-    const i::CEngineEntry entry;
-    const kxbind::CJumpsAllowed jumps;
-    const int status = lua_cpcall(L, body, context);
+    const int status = CallProtected(L, body, context);
     if (status != 0)
         SetErrorText(L, -1, message);
     lua_settop(L, top);
@@ -489,9 +528,7 @@ LuaCallResult RunProtectedCall(CHost& host, const LuaCall& call)
     std::string lookupFailure;
     CallFrame frame{&host, &call, LuaOutcome::NoState, &result.message, &lookupFailure, &result.errorType};
     const int top = lua_gettop(L);
-    const i::CEngineEntry entry;
-    const kxbind::CJumpsAllowed jumps;
-    const int status = lua_cpcall(L, &CallStage, &frame);
+    const int status = CallProtected(L, &CallStage, &frame);
     if (status != 0) {
         // Raised outside the handler itself: a full pool while looking up or pushing.
         frame.outcome = status == LUA_ERRMEM ? LuaOutcome::NoMemory : LuaOutcome::ScriptError;

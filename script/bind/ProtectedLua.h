@@ -60,7 +60,9 @@ int LuaValueTypeAt(CHost& host, const char* path);
 std::vector<std::string> GlobalTableNames(CHost& host);
 
 // Runs body with context as its light user data in a protected frame; the Lua status (0 on success), the error
-// text in *message when given. Body must keep only plain values in its frame.
+// text in *message when given. Body must keep only plain values in its frame. Every body is entered through one C
+// function that checks the call's token, so the function a script may find on the stack below the code a body runs
+// runs nothing for it.
 int RunProtected(lua_State* L, lua_CFunction body, void* context, std::string* message = nullptr);
 
 // A state ran out of memory: a full collection, then a probe for room. Reported once through the host until the

@@ -140,4 +140,36 @@ TEST_F(ProtectedLuaTest, AFullPoolIsReportedOnceAndAskedToEndWhenNothingCanBeFre
     kxbind::SetLuaExhaustedHandler(nullptr, nullptr);
 }
 
+// A body that counts its runs through its context and leaves, for the script, the function Lua ran it in (what a
+// script finds on the stack below the code a body runs) and its context as a bare pointer.
+int CountAndShowItself(lua_State* L)
+{
+    ++*static_cast<int*>(lua_touserdata(L, 1));
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "f", &ar))
+        lua_setglobal(L, "entered_through");
+    lua_pushvalue(L, 1);
+    lua_setglobal(L, "bare_pointer");
+    return 0;
+}
+
+TEST_F(ProtectedLuaTest, TheFunctionABodyRunsInRefusesEveryCallButTheEnginesOwn)
+{
+    int runs = 0;
+    ASSERT_EQ(kxbind::RunProtected(lua.GetLuaState(), &CountAndShowItself, &runs), 0);
+    ASSERT_EQ(runs, 1);
+    for (const char* call :
+         {"entered_through()", "entered_through(bare_pointer)", "entered_through(5, bare_pointer)",
+          "entered_through({})", "coroutine.wrap(function(p) return entered_through(p) end)(bare_pointer)"}) {
+        lua.reports.clear();
+        EXPECT_FALSE(lua.Run(call)) << call;
+        ASSERT_EQ(lua.reports.size(), 1u) << call;
+        EXPECT_NE(lua.reports[0].find("runs only the engine's own calls"), std::string::npos) << lua.reports[0];
+    }
+    EXPECT_EQ(runs, 1);
+    // The engine's own calls still run, each once.
+    ASSERT_EQ(kxbind::RunProtected(lua.GetLuaState(), &CountAndShowItself, &runs), 0);
+    EXPECT_EQ(runs, 2);
+}
+
 } // namespace
