@@ -1,21 +1,29 @@
 #include "script/bind/DebugLibraryGuard.h"
 
 #include "script/bind/GenericClass.h"
-#include "script/bind/Trampoline.h"
 #include "script/bind/ObjectHeader.h"
 #include "script/bind/ProtectedLua.h"
+#include "script/bind/Trampoline.h"
+
+#include <cstring>
 
 namespace kxbind {
 
 namespace {
 
-// The library's own function of the same name is each guard's first upvalue.
-int CallOriginal(lua_State* L)
+// Every guard does its work itself with the C API and never calls the library's own function: a function a guard
+// called would sit on the stack under it, and a coroutine that dies there keeps its frame, where
+// debug.getinfo(co, 0, "f") would hand it to the script with none of the rules below.
+
+// The thread a function of the library works on: the one at index 1 when given (*arg 1), else L (*arg 0).
+lua_State* ThreadArgument(lua_State* L, int* arg)
 {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    if (lua_isthread(L, 1)) {
+        *arg = 1;
+        return lua_tothread(L, 1);
+    }
+    *arg = 0;
+    return L;
 }
 
 // debug.getregistry(): the registry holds the engine's host, its class records and the metatables its objects
@@ -89,12 +97,16 @@ UserdataKind KindOf(lua_State* L, int index)
 // debug.setfenv(o, t): a bound object's environment keeps what it refers into alive; a C function's is the engine's.
 int SetFenv(lua_State* L)
 {
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_settop(L, 2);
     if (KindOf(L, 1).object)
         return luaL_error(L, "debug.setfenv: the environment of an engine object (%s) cannot be changed",
                           luaL_typename(L, 1));
     if (lua_iscfunction(L, 1))
         return luaL_error(L, "debug.setfenv: the environment of a C function cannot be changed");
-    return CallOriginal(L);
+    if (lua_setfenv(L, 1) == 0)
+        return luaL_error(L, "'setfenv' cannot change environment of given object");
+    return 1;
 }
 
 // debug.getfenv(o): the environment of a C function is its library's or the engine's own state (io's functions
@@ -102,11 +114,12 @@ int SetFenv(lua_State* L)
 // it: neither is handed out. The script gets an empty table of its own, as for a value without one.
 int GetFenv(lua_State* L)
 {
-    if (lua_iscfunction(L, 1) || KindOf(L, 1).object) {
+    luaL_checkany(L, 1);
+    if (lua_iscfunction(L, 1) || KindOf(L, 1).object)
         lua_newtable(L);
-        return 1;
-    }
-    return CallOriginal(L);
+    else
+        lua_getfenv(L, 1);
+    return 1;
 }
 
 // The proxy's finaliser: gives up what the stripped object's value owns, as the value's own finaliser would have.
@@ -223,123 +236,260 @@ bool IsOwnMetatable(lua_State* L, int index, const i::ObjectHeader& h)
     return classs;
 }
 
-// debug.setmetatable(v, mt) on a userdata: a value carries only a metatable its kind may carry, as C code reads its
-// bytes by the metatable it finds. An engine object: its class's, its own, or nil (and then one of those back); a
-// userdata of Lua's or a library's: its own kind's, the one it was made with; any other userdata: none of those.
-// Other values (a table, whose bytes nothing reads; the types' shared metatables) are as the library has them.
-int SetMetatable(lua_State* L)
+// Raises unless the userdata at 1 may carry the metatable at 2 (nil or a table); an engine object that loses its
+// metatable is stripped first, one that takes its own back unstripped.
+void CheckUserdataMetatable(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_gettop(L) < 2)
-        return CallOriginal(L);
     const UserdataKind kind = KindOf(L, 1);
     if (kind.object) {
         if (lua_isnil(L, 2)) {
             Strip(L, 1);
-            return CallOriginal(L);
+            return;
         }
         if (!IsOwnMetatable(L, 2, *kind.object))
-            return luaL_error(
-                L, "debug.setmetatable: an engine object (%s) takes no metatable but its class's, its own or nil",
-                kind.object->cls->GetFullName().c_str());
+            luaL_error(L,
+                       "debug.setmetatable: an engine object (%s) takes no metatable but its class's, its own or nil",
+                       kind.object->cls->GetFullName().c_str());
         Unstrip(L, 1);
-        return CallOriginal(L);
+        return;
     }
     if (kind.library) {
         lua_getmetatable(L, 1);
         const bool same = lua_rawequal(L, -1, 2);
         lua_pop(L, 1);
         if (!same)
-            return luaL_error(L, "debug.setmetatable: a userdata of the kind '%s' keeps its own metatable",
-                              kind.library);
-        return CallOriginal(L);
+            luaL_error(L, "debug.setmetatable: a userdata of the kind '%s' keeps its own metatable", kind.library);
+        return;
     }
     if (i::IsObjectMetatable(L, 2))
-        return luaL_error(L, "debug.setmetatable: an engine object's metatable cannot be given to a userdata");
+        luaL_error(L, "debug.setmetatable: an engine object's metatable cannot be given to a userdata");
     if (const char* library = LibraryMetatableName(L, 2))
-        return luaL_error(L, "debug.setmetatable: the metatable of the kind '%s' cannot be given to another userdata",
-                          library);
-    return CallOriginal(L);
+        luaL_error(L, "debug.setmetatable: the metatable of the kind '%s' cannot be given to another userdata",
+                   library);
 }
 
-// debug.getupvalue(f, n): a C function shows no upvalues (its values are the engine's own).
-int GetUpvalue(lua_State* L)
+// debug.setmetatable(v, mt) on a userdata: a value carries only a metatable its kind may carry, as C code reads its
+// bytes by the metatable it finds. An engine object: its class's, its own, or nil (and then one of those back); a
+// userdata of Lua's or a library's: its own kind's, the one it was made with; any other userdata: none of those.
+// Other values (a table, whose bytes nothing reads; the types' shared metatables) are as the library has them.
+int SetMetatable(lua_State* L)
 {
-    if (lua_iscfunction(L, 1))
-        return 0;
-    return CallOriginal(L);
+    const int type = lua_type(L, 2);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    lua_settop(L, 2);
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        CheckUserdataMetatable(L);
+    lua_pushboolean(L, lua_setmetatable(L, 1));
+    return 1;
 }
 
-// debug.setupvalue(f, n, v): a C function's upvalues are typed values its code trusts.
-int SetUpvalue(lua_State* L)
+// debug.getupvalue(f, n) and debug.setupvalue(f, n, v) (setting when set): a C function shows no upvalues (they are
+// typed values its code trusts) and its upvalues cannot be changed; a Lua function's are the script's own.
+int Upvalue(lua_State* L, bool set)
 {
-    if (lua_iscfunction(L, 1))
-        return luaL_error(L, "debug.setupvalue: the upvalues of a C function cannot be changed");
-    return CallOriginal(L);
-}
-
-// Whether the script's level at levelAt (of the thread at index 1, or of L) is a C function's frame; the library's
-// function, which the guard calls one level below itself, then gets the script's level.
-bool IsCFrame(lua_State* L, int& levelAt)
-{
-    lua_State* of = lua_isthread(L, 1) ? lua_tothread(L, 1) : L;
-    levelAt = lua_isthread(L, 1) ? 2 : 1;
-    lua_Debug ar;
-    if (lua_isnumber(L, levelAt) && lua_getstack(of, int(lua_tointeger(L, levelAt)), &ar) &&
-        lua_getinfo(of, "S", &ar) && ar.what && ar.what[0] == 'C' && ar.what[1] == '\0')
-        return true;
-    // The library's function runs one level below this one: the script's level 1 is its level 2.
-    if (of == L && lua_isnumber(L, levelAt)) {
-        lua_pushinteger(L, lua_tointeger(L, levelAt) + 1);
-        lua_replace(L, levelAt);
+    if (set) {
+        luaL_checkany(L, 3);
+        lua_settop(L, 3);
     }
-    return false;
+    const int n = luaL_checkint(L, 2);
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    if (lua_iscfunction(L, 1)) {
+        if (set)
+            return luaL_error(L, "debug.setupvalue: the upvalues of a C function cannot be changed");
+        return 0;
+    }
+    const char* name = set ? lua_setupvalue(L, 1, n) : lua_getupvalue(L, 1, n);
+    if (!name)
+        return 0;
+    lua_pushstring(L, name);
+    if (set)
+        return 1;
+    lua_insert(L, -2);
+    return 2;
 }
 
-// debug.setlocal([thread,] level, n, v): a C function's stack slots hold the values it is working with.
-int SetLocal(lua_State* L)
+int GetUpvalue(lua_State* L) { return Upvalue(L, false); }
+int SetUpvalue(lua_State* L) { return Upvalue(L, true); }
+
+// The frame at the level given at arg + 1 of the thread L1, or an argument error.
+void StackLevel(lua_State* L, lua_State* L1, int arg, lua_Debug* ar)
 {
-    int levelAt = 0;
-    if (IsCFrame(L, levelAt))
-        return luaL_error(L, "debug.setlocal: the stack slots of a C function cannot be changed");
-    return CallOriginal(L);
+    if (!lua_getstack(L1, luaL_checkint(L, arg + 1), ar))
+        luaL_argerror(L, arg + 1, "level out of range");
+}
+
+bool IsCFrame(lua_State* L1, lua_Debug* ar)
+{
+    return lua_getinfo(L1, "S", ar) && ar->what && ar->what[0] == 'C' && ar->what[1] == '\0';
 }
 
 // debug.getlocal([thread,] level, n): a C function shows no stack slots, as it shows no upvalues. A finaliser that a
 // collection runs in the middle of the engine's work could otherwise read the tables the engine keeps from scripts.
 int GetLocal(lua_State* L)
 {
-    int levelAt = 0;
-    if (IsCFrame(L, levelAt))
+    int arg;
+    lua_State* L1 = ThreadArgument(L, &arg);
+    lua_Debug ar;
+    StackLevel(L, L1, arg, &ar);
+    const int n = luaL_checkint(L, arg + 2);
+    if (IsCFrame(L1, &ar))
         return 0;
-    return CallOriginal(L);
+    if (L1 != L && !lua_checkstack(L1, 1))
+        return luaL_error(L, "stack overflow");
+    const char* name = lua_getlocal(L1, &ar, n);
+    if (!name) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_xmove(L1, L, 1);
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -2);
+    return 2;
 }
 
-struct Guard {
+// debug.setlocal([thread,] level, n, v): a C function's stack slots hold the values it is working with.
+int SetLocal(lua_State* L)
+{
+    int arg;
+    lua_State* L1 = ThreadArgument(L, &arg);
+    lua_Debug ar;
+    StackLevel(L, L1, arg, &ar);
+    const int n = luaL_checkint(L, arg + 2);
+    luaL_checkany(L, arg + 3);
+    if (IsCFrame(L1, &ar))
+        return luaL_error(L, "debug.setlocal: the stack slots of a C function cannot be changed");
+    if (L1 != L && !lua_checkstack(L1, 1))
+        return luaL_error(L, "stack overflow");
+    lua_settop(L, arg + 3);
+    lua_xmove(L, L1, 1);
+    lua_pushstring(L, lua_setlocal(L1, &ar, n));
+    return 1;
+}
+
+// Whether the function at index is one a script reaches without the stack: a function of a library, held by a
+// table of package.loaded (the globals among them) under its name. Read when asked, so a function the engine
+// replaced in its library (Lua's own io.lines, xpcall) is not one, whenever it was replaced.
+bool IsLibraryFunction(lua_State* L, int index)
+{
+    const int value = index < 0 ? lua_gettop(L) + index + 1 : index;
+    if (!lua_checkstack(L, 4))
+        return false;
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    const int loaded = lua_gettop(L);
+    bool found = false;
+    if (lua_istable(L, loaded))
+        for (lua_pushnil(L); !found && lua_next(L, loaded); lua_pop(L, 1)) {
+            if (!lua_istable(L, -1))
+                continue;
+            for (lua_pushnil(L); !found && lua_next(L, -2); lua_pop(L, 1))
+                found = lua_rawequal(L, -1, value) != 0;
+        }
+    lua_settop(L, loaded - 1);
+    return found;
+}
+
+// Moves the value on top of L1 (lua_getinfo's push) into the table on top of L as field; a frame's function only when
+// shown is true or it may be shown.
+void MoveInfoValue(lua_State* L, lua_State* L1, const char* field, bool shown = true)
+{
+    if (L == L1) {
+        lua_pushvalue(L, -2);
+        lua_remove(L, -3);
+    } else {
+        lua_xmove(L1, L, 1);
+    }
+    // A frame's function that is C and no library's is the engine's own, or one of Lua's that the engine keeps out
+    // of reach: it is not handed out. Its table still says what it is (what = "C", its name).
+    if (!shown && lua_iscfunction(L, -1) && !IsLibraryFunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_setfield(L, -2, field);
+}
+
+// debug.getinfo([thread,] f or level [, what]): as the library gives it, but func of a frame is a Lua function or a
+// library's, never a C function of the engine's own. The options are Lua's ('>' is lua_getinfo's own, which would
+// take whatever lies on the stack for a function).
+int GetInfo(lua_State* L)
+{
+    int arg;
+    lua_State* L1 = ThreadArgument(L, &arg);
+    const char* options = luaL_optstring(L, arg + 2, "flnSu");
+    if (std::strchr(options, '>'))
+        return luaL_argerror(L, arg + 2, "invalid option");
+    if (!lua_checkstack(L, 4) || (L1 != L && !lua_checkstack(L1, 3)))
+        return luaL_error(L, "stack overflow");
+    lua_Debug ar;
+    const bool ofFrame = lua_isnumber(L, arg + 1);
+    if (ofFrame) {
+        if (!lua_getstack(L1, static_cast<int>(lua_tointeger(L, arg + 1)), &ar)) {
+            lua_pushnil(L);
+            return 1;
+        }
+    } else if (lua_isfunction(L, arg + 1)) {
+        lua_pushfstring(L, ">%s", options);
+        options = lua_tostring(L, -1);
+        lua_pushvalue(L, arg + 1);
+        lua_xmove(L, L1, 1);
+    } else {
+        return luaL_argerror(L, arg + 1, "function or level expected");
+    }
+    if (!lua_getinfo(L1, options, &ar))
+        return luaL_argerror(L, arg + 2, "invalid option");
+    lua_createtable(L, 0, 2);
+    if (std::strchr(options, 'S')) {
+        lua_pushstring(L, ar.source);
+        lua_setfield(L, -2, "source");
+        lua_pushstring(L, ar.short_src);
+        lua_setfield(L, -2, "short_src");
+        lua_pushinteger(L, ar.linedefined);
+        lua_setfield(L, -2, "linedefined");
+        lua_pushinteger(L, ar.lastlinedefined);
+        lua_setfield(L, -2, "lastlinedefined");
+        lua_pushstring(L, ar.what);
+        lua_setfield(L, -2, "what");
+    }
+    if (std::strchr(options, 'l')) {
+        lua_pushinteger(L, ar.currentline);
+        lua_setfield(L, -2, "currentline");
+    }
+    if (std::strchr(options, 'u')) {
+        lua_pushinteger(L, ar.nups);
+        lua_setfield(L, -2, "nups");
+    }
+    if (std::strchr(options, 'n')) {
+        lua_pushstring(L, ar.name);
+        lua_setfield(L, -2, "name");
+        lua_pushstring(L, ar.namewhat);
+        lua_setfield(L, -2, "namewhat");
+    }
+    // lua_getinfo pushed the function before the lines: the lines are on top.
+    if (std::strchr(options, 'L'))
+        MoveInfoValue(L, L1, "activelines");
+    if (std::strchr(options, 'f'))
+        MoveInfoValue(L, L1, "func", !ofFrame);
+    return 1;
+}
+
+struct Replacement {
     const char* name;
-    lua_CFunction guard;
+    lua_CFunction function;
 };
 
-constexpr Guard kGuards[] = {{"setfenv", &SetFenv},       {"getfenv", &GetFenv},       {"setmetatable", &SetMetatable},
-                             {"getupvalue", &GetUpvalue}, {"setupvalue", &SetUpvalue}, {"setlocal", &SetLocal},
-                             {"getlocal", &GetLocal}};
+constexpr Replacement kReplacements[] = {
+    {"getinfo", &GetInfo},           {"setfenv", &SetFenv},       {"getfenv", &GetFenv},
+    {"setmetatable", &SetMetatable}, {"getupvalue", &GetUpvalue}, {"setupvalue", &SetUpvalue},
+    {"setlocal", &SetLocal},         {"getlocal", &GetLocal},     {"getregistry", &GetRegistry}};
 
 int Install(lua_State* L)
 {
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1))
         return 0;
-    const int debug = lua_gettop(L);
-    for (const Guard& g : kGuards) {
-        lua_getfield(L, debug, g.name);
-        if (!lua_isfunction(L, -1)) {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushcclosure(L, g.guard, 1);
-        lua_setfield(L, debug, g.name);
+    for (const Replacement& r : kReplacements) {
+        lua_pushcfunction(L, r.function);
+        lua_setfield(L, -2, r.name);
     }
-    lua_pushcfunction(L, &GetRegistry);
-    lua_setfield(L, debug, "getregistry");
     return 0;
 }
 

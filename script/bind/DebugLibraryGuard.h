@@ -5,7 +5,9 @@
 // bound object's environment is what keeps the object it refers into alive; the registry holds the engine's own
 // state. And a userdata carries only a metatable its kind may carry, as C code reads its bytes by the metatable it
 // finds: an engine object its class's, its own or nil; a userdata of Lua's or a library's the one it was made with;
-// any other none of those. Anything else raises a script error with the script's line.
+// any other none of those. Anything else raises a script error with the script's line. A frame's function is handed
+// out only when it is a Lua function or a library's (debug.getinfo's func): what else runs C on a stack (the
+// engine's protected bodies, message handlers, Lua's own functions the engine replaced) stays out of reach.
 
 #include <lua.hpp>
 

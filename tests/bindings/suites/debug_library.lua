@@ -259,3 +259,115 @@ test("a class's metamethods called by hand with foreign values report or raise",
   expect_eq(io.type(io.stdout), "file")
   expect_true(math.abs(v.Length() ^ 2 - 5) < 1e-4, "the value's own method still works")
 end)
+
+-- A frame's function (debug.getinfo(...).func) is handed out when it is a Lua function or a library's, a function a
+-- script reaches anyway: what else runs C on a stack (the engine's protected bodies, the functions of Lua's own that
+-- the engine's replace and call) never comes back, neither from a live stack nor from a coroutine that died inside.
+local function is_library_function(f)
+  for _, library in pairs(package.loaded) do
+    if type(library) == "table" then
+      for _, v in pairs(library) do
+        if rawequal(v, f) then return true end
+      end
+    end
+  end
+  return false
+end
+
+-- The functions handed out for the frames of a stack (a thread's, or the caller's from level 1 up), and how many
+-- frames gave none.
+local function stack_functions(co)
+  local found, hidden = {}, 0
+  for level = co and 0 or 2, 40 do
+    local info = co and debug.getinfo(co, level, "fS") or debug.getinfo(level, "fS")
+    if not info then break end
+    if info.func then
+      found[#found + 1] = { func = info.func, what = info.what }
+    else
+      hidden = hidden + 1
+    end
+  end
+  return found, hidden
+end
+
+local function expect_reachable_only(found, what)
+  for _, frame in ipairs(found) do
+    expect_true(frame.what ~= "C" or is_library_function(frame.func), what .. ": a C function no library holds")
+  end
+end
+
+-- Each row: the call a coroutine dies in, then what a script did with the function it took off the dead stack
+-- (Lua's own, before): every use is refused or harmless, whichever function comes back.
+test("a coroutine that died in the debug library or io.lines hands out none of the functions they replace", function()
+  local fifo = __kxtest_scratch .. "/pipe"
+  expect_eq(os.execute("mkfifo '" .. fifo .. "'"), 0)
+  local closedInput = io.tmpfile()
+  local lock = lfs.lock_dir(__kxtest_scratch)
+  local lockMeta, files = getmetatable(lock), getmetatable(io.stdout)
+  local rows = {
+    { "io.write's environment replaced", debug.setfenv, { function() end, 5 },
+      function(f) f(io.write, {}) end },
+    { "the files' metatable on an engine object", debug.setmetatable, { 5, 5 },
+      function(f) local v = kx.misc.FloatVector(1, 2) f(v, files) v:write("x") end },
+    { "LuaFileSystem's lock metatable on an engine object, collected", debug.setmetatable, { 5, 5 },
+      function(f) local v = kx.misc.FloatVector(1, 2) f(v, lockMeta) v = nil collectgarbage() collectgarbage() end },
+    { "a C function's slot set from table.sort's comparator", debug.setlocal, { 1, "x" },
+      function(f) table.sort({ 3, 1, 2 }, function(a, b) f(2, 1, 42) return a < b end) end },
+    { "a reference value's owner link emptied", debug.setfenv, { function() end, 5 },
+      function(f) local d = probe.Derived() local pos = d.pos f(pos, {}) end },
+    { "a C function's slots read", debug.getlocal, { 1, "x" },
+      function(f) table.sort({ 3, 1, 2 }, function(a, b) assert(select("#", f(2, 1)) > 0) return a < b end) end },
+    { "Lua's own io.lines on a named pipe", function() io.input(closedInput) closedInput:close() return io.lines() end,
+      {}, function(f) f(fifo) end },
+  }
+  for _, row in ipairs(rows) do
+    local name, dies, args, use = row[1], row[2], row[3], row[4]
+    local co = coroutine.create(function() return dies(unpack(args)) end)
+    expect_false(coroutine.resume(co), name .. ": the call raised")
+    io.input(io.stdin)
+    local found = stack_functions(co)
+    expect_reachable_only(found, name)
+    for _, frame in ipairs(found) do
+      if frame.what == "C" and is_library_function(frame.func) then
+        expect_false(pcall(use, frame.func), name .. ": refused")
+      end
+    end
+    take_reports()
+  end
+  -- Each went on as what it is.
+  expect_eq(io.type(io.stdout), "file")
+  io.write("")
+  lock:free()
+  collectgarbage() collectgarbage()
+  os.remove(fifo)
+end)
+
+test("below a window handler, a frame's function is a Lua function or a library's, and calling it harms nothing",
+  function()
+    local gui = kx.gui
+    local app = kx.core.g_Application
+    app.GetSettings().LoadXml("gui.xml")
+    local window = gui.CWindow()
+    window.Load(app.GetSettings().GetChild("GUI", false).GetChildByAttribute("window", "id", "below", false),
+      app.GetSettings().GetChild("GUITemplates", false))
+    window.SetSize(400, 300)
+    local found, hidden
+    Below = { OnMouseDown = function() found, hidden = stack_functions() return true end }
+    expect_eq(window.OnMouseDown(kx.misc.IntVector(5, 5), 0, 0, true), true)
+    expect_true(hidden > 0, "the engine's own frames are there")
+    expect_reachable_only(found, "below the handler")
+    for _, frame in ipairs(found) do
+      if frame.what == "C" then
+        for _, args in ipairs({ {}, { newproxy() }, { 5, "x" } }) do pcall(frame.func, unpack(args)) end
+      end
+    end
+    take_reports()
+    -- debug.getinfo's options are Lua's: '>' would take whatever lies on the stack for a function.
+    local function idle() end
+    for _, call in ipairs({ function() return debug.getinfo(1, ">S") end,
+                            function() return debug.getinfo(coroutine.create(idle), 0, ">f") end,
+                            function() return debug.getinfo(print, ">") end }) do
+      expect_error(call, "invalid option")
+    end
+    Below = nil
+  end)
