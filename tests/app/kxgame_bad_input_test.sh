@@ -67,5 +67,18 @@ grep -q "the game saves and ends" "$log" || fail "the end was not said: $(tail -
 [ -s "$XDG_DATA_HOME/KxSamples/KxDemo/saves/options.xml" ] || fail "the options were not written at the end"
 grep -q "PANIC" "$work/out.txt" && fail "Lua's panic handler ran"
 
+# --- the C function below Init called, as a script that takes it off the stack calls it: a script error with its
+# line, and the game goes on to its end.
+new_copy below_init
+lines=$(wc -l < "$game/scripts/main.lua")
+printf '\nlocal init = Init\nfunction Init(app)\n  local info = debug.getinfo(2, "f")\n  info.func()\n  init(app)\nend\n' \
+  >> "$game/scripts/main.lua"
+status=0
+run_copy --create-dumps || status=$?
+[ "$status" = 0 ] || fail "the game whose Init called the function below it ended with $status: $(tail -n 20 "$work/out.txt")"
+grep -qF "main.lua\"]:$((lines + 5)): attempt to call field 'func' (a nil value)" "$log" ||
+  fail "the call was not a script error with its line: $(grep -A3 'main.lua' "$log" | head -20)"
+grep -q "loading window" "$log" || fail "the game did not go on: $(tail -n 20 "$log")"
+
 echo "kxgame bad input: damaged pack logged, nameless game refused, oversize property file refused, full script" \
-  "memory ends the game cleanly"
+  "memory ends the game cleanly, the function below Init a script error"
