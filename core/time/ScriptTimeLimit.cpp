@@ -11,15 +11,6 @@ namespace kx::core {
 
 namespace {
 
-// Read every few thousand script instructions: the coarse clock costs a few nanoseconds and its ticks of a few
-// milliseconds are fine beside a limit of seconds.
-int64_t NowMilliseconds() noexcept
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 int64_t g_limit = CScriptTimeLimit::kDefaultMilliseconds;
 int g_depth = 0;
 int64_t g_start = 0;
@@ -28,6 +19,15 @@ bool g_closing = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop is called from signal handlers");
 
 } // namespace
+
+// Read every few thousand script instructions: the coarse clock costs a few nanoseconds and its ticks of a few
+// milliseconds are fine beside a limit of seconds.
+int64_t CScriptTimeLimit::NowMilliseconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void CScriptTimeLimit::Configure(const CSettingsGroup& settings)
 {

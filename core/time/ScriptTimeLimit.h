@@ -42,6 +42,10 @@ public:
     // several in one process call this between them. (The stop request itself is core::ClearStopRequest's.)
     static void ResetForNextGame() noexcept;
 
+    // The clock the limit runs on, in milliseconds: a coarse one, whose ticks lag a finer clock's by up to a few
+    // milliseconds, so that what measures a call against the limit reads this one.
+    static int64_t NowMilliseconds() noexcept;
+
     // Whether the running call is past its limit or a stop was asked for.
     static bool IsOver() noexcept;
     // Whether a call is running (and not paused): a call made now runs on its time.

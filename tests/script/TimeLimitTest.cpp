@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -23,11 +24,11 @@ using kx::core::CScriptTimeLimit;
 constexpr int64_t kLimit = 200;
 constexpr const char* kStopped = "script ran longer than 0.2 s: stopped at ";
 
-// Wall time: a loaded machine stretches CPU time, and the limit is on wall time.
+// The limit's own clock: a loaded machine stretches processor time, and a finer clock runs up to a tick ahead of
+// the one the limit reads, so that a spin measured on it could end short of what the limit counts.
 int Seconds(lua_State* L)
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    lua_pushnumber(L, std::chrono::duration<double>(now).count());
+    lua_pushnumber(L, double(CScriptTimeLimit::NowMilliseconds()) / 1000.0);
     return 1;
 }
 
@@ -125,9 +126,14 @@ TEST_F(TimeLimitTest, NestedCallsShareTheOuterCallsTime)
         << Reports();
 }
 
+constexpr int64_t kBoxLimit = 1000;
+
+// The player reads the box for half as long again as the whole limit, on the limit's clock.
 bool SlowBox(const char*, const char*)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kLimit / 2));
+    const int64_t opened = CScriptTimeLimit::NowMilliseconds();
+    while (CScriptTimeLimit::NowMilliseconds() - opened <= 3 * kBoxLimit / 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return true;
 }
 
@@ -137,14 +143,16 @@ int ShowBox(lua_State*)
     return 0;
 }
 
-// The player reading a box is not the script's time: the call goes on after it with its own time left.
+// The player reading a box is not the script's time: the call goes on after it with its own time left. Besides the
+// box the call runs a loop long enough for the limit to be read during it, and short enough that no loaded machine
+// stretches it to the limit; charged, the box alone would be past it.
 TEST_F(TimeLimitTest, TimeInABoxIsNotCharged)
 {
+    CScriptTimeLimit::SetLimitMilliseconds(kBoxLimit);
     kx::diag::Supress(false);
     kx::diag::SetMessageBoxHook(&SlowBox);
     lua_register(lua.GetLuaState(), "ShowBox", &ShowBox);
-    // The spins are a tenth of the limit each; the box alone takes one and a half times the limit.
-    EXPECT_TRUE(lua.Run("Spin(0.02) ShowBox() Spin(0.02)")) << Reports();
+    EXPECT_TRUE(lua.Run("ShowBox() for i = 1, 100000 do end")) << Reports();
 }
 
 TEST_F(TimeLimitTest, ALimitOfZeroIsOff)
@@ -153,15 +161,28 @@ TEST_F(TimeLimitTest, ALimitOfZeroIsOff)
     EXPECT_TRUE(lua.Run("Spin(0.3)")) << Reports();
 }
 
+std::atomic<bool> g_looping{false};
+
+int Looping(lua_State*)
+{
+    g_looping = true;
+    return 0;
+}
+
 TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox)
 {
     CScriptTimeLimit::SetLimitMilliseconds(0); // only the request ends the loop
     ASSERT_TRUE(lua.Run("function Handler() return 1 end"));
+    lua_register(lua.GetLuaState(), "Looping", &Looping);
+    g_looping = false;
+    // The request comes once the loop runs, however late a loaded machine starts it.
     std::thread signal([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!g_looping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         CScriptTimeLimit::RequestStop();
     });
-    const bool ran = lua.Run("while true do\n  pcall(function() while true do end end)\nend");
+    const bool ran = lua.Run("Looping() while true do\n  pcall(function() while true do end end)\nend");
+    g_looping = true; // a chunk that never ran fails below rather than holding the thread
     signal.join();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(lua.Run("ran = 1"));
@@ -170,7 +191,8 @@ TEST_F(TimeLimitTest, AStopRequestEndsTheRunningCallAndRefusesNewOnesWithoutABox
     EXPECT_TRUE(lua.reports.empty()) << Reports(); // logged only: a box would hold the closing game
     // Every close refuses the calls of the frame under way: no warning, and what a script lost is said at the
     // information level, each call once.
-    EXPECT_TRUE(log.Contains("script stopped: the game is closing (at [string \"while true do...\"]:2)")) << log.Text();
+    EXPECT_TRUE(log.Contains("script stopped: the game is closing (at [string \"Looping() while true do...\"]:2)"))
+        << log.Text();
     EXPECT_EQ(log.Count("[lua][1]: a chunk not run: the game is closing\n"), 1) << log.Text();
     EXPECT_EQ(log.Count("[lua][1]: Handler: not run: the game is closing\n"), 1) << log.Text();
     EXPECT_FALSE(log.Contains("][2]: ")) << log.Text();
@@ -223,11 +245,11 @@ TEST_F(TimeLimitTest, TheCloseRunsUnderItsOwnShortLimit)
         CScriptTimeLimit::SetLimitMilliseconds(limit);
         CScriptTimeLimit::RequestStop();
         CScriptTimeLimit::BeginClose();
-        const auto start = std::chrono::steady_clock::now();
+        const int64_t start = CScriptTimeLimit::NowMilliseconds();
         kxbind::CallLuaFunction<void>(lua, "OnClose");
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(took, std::chrono::milliseconds(CScriptTimeLimit::kCloseMilliseconds)) << limit;
-        EXPECT_LT(took, std::chrono::milliseconds(kGameLimit / 2)) << limit;
+        const int64_t took = CScriptTimeLimit::NowMilliseconds() - start;
+        EXPECT_GT(took, CScriptTimeLimit::kCloseMilliseconds) << limit;
+        EXPECT_LT(took, kGameLimit / 2) << limit;
         ASSERT_FALSE(lua.reports.empty());
         EXPECT_NE(lua.reports.back().find("script ran longer than 1 s: stopped at "), std::string::npos) << limit;
         CScriptTimeLimit::ResetForNextGame();
