@@ -19,6 +19,36 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A thread that sleeps an interval in a loop and counts the intervals: a loaded machine delays its wake-ups as it
+// delays the limiter's, so that a count of the limiter's signals compares with this count where it would not compare
+// with a duration.
+class CReferenceTicks {
+public:
+    explicit CReferenceTicks(int interval)
+        : m_thread([this, interval] {
+              while (!m_done) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+                  ++m_ticks;
+              }
+          })
+    {
+    }
+    ~CReferenceTicks()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    CReferenceTicks(const CReferenceTicks&) = delete;
+    CReferenceTicks& operator=(const CReferenceTicks&) = delete;
+
+    int Count() const { return m_ticks; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_ticks{0};
+    std::thread m_thread; // last: it starts once the counts are made
+};
+
 // Whether a Wait returns by itself, within a limit no loaded machine reaches: an idle limiter's Wait has no signal
 // to wait for, so waiting at all means waiting for ever. A Wait still blocked at the limit is released by starting
 // the limiter, so that a broken limiter fails the test instead of hanging it.
@@ -47,24 +77,19 @@ TEST(FrameLimiter, PacesALoopAtTheRequestedRate)
     limiter.SetFPS(20);
     const int interval = int(limiter.GetInterval());
     ASSERT_EQ(interval, 50);
-    std::atomic<bool> done{false};
-    std::atomic<int> ticks{0};
-    std::thread reference([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(interval));
-            ++ticks;
-        }
-    });
-    limiter.Wait();
-    const int firstTick = ticks;
-    const auto start = Clock::now();
+    double elapsed = 0;
+    int counted = 0;
     const int frames = 20;
-    for (int i = 0; i < frames; ++i)
+    {
+        CReferenceTicks reference(interval);
         limiter.Wait();
-    const double elapsed = MsSince(start);
-    const int counted = ticks - firstTick;
-    done = true;
-    reference.join();
+        const int firstTick = reference.Count();
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i)
+            limiter.Wait();
+        elapsed = MsSince(start);
+        counted = reference.Count() - firstTick;
+    }
     EXPECT_GE(elapsed, (frames - 1) * double(interval));
     EXPECT_LE(counted, frames * 3 / 2) << "the limiter let " << frames << " frames through while the reference counted "
                                        << counted << " intervals";
@@ -83,23 +108,24 @@ TEST(FrameLimiter, ASlowLoopGetsNoBurstOfQueuedSignals)
 {
     CFrameLimiter limiter;
     limiter.SetFPS(10);
-    const double interval = limiter.GetInterval();
+    const int interval = int(limiter.GetInterval());
     ASSERT_EQ(interval, 100);
-    // A loop whose work takes an interval and a half never waits: a signal is always pending when it comes to Wait.
-    // Its waits are measured against the work it measures itself; a Wait that held out for a fresh signal would add
-    // half an interval per round.
-    limiter.Wait();
-    const int rounds = 6;
-    double work = 0;
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        const auto busy = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        work += MsSince(busy);
+    // A loop whose work takes an interval and a half never waits: a signal is always pending when it comes to Wait,
+    // and the reference counts about an interval and a half a round. A Wait that held out for a fresh signal would
+    // end each round at a signal, two intervals after the one before: two a round.
+    const int rounds = 12;
+    int counted = 0;
+    {
+        CReferenceTicks reference(interval);
         limiter.Wait();
+        const int firstTick = reference.Count();
+        for (int i = 0; i < rounds; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval * 3 / 2));
+            limiter.Wait();
+        }
+        counted = reference.Count() - firstTick;
     }
-    const double waited = MsSince(start) - work;
-    EXPECT_LT(waited, rounds * interval / 4) << "the slow loop waited " << waited << " ms in " << rounds << " rounds";
+    EXPECT_LT(counted, rounds * 7 / 4) << "the slow loop's " << rounds << " rounds took " << counted << " intervals";
 
     // But only one signal is pending, however many intervals passed: of three waits after a long pause, the last
     // takes a signal the limiter gave at least a full interval after the pause ended (each later signal comes a
