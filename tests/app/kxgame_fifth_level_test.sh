@@ -54,16 +54,16 @@ click_at "close button"
 wait_log "[workshop][1]: shelf closed: false" 60
 
 # The hint comes back 5 s of the game's time after the level's start, its caption counting the seconds down. From
-# its first caption, "Hint in <n> s" (more than n - 1 s left), to ready, that much of the game's time passes, which
-# never runs ahead of the log's clock; both lines are written at the same step of their frames, whose distance from
-# the frame's clock reading a loaded machine may stretch: half of it is left as room. A hint ready at once would be 0.
+# its first caption, "Hint in <n> s" (more than n - 1 s left), to ready, more than n - 1 s of the game's time passes:
+# both lines give the game's time they were made at. A hint ready at once would be 0.
 wait_log "[workshop][1]: hint ready: Hint" 60
 first=$(grep -a -m 1 -F "[workshop][1]: hint button: Hint in " "$log") ||
   fail "the hint's caption did not count down: $(grep -a 'hint' "$log")"
-seconds=$(sed -n 's/.*Hint in \([0-9]*\) s$/\1/p' <<< "$first")
-counting=$(stamp "$first") ready=$(stamp "[workshop][1]: hint ready")
-[ "${seconds:-0}" -ge 1 ] && [ $((ready - counting)) -ge $(((seconds - 1) * 500)) ] ||
-  fail "the hint was ready $((ready - counting)) ms after its caption said $seconds s"
+seconds=$(sed -n 's/.*Hint in \([0-9]*\) s (game time [0-9]* ms)$/\1/p' <<< "$first")
+counting=$(game_time "$first") ready=$(game_time "$(grep -a -m 1 -F "[workshop][1]: hint ready: " "$log")")
+[ -n "$counting" ] && [ -n "$ready" ] || fail "the hint's lines lack the game's time: $(grep -a 'hint' "$log")"
+[ "${seconds:-0}" -ge 1 ] && [ $((ready - counting)) -gt $(((seconds - 1) * 1000)) ] ||
+  fail "the hint was ready $((ready - counting)) ms of the game's time after its caption said $seconds s"
 click_at "hint button"
 wait_log "[workshop][1]: hint: cup at " 60
 click_at "hint: cup"

@@ -79,19 +79,22 @@ local function RechargeHint()
   Workshop.hint.DisableButton(true)
 end
 
+-- Each line carries the game's time it was made at: the log's own stamps are the machine's clock, which a loaded
+-- machine's late frames put at any distance from the game's.
 function Workshop.DoUpdate(window)
   if Workshop.hint_ready or Workshop.done then return end
-  local left = Workshop.hint_at - clock.GetAppTime()
+  local now = clock.GetAppTime()
+  local left = Workshop.hint_at - now
   local caption = left > 0 and string.format("Hint in %d s", math.ceil(left / 1000)) or "$8"
   if caption == Workshop.caption then return end
   Workshop.caption = caption
   Workshop.hint.SetText(caption)
   if left > 0 then
-    Log("hint button: " .. caption)
+    Log(string.format("hint button: %s (game time %d ms)", caption, now))
   else
     Workshop.hint_ready = true
     Workshop.hint.DisableButton(false)
-    Log("hint ready: " .. Workshop.hint.GetText())
+    Log(string.format("hint ready: %s (game time %d ms)", Workshop.hint.GetText(), now))
   end
 end
 
