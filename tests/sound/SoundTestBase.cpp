@@ -62,6 +62,24 @@ void CSoundTest::Frame(double ms)
 
 void CSoundTest::Sleep20() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
+bool CSoundTest::WaitHeard(const CWaveCapture& capture, size_t& heard, int ms)
+{
+    // A minute without a frame written is a writer that stopped, not a slow machine.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        unsigned rate = 0;
+        const size_t written = capture.FramesWritten(&rate);
+        const size_t wanted = heard + size_t(rate) * size_t(ms) / 1000;
+        if (rate && written >= wanted) {
+            heard = wanted;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 float CSoundTest::Gain(uint32_t id) const
 {
     const sound::CSound* sound = m_audio->GetSound(id);

@@ -6,6 +6,7 @@
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 #include "tests/sound/OggFixtures.h"
+#include "tests/sound/WaveCapture.h"
 #include "tests/support/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,25 @@ protected:
         }
         return done();
     }
+    // The same frames, each once the capture's writer has written 20 ms more of audio: the game's clock keeps the
+    // pace of the audio captured, which the writer mixes on its own clock, however a loaded machine delays either.
+    // False also when the writer wrote nothing for a minute.
+    template <class Done>
+    bool RunUntilHeard(const CWaveCapture& capture, Done done, int maxMs = 3000)
+    {
+        size_t heard = capture.FramesWritten();
+        for (int t = 0; t < maxMs; t += 20) {
+            if (done())
+                return true;
+            if (!WaitHeard(capture, heard, 20))
+                return false;
+            Frame(20);
+        }
+        return done();
+    }
     void Sleep20();
+    // Waits until the capture holds ms more of audio than heard, which it then counts.
+    bool WaitHeard(const CWaveCapture& capture, size_t& heard, int ms);
     float Gain(uint32_t id) const;
 
     CScratchFolder m_folder;

@@ -24,32 +24,6 @@ public:
 
 class WaveOutput : public kx::test::CSoundTest {};
 
-// Seconds between the first and the last frame louder than the threshold, and the file's length.
-struct Loudness {
-    double first = -1, last = -1, length = 0;
-};
-
-Loudness Measure(const kx::test::CWaveCapture& capture)
-{
-    unsigned rate = 0;
-    const std::vector<std::vector<double>> frames = capture.Frames(&rate);
-    Loudness result;
-    if (!rate)
-        return result;
-    result.length = double(frames.size()) / rate;
-    for (size_t f = 0; f < frames.size(); ++f) {
-        double peak = 0;
-        for (double v : frames[f])
-            peak = std::max(peak, std::fabs(v));
-        if (peak > 0.05) {
-            if (result.first < 0)
-                result.first = double(f) / rate;
-            result.last = double(f) / rate;
-        }
-    }
-    return result;
-}
-
 // The stretches of the written audio louder than the threshold in any channel (gaps under 20 ms closed), as
 // [start, end) seconds.
 struct Stretch {
@@ -118,12 +92,19 @@ TEST_F(WaveOutput, AHalfSecondSoundBecomesHalfASecondOfAudio)
     Declare({{"tone", "half.ogg"}});
     const uint32_t id = m_audio->Play("tone");
     ASSERT_NE(id, 0u);
-    EXPECT_TRUE(RunUntil([&] { return !m_audio->IsSound(id); }, 10000)) << "the sound never ended";
+    EXPECT_TRUE(RunUntilHeard(
+        *g_capture, [&] { return !m_audio->IsSound(id); }, 10000))
+        << "the sound never ended";
     m_audio.reset(); // closes the device: the writer completes the file
-    const Loudness loud = Measure(*g_capture);
-    ASSERT_GE(loud.first, 0) << "the file holds no audible frame";
-    EXPECT_NEAR(loud.last - loud.first, 0.5, 0.05);
-    EXPECT_GE(loud.length, 0.5);
+    // The loud stretches together: a writer that a loaded machine held up mixes the time it lost at once, faster than
+    // the stream's queue is refilled, and leaves a gap of silence in the sound (0.53 s of one, beside busy loops).
+    const std::vector<Stretch> loud = LoudStretches(*g_capture);
+    ASSERT_FALSE(loud.empty()) << "the file holds no audible frame";
+    double heard = 0;
+    for (const Stretch& stretch : loud)
+        heard += stretch.end - stretch.start;
+    EXPECT_NEAR(heard, 0.5, 0.05) << "from " << loud.front().start << " s to " << loud.back().end << " s in "
+                                  << loud.size() << " stretches";
 }
 
 namespace {
