@@ -176,7 +176,9 @@ void CTrackManager::InitTracks()
     m_activeGroup = -1;
     for (int g = 0; g < GetGroupCount(); ++g) {
         TrackGroup& group = m_groups[size_t(g)];
-        // Playing and at once stopping every music sound makes it ready (and its length known) once.
+        // Playing and at once stopping every music sound makes it ready (and its length known) once. A stopped sound
+        // sounds until the next audio update: the group is silent first, or the player hears every track at once.
+        ApplyGroupVolume(g);
         for (const Track& track : group.tracks) {
             const uint32_t pre = m_audio.Play(track.preTrack, Keep, Keep, KeepInt, KeepInt, Keep);
             const uint32_t main = m_audio.Play(track.track, Keep, Keep, KeepInt, KeepInt, Keep);
@@ -184,7 +186,6 @@ void CTrackManager::InitTracks()
             m_audio.Stop(main, 0);
         }
         group.initialised = true;
-        ApplyGroupVolume(g);
         if (group.loopTrack.empty())
             RestartPlaylist(group);
         else

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -21,6 +22,44 @@ class MusicWave : public kx::test::CSoundTest {
 public:
     static void SetUpTestSuite() { g_capture = std::make_unique<kx::test::CWaveCapture>("kx-music"); }
     static void TearDownTestSuite() { g_capture.reset(); }
+};
+
+// The game's audio, whose Stop comes late while stalling: a main thread that a loaded machine held up between a Play
+// and its Stop.
+class CLateStops final : public game::IGameAudio {
+public:
+    CLateStops(game::IGameAudio& audio, std::function<void()> stall) : m_audio(audio), m_stall(std::move(stall)) {}
+
+    uint32_t Play(const Name& name, float balance, float volume, int priority, int repeat, float speed) override
+    {
+        return m_audio.Play(name, balance, volume, priority, repeat, speed);
+    }
+    bool Stop(uint32_t id, float fade) override
+    {
+        if (stalling)
+            m_stall();
+        return m_audio.Stop(id, fade);
+    }
+    bool Stop(const Name& name, float fade) override
+    {
+        if (stalling)
+            m_stall();
+        return m_audio.Stop(name, fade);
+    }
+    bool SetVolume(uint32_t id, float volume, float time, float delay) override
+    {
+        return m_audio.SetVolume(id, volume, time, delay);
+    }
+    bool IsSound(uint32_t id) const override { return m_audio.IsSound(id); }
+    float GetVolume(const Name& name) const override { return m_audio.GetVolume(name); }
+    double GetLength(const Name& name) const override { return m_audio.GetLength(name); }
+    void SetGroupVolume(const Name& group, float volume) override { m_audio.SetGroupVolume(group, volume); }
+
+    bool stalling = false;
+
+private:
+    game::IGameAudio& m_audio;
+    std::function<void()> m_stall;
 };
 
 // The strength of two frequencies in consecutive 50 ms windows of the first channel (Goertzel filters).
@@ -80,19 +119,31 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
       <track_group id="storm"><track track="high"/></track_group></tracks_options>)";
     kx::core::CSettings settings;
     ASSERT_TRUE(settings.LoadXmlBuffer(xml, sizeof xml - 1));
-    game::CAudioManagerAudio audio(m_audio.get());
+    game::CAudioManagerAudio manager(m_audio.get());
+    size_t heard = g_capture->FramesWritten();
+    CLateStops audio(manager, [&] { EXPECT_TRUE(WaitHeard(*g_capture, heard, 100)) << "the writer stopped writing"; });
     game::CTrackManager tracks(m_time, audio);
     tracks.Load(settings.GetChild("tracks_options"));
+    // The tracks made ready are not heard, though each is stopped a tenth of a second of audio after it started.
+    audio.stalling = true;
     tracks.InitTracks();
-
+    audio.stalling = false;
+    // Frames of 20 ms, each once the writer has written 20 ms more: the fades run on the game's clock, which so keeps
+    // the pace of the audio captured, however a loaded machine delays the frames or the writer.
     const auto play = [&](int ms) {
-        RunUntil(
-            [&] {
-                tracks.Update();
-                return false;
-            },
-            ms);
+        for (int t = 0; t < ms; t += 20) {
+            tracks.Update();
+            if (!WaitHeard(*g_capture, heard, 20)) {
+                ADD_FAILURE() << "the writer stopped writing";
+                return;
+            }
+            Frame(20);
+        }
     };
+    play(100);
+    unsigned rate = 0;
+    const size_t quiet = g_capture->FramesWritten(&rate);
+    ASSERT_GT(rate, 0u);
     tracks.SetActiveGroup("calm");
     play(1000);
     ASSERT_EQ(tracks.GetActiveGroup(), 0);
@@ -103,6 +154,12 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
 
     const Envelopes e = Analyse(*g_capture, 440, 1320);
     ASSERT_GT(e.low.size(), 30u) << "the capture is too short";
+    const double lowPeak = *std::max_element(e.low.begin(), e.low.end());
+    const double highPeak = *std::max_element(e.high.begin(), e.high.end());
+    for (size_t i = 0; i < quiet / (rate / 20) && i < e.low.size(); ++i) {
+        EXPECT_LT(e.low[i], 0.05 * lowPeak) << "a track made ready is heard " << i * 50 << " ms into the capture";
+        EXPECT_LT(e.high[i], 0.05 * highPeak) << "a track made ready is heard " << i * 50 << " ms into the capture";
+    }
     const long lowStart = FirstAbove(e.low, 0.1), lowFull = FirstAbove(e.low, 0.9);
     const long highStart = FirstAbove(e.high, 0.1), highFull = FirstAbove(e.high, 0.9);
     ASSERT_GE(lowStart, 0);
