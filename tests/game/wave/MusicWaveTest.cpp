@@ -129,10 +129,14 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
     tracks.InitTracks();
     audio.stalling = false;
     // Frames of 20 ms, each once the writer has written 20 ms more: the fades run on the game's clock, which so keeps
-    // the pace of the audio captured, however a loaded machine delays the frames or the writer.
+    // the pace of the audio captured. A writer that a loaded machine held up mixes the time it lost at once, at the
+    // levels of the frame before: each frame's levels are marked with how much the writer had written when they were
+    // set, and each stretch of the capture is placed at the game's time of the last frame marked before it.
+    std::vector<std::pair<size_t, double>> marks;
     const auto play = [&](int ms) {
         for (int t = 0; t < ms; t += 20) {
             tracks.Update();
+            marks.emplace_back(g_capture->FramesWritten(), m_clock);
             if (!WaitHeard(*g_capture, heard, 20)) {
                 ADD_FAILURE() << "the writer stopped writing";
                 return;
@@ -164,9 +168,17 @@ TEST_F(MusicWave, GroupSwitchCrossFadesInTheCapturedAudio)
     const long highStart = FirstAbove(e.high, 0.1), highFull = FirstAbove(e.high, 0.9);
     ASSERT_GE(lowStart, 0);
     ASSERT_GE(highStart, 0);
-    // Each tone rises over several windows (600 ms of fade), not at once.
-    EXPECT_GE(lowFull - lowStart, 5);
-    EXPECT_GE(highFull - highStart, 5);
+    // Each tone rises over a quarter second of the game's time at least (a fade of 600 ms), not at once.
+    const auto gameTime = [&](long window) {
+        const size_t middle = size_t(window) * (rate / 20) + rate / 40;
+        double time = 0;
+        for (const auto& [written, clock] : marks)
+            if (written <= middle)
+                time = clock;
+        return time;
+    };
+    EXPECT_GE(gameTime(lowFull) - gameTime(lowStart), 250) << "windows " << lowStart << " to " << lowFull;
+    EXPECT_GE(gameTime(highFull) - gameTime(highStart), 250) << "windows " << highStart << " to " << highFull;
     // The high tone starts rising only after the low one has reached its level, and the low one falls
     // below a tenth of its peak before the end while the high one holds.
     EXPECT_GT(highStart, lowFull);
