@@ -4,6 +4,7 @@
 // and the error report. A process-wide stack of hosts tells bound code which host called it.
 
 #include "script/bind/Declarations.h"
+#include "script/bind/TimeHook.h"
 #include "script/bind/TypeKey.h"
 
 #include <lua.hpp>
@@ -81,6 +82,8 @@ public:
         ~RunScope()
         {
             s_calling = m_calling;
+            // A bound call whose call back into the scripts the game's close cut off returns into no more script.
+            StopIfClosing(m_calling);
             if (--m_host.m_runs == 0 && m_host.m_freeWhenDone)
                 delete &m_host;
         }

@@ -97,6 +97,18 @@ void WatchScriptTime(lua_State* L)
         lua_sethook(L, &TimeHook, LUA_MASKCOUNT, kTimeLimitCount);
 }
 
+void StopAtNextInstruction(lua_State* L)
+{
+    if (L)
+        lua_sethook(L, &TimeHook, LUA_MASKCOUNT, 1);
+}
+
+void StopIfClosing(lua_State* L)
+{
+    if (L && CScriptTimeLimit::IsStopRequested())
+        StopAtNextInstruction(L);
+}
+
 void KeepTimeHook(lua_State* L)
 {
     if (L)

@@ -15,6 +15,11 @@ inline constexpr int kTimeLimitCount = 2000;
 
 // Installs the hook on a state's main thread (threads made from it later inherit it).
 void WatchScriptTime(lua_State* L);
+// The hook at every instruction of L from now on (null: nothing), until it finds no call past its limit and no stop
+// asked for: a game that is closing stops L's script before its next instruction.
+void StopAtNextInstruction(lua_State* L);
+// The same while a stop of the game is asked for.
+void StopIfClosing(lua_State* L);
 // After the libraries open: debug.sethook, which would take the hook away, refuses, and xpcall's handler is not
 // called for an error past the limit (it would run where no hook reaches it).
 void KeepTimeHook(lua_State* L);

@@ -62,9 +62,8 @@ int OpenLibraries(lua_State* L)
     lua_getglobal(L, "os");
     lua_pushcfunction(L, &OsExecute);
     lua_setfield(L, -2, "execute");
-    lua_pushcfunction(L, &OsExit);
-    lua_setfield(L, -2, "exit");
     lua_pop(L, 1);
+    InstallExit(L);
     InstallPopen(L);
     InstallFileLoaders(L);
     luaopen_lfs(L);

@@ -32,7 +32,8 @@
 #   the game itself (level-stops; closes-stop, where the main state's close stops it too and both then fail) or calls
 #   os.exit(4) (level-exit); a click on the menu after it quits as the sample's Quit does: whether the window's close,
 #   that click or SIGTERM ends the game, each state's close runs once, and os.exit's status is the process's;
-# - exit: calls os.exit(3): the game ends in its orderly way (the close once, options and saves written) with status 3;
+# - exit: calls pcall(os.exit, 3): the game ends in its orderly way (the close once, options and saves written) with
+#   status 3;
 # - broken: writes into an io.popen pipe whose command has ended and prints into a standard output whose reader has
 #   gone, then stops the game: the write gives Lua's error values, and the game ends in its orderly way;
 # - pipe: writes to a standard error that is a pipe nobody reads: SIGTERM ends the game anyway, with the forced status;
@@ -123,7 +124,7 @@ function MainMenu.OnMouseDown(window, pos, button, keys, broadcast)
   end
   if StopTest.mode == "exit" then
     Game.Log("stop test: exiting")
-    os.exit(3)
+    pcall(os.exit, 3)
     Game.Log("stop test: after os.exit")
     return true
   end
@@ -194,7 +195,7 @@ end
 LUA
 loop_line=$(grep -n "^  while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
 close_line=$(grep -n "^    while true do end$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
-exit_line=$(grep -n "^    os.exit(3)$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
+exit_line=$(grep -n "^    pcall(os.exit, 3)$" "$work/game/scripts/main.lua" | tail -n 1 | cut -d: -f1)
 box_up() { x_try xwininfo -root -tree | grep -q "\"$1\""; }
 box_gone() { ! box_up "$1"; }
 cp "$work/game/game.xml" "$work/game.xml.orig"
@@ -494,9 +495,10 @@ if in_rows closes; then
   done
   row=""
 
-  # os.exit(3) from a click (as plain Lua teaches) ends the game in its orderly way: the script stops there,
-  # quest.OnClose runs once, the options and the saves are written, and the process ends with 3. Before, the process
-  # ended at once with 3: no close, no options, the new player lost.
+  # os.exit(3) from a click (as plain Lua teaches) ends the game in its orderly way: the script stops there, even with
+  # the call in a pcall, quest.OnClose runs once, the options and the saves are written, and the process ends with 3.
+  # Before, the process ended at once with 3: no close, no options, the new player lost; later, the pcall caught the
+  # stop and the script went on.
   run=exit
   limit 0
   start_menu exit
