@@ -244,7 +244,7 @@ void CloseQuestFrame()
 {
     // Once for the level's state (qe::TakeClose), however the game ends and whatever its close does.
     if (Frame().levelLua)
-        qe::OnClose(Frame().levelLua.get());
+        qe::CloseOnce(Frame().levelLua.get());
 }
 
 void StopQuestFrame()

@@ -170,10 +170,11 @@ bool TakeClose(kx::lua::CLua& lua)
     return true;
 }
 
+bool CloseOnce(kx::lua::CLua* lua) { return lua && TakeClose(*lua) && OnClose(lua); }
+
 bool OnClose(kx::lua::CLua* lua)
 {
-    return lua && TakeClose(*lua) && !IsEntryPointMissing(*lua, "quest.OnClose") &&
-           kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
+    return lua && !IsEntryPointMissing(*lua, "quest.OnClose") && kxbind::CallLuaFunction<bool>(*lua, "quest.OnClose");
 }
 
 std::string DescribeQuestThing(std::string_view kind, std::string_view id, std::string_view level,

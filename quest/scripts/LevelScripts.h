@@ -94,7 +94,11 @@ int StartLevel(kx::lua::CLua* lua, kx::gui::CWindow* window, CLevel* level, cons
 // a Stop() inside it, the close asked for again by another way of ending (a script's Stop, the window's close, a
 // signal, a lost display, os.exit) or an error in it never runs it again. True the first time for a state.
 bool TakeClose(kx::lua::CLua& lua);
-// The level state's close, when it is still to run (TakeClose); skipped without a word where the state defines none.
+// The level state's close as the engine's ends run it: once (TakeClose); skipped without a word where the state
+// defines none.
+bool CloseOnce(kx::lua::CLua* lua);
+// qe.OnClose(state) of a script: the state's "quest.OnClose" and its answer, each time a script asks (the once of the
+// engine's ends is theirs: a script's own call neither takes the engine's close nor is refused after it).
 bool OnClose(kx::lua::CLua* lua);
 
 // How reports name a thing of the quest file: "object "cup" (level "room", scene "room")".

@@ -67,8 +67,10 @@ test("qe.StartLevel gives what quest.StartLevel returned, after the init, start,
     "scene script main" }, "\n"))
   expect_eq(sceneWidget.GetScene().GetId().c_str(), "main")
   expect_eq(sceneWidget.GetSceneId().c_str(), "main")
+  -- A script's own call runs the state's close and gives its answer each time.
   expect_eq(qe.OnClose(levelLua), true)
-  expect_eq(Calls(), "OnClose")
+  expect_eq(qe.OnClose(levelLua), true)
+  expect_eq(Calls(), "OnClose\nOnClose")
 end)
 
 -- The scene widget's own click handling for the key (its picture has no pixels to hit without a device here).

@@ -369,8 +369,12 @@ TEST_F(QuestFlow, EntryPointsAreLookedUpAtEachCallSoHandlersDefinedAfterTheStart
     widget->AddWidget(c);
     widget->CloseChildSceneById("C", false);
     EXPECT_EQ(Calls(), "_OnCloseScene C false dead true\nOnCloseScene C false\nOnLevelChanged");
+    // A script's qe.OnClose runs the close each time it asks; the engine's ends run it once, whatever came before.
     EXPECT_TRUE(qe::OnClose(&lua));
-    EXPECT_EQ(Calls(), "OnClose");
+    EXPECT_TRUE(qe::OnClose(&lua));
+    EXPECT_TRUE(qe::CloseOnce(&lua));
+    EXPECT_FALSE(qe::CloseOnce(&lua));
+    EXPECT_EQ(Calls(), "OnClose\nOnClose\nOnClose");
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
