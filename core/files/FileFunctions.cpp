@@ -124,36 +124,34 @@ std::FILE* OpenFileA(const char* path, const char* mode)
         errno = EINVAL;
         return nullptr;
     }
-    std::string m;
-    for (const char* p = mode; *p; ++p)
-        if (*p != 't')
-            m += *p;
-    if (m.empty()) {
+    // The stream's own mode for each start, without and with "+".
+    static constexpr const char* kStreamModes[3][2] = {{"r", "r+"}, {"w", "w+"}, {"a", "a+"}};
+    static constexpr int kFlags[3] = {0, O_CREAT | O_TRUNC, O_CREAT | O_APPEND};
+    static constexpr char kStarts[] = "rwa";
+    const char* start = mode[0] ? std::strchr(kStarts, mode[0]) : nullptr;
+    if (!start) {
         errno = EINVAL;
         return nullptr;
     }
-    const bool plus = m.find('+') != std::string::npos;
-    int flags = 0;
-    switch (m[0]) {
-    case 'r':
-        flags = plus ? O_RDWR : O_RDONLY;
-        break;
-    case 'w':
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        break;
-    case 'a':
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-        break;
-    default:
-        errno = EINVAL;
-        return nullptr;
+    const auto kind = size_t(start - kStarts);
+    bool update = false;
+    int flags = kFlags[kind];
+    for (int i = 1; i < 7 && mode[i]; ++i) {
+        if (mode[i] == '+')
+            update = true;
+        else if (mode[i] == 'x')
+            flags |= O_EXCL;
     }
-    const int fd = OpenRegularFile(path, flags | O_CLOEXEC, 0600);
+    const int access = update ? O_RDWR : kind == 0 ? O_RDONLY : O_WRONLY;
+    const int fd = OpenRegularFile(path, access | flags | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
-    std::FILE* f = ::fdopen(fd, m.c_str());
-    if (!f)
+    std::FILE* f = ::fdopen(fd, kStreamModes[kind][update]);
+    if (!f) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
+    }
     return f;
 }
 

@@ -12,7 +12,9 @@ namespace kx::core {
 std::string NarrowPath(std::u16string_view path);
 std::u16string WidePath(std::string_view path);
 
-// fopen. Files created for writing or appending are owner-only (0600); a "t" in the mode is accepted and ignored.
+// fopen, with its modes as the C library here reads them: "r", "w" or "a" first (else EINVAL), then among the next six
+// characters "+" to read and write and "x" to refuse a file that is there (EEXIST, its bytes kept); "b", "t" and the
+// others change nothing. Files created are owner-only (0600), and only a regular file is opened (OpenRegularFile).
 std::FILE* OpenFileA(const char* path, const char* mode);
 std::FILE* OpenFileW(std::u16string_view path, const char* mode);
 // 0 when the file exists (and grants the access asked by mode: 0 presence, 2 write, 4 read), else -1.

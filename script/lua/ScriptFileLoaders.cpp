@@ -114,6 +114,10 @@ int SearchLuaFile(lua_State* L)
     return 1;
 }
 
+// The environment slots of io's functions that hold the default input and output (Lua 5.1's liolib).
+constexpr int kIoInput = 1;
+constexpr int kIoOutput = 2;
+
 // A new file handle, as io's own (its environment, the function's, holds io's close).
 FILE** NewFile(lua_State* L)
 {
@@ -124,22 +128,58 @@ FILE** NewFile(lua_State* L)
     return file;
 }
 
+// A handle on the stack with the file opened, or false with Lua's message ("path: reason") and errno.
+bool OpenOnStack(lua_State* L, const char* path, const char* mode, char (&message)[600], int& error)
+{
+    FILE** file = NewFile(L);
+    *file = core::OpenFileA(path, mode);
+    if (*file)
+        return true;
+    error = errno;
+    char reason[512];
+    Reason(path, error, reason);
+    std::snprintf(message, sizeof message, "%s: %s", path, reason);
+    return false;
+}
+
 int IoOpen(lua_State* L)
 {
     const char* path = luaL_checkstring(L, 1);
     const char* mode = luaL_optstring(L, 2, "r");
-    FILE** file = NewFile(L);
-    *file = core::OpenFileA(path, mode);
-    if (*file)
+    char message[600];
+    int error = 0;
+    if (OpenOnStack(L, path, mode, message, error))
         return 1;
-    const int error = errno;
-    char reason[512];
-    Reason(path, error, reason);
     lua_pushnil(L);
-    lua_pushfstring(L, "%s: %s", path, reason);
+    lua_pushstring(L, message);
     lua_pushinteger(L, error);
     return 3;
 }
+
+// io.input and io.output: a name opens the file ("r", "w") the one way, a file becomes the default; the default is
+// given back.
+int DefaultFile(lua_State* L, int slot, const char* mode)
+{
+    if (!lua_isnoneornil(L, 1)) {
+        if (const char* path = lua_tostring(L, 1)) {
+            char message[600];
+            int error = 0;
+            if (!OpenOnStack(L, path, mode, message, error))
+                return luaL_argerror(L, 1, message);
+        } else {
+            auto** file = static_cast<FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+            if (!*file)
+                return luaL_error(L, "attempt to use a closed file");
+            lua_pushvalue(L, 1);
+        }
+        lua_rawseti(L, LUA_ENVIRONINDEX, slot);
+    }
+    lua_rawgeti(L, LUA_ENVIRONINDEX, slot);
+    return 1;
+}
+
+int IoInput(lua_State* L) { return DefaultFile(L, kIoInput, "r"); }
+int IoOutput(lua_State* L) { return DefaultFile(L, kIoOutput, "w"); }
 
 // One line of an io.lines file; at its end the file is closed, as Lua's own does.
 int NextLine(lua_State* L)
@@ -154,42 +194,44 @@ int NextLine(lua_State* L)
     return 1;
 }
 
-int IoLines(lua_State* L)
+// The lines of the file at the top, by the files' own lines (which leaves the file open at its end).
+void PushLines(lua_State* L)
 {
-    // Without a file, the lines of the default input, as Lua reads them.
-    if (lua_isnoneornil(L, 1)) {
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_call(L, 0, 1);
-        return 1;
-    }
-    const char* path = luaL_checkstring(L, 1);
-    FILE** file = NewFile(L);
-    *file = core::OpenFileA(path, "r");
-    if (!*file) {
-        char reason[512];
-        Reason(path, errno, reason);
-        return luaL_argerror(L, 1, lua_pushfstring(L, "%s: %s", path, reason));
-    }
     const int handle = lua_gettop(L);
     lua_getfield(L, handle, "lines");
     lua_pushvalue(L, handle);
     lua_call(L, 1, 1);
+}
+
+int IoLines(lua_State* L)
+{
+    // Without a file, the lines of the default input, left open at their end, as Lua reads them.
+    if (lua_isnoneornil(L, 1)) {
+        lua_rawgeti(L, LUA_ENVIRONINDEX, kIoInput);
+        auto** file = static_cast<FILE**>(luaL_checkudata(L, -1, LUA_FILEHANDLE));
+        if (!*file)
+            return luaL_error(L, "attempt to use a closed file");
+        PushLines(L);
+        return 1;
+    }
+    const char* path = luaL_checkstring(L, 1);
+    char message[600];
+    int error = 0;
+    if (!OpenOnStack(L, path, "r", message, error))
+        return luaL_argerror(L, 1, message);
+    const int handle = lua_gettop(L);
+    PushLines(L);
     lua_pushvalue(L, handle);
     lua_pushcclosure(L, &NextLine, 2);
     return 1;
 }
 
-// name in the table at the top: function, with the environment of the function it replaces (io's, for its files),
-// and closure's upvalue the one it replaces when asked.
-void Replace(lua_State* L, const char* name, lua_CFunction function, bool keepOld = false)
+// name in the table at the top: function, with the environment of the function it replaces (io's, for its files and
+// its defaults).
+void Replace(lua_State* L, const char* name, lua_CFunction function)
 {
     lua_getfield(L, -1, name);
-    if (keepOld) {
-        lua_pushvalue(L, -1);
-        lua_pushcclosure(L, function, 1);
-    } else {
-        lua_pushcfunction(L, function);
-    }
+    lua_pushcfunction(L, function);
     if (lua_iscfunction(L, -2)) {
         lua_getfenv(L, -2);
         lua_setfenv(L, -2);
@@ -215,7 +257,9 @@ void InstallFileLoaders(lua_State* L)
     lua_pop(L, 2);
     lua_getglobal(L, "io");
     Replace(L, "open", &IoOpen);
-    Replace(L, "lines", &IoLines, true);
+    Replace(L, "lines", &IoLines);
+    Replace(L, "input", &IoInput);
+    Replace(L, "output", &IoOutput);
     lua_pop(L, 1);
 }
 

@@ -2,10 +2,11 @@
 // The scripts' own ways to files on the engine's file layer instead of the C library's fopen, which waits for ever on
 // a named pipe put in a file's place (and holds the game with it): dofile, loadfile and require's search of
 // package.path read a script as the game's other scripts are read (CScriptFiles: the game folder or "game.pack", the
-// language's own variant, a path written with "\"), and io.open and io.lines open a file only when it is a regular
+// language's own variant, a path written with "\"), and io.open, io.lines, io.input and io.output open a file one way:
+// Lua 5.1's modes as the C library here takes them ("x" among them), a file made owner-only (0600), and only a regular
 // file (core/files/FileFunctions.h). What scripts get back is what Lua 5.1 gives; a path that names a named pipe, a
-// device or a socket fails as a missing file does, with what it is in the message ("cannot open x.lua: it is a named
-// pipe, not a file").
+// device or a socket fails at once as a missing file does, with what it is in the message ("cannot open x.lua: it is
+// a named pipe, not a file").
 
 #include <lua.hpp>
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 
@@ -34,6 +35,11 @@ protected:
     void Write(const std::string& path, const std::string& text)
     {
         std::ofstream(root / path, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream in(root / path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string Log() const { return capture.Text(); }
     static int Global(CLua& lua, const char* name)
@@ -191,6 +197,55 @@ TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(capture.Count("[files][3]: scripts/pipe.lua is a named pipe, not a file: it is not read"), 1) << Log();
     EXPECT_EQ(capture.Count("\"scripts\\sub\\win.lua\" names no file, \"scripts/sub/win.lua\" does"), 1) << Log();
+}
+
+// io.open, io.input, io.output and io.lines open one way: Lua 5.1's modes as glibc takes them ("x" refuses a file
+// that is there and keeps its bytes, a mode that starts with no "r", "w" or "a" is refused), every file made
+// owner-only, and io.input on a named pipe refused at once as io.open is. /dev/null is a device like any other.
+TEST_F(LuaHostTest, TheScriptsFilesOpenOneWayWithLuasModes)
+{
+    ASSERT_EQ(::mkfifo("scripts/pipe.txt", 0600), 0);
+    Write("scripts/kept.txt", "bytes");
+    Write("scripts/lines.txt", "one\ntwo\n");
+    CLua lua("", false);
+    {
+        const kx::test::CPipeRelease release("scripts/pipe.txt");
+        ASSERT_TRUE(lua.Run(R"(
+            said = {}
+            local f, message, code = io.open("scripts/kept.txt", "wx")
+            said.wx = tostring(f) .. "|" .. message .. "|" .. code
+            f = io.open("scripts/made.txt", "wx") f:write("m") f:close()
+            local ok, e = pcall(io.input, "scripts/pipe.txt")
+            said.input = e
+            io.output("scripts/out.txt") io.write("o") io.close() io.output(io.stdout)
+            f = io.open("scripts/kept.txt", "r+b") f:write("B") f:close()
+            f = io.open("scripts/kept.txt", "a") f:write("!") f:close()
+            f, message, code = io.open("scripts/kept.txt", "q+")
+            said.bad = tostring(f) .. "|" .. message .. "|" .. code
+            f, said.null = io.open("/dev/null", "w")
+            io.input("scripts/lines.txt") said.first = io.lines()() io.input(io.stdin)
+        )")) << Log();
+        EXPECT_FALSE(release.Released()) << "io.input waited on the pipe";
+    }
+    lua_State* L = lua.GetLuaState();
+    const auto said = [&](const char* name) {
+        lua_getglobal(L, "said");
+        lua_getfield(L, -1, name);
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
+        lua_pop(L, 2);
+        return text;
+    };
+    EXPECT_EQ(said("wx"), "nil|scripts/kept.txt: File exists|17");
+    EXPECT_EQ(Read("scripts/kept.txt"), "Bytes!");
+    EXPECT_NE(said("input").find("scripts/pipe.txt: it is a named pipe, not a file"), std::string::npos)
+        << said("input");
+    EXPECT_EQ(said("bad"), "nil|scripts/kept.txt: Invalid argument|22");
+    EXPECT_EQ(said("null").find("/dev/null: it is "), 0u) << said("null");
+    EXPECT_EQ(said("first"), "one");
+    EXPECT_EQ(Read("scripts/out.txt"), "o");
+    for (const char* made : {"scripts/made.txt", "scripts/out.txt"})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << made;
 }
 
 TEST_F(LuaHostTest, LoadLuaScriptsTakesOnlyFilesDirectlyInTheFolder)
