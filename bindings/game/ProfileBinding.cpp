@@ -44,6 +44,12 @@ void SetLevelStepAvailable(CProfile& profile, Name id) { profile.SetLevelStepAva
 bool IsComicsStepAvailable(const CProfile& profile, Name id) { return profile.IsComicsStepAvailable(Bytes(id)); }
 bool IsLevelStepAvailable(const CProfile& profile, Name id) { return profile.IsLevelStepAvailable(Bytes(id)); }
 
+// The wide texts a profile keeps are whole too: "a\0b" stays apart from "a", and bytes that are not UTF-8 are refused.
+using WholeName = kxbind::i::WholeName;
+void SetName(CProfile& profile, WholeName name) { profile.SetName(name.Str()); }
+void SetStep(CProfile& profile, WholeName step) { profile.SetStep(step.Str()); }
+void SetGameGUID(CProfile& profile, WholeName guid) { profile.SetGameGUID(guid.Str()); }
+
 } // namespace
 
 void DeclareProfile(NamespaceDeclaration& scope)
@@ -52,10 +58,10 @@ void DeclareProfile(NamespaceDeclaration& scope)
     profile.Ctor<>()
         .Constants(kConstants)
         .Method("GetGUID", &CProfile::GetGUID)
-        .Method("SetName", &CProfile::SetName)
+        .Function("SetName", &SetName)
         .Method("GetName", &CProfile::GetName)
         .Method("GetStep", &CProfile::GetStep)
-        .Method("SetStep", &CProfile::SetStep)
+        .Function("SetStep", &SetStep)
         .Function("SetSaveGameType", &SetSaveGameType)
         .Method("GetSaveGameType", &CProfile::GetSaveGameType)
         .Method("GetStepType", &CProfile::GetStepType)
@@ -76,7 +82,7 @@ void DeclareProfile(NamespaceDeclaration& scope)
         .Method("GetHintsUseFlag", &CProfile::GetHintsUseFlag)
         .Method("SetHintsUseFlag", &CProfile::SetHintsUseFlag)
         .Method("GetGameGUID", &CProfile::GetGameGUID)
-        .Method("SetGameGUID", &CProfile::SetGameGUID)
+        .Function("SetGameGUID", &SetGameGUID)
         .Function("SetComicsStepAvailable", &SetComicsStepAvailable)
         .Function("SetLevelStepAvailable", &SetLevelStepAvailable)
         .Function("IsComicsStepAvailable", &IsComicsStepAvailable)

@@ -3,6 +3,7 @@
 #include "bindings/game/GameBinder.h"
 #include "bindings/game/InstanceTable.h"
 #include "game/player/profiles/ProfileManager.h"
+#include "script/bind/TextArgs.h"
 
 namespace kx::bindings {
 
@@ -10,6 +11,17 @@ namespace {
 
 using game::CProfile;
 using game::CProfileManager;
+// Profile names are kept whole: "Z\0a", "Z\0b" and "Z" name three profiles (bindings/game/ProfileBinding.cpp).
+using kxbind::i::WholeName;
+
+CProfile* CreateProfile(CProfileManager& manager, WholeName name, bool select)
+{
+    return manager.CreateProfile(name.Str(), select);
+}
+void Rename(CProfileManager& manager, WholeName from, WholeName to) { manager.Rename(from.Str(), to.Str()); }
+void DeleteProfile(CProfileManager& manager, WholeName name) { manager.DeleteProfile(name.Str()); }
+void SetCurrentProfile(CProfileManager& manager, WholeName name) { manager.SetCurrentProfile(name.Str()); }
+const CProfile* GetProfile(const CProfileManager& manager, WholeName name) { return manager.GetProfile(name.Str()); }
 
 } // namespace
 
@@ -17,15 +29,15 @@ void DeclareProfileManager(NamespaceDeclaration& scope)
 {
     kxbind::i::ClassDeclaration<CProfileManager> manager("CProfileManager");
     manager.Method("Save", &CProfileManager::Save)
-        .Method("SetCurrentProfile", Overload<const std::u16string&>(&CProfileManager::SetCurrentProfile))
+        .Function("SetCurrentProfile", &SetCurrentProfile)
         .Method("SetCurrentProfile", Overload<unsigned>(&CProfileManager::SetCurrentProfile))
         .Method("EnumProfiles", &CProfileManager::EnumProfiles)
         .Method("GetProfile", ConstOverload<unsigned>(&CProfileManager::GetProfile))
-        .Method("GetProfile", ConstOverload<const std::u16string&>(&CProfileManager::GetProfile))
+        .Function("GetProfile", &GetProfile)
         .Method("GetCurrentProfile", &CProfileManager::GetCurrentProfile)
-        .Method("Rename", &CProfileManager::Rename)
-        .Method("DeleteProfile", &CProfileManager::DeleteProfile)
-        .Method("CreateProfile", &CProfileManager::CreateProfile)
+        .Function("Rename", &Rename)
+        .Function("DeleteProfile", &DeleteProfile)
+        .Function("CreateProfile", &CreateProfile)
         .Method("Clear", &CProfileManager::Clear)
         .Method("GetSavesFolder", &CProfileManager::GetSavesFolder)
         .Method("GetCorruptFlag", &CProfileManager::GetCorruptFlag)

@@ -1,6 +1,5 @@
 // "CLabelWidget" in kx.gui: a line or block of text in a font, its justification, scale and word breaking, and
 // its counted pointer "CLabelWidgetPtrT".
-#include "bindings/gui/FormTexts.h"
 #include "bindings/gui/GuiBinder.h"
 #include "bindings/gui/WidgetArgs.h"
 #include "graphics/text/Font.h"
@@ -14,8 +13,8 @@ namespace {
 
 using gui::CLabelWidget;
 
-void SetText(CLabelWidget& l, kxbind::i::WStringRef text) { l.SetText(text.data); }
-const char16_t* GetText(const CLabelWidget& l) { return WideResult(l.GetText()); }
+void SetText(CLabelWidget& l, kxbind::i::WStringRef text) { l.SetText(std::u16string(text.data, text.length)); }
+kxbind::i::WholeText GetText(const CLabelWidget& l) { return kxbind::i::WholeTextOf(l.GetText()); }
 
 } // namespace
 

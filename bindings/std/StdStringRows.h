@@ -32,12 +32,15 @@ struct StdStringRows {
     using RIt = StrIt<C, false, true>;
     using CRIt = StrIt<C, true, true>;
 
-    // c_str and tostring: narrow text as it is, wide text converted.
-    static auto CText(const S& s)
+    // c_str and tostring: narrow text as it is, wide text converted; the whole string, as a Lua string holds zero
+    // bytes too (a name kept with one, "a\0b", reads back as given, not as "a").
+    static AnsiText CText(const S& s)
     {
         if constexpr (sizeof(C) == 1)
-            return s.c_str();
+            return {s};
         else {
+            if (s.find(C(0)) != S::npos)
+                return {kx::misc::WideToUtf8Whole(s)};
             AnsiText narrow{kx::misc::ToAnsi(s)};
             if (narrow.text.empty() && !s.empty() && s[0] != 0)
                 narrow.emptied = kxbind::i::CountCharacters(std::u16string_view(s));
@@ -45,7 +48,8 @@ struct StdStringRows {
         }
     }
 
-    static S* FromText(Tx t) { return new S(t.CStr()); }
+    // The whole text: a Lua string's zero bytes are its own, and "a\0b" is not "a".
+    static S* FromText(Tx t) { return new S(t.data, t.length); }
     static S* FromTextCount(Tx t, Pos n) { return new S(t.Prefix(n)); }
     static S* FromTail(const S& s, Pos off) { return new S(s, CheckedOffset(s, off)); }
     static S* FromPart(const S& s, Pos off, Pos n) { return new S(s, CheckedOffset(s, off), n); }

@@ -202,6 +202,52 @@ std::string WideToUtf8Uncapped(std::u16string_view wide) { return EncodeUtf8(wid
 
 std::u16string Utf8ToWideUncapped(std::string_view utf8) { return DecodeUtf8(utf8, std::u16string::npos); }
 
+bool Utf8ToWideWhole(std::string_view utf8, std::u16string& out)
+{
+    std::u16string whole;
+    for (size_t at = 0;;) {
+        const size_t zero = std::min(utf8.find('\0', at), utf8.size());
+        const std::string_view part = utf8.substr(at, zero - at);
+        const std::u16string wide = DecodeUtf8(part, std::u16string::npos);
+        // A byte that begins no character became U+FFFD, and two such texts would read back as one.
+        if (EncodeUtf8(wide, "", std::string::npos) != part)
+            return false;
+        whole += wide;
+        if (zero == utf8.size())
+            break;
+        whole += u'\0';
+        at = zero + 1;
+    }
+    out = std::move(whole);
+    return true;
+}
+
+std::u16string ToWideWhole(std::string_view ansi)
+{
+    std::u16string whole;
+    for (size_t at = 0;;) {
+        const size_t zero = std::min(ansi.find('\0', at), ansi.size());
+        whole += DecodeUtf8(ansi.substr(at, zero - at), std::u16string::npos);
+        if (zero == ansi.size())
+            return whole.size() > kMaxConvertedLength ? std::u16string() : whole;
+        whole += u'\0';
+        at = zero + 1;
+    }
+}
+
+std::string WideToUtf8Whole(std::u16string_view wide)
+{
+    std::string whole;
+    for (size_t at = 0;;) {
+        const size_t zero = std::min(wide.find(u'\0', at), wide.size());
+        whole += EncodeUtf8(wide.substr(at, zero - at), "\xEF\xBF\xBD", std::string::npos);
+        if (zero == wide.size())
+            return whole;
+        whole += '\0';
+        at = zero + 1;
+    }
+}
+
 std::u16string ToWide(std::string_view ansi) { return DecodeUtf8(ansi); }
 
 std::string ToAnsi(std::u16string_view wide)

@@ -20,6 +20,12 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // platform layer take any length).
 std::string WideToUtf8Uncapped(std::u16string_view wide);
 std::u16string Utf8ToWideUncapped(std::string_view utf8);
+// Text a script gave that the engine keeps (a profile's name, a step): the whole text, zero bytes as U+0000 and back,
+// without the length cap. False, out untouched, when utf8 is not UTF-8 that would come back byte for byte.
+bool Utf8ToWideWhole(std::string_view utf8, std::u16string& out);
+std::string WideToUtf8Whole(std::u16string_view wide);
+// ToWide over the whole text, each zero byte a zero unit; bytes that are not UTF-8 become U+FFFD as ToWide has them.
+std::u16string ToWideWhole(std::string_view ansi);
 // The UTF-8 bytes of one character (at most 0x10FFFF, not a surrogate) added to out.
 void AppendUtf8(std::string& out, uint32_t character);
 

@@ -5,6 +5,7 @@
 #include "script/bind/ReportText.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace kxbind::i {
@@ -169,11 +170,29 @@ Text<char16_t> ExtractWideTextArg(lua_State* L, int index)
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     // The whole text, not a rotating buffer: several texts of one call may be long. The host frees
-    // it when the call returns.
-    auto* wide = new std::u16string(kx::misc::ToWide(std::string_view(text, length)));
+    // it when the call returns. A zero byte stays in it: "a\0b" is not "a".
+    const std::string_view bytes(text, length);
+    auto* wide = new std::u16string(bytes.find('\0') == std::string_view::npos ? kx::misc::ToWide(bytes)
+                                                                               : kx::misc::ToWideWhole(bytes));
     SayIfEmptied(L, std::string_view(text, length), *wide);
     CHost::ForState(L).AddTemporaryRaw(wide, &DeleteWide);
     return {wide->c_str(), wide->size()};
+}
+
+WholeText WholeTextOf(std::u16string_view text) { return {kx::misc::WideToUtf8Whole(text)}; }
+
+Text<char16_t> ExtractWholeNameArg(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+        return ExtractWideStringArg(L, index);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    auto wide = std::make_unique<std::u16string>();
+    if (!kx::misc::Utf8ToWideWhole(std::string_view(text, length), *wide))
+        FailCall(kNameNotUtf8);
+    const Text<char16_t> whole{wide->c_str(), wide->size()};
+    CHost::ForState(L).AddTemporaryRaw(wide.release(), &DeleteWide);
+    return whole;
 }
 
 ScriptPath<const char*> ConfineNarrowPath(const char* path)

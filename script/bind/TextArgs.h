@@ -106,6 +106,45 @@ template <>
 struct Arg<NameValue> : StringParamArg<char, kNameValue> {
 };
 
+// A text the engine keeps as a name (a profile's, a step): the whole of a Lua string, its zero bytes as U+0000, where a
+// std::wstring const& parameter ends at the first; a Lua string that is not UTF-8 is refused with the script line, as
+// it could not come back as given. Bound string objects and nil are taken as StringParam takes them.
+struct WholeName {
+    std::u16string_view text;
+    std::u16string Str() const { return std::u16string(text); }
+};
+inline constexpr char kNameNotUtf8[] =
+    "string: the name is not UTF-8: it is refused, as a name keeps its bytes and these would not read back as given";
+Text<char16_t> ExtractWholeNameArg(lua_State* L, int index);
+
+template <>
+struct Arg<WholeName> {
+    static uint32_t Match(lua_State* L, int i, bool) { return MatchStringParam(L, i, true); }
+    static WholeName Extract(lua_State* L, int i)
+    {
+        const Text<char16_t> text = ExtractWholeNameArg(L, i);
+        return {{text.data, text.length}};
+    }
+    static SmallString Name(CHost&) { return SmallString(kWStringRef); }
+};
+
+// A text result given to the script whole, zero bytes and all (a wide one as UTF-8), where a C text would end at the
+// first: what a setter kept whole reads back as it was given.
+struct WholeText {
+    std::string bytes;
+};
+inline WholeText WholeTextOf(std::string_view text) { return {std::string(text)}; }
+WholeText WholeTextOf(std::u16string_view text);
+
+template <>
+struct Ret<WholeText> {
+    static int Push(lua_State* L, CHost&, const WholeText& text)
+    {
+        lua_pushlstring(L, text.bytes.data(), text.bytes.size());
+        return 1;
+    }
+};
+
 // Raw is the parameter the script sees: const char*, const char16_t* or const std::u16string&.
 template <class Raw>
 struct ScriptPath {

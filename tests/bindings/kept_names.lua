@@ -29,4 +29,27 @@ function kept.expect(profile)
   expect_eq(profile.GetAchievementsStats().EnumHardLevels(), 1)
 end
 
+-- Profiles whose names differ only after a zero byte, and a profile's other wide texts with zero bytes in them.
+kept.profiles = { "Z\0a", "Z\0b", "Z" }
+
+function kept.giveProfiles(manager)
+  local made = {}
+  for i, name in ipairs(kept.profiles) do made[i] = manager.CreateProfile(name, false) end
+  made[3].SetStep("garden\0x")
+  made[3].SetGameGUID("g\0u")
+  made[2].SetName("Y\0b")
+  return made
+end
+
+function kept.expectProfiles(manager)
+  expect_eq(manager.EnumProfiles(), 4)
+  expect_eq(tostring(manager.GetProfile("Z\0a").GetName()), "Z\0a")
+  expect_eq(tostring(manager.GetProfile("Y\0b").GetName()), "Y\0b")
+  expect_eq(manager.GetProfile("Z\0b"), nil)
+  local z = manager.GetProfile("Z")
+  expect_eq(tostring(z.GetName()), "Z")
+  expect_eq(tostring(z.GetStep()), "garden\0x")
+  expect_eq(tostring(z.GetGameGUID()), "g\0u")
+end
+
 return kept

@@ -22,9 +22,9 @@ constexpr kxbind::i::IntConstant kTextFlags[] = {
 };
 
 void SetText(CTextObject& o, kxbind::i::StringRef text) { o.SetText(std::string(text.data, text.length)); }
-const char* GetText(const CTextObject& o) { return o.GetText().c_str(); }
+kxbind::i::WholeText GetText(const CTextObject& o) { return kxbind::i::WholeTextOf(o.GetText()); }
 void SetTextW(CTextObject& o, kxbind::i::WStringRef text) { o.SetTextW(std::u16string(text.data, text.length)); }
-const char16_t* GetTextW(const CTextObject& o) { return o.GetTextW().c_str(); }
+kxbind::i::WholeText GetTextW(const CTextObject& o) { return kxbind::i::WholeTextOf(o.GetTextW()); }
 
 } // namespace
 

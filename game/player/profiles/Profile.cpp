@@ -18,13 +18,13 @@ using kx::misc::IntToString;
 void ReadWide(const kx::core::CSettingsGroup& node, const char* name, std::u16string& out)
 {
     if (node.IsValue(name))
-        out = kx::misc::Utf8ToWide(node.GetValue(name));
+        out = ReadScriptWide(node, name);
 }
 
 void ReadNonEmptyWide(const kx::core::CSettingsGroup& node, const char* name, std::u16string& out)
 {
     if (!node.GetValue(name).empty())
-        out = kx::misc::Utf8ToWide(node.GetValue(name));
+        out = ReadScriptWide(node, name);
 }
 
 void ReadChecksum(const kx::core::CSettingsGroup& node, int32_t& out)
@@ -90,11 +90,11 @@ int CProfile::GetVariableValue(const std::string& name) const
 void CProfile::SaveXml(kx::misc::CXmlElement& element) const
 {
     const SaveGameRecord& base = m_records[SaveGameTypeBase];
-    element.Attr("name", m_name);
+    WriteScriptWide(element, "name", m_name);
     element.Attr("guid", m_guid);
     element.Attr("save_game_CRC", IntToString(base.saveGameCRC));
-    element.Attr("game_guid", m_gameGuid);
-    element.Attr("step", base.step);
+    WriteScriptWide(element, "game_guid", m_gameGuid);
+    WriteScriptWide(element, "step", base.step);
     element.Attr("points_count", IntToString(m_pointsCount));
     element.Attr("hints_count", IntToString(m_hintsCount));
     element.Attr("thermometer_points", IntToString(m_thermometerPoints));
@@ -108,7 +108,7 @@ void CProfile::SaveXml(kx::misc::CXmlElement& element) const
     if (bonus.used) {
         kx::misc::CXmlElement info(element, "aditional_levels_info");
         info.Attr("index", "1");
-        info.Attr("step", bonus.step);
+        WriteScriptWide(info, "step", bonus.step);
         info.Attr("level_state", IntToString(bonus.levelState));
         info.Attr("step_type", IntToString(bonus.stepType));
         info.Attr("save_game_CRC", IntToString(bonus.saveGameCRC));

@@ -12,6 +12,7 @@
 #include "game/player/options/GameOptions.h"
 #include "game/player/profiles/ProfileNames.h"
 #include "game/player/profiles/SavesFile.h"
+#include "game/player/profiles/ScriptText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -113,7 +114,7 @@ bool CProfileManager::Save() const
     {
         kx::misc::CXmlElement root(writer, "Profiles");
         // Twice on purpose: readers of old take the first (the name), the guid follows.
-        root.Attr("current_profile_name", m_current ? m_current->GetName() : std::u16string());
+        WriteScriptWide(root, "current_profile_name", m_current ? m_current->GetName() : std::u16string());
         root.Attr("current_profile_name", m_current ? m_current->GetGUID() : std::u16string());
         for (const CProfile& profile : m_profiles) {
             kx::misc::CXmlElement element(root, "profile");
@@ -160,10 +161,10 @@ bool CProfileManager::ReadDocument(const std::string& bytes, std::string_view so
     for (const auto& child : root.GetChildren()) {
         if (child->GetId().view() != "profile")
             continue;
-        CProfile* profile = CreateProfile(kx::misc::Utf8ToWide(child->GetValue("name")), false);
+        CProfile* profile = CreateProfile(ReadScriptWide(*child, "name"), false);
         profile->LoadXml(*child);
     }
-    SetCurrentProfile(kx::misc::Utf8ToWide(root.GetValue("current_profile_name")));
+    SetCurrentProfile(ReadScriptWide(root, "current_profile_name"));
     return true;
 }
 

@@ -113,6 +113,19 @@ std::string ReadScriptText(const kx::core::CSettingsGroup& node, const char* nam
     return hex.size() % 2 == 0 ? bytes : node.GetValue(name);
 }
 
+void WriteScriptWide(kx::misc::CXmlElement& element, const char* name, const std::u16string& text)
+{
+    WriteScriptText(element, name, kx::misc::WideToUtf8Whole(text));
+}
+
+std::u16string ReadScriptWide(const kx::core::CSettingsGroup& node, const char* name)
+{
+    std::u16string text;
+    if (!kx::misc::Utf8ToWideWhole(ReadScriptText(node, name), text))
+        text = kx::misc::Utf8ToWide(node.GetValue(name));
+    return text;
+}
+
 void NoteScriptText(const char* call, std::string_view text)
 {
     const char* why = Unwritable(text);

@@ -20,6 +20,10 @@ namespace game {
 void WriteScriptText(kx::misc::CXmlElement& element, const char* name, const std::string& text);
 // The text WriteScriptText wrote: the exact bytes where they are beside it, else the attribute's value.
 std::string ReadScriptText(const kx::core::CSettingsGroup& node, const char* name);
+// The same for a wide text a script gives (a profile's name, its step, its game guid), its zero characters kept.
+void WriteScriptWide(kx::misc::CXmlElement& element, const char* name, const std::u16string& text);
+// The text WriteScriptWide wrote; one altered by hand so that it is no longer UTF-8 is read as it shows.
+std::u16string ReadScriptWide(const kx::core::CSettingsGroup& node, const char* name);
 // Said once for each call and script line, where a script gives such a text: what is kept and how it shows.
 void NoteScriptText(const char* call, std::string_view text);
 

@@ -28,3 +28,21 @@ test("names that differ after a zero byte stay apart, each said once where it is
   expect_false(xml:find("[%z\1-\8\11\12\14-\31]"), "a control byte in saves.xml")
   expect_false(xml:find("&#x0[0-8BCEF];"), "a control character's reference in saves.xml")
 end)
+
+test("profiles whose names differ after a zero byte stay three, with their steps, guids and names whole", function()
+  local made = kept.giveProfiles(pm)
+  kept.expectProfiles(pm)
+  -- Bytes that are not UTF-8 cannot come back from a wide name: refused, with the script line, and nothing made.
+  take_reports()
+  pm.CreateProfile("Z\255", false)
+  made[3].SetStep("garden\255")
+  local said = take_reports()
+  expect_eq(#said, 2)
+  for _, text in ipairs(said) do expect_true(text:find("is not UTF-8", 1, true), text) end
+  expect_eq(pm.EnumProfiles(), 4)
+  expect_eq(tostring(pm.GetProfile("Z").GetStep()), "garden\0x")
+  expect_true(pm.Save())
+  local xml = read_file(tostring(pm.GetSavesFolder()) .. "/saves.xml")
+  expect_true(xml:find('name="Z\239\191\189a" name_bytes="5a0061"', 1, true), xml)
+  expect_false(xml:find("[%z\1-\8\11\12\14-\31]"), "a control byte in saves.xml")
+end)

@@ -8,3 +8,7 @@ test("after a restart each name reads back its own value, and each step and leve
   expect_eq(tostring(ann.GetName()), "Ann")
   kept.expect(ann)
 end)
+
+test("after a restart the three profiles, the step, the guid and the name come back whole", function()
+  kept.expectProfiles(game.g_ProfileManager.Instance())
+end)

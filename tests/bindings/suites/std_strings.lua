@@ -49,7 +49,7 @@ test("members of std.string", function()
     { "hello:find('x', 0)", error = "Can't match method to call 'std.string.find'" },
     { "hello.rfind('a', 5)", error = "Can't match method to call 'std.string.rfind'" },
     { "#hello", error = "" },
-    { "tostring(S('a\\0b'))", "a" }, { "S(nil).length()", 0 },
+    { "tostring(S('a\\0b'))", "a\0b" }, { "S(nil).length()", 0 },
   })
   expect_report("Can't match method to call 'std.string.rfind', candidates are:\n" ..
     "rfind(char, unsigned) const\nrfind(const char*, unsigned) const\n" ..
