@@ -60,7 +60,10 @@ SYSTEM_CALLERS = (
     "core/FrameHold.cpp",  # the tests' SIGUSR1 that lets a held frame go on
     "core/time/ScriptTimeLimit.cpp",  # the coarse monotonic clock read at every call into the scripts
     "core/commands/",  # the commands the game starts: their start, process groups, waitpid, pipes, the terminal
-    "core/StopRequest.cpp",  # the request to end the game: signal handlers, the self-pipe, the watchdog
+    "core/StopRequest.cpp",  # the request to end the game: its eventfd, which a command's pipe is waited on with
+    "core/StopWatchdog.cpp",  # the watchdog thread that enforces a request: its semaphore, the forced end
+    "core/StandardDescriptors.cpp",  # the standard descriptors held on /dev/null when the game starts without them
+    "core/time/ThreadWaits.cpp",  # a thread's waits for a processor and the disk, as /proc counts them
     "core/text/TextFormat.cpp",  # the random seed
     "script/bind/CheckedSequence.h",  # the page size that bounds a script's sequence
     "script/lua/ShellCommands.cpp",  # the scripts' commands and pipes

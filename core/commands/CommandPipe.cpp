@@ -1,6 +1,7 @@
 #include "core/commands/CommandPipe.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 
 #include <cerrno>
 #include <cstddef>

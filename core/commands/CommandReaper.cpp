@@ -1,6 +1,7 @@
 #include "core/commands/CommandReaper.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,7 @@
 #include "core/commands/ShellCommand.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 #include "core/commands/CommandPipe.h"
 #include "core/commands/ProcessSpawn.h"
 #include "core/commands/TerminalHandover.h"

@@ -1,6 +1,7 @@
 #include "core/commands/TerminalHandover.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 
 #include <csignal>
 #include <mutex>

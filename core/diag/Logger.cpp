@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextFormat.h"
 

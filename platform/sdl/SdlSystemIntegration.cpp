@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlSystemIntegration.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 #include "core/diag/Logger.h"
 #include "core/files/UserFolders.h"
 #include "core/time/ScriptTimeLimit.h"

@@ -1,6 +1,7 @@
 #include "script/lua/ShellCommands.h"
 
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 #include "core/commands/CommandPipe.h"
 #include "core/commands/CommandReaper.h"
 #include "core/commands/ShellCommand.h"

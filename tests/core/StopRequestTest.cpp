@@ -1,4 +1,5 @@
 #include "core/StopRequest.h"
+#include "core/commands/CommandGroups.h"
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/SafeFileWriter.h"
