@@ -1,5 +1,7 @@
 #include "core/StopRequest.h"
 
+#include "core/commands/InheritedSignals.h"
+
 #include <csignal>
 #include <initializer_list>
 
@@ -18,8 +20,13 @@ void InstallStopSignals()
     sigemptyset(&stop.sa_mask);
     // A system call that the signal interrupts goes on: the request is read between frames.
     stop.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A game started under "nohup" was asked to outlive its terminal, and so were its commands: they keep SIGHUP
+        // ignored only while the game does (core/commands/ProcessSpawn.h).
+        if (signal == SIGHUP && IgnoredAtStart(SIGHUP))
+            continue;
         ::sigaction(signal, &stop, nullptr);
+    }
     // A write into a pipe whose reader has gone (a command's, or the game's own output) fails with EPIPE, as a script
     // expects of Lua, instead of ending the game without its close and its saves. The commands get the default back.
     ::signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
 // What starting a command costs the game, with the game holding a given amount of memory, every page of it touched:
-// the engine's start (core/commands/ProcessSpawn.h, a vfork-like clone) and a waitpid, against the start it replaced
-// (posix_spawn with the same attributes) and against a start that copies the game's memory (fork and exec); and the
+// the engine's start (core/commands/ProcessSpawn.h: posix_spawn, after a look at each signal's disposition) and a
+// waitpid, against a bare posix_spawn (its group, every signal at its default, none blocked: what the look adds) and
+// against a start that copies the game's memory (fork and exec); and the
 // engine's whole command (core/commands/ShellCommand.h: its place in the table, the start, its watcher thread, its
 // end waited for). The sides take turns; each side's best round and the ratios.
 //
@@ -45,7 +46,7 @@ bool EngineSpawn()
     return kx::core::SpawnInGroup(request, child) == 0 && ::waitpid(child, &status, 0) == child && status == 0;
 }
 
-// The start the engine made before: its own group, every signal at its default, none blocked.
+// Its own group, every signal at its default, none blocked: nothing read of the game's signals.
 bool PosixSpawnStart()
 {
     posix_spawnattr_t attributes;
@@ -94,8 +95,8 @@ int main(int argc, char** argv)
     std::vector<char> held(megabytes << 20);
     for (size_t at = 0; at < held.size(); at += 4096)
         held[at] = char(at);
-    Side sides[] = {{"start (vfork-like clone)", &EngineSpawn, {}},
-                    {"posix_spawn (the start before)", &PosixSpawnStart, {}},
+    Side sides[] = {{"start", &EngineSpawn, {}},
+                    {"bare posix_spawn", &PosixSpawnStart, {}},
                     {"fork and exec", &ForkStart, {}},
                     {"the engine's whole command", &EngineCommand, {}}};
     for (int round = 0; round < rounds; ++round)
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
         std::printf("  %s: %.2f (median of the rounds' ratios %.2f)\n", what, side.times.Best() / to.times.Best(),
                     side.times.MedianRatioTo(to.times));
     };
-    ratio("start / posix_spawn", sides[0], sides[1]);
+    ratio("start / bare posix_spawn", sides[0], sides[1]);
     ratio("fork and exec / start", sides[2], sides[0]);
     ratio("whole command / start", sides[3], sides[0]);
     return 0;

@@ -16,7 +16,7 @@ namespace {
 
 // The commands' groups (0: a free slot, -1: one being filled), each with the time it was added (monotonic nanoseconds)
 // and whether the watchdog has killed it already. The group is a plain int, read and written as an atomic here: the
-// kernel writes a command's process number into it as it makes the process (ReserveCommandGroup).
+// start of a command writes its process number into it (ReserveCommandGroup).
 struct CommandSlot {
     alignas(std::atomic_ref<int>::required_alignment) int group = 0;
     std::atomic<long long> added{0};
@@ -31,8 +31,9 @@ static_assert(std::atomic_ref<int>::is_always_lock_free && std::atomic<bool>::is
 
 std::atomic_ref<int> Group(CommandSlot& slot) { return std::atomic_ref<int>(slot.group); }
 // How long the fatal signals' handler waits for a place being filled to show its command: a thread that started one
-// is inside the call that makes the process, which ends in microseconds, or crashed before it.
-constexpr long long kFillWaitNanoseconds = 100000000LL;
+// is inside the start, which returns once the program runs (a copy of the environment and of the program's first
+// pages, milliseconds on a loaded machine), or crashed before it.
+constexpr long long kFillWaitNanoseconds = 1000000000LL;
 
 // A stopped command hears SIGTERM once it is continued.
 void AskToEnd(int group)

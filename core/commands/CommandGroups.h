@@ -13,10 +13,10 @@ namespace kx::core {
 
 // False when the table is full.
 bool AddCommandGroup(int group);
-// A command's place in the table, taken before its process is made (null when the table is full): the process's number
-// is written into it as the process is made, before it can run (core/commands/ProcessSpawn.h), so that even a command
-// started a moment ago is killed by a crash; -1 until then. CommandGroupStarted once the process is made (a request
-// that came meanwhile ends it then), ReleaseCommandGroup when none could be.
+// A command's place in the table, taken before its process is made (null when the table is full), marked as being
+// filled (-1) until the process's number is written into it as its start returns (core/commands/ProcessSpawn.h): a
+// crash meanwhile waits for it, so that even a command started a moment ago is killed by a crash. CommandGroupStarted
+// once the process is made (a request that came meanwhile ends it then), ReleaseCommandGroup when none could be.
 int* ReserveCommandGroup();
 void CommandGroupStarted(int* place);
 void ReleaseCommandGroup(int* place);

@@ -1,9 +1,11 @@
 #pragma once
-// Starts a program for the game, in a process group of its own with every signal at its default and none blocked, its
-// standard streams the game's but for one pipe end. The process is made as vfork() makes one, sharing the game's
-// memory until it runs the program (nothing of the game is copied, whatever its size), and, when asked, the kernel
-// writes its number into a place of the caller's as it makes it, before it can run: a command's place in the table of
-// the groups a crash or a request ends (core/StopRequest.h).
+// Starts a program for the game, in a process group of its own, its standard streams the game's but for one pipe end,
+// none of its signals blocked. Its signals are as the game got them, not as the game set them: one the game caught or
+// ignored on its own account is at its default, one the game was started with ignored ("nohup" leaves SIGHUP so) stays
+// ignored. The process is made by posix_spawn, which a debugger and every sanitizer follow, and which shares the game's
+// memory until the program runs (nothing of the game is copied, whatever its size). When asked, the child's number goes
+// into a place of the caller's as soon as the start returns: a command's place in the table of the groups a crash or a
+// request ends (core/StopRequest.h), marked as being filled until then.
 
 #include <sys/types.h>
 
@@ -19,7 +21,7 @@ struct SpawnRequest {
     int into = -1;
     // A terminal whose foreground the child's group takes before the program runs (none when -1).
     int terminal = -1;
-    // Where the kernel writes the child's number as it makes it (none when null); -1 again when the start fails.
+    // Where the child's number is written once it runs the program (none when null); -1 when the start fails.
     int* pidPlace = nullptr;
 };
 

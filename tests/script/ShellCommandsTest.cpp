@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -686,6 +687,58 @@ TEST_F(ShellCommandsTest, ACrashAsACommandStartsEndsThatCommand)
         ::kill(pid, SIGKILL);
         ADD_FAILURE() << "the command started as the game crashed outlived it";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A command's signals are those the game was given, not those the game set: one ignored when the game started ("nohup"
+// ignores SIGHUP) stays ignored for its commands, one the game ignores or catches on its own account is at its default
+// there, and nothing is caught. Before, every signal was at its default in a command. The child notes what "cat" is
+// given (its /proc status, whose SigIgn and SigCgt are masks of bit n - 1 for signal n) and what the game made of
+// SIGHUP.
+struct SignalCase {
+    int signal;
+    bool ignored;
+};
+
+TEST_F(ShellCommandsTest, ACommandKeepsTheSignalsTheGameWasStartedWithIgnored)
+{
+    if (ChildRole() == "signals") {
+        kx::core::InstallStopSignals();
+        ::signal(SIGUSR1, [](int) {});
+        CLua lua("", false);
+        ASSERT_TRUE(lua.Run("status = io.popen('exec cat /proc/self/status'):read('*a')"));
+        struct sigaction hup {};
+        ::sigaction(SIGHUP, nullptr, &hup);
+        std::fprintf(stderr, "SIGHUP in the game: %s\n%s", hup.sa_handler == SIG_IGN ? "ignored" : "not ignored",
+                     Global(lua, "status").c_str());
+        return;
+    }
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGUSR2, SIG_IGN);
+    const fs::path errors = root.Path() / "child.txt";
+    const int status =
+        RunAsChild("ACommandKeepsTheSignalsTheGameWasStartedWithIgnored", "signals", root.Path(), errors, false);
+    ::signal(SIGHUP, SIG_DFL);
+    ::signal(SIGUSR2, SIG_DFL);
+    const std::string text = Text(errors);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("SIGHUP in the game: ignored\n"), std::string::npos) << text;
+    const auto mask = [&](const char* name) {
+        const size_t at = text.find(std::string("\n") + name + ":\t");
+        return at == std::string::npos ? ~0ULL : std::stoull(text.substr(at + std::strlen(name) + 3, 16), nullptr, 16);
+    };
+    EXPECT_EQ(mask("SigCgt"), 0ULL) << text;
+    const unsigned long long ignored = mask("SigIgn");
+    for (const SignalCase c : {SignalCase{SIGHUP, true},
+                               {SIGUSR2, true},
+                               {SIGPIPE, false},
+                               {SIGUSR1, false},
+                               {SIGTERM, false},
+                               {SIGINT, false}})
+        EXPECT_EQ((ignored >> (c.signal - 1)) & 1, c.ignored ? 1U : 0U) << ::sigabbrev_np(c.signal) << "\n" << text;
 }
 
 } // namespace
