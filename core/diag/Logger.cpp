@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -89,8 +90,32 @@ void OnFatalSignal(int signal, siginfo_t* info, void*)
         ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), signal, info);
 }
 
+// The handler's stack when the thread's own has run out (a recursion too deep, in a script's C call or ours): without
+// one the kernel cannot run the handler there and ends the process, the buffered lines lost. Each thread that opens the
+// log gets one (the game's main thread, which runs the scripts); one a sanitizer gave it already is kept. Room for the
+// handler, and for a sanitizer's report on the fault that follows it.
+constexpr size_t kSignalStackBytes = 256 * 1024;
+
+void GiveThreadASignalStack()
+{
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return;
+    void* memory =
+        ::mmap(nullptr, kSignalStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    // Kept for the thread's life, and past it: a thread that ends never unmaps it, a few of them at most.
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kSignalStackBytes;
+    if (::sigaltstack(&stack, nullptr) != 0)
+        ::munmap(memory, kSignalStackBytes);
+}
+
 void InstallFatalSignalHandlers()
 {
+    GiveThreadASignalStack();
     static std::once_flag once;
     std::call_once(once, [] {
         for (size_t i = 0; i < std::size(FatalSignals); ++i) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -116,6 +117,41 @@ TEST_F(LoggerTest, AProcessKilledByAFatalSignalLeavesItsBufferedLinesInTheFile)
     const std::string text = ReadAll(path);
     EXPECT_NE(text.find("[game][1]: line 99 before the crash\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("line 0 before"), text.rfind("line 0 before")) << "each line written once";
+}
+
+// A recursion that runs out of stack ends the process with its buffered lines in the log: the fatal signal's handler
+// runs on a stack of its own. Before, the kernel found no stack to run it on and ended the process, the lines lost. The
+// child drops the signal stack a sanitizer may have given its thread, so that the log's own is the one tested.
+volatile int g_deeper = 1;
+
+[[gnu::noinline]] int Deeper(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return g_deeper ? Deeper(depth + 1) + frame[0] : frame[0];
+}
+
+TEST_F(LoggerTest, AStackOverflowLeavesItsBufferedLinesInTheFile)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        stack_t none{};
+        none.ss_flags = SS_DISABLE;
+        ::sigaltstack(&none, nullptr);
+        // A sanitizer's report of the overflow would fill the test's output with ten thousand frames.
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
+        CLogger::Instance().Open(path);
+        CLogger::Instance().Log("game", 1, "a line before the overflow");
+        Deeper(0);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << status;
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("[game][1]: a line before the overflow\n"), std::string::npos) << text;
 }
 
 // The handler that was there before the log's (a sanitizer's, the default action's core dump) gets the fatal signal as
