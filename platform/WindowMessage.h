@@ -49,6 +49,8 @@ enum : uint32_t {
     // The pointer left the window's client area.
     MsgMouseLeave = 675,
     MsgNcRenderingChanged = 799,
+    // Asked for by a taskbar that shows a window's thumbnail: Linux desktops have none, and the window's default
+    // handling is all it gets.
     MsgSendIconicThumbnail = 803,
     // First number of the range the window system hands out for registered messages; the single-instance
     // raise request uses it.

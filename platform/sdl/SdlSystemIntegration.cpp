@@ -370,11 +370,6 @@ int64_t CSdlSystemIntegration::WindowProc(const WindowMessage& incoming)
             else
                 general();
             break;
-        case MsgSendIconicThumbnail:
-            m_thumbnail.SendIconicThumbnail(High16(static_cast<uint64_t>(current().lParam)),
-                                            Low16(static_cast<uint64_t>(current().lParam)));
-            general();
-            break;
         default:
             general();
             break;
@@ -441,7 +436,6 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
             return false;
         }
         m_pointer.SetWindow(m_window);
-        m_thumbnail.Attach(m_window, u"IDI_MAIN_ICON");
         if (!fullScreen) {
             OfferFixedSizeFrame();
             int top = 0, left = 0, bottom = 0, right = 0;
@@ -460,7 +454,6 @@ bool CSdlSystemIntegration::CreateMainWindow(bool fullScreen, bool, uint32_t wid
                     m_client->OnDisplayLost();
             });
     }
-    m_thumbnail.SetFullScreenMode(fullScreen);
     return true;
 }
 

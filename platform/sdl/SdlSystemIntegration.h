@@ -5,7 +5,6 @@
 #include "platform/SystemIntegration.h"
 #include "platform/posix/SingleInstance.h"
 #include "platform/sdl/SdlPointerTracker.h"
-#include "platform/x11/TaskbarThumbnail.h"
 
 #include <array>
 #include <deque>
@@ -101,7 +100,6 @@ private:
     // reads its own message when the inner one returns.
     std::deque<core::WindowMessage> m_messages;
     core::WindowMessage m_idleMessage;
-    CTaskbarThumbnail m_thumbnail;
     Client* m_client = nullptr;
     std::array<SDL_Cursor*, 4> m_cursors{};
     // The modifier keys (SDL bits) as of the event being handled: SDL's own state is already that of the last
