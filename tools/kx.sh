@@ -5,6 +5,7 @@
 #                      the games of the ordinary paths and runs the few unit tests the sanitizers cannot run, then
 #                      a clang AddressSanitizer + UBSan build with every unit test, the games of damaged files,
 #                      errors, signals and kills, the quiet play-through and the fuzzers
+#   tools/kx.sh tsan   builds every test program with ThreadSanitizer and runs the tests the ctest options select
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -325,8 +326,20 @@ case "${1:-}" in
     finish_stage build-asan fuzz "tests: sanitizers (clang), the fuzzers (from the quiet play)" || status=1
     [ "$status" = 0 ]
     ;;
+  tsan)
+    # Every test program under ThreadSanitizer, by hand (not in CI: docs/building.md); the tests run are the ctest
+    # options given, the core and script areas' by default (the commands' starts and the threads that watch them).
+    # The commands' death tests fork the test's process, threads and all, and the child starts a thread to watch its
+    # command: ThreadSanitizer goes on there when told to. A report ends a process with status 1, as AddressSanitizer's
+    # does, which the crash tests take for the report of their crash.
+    export TSAN_OPTIONS="die_after_fork=0:exitcode=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE_THREAD=ON -DKX_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    [ $# -gt 1 ] || set -- tsan -L '^(core|script)$'
+    with_display ctest --test-dir build-tsan --output-on-failure -j "$jobs" "${@:2}"
+    ;;
   *)
-    echo "usage: tools/kx.sh demo|test" >&2
+    echo "usage: tools/kx.sh demo|test|tsan [ctest options]" >&2
     exit 2
     ;;
 esac
