@@ -670,6 +670,9 @@ TEST_F(ShellCommandsTest, ACrashEndsTheScriptsCommands)
     }).detach();
     CLua lua("", false);
     lua.Run("os.execute('exec sleep 30')");
+    // The crash kills the command, which ends the wait above, and then ends the process; a sanitizer may take a while
+    // over its report first (ThreadSanitizer handles a signal once the thread is out of the call that raised it).
+    std::this_thread::sleep_for(std::chrono::seconds(60));
     std::_Exit(41);
 }
 
