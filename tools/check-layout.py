@@ -10,8 +10,10 @@
   script/lua/ (the Lua host) uses script/bind/ (the binding core), never the reverse, so no include runs back up or
   closes a circle between them;
 - in script/, a file's folder is its namespace (LAYER_NAMESPACES): a file of script/bind/ is of kxbind alone, one of
-  script/lua/ of kx::lua alone, and no file elsewhere puts anything in either (a forward declaration is no breach;
-  of a layer above, inside script/, it is);
+  script/lua/ of kx::lua alone (no global or anonymous-namespace code there, nothing in a namespace around its own,
+  no block of another, even an empty one), and no file elsewhere puts anything in either, by a block or by a
+  qualified definition ("int kxbind::i::X = 1;") (a forward declaration is no breach; of a layer above, inside
+  script/, it is);
 - every C++ file matches .clang-format;
 - outside platform/ (and the tests, benchmarks and tools) only the files of SYSTEM_CALLERS include a POSIX header:
   what POSIX gives every target alike is called where it is used, in those files, and nowhere else by chance;
@@ -418,6 +420,33 @@ def namespace_blocks(code):
     return blocks
 
 
+def namespace_scope(code):
+    """The text of code at namespace scope, as (the namespace's full name, its text, where it starts): "" for the global
+    namespace and an anonymous one at file scope; text inside a function, class or other braces is left out."""
+    parts, stack, last = [], [], 0
+    for match in NAMESPACE_OR_BRACE.finditer(code):
+        if all(kind == "namespace" for kind, _ in stack):
+            parts.append((stack[-1][1] if stack else "", code[last:match.start()], last))
+        last = match.end()
+        if match.group(0) == "}":
+            if stack:
+                stack.pop()
+            continue
+        outer = stack[-1][1] if stack else ""
+        if match.group(0) == "{":
+            stack.append(("block", outer))
+            continue
+        name = match.group(1)
+        stack.append(("namespace", f"{outer}::{name}" if outer and name else name or outer))
+    parts.append((stack[-1][1] if stack else "", code[last:], last))
+    return parts
+
+
+# A declarator at namespace scope named into a namespace: "int kxbind::i::X = 1;", "void kx::lua::F() {".
+QUALIFIED_DEFINITION = re.compile(r"^(?!\s*(?:using|friend|typedef|return|namespace)\b)(?:[^=(:]|::)*?[\w\s*&>]\s*(?:::)?"
+                                  r"((?:kxbind|kx::lua)(?:::\w+)+)\s*(?:\(|=|\[|$)", re.S)
+
+
 def namespace_breaches(root, files):
     layers = SUBLAYERS["script"]
     owners = {space: layer for layer, space in LAYER_NAMESPACES.items()}
@@ -427,13 +456,35 @@ def namespace_breaches(root, files):
         home = parts[1] if parts[0] == "script" and len(parts) > 2 and parts[1] in layers else None
         text = read(root, path)
         code = CODE_NOISE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+        for space, part, start in namespace_scope(code):
+            # A forward declaration ("class CFileWatcher;") puts nothing in its namespace.
+            statements = [piece for piece in re.split(r"[;{}]", re.sub(r"^\s*#.*$", "", part, flags=re.M))
+                          if piece.strip() and not re.fullmatch(r"\s*(?:class|struct)\s+\w+\s*", piece)]
+            if home and (space == "" or not (space == LAYER_NAMESPACES[home] or
+                                              space.startswith(LAYER_NAMESPACES[home] + "::") or
+                                              LAYER_NAMESPACES[home].startswith(space + "::"))) and statements:
+                where = f"{path}:{line_of(code, start + part.find(statements[0].strip()))}"
+                breaches.append(f"{where}: code outside {LAYER_NAMESPACES[home]} in script/{home}/, whose files are of "
+                                f"{LAYER_NAMESPACES[home]} alone")
+            elif home and space and LAYER_NAMESPACES[home].startswith(space + "::") and statements:
+                where = f"{path}:{line_of(code, start + part.find(statements[0].strip()))}"
+                breaches.append(f"{where}: code in namespace {space}, around {LAYER_NAMESPACES[home]}, in "
+                                f"script/{home}/")
+            for statement in statements:
+                defined = QUALIFIED_DEFINITION.match(statement)
+                owner = defined and owners[next(s for s in owners if defined.group(1).startswith(s + "::"))]
+                if defined and owner != home:
+                    where = f"{path}:{line_of(code, start + part.find(statement))}"
+                    breaches.append(f"{where}: defines {defined.group(1)} outside script/{owner}/, the only folder "
+                                    f"whose files are of it")
         for name, body, start in namespace_blocks(code):
-            if any(space.startswith(name + "::") for space in owners):
-                continue  # "kx", around kx::lua: its blocks inside are judged
+            if home and LAYER_NAMESPACES[home].startswith(name + "::"):
+                continue  # "kx", around kx::lua in script/lua/: its text is judged above, its blocks inside below
             owner = next((layer for space, layer in owners.items() if name == space or name.startswith(space + "::")),
                          None)
             where = f"{path}:{line_of(code, start)}: namespace {name}"
-            forward = FORWARD_ONLY.fullmatch(body) is not None
+            # An empty block declares nothing forward: it is a namespace of the file all the same.
+            forward = FORWARD_ONLY.fullmatch(body) is not None and body.strip() != ""
             if parts[0] == "script" and home is None:
                 breaches.append(f"{where} in a file of script/ outside its layers' folders ({', '.join(layers)})")
             elif owner == home:
