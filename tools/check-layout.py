@@ -21,7 +21,8 @@
   "void Declare<Name>(NamespaceDeclaration& scope)" declared in its folder's "<Area>Binder.h", and one member of an
   overloaded function is named only with Overload<...> or ConstOverload<...> (no cast to a function pointer type, no
   alias of a member pointer type, no helper of its own);
-- the README's commands exist (each script and its subcommand), every relative link of README.md, docs/*.md and
+- the README's commands exist (each script and its subcommand), each command of the pages that configures build/
+  names every option tools/kx.sh sets there, every relative link of README.md, docs/*.md and
   the samples' README.md files reaches a file (and a heading, for a link with an anchor into a page), every docs/*.md is linked from the README
   and every picture in docs/ from some page; every script of tools/ or .ci/ those pages name in code exists;
 - docs/xml-reference.md names, under the heading of each element, every attribute name the loaders declare for
@@ -258,6 +259,19 @@ def documentation_breaches(root):
                 path = path.rstrip(".")
                 if not glob.glob(os.path.join(root, path)):
                     breaches.append(f"{page}: names {path}, which is not in the tree")
+    # A CMake cache keeps each option it was given: a command that configures build/ names every option the test
+    # command and the demo set there, or it builds with what the last of them left.
+    kx_sh = re.sub(r"\\\n\s*", " ", read(root, "tools/kx.sh"))
+    cached = sorted({option for line in kx_sh.splitlines() if re.search(r"(?:-B \"?|configure_and_build )build\b(?!-)", line)
+                     for option in re.findall(r"-D(KX_\w+)=", line)})
+    for page in pages:
+        for span, line in SHOWN_CODE.findall(read(root, page)):
+            command = span or line
+            if re.search(r"\bcmake\b.*-B build(?![\w-])", command):
+                missing = [option for option in cached if f"-D{option}=" not in command]
+                if missing:
+                    breaches.append(f"{page}: '{command.strip()[:60]}...' leaves {', '.join(missing)} as the cache of "
+                                    "build/ holds them (tools/kx.sh sets them there)")
     linked = set().union(*links.values())
     for name in sorted(os.listdir(docs)):
         if name.endswith(".png") and f"docs/{name}" not in linked:
