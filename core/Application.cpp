@@ -253,7 +253,7 @@ bool CApplication::ChangeScreenMode(bool fullScreen, bool is32Bit, uint32_t widt
         is32Bit = true;
     }
     if (fullScreen) {
-        const DisplayMode mode = MatchFullScreenMode(m_renderer->GetAvailableResolutions(), width, height, is32Bit);
+        const ScreenMode mode = MatchFullScreenMode(m_renderer->GetAvailableResolutions(), width, height, is32Bit);
         width = mode.width;
         height = mode.height;
         is32Bit = mode.bpp32;

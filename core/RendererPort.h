@@ -19,7 +19,7 @@ public:
     virtual ~CRendererPort() = default;
 
     virtual void EnumerateResolutions() = 0;
-    virtual std::vector<DisplayMode> GetAvailableResolutions() const = 0;
+    virtual std::vector<ScreenMode> GetAvailableResolutions() const = 0;
 
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;

@@ -2,12 +2,12 @@
 
 namespace kx::core {
 
-DisplayMode MatchFullScreenMode(const std::vector<DisplayMode>& modes, uint32_t width, uint32_t height, bool bpp32)
+ScreenMode MatchFullScreenMode(const std::vector<ScreenMode>& modes, uint32_t width, uint32_t height, bool bpp32)
 {
     if (modes.empty())
         return {width, height, bpp32};
     bool sizeMatched = false;
-    for (const DisplayMode& mode : modes) {
+    for (const ScreenMode& mode : modes) {
         const bool sameSize =
             (mode.width == width && mode.height == height) || (mode.width == height && mode.height == width);
         if (!sameSize)

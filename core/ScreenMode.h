@@ -7,17 +7,19 @@
 
 namespace kx::core {
 
-struct DisplayMode {
+// A mode the renderer lists for the screen: its size and whether its colour is 32-bit. The device's own record of a
+// mode, with its refresh rate and pixel format, is platform::DisplayMode.
+struct ScreenMode {
     uint32_t width = 0;
     uint32_t height = 0;
     bool bpp32 = true;
-    bool operator==(const DisplayMode&) const = default;
+    bool operator==(const ScreenMode&) const = default;
 };
 
 // The mode a full-screen request of width x height gets from the list: the first entry of that size (either
 // orientation) with the requested colour flag; else, when the size is listed only with the other flag, the
 // size with the inverted flag; else the first entry whole. An empty list keeps the request.
-DisplayMode MatchFullScreenMode(const std::vector<DisplayMode>& modes, uint32_t width, uint32_t height, bool bpp32);
+ScreenMode MatchFullScreenMode(const std::vector<ScreenMode>& modes, uint32_t width, uint32_t height, bool bpp32);
 
 struct WindowFitInput {
     uint32_t width = 0; // requested client size

@@ -19,11 +19,11 @@ kx::core::CSystemIntegration* Integration()
 
 CRendererAdapter::CRendererAdapter() { m_renderer.SetHost(this); }
 
-std::vector<kx::core::DisplayMode> CRendererAdapter::GetAvailableResolutions() const
+std::vector<kx::core::ScreenMode> CRendererAdapter::GetAvailableResolutions() const
 {
     std::vector<kx::graphics::Resolution> listed;
     m_renderer.GetAvailableResolutions(listed);
-    std::vector<kx::core::DisplayMode> modes;
+    std::vector<kx::core::ScreenMode> modes;
     modes.reserve(listed.size());
     for (const kx::graphics::Resolution& r : listed)
         modes.push_back({r.Width, r.Height, r.Bpp32});

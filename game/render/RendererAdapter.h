@@ -16,7 +16,7 @@ public:
 
     // kx::core::CRendererPort
     void EnumerateResolutions() override { m_renderer.EnumerateResolutions(); }
-    std::vector<kx::core::DisplayMode> GetAvailableResolutions() const override;
+    std::vector<kx::core::ScreenMode> GetAvailableResolutions() const override;
     uint32_t GetWidth() const override { return m_renderer.GetWidth(); }
     uint32_t GetHeight() const override { return m_renderer.GetHeight(); }
     bool Is32BPP() const override { return m_renderer.Is32BPP(); }

@@ -4,19 +4,18 @@
 
 namespace {
 
-using kx::core::DisplayMode;
 using kx::core::FitWindowedSize;
 using kx::core::MatchFullScreenMode;
+using kx::core::ScreenMode;
 using kx::core::WindowFitInput;
 
 TEST(ScreenModeMatch, PicksTheListedModeForAFullScreenRequest)
 {
-    const std::vector<DisplayMode> modes = {
-        {800, 600, true}, {1024, 768, false}, {1280, 1024, true}, {1024, 768, true}};
+    const std::vector<ScreenMode> modes = {{800, 600, true}, {1024, 768, false}, {1280, 1024, true}, {1024, 768, true}};
     struct Case {
         uint32_t w, h;
         bool bpp32;
-        DisplayMode expected;
+        ScreenMode expected;
     } cases[] = {
         {1024, 768, true, {1024, 768, true}},   // exact match found after a size-only match
         {768, 1024, true, {768, 1024, true}},   // a rotated size matches the listed 1024 x 768
@@ -31,16 +30,16 @@ TEST(ScreenModeMatch, PicksTheListedModeForAFullScreenRequest)
 
 TEST(ScreenModeMatch, InvertsTheColourFlagWhenOnlyTheSizeIsListed)
 {
-    const std::vector<DisplayMode> modes = {{1920, 1080, true}, {1280, 720, true}};
-    EXPECT_EQ(MatchFullScreenMode(modes, 1280, 720, false), (DisplayMode{1280, 720, true}));
-    EXPECT_EQ(MatchFullScreenMode(modes, 720, 1280, false), (DisplayMode{720, 1280, true}));
-    const std::vector<DisplayMode> sixteenBit = {{1280, 720, false}};
-    EXPECT_EQ(MatchFullScreenMode(sixteenBit, 1280, 720, true), (DisplayMode{1280, 720, false}));
+    const std::vector<ScreenMode> modes = {{1920, 1080, true}, {1280, 720, true}};
+    EXPECT_EQ(MatchFullScreenMode(modes, 1280, 720, false), (ScreenMode{1280, 720, true}));
+    EXPECT_EQ(MatchFullScreenMode(modes, 720, 1280, false), (ScreenMode{720, 1280, true}));
+    const std::vector<ScreenMode> sixteenBit = {{1280, 720, false}};
+    EXPECT_EQ(MatchFullScreenMode(sixteenBit, 1280, 720, true), (ScreenMode{1280, 720, false}));
 }
 
 TEST(ScreenModeMatch, AnEmptyListKeepsTheRequest)
 {
-    EXPECT_EQ(MatchFullScreenMode({}, 1024, 768, true), (DisplayMode{1024, 768, true}));
+    EXPECT_EQ(MatchFullScreenMode({}, 1024, 768, true), (ScreenMode{1024, 768, true}));
 }
 
 WindowFitInput Fit(uint32_t w, uint32_t h, int frameW, int frameH, float dpi, int workW, int workH, float aspect)

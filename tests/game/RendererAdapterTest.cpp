@@ -18,7 +18,7 @@ TEST(RendererAdapterTest, PortForwardsModesMappingAndFilledRectangles)
     {
         game::CRendererAdapter port;
         port.EnumerateResolutions();
-        EXPECT_EQ(port.GetAvailableResolutions(), (std::vector<core::DisplayMode>{{640, 480, true}}));
+        EXPECT_EQ(port.GetAvailableResolutions(), (std::vector<core::ScreenMode>{{640, 480, true}}));
         port.SetSourceResolution(1024, 768);
         ASSERT_TRUE(port.InitWindow(false, true, 1280, 768)); // no application window: the requested size stays
         uint32_t w = 0, h = 0;

@@ -101,7 +101,7 @@ public:
     core::WindowMessage message;
     int stops = 0, releases = 0, defaults = 0, loopsRun = 0;
     bool windowFullScreen = false;
-    std::vector<core::DisplayMode> windows;
+    std::vector<core::ScreenMode> windows;
     std::vector<bool> cursorShown, confines, captures;
     std::vector<int> showCommands, systemKinds;
     std::vector<IntVec> cursorSets;

@@ -16,7 +16,7 @@ public:
         uint32_t argb;
     };
     void EnumerateResolutions() override { ++enumerations; }
-    std::vector<core::DisplayMode> GetAvailableResolutions() const override { return modes; }
+    std::vector<core::ScreenMode> GetAvailableResolutions() const override { return modes; }
     uint32_t GetWidth() const override { return width; }
     uint32_t GetHeight() const override { return height; }
     bool Is32BPP() const override { return is32; }
@@ -51,7 +51,7 @@ public:
     bool EndScene() override { return true; }
     void FillRect(const misc::FloatRect& rect, uint32_t argb) override { fills.push_back({rect, argb}); }
 
-    std::vector<core::DisplayMode> modes;
+    std::vector<core::ScreenMode> modes;
     uint32_t width = 0, height = 0, sourceWidth = 1024, sourceHeight = 768;
     bool is32 = true, fullScreen = false, keepAspect = true;
     misc::FloatRect active;
