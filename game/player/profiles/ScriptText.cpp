@@ -67,7 +67,8 @@ std::string Readable(std::string_view text)
     return out;
 }
 
-int HexDigit(char c)
+// Only the digits kHex writes: bytes with any other are taken as altered by hand.
+int WrittenHexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -103,8 +104,8 @@ std::string ReadScriptText(const kx::core::CSettingsGroup& node, const char* nam
     const std::string& hex = node.GetValue(bytesName.c_str());
     std::string bytes;
     for (size_t at = 0; at + 1 < hex.size(); at += 2) {
-        const int high = HexDigit(hex[at]);
-        const int low = HexDigit(hex[at + 1]);
+        const int high = WrittenHexDigit(hex[at]);
+        const int low = WrittenHexDigit(hex[at + 1]);
         // Bytes altered by hand are not guessed at: the readable form is what there is.
         if (high < 0 || low < 0)
             return node.GetValue(name);
