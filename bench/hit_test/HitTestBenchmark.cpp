@@ -53,10 +53,10 @@ bool PrepareContent(kx::core::CTextureDeclarations& declarations)
     std::filesystem::copy_file(std::filesystem::path(kx::test::SourceDir()) / "samples/demo/gfx/clip_ball.png",
                                "gfx/disc.png");
     std::string xml = "<?xml version=\"1.0\"?><resources><surfaces><surface path=\"gfx/disc.png\"/></surfaces>";
-    std::vector<kx::test::AlphaMaskSpec> masks;
+    std::vector<kx::test::AlphaMaskShape> masks;
     for (int t = 0; t < Textures; ++t) {
         xml += "<image id=\"" + TextureName(t) + "\" path=\"gfx/disc.png\"/>";
-        kx::test::AlphaMaskSpec mask{TextureName(t), TexSize, TexSize, false, false, 1, {}};
+        kx::test::AlphaMaskShape mask{TextureName(t), TexSize, TexSize, false, false, 1, {}};
         for (int y = 0; y < TexSize; ++y)
             for (int x = 0; x < TexSize; ++x) {
                 const uint16_t bit = DiscOpaque(t, x, y) ? 0x8000 : 0;

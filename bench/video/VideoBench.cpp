@@ -155,13 +155,13 @@ int main(int argc, char** argv)
 {
     const int frameCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    kx::videogen::VideoSpec spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.frames = frameCount;
-    spec.quality = 40;
-    spec.pagePerFrame = false;
-    const std::vector<uint8_t> bytes = kx::videogen::EncodeTheora(spec, [](int f, const kx::videogen::Planes& p) {
+    kx::videogen::VideoShape shape;
+    shape.width = 1280;
+    shape.height = 720;
+    shape.frames = frameCount;
+    shape.quality = 40;
+    shape.pagePerFrame = false;
+    const std::vector<uint8_t> bytes = kx::videogen::EncodeTheora(shape, [](int f, const kx::videogen::Planes& p) {
         for (int y = 0; y < 720; ++y)
             for (int x = 0; x < 1280; ++x)
                 p.y[y * p.yStride + x] = uint8_t((x + 3 * f) ^ (y - 2 * f));

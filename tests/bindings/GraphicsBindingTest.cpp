@@ -20,11 +20,11 @@ protected:
     void SetUp() override
     {
         kx::diag::Supress(true);
-        kx::videogen::VideoSpec spec;
-        spec.width = 32;
-        spec.frames = 5;
+        kx::videogen::VideoShape shape;
+        shape.width = 32;
+        shape.frames = 5;
         kx::test::VideoEnvironment::Write("clip.ogv",
-                                          kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(50 + f); }));
+                                          kx::videogen::EncodeFlat(shape, [](int f) { return uint8_t(50 + f); }));
         env = std::make_unique<kx::test::VideoEnvironment>();
         lua = std::make_unique<kx::lua::CLua>("bindings", false);
         kx::bindings::BindGraphics(*lua);

@@ -39,7 +39,7 @@ TEST(PngDecoder, GivesArgbWordsForEveryColourKind)
 {
     struct Case {
         const char* what;
-        kx::test::PngSpec spec;
+        kx::test::PngShape shape;
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
@@ -62,25 +62,25 @@ TEST(PngDecoder, GivesArgbWordsForEveryColourKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodePng(kx::test::WritePng(c.spec)), c.expected);
+        EXPECT_EQ(DecodePng(kx::test::WritePng(c.shape)), c.expected);
     }
 }
 
 TEST(PngDecoder, DeinterlacesAdam7Files)
 {
-    kx::test::PngSpec spec{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
+    kx::test::PngShape shape{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < 81; ++i) {
-        spec.rows.insert(spec.rows.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(255 - i)});
+        shape.rows.insert(shape.rows.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(255 - i)});
         expected.push_back(0xFF000000u | i << 16 | (i * 2) << 8 | (255 - i));
     }
-    EXPECT_EQ(DecodePng(kx::test::WritePng(spec)), expected);
+    EXPECT_EQ(DecodePng(kx::test::WritePng(shape)), expected);
 }
 
 TEST(PngDecoder, SizeQueryReadsOnlyTheHeader)
 {
-    kx::test::PngSpec spec{3, 5, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(15, 7), {}, {}};
-    Bytes file = kx::test::WritePng(spec);
+    kx::test::PngShape shape{3, 5, PNG_COLOR_TYPE_GRAY, 8, false, Bytes(15, 7), {}, {}};
+    Bytes file = kx::test::WritePng(shape);
     file.resize(45); // header chunk complete, image data gone
     uint32_t w = 0, h = 0;
     CPNGDecoder decoder;
@@ -282,8 +282,8 @@ TEST(PngDecoder, ASizeTheDataCannotHoldIsRefusedBeforeThePixelsAreAllocated)
 
 TEST(ImageDecoders, DamagedFilesAreRefused)
 {
-    kx::test::PngSpec spec{4, 4, PNG_COLOR_TYPE_RGB, 8, false, Bytes(48, 9), {}, {}};
-    const Bytes png = kx::test::WritePng(spec);
+    kx::test::PngShape shape{4, 4, PNG_COLOR_TYPE_RGB, 8, false, Bytes(48, 9), {}, {}};
+    const Bytes png = kx::test::WritePng(shape);
     Bytes badCrc = png;
     badCrc[30] ^= 0xFF; // inside the header chunk, so its CRC fails
     Bytes badData = png;
@@ -329,8 +329,8 @@ TEST(ImageLib, DecoderIsChosenByContentAndTheNameOnlyFallsBack)
 {
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
     kx::test::CLogCapture log(dir.Path());
-    kx::test::PngSpec spec{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
-    const Bytes png = kx::test::WritePng(spec);
+    kx::test::PngShape shape{2, 3, PNG_COLOR_TYPE_RGB, 8, false, Bytes(18, 1), {}, {}};
+    const Bytes png = kx::test::WritePng(shape);
     const Bytes jpeg = RedJpeg(5, 4);
     kx::test::WriteFile("a.PNG", png);
     kx::test::WriteFile("b.JPG", jpeg);

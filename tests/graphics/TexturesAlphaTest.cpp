@@ -12,7 +12,7 @@
 namespace {
 
 using kx::graphics::CTexturesAlpha;
-using kx::test::AlphaMaskSpec;
+using kx::test::AlphaMaskShape;
 
 constexpr uint16_t Opaque = 0x8000;
 
@@ -88,7 +88,7 @@ TEST_F(TexturesAlphaTest, UniformEntriesAnswerEverywhere)
 
 TEST_F(TexturesAlphaTest, EveryNameOfASortedTableIsFoundAndOthersAreNot)
 {
-    std::vector<AlphaMaskSpec> masks;
+    std::vector<AlphaMaskShape> masks;
     for (const char* name : {"a", "b_button", "gui_x", "gui_y", "m", "z9", "zz"})
         masks.push_back({name, 1, 1, true, true, 1, {}});
     auto& table = LoadTable(kx::test::WriteAlphaMasks(masks));

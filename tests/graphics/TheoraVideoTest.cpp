@@ -27,18 +27,18 @@ using kx::graphics::IVideoSound;
 using kx::test::GreyOf;
 using kx::test::VideoEnvironment;
 using kx::videogen::EncodeFlat;
-using kx::videogen::VideoSpec;
+using kx::videogen::VideoShape;
 
 // Frame k is a flat grey of luma 20 + 20 k: the frame on screen can be told from its colour.
 constexpr int LumaOfFrame(int frame) { return 20 + 20 * frame; }
 
 std::vector<uint8_t> CountingVideo(int frames = 10, int fpsNum = 25, int fpsDen = 1)
 {
-    VideoSpec spec;
-    spec.frames = frames;
-    spec.fpsNumerator = fpsNum;
-    spec.fpsDenominator = fpsDen;
-    return EncodeFlat(spec, [](int f) { return uint8_t(LumaOfFrame(f)); });
+    VideoShape shape;
+    shape.frames = frames;
+    shape.fpsNumerator = fpsNum;
+    shape.fpsDenominator = fpsDen;
+    return EncodeFlat(shape, [](int f) { return uint8_t(LumaOfFrame(f)); });
 }
 
 // The frame (by luma) whose grey the texture holds, -1 when none matches.
@@ -191,7 +191,7 @@ TEST_F(TheoraVideoTest, PausesNestAndCarryTheSound)
 TEST_F(TheoraVideoTest, LoadingAgainReplacesTheVideoAndItsSurface)
 {
     VideoEnvironment::Write("small.ogv", CountingVideo());
-    VideoSpec wide;
+    VideoShape wide;
     wide.width = 48;
     wide.height = 32;
     VideoEnvironment::Write("wide.ogv", EncodeFlat(wide, [](int) { return uint8_t(200); }));
@@ -208,12 +208,12 @@ TEST_F(TheoraVideoTest, LoadingAgainReplacesTheVideoAndItsSurface)
 
 TEST_F(TheoraVideoTest, AlphaComesFromTheSecondVideosLuma)
 {
-    VideoSpec spec;
-    spec.width = 48;
-    spec.frames = 2;
-    VideoEnvironment::Write("colour.ogv", EncodeFlat(spec, [](int) { return uint8_t(150); }));
+    VideoShape shape;
+    shape.width = 48;
+    shape.frames = 2;
+    VideoEnvironment::Write("colour.ogv", EncodeFlat(shape, [](int) { return uint8_t(150); }));
     // Three bands of 16 columns: luma 16, 126 and 235.
-    VideoEnvironment::Write("alpha.ogv", kx::videogen::EncodeTheora(spec, [](int, const kx::videogen::Planes& p) {
+    VideoEnvironment::Write("alpha.ogv", kx::videogen::EncodeTheora(shape, [](int, const kx::videogen::Planes& p) {
                                 for (int y = 0; y < 16; ++y)
                                     for (int x = 0; x < 48; ++x)
                                         p.y[y * p.yStride + x] = uint8_t(x < 16 ? 16 : x < 32 ? 126 : 235);
@@ -347,11 +347,11 @@ TEST_F(TheoraVideoTest, PicturesBeyond4096OnASideAreRefusedWithALogLine)
     };
     for (const Case c : {Case{4096, 16, true}, Case{4097, 16, false}, Case{16, 4097, false}}) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        VideoSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.frames = 1;
-        VideoEnvironment::Write("big.ogv", EncodeFlat(spec, [](int) { return uint8_t(100); }));
+        VideoShape shape;
+        shape.width = c.width;
+        shape.height = c.height;
+        shape.frames = 1;
+        VideoEnvironment::Write("big.ogv", EncodeFlat(shape, [](int) { return uint8_t(100); }));
         kx::test::CLogCapture log;
         COpaqueVideo video;
         EXPECT_EQ(video.LoadFromFile("big.ogv"), c.loads) << size;

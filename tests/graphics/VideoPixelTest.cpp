@@ -70,10 +70,10 @@ TEST(VideoPixelTest, DecodedFramesReachTheBackBuffer)
         core::CTextureManager::Instance().Reset();
 
         // Left half a saturated orange, right half a blue, over 32 x 32 pixels.
-        videogen::VideoSpec spec;
-        spec.width = spec.height = 32;
-        spec.frames = 2;
-        kx::test::WriteFile("colour.ogv", videogen::EncodeTheora(spec, [](int, const videogen::Planes& p) {
+        videogen::VideoShape shape;
+        shape.width = shape.height = 32;
+        shape.frames = 2;
+        kx::test::WriteFile("colour.ogv", videogen::EncodeTheora(shape, [](int, const videogen::Planes& p) {
                                 for (int y = 0; y < 32; ++y)
                                     for (int x = 0; x < 32; ++x)
                                         p.y[y * p.yStride + x] = uint8_t(x < 16 ? 150 : 60);
@@ -84,7 +84,7 @@ TEST(VideoPixelTest, DecodedFramesReachTheBackBuffer)
                                     }
                             }));
         // An alpha video: opaque on the top half, transparent below.
-        kx::test::WriteFile("alpha.ogv", videogen::EncodeTheora(spec, [](int, const videogen::Planes& p) {
+        kx::test::WriteFile("alpha.ogv", videogen::EncodeTheora(shape, [](int, const videogen::Planes& p) {
                                 for (int y = 0; y < 32; ++y)
                                     for (int x = 0; x < 32; ++x)
                                         p.y[y * p.yStride + x] = uint8_t(y < 16 ? 245 : 10);

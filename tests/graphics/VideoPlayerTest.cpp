@@ -22,7 +22,7 @@ namespace {
 
 using kx::graphics::CVideoPlayer;
 using kx::test::VideoEnvironment;
-using kx::videogen::VideoSpec;
+using kx::videogen::VideoShape;
 
 // Advances the player in small steps until a frame has reached its surface (the worker may lag).
 bool WaitForFrame(CVideoPlayer& player, const std::function<bool()>& arrived)
@@ -49,11 +49,11 @@ int ThreadCount()
 // despite the lossy coding) on the right.
 std::vector<uint8_t> PackedAlphaVideo()
 {
-    VideoSpec spec;
-    spec.width = 256;
-    spec.height = 512;
-    spec.frames = 2;
-    return kx::videogen::EncodeTheora(spec, [](int, const kx::videogen::Planes& p) {
+    VideoShape shape;
+    shape.width = 256;
+    shape.height = 512;
+    shape.frames = 2;
+    return kx::videogen::EncodeTheora(shape, [](int, const kx::videogen::Planes& p) {
         for (int y = 0; y < 512; ++y)
             for (int x = 0; x < 256; ++x)
                 p.y[y * p.yStride + x] = uint8_t(y < 256 ? 150 : x < 128 ? 16 : 245);
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(VideoPlayerTest, EmptyPlayerAndMissingFiles)
 {
-    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(VideoSpec{}, [](int) { return uint8_t(100); }));
+    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(VideoShape{}, [](int) { return uint8_t(100); }));
     CVideoPlayer player;
     EXPECT_EQ(player.GetWidth(), 0);
     EXPECT_EQ(player.GetHeight(), 0);
@@ -130,12 +130,12 @@ TEST_F(VideoPlayerTest, PackedAlphaGivesHalfTheHeightWithTransparency)
 
 TEST_F(VideoPlayerTest, SeparateAlphaVideoLendsItsRedChannel)
 {
-    VideoSpec spec;
-    spec.width = 32;
-    spec.frames = 3;
-    VideoEnvironment::Write("colour.ogv", kx::videogen::EncodeFlat(spec, [](int) { return uint8_t(150); }));
+    VideoShape shape;
+    shape.width = 32;
+    shape.frames = 3;
+    VideoEnvironment::Write("colour.ogv", kx::videogen::EncodeFlat(shape, [](int) { return uint8_t(150); }));
     VideoEnvironment::Write(
-        "alpha.ogv", kx::videogen::EncodeTheora(spec, [](int, const kx::videogen::Planes& p) {
+        "alpha.ogv", kx::videogen::EncodeTheora(shape, [](int, const kx::videogen::Planes& p) {
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 32; ++x)
                     p.y[y * p.yStride + x] =
@@ -150,9 +150,9 @@ TEST_F(VideoPlayerTest, SeparateAlphaVideoLendsItsRedChannel)
 
 TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
 {
-    VideoSpec spec;
-    spec.frames = 20;
-    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(20 + 10 * f); }));
+    VideoShape shape;
+    shape.frames = 20;
+    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(shape, [](int f) { return uint8_t(20 + 10 * f); }));
     CVideoPlayer player;
     ASSERT_TRUE(player.LoadFromFile("v.ogv"));
     kx::platform::IVideoClip* clip = player.GetClip();
@@ -180,7 +180,7 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
 
 TEST_F(VideoPlayerTest, OnlyTheMostRecentPlayerPausesWithTheWindow)
 {
-    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(VideoSpec{}, [](int) { return uint8_t(100); }));
+    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(VideoShape{}, [](int) { return uint8_t(100); }));
     CVideoPlayer first;
     CVideoPlayer second;
     ASSERT_TRUE(first.LoadFromFile("v.ogv"));
@@ -209,11 +209,11 @@ TEST_F(VideoPlayerTest, TheWorkerStopsWhenTheLastPlayerGoes)
 
 TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheClock)
 {
-    VideoSpec spec;
-    spec.frames = 10;
-    spec.audioChannels = 2;
-    spec.audioRate = 8000;
-    VideoEnvironment::Write("talk.ogv", kx::videogen::EncodeFlat(spec, [](int f) { return uint8_t(20 + 10 * f); }));
+    VideoShape shape;
+    shape.frames = 10;
+    shape.audioChannels = 2;
+    shape.audioRate = 8000;
+    VideoEnvironment::Write("talk.ogv", kx::videogen::EncodeFlat(shape, [](int f) { return uint8_t(20 + 10 * f); }));
     kx::test::RecordingVideoSound sound;
     sound.giveStream = true;
     kx::graphics::IVideoSound::Set(&sound);
@@ -252,9 +252,9 @@ TEST(KitAudioInterface, StreamGetsTheVideoVolumeInterleavedSamplesAndDrivesTheCl
     kx::test::RecordingVideoSound sound;
     kx::graphics::IVideoSound::Set(&sound);
     kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
-    VideoSpec spec;
-    spec.frames = 10;
-    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(spec, [](int) { return uint8_t(100); }));
+    VideoShape shape;
+    shape.frames = 10;
+    VideoEnvironment::Write("v.ogv", kx::videogen::EncodeFlat(shape, [](int) { return uint8_t(100); }));
     kx::graphics::CMemMapDataSource* source = new kx::graphics::CMemMapDataSource;
     ASSERT_TRUE(source->Fetch("v.ogv"));
     kx::platform::CVideoClip clip(std::unique_ptr<kx::platform::IVideoDataSource>(source), 0);

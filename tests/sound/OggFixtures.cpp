@@ -38,15 +38,15 @@ void AppendForeignStream(std::vector<uint8_t>& out)
 
 } // namespace
 
-std::vector<uint8_t> MakeOgg(const OggSpec& spec)
+std::vector<uint8_t> MakeOgg(const OggShape& shape)
 {
     std::vector<uint8_t> out;
-    if (spec.leadingForeignStream)
+    if (shape.leadingForeignStream)
         AppendForeignStream(out);
 
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, spec.channels, spec.rate, 0.1f) != 0)
+    if (vorbis_encode_init_vbr(&info, shape.channels, shape.rate, 0.1f) != 0)
         throw std::runtime_error("vorbis_encode_init_vbr failed");
     vorbis_comment comment;
     vorbis_comment_init(&comment);
@@ -66,7 +66,7 @@ std::vector<uint8_t> MakeOgg(const OggSpec& spec)
     while (ogg_stream_flush(&stream, &page))
         Append(out, page);
 
-    const long total = long(spec.seconds * double(spec.rate));
+    const long total = long(shape.seconds * double(shape.rate));
     const long step = 1024;
     std::vector<ogg_page> pages;
     for (long done = 0; done <= total;) {
@@ -74,9 +74,9 @@ std::vector<uint8_t> MakeOgg(const OggSpec& spec)
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             for (long i = 0; i < n; ++i) {
-                const double t = double(done + i) / double(spec.rate);
-                for (int c = 0; c < spec.channels; ++c)
-                    buffer[c][i] = float(0.5 * std::sin(2 * M_PI * spec.frequency * (c + 1) * t));
+                const double t = double(done + i) / double(shape.rate);
+                for (int c = 0; c < shape.channels; ++c)
+                    buffer[c][i] = float(0.5 * std::sin(2 * M_PI * shape.frequency * (c + 1) * t));
             }
             vorbis_analysis_wrote(&dsp, int(n));
             done += n;
@@ -98,7 +98,7 @@ std::vector<uint8_t> MakeOgg(const OggSpec& spec)
     while (ogg_stream_flush(&stream, &page))
         Append(out, page);
 
-    if (!spec.endOfStream) {
+    if (!shape.endOfStream) {
         // Clear the mark on the last page and fix its checksum.
         size_t offset = 0, last = 0;
         while (offset + 27 <= out.size() && std::memcmp(&out[offset], "OggS", 4) == 0) {

@@ -9,7 +9,7 @@
 
 namespace kx::test {
 
-struct OggSpec {
+struct OggShape {
     int channels = 2;
     long rate = 44100;
     double seconds = 0.5;
@@ -18,7 +18,7 @@ struct OggSpec {
     bool leadingForeignStream = false;
 };
 
-std::vector<uint8_t> MakeOgg(const OggSpec& spec);
+std::vector<uint8_t> MakeOgg(const OggShape& shape);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // Interleaved samples as the reference decoder's float output converted like the engine does (truncated).

@@ -11,7 +11,7 @@
 
 using kx::sound::COggStream;
 using kx::test::MakeOgg;
-using kx::test::OggSpec;
+using kx::test::OggShape;
 
 namespace {
 
@@ -35,7 +35,7 @@ std::vector<int16_t> DecodeAll(COggStream& stream, uint32_t chunk = 8192)
 struct Opened {
     std::vector<uint8_t> bytes;
     COggStream stream{Feed};
-    explicit Opened(const OggSpec& spec) : bytes(MakeOgg(spec))
+    explicit Opened(const OggShape& shape) : bytes(MakeOgg(shape))
     {
         stream.OpenMemory(bytes.data(), uint32_t(bytes.size()));
     }
@@ -45,20 +45,20 @@ struct Opened {
 
 TEST(OggStream, SamplesEqualTheReferenceDecoderForMonoAndStereo)
 {
-    const OggSpec cases[] = {
+    const OggShape cases[] = {
         {1, 22050, 1.0, 440, true, false},
         {2, 44100, 0.5, 300, true, false},
         {2, 44100, 0.05, 500, true, false}, // shorter than one read chunk
     };
-    for (const OggSpec& spec : cases) {
-        Opened file(spec);
+    for (const OggShape& shape : cases) {
+        Opened file(shape);
         ASSERT_TRUE(file.stream.IsOpen());
-        EXPECT_EQ(file.stream.IsStereo(), spec.channels == 2);
-        EXPECT_EQ(file.stream.GetRate(), uint32_t(spec.rate));
+        EXPECT_EQ(file.stream.IsStereo(), shape.channels == 2);
+        EXPECT_EQ(file.stream.GetRate(), uint32_t(shape.rate));
         // An odd chunk size exercises the partial-frame handling.
         const std::vector<int16_t> ours = DecodeAll(file.stream, 4093);
         const std::vector<int16_t> reference = kx::test::ReferenceSamples(file.bytes);
-        ASSERT_EQ(ours.size(), reference.size()) << spec.channels << " channels, " << spec.seconds << " s";
+        ASSERT_EQ(ours.size(), reference.size()) << shape.channels << " channels, " << shape.seconds << " s";
         EXPECT_TRUE(ours == reference);
         EXPECT_TRUE(file.stream.IsEnd());
         EXPECT_EQ(file.stream.Read(nullptr, 8192), 0u);
@@ -67,14 +67,14 @@ TEST(OggStream, SamplesEqualTheReferenceDecoderForMonoAndStereo)
 
 TEST(OggStream, ReadsWholeFramesAndEvenByteCounts)
 {
-    Opened stereo(OggSpec{2, 44100, 0.5});
+    Opened stereo(OggShape{2, 44100, 0.5});
     uint8_t block[8192];
     uint32_t n = 0;
     while ((n = stereo.stream.Read(block, sizeof(block))) == 0 && !stereo.stream.IsEnd()) {}
     EXPECT_LE(n, 8192u);
     EXPECT_EQ(n % 4, 0u); // 2048 stereo frames at most
 
-    Opened mono(OggSpec{1, 22050, 0.5});
+    Opened mono(OggShape{1, 22050, 0.5});
     const uint32_t odd = mono.stream.Read(block, 1001);
     EXPECT_EQ(odd % 2, 0u);
     EXPECT_LE(odd, 1000u);
@@ -82,7 +82,7 @@ TEST(OggStream, ReadsWholeFramesAndEvenByteCounts)
 
 TEST(OggStream, RewindPlaysTheSameSamplesAgain)
 {
-    Opened file(OggSpec{2, 44100, 0.3});
+    Opened file(OggShape{2, 44100, 0.3});
     const std::vector<int16_t> first = DecodeAll(file.stream);
     ASSERT_TRUE(file.stream.IsEnd());
     ASSERT_TRUE(file.stream.Rewind());
@@ -93,7 +93,7 @@ TEST(OggStream, RewindPlaysTheSameSamplesAgain)
 TEST(OggStream, DurationComesFromTheLastGranule)
 {
     struct Case {
-        OggSpec spec;
+        OggShape shape;
         double seconds;
     } cases[] = {
         {{2, 44100, 1.0, 440, true}, 1.0},
@@ -101,9 +101,9 @@ TEST(OggStream, DurationComesFromTheLastGranule)
         {{1, 8000, 0.1, 440, true}, 0.1},   // a file smaller than one feed
     };
     for (const Case& c : cases) {
-        Opened file(c.spec);
+        Opened file(c.shape);
         ASSERT_TRUE(file.stream.IsOpen());
-        EXPECT_NEAR(file.stream.GetDuration(), c.seconds, 1.0 / c.spec.rate) << c.seconds;
+        EXPECT_NEAR(file.stream.GetDuration(), c.seconds, 1.0 / c.shape.rate) << c.seconds;
         // The scan leaves the stream where it was.
         const auto reference = kx::test::ReferenceSamples(file.bytes);
         EXPECT_EQ(DecodeAll(file.stream).size(), reference.size());
@@ -112,7 +112,7 @@ TEST(OggStream, DurationComesFromTheLastGranule)
 
 TEST(OggStream, SeekLandsOnTheTargetSample)
 {
-    Opened file(OggSpec{2, 44100, 1.0});
+    Opened file(OggShape{2, 44100, 1.0});
     const std::vector<int16_t> reference = kx::test::ReferenceSamples(file.bytes);
     ASSERT_TRUE(file.stream.SeekToTime(0.6));
     const std::vector<int16_t> after = DecodeAll(file.stream);
@@ -126,7 +126,7 @@ TEST(OggStream, SeekLandsOnTheTargetSample)
 TEST(OggStream, SeekRefusesTooSmallAndTooLargeTimes)
 {
     kx::diag::Supress(true);
-    Opened file(OggSpec{1, 22050, 0.5});
+    Opened file(OggShape{1, 22050, 0.5});
     EXPECT_FALSE(file.stream.SeekToTime(0.0005));
     EXPECT_FALSE(file.stream.SeekToTime(5.0)); // runs out of samples while skipping
 }
@@ -134,7 +134,7 @@ TEST(OggStream, SeekRefusesTooSmallAndTooLargeTimes)
 TEST(OggStream, RefusesWhatItCannotPlay)
 {
     kx::test::CLogCapture log;
-    Opened sixChannels(OggSpec{6, 44100, 0.2});
+    Opened sixChannels(OggShape{6, 44100, 0.2});
     EXPECT_FALSE(sixChannels.stream.IsOpen());
     EXPECT_EQ(log.Count("6 channels refused"), 1);
 
@@ -146,25 +146,25 @@ TEST(OggStream, RefusesWhatItCannotPlay)
     EXPECT_EQ(stream.Read(nullptr, 100), 0u);
     EXPECT_FALSE(stream.Open("no/such/file.ogg"));
 
-    std::vector<uint8_t> truncated = MakeOgg(OggSpec{2, 44100, 0.5});
+    std::vector<uint8_t> truncated = MakeOgg(OggShape{2, 44100, 0.5});
     truncated.resize(200); // inside the header packets
     EXPECT_FALSE(stream.OpenMemory(truncated.data(), uint32_t(truncated.size())));
 }
 
 TEST(OggStream, FindsTheVorbisStreamBehindAnotherOne)
 {
-    OggSpec spec{2, 44100, 0.3};
-    spec.leadingForeignStream = true;
-    Opened file(spec);
+    OggShape shape{2, 44100, 0.3};
+    shape.leadingForeignStream = true;
+    Opened file(shape);
     ASSERT_TRUE(file.stream.IsOpen());
-    OggSpec plain = spec;
+    OggShape plain = shape;
     plain.leadingForeignStream = false;
     EXPECT_TRUE(DecodeAll(file.stream) == kx::test::ReferenceSamples(MakeOgg(plain)));
 }
 
 TEST(OggStream, DamagedMiddlePageIsSkippedAndDecodingGoesOn)
 {
-    std::vector<uint8_t> bytes = MakeOgg(OggSpec{2, 44100, 4.0});
+    std::vector<uint8_t> bytes = MakeOgg(OggShape{2, 44100, 4.0});
     const size_t full = kx::test::ReferenceSamples(bytes).size();
     // Past the header pages, which take the first few kilobytes.
     const size_t at = bytes.size() * 3 / 4;

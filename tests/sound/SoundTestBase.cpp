@@ -31,9 +31,9 @@ CSoundTest::CSoundTest() : m_folder(CScratchFolder::Enter, "kx_sound"), m_time([
     setenv("ALSOFT_DRIVERS", "null", 0);
     diag::Supress(true);
     diag::ForgetShownErrors(); // each test is a run of its own: a box an earlier one showed is shown again
-    WriteBytes(m_folder.Path() / "short.ogg", MakeOgg(OggSpec{2, 44100, 0.1}));
-    WriteBytes(m_folder.Path() / "long.ogg", MakeOgg(OggSpec{2, 44100, 3.0}));
-    WriteBytes(m_folder.Path() / "mono.ogg", MakeOgg(OggSpec{1, 22050, 0.5}));
+    WriteBytes(m_folder.Path() / "short.ogg", MakeOgg(OggShape{2, 44100, 0.1}));
+    WriteBytes(m_folder.Path() / "long.ogg", MakeOgg(OggShape{2, 44100, 3.0}));
+    WriteBytes(m_folder.Path() / "mono.ogg", MakeOgg(OggShape{1, 22050, 0.5}));
     // An Ogg page's letters and nothing a decoder takes after them; a picture, which is not Ogg at all.
     std::vector<uint8_t> junk(3000, 7);
     std::copy_n("OggS", 4, junk.begin());

@@ -31,7 +31,7 @@ void PutLE32(Bytes& b, size_t at, uint32_t v)
 
 } // namespace
 
-Bytes WritePng(const PngSpec& spec)
+Bytes WritePng(const PngShape& shape)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -39,21 +39,21 @@ Bytes WritePng(const PngSpec& spec)
     if (setjmp(png_jmpbuf(png)))
         throw std::runtime_error("png write failed");
     png_set_write_fn(png, &out, AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, shape.width, shape.height, shape.bitDepth, shape.colorType,
+                 shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < shape.palette.size(); i += 3)
+        palette.push_back({shape.palette[i], shape.palette[i + 1], shape.palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    if (!shape.transparency.empty())
+        png_set_tRNS(png, info, shape.transparency.data(), int(shape.transparency.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / spec.height;
+    const size_t rowBytes = shape.rows.size() / shape.height;
     std::vector<png_bytep> rows;
-    for (uint32_t y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (uint32_t y = 0; y < shape.height; ++y)
+        rows.push_back(const_cast<png_bytep>(shape.rows.data() + y * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -137,14 +137,14 @@ void PutName(Bytes& out, size_t at, std::string_view text, uint16_t capacity)
     std::copy(text.begin(), text.end(), out.begin() + ptrdiff_t(at + 8));
 }
 
-Bytes WriteAlphaMasks(std::vector<AlphaMaskSpec> masks)
+Bytes WriteAlphaMasks(std::vector<AlphaMaskShape> masks)
 {
     std::sort(masks.begin(), masks.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     Bytes out(8 + 112 * masks.size(), 0);
     PutLE32(out, 0, 0x01485041);
     PutLE32(out, 4, uint32_t(masks.size()));
     for (size_t i = 0; i < masks.size(); ++i) {
-        const AlphaMaskSpec& m = masks[i];
+        const AlphaMaskShape& m = masks[i];
         const size_t at = 8 + 112 * i;
         PutName(out, at, m.name);
         out[at + 96] = uint8_t(m.width);

@@ -13,7 +13,7 @@ namespace kx::test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct PngSpec {
+struct PngShape {
     uint32_t width = 1;
     uint32_t height = 1;
     int colorType = 2; // PNG_COLOR_TYPE_RGB
@@ -23,7 +23,7 @@ struct PngSpec {
     std::vector<uint8_t> palette; // r, g, b triples
     std::vector<uint8_t> transparency;
 };
-Bytes WritePng(const PngSpec& spec);
+Bytes WritePng(const PngShape& shape);
 
 // components 3 (RGB) or 1 (grey); pixels packed in rows.
 Bytes WriteJpeg(uint32_t width, uint32_t height, int components, const Bytes& pixels, int quality = 100);
@@ -35,7 +35,7 @@ Bytes WritePvr(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes&
 Bytes PackLzo(const Bytes& bytes, uint32_t statedLength);
 Bytes PackLzo(const Bytes& bytes);
 
-struct AlphaMaskSpec {
+struct AlphaMaskShape {
     std::string name;
     uint16_t width = 0;
     uint16_t height = 0;
@@ -45,7 +45,7 @@ struct AlphaMaskSpec {
     std::vector<uint16_t> runs; // bit 15 set = opaque run
 };
 // An alpha-mask table with the entries sorted by name and the runs behind them.
-Bytes WriteAlphaMasks(std::vector<AlphaMaskSpec> masks);
+Bytes WriteAlphaMasks(std::vector<AlphaMaskShape> masks);
 // The name field image: length, capacity, hash, reserved, characters (capacity 88).
 void PutName(Bytes& out, size_t at, std::string_view text, uint16_t capacity = 88);
 

@@ -12,23 +12,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <output.ogv>\n", argv[0]);
         return 2;
     }
-    kx::videogen::VideoSpec spec;
-    spec.width = 192;
-    spec.height = 144;
-    spec.frames = 50;
-    spec.quality = 40;
-    spec.pagePerFrame = false;
-    const std::vector<uint8_t> bytes = kx::videogen::EncodeTheora(spec, [&](int frame, const kx::videogen::Planes& p) {
-        const double angle = frame * 2 * 3.14159265358979 / spec.frames;
-        const double cx = spec.width / 2 + std::cos(angle) * 50, cy = spec.height / 2 + std::sin(angle) * 40;
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x) {
+    kx::videogen::VideoShape shape;
+    shape.width = 192;
+    shape.height = 144;
+    shape.frames = 50;
+    shape.quality = 40;
+    shape.pagePerFrame = false;
+    const std::vector<uint8_t> bytes = kx::videogen::EncodeTheora(shape, [&](int frame, const kx::videogen::Planes& p) {
+        const double angle = frame * 2 * 3.14159265358979 / shape.frames;
+        const double cx = shape.width / 2 + std::cos(angle) * 50, cy = shape.height / 2 + std::sin(angle) * 40;
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width; ++x) {
                 const double d = std::hypot(x - cx, y - cy);
                 p.y[y * p.yStride + x] = uint8_t(d < 18 ? 230 : 40 + (x + frame * 2) % 96);
             }
         }
-        for (int y = 0; y < spec.height / 2; ++y) {
-            for (int x = 0; x < spec.width / 2; ++x) {
+        for (int y = 0; y < shape.height / 2; ++y) {
+            for (int x = 0; x < shape.width / 2; ++x) {
                 p.cb[y * p.cStride + x] = uint8_t(96 + (x * 2 + frame) % 64);
                 p.cr[y * p.cStride + x] = uint8_t(160 - (y * 2) % 64);
             }

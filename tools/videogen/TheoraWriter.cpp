@@ -93,21 +93,21 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> EncodeTheora(const VideoSpec& spec, const std::function<void(int, const Planes&)>& draw)
+std::vector<uint8_t> EncodeTheora(const VideoShape& shape, const std::function<void(int, const Planes&)>& draw)
 {
     th_info info;
     th_info_init(&info);
-    info.frame_width = uint32_t((spec.width + 15) & ~15);
-    info.frame_height = uint32_t((spec.height + 15) & ~15);
-    info.pic_width = uint32_t(spec.width);
-    info.pic_height = uint32_t(spec.height);
+    info.frame_width = uint32_t((shape.width + 15) & ~15);
+    info.frame_height = uint32_t((shape.height + 15) & ~15);
+    info.pic_width = uint32_t(shape.width);
+    info.pic_height = uint32_t(shape.height);
     info.pic_x = info.pic_y = 0;
-    info.fps_numerator = uint32_t(spec.fpsNumerator);
-    info.fps_denominator = uint32_t(spec.fpsDenominator);
+    info.fps_numerator = uint32_t(shape.fpsNumerator);
+    info.fps_denominator = uint32_t(shape.fpsDenominator);
     info.aspect_numerator = info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
     info.pixel_fmt = TH_PF_420;
-    info.quality = spec.quality;
+    info.quality = shape.quality;
     info.target_bitrate = 0;
     info.keyframe_granule_shift = 6;
     th_enc_ctx* encoder = th_encode_alloc(&info);
@@ -122,8 +122,8 @@ std::vector<uint8_t> EncodeTheora(const VideoSpec& spec, const std::function<voi
     th_comment_init(&comment);
     ogg_packet packet;
     std::unique_ptr<VorbisTrack> audio;
-    if (spec.audioChannels > 0)
-        audio = std::make_unique<VorbisTrack>(spec.audioChannels, spec.audioRate);
+    if (shape.audioChannels > 0)
+        audio = std::make_unique<VorbisTrack>(shape.audioChannels, shape.audioRate);
     bool first = true;
     while (th_encode_flushheader(encoder, &comment, &packet) > 0) {
         ogg_stream_packetin(&stream, &packet);
@@ -139,10 +139,10 @@ std::vector<uint8_t> EncodeTheora(const VideoSpec& spec, const std::function<voi
         audio->WriteOtherHeaders(out);
     th_comment_clear(&comment);
 
-    const int fw = (spec.width + 15) & ~15;
-    const int fh = (spec.height + 15) & ~15;
+    const int fw = (shape.width + 15) & ~15;
+    const int fh = (shape.height + 15) & ~15;
     std::vector<uint8_t> y(size_t(fw) * fh, 16), cb(size_t(fw / 2) * (fh / 2), 128), cr(cb.size(), 128);
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < shape.frames; ++f) {
         draw(f, Planes{y.data(), cb.data(), cr.data(), fw, fw / 2});
         th_ycbcr_buffer buffer;
         buffer[0] = {fw, fh, fw, y.data()};
@@ -150,17 +150,18 @@ std::vector<uint8_t> EncodeTheora(const VideoSpec& spec, const std::function<voi
         buffer[2] = {fw / 2, fh / 2, fw / 2, cr.data()};
         if (th_encode_ycbcr_in(encoder, buffer) != 0)
             throw std::runtime_error("theora encoder refused a frame");
-        while (th_encode_packetout(encoder, f == spec.frames - 1, &packet) > 0)
+        while (th_encode_packetout(encoder, f == shape.frames - 1, &packet) > 0)
             ogg_stream_packetin(&stream, &packet);
         ogg_page page;
-        if (spec.pagePerFrame) {
+        if (shape.pagePerFrame) {
             Flush(stream, out);
         } else {
             while (ogg_stream_pageout(&stream, &page) > 0)
                 Append(out, page);
         }
         if (audio)
-            audio->WriteSamples(spec.audioRate * spec.fpsDenominator / spec.fpsNumerator, f == spec.frames - 1, out);
+            audio->WriteSamples(shape.audioRate * shape.fpsDenominator / shape.fpsNumerator, f == shape.frames - 1,
+                                out);
     }
     Flush(stream, out);
     ogg_stream_clear(&stream);
@@ -168,11 +169,12 @@ std::vector<uint8_t> EncodeTheora(const VideoSpec& spec, const std::function<voi
     return out;
 }
 
-std::vector<uint8_t> EncodeFlat(const VideoSpec& spec, const std::function<uint8_t(int)>& luma, uint8_t cb, uint8_t cr)
+std::vector<uint8_t> EncodeFlat(const VideoShape& shape, const std::function<uint8_t(int)>& luma, uint8_t cb,
+                                uint8_t cr)
 {
-    return EncodeTheora(spec, [&](int frame, const Planes& p) {
-        const int fw = (spec.width + 15) & ~15;
-        const int fh = (spec.height + 15) & ~15;
+    return EncodeTheora(shape, [&](int frame, const Planes& p) {
+        const int fw = (shape.width + 15) & ~15;
+        const int fh = (shape.height + 15) & ~15;
         std::memset(p.y, luma(frame), size_t(fw) * fh);
         std::memset(p.cb, cb, size_t(fw / 2) * (fh / 2));
         std::memset(p.cr, cr, size_t(fw / 2) * (fh / 2));

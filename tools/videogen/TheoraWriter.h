@@ -16,7 +16,7 @@ struct Planes {
     int cStride;
 };
 
-struct VideoSpec {
+struct VideoShape {
     int width = 16;
     int height = 16;
     int fpsNumerator = 25;
@@ -31,10 +31,10 @@ struct VideoSpec {
 };
 
 // draw(frame, planes) fills the picture of each frame (width x height luma, half that in chroma).
-std::vector<uint8_t> EncodeTheora(const VideoSpec& spec, const std::function<void(int, const Planes&)>& draw);
+std::vector<uint8_t> EncodeTheora(const VideoShape& shape, const std::function<void(int, const Planes&)>& draw);
 
 // Every frame one flat colour: luma(frame), and the chroma values cb, cr.
-std::vector<uint8_t> EncodeFlat(const VideoSpec& spec, const std::function<uint8_t(int)>& luma, uint8_t cb = 128,
+std::vector<uint8_t> EncodeFlat(const VideoShape& shape, const std::function<uint8_t(int)>& luma, uint8_t cb = 128,
                                 uint8_t cr = 128);
 
 } // namespace kx::videogen
