@@ -1,5 +1,6 @@
 #include "core/StopRequest.h"
 #include "core/commands/CommandGroups.h"
+#include "core/commands/InheritedSignals.h"
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/files/SafeFileWriter.h"
@@ -67,22 +68,26 @@ TEST_F(StopRequestTest, EachEndSignalRequestsAStopAndRunsTheActionsInsteadOfEndi
     ASSERT_TRUE(AddStopAction(&CountRun));
     ASSERT_TRUE(AddStopAction(&CountRun)) << "registered once, found again";
     InstallStopSignals();
+    // A program started under "nohup" keeps ignoring hangups, as it was asked to.
+    const bool hearsHangups = !kx::core::IgnoredAtStart(SIGHUP);
     for (int signal : kStopSignals) {
         ClearStopRequest();
         g_actionRuns = 0;
+        const bool heard = signal != SIGHUP || hearsHangups;
         ASSERT_EQ(::raise(signal), 0);
-        EXPECT_TRUE(IsStopRequested()) << signal;
-        EXPECT_EQ(StopSignal(), signal);
-        EXPECT_EQ(g_actionRuns.load(), 1) << signal;
+        EXPECT_EQ(IsStopRequested(), heard) << signal;
+        EXPECT_EQ(StopSignal(), heard ? signal : 0);
+        EXPECT_EQ(g_actionRuns.load(), heard ? 1 : 0) << signal;
     }
     // A later signal runs the actions again (a script stopped once may be followed by another) and keeps the first.
     ClearStopRequest();
     ::raise(SIGHUP);
     ::raise(SIGTERM);
-    EXPECT_EQ(StopSignal(), SIGHUP);
-    EXPECT_EQ(g_actionRuns.load(), 3);
+    const int first = hearsHangups ? SIGHUP : SIGTERM;
+    EXPECT_EQ(StopSignal(), first);
+    EXPECT_EQ(g_actionRuns.load(), hearsHangups ? 3 : 1);
     RequestStop(0);
-    EXPECT_EQ(StopSignal(), SIGHUP);
+    EXPECT_EQ(StopSignal(), first);
 }
 
 TEST_F(StopRequestTest, NoBoxIsShownOnceTheGameIsToEnd)
