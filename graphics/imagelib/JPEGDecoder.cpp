@@ -167,6 +167,18 @@ uint32_t* Oriented(const uint32_t* pixels, uint32_t width, uint32_t height, int 
     return out;
 }
 
+// Each channel is what its ink and the black leave of the white paper.
+void InksToWords(const JSAMPLE* in, uint32_t* out, uint32_t width, bool inverted)
+{
+    for (uint32_t x = 0; x < width; ++x, in += 4) {
+        uint32_t left[4];
+        for (int i = 0; i < 4; ++i)
+            left[i] = inverted ? in[i] : 255u - in[i];
+        const auto channel = [&](int i) { return (left[i] * left[3] + 127) / 255; };
+        out[x] = 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
+    }
+}
+
 void Prepare(jpeg_decompress_struct& cinfo, JpegError& error, JpegSource& source, CJPEGDecoder* decoder)
 {
     cinfo.err = jpeg_std_error(&error.manager);
@@ -233,14 +245,22 @@ bool CJPEGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedI
     const int orientation = OrientationOf(cinfo);
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
         cinfo.out_color_space = JCS_RGB;
+    // The library turns YCCK into CMYK but no further: the inks become RGB below.
+    const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (inks)
+        cinfo.out_color_space = JCS_CMYK;
+    // Photoshop stores its inks inverted and marks its files with an Adobe segment; a browser reads them so.
+    const bool inverted = inks && cinfo.saw_Adobe_marker;
     if (cinfo.image_width > MaxImageSide || cinfo.image_height > MaxImageSide)
         ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 3)
+    const int components = inks ? 4 : 3;
+    if (cinfo.output_components != components)
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
     const uint32_t width = cinfo.output_width;
     const uint32_t height = cinfo.output_height;
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, width * 3, 1);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                width * JDIMENSION(components), 1);
     pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * 4));
     if (!pixels)
         ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
@@ -250,8 +270,11 @@ bool CJPEGDecoder::DecodeFromMemory(const uint8_t* bytes, size_t count, DecodedI
             break;
         const JSAMPLE* in = row[0];
         uint32_t* out = pixels + size_t(y) * width;
-        for (uint32_t x = 0; x < width; ++x, in += 3)
-            out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | uint32_t(in[2]);
+        if (inks)
+            InksToWords(in, out, width, inverted);
+        else
+            for (uint32_t x = 0; x < width; ++x, in += 3)
+                out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | uint32_t(in[2]);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

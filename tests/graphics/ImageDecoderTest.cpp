@@ -132,6 +132,41 @@ TEST(JpegDecoder, ColourAndGreyFilesGiveOpaqueWords)
         ExpectNear(word, 0xFF808080u);
 }
 
+// A print shop's file: four inks per pixel, stored inverted as Photoshop stores them (the Adobe segment says so), as
+// CMYK or as YCCK. Each is seen as a browser shows it.
+TEST(JpegDecoder, InkFilesAreSeenAsABrowserShowsThem)
+{
+    struct Ink {
+        uint8_t c, m, y, k;
+        uint32_t seen;
+    };
+    const Ink inks[] = {
+        {0, 255, 255, 0, 0xFFFF0000u},   // magenta and yellow: red
+        {255, 0, 255, 0, 0xFF00FF00u},   // cyan and yellow: green
+        {0, 0, 0, 0, 0xFFFFFFFFu},       // no ink: the paper
+        {0, 0, 0, 255, 0xFF000000u},     // black
+        {0, 0, 0, 128, 0xFF7F7F7Fu},     // half the black
+        {255, 255, 255, 0, 0xFF000000u}, // all three inks
+    };
+    for (const bool ycck : {false, true})
+        for (const Ink& ink : inks) {
+            Bytes stored;
+            for (int i = 0; i < 8 * 8; ++i)
+                stored.insert(stored.end(),
+                              {uint8_t(255 - ink.c), uint8_t(255 - ink.m), uint8_t(255 - ink.y), uint8_t(255 - ink.k)});
+            const Bytes jpeg = kx::test::WriteJpeg(8, 8, 4, stored, 100, ycck);
+            SCOPED_TRACE(testing::Message() << (ycck ? "YCCK " : "CMYK ") << std::hex << ink.seen);
+            CJPEGDecoder decoder;
+            uint32_t w = 0, h = 0;
+            ASSERT_TRUE(decoder.SizeFromMemory(jpeg.data(), jpeg.size(), w, h));
+            DecodedImage image;
+            ASSERT_TRUE(decoder.DecodeFromMemory(jpeg.data(), jpeg.size(), image));
+            ASSERT_EQ(image.width, 8u);
+            for (uint32_t word : Words(image))
+                ExpectNear(word, ink.seen);
+        }
+}
+
 // An Exif block (APP1 "Exif", a TIFF directory whose tag 0x0112 is the orientation) put after the start of image, in
 // the byte order asked; the directory's offset can be said wrong (a damaged block: its directory lies past its end).
 Bytes WithOrientation(const Bytes& jpeg, int orientation, bool bigEndian, uint32_t directory = 8)

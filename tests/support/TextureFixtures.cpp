@@ -60,7 +60,7 @@ Bytes WritePng(const PngShape& shape)
     return out;
 }
 
-Bytes WriteJpeg(uint32_t width, uint32_t height, int components, const Bytes& pixels, int quality)
+Bytes WriteJpeg(uint32_t width, uint32_t height, int components, const Bytes& pixels, int quality, bool ycck)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -72,8 +72,10 @@ Bytes WriteJpeg(uint32_t width, uint32_t height, int components, const Bytes& pi
     cinfo.image_width = width;
     cinfo.image_height = height;
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    cinfo.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
+    if (ycck)
+        jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {

@@ -25,8 +25,10 @@ struct PngShape {
 };
 Bytes WritePng(const PngShape& shape);
 
-// components 3 (RGB) or 1 (grey); pixels packed in rows.
-Bytes WriteJpeg(uint32_t width, uint32_t height, int components, const Bytes& pixels, int quality = 100);
+// components 3 (RGB), 1 (grey) or 4 (CMYK inks as given, stored as YCCK when ycck); pixels packed in rows. Four
+// components are written with the Adobe segment, as Photoshop writes them.
+Bytes WriteJpeg(uint32_t width, uint32_t height, int components, const Bytes& pixels, int quality = 100,
+                bool ycck = false);
 
 // A version 2 PVR file; dataLength is the header's field, data is appended as given.
 Bytes WritePvr(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& data, uint32_t dataLength);
