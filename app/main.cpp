@@ -4,6 +4,7 @@
 #include "core/StopRequest.h"
 #include "core/files/ExecutableFolder.h"
 #include "core/files/FileWatcher.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "game/App.h"
 #include "game/Version.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,12 +42,16 @@ int ShowVersion()
 {
     const std::u16string text = game::BuildVersionText();
     // Into the folder the program was started from: the working directory is not changed for this request.
-    if (!game::WriteVersionFile("version.txt", text))
-        std::fprintf(stderr, "version.txt could not be written\n");
+    const bool written = game::WriteVersionFile("version.txt", text);
+    if (!written) {
+        std::error_code ec;
+        std::fprintf(stderr, "version.txt cannot be written in %s (%s)\n",
+                     std::filesystem::current_path(ec).string().c_str(), std::strerror(kx::core::LastWriteError()));
+    }
     const std::string utf8 = kx::platform::Utf16ToUtf8(text);
     if (!kx::platform::ShowSdlMessageBox("Version", utf8))
         std::fprintf(stderr, "%s\n", utf8.c_str());
-    return 0;
+    return written ? 0 : 1;
 }
 
 // The game's files lie beside the program, wherever it was started from. Said as what it is when that folder cannot
@@ -92,6 +98,7 @@ int main(int argc, char** argv)
     const bool dumps = Contains(commandLine, "--create-dumps") || Contains(commandLine, "--dump-textures");
     using Display = kx::platform::CSdlSystemIntegration::Display;
     int status = 0;
+    bool dumpsFailed = false;
     {
         std::vector<std::string> arguments(argv, argv + argc);
         // A window that cannot be resized.
@@ -103,13 +110,13 @@ int main(int argc, char** argv)
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
         app.SetDumpRun(dumps);
         if (app.Init()) {
-            if (dumps)
-                game::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps"));
-            else
+            if (dumps && !game::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps")))
+                dumpsFailed = true;
+            else if (!dumps)
                 app.Run();
         }
         app.DoShutdown();
-        status = app.GetExitStatus();
+        status = dumpsFailed ? 1 : app.GetExitStatus();
     }
     kx::core::EndOfOrderlyClose();
     return status;

@@ -45,8 +45,11 @@
 #include "gui/widgets/EditWidget.h"
 #include "platform/SystemIntegration.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace game {
@@ -136,16 +139,33 @@ bool CApp::StartFramework()
     return true;
 }
 
+namespace {
+
+// Said in the log and where the command was typed: the stream then stays there, and the file a maker looks for is
+// not written.
+void RedirectOrSay(kx::core::CStreamRedirect& redirect, std::FILE* stream, const char* file, const char* name)
+{
+    if (redirect.Redirect(stream, file))
+        return;
+    const std::string why = std::strerror(errno);
+    KX_LOG("app", kx::diag::LogWarning,
+           "cannot send the standard %s to %s in the game's folder (%s): it stays where "
+           "it was",
+           name, file, why.c_str());
+    std::fprintf(stderr, "kxgame: cannot send the standard %s to %s in the game's folder (%s)\n", name, file,
+                 why.c_str());
+}
+
+} // namespace
+
 void CApp::ReadDebugArguments()
 {
     // Said before the output goes to the debug files, so that it reaches the command line.
     const bool replayRuns = CheckReplayRequest(m_arguments, m_debugLevel);
     if (m_debugLevel >= DebugLight) {
         // Owner-only: the game's output may carry the player's data.
-        if (!m_debugOutput.Redirect(stdout, "t73_stdout.txt"))
-            KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard output");
-        if (!m_debugErrors.Redirect(stderr, "t73_stderr.txt"))
-            KX_LOG("app", kx::diag::LogWarning, "cannot redirect the standard error");
+        RedirectOrSay(m_debugOutput, stdout, "t73_stdout.txt", "output");
+        RedirectOrSay(m_debugErrors, stderr, "t73_stderr.txt", "error");
         if (replayRuns && m_arguments.size() >= 3) {
             if (m_arguments[1] == "record")
                 m_replayState = StateRecord;

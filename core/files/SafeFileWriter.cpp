@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kx::core {
@@ -20,6 +21,7 @@ namespace kx::core {
 namespace {
 
 thread_local int t_lastError = 0;
+thread_local CWriteFailureTally* t_tally = nullptr;
 
 // Keeps errno as the failure's cause; returns false for the caller to pass on.
 bool Failed()
@@ -159,8 +161,15 @@ bool WriteFileSafely(const std::string& target, std::string_view bytes, const ch
     return false;
 }
 
+CWriteFailureTally::CWriteFailureTally() : m_outer(std::exchange(t_tally, this)) {}
+
+CWriteFailureTally::~CWriteFailureTally() { t_tally = m_outer; }
+
 void ReportWriteFailure(const char* channel, const std::string& text)
 {
+    for (CWriteFailureTally* tally = t_tally; tally; tally = tally->m_outer)
+        if (tally->m_count++ == 0)
+            tally->m_first = text;
     if (diag::AdmitReport(channel, text))
         diag::CLogger::Instance().Write(channel, diag::LogError, text);
 }

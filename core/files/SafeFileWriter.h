@@ -51,6 +51,24 @@ void RemoveUnfinishedTemporaries();
 // that follow a failure); 0 before any failed.
 int LastWriteError();
 
+// The files that this thread failed to write (each one's line given to ReportWriteFailure) while it lives, for a
+// job that must end saying whether it did what it was asked: the count and the first line. Tallies nest; each counts.
+class CWriteFailureTally {
+public:
+    CWriteFailureTally();
+    ~CWriteFailureTally();
+    CWriteFailureTally(const CWriteFailureTally&) = delete;
+    CWriteFailureTally& operator=(const CWriteFailureTally&) = delete;
+    size_t Count() const { return m_count; }
+    const std::string& First() const { return m_first; }
+
+private:
+    friend void ReportWriteFailure(const char* channel, const std::string& text);
+    CWriteFailureTally* m_outer;
+    size_t m_count = 0;
+    std::string m_first;
+};
+
 // Logs the error line of a file that could not be written as a recurring report: a save that fails at every try (a
 // full disk) writes its line once, then a count (core/diag/RepeatedReports.h).
 void ReportWriteFailure(const char* channel, const std::string& text);

@@ -5,6 +5,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/files/PackFileSystem.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/settings/Settings.h"
 #include "core/text/StringTable.h"
 #include "graphics/text/FontManager.h"
@@ -61,16 +62,27 @@ void CGameServices::PauseAllSounds(bool pause)
         kx::core::CAudioManager::Instance().PauseAll(pause);
 }
 
-void CGameServices::WriteDumps(bool all)
+bool CGameServices::WriteDumps(bool all)
 {
-    // Results are not looked at: a writer that fails has said so in the log.
+    // A writer that fails has said so in the log; the tally tells the command line. An image not written because
+    // there is nothing to write (a game without clips) is no failure.
+    const kx::core::CWriteFailureTally failures;
+    const bool quest = WriteEachDump(all);
+    if (failures.Count() > 0)
+        std::fprintf(stderr, "%zu of the game's images could not be written; the first: %s\n", failures.Count(),
+                     failures.First().c_str());
+    return quest && failures.Count() == 0;
+}
+
+bool CGameServices::WriteEachDump(bool all)
+{
     {
         kx::core::CTextureDeclarations textures;
         textures.LoadBindump();
         textures.SaveBindump();
     }
     if (!all)
-        return;
+        return true;
     {
         kx::core::CSoundDeclarations sounds;
         sounds.Load();
@@ -87,8 +99,10 @@ void CGameServices::WriteDumps(bool all)
         quest.Load();
     // The one dump the player asked for by name: a failure is said where the command was typed, not only in the log.
     const bool readFromDump = quest.GetImage() && !quest.IsBuilt();
-    if (!quest.WriteDump() && !readFromDump)
-        std::fprintf(stderr, "%s could not be written (see the log)\n", qe::CQuestData::DumpPath);
+    if (quest.WriteDump() || readFromDump)
+        return true;
+    std::fprintf(stderr, "%s could not be written (see the log)\n", qe::CQuestData::DumpPath);
+    return false;
 }
 
 } // namespace game

@@ -8,8 +8,9 @@ namespace game {
 
 class CGameServices : public kx::gui::CGuiServices {
 public:
-    // "--create-dumps" (all images) or "--dump-textures" (the texture image alone).
-    static void WriteDumps(bool all);
+    // "--create-dumps" (all images) or "--dump-textures" (the texture image alone). False, said on the standard error
+    // with the first file and its reason, when a file could not be written.
+    static bool WriteDumps(bool all);
 
     void SetTexturesOnDemand(bool onDemand) override;
     void TexturePreloadStep() override;
@@ -26,6 +27,10 @@ public:
     void SetSoundsOnDemand(bool onDemand) override;
     void UpdateAudio() override;
     void PauseAllSounds(bool pause) override;
+
+private:
+    // False when the quest's image, the one a maker asks for by name, was not written.
+    static bool WriteEachDump(bool all);
 };
 
 } // namespace game

@@ -118,14 +118,15 @@ bool CFontManager::ReloadItem(const FontDeclaration& declaration, graphics::CFon
 
 bool CFontManager::WriteDumps()
 {
+    bool written = true;
     for (const auto& [file, entry] : m_images) {
         if (!entry.compiled)
             continue;
         const std::string_view bytes(reinterpret_cast<const char*>(entry.Bytes()),
                                      graphics::fontimage::Header(entry.Bytes()).size);
-        WriteFileSafely(file + DumpSuffix, bytes, "font");
+        written = WriteFileSafely(file + DumpSuffix, bytes, "font") && written;
     }
-    return true;
+    return written;
 }
 
 const uint8_t* CFontManager::FindImage(const std::string& file, bool* compiled) const

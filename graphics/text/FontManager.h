@@ -31,7 +31,7 @@ public:
     bool ReloadItem(const FontDeclaration& declaration, graphics::CFont& font, bool unused) override;
 
     // Writes the image of every description file compiled in this run beside it (relative to the working
-    // directory, not through the archive). Always true.
+    // directory, not through the archive). False when one could not be written (each said in the log).
     bool WriteDumps();
 
     // The image of a description file, or null when none was loaded (tests and tools).

@@ -97,7 +97,7 @@ log_only() {
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
       "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made" | \
-      "paths written on Windows" | "named at their line") return 0 ;;
+      "paths written on Windows" | "named at their line" | "read-only game folder") return 0 ;;
   esac
   return 1
 }
@@ -790,6 +790,40 @@ if in_this_run "$row"; then
   ! grep -q 'Create texture failed' "$log" || fail "the wide picture reached the device: $(grep -F 'Create texture' "$log")"
   cd "$work"
   echo "ok: $row"
+fi
+
+# The game's folder on a read-only mount (a mount of its own, in a mount namespace of this test's): "--create-dumps"
+# writes none of its images, says which and why where the command was typed, and ends with 1; at debug level 2 the
+# standard streams cannot go to their files either, and that is said with the file and the reason.
+read_only_dumps() { # the command that makes a mount namespace
+  # shellcheck disable=SC2016 # expanded by the shell in the namespace
+  (out=$work/read-only.out launch "$game" $1 sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" &&
+    exec timeout 240 ./kxgame --create-dumps' sh "$game")
+}
+row="read-only game folder"
+if in_this_run "$row"; then
+  copy_game "$game" 2
+  namespace=""
+  for try in "unshare -m" "unshare -rm"; do
+    ! $try sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" && ! touch x 2> /dev/null' sh "$game" ||
+      { namespace=$try; break; }
+  done
+  if [ -z "$namespace" ]; then
+    echo "skipped: $row: this machine lets the test make no mount of its own (unshare -m and unshare -rm refused)"
+  else
+    status=0
+    read_only_dumps "$namespace" || status=$?
+    out=$work/read-only.out
+    [ "$status" = 1 ] || fail "--create-dumps into a read-only folder ended with $status"
+    grep -qE "^[0-9]+ of the game's images could not be written; the first: Cannot write file \"properties/.*\" \(Read-only file system\)$" "$out" ||
+      fail "the failed images are not said where the command was typed"
+    for stream in output:stdout error:stderr; do
+      grep -qF "kxgame: cannot send the standard ${stream%:*} to t73_${stream#*:}.txt in the game's folder (Read-only file system)" "$out" ||
+        fail "the standard ${stream%:*}'s file and reason are not named"
+    done
+    [ ! -e "$game/properties/quest.bindump" ] || fail "the read-only folder was written"
+    echo "ok: $row"
+  fi
 fi
 
 if [ "${KX_MISTAKE_ROWS:-}" = log ]; then
