@@ -80,7 +80,7 @@ private:
     bool LoadProperties();
     void CreateMainLua();
     DesignResolution ApplyDesignResolution();
-    void ReadSavesChoice();
+    bool ReadSavesChoice();
     void OpenPlayerDataOrWindow(DesignResolution design);
     bool CheckWindow();
     bool RunMainScript();

@@ -95,7 +95,8 @@ bool CApp::Init()
         return false;
     CreateMainLua();
     const DesignResolution design = ApplyDesignResolution();
-    ReadSavesChoice();
+    if (!ReadSavesChoice())
+        return false;
     OpenPlayerDataOrWindow(design);
     if (!CheckWindow() || !RunMainScript())
         return false;
@@ -257,8 +258,13 @@ CApp::DesignResolution CApp::ApplyDesignResolution()
     return design;
 }
 
-void CApp::ReadSavesChoice()
+bool CApp::ReadSavesChoice()
 {
+    // What stands in its place cannot say whether the game keeps saves: kept by guess, they could be the ones the
+    // game turns off.
+    if (const std::string what = kx::core::CContentFile::NotAFile("scripts/init.lua"); !what.empty())
+        return StartUpFailed(
+            ("The game cannot start: its script \"scripts/init.lua\" is " + what + ", not a file.").c_str());
     // A game without this script keeps its saves.
     if (kx::core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
         if (m_lua->LoadScript("scripts/init.lua"))
@@ -272,6 +278,7 @@ void CApp::ReadSavesChoice()
         }
     }
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): saves %s", m_savesDisabled ? "disabled" : "enabled");
+    return true;
 }
 
 void CApp::OpenPlayerDataOrWindow(DesignResolution design)
@@ -315,11 +322,11 @@ bool CApp::RunMainScript()
 {
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     // Without it nothing would ever answer the player ("Init", "Run" and every window's handlers live there).
-    if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
-        return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
     if (const std::string what = kx::core::CContentFile::NotAFile("scripts/main.lua"); !what.empty())
         return StartUpFailed(
             ("The game cannot start: its script \"scripts/main.lua\" is " + what + ", not a file.").c_str());
+    if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
+        return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
     // A script that failed has shown its one box; "Init" is then missing too, which only the log needs to hear.
     m_mainScriptRan = m_lua->LoadScript("scripts/main.lua");
     if (m_mainScriptRan)
@@ -422,9 +429,13 @@ void CApp::LoadTextures()
     kx::core::CTextureDeclarations& declarations = kx::core::CTextureDeclarations::Instance();
     // Every picture is declared there: without it each one the game draws is not found, and the file's absence is
     // the one slip to name.
-    if (!declarations.LoadBindump() && !kx::core::CContentFile::Exists(kx::core::CTextureDeclarations::XmlPath))
-        KX_LOG("texman", kx::diag::LogError, "%s is missing: no picture of the game is declared, none is drawn",
-               kx::core::CTextureDeclarations::XmlPath);
+    const char* const xml = kx::core::CTextureDeclarations::XmlPath;
+    if (!declarations.LoadBindump()) {
+        const std::string what = kx::core::CContentFile::NotAFile(xml);
+        if (!what.empty() || !kx::core::CContentFile::Exists(xml))
+            KX_LOG("texman", kx::diag::LogError, "%s %s: no picture of the game is declared, none is drawn", xml,
+                   what.empty() ? "is missing" : ("is " + what + ", not a file").c_str());
+    }
     kx::core::CTextureManager::Instance().BuildTextureInfo(declarations);
     // Unless the player's options chose already, the game's default decides between texture and system cursors;
     // cursors chosen before the textures existed get their images now.

@@ -238,10 +238,11 @@ std::string CContentFile::NotAFile(std::string_view path)
 
 std::string CContentFile::Absence(std::string_view path)
 {
-    if (!Exists(path))
-        return "the file is missing";
+    // A loop of links is not there for a look-up either.
     if (const std::string what = NotAFile(path); !what.empty())
         return "it is " + what + ", not a file";
+    if (!Exists(path))
+        return "the file is missing";
     return "the file is empty";
 }
 

@@ -48,12 +48,33 @@ std::string Described(const std::string& path, mode_t mode)
     return KindOf(mode);
 }
 
-// Each path once in a run: a file the game asks for at every frame would fill the log. A folder is not named: a
-// look-up meets one where a file of that name could be, and tells the caller only that none is there.
-void SayNotAFile(const std::string& path, mode_t mode)
+// A link that leads, through itself or others, back to where it started: the system says only ELOOP.
+constexpr const char* LinkLoop = "a loop of links";
+
+bool IsLinkLoop(const std::string& path)
 {
-    if (S_ISDIR(mode))
-        return;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && errno == ELOOP;
+}
+
+// Under the folder of the player's data no link that leads out of it is followed (core/files/KeptFolders.h): one in
+// a file's place, or on its way, is named with where it leads.
+std::string LinkOut(const std::string& path)
+{
+    struct stat own {};
+    char target[PATH_MAX];
+    const ssize_t n = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)
+                          ? ::readlink(path.c_str(), target, sizeof target - 1)
+                          : -1;
+    const std::string what = n > 0 ? "a link to " + std::string(target, size_t(n)) : "in a folder reached by a link";
+    return what + " out of the folder of the player's data, where no link out is followed";
+}
+
+bool LeadsOut(const std::string& path) { return !AccessPath(path, F_OK) && errno == EXDEV; }
+
+// Each path once in a run: a file the game asks for at every frame would fill the log.
+void SayNotAFile(const std::string& path, const std::string& what)
+{
     static std::mutex lock;
     static std::set<std::string> said;
     {
@@ -61,8 +82,7 @@ void SayNotAFile(const std::string& path, mode_t mode)
         if (said.size() >= 256 || !said.insert(path).second)
             return;
     }
-    KX_LOG("files", diag::LogError, "%s is %s, not a file: it is not read", path.c_str(),
-           Described(path, mode).c_str());
+    KX_LOG("files", diag::LogError, "%s is %s, not a file: it is not read", path.c_str(), what.c_str());
 }
 
 } // namespace
@@ -73,11 +93,22 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode)
     if (fd < 0) {
         // A socket is not opened at all (ENXIO), nor a pipe for writing without a reader: named all the same.
         const int error = errno;
+        // With O_NOFOLLOW, ELOOP is the link refused, not a loop.
+        if (error == ELOOP && !(flags & O_NOFOLLOW) && IsLinkLoop(path)) {
+            SayNotAFile(path, LinkLoop);
+            errno = ELOOP;
+            return -1;
+        }
+        if (error == EXDEV) {
+            SayNotAFile(path, LinkOut(path));
+            errno = EXDEV;
+            return -1;
+        }
         struct stat st {};
         const bool other =
             error != ENOENT && error != ENOTDIR && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
         if (other)
-            SayNotAFile(path, st.st_mode);
+            SayNotAFile(path, Described(path, st.st_mode));
         errno = !other ? error : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return -1;
     }
@@ -86,7 +117,7 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode)
         const bool stated = st.st_mode != 0;
         ::close(fd);
         if (stated)
-            SayNotAFile(path, st.st_mode);
+            SayNotAFile(path, Described(path, st.st_mode));
         errno = stated && S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return -1;
     }
@@ -98,7 +129,13 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode)
 std::string NotAFile(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    if (path.empty())
+        return {};
+    if (LeadsOut(path))
+        return LinkOut(path);
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ELOOP ? LinkLoop : std::string();
+    if (S_ISREG(st.st_mode))
         return {};
     return Described(path, st.st_mode);
 }

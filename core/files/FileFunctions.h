@@ -29,10 +29,13 @@ bool ReadRegularFile(const std::string& path, std::string& bytes);
 // it names). A named pipe, a device or a socket is never waited on nor read: the open does not wait (O_NONBLOCK, taken
 // off again for a file) and the descriptor's own fstat decides, so that nothing put in the file's place meanwhile is
 // read either. Such a path is named in the log once, with what it is ("properties/gui.xml is a named pipe, not a
-// file: it is not read"). A descriptor, or -1 with errno set (EISDIR for a folder, ENODEV for the others).
+// file: it is not read"), and so are a folder and a loop of links. A descriptor, or -1 with errno set (EISDIR for a
+// folder, ELOOP for a loop, ENODEV for the others).
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0);
 // What path names when it is there and is not a regular file: "a named pipe", "a folder", "a link to /dev/zero, a
-// character device"; empty for a regular file (or a link to one) and for a path that names nothing.
+// character device", "a loop of links", and under the folder of the player's data "a link to /dev/null out of the
+// folder of the player's data, where no link out is followed"; empty for a regular file (or a link to one, where it
+// is followed) and for a path that names nothing.
 std::string NotAFile(const std::string& path);
 
 // The ISO 639 name of the user's interface language ("en", "ru") from LC_ALL, LC_MESSAGES or LANG, the first

@@ -84,7 +84,8 @@ stays_at_title() {
 # The rows whose game does not start: it says why and ends with 1.
 refused_start() {
   case "$1" in "unclosed gui element" | "missing gui.xml" | "broken quest XML" | "unclosed quest element" | "quest.xml too large" | \
-    "quest values run together" | "gui.xml a named pipe") return 0 ;; esac
+    "quest values run together" | "gui.xml a named pipe" | "quest.xml a loop" | "init.lua a folder" | "init.lua a loop")
+      return 0 ;; esac
   return 1
 }
 
@@ -244,6 +245,16 @@ rows+=(
   'level script a named pipe|rm scripts/game_engine/quest.lua; mkfifo scripts/game_engine/quest.lua|message: scripts/game_engine/quest.lua is a named pipe, not a file: the level'"'"'s rules cannot be read|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
   'strings.xml a device|ln -sf /dev/zero properties/strings.xml|[StringTable][3]: Failed to load StringTable data: properties/strings.xml is a link to /dev/zero, a character device, not a file|0|'
   'picture a device|ln -sf /dev/zero gfx/coin.png|[texman][3]: properties/resources.xml, line 19: image "coin": the size of its surface "gfx/coin.png" cannot be read (it is a link to /dev/zero, a character device, not a file): it is not drawn|0|'
+  # A folder or a loop of links in a file's place is named as what it is, never taken for a missing file; a game
+  # whose init.lua cannot be read does not start (that script says whether it keeps saves).
+  'resources.xml a folder|rm properties/resources.xml; mkdir properties/resources.xml|[texman][3]: properties/resources.xml is a folder, not a file: no picture of the game is declared, none is drawn|0|[files][3]: properties/resources.xml is a folder, not a file: it is not read'
+  'sounds.xml a folder|rm properties/sounds.xml; mkdir properties/sounds.xml|[files][3]: properties/sounds.xml is a folder, not a file: it is not read|0|'
+  'fonts.xml a folder|rm properties/fonts.xml; mkdir properties/fonts.xml|[files][3]: properties/fonts.xml is a folder, not a file: it is not read|0|'
+  'clips.xml a folder|mkdir properties/clips.xml|[files][3]: properties/clips.xml is a folder, not a file: it is not read|0|'
+  'quest.xml a loop|rm properties/quest.xml; ln -s quest.xml properties/quest.xml|[app][3]: The game cannot start: its levels in "properties/quest.xml" cannot be read (it is a loop of links, not a file).|1|[files][3]: properties/quest.xml is a loop of links, not a file: it is not read'
+  'strings.xml a loop|rm properties/strings.xml; ln -s strings.xml properties/strings.xml|[StringTable][3]: Failed to load StringTable data: properties/strings.xml is a loop of links, not a file|0|'
+  'init.lua a folder|rm scripts/init.lua; mkdir scripts/init.lua|[app][3]: The game cannot start: its script "scripts/init.lua" is a folder, not a file.|1|'
+  'init.lua a loop|rm scripts/init.lua; ln -s init.lua scripts/init.lua|[app][3]: The game cannot start: its script "scripts/init.lua" is a loop of links, not a file.|1|'
   'level window at the start|sed -i s/start_screen=\"title\"/start_screen=\"quest_window\"/ game.xml|[app][3]: game.xml: start_screen "quest_window" is the window a level opens in (properties/gui.xml, line 22): its scene and handlers exist only while a level plays, so it shows empty|0|'
 )
 

@@ -48,28 +48,34 @@ void MakeSocket(const std::string& path)
     ::close(fd);
 }
 
-// A named pipe, a device (a link to /dev/zero) and a socket are never waited on nor read, by any reader of the file
-// layer; each is named once in the log with what it is, and the readers that give a reason give that one.
+// A named pipe, a device (a link to /dev/zero), a socket, a folder and a loop of links are never waited on nor read,
+// by any reader of the file layer, nor taken for a missing file; each is named once in the log with what it is, and
+// the readers that give a reason give that one.
 TEST_F(ContentFileTest, WhatIsNotARegularFileIsNeverWaitedOnAndIsNamedAsWhatItIs)
 {
     ASSERT_EQ(::mkfifo("pipe.xml", 0600), 0);
     std::filesystem::create_symlink("/dev/zero", "zero.png");
     MakeSocket("socket.ogg");
     std::filesystem::create_directory("folder.lua");
+    std::filesystem::create_symlink("loop.xml", "loop.xml");
+    std::filesystem::create_symlink("round.xml", "and.xml");
+    std::filesystem::create_symlink("and.xml", "round.xml");
     WriteFileBytes("real.txt", "bytes");
     struct Case {
         const char* path;
         const char* what; // NotAFile
         const char* absence;
-        bool named; // in the log
+        int error; // of the open; 0: the path is not named in the log
     };
     const Case cases[] = {
-        {"pipe.xml", "a named pipe", "it is a named pipe, not a file", true},
+        {"pipe.xml", "a named pipe", "it is a named pipe, not a file", ENODEV},
         {"zero.png", "a link to /dev/zero, a character device",
-         "it is a link to /dev/zero, a character device, not a file", true},
-        {"socket.ogg", "a socket", "it is a socket, not a file", true},
-        {"folder.lua", "a folder", "it is a folder, not a file", false},
-        {"missing.txt", "", "the file is missing", false},
+         "it is a link to /dev/zero, a character device, not a file", ENODEV},
+        {"socket.ogg", "a socket", "it is a socket, not a file", ENODEV},
+        {"folder.lua", "a folder", "it is a folder, not a file", EISDIR},
+        {"loop.xml", "a loop of links", "it is a loop of links, not a file", ELOOP},
+        {"round.xml", "a loop of links", "it is a loop of links, not a file", ELOOP},
+        {"missing.txt", "", "the file is missing", 0},
     };
     CLogCapture log(dir.Path());
     for (const Case& c : cases) {
@@ -85,17 +91,17 @@ TEST_F(ContentFileTest, WhatIsNotARegularFileIsNeverWaitedOnAndIsNamedAsWhatItIs
                 EXPECT_EQ(kx::core::MapFileA(path.c_str(), size), nullptr);
                 errno = 0;
                 EXPECT_EQ(kx::core::OpenFileA(path.c_str(), "rb"), nullptr);
-                if (c.named)
-                    EXPECT_EQ(errno, ENODEV);
+                if (c.error)
+                    EXPECT_EQ(errno, c.error);
             }
             EXPECT_FALSE(release.Released()) << "a read waited on the pipe";
         }
         EXPECT_EQ(CContentFile::NotAFile(path), c.what);
         EXPECT_EQ(CContentFile::Absence(path), c.absence);
         const std::string line = "[files][3]: " + path + " is " + c.what + ", not a file: it is not read";
-        EXPECT_EQ(log.Count(line), c.named ? 1 : 0) << log.Text();
+        EXPECT_EQ(log.Count(line), c.error ? 1 : 0) << log.Text();
     }
-    EXPECT_EQ(log.Count("not a file"), 3) << log.Text();
+    EXPECT_EQ(log.Count("not a file"), 6) << log.Text();
     // A link to a file is that file.
     std::filesystem::create_symlink("real.txt", "link.txt");
     const CContentFile linked = CContentFile::Fetch("link.txt");
