@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/files/FileFunctions.h"
 #include "core/files/FolderLock.h"
 #include "core/files/SafeFileWriter.h"
 #include "core/files/UserFolders.h"
@@ -39,7 +40,9 @@ bool CanWriteFolder(const std::string& folder, std::string& reason)
             error = errno;
         }
     }
-    reason = std::strerror(error);
+    // "Invalid cross-device link" would hide a saves folder that is a link out, or a loop.
+    const std::string what = error == EXDEV || error == ELOOP ? kx::core::NotAFile(path) : std::string();
+    reason = what.empty() ? std::strerror(error) : "it is " + what;
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
 #include "game/player/options/GameOptions.h"
 #include "core/diag/RepeatedReports.h"
+#include "core/files/KeptFolders.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "gui/Cursor.h"
@@ -13,6 +14,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +128,60 @@ TEST(GameOptions, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed)
                 aside.push_back(kx::test::ReadFileBytes(entry.path()));
         EXPECT_EQ(aside, std::vector<std::string>{c.bytes});
     }
+}
+
+// What stands in the place of "options.xml" in the saves folder, which the game keeps open as the player's data
+// folder, is named as what it is, never taken for a first start: a link out of the folder (to a device, a named pipe
+// or a good copy elsewhere), which is not followed, and a loop of links. The next save puts a file in its place and
+// leaves what the link led to as it was.
+TEST(GameOptions, WhatStandsInTheFilesPlaceIsNamedNeverAFirstStart)
+{
+    const kx::test::CScratchFolder elsewhere;
+    const std::filesystem::path pipe = elsewhere.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path copy = elsewhere.Path() / "options.xml";
+    const std::string good = kx::test::ReadFileBytes(kx::test::SourceFile("tests/game/data/golden/options.xml"));
+    kx::test::WriteFileBytes(copy, good);
+    const struct {
+        std::string target;
+        std::string what;
+    } cases[] = {
+        {"/dev/zero", "a link to /dev/zero out of the folder of the player's data, where no link out is followed"},
+        {pipe.string(), "a link to " + pipe.string() +
+                            " out of the folder of the player's data, where no link out is "
+                            "followed"},
+        {copy.string(), "a link to " + copy.string() +
+                            " out of the folder of the player's data, where no link out is "
+                            "followed"},
+        {"options.xml", "a loop of links"},
+    };
+    Constants constants(R"(<option id="music_volume" value="40"/>)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        SavesDir dir;
+        std::filesystem::create_directories(dir.Folder());
+        std::filesystem::create_symlink(c.target, dir.File("options.xml"));
+        const int kept = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(kept, 0);
+        kx::core::KeepFolder(kept, dir.Path().string());
+        {
+            kx::test::CLogCapture log;
+            CGameOptions options(constants.Group());
+            options.SetFolder(dir.WideFolder());
+            options.Load();
+            EXPECT_FLOAT_EQ(options.GetMusicVolume(), 40.0f);
+            EXPECT_EQ(log.Count("][3]: \"" + dir.File("options.xml").string() + "\" is " + c.what +
+                                ", not a file: the default options are used"),
+                      1)
+                << log.Text();
+            EXPECT_EQ(log.Count("yet"), 0) << log.Text();
+            EXPECT_TRUE(options.Save());
+        }
+        kx::core::ForgetFolder(kept);
+        ::close(kept);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.File("options.xml"))));
+    }
+    EXPECT_EQ(kx::test::ReadFileBytes(copy), good);
 }
 
 TEST(GameOptions, DefaultsComeFromTheConstantsAndMissingKeysKeepTheBuiltInOnes)

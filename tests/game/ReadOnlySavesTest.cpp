@@ -1,6 +1,7 @@
 // A saves folder that cannot be written: the player is told once (a box and an error line), every save after
 // that fails quietly apart from its own log lines, and the last saves still load.
 #include "core/diag/MessageBox.h"
+#include "core/files/KeptFolders.h"
 #include "core/settings/SettingsGroup.h"
 #include "game/player/SaveNotice.h"
 #include "game/player/options/GameOptions.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -223,6 +225,33 @@ TEST(SavesReadOnly, AFailedWriteGivesItsOwnCause)
     EXPECT_FALSE(written);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find(std::strerror(EFBIG)), std::string::npos) << boxes.texts()[0];
+}
+
+// The saves folder a link out of the data folder the game keeps open (which no link out of is followed), or a loop of
+// links: the reason is what stands there, not "Invalid cross-device link" or "Too many levels of symbolic links".
+TEST(SavesReadOnly, ASavesFolderThatIsALinkOutOrALoopIsNamedForWhatItIs)
+{
+    const struct {
+        const char* target;
+        const char* reason;
+    } cases[] = {
+        {"/dev/null",
+         "it is a link to /dev/null out of the folder of the player's data, where no link out is followed"},
+        {"saves", "it is a loop of links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        SavesDir dir;
+        fs::create_symlink(c.target, dir.Folder());
+        const int kept = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(kept, 0);
+        kx::core::KeepFolder(kept, dir.Path().string());
+        std::string reason;
+        EXPECT_FALSE(game::CanWriteFolder(dir.Folder().string(), reason));
+        kx::core::ForgetFolder(kept);
+        ::close(kept);
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 } // namespace

@@ -118,8 +118,13 @@ void CGameOptions::Load()
     const std::u16string file = kx::misc::AppendPath(m_folder, u"options.xml");
     const std::string path = kx::core::NarrowPath(file);
     std::string bytes;
+    // What stands in its place is no first start: the player's options are not there to be read, and the next save
+    // puts a file in its place.
+    if (const std::string what = kx::core::NotAFile(path); !what.empty())
+        KX_LOG("app", kx::diag::LogError, "\"%s\" is %s, not a file: the default options are used", path.c_str(),
+               what.c_str());
     // A first start has none yet: the defaults are the options, nothing went wrong.
-    if (!kx::misc::FileExists(file))
+    else if (!kx::misc::FileExists(file))
         KX_LOG("app", kx::diag::LogInfo, "no \"%s\" yet: the default options are used until the first save",
                path.c_str());
     else if (!kx::core::ReadRegularFile(path, bytes))
