@@ -13,6 +13,7 @@
 #include "core/text/NumberText.h"
 #include "quest/QuestImageLayout.h"
 #include "quest/Scene.h"
+#include "quest/objects/BaseSceneObject.h"
 #include "quest/scripts/LevelScripts.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ public:
             Ids sceneIds;
             m_ids = &sceneIds;
             m_sceneSize = ReadVector(group, "size");
+            CheckBackdrop(group, level);
             for (const auto& c : group.GetChildren())
                 Walk(*c, level, id);
             m_ids = nullptr;
@@ -248,10 +250,19 @@ private:
         return false;
     }
 
-    // A negative side turns the picture over on that side; the clicks still find the object.
+    // A negative side turns the picture over on that side; the clicks still find the object. A picture of the scene
+    // without a size is drawn 0 by 0: never seen nor clicked (a group's states take their group's).
     void CheckSize(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
                    std::string_view scene)
     {
+        const bool inScene = group.GetParent() && IsNamed(*group.GetParent(), "objects");
+        if (inScene && IsNamed(group, "object") && group.GetValue("type") == "image" && !group.IsValue("size")) {
+            KX_LOG("quest", kx::diag::LogWarning,
+                   "%s: no size: it is drawn 0 by 0, never seen nor clicked (size=\"w h\" gives the size it is "
+                   "drawn at)",
+                   Place(group, kind, id, level, scene).c_str());
+            return;
+        }
         const auto size = ReadVector(group, "size");
         if (!size || (size->X >= 0 && size->Y >= 0))
             return;
@@ -259,6 +270,34 @@ private:
                "%s: size=\"%s\" is negative: the picture is drawn mirrored on that side (a size is two numbers of "
                "0 or more)",
                Place(group, kind, id, level, scene).c_str(), group.GetValue("size").c_str());
+    }
+
+    // A click goes to the first object of the scene's list that holds the point: a backdrop there that takes clicks
+    // takes them all, and nothing drawn over it is ever found. Said once for the scene.
+    void CheckBackdrop(const Group& scene, std::string_view level)
+    {
+        if (!m_sceneSize || m_sceneSize->X <= 0 || m_sceneSize->Y <= 0)
+            return;
+        const Group* list = nullptr;
+        for (const auto& c : scene.GetChildren())
+            if (IsNamed(*c, "objects"))
+                list = c.get();
+        if (!list || list->GetChildren().size() < 2 || !IsNamed(*list->GetChildren().front(), "object"))
+            return;
+        const Group& first = *list->GetChildren().front();
+        const auto offset = ReadVector(first, "offset");
+        const auto size = ReadVector(first, "size");
+        if (!offset || !size ||
+            (kx::misc::ParseLeadingInteger(first.GetValue("object_flags")) & CBaseSceneObject::ObjectFlagDisable))
+            return;
+        const kx::misc::Vector<float> room = *m_sceneSize;
+        if (offset->X - size->X / 2 > 0 || offset->Y - size->Y / 2 > 0 || offset->X + size->X / 2 < room.X ||
+            offset->Y + size->Y / 2 < room.Y)
+            return;
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s: it covers the whole scene (%gx%g), stands first in its list and takes clicks: every click on the "
+               "scene lands on it, none on what is drawn over it (object_flags=\"1\" takes it out of the clicks)",
+               Place(first, "object", first.GetValue("id"), level, scene.GetValue("id")).c_str(), room.X, room.Y);
     }
 
     // A click lands inside an area's outline: two points or fewer enclose nothing.

@@ -91,9 +91,13 @@ bool RequestLevel(const std::string& id)
         quest.Load();
     const std::vector<std::string> ids = quest.GetLevelIds();
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        // A game of hundreds of levels would fill a line with them: the first few, and the closest id.
+        constexpr size_t shown = 8;
         std::string known;
-        for (const std::string& level : ids)
-            known += (known.empty() ? "\"" : ", \"") + level + "\"";
+        for (size_t i = 0; i < ids.size() && i < shown; ++i)
+            known += (known.empty() ? "\"" : ", \"") + ids[i] + "\"";
+        if (ids.size() > shown)
+            known += " and " + std::to_string(ids.size() - shown) + " more";
         const std::string_view closest =
             kx::misc::ClosestName(id, std::vector<std::string_view>(ids.begin(), ids.end()));
         const std::string where = kxbind::i::CallingLocation();

@@ -31,6 +31,15 @@ stale_dump() { make_dumps; touch properties/quest.xml; }
 damaged_dump() { make_dumps; { head -c 4 properties/quest.bindump; printf 'damaged'; } > cut && mv cut properties/quest.bindump; }
 # The level the copy's Run asks for (the menu's own request stays).
 unknown_level() { sed -i 's/^  qe.PlayLevel("room")$/  qe.PlayLevel("atic")/' scripts/main.lua; }
+# The same among 500 levels, one of them a slip away.
+unknown_among_many() {
+  python3 -c '
+path = "properties/quest.xml"
+text = open(path, encoding="utf-8").read()
+levels = "".join("  <level id=\"level_%d\"/>\n" % n for n in range(1, 500))
+open(path, "w", encoding="utf-8").write(text.replace("</Quest>", levels + "</Quest>", 1))'
+  sed -i 's/^  qe.PlayLevel("room")$/  qe.PlayLevel("levl_250")/' scripts/main.lua
+}
 # An element left open in the middle of a file: the start tag on that line loses its "/".
 unclose() {
   sed -n "$2p" "$1" | grep -q '/>$' || fail "line $2 of $1 is not an empty element"
@@ -77,7 +86,7 @@ quest_mistakes() { # row, edit, the level's opening line, the lines said once
 }
 # The rows after which the game stays at its title: the level is refused.
 stays_at_title() {
-  case "$1" in "unknown level" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget" | \
+  case "$1" in "unknown level" | "unknown level among many" | "level script syntax" | "missing level script" | "missing level widget" | "missing scene widget" | \
     "level script a named pipe") return 0 ;; esac
   return 1
 }
@@ -98,7 +107,8 @@ log_only() {
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
       "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made" | \
-      "paths written on Windows" | "named at their line" | "read-only game folder") return 0 ;;
+      "paths written on Windows" | "named at their line" | "read-only game folder" | "unknown level among many" | \
+      "object without a size" | "backdrop that takes the clicks") return 0 ;;
   esac
   return 1
 }
@@ -130,6 +140,9 @@ rows=(
   'stale dump|stale_dump|[files][1]: properties/quest.bindump is older than properties/quest.xml: the XML is read instead ("--create-dumps" writes the image again)'
   'damaged dump|damaged_dump|[quest][1]: properties/quest.bindump rewritten from properties/quest.xml'
   'unknown level|unknown_level|[quest][2]: qe.PlayLevel: no level "atic" in properties/quest.xml; its levels: "room"||(called at scripts/main.lua:33)'
+  'object without a size|replace properties/quest.xml " size=\"48 48\" color=\"-1\" image_id=\"cup\"" " color=\"-1\" image_id=\"cup\""|[quest][2]: properties/quest.xml, line 11: object "cup" (level "room", scene "room"): no size: it is drawn 0 by 0, never seen nor clicked (size="w h" gives the size it is drawn at)|0|'
+  'backdrop that takes the clicks|replace properties/quest.xml "id=\"backdrop\" object_flags=\"1\"" "id=\"backdrop\""|[quest][2]: properties/quest.xml, line 9: object "backdrop" (level "room", scene "room"): it covers the whole scene (640x400), stands first in its list and takes clicks: every click on the scene lands on it, none on what is drawn over it (object_flags="1" takes it out of the clicks)|0|'
+  'unknown level among many|unknown_among_many|[quest][2]: qe.PlayLevel: no level "levl_250" in properties/quest.xml; its levels: "room", "level_1", "level_2", "level_3", "level_4", "level_5", "level_6", "level_7" and 492 more (closest: "level_250") (called at scripts/main.lua:33)'
   'level script syntax|replace scripts/game_engine/quest.lua "function clear_cursor() end" "function clear_cursor() end end"|message: [string "scripts/game_engine/quest.lua"]:32: '"'<eof>'"' expected near '"'end'"'|1|[quest][3]: level "room" not opened: scripts/game_engine/quest.lua did not load'
   'misspelt method|replace scripts/game_engine/quest.lua scene.GetObjects scene.GetObjets|message: MetaOperatorIndex: error - unknown symbol GetObjets.|1|Called from scripts/game_engine/quest.lua:86.'
   'unknown widget id|replace scripts/game_engine/quest.lua SetLabel\(\"count\" SetLabel\(\"cuont\"|[gui][1]: GetWidget: no widget "cuont" in "quest_window" (closest id: "count") at scripts/game_engine/quest.lua:57|0|'
