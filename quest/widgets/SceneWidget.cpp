@@ -98,13 +98,23 @@ void CSceneWidget::ApplyTemplate(const kx::core::CSettingsGroup& group, const kx
     m_background.reset();
     if (!m_showBorder || &group == &kx::core::CSettingsGroup::Empty())
         return;
-    m_closeButton = new kx::gui::CButtonWidget();
-    m_closeButton->Load(group, templates);
-    m_closeButton->SetOffset(40.0f, 40.0f);
-    m_closeButton->SetText(m_closeButtonText);
-    const FloatVector preferred = m_closeButton->GetPreferredSize();
-    m_closeButton->SetSize(preferred.X, preferred.Y);
-    AddWidget(m_closeButton);
+    // The same for a template that gives the button no look (neither a button_template nor an image of its own): the
+    // frame is drawn, the button is not made.
+    if (group.IsValue("button_template") || group.IsValue("image")) {
+        m_closeButton = new kx::gui::CButtonWidget();
+        m_closeButton->Load(group, templates);
+        m_closeButton->SetOffset(40.0f, 40.0f);
+        m_closeButton->SetText(m_closeButtonText);
+        const FloatVector preferred = m_closeButton->GetPreferredSize();
+        m_closeButton->SetSize(preferred.X, preferred.Y);
+        AddWidget(m_closeButton);
+    } else {
+        const std::string text = kx::core::DescribePlace(group) +
+                                 ": no button_template: its close-ups have no close button (GetCloseButton() gives "
+                                 "nil); Escape closes them";
+        if (kx::diag::AdmitReport("gui", text, kx::diag::Repeats::Silent))
+            KX_LOG("gui", kx::diag::LogWarning, "%s", text.c_str());
+    }
     m_background = new kx::gui::CImageWidget(Id(std::string_view(group.GetValue("background"))), Id(), 0, 0);
     m_background->SetSize(m_size.X, m_size.Y);
     m_background->GetImage().SetFlags(m_background->GetImage().GetFlags() | kx::graphics::CImage::FlagBoxImage |

@@ -70,9 +70,10 @@ protected:
     kx::test::CXmlDocs docs;
     // A frame's template, and others of other names.
     const kx::core::CSettingsGroup& templates = docs.Load(R"(<GUITemplates>
-        <scene_widget_template id="frame" background=""><insets left="12" top="12" right="12" bottom="40"/>
-        </scene_widget_template>
-        <scene_widget_template id="safe_frame" background=""/>
+        <scene_widget_template id="frame" background="" button_template="plain"><insets left="12" top="12" right="12"
+        bottom="40"/></scene_widget_template>
+        <scene_widget_template id="safe_frame" background="" button_template="plain"/>
+        <scene_widget_template id="bare_frame" background=""/>
         <button_template id="plain"/></GUITemplates>)");
 };
 
@@ -292,6 +293,30 @@ TEST_F(QuestFlow, AFramedCloseUpWithATemplateThatDoesNotExistIsNamedAndEscapeClo
         widget->Update();
     }
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
+}
+
+// A framed close-up whose template gives no look to a close button has none, says so once for the template, and
+// closes on Escape.
+TEST_F(QuestFlow, AFramedCloseUpWithoutAButtonTemplateHasNoCloseButtonAndEscapeClosesIt)
+{
+    kx::test::CLogCapture log;
+    boost::intrusive_ptr<kx::gui::CWindow> window(new kx::gui::CWindow());
+    window->AddWidget(widget);
+    for (int twice = 0; twice < 2; ++twice) {
+        qe::CSceneWidgetPtrT closeup(new qe::CSceneWidget("bare_frame", true, &templates));
+        EXPECT_TRUE(closeup->IsFramed());
+        EXPECT_EQ(closeup->GetCloseButton(), nullptr);
+        widget->AddWidget(closeup);
+        closeup->SetScene(level->GetSceneById("B"));
+        window->OnKeyDown(kx::core::KX_ESC, 0, 0, false);
+        EXPECT_EQ(Calls(), "_OnCloseScene B false dead true\nOnCloseScene B false\nOnLevelChanged");
+        widget->RemoveWidget(closeup.get());
+        widget->Update();
+    }
+    EXPECT_EQ(log.Count("<scene_widget_template id=\"bare_frame\">: no button_template: its close-ups have no close "
+                        "button (GetCloseButton() gives nil); Escape closes them"),
+              1)
+        << log.Text();
 }
 
 // Escape closes the close-up in front, as its close button would: not one whose button is greyed, not the level's
