@@ -179,3 +179,22 @@ test("the clock's countdown", function()
   env.Level.DoUpdate(window)
   expect_eq(tostring(label.GetText()), "Hint")
 end)
+
+-- What the page's examples of a scene object's setters and of the inventory did, as the page says.
+test("the setters' arguments", function()
+  local cup = env.scene.FindObjectById("cup", true, false)
+  expect_eq(cup.GetPos().X, 300, "SetPos: the centre's x")
+  expect_eq(cup.GetPos().Y, 160, "SetPos: the centre's y")
+  expect_eq(cup.GetSize().X, 64, "SetSize: the width")
+  local color = cup.GetColor()
+  expect_eq(color.Alpha .. " " .. color.Red .. " " .. color.Green .. " " .. color.Blue, "255 255 128 128",
+    "SetColor: alpha, red, green, blue")
+end)
+
+test("an item taken out of the inventory by its full id", function()
+  local box = strip.GetObjectsBox()
+  local coin = kx.StringA88("room/coin")
+  expect_false(box.FindObjectInBox(coin), "the coin is out of the strip")
+  box.InsertObject(env.scene.FindObjectById("coin", true, false), nil)
+  expect_true(box.FindObjectInBox(coin), "found by its full id once back")
+end)
