@@ -37,6 +37,9 @@ struct CompileState {
     int surfaceWidth = 0, surfaceHeight = 0;
     const char* charAt = nullptr;
     std::string codeText, rectText, negativeWidth;
+    // The <Font> element, for the line of its report, and whether it gave the space's width.
+    const char* fontAt = nullptr;
+    bool spaceGiven = false;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -122,8 +125,10 @@ void OnElementStart(void* user, misc::XmlStackEntry* stack, int depth)
         state.codeText.clear();
         state.rectText.clear();
         state.negativeWidth.clear();
-    } else if (MatchesNamePrefix(e.name, "Font"))
+    } else if (MatchesNamePrefix(e.name, "Font")) {
         kind = ElementFont;
+        static_cast<CompileState*>(user)->fontAt = e.name.data;
+    }
     e.user[0] = reinterpret_cast<void*>(static_cast<uintptr_t>(kind));
 }
 
@@ -138,6 +143,7 @@ void FontAttribute(CompileState& s, misc::XmlSlice name, std::string_view value)
             *fields[i] = v[i];
     } else if (MatchesNamePrefix(name, "Space")) {
         m.spaceWidth = core::ParseSaturatedDecimal(value);
+        s.spaceGiven = true;
     } else if (MatchesNamePrefix(name, "PixHeight")) {
         const int32_t line = core::ParseSaturatedDecimal(value);
         // The line's height, padding included, is the height every text of the font is drawn in.
@@ -186,6 +192,26 @@ void CharAttribute(CompileState& s, misc::XmlSlice name, std::string_view value)
         g.code = code.empty() ? 0 : code[0];
         s.codeText.assign(value.substr(0, 16));
     }
+}
+
+// Without a Space attribute the space is 0 wide and the words run together: a <Char> for the space gives its width,
+// and without one a quarter of the font's height is taken, and said.
+void TakeSpaceWidth(CompileState& s)
+{
+    if (s.spaceGiven)
+        return;
+    if (const auto own = s.glyphs.find(u' '); own != s.glyphs.end() && own->second.advance > 0) {
+        s.metrics.spaceWidth = own->second.advance;
+        return;
+    }
+    const int32_t width = std::max<int32_t>(1, int32_t((int64_t(std::max(s.metrics.pixHeight, 0)) + 2) / 4));
+    s.metrics.spaceWidth = width;
+    const int line = s.fontAt ? misc::XmlLineAt(s.begin, s.fontAt) : 0;
+    KX_LOG("font", diag::LogWarning,
+           "%.*s%s: <Font>: no Space attribute and no <Char> for the space: a space is %d pixels wide, a quarter of "
+           "the font's height (Space=\"%d\" says so; with none the words would run together)",
+           int(s.source.size()), s.source.data(), line > 0 ? (", line " + std::to_string(line)).c_str() : "", width,
+           width);
 }
 
 // "fonts/basefont.xml, line 5: <Char Code="A">"
@@ -278,6 +304,7 @@ std::vector<uint32_t> CFontCompiler::Compile(const char* data, size_t size, std:
         }
     }
 
+    TakeSpaceWidth(state);
     // The space and the line feed are always the engine's own.
     FontGlyph space{};
     space.code = u' ';

@@ -129,9 +129,9 @@ TEST(FontImage, FontAttributesApplyInDocumentOrder)
         int32_t pixHeight, baseline, paddingTop, spaceWidth;
     };
     const Case cases[] = {
-        {"Padding=\"0 5 0 5\" PixHeight=\"30\" Baseline=\"6\"", 20, 14, 5, 0},
-        {"PixHeight=\"30\" Padding=\"0 5 0 5\"", 30, 0, 5, 0},           // padding after PixHeight reduces nothing
-        {"Baseline=\"6\" PixHeight=\"30\"", 30, -6, 0, 0},               // baseline from a pixel height of 0
+        {"Padding=\"0 5 0 5\" PixHeight=\"30\" Baseline=\"6\"", 20, 14, 5, 5},
+        {"PixHeight=\"30\" Padding=\"0 5 0 5\"", 30, 0, 5, 8},           // padding after PixHeight reduces nothing
+        {"Baseline=\"6\" PixHeight=\"30\"", 30, -6, 0, 8},               // baseline from a pixel height of 0
         {"padd=\"1 0x10\" SPACE=\"  -4x\" pi=\"9\"", 9 - 16, 0, 16, -4}, // prefixes, any case, %i numbers
         {"Padding=\"3\" Space=\"99999999999\"", 0, 0, 0, 2147483647},    // a short padding list keeps the rest
     };
@@ -142,6 +142,39 @@ TEST(FontImage, FontAttributesApplyInDocumentOrder)
         EXPECT_EQ(font.font.Baseline, c.baseline) << c.font;
         EXPECT_EQ(font.font.PaddingTop, c.paddingTop) << c.font;
         EXPECT_EQ(font.font.SpaceWidth, c.spaceWidth) << c.font;
+    }
+}
+
+// A font that gives no Space would run its words together: a <Char> for the space gives the width, and without one
+// a quarter of the font's height is taken and said at the <Font>'s line. A Space given wins over the glyph.
+TEST(FontImage, ASpaceWidthIsTakenFromTheFontWhenNoneIsGiven)
+{
+    struct Case {
+        const char* font;
+        const char* space;
+        int32_t width;
+        bool said;
+    };
+    const Case cases[] = {
+        {"PixHeight=\"20\"", "", 5, true},
+        {"PixHeight=\"20\"", "<Char Code=\" \" Width=\"6\"/>", 6, false},
+        {"PixHeight=\"20\" Space=\"3\"", "<Char Code=\" \" Width=\"6\"/>", 3, false},
+        {"PixHeight=\"20\" Space=\"0\"", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + c.space);
+        kx::test::CLogCapture log;
+        const std::string xml = std::string("<?xml version=\"1.0\"?>\n<f>\n<Font ") + c.font + "/>\n" + c.space +
+                                "<Char Code=\"a\" Width=\"9\"/>\n</f>";
+        const auto compiled = kx::test::CompileFont(xml);
+        EXPECT_EQ(compiled.font.SpaceWidth, c.width);
+        EXPECT_EQ(compiled.font.GetStringWidth(u"a a"), uint32_t(18 + c.width));
+        const std::string line =
+            "[font][2]: a font description, line 3: <Font>: no Space attribute and no <Char> for the "
+            "space: a space is 5 pixels wide, a quarter of the font's height (Space=\"5\" says "
+            "so; with none the words would run together)";
+        EXPECT_EQ(log.Count(line), c.said ? 1 : 0) << log.Text();
+        EXPECT_EQ(log.Count("<Font>"), c.said ? 1 : 0) << log.Text();
     }
 }
 
