@@ -1,6 +1,7 @@
 #include "sound/SoundDeclarations.h"
 
 #include "core/diag/Logger.h"
+#include "core/files/ContentFile.h"
 #include "core/files/RewriteDamagedDump.h"
 #include "core/files/SafeFileWriter.h"
 #include "core/settings/Settings.h"
@@ -112,6 +113,19 @@ struct Compiler {
         }
     }
 
+    // A path written with "\" is read with "/" (the image keeps that), and said as the content reader says one, at
+    // this declaration's line, once for the file.
+    std::string ReadPath(std::string_view value)
+    {
+        if (value.find('\\') != std::string_view::npos && !source.empty() && soundAt) {
+            if (!lineCounter)
+                lineCounter.emplace(begin);
+            const core::CContentFile::CPathsWrittenIn written(std::string(source), lineCounter->PlaceOf(soundAt).line);
+            (void)core::CContentFile::FindAnyCase(value);
+        }
+        return NormalisePath(value);
+    }
+
     void Attribute(std::string_view name, std::string_view value)
     {
         if (soundDepth < 0) {
@@ -123,7 +137,7 @@ struct Compiler {
         if (name == "id")
             fits = PutName(record, IdOffset, 88, value);
         else if (name == "file")
-            fits = PutName(record, FileOffset, 120, NormalisePath(value));
+            fits = PutName(record, FileOffset, 120, ReadPath(value));
         else if (name == "group_template")
             fits = PutName(record, GroupOffset, 88, value);
         else if (name == "balance")

@@ -739,10 +739,11 @@ if in_this_run "$row"; then
   said_once_each \
     "[files][2]: properties/resources.xml, line 15: \"fonts\\basefont.png\"$said\"fonts/basefont.png\" does: $slashes properties/resources.xml written with \"\\\" are read the same way, without a word)" \
     "[files][2]: properties/fonts.xml, line 5: \"fonts\\basefont.xml\"$said\"fonts/basefont.xml\" does: $slashes properties/fonts.xml written with \"\\\" are read the same way, without a word)" \
+    "[files][2]: properties/sounds.xml, line 5: \"sounds\\click.ogg\"$said\"sounds/click.ogg\" does: $slashes properties/sounds.xml written with \"\\\" are read the same way, without a word)" \
     "[files][2]: scripts/main.lua, line $init: \"scripts\\more.lua\"$said\"scripts/more.lua\" does: $slashes scripts/main.lua written with \"\\\" are read the same way, without a word)" \
     "[files][2]: properties/quest.xml: level \"room\": s1, line 1: \"scripts\\game_engine\\parts\\rules.lua\"$said" \
     '[minimal][1]: more.lua ran'
-  [ "$(grep -c "$said" "$log")" = 4 ] || fail "not one line for each file: $(grep -F "$said" "$log")"
+  [ "$(grep -c "$said" "$log")" = 5 ] || fail "not one line for each file: $(grep -F "$said" "$log")"
   ! grep -E 'missing|cannot be read|did not load|cannot play|not drawn|not a file|no declared surface' "$log" ||
     fail "a file written with \\ was not read"
   cd "$work"

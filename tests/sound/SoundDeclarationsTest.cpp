@@ -241,4 +241,9 @@ TEST_F(SoundDeclarationFiles, AFileIsFoundAsItsNameIsWrittenAndInAnotherCaseSaid
               1)
         << log.Text();
     EXPECT_EQ(log.Count("the file \"Short.ogg\" is not there under that name: \"short.ogg\" is played"), 1);
+    // A name written with "\" is said once, at its declaration in sounds.xml.
+    EXPECT_EQ(log.Count("[files][2]: properties/sounds.xml, line 2: \"Sounds\\Bells\\Chime.ogg\" names no file, "
+                        "\"Sounds/Bells/Chime.ogg\" does: it is read"),
+              1)
+        << log.Text();
 }
