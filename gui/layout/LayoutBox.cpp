@@ -5,6 +5,7 @@
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/ClosestName.h"
+#include "core/text/StringTable.h"
 #include "gui/SettingKeys.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -324,7 +326,12 @@ void CLayoutBox::Parse(const core::CSettingsGroup& group, const core::CSettingsG
         if (!widget)
             continue;
         budget.CountWidget();
+        // A string reference of its text that names no string is said with the widget's file and line.
+        std::optional<misc::CStringTable::CAskedIn> asked;
+        if (child->GetValue("text").find('$') != std::string::npos)
+            asked.emplace(core::DescribePlace(*child));
         widget->Load(*child, templates);
+        asked.reset();
         if (owner)
             owner->AddWidget(widget);
         // A widget whose Load built no layout still takes its place in ours; a box already in a run (the widget

@@ -339,6 +339,7 @@ gui_rows=(
   'font picture missing|rm fonts/basefont.png|[font][3]: properties/fonts.xml, line 5: font "basefont": its picture "font_basefont" ("fonts/basefont.png") did not load: the font'"'"'s texts are not drawn'
   'zero columns|replace properties/resources.xml "coin.png\" cols=\"1\"" "coin.png\" cols=\"0\""|[texman][2]: properties/resources.xml, line 19: image "coin": cols="0" rows="1": 0 cells on a side, taken as 1'
   'picture too wide|wide_picture|[texman][3]: properties/resources.xml, line 19: image "wide": the size of its surface "gfx/wide.png" cannot be read (it is 16500x1 pixels, over the 16384 a side a picture may have): it is not drawn'
+  'string reference of a widget|replace properties/gui.xml "text=\"Quit\"" "text=\"\$98\""|[StringTable][2]: no string 98 in properties/strings.xml (asked from properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">)'
   'title string missing|replace game.xml "window_title=\"kx minimal\"" "window_title=\"\$999\""|[StringTable][2]: no string 999 in properties/strings.xml (asked from game.xml, window_title)'
   'entity declaration|replace properties/strings.xml "<strings>" "<!DOCTYPE strings [
   <!ENTITY coin \"a gold coin\">
