@@ -1,7 +1,6 @@
 // The game options: defaults from the constants, "options.xml", profile selection, restoring and applying.
 #include "game/player/options/GameOptions.h"
 #include "core/diag/RepeatedReports.h"
-#include "core/files/KeptFolders.h"
 #include "game/player/options/OptionsSoundOutput.h"
 #include "game/player/profiles/ProfileManager.h"
 #include "gui/Cursor.h"
@@ -14,9 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -161,10 +158,9 @@ TEST(GameOptions, WhatStandsInTheFilesPlaceIsNamedNeverAFirstStart)
         SavesDir dir;
         std::filesystem::create_directories(dir.Folder());
         std::filesystem::create_symlink(c.target, dir.File("options.xml"));
-        const int kept = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(kept, 0);
-        kx::core::KeepFolder(kept, dir.Path().string());
         {
+            const kx::test::CKeptFolder kept(dir.Path());
+            ASSERT_TRUE(kept.IsOpen());
             kx::test::CLogCapture log;
             CGameOptions options(constants.Group());
             options.SetFolder(dir.WideFolder());
@@ -177,8 +173,6 @@ TEST(GameOptions, WhatStandsInTheFilesPlaceIsNamedNeverAFirstStart)
             EXPECT_EQ(log.Count("yet"), 0) << log.Text();
             EXPECT_TRUE(options.Save());
         }
-        kx::core::ForgetFolder(kept);
-        ::close(kept);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.File("options.xml"))));
     }
     EXPECT_EQ(kx::test::ReadFileBytes(copy), good);

@@ -3,6 +3,7 @@
 
 #include "core/files/FileFunctions.h"
 #include "core/files/FileUtils.h"
+#include "core/files/KeptFolders.h"
 #include "tests/core/FilesTestUtil.h"
 #include "tests/support/core/SourceDir.h"
 
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kx::test {
 
@@ -59,5 +62,30 @@ inline unsigned Mode(const std::filesystem::path& path)
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
 }
+
+// A folder kept open as the game keeps the player's data folder (core/files/KeptFolders.h) while this lives: no link
+// below it that leads out of it is followed.
+class CKeptFolder {
+public:
+    explicit CKeptFolder(const std::filesystem::path& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            core::KeepFolder(m_fd, folder.string());
+    }
+    ~CKeptFolder()
+    {
+        if (m_fd < 0)
+            return;
+        core::ForgetFolder(m_fd);
+        ::close(m_fd);
+    }
+    CKeptFolder(const CKeptFolder&) = delete;
+    CKeptFolder& operator=(const CKeptFolder&) = delete;
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
 
 } // namespace kx::test

@@ -1,7 +1,6 @@
 // A saves folder that cannot be written: the player is told once (a box and an error line), every save after
 // that fails quietly apart from its own log lines, and the last saves still load.
 #include "core/diag/MessageBox.h"
-#include "core/files/KeptFolders.h"
 #include "core/settings/SettingsGroup.h"
 #include "game/player/SaveNotice.h"
 #include "game/player/options/GameOptions.h"
@@ -14,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -243,13 +241,10 @@ TEST(SavesReadOnly, ASavesFolderThatIsALinkOutOrALoopIsNamedForWhatItIs)
         SCOPED_TRACE(c.target);
         SavesDir dir;
         fs::create_symlink(c.target, dir.Folder());
-        const int kept = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(kept, 0);
-        kx::core::KeepFolder(kept, dir.Path().string());
+        const kx::test::CKeptFolder kept(dir.Path());
+        ASSERT_TRUE(kept.IsOpen());
         std::string reason;
         EXPECT_FALSE(game::CanWriteFolder(dir.Folder().string(), reason));
-        kx::core::ForgetFolder(kept);
-        ::close(kept);
         EXPECT_EQ(reason, c.reason);
     }
 }
