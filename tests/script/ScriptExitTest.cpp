@@ -4,7 +4,7 @@
 #include "script/lua/ScriptExit.h"
 #include "core/time/ScriptTimeLimit.h"
 #include "script/bind/CallLua.h"
-#include "script/bind/Guard.h"
+#include "script/bind/Trampoline.h"
 #include "tests/support/script/ReportingLua.h"
 
 #include <gtest/gtest.h>
