@@ -377,7 +377,10 @@ bool CSceneWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int ke
 {
     if (CWidget::OnMouseDown(pos, button, keyboardState, broadcast))
         return true;
-    ClickDispatch(ToScene(pos));
+    // Only the left button finds and misses: a right or middle press, often a slip or a habit from another program,
+    // neither takes a thing nor counts against the player.
+    if (button == LeftButton)
+        ClickDispatch(ToScene(pos));
     return true;
 }
 
