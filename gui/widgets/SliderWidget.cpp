@@ -103,7 +103,9 @@ bool CSliderWidget::OnMouseDown(const IntVector& pos, MouseButtons button, int k
     }
     const float trackY = m_track->GetOffset().Y, trackH = m_track->GetSize().Y;
     if (x >= 0 && y >= trackY && x < m_size.X && y < trackY + trackH) {
+        // The thumb jumps under the pointer, which now holds it: the drag that follows the press moves it on.
         SetValueFromX(pos.X);
+        m_dragging = true;
         CWidgetSounds::Play(m_sound);
         return true;
     }

@@ -141,14 +141,28 @@ TEST_F(SliderTest, PressesJumpDragsFollowAndTheReleaseOutsideEndsTheDrag)
         int x;
         float value;
     };
+    // A press on the track jumps the thumb under the pointer, which then holds it as a press on the thumb does.
     for (const Case& c : {Case{100, 0.5f}, Case{5, 0.0f}, Case{195, 1.0f}}) {
+        parent->actions.clear(), sounds.clear();
         EXPECT_TRUE(slider->OnMouseDown({c.x, 8}, Left, 0, false));
         EXPECT_EQ(slider->GetValue(), c.value) << c.x;
-        EXPECT_FALSE(slider->IsDragging());
+        EXPECT_TRUE(slider->IsDragging()) << c.x;
+        EXPECT_TRUE(slider->OnMouseUp({c.x, 8}, Left, 0, true));
+        EXPECT_FALSE(slider->IsDragging()) << c.x;
+        EXPECT_EQ(parent->Names(), (Strings{"value_changed", "value_changed"})) << c.x;
+        EXPECT_EQ(sounds.size(), 2u) << "the jump and the release, at " << c.x;
     }
     EXPECT_EQ(slider->GetThumb()->GetOffset().X, 170);
+
+    parent->actions.clear();
+    EXPECT_TRUE(slider->OnMouseDown({60, 8}, Left, 0, false)) << "on the track, left of the thumb";
+    EXPECT_EQ(slider->GetValue(), 0.25f);
+    EXPECT_TRUE(parent->OnMouseMove({120, 8}, 0, true));
+    EXPECT_EQ(slider->GetValue(), 0.625f) << "the drag from the track follows the pointer";
+    EXPECT_TRUE(slider->OnMouseUp({120, 8}, Left, 0, true));
+    EXPECT_FALSE(slider->IsDragging());
     EXPECT_EQ(parent->Names(), (Strings{"value_changed", "value_changed", "value_changed"}));
-    EXPECT_EQ(sounds.size(), 3u);
+    slider->SetValue(1.0f, false);
 
     parent->actions.clear(), sounds.clear();
     EXPECT_TRUE(slider->OnMouseDown({175, 8}, Left, 0, false)) << "on the thumb: a drag starts, no jump";
