@@ -9,6 +9,7 @@
 #include "gui/Platform.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
+#include "gui/widgets/EditWidget.h"
 #include "platform/SystemIntegration.h"
 
 #include <algorithm>
@@ -77,6 +78,34 @@ void CBaseWindow::DropFocusWithin(const CWidget& subtreeRoot)
     }
 }
 
+namespace {
+
+// Children are listed front-most first and, within a layer, the last added first: from the back is the load order.
+CWidget* FirstEditField(const CBaseWidget& parent)
+{
+    const CBaseWidget::WidgetList& children = parent.GetWidgets();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        CWidget& child = **it;
+        if (child.HasAnyFlag(CBaseWidget::FlagHidden) || IsOff(child))
+            continue;
+        if (dynamic_cast<CEditWidget*>(&child))
+            return &child;
+        if (CWidget* inner = FirstEditField(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CBaseWindow::FocusFirstEditField()
+{
+    if (m_focusedWidget.Get())
+        return;
+    if (CWidget* field = FirstEditField(*this))
+        SetChildFocused(field);
+}
+
 // --- child window -------------------------------------------------------------------------------------------
 
 void CBaseWindow::AddChildWindow(const WindowPtr& window)
@@ -86,6 +115,7 @@ void CBaseWindow::AddChildWindow(const WindowPtr& window)
     m_childWindow = window;
     window->m_parentWindow = this;
     window->OnWindowOpened();
+    window->FocusFirstEditField();
 }
 
 void CBaseWindow::RemoveChildWindow()

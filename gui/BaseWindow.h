@@ -58,6 +58,9 @@ public:
 
     // A subtree left the tree: focus held inside it is dropped (the pointer would dangle otherwise).
     void DropFocusWithin(const CWidget& subtreeRoot);
+    // A window that opens with nothing focused gives the focus to its first edit field (in the order of its XML) that
+    // is shown and enabled: a player types into a form at once, without a click on its field first.
+    void FocusFirstEditField();
 
 private:
     // Widgets the layout placed past the screen's right or bottom edge are never seen: said once the layout has

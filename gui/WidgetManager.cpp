@@ -81,8 +81,10 @@ void CWidgetManager::SwitchWindow()
             old->OnWindowClosing();
         m_currentWindow = std::move(m_pendingWindow);
         m_pendingWindow.reset();
-        if (const WindowPtr now = m_currentWindow)
+        if (const WindowPtr now = m_currentWindow) {
             now->OnWindowOpened();
+            now->FocusFirstEditField();
+        }
     }
     if (const WindowPtr window = m_currentWindow) {
         if (window->HasAnyFlag(CBaseWidget::FlagDead)) {

@@ -224,6 +224,40 @@ TEST_F(EditTest, ShiftAndTheMouseSelectAndTheFocusShowsTheCaret)
     EXPECT_EQ(edit->GetSelectionStart(), edit->GetSelectionEnd());
 }
 
+TEST_F(EditTest, AWindowOpensWithItsFirstShownEnabledFieldFocused)
+{
+    // Fields in load order: hidden, disabled, then two that take typing, the first of them inside a group.
+    const int flags[] = {CBaseWidget::FlagHidden, CBaseWidget::FlagDisabled, 0, 0};
+    boost::intrusive_ptr<gui::CBaseWindow> main(new gui::CBaseWindow("main")), form(new gui::CBaseWindow("form"));
+    boost::intrusive_ptr<gui::CWidget> group(new gui::CWidget("group", 0, 0));
+    std::vector<boost::intrusive_ptr<CEditWidget>> fields;
+    for (const int flag : flags) {
+        fields.emplace_back(new CEditWidget);
+        fields.back()->Load(docs.Load(R"(<edit_widget edit_template="edit"/>)"), *templates);
+        fields.back()->AddFlags(flag);
+        if (fields.size() == 3) {
+            group->AddWidget(fields.back());
+            form->AddWidget(group);
+        } else {
+            form->AddWidget(fields.back());
+        }
+    }
+    main->AddChildWindow(form);
+    EXPECT_EQ(form->GetFocusedWidget(), fields[2].get());
+    EXPECT_TRUE(fields[2]->IsFocused());
+    EXPECT_FALSE(fields[3]->IsFocused());
+
+    // Typing reaches it through the window above, with no click on the field.
+    EXPECT_TRUE(main->OnChar('A', 0, 0, false));
+    EXPECT_EQ(fields[2]->GetText(), u"A");
+
+    // A window that has its focus already keeps it when it opens again.
+    main->RemoveChildWindow();
+    form->SetChildFocused(fields[3].get());
+    main->AddChildWindow(form);
+    EXPECT_EQ(form->GetFocusedWidget(), fields[3].get());
+}
+
 TEST_F(EditTest, TheClipboardCarriesNonAsciiTextAndPastingKeepsTheLimit)
 {
     CGLTestWindow video(16, 16); // the clipboard lives with the display
