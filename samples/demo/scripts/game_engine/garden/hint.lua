@@ -6,7 +6,13 @@ local progress = require("scripts.game_engine.garden.progress")
 local Log, Now, Hidden, Start, Animate = common.Log, common.Now, common.Hidden, common.Start, common.Animate
 local IsFound = progress.IsFound
 
+-- How long the ring pulses; and which showing of it is on (each show and each hide starts a new one), so that the
+-- pulse of a ring already hidden stops: a hidden mark that is given a transparency is drawn again.
+Garden.hintTime = 3000
+local showing = 0
+
 function Garden.HideHint()
+  showing = showing + 1
   local mark = Garden.Object("hint_mark")
   if mark then
     mark.RaiseObjectFlag(Hidden)
@@ -45,8 +51,12 @@ function Garden.UseHint()
   Garden.hinted = target.GetId().c_str()
   Log("hint shows " .. Garden.hinted)
   Garden.Save("hint")
+  showing = showing + 1
+  local show = showing
   Start(function()
-    Animate(3000, function(t) mark.SetTransparency(0.6 + 0.4 * math.sin(t * 12)) end)
-    if Garden.hinted then Garden.HideHint() end
+    Animate(Garden.hintTime, function(t)
+      if showing == show then mark.SetTransparency(0.6 + 0.4 * math.sin(t * 12)) end
+    end)
+    if showing == show then Garden.HideHint() end
   end)
 end
