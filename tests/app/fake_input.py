@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Sends input to the X display as a player would, through the XTest extension:
-fake_input.py click X Y | move X Y | type TEXT | key KEYSYM | wait SECONDS  (root coordinates; several commands
-may follow one another on one command line: fake_input.py click 10 20 type Anna wait 0.5 key Return)."""
+fake_input.py click X Y | move X Y | down X Y | up X Y | button N | type TEXT | key KEYSYM | wait SECONDS  (root
+coordinates; several commands may follow one another on one command line: fake_input.py click 10 20 type Anna wait 0.5
+key Return). "down" and "up" move and then only press or release (a drag lies between them); "button" picks the
+button of the clicks, presses and releases after it (1 left, the default; 2 middle; 3 right)."""
 import ctypes
 import sys
 import time
@@ -38,20 +40,25 @@ def key(display, name):
 def main():
     args = sys.argv[1:]
     display = open_display()
+    button = 1
     while args:
         command = args.pop(0)
-        if command in ("click", "move"):
+        if command in ("click", "move", "down", "up"):
             x, y = int(args.pop(0)), int(args.pop(0))
             xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
             x11.XSync(display, 0)
             time.sleep(0.05)
+            if command in ("click", "down"):
+                xtst.XTestFakeButtonEvent(display, button, 1, 0)
             if command == "click":
-                xtst.XTestFakeButtonEvent(display, 1, 1, 0)
                 x11.XSync(display, 0)
                 time.sleep(0.05)
-                xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+            if command in ("click", "up"):
+                xtst.XTestFakeButtonEvent(display, button, 0, 0)
             x11.XSync(display, 0)
             time.sleep(0.05)
+        elif command == "button":
+            button = int(args.pop(0))
         elif command == "type":
             for c in args.pop(0):
                 key(display, c)

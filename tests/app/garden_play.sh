@@ -32,6 +32,22 @@ spot() {
   [ -n "$line" ] || fail "the level did not say where the $1 hides"
   echo "${line##* at }" | tr , ' '
 }
+# Where the level window's Hint button is drawn (sets hint_x and hint_y, design coordinates, and hint_bar, the charge
+# bar over it as shot's size and place): the bar found on the bottom row by the colours of its charge (orange to
+# green), the button in the blue of the buttons in the bar's middle column. The pointer is taken off the row first.
+find_hint_button() {
+  local bw bh bx by
+  python3 "$here/fake_input.py" move $((wx + 40)) $((wy + 540))
+  shot "$work/bottom.png" 1024 116 0 460
+  read -r bw bh bx by <<< "$(convert "$work/bottom.png" -fx "g>0.6&&b<0.4" -threshold 50% -format "%@" info: |
+    awk '{ split($0, g, /[x+]/); print g[1], g[2], g[3], g[4] + 460 }')"
+  [ "${bw:-0}" -ge 100 ] && [ "${bh:-0}" -ge 4 ] || fail "no charge bar on the bottom row (${bw:-}x${bh:-}+${bx:-}+${by:-})"
+  hint_x=$((bx + bw / 2))
+  hint_y=$(convert "$work/bottom.png" -crop "1x116+$hint_x+0" +repage txt:- |
+    awk -F'[:(),]' 'NR > 1 && $6 > 150 && $6 > $4 + 50 { n++; s += $2 } END { if (n) print int(s / n) + 460 }')
+  [ -n "$hint_y" ] || fail "no Hint button in the charge bar's middle column"
+  hint_bar="$bw $bh $bx $by"
+}
 type_text() { python3 "$here/fake_input.py" type "$1"; }
 # Clicks the sliding puzzle's cells given (0 to 8, row by row), $gap seconds apart, where the level's log last placed
 # its tiles ("puzzle tiles at x,y, n pixels each").

@@ -189,22 +189,12 @@ point $new_game
 game_seconds 2
 area_like "$work/bare.png" || fail "the greyed New game shows its tip ($seen)"
 
-# The Hint button's tip leaves its charge bar clear. Both are found on the level window's bottom row as drawn: the bar
-# by the colours of its charge (orange to green), the button in the blue of the buttons in the bar's middle column.
+# The Hint button's tip leaves its charge bar clear (both found on the level window's bottom row as drawn).
 run=hint_tip
 at 512 177
 wait_log "scene garden on screen"
-point 40 540
-bottom="1024 116 0 460"
-shot "$work/bottom.png" $bottom
-read -r bw bh bx by <<< "$(convert "$work/bottom.png" -fx "g>0.6&&b<0.4" -threshold 50% -format "%@" info: |
-  awk '{ split($0, g, /[x+]/); print g[1], g[2], g[3], g[4] + 460 }')"
-[ "${bw:-0}" -ge 100 ] && [ "${bh:-0}" -ge 4 ] || fail "no charge bar on the bottom row (${bw:-}x${bh:-}+${bx:-}+${by:-})"
-hint_x=$((bx + bw / 2))
-hint_y=$(convert "$work/bottom.png" -crop "1x116+$hint_x+0" +repage txt:- |
-  awk -F'[:(),]' 'NR > 1 && $6 > 150 && $6 > $4 + 50 { n++; s += $2 } END { if (n) print int(s / n) + 460 }')
-[ -n "$hint_y" ] || fail "no Hint button in the charge bar's middle column"
-bar="$bw $bh $bx $by"
+find_hint_button
+bar=$hint_bar
 shot "$work/bar.png" $bar
 tip_area="120 16 $((hint_x - 60)) $((hint_y + 32))"
 shot "$work/under.png" $tip_area
