@@ -19,6 +19,7 @@
 #include "script/lua/Lua.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kx::gui {
@@ -200,7 +201,18 @@ void CWindow::ShowToolTip(const IntVector& position, const std::u16string& text)
     CLabelWidget& label = *m_toolTipLabel;
     label.SetText(text);
     label.SetFlags(0);
+    label.SetWordBreak(m_toolTipWraps);
+    if (m_toolTipWraps)
+        label.SetSize(m_toolTipWidth, 0);
     label.ResizeToFitText(true);
+    // A tip wider than its window is broken into lines as wide as the window holds, box and all: kept inside the
+    // window, it neither runs past its frame nor over another program's part of the screen.
+    const float room = m_size.X + float(m_toolTipBackground ? m_toolTipInsets.Left + m_toolTipInsets.Right : 0);
+    if (label.GetSize().X > room && room >= 1) {
+        label.SetWordBreak(true);
+        label.SetSize(std::floor(room), 0);
+        label.ResizeToFitText(true);
+    }
     const FloatVector size = label.GetSize();
     label.SetOffset(float(position.X) - size.X / 2, float(position.Y));
     misc::Rect<float> r{label.GetOffset().X, label.GetOffset().Y, size.X, size.Y};
@@ -309,6 +321,7 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
     m_toolTipLabel->SetFlags(FlagHidden);
     m_toolTipLabel->SetInsets({});
     m_toolTipBackground = nullptr;
+    m_toolTipWraps = false;
     const std::string& backgroundName = look.GetValue("tool_tip_background");
     if (!backgroundName.empty()) {
         m_toolTipBackground = new CImageWidget(Id(backgroundName.c_str()), Id(), 0, 0);
@@ -326,10 +339,12 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
         bool multiLine = false;
         look.ReadValue("multi_string_flag", multiLine);
         m_toolTipLabel->SetWordBreak(multiLine);
+        m_toolTipWraps = multiLine;
         if (multiLine) {
             float width = 0;
             look.ReadValue("label_width", width);
             m_toolTipLabel->SetSize(width, 0);
+            m_toolTipWidth = m_toolTipLabel->GetSize().X;
         }
     }
     const std::string& color = look.GetValue("tool_tip_color");

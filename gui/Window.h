@@ -100,6 +100,9 @@ private:
     boost::intrusive_ptr<CImageWidget> m_toolTipBackground;
     Insets<int> m_toolTipInsets;
     boost::intrusive_ptr<CLabelWidget> m_toolTipLabel;
+    // The template's own line breaking and width, which a tip too wide for the window sets aside for itself.
+    bool m_toolTipWraps = false;
+    float m_toolTipWidth = 0;
     bool m_canDrag = true;
     bool m_dragging = false;
     FloatVector m_dragAnchor;
