@@ -59,13 +59,13 @@ wait_log "player Bob picked"
 menu_again
 at $play
 wait_log "puzzle on screen"
-# The Menu button at the top of the puzzle; the second click lands on the main menu as it comes.
-python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 124)) click $((wx + 512)) $((wy + 124))
+# The Menu button near the top of the puzzle; the second click lands on the main menu as it comes.
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 156)) click $((wx + 512)) $((wy + 156))
 wait_log "puzzle left, tiles"
 menu_again
 # And on the settled menu, a click where the puzzle's Menu button was meets no button (the next click's window
 # opening says it was handled).
-at 512 124 $players
+at 512 156 $players
 wait_log "players on screen" 120 3
 ! grep -q "menu quit" "$log" || fail "a double click on the puzzle's Menu button quit the game"
 kill -0 "$game_pid" 2> /dev/null || fail "the game ended after a double click on the puzzle's Menu button"

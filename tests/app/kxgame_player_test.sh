@@ -4,7 +4,8 @@
 # comes after the press; in the garden, the hint's ring goes with the thing it showed, once that is found (the ring
 # pulses for a minute in this copy, so that the find lands inside it however slow the machine), and only the left
 # button finds and misses: a right press on a thing takes nothing, a middle press on the sky is no miss, and neither
-# counts toward the lock that three quick misses still bring.
+# counts toward the lock that three quick misses still bring. A tip wider than its window, the puzzle's Menu tip, is
+# kept inside the window's frame and clear of the instruction line.
 #   kxgame_player_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -94,5 +95,68 @@ wait_log "the cursor is locked" 60
 close_game
 ! grep -q "Lua Error\|script error" "$log" || fail "a script reported an error"
 
+# Bob has found everything: the showcase first, then the puzzle. The puzzle's Menu tip, wider than the puzzle's
+# window, is broken into lines inside the window's frame (the window spans 336 to 688 across the design area), and
+# leaves the instruction line above the button in sight.
+new_copy tip
+write_saves "$(saves_of)" '<Profiles current_profile_name="Bob" >
+<profile name="Bob" guid="b0b" game_guid="" ><var name="garden_state" value="1" /><var name="garden_found" value="1023" /><var name="garden_key" value="2" /><var name="garden_elapsed" value="60" /></profile>
+</Profiles>'
+start_copy "$game"
+wait_log "main menu on screen"
+
+# The showcase's Options window: its list of players shows whole numbers, nothing of them at the right end of the
+# lines' room beside the scroll bar (416 across), and its tab captions stand clear of the tabs' left borders (the
+# tab "Game" spans 456 to 550, 212 to 240).
+run=showcase
+at 512 396
+wait_log "showcase on screen" 120
+at 131 235
+wait_log "showcase options on screen" 120
+python3 "$here/fake_input.py" move $((wx + 40)) $((wy + 540))
+shot "$work/showcase.png" 1024 576 0 0
+# Pixels of the part of the screen "w h x y" that pass the test $2: light text, or the chosen tab's yellow caption.
+pixels() {
+  convert "$work/showcase.png" -crop "$1" +repage -fx "$2" -format "%[fx:int(mean*w*h)]" info:
+}
+light="r>0.6&&g>0.6&&b>0.5" yellow="r>0.85&&g>0.75&&b<0.7"
+clipped=$(pixels 14x68+402+236 "$light")
+[ "$clipped" -le 2 ] || fail "the list's numbers run into its right edge ($clipped pixels of text there)"
+on_border=$(pixels 8x28+456+212 "$yellow")
+caption=$(pixels 94x28+456+212 "$yellow")
+[ "$caption" -ge 20 ] && [ "$on_border" -le 2 ] ||
+  fail "the tab caption is not clear of its tab's border ($on_border of its $caption pixels at the left edge)"
+at 467 380
+wait_log "showcase options done" 60
+wait_log "showcase on screen" 120 2
+at 131 323
+wait_log "showcase closed" 60
+wait_log "main menu on screen" 120 2
+
+run=tip
+at 512 177
+wait_log "puzzle on screen"
+python3 "$here/fake_input.py" move $((wx + 40)) $((wy + 540))
+# The band of the screen across the window's top, from the instruction line down to the top tiles.
+band="1024 160 0 90"
+shot "$work/bare.png" $band
+tip_shown() {
+  shot "$work/tip.png" $band
+  seen=$(compare -metric AE -fuzz 10% "$work/bare.png" "$work/tip.png" null: 2>&1 | awk '{ print int($1) }' || true)
+  [ "${seen:-0}" -ge 200 ]
+}
+python3 "$here/fake_input.py" move $((wx + 512)) $((wy + 156))
+wait_until "the Menu button's tip" tip_shown
+# Left and right of the window the band is as it was.
+for file in bare tip; do convert "$work/$file.png" -fill black -draw "rectangle 336,0 688,160" "$work/outside-$file.png"; done
+outside=$(compare -metric AE -fuzz 10% "$work/outside-bare.png" "$work/outside-tip.png" null: 2>&1 | awk '{ print int($1) }' || true)
+[ "${outside:-0}" -le 10 ] || fail "the Menu tip runs past the puzzle window's frame: $outside pixels outside it changed"
+# The instruction line, its 24 pixels at 104 to 128, as it was without the tip.
+for file in bare tip; do convert "$work/$file.png" -crop 300x24+362+14 +repage "$work/line-$file.png"; done
+covered=$(compare -metric AE -fuzz 10% "$work/line-bare.png" "$work/line-tip.png" null: 2>&1 | awk '{ print int($1) }' || true)
+[ "${covered:-0}" -le 10 ] || fail "the Menu tip covers the instruction line ($covered of its pixels changed)"
+close_game
+
 echo "player: the name typed at once; the slider dragged from its track to $dragged (the press gave $jumped); the" \
-  "ring gone with the $id ($n pixels); only the left button finds and misses, and three quick misses lock the cursor"
+  "ring gone with the $id ($n pixels); only the left button finds and misses, and three quick misses lock the cursor;" \
+  "the puzzle's Menu tip inside its window"

@@ -17,7 +17,7 @@ local function Fill(window)
   table.sort(players, function(a, b) return a.score > b.score end)
   list.ClearLines()
   for _, player in ipairs(players) do
-    list.AddLine(string.format("%-8s %5d", player.name, player.score))
+    list.AddLine(string.format("%-5s %4d", player.name, player.score))
   end
   list.SelectLine(0, false)
   print("demo profiles: " .. list.EnumLines() .. " players from Lua, best " .. tostring(list.GetLine(0)))

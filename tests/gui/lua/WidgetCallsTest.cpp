@@ -249,8 +249,8 @@ TEST(DemoProfiles, TheOptionsProfileListIsFilledByTheScriptBestFirst)
     ASSERT_NE(list, nullptr);
     options->Update();
     ASSERT_EQ(list->EnumLines(), 6u);
-    EXPECT_EQ(list->GetLine(0), u"Chen      1530");
-    EXPECT_EQ(list->GetLine(5), u"Dana       410");
+    EXPECT_EQ(list->GetLine(0), u"Chen  1530");
+    EXPECT_EQ(list->GetLine(5), u"Dana   410");
     EXPECT_EQ(list->GetSelectedLine(), 0);
     options->Update();
     EXPECT_EQ(list->EnumLines(), 6u) << "filled once";
