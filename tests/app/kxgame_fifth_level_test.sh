@@ -69,19 +69,13 @@ wait_log "[workshop][1]: hint: cup at " 60
 click_at "hint: cup"
 wait_log "[workshop][1]: found cup: a tin cup (5 of 5)" 60
 wait_log "[workshop][1]: level complete" 60
-wait_game_end "the level's Stop() did not end the game"
-[ "$status" = 0 ] || fail "the game ended with $status"
+first_play_ends
 logged "[workshop][1]: progress saved: true" 1 || fail "the progress was not saved: $(grep -a 'saved' "$log")"
 logged "[workshop][1]: level closed" 1 && logged "[workshop][1]: main state closed" 1 ||
   fail "a quest.OnClose did not run"
-! grep -q "missed at" "$log" || fail "a click found nothing: $(grep "missed at" "$log")"
-no_warnings "first start"
 
 # Started again: the profile is current again, and the level reads the progress back and ends.
-start_copy "$work/game"
-wait_log "[workshop][1]: level complete before" 300
-wait_game_end "the level's Stop() did not end the game started again"
-[ "$status" = 0 ] || fail "the game started again ended with $status"
+start_again
 logged "[workshop][1]: the player's profile is current again" 1 || fail "the profile was not current again"
 logged "[workshop][1]: read back: 5 of 5 found (cup coin key ring quill), lock box open" 1 ||
   fail "the progress was not read back: $(grep -a 'read back' "$log")"

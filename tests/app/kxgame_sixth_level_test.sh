@@ -64,17 +64,11 @@ wait_log "[attic][1]: holding rod" 60
 click_at cup
 wait_log "[attic][1]: found cup: a tin cup, fished out with the rod" 60
 wait_log "[attic][1]: level complete" 60
-wait_game_end "the level's Stop() did not end the game"
-[ "$status" = 0 ] || fail "the game ended with $status"
+first_play_ends
 logged "[attic][1]: progress saved: true" 1 || fail "the progress was not saved: $(grep -a 'saved' "$log")"
-! grep -q "missed at" "$log" || fail "a click found nothing: $(grep "missed at" "$log")"
-no_warnings "first start"
 
 # Started again: the rod, the cup and the owl's answer come back, and the level ends.
-start_copy "$work/game"
-wait_log "[attic][1]: level complete before" 300
-wait_game_end "the level's Stop() did not end the game started again"
-[ "$status" = 0 ] || fail "the game started again ended with $status"
+start_again
 logged "[attic][1]: read back: rod made, cup found, the owl remembers a friend" 1 ||
   fail "the progress was not read back: $(grep -a 'read back' "$log")"
 logged "[attic][1]: inventory: rod" 1 || fail "the rod is not back in the inventory"

@@ -42,3 +42,17 @@ no_warnings() {
   ! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
     fail "warnings or errors in the $1: $(grep -a '\]\[[23]\]: ' "$log")"
 }
+# The end of a first play: the level's Stop() ends the game with 0, no click missed, nothing for the maker to mend.
+# Then the game started again, whose level finds its end in the progress it reads back and stops at once.
+first_play_ends() {
+  wait_game_end "the level's Stop() did not end the game"
+  [ "$status" = 0 ] || fail "the game ended with $status"
+  ! grep -q "missed at" "$log" || fail "a click found nothing: $(grep "missed at" "$log")"
+  no_warnings "first start"
+}
+start_again() {
+  start_copy "$work/game"
+  wait_log "[$level_channel][1]: level complete before" 300
+  wait_game_end "the level's Stop() did not end the game started again"
+  [ "$status" = 0 ] || fail "the game started again ended with $status"
+}
