@@ -44,6 +44,8 @@ struct UserdataKind {
 
 // The registry's table of engine objects whose metatable a script took away (weak keys): their finalisers.
 char g_strippedKey;
+// The registry's table of userdata whose environment a script gave them (weak keys).
+char g_scriptEnvironmentKey;
 // The key, in such an object's environment, of the proxy that finalises it.
 char g_finaliserKey;
 // The registry key of the proxies' metatable.
@@ -64,20 +66,55 @@ const char* LibraryMetatableName(lua_State* L, int index)
     return nullptr;
 }
 
-bool IsStripped(lua_State* L, int index)
+// The registry's weak-keyed table under key, made when make is set; false when there is none.
+bool PushWeakTable(lua_State* L, const char* key, bool make)
 {
-    lua_pushlightuserdata(L, &g_strippedKey);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    bool stripped = false;
-    if (lua_istable(L, -1)) {
+    if (lua_istable(L, -1) || !make)
+        return lua_istable(L, -1);
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
+// Whether the value at index is a key of the registry's weak table under key.
+bool IsMarked(lua_State* L, const char* key, int index)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    bool marked = false;
+    if (PushWeakTable(L, key, false)) {
         lua_pushvalue(L, index);
         lua_rawget(L, -2);
-        stripped = lua_toboolean(L, -1) != 0;
+        marked = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    return stripped;
+    return marked;
 }
+
+// Makes the value at index a key of the registry's weak table under key (set) or no longer one.
+void Mark(lua_State* L, const char* key, int index, bool set)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    PushWeakTable(L, key, true);
+    lua_pushvalue(L, index);
+    if (set)
+        lua_pushboolean(L, 1);
+    else
+        lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool IsStripped(lua_State* L, int index) { return IsMarked(L, &g_strippedKey, index); }
 
 UserdataKind KindOf(lua_State* L, int index)
 {
@@ -106,16 +143,20 @@ int SetFenv(lua_State* L)
         return luaL_error(L, "debug.setfenv: the environment of a C function cannot be changed");
     if (lua_setfenv(L, 1) == 0)
         return luaL_error(L, "'setfenv' cannot change environment of given object");
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        Mark(L, &g_scriptEnvironmentKey, 1, true);
     return 1;
 }
 
 // debug.getfenv(o): the environment of a C function is its library's or the engine's own state (io's functions
-// read their default files from theirs), and a bound object's keeps what the object refers into and what finalises
-// it: neither is handed out. The script gets an empty table of its own, as for a value without one.
+// read their default files from theirs), and so is a userdata's until a script gives it one: C code gives a userdata
+// the environment of the function that makes it (every file of Lua's shares io's, where io.write finds the default
+// output), and a bound object's keeps what the object refers into and what finalises it. None of those is handed
+// out: the script gets an empty table of its own, as for a value without one.
 int GetFenv(lua_State* L)
 {
     luaL_checkany(L, 1);
-    if (lua_iscfunction(L, 1) || KindOf(L, 1).object)
+    if (lua_iscfunction(L, 1) || (lua_type(L, 1) == LUA_TUSERDATA && !IsMarked(L, &g_scriptEnvironmentKey, 1)))
         lua_newtable(L);
     else
         lua_getfenv(L, 1);
@@ -143,23 +184,7 @@ void Strip(lua_State* L, int index)
 {
     if (IsStripped(L, index))
         return;
-    lua_pushlightuserdata(L, &g_strippedKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushlightuserdata(L, &g_strippedKey);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
-    lua_pushvalue(L, index);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    Mark(L, &g_strippedKey, index, true);
 
     lua_newuserdata(L, 0);
     const int proxy = lua_gettop(L);
@@ -199,12 +224,7 @@ void Unstrip(lua_State* L, int index)
 {
     if (!IsStripped(L, index))
         return;
-    lua_pushlightuserdata(L, &g_strippedKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushvalue(L, index);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    Mark(L, &g_strippedKey, index, false);
     lua_getfenv(L, index);
     lua_pushlightuserdata(L, &g_finaliserKey);
     lua_rawget(L, -2);
@@ -471,6 +491,60 @@ int GetInfo(lua_State* L)
     return 1;
 }
 
+// A function of a library's userdata kind (a method or metamethod in the kind's metatable) behind a check that its
+// first argument is a userdata of that kind: some trust it (LuaFileSystem's directory finaliser reads any value as
+// its directory), and a script reaches them all through getmetatable. Upvalues: the kind's metatable, its name and
+// the function.
+int CheckedKindFunction(lua_State* L)
+{
+    const bool own =
+        lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(1));
+    if (!own)
+        return luaL_typerror(L, 1, lua_tostring(L, lua_upvalueindex(2)));
+    lua_settop(L, lua_gettop(L) - 1);
+    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Puts each C function of the table at index (a kind's metatable, at meta, named name) behind the check above.
+void CheckKindFunctions(lua_State* L, int index, int meta, const char* name)
+{
+    for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1)) {
+        if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == &CheckedKindFunction)
+            continue;
+        lua_pushvalue(L, -2);
+        lua_pushvalue(L, meta);
+        lua_pushstring(L, name);
+        lua_pushvalue(L, -4);
+        lua_pushcclosure(L, &CheckedKindFunction, 3);
+        // Replacing the value of a key lua_next is at keeps the traversal valid.
+        lua_rawset(L, index);
+    }
+}
+
+// Every userdata kind of Lua's and of the libraries has its metatable in the registry under its name
+// (luaL_newmetatable); a table kept there by name that has a finaliser or methods is one.
+void CheckLibraryKinds(lua_State* L)
+{
+    for (lua_pushnil(L); lua_next(L, LUA_REGISTRYINDEX); lua_pop(L, 1)) {
+        if (lua_type(L, -2) != LUA_TSTRING || !lua_istable(L, -1))
+            continue;
+        const int meta = lua_gettop(L);
+        lua_getfield(L, meta, "__gc");
+        lua_getfield(L, meta, "__index");
+        const bool kind = !lua_isnil(L, -1) || !lua_isnil(L, -2);
+        const char* name = lua_tostring(L, meta - 1);
+        if (kind) {
+            CheckKindFunctions(L, meta, meta, name);
+            if (lua_istable(L, -1) && !lua_rawequal(L, -1, meta))
+                CheckKindFunctions(L, lua_gettop(L), meta, name);
+        }
+        lua_settop(L, meta);
+    }
+}
+
 struct Replacement {
     const char* name;
     lua_CFunction function;
@@ -483,6 +557,7 @@ constexpr Replacement kReplacements[] = {
 
 int Install(lua_State* L)
 {
+    CheckLibraryKinds(L);
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1))
         return 0;

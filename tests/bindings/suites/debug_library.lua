@@ -191,6 +191,69 @@ test("a C function's environment is not handed out: what a script writes there r
   expect_true(rawequal(debug.getfenv(own), getfenv(own)), "a Lua function's environment")
 end)
 
+-- A userdata made by C code has the environment of the function that made it: every file of Lua's shares io's, where
+-- io.write, io.flush and io.close find the default files. Until a script gives one its own, a userdata's environment
+-- is not handed out either. Before, io.flush read the table written there as its file.
+test("a userdata's environment is handed out only when the script gave it one", function()
+  local _, dir = lfs.dir(".")
+  local lock = lfs.lock_dir(__kxtest_scratch)
+  local tmp = io.tmpfile()
+  for _, u in ipairs({ tmp, io.stdout, io.stdin, dir, lock, newproxy(true) }) do
+    local env = debug.getfenv(u)
+    expect_eq(type(env), "table")
+    rawset(env, 1, {}) rawset(env, 2, {}) rawset(env, "__close", print)
+  end
+  io.write("")
+  io.flush()
+  expect_eq(io.type(io.output()), "file")
+  expect_eq(select(2, io.close()), "cannot close standard file")
+  -- A script's own environment comes back as it gave it.
+  local mine = {}
+  for _, u in ipairs({ newproxy(), dir }) do
+    debug.setfenv(u, mine)
+    expect_true(rawequal(debug.getfenv(u), mine), "the script's own environment")
+  end
+  lock:free()
+  tmp:close()
+end)
+
+-- Every C function in the metatable of a userdata kind of Lua's or a library's (files, LuaFileSystem's directories
+-- and locks), and in its methods, takes a value of that kind alone. Before, the directories' finaliser and close read
+-- any value as a directory.
+test("a library kind's methods and metamethods called by hand with a value of another kind raise", function()
+  local _, dir = lfs.dir(".")
+  local lock = lfs.lock_dir(__kxtest_scratch)
+  local kinds = { { "FILE*", io.stdout }, { "directory", dir }, { "lock", lock } }
+  local foreign = { {}, newproxy(), newproxy(true), "text", 5, kx.misc.FloatVector(1, 2), print }
+  for _, kind in ipairs(kinds) do foreign[#foreign + 1] = kind[2] end
+  local called = 0
+  for _, kind in ipairs(kinds) do
+    local meta = getmetatable(kind[2])
+    local functions = {}
+    for _, t in ipairs({ meta, type(meta.__index) == "table" and meta.__index or {} }) do
+      for name, f in pairs(t) do if type(f) == "function" then functions[name] = f end end
+    end
+    for name, f in pairs(functions) do
+      for _, value in ipairs(foreign) do
+        if getmetatable(value) ~= meta then
+          local ok, message = pcall(f, value, value)
+          called = called + 1
+          expect_false(ok, kind[1] .. " " .. name .. " took a " .. type(value))
+          expect_true(tostring(message):find("expected", 1, true) ~= nil, tostring(message))
+        end
+      end
+    end
+  end
+  expect_true(called > 30, "functions called: " .. called)
+  expect_eq(take_reports()[1], nil)
+  -- Each goes on as what it is.
+  expect_true(type(dir:next()) == "string", "the directory is still read")
+  io.write("")
+  lock:free()
+  dir, lock = nil, nil
+  collectgarbage() collectgarbage()
+end)
+
 -- Neither the sites of a class's methods nor what tells engine objects apart is in a class's metatable: a script
 -- that copies all it finds there into another class's runs nothing of the first class on the second's values.
 test("what a class's metatable holds, copied into another's, runs nothing of one class on another's values", function()
