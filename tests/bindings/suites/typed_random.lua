@@ -45,10 +45,21 @@ local caller = dofile(here .. "../random_caller.lua").new({
   -- And every C function reachable some other way than the published tables, called with hostile arguments.
   gather = true,
   withhold = (function()
-    -- The harness's own functions: a game has none of them.
-    local own = {}
+    -- The harness's own functions, and those of its stand-in classes (probe's hands out what it allocates for the
+    -- suites that test taking it over, and a stray call leaks it by design): a game has none of them.
+    local own, seen = {}, {}
+    local function all(t)
+      if seen[t] then return end
+      seen[t] = true
+      for _, v in pairs(t) do
+        if type(v) == "function" then own[#own + 1] = v elseif type(v) == "table" then all(v) end
+      end
+    end
     for name, f in pairs(_G) do
       if type(name) == "string" and name:find("^__kxtest_") and type(f) == "function" then own[#own + 1] = f end
+    end
+    for _, stand_in in ipairs({ "probe", "lifetimes" }) do
+      if type(rawget(_G, stand_in)) == "table" then all(rawget(_G, stand_in)) end
     end
     return own
   end)(),
