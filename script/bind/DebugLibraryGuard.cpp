@@ -495,13 +495,27 @@ int GetInfo(lua_State* L)
 // first argument is a userdata of that kind: some trust it (LuaFileSystem's directory finaliser reads any value as
 // its directory), and a script reaches them all through getmetatable. Upvalues: the kind's metatable, its name and
 // the function.
-int CheckedKindFunction(lua_State* L)
+void CheckKindArgument(lua_State* L)
 {
     const bool own =
         lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(1));
     if (!own)
-        return luaL_typerror(L, 1, lua_tostring(L, lua_upvalueindex(2)));
-    lua_settop(L, lua_gettop(L) - 1);
+        luaL_typerror(L, 1, lua_tostring(L, lua_upvalueindex(2)));
+    lua_pop(L, 1);
+}
+
+// The function runs in this frame, with this closure's environment (its own): no frame of its own to be handed out
+// from a stack, and its errors name the method the script called.
+int CheckedKindFunction(lua_State* L)
+{
+    CheckKindArgument(L);
+    return lua_tocfunction(L, lua_upvalueindex(3))(L);
+}
+
+// A C closure reads its upvalues where it runs, so it is called (none of Lua's or LuaFileSystem's is one).
+int CheckedKindClosure(lua_State* L)
+{
+    CheckKindArgument(L);
     lua_pushvalue(L, lua_upvalueindex(3));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -512,13 +526,19 @@ int CheckedKindFunction(lua_State* L)
 void CheckKindFunctions(lua_State* L, int index, int meta, const char* name)
 {
     for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1)) {
-        if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == &CheckedKindFunction)
+        const lua_CFunction f = lua_tocfunction(L, -1);
+        if (!f || f == &CheckedKindFunction || f == &CheckedKindClosure)
             continue;
+        const bool closure = lua_getupvalue(L, -1, 1) != nullptr;
+        if (closure)
+            lua_pop(L, 1);
         lua_pushvalue(L, -2);
         lua_pushvalue(L, meta);
         lua_pushstring(L, name);
         lua_pushvalue(L, -4);
-        lua_pushcclosure(L, &CheckedKindFunction, 3);
+        lua_pushcclosure(L, closure ? &CheckedKindClosure : &CheckedKindFunction, 3);
+        lua_getfenv(L, -3);
+        lua_setfenv(L, -2);
         // Replacing the value of a key lua_next is at keeps the traversal valid.
         lua_rawset(L, index);
     }

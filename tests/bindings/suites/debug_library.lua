@@ -246,6 +246,12 @@ test("a library kind's methods and metamethods called by hand with a value of an
   end
   expect_true(called > 30, "functions called: " .. called)
   expect_eq(take_reports()[1], nil)
+  -- A method's own errors still name it, with its arguments counted as the script wrote them.
+  for _, row in ipairs({ { function() io.stdout:seek("bogus") end, "bad argument #1 to 'seek' (invalid option" },
+                         { function() getmetatable(dir).__gc({}) end, "bad argument #1 to '__gc' (directory" } }) do
+    local _, message = pcall(row[1])
+    expect_true(tostring(message):find(row[2], 1, true) ~= nil, tostring(message))
+  end
   -- Each goes on as what it is.
   expect_true(type(dir:next()) == "string", "the directory is still read")
   io.write("")
