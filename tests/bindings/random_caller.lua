@@ -208,14 +208,19 @@ function M.new(options)
   caller.drain = drain
 
   -- Gathering. Lua's own functions that legitimately end the game, block, leave the test's folder or take the
-  -- caller's own state away (its environment, its hook, its thread) are never called by what is gathered; everything
-  -- else reached is, the engine's internals first of all.
-  local gathered, known = caller.gathered, {}
+  -- caller's own state away (its environment, its hook, its thread, the strings' metatable that its own text:match
+  -- reads, which debug.setmetatable("", nil) takes away) are never called by what is gathered; everything else
+  -- reached is, the engine's internals first of all. The debug steps give debug.setmetatable userdata of every kind.
+  -- What was met is known for as long as it lives: each gathering in callbacks makes new closures (their upvalues hold
+  -- the objects of the pool), and a table that kept them all would fill the state's memory over a long seed. The C
+  -- functions to call are kept, the newest in place of older ones past a bound (a method read is a new closure).
+  local gathered, known = caller.gathered, setmetatable({}, { __mode = "k" })
+  local gatheredBound = 1000
   local withheld = {}
   for _, f in ipairs({ os.exit, os.execute, io.popen, os.remove, os.rename, io.read, io.lines, io.input, io.output,
-                       debug.debug, debug.sethook, setfenv, coroutine.yield, collectgarbage, dofile, require, module,
-                       loadfile, lfs and lfs.chdir, lfs and lfs.rmdir, lfs and lfs.lock_dir, lfs and lfs.touch,
-                       lfs and lfs.link, lfs and lfs.mkdir, lfs and lfs.lock, print, io.write }) do
+                       debug.debug, debug.sethook, debug.setmetatable, setfenv, coroutine.yield, collectgarbage, dofile,
+                       require, module, loadfile, lfs and lfs.chdir, lfs and lfs.rmdir, lfs and lfs.lock_dir,
+                       lfs and lfs.touch, lfs and lfs.link, lfs and lfs.mkdir, lfs and lfs.lock, print, io.write }) do
     if f then withheld[f] = true end
   end
   for _, f in ipairs(options.withhold or {}) do withheld[f] = true end
@@ -259,7 +264,10 @@ function M.new(options)
     if type(f) ~= "function" or known[f] then return end
     known[f] = true
     caller.tally.gathered = caller.tally.gathered + 1
-    if isC(f) and not withheld[f] then gathered[#gathered + 1] = { fn = f, road = road } end
+    if isC(f) and not withheld[f] then
+      local at = #gathered < gatheredBound and #gathered + 1 or caller.tally.gathered % gatheredBound + 1
+      gathered[at] = { fn = f, road = road }
+    end
     follow(f, road)
   end
   -- The roads out of a value: a function's upvalues and environment, a value's metatable and environment, a table's
