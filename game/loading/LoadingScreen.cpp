@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/time/TimeManager.h"
 #include "game/widgets/Branch.h"
 #include "gui/WidgetManager.h"
 
@@ -19,8 +20,9 @@ boost::intrusive_ptr<game::CLoadWindow> ShowLoadingScreen(const kx::core::CSetti
     window->Load(*group, settings.GetChild("GUITemplates"));
     window->SetSize(float(designSize.X), float(designSize.Y));
     kx::gui::CWidgetManager::Instance().SetMainWindow(window);
-    KX_LOG("app", kx::diag::LogInfo, "loading window: %zu logos%s", window->GetBranch()->GetLogoCount(),
-           replayMode ? ", replay" : "");
+    // With the game's time of the frame, the clock the logos then run on (game/widgets/Branch.cpp).
+    KX_LOG("app", kx::diag::LogInfo, "loading window: %zu logos%s (game time %d ms)",
+           window->GetBranch()->GetLogoCount(), replayMode ? ", replay" : "", int(kx::core::GetCurrentFrameTime()));
     return window;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/diag/Logger.h"
+#include "core/time/TimeManager.h"
 #include "game/Constants.h"
 #include "game/effects/EffectSettings.h"
 #include "graphics/Renderer.h"
@@ -135,7 +136,10 @@ void CBranch::DoUpdate()
     m_image->SetColor(White(a));
     if (a == 255 && !m_saidInFull) {
         m_saidInFull = true;
-        KX_LOG("app", kx::diag::LogInfo, "loading window: logo %d in full colour", m_logoNumber);
+        // With the game's time the logo runs on: the log's stamps are the machine's clock at the writing, which a
+        // loaded machine puts at any distance from the frame's.
+        KX_LOG("app", kx::diag::LogInfo, "loading window: logo %d in full colour (game time %d ms)", m_logoNumber,
+               int(kx::core::GetCurrentFrameTime()));
     }
 }
 

@@ -14,18 +14,22 @@ cp "$here/../../samples/demo/branch/logo1.jpg" "$work/game/branch/" || fail "the
 
 start_copy "$work/game"
 wait_log "[cellar][1]: level cellar started" 300
-# The first window comes the logo's time after the loading window, plus the loading's (the log's stamps count from
-# the start): 3 s of the logo after its full colours (2 s at them, 1 s fading out), then the loading, then Run. The
-# frames between them cost what frames cost on this machine at the time: the time from the loading window to the
-# logo's full colours (its first frame and its 1 s fade-in, measured in the same run) is allowed again on top, far
+# The first window comes the logo's time after the loading window, plus the loading's: 3 s of the logo after its
+# full colours (2 s at them, 1 s fading out), then the loading, then Run. The loading window's, the full colours' and
+# Run's lines give the game's time of their frames, the clock the logo runs on. The frames between them cost what
+# frames cost on this machine at the time: the game's time from the loading window to the logo's full colours (its
+# first frame and its 1 s fade-in, measured in the same run) is allowed again on top, and so is the loading, which
+# lands whole in the step of the frame after it (its two lines bracket the one call, so their stamps measure it); far
 # less than a logo held again or a second of waiting for nothing.
-opened=$(stamp "loading window: 1 logos") full=$(stamp "loading window: logo 1 in full colour")
-loading=$(stamp "[app][1]: loading...") loaded=$(stamp "[app][1]: loading complete") first=$(stamp "[cellar][1]: play: true")
+line() { grep -a -m 1 -F -- "$1" "$log"; }
+opened=$(game_time "$(line "loading window: 1 logos")") full=$(game_time "$(line "loading window: logo 1 in full colour")")
+first=$(game_time "$(line "[cellar][1]: play: true")")
+loading=$(stamp "[app][1]: loading...") loaded=$(stamp "[app][1]: loading complete")
 [ -n "$opened" ] && [ -n "$full" ] && [ -n "$loading" ] && [ -n "$loaded" ] && [ -n "$first" ] ||
-  fail "the log lacks a line of the start: $(grep -a -E 'loading|logo|play:' "$log")"
+  fail "the log lacks a line of the start or its game time: $(grep -a -E 'loading|logo|play:' "$log")"
 frames=$((full - opened))
 [ $((first - full)) -le $((3000 + loaded - loading + frames)) ] ||
-  fail "the first window came $((first - full)) ms after the logo's full colours: more than its 3 s, the loading's $((loaded - loading)) ms and the $frames ms the logo took to reach its full colours"
+  fail "the first window came $((first - full)) ms of the game's time after the logo's full colours: more than its 3 s, the loading's $((loaded - loading)) ms and the $frames ms the logo took to reach its full colours"
 wait_log "[cellar][1]: scene cellar shown" 60
 read -r sx sy <<< "$(place scene)"
 read -r ix iy <<< "$(place inventory)"

@@ -36,7 +36,7 @@ stamp() {
     awk '{ print ((($1 * 60 + $2) * 60 + $3) * 1000 + $4) }'
 }
 # The game's time a level's line gives of itself ("... (game time <ms> ms)"), in milliseconds.
-game_time() { sed -n 's/.*(game time \([0-9]*\) ms)$/\1/p' <<< "$1"; }
+game_time() { sed -n 's/.*(game time \(-\?[0-9]*\) ms)$/\1/p' <<< "$1"; }
 # Nothing for the maker to mend in the log: no warning or error but the machine's (no sound device); $1 names the run.
 no_warnings() {
   ! grep -a '\]\[[23]\]: ' "$log" | grep -v '\]\[sound\]\[' | grep -q . ||
