@@ -43,8 +43,12 @@ third=$(logged_at "$where): 3 time-outs in a row")
 before=$(awk -v a="$first" -v b="$third" 'BEGIN { printf "%.1f", (b - a) / 2 }')
 after=$(sed -n 's/.*measured frame time: \([0-9.]*\) ms.*/\1/p' "$log")
 [ -n "$after" ] || fail "the game did not measure its frame time"
-awk -v b="$before" -v l="$limit_ms" 'BEGIN { exit !(b >= l) }' ||
-  fail "a frame with a time-out took $before ms, less than the limit of $limit_ms ms"
+# The limit counts on the coarse monotonic clock (Linux's 6), which lags the log's by up to one of its ticks at each
+# call's start: each frame's time-out is past the limit on its clock, and at least the limit less a tick on the log's.
+tick_ms=$(python3 -c 'import math, time; print(math.ceil(time.clock_getres(6) * 1000))') ||
+  fail "the coarse clock's tick could not be read"
+awk -v b="$before" -v l="$limit_ms" -v t="$tick_ms" 'BEGIN { exit !(b >= l - t) }' ||
+  fail "a frame with a time-out took $before ms, less than the limit of $limit_ms ms less the limit's clock's tick of $tick_ms ms"
 awk -v a="$after" -v l="$limit_ms" 'BEGIN { exit !(a < l / 4) }' ||
   fail "a frame takes $after ms after ManageThreads is left out, over a quarter of the limit of $limit_ms ms (with its time-outs $before ms)"
 
