@@ -151,7 +151,6 @@ TEST_F(AudioManager, RepeatCountPlaysTheFileThatManyTimes)
     const uint32_t id = m_audio->Play("tick");
     ASSERT_NE(id, 0u);
     std::vector<int> seen;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunUntil([&] {
         if (!m_audio->IsSound(id))
             return true;
@@ -160,9 +159,9 @@ TEST_F(AudioManager, RepeatCountPlaysTheFileThatManyTimes)
             seen.push_back(repeat);
         return false;
     }));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // That the passes are heard, each whole, is the wave writer's test: the null output mixes the time a loaded
+    // machine held it up at once, so the time this thread saw pass says nothing of the audio played.
     EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 0}));
-    EXPECT_GE(elapsed, 0.25); // three passes of 0.1 s
 }
 
 TEST_F(AudioManager, EndlessRepeatLoopsAndReportsThePositionInsideTheLoop)

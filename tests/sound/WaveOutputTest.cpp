@@ -50,6 +50,20 @@ std::vector<Stretch> LoudStretches(const kx::test::CWaveCapture& capture)
     return stretches;
 }
 
+// The capture's loud stretches together last seconds (within 50 ms): a writer that a loaded machine held up mixes the
+// time it lost at once, faster than the stream's queue is refilled, and leaves a gap of silence in the sound (0.53 s
+// of one, beside busy loops), which the span from the first loud frame to the last would count.
+void ExpectHeardFor(double seconds)
+{
+    const std::vector<Stretch> loud = LoudStretches(*g_capture);
+    ASSERT_FALSE(loud.empty()) << "the file holds no audible frame";
+    double heard = 0;
+    for (const Stretch& stretch : loud)
+        heard += stretch.end - stretch.start;
+    EXPECT_NEAR(heard, seconds, 0.05) << "from " << loud.front().start << " s to " << loud.back().end << " s in "
+                                      << loud.size() << " stretches";
+}
+
 } // namespace
 
 TEST_F(WaveOutput, APausedSoundMovedStaysSilentUntilResumedThenPlaysOnFromThere)
@@ -96,15 +110,22 @@ TEST_F(WaveOutput, AHalfSecondSoundBecomesHalfASecondOfAudio)
         *g_capture, [&] { return !m_audio->IsSound(id); }, 10000))
         << "the sound never ended";
     m_audio.reset(); // closes the device: the writer completes the file
-    // The loud stretches together: a writer that a loaded machine held up mixes the time it lost at once, faster than
-    // the stream's queue is refilled, and leaves a gap of silence in the sound (0.53 s of one, beside busy loops).
-    const std::vector<Stretch> loud = LoudStretches(*g_capture);
-    ASSERT_FALSE(loud.empty()) << "the file holds no audible frame";
-    double heard = 0;
-    for (const Stretch& stretch : loud)
-        heard += stretch.end - stretch.start;
-    EXPECT_NEAR(heard, 0.5, 0.05) << "from " << loud.front().start << " s to " << loud.back().end << " s in "
-                                  << loud.size() << " stretches";
+    ExpectHeardFor(0.5);
+}
+
+// Each pass of a repeated sound is heard whole: one that only counted the passes down would be heard once. Measured
+// in the audio written, as the sound plays on the writer's clock, never on the time the test's thread saw pass.
+TEST_F(WaveOutput, ASoundPlayedThreeTimesIsHeardThreeTimesItsLength)
+{
+    ASSERT_TRUE(m_audio->IsAudioAvailable());
+    Declare({{"tick", "short.ogg", "", 100, 0, 3}});
+    const uint32_t id = m_audio->Play("tick");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(RunUntilHeard(
+        *g_capture, [&] { return !m_audio->IsSound(id); }, 10000))
+        << "the sound never ended";
+    m_audio.reset();
+    ExpectHeardFor(0.3);
 }
 
 namespace {
