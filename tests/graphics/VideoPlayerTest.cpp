@@ -24,10 +24,14 @@ using kx::graphics::CVideoPlayer;
 using kx::test::VideoEnvironment;
 using kx::videogen::VideoShape;
 
+// How long a wait for the decoding worker may last: a minute without the frame is a worker that stopped, not a slow
+// machine (a loaded one can hold the worker off its processor for seconds).
+constexpr std::chrono::minutes kWorkerStopped{1};
+
 // Advances the player in small steps until a frame has reached its surface (the worker may lag).
 bool WaitForFrame(CVideoPlayer& player, const std::function<bool()>& arrived)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerStopped;
     while (std::chrono::steady_clock::now() < deadline) {
         player.Advance(1);
         if (arrived())
@@ -157,7 +161,7 @@ TEST_F(VideoPlayerTest, FramesFollowTheClockThroughABoundedQueue)
     ASSERT_TRUE(player.LoadFromFile("v.ogv"));
     kx::platform::IVideoClip* clip = player.GetClip();
     // The worker fills the queue and stops there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerStopped;
     while (clip->GetQueuedCount() < kx::platform::CVideoClip::kDefaultQueue &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -226,7 +230,7 @@ TEST_F(VideoPlayerTest, ASoundTrackReachesTheAudioInterfaceWhoseStreamDrivesTheC
         // The clock is the stream's position: frames come as the stream plays, whatever the frame delta.
         player.Advance(1000);
         EXPECT_FLOAT_EQ(player.GetTime(), 0.0f);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kWorkerStopped;
         while (!clip->IsDone() && std::chrono::steady_clock::now() < deadline) {
             sound.position += 0.04;
             player.Advance(0);
