@@ -135,7 +135,10 @@ private:
     uint32_t m_debugFrameRate = 60;
     CBackdropClips m_backdropClips;
     CFrameCounter m_frameCounter;
-    // The test switches and measuring of game/AppDiagnostics.cpp. The holds of "KX_HOLD_AT".
+    // The test switches and measuring of game/AppDiagnostics.cpp: a switch's value, or null below debug level 2.
+    const char* TestSwitch(const char* name) const;
+    void TellIgnoredTestSwitches() const;
+    // The holds of "KX_HOLD_AT".
     void ReadHoldSwitch();
     // First presented frame.
     void NoteFirstFrame();

@@ -11,17 +11,44 @@
 #include <string_view>
 #include <vector>
 
-// The game's test switch for holds, and its own measuring: the note of its first presented frame (the end of the
-// start-up) and the frame-rate and raw-draw measurements that the benchmarks ask for through the environment.
+// The game's test switches, and its own measuring: the note of its first presented frame (the end of the start-up)
+// and the frame-rate and raw-draw measurements that the benchmarks ask for through the environment.
 
 namespace game {
 
+namespace {
+
+// The environment variables only the tests and benchmarks set. They take effect from debug level 2 on, a level a
+// shipped game does not start with: a player's environment must not stop the game at a log line or end it after its
+// first frame.
+constexpr const char* TestSwitches[] = {"KX_HOLD_AT", "KX_EXIT_AFTER_FIRST_FRAME", "KX_MEASURE_FRAMES_SECONDS",
+                                        "KX_MEASURE_FROM", "KX_MEASURE_RAW_DRAW"};
+
+} // namespace
+
+const char* CApp::TestSwitch(const char* name) const
+{
+    return m_debugLevel >= DebugLight ? std::getenv(name) : nullptr;
+}
+
+// Once the log is open: a test that set a switch for a game of too low a level finds why nothing happened.
+void CApp::TellIgnoredTestSwitches() const
+{
+    if (m_debugLevel >= DebugLight)
+        return;
+    for (const char* name : TestSwitches)
+        if (std::getenv(name))
+            KX_LOG("app", kx::diag::LogWarning,
+                   "test switch %s ignored: it needs debug=\"2\" in game.xml (the game runs at debug level %u)", name,
+                   m_debugLevel);
+}
+
 // With "KX_HOLD_AT" = text[|text...] the game holds at the frame after each log line holding one of the texts until
 // SIGUSR1 lets it go on: the game tests look at screens that last a fixed time (core/FrameHold.h). From the start,
-// so that the loading's lines can be held at too.
+// so that the loading's lines can be held at too; without the switch no handler for SIGUSR1 is set.
 void CApp::ReadHoldSwitch()
 {
-    const char* texts = std::getenv("KX_HOLD_AT");
+    const char* texts = TestSwitch("KX_HOLD_AT");
     HoldAtLines(kx::core::CFrameHold::SplitTexts(texts ? texts : ""));
 }
 
@@ -33,7 +60,7 @@ void CApp::NoteFirstFrame()
     m_firstFrameNoted = true;
     KX_LOG("app", kx::diag::LogInfo, "first frame presented");
     // Start-up timing runs the game up to this point only.
-    if (const char* exit = std::getenv("KX_EXIT_AFTER_FIRST_FRAME"); exit && std::string_view(exit) == "1")
+    if (const char* exit = TestSwitch("KX_EXIT_AFTER_FIRST_FRAME"); exit && std::string_view(exit) == "1")
         Shutdown();
 }
 
@@ -50,14 +77,14 @@ void CApp::MeasureFrameRate()
     if (!m_firstFrameNoted || m_measureSeconds < 0)
         return;
     if (m_measureSeconds == 0) {
-        const char* text = std::getenv("KX_MEASURE_FRAMES_SECONDS");
+        const char* text = TestSwitch("KX_MEASURE_FRAMES_SECONDS");
         const double seconds = text ? std::atof(text) : 0;
         if (!(seconds > 0 && seconds <= 3600)) {
             m_measureSeconds = -1;
             return;
         }
         m_measureSeconds = seconds;
-        const char* from = std::getenv("KX_MEASURE_FROM");
+        const char* from = TestSwitch("KX_MEASURE_FROM");
         m_measureWaiting = from && *from;
         if (m_measureWaiting) {
             // Said before watching: the line names the text it waits for and would match itself.
@@ -105,7 +132,7 @@ void CApp::MeasureFrameRate()
            "%.3f ms, the rest %.3f ms",
            frames ? elapsed * 1000.0 / double(frames) : 0.0, perFrame(Timing::Scripts), perFrame(Timing::Widgets),
            perFrame(Timing::Quest), perFrame(Timing::Submission), perFrame(Timing::Other));
-    if (const char* raw = std::getenv("KX_MEASURE_RAW_DRAW"); raw && std::string_view(raw) == "1")
+    if (const char* raw = TestSwitch("KX_MEASURE_RAW_DRAW"); raw && std::string_view(raw) == "1")
         MeasureRawDraw(m_measureSeconds);
     m_measureSeconds = -1;
     Shutdown();

@@ -90,6 +90,7 @@ bool CApp::Init()
     if (!StartFramework())
         return false;
     ReadDebugArguments();
+    TellIgnoredTestSwitches();
     m_mainTimer = kx::core::CTimeManager::Instance().AttachGroupTimer("main");
     if (!LoadProperties())
         return false;

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -27,6 +29,23 @@ extern char** environ;
 namespace kx::bench {
 
 namespace fs = std::filesystem;
+
+// Raises the copy of the sample in folder from the debug level it ships with (1) to 2, where the game takes its
+// measuring switches.
+inline bool RaiseToDebugLevel2(const fs::path& folder)
+{
+    std::ifstream in(folder / "game.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    constexpr std::string_view shipped = "debug=\"1\"";
+    const size_t at = xml.find(shipped);
+    if (at == std::string::npos)
+        return false;
+    xml.replace(at, shipped.size(), "debug=\"2\"");
+    std::ofstream out(folder / "game.xml", std::ios::trunc);
+    out << xml;
+    return bool(out.flush());
+}
 
 // The environment of this process with the game's own folders for its data and its single-instance lock.
 inline std::vector<std::string> GameEnvironment(const fs::path& data, const fs::path& run, const std::string& display,

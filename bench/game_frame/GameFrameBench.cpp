@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,11 +35,7 @@ bool PrepareGame(const fs::path& kxgame, const fs::path& folder)
         std::fprintf(stderr, "cannot prepare the game in %s: %s\n", folder.c_str(), ec.message().c_str());
         return false;
     }
-    std::ifstream in(folder / "game.xml");
-    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::ofstream(folder / "game.xml") << std::regex_replace(xml, std::regex("debug=\"1\""), "debug=\"2\"");
-    return true;
+    return RaiseToDebugLevel2(folder);
 }
 
 constexpr const char* kGardenShown = "scene garden shown";

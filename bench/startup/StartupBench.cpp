@@ -134,6 +134,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot copy %s: %s\n", kxgame.parent_path().c_str(), ec.message().c_str());
         return 1;
     }
+    // KX_EXIT_AFTER_FIRST_FRAME works from debug level 2 on.
+    if (!RaiseToDebugLevel2(game.folder)) {
+        std::fprintf(stderr, "cannot raise the debug level in %s\n", (game.folder / "game.xml").c_str());
+        return 1;
+    }
     for (const auto& entry : fs::recursive_directory_iterator(game.folder))
         if (entry.path().extension() == ".bindump")
             fs::remove(entry.path(), ec);

@@ -62,13 +62,13 @@ click_cells() {
   at "${points[@]}"
 }
 
-# Holds: a game started with KX_HOLD_AT=<text>[|<text>...] stands still at the frame after each log line holding one
-# of the texts (its clock paused, its frames drawn), its log saying 'held at "<text>": <line>', until SIGUSR1 lets it
-# go on. Such a test says what to do at a hold in looks (looks[<text>]=<command>: done, and forgotten, at the first
-# hold at <text> that comes while it is there) and waits through past_holds and wait_log_past_holds, which take the
-# holds in the order the game makes them: each hold's look when there is one, then the game goes on. The looks come
-# in whatever order the game's lines do. holds_let_go counts the holds let go of the game $game_pid (0 again for each
-# game).
+# Holds: a game at debug level 2 started with KX_HOLD_AT=<text>[|<text>...] stands still at the frame after each log
+# line holding one of the texts (its clock paused, its frames drawn), its log saying 'held at "<text>": <line>', until
+# SIGUSR1 lets it go on. Such a test says what to do at a hold in looks (looks[<text>]=<command>: done, and
+# forgotten, at the first hold at <text> that comes while it is there) and waits through past_holds and
+# wait_log_past_holds, which take the holds in the order the game makes them: each hold's look when there is one,
+# then the game goes on. The looks come in whatever order the game's lines do. holds_let_go counts the holds let go
+# of the game $game_pid (0 again for each game).
 declare -gA looks=()
 holds_let_go=0
 # A hold's line as far as its text (what a look at a log being written may find of it).

@@ -4,7 +4,8 @@
 # same); the binary images written by "--create-dumps" and read by the next start in place of their XML, damaged
 # images falling back to the XML, the stop notification with and without saves (a game without saves makes no saves
 # folder), a stop before the scripts said whether saves are kept, second copies beside one started through a linked
-# data folder, and the replay arguments with the redirected output at debug level 2.
+# data folder, the test switches ignored at the sample's own debug level, and the replay arguments with the redirected
+# output at debug level 2.
 #   kxgame_startup_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -200,6 +201,26 @@ done
 row=""
 ! grep -q "without its lock" "$log" "$out" || fail "the linked folder was not locked: $(cat "$out")"
 close_game
+
+# --- test switches: the sample at the level it ships with (1) neither ends after its first frame nor holds; it runs
+# on through its loading as a player's would, and names each switch it ignored once in its log.
+new_copy switches
+rm -f "$log"
+switches=(KX_HOLD_AT="logo 1 in full colour" KX_EXIT_AFTER_FIRST_FRAME=1 KX_MEASURE_FRAMES_SECONDS=1
+          KX_MEASURE_FROM="logo 1" KX_MEASURE_RAW_DRAW=1)
+mkdir -p "$work/launch"
+launch "$work/launch" env "${switches[@]}" "$game/kxgame" &
+game_pid=$!
+wait_window
+wait_log "logo 1 in full colour" 120
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 288))
+wait_log "loading complete" 180
+close_game
+! grep -q 'held at\|frame rate measurement\|measured [a-z ]*rate' "$log" || fail "a switch took effect: $(grep 'held at\|measure' "$log")"
+for switch in "${switches[@]}"; do
+  [ "$(grep -c "test switch ${switch%%=*} ignored: it needs debug=\"2\"" "$log")" = 1 ] ||
+    fail "${switch%%=*} is not named once as ignored: $(grep 'test switch' "$log")"
+done
 
 # --- replay arguments: only at debug level 2, which also sends the output to owner-only files.
 new_copy replay

@@ -35,14 +35,18 @@ if in_rows start || in_rows showcase; then
   log=$XDG_DATA_HOME/KxSamples/KxDemo/log.kxlog
 
   # --- normal start from another folder, after an earlier run whose log it keeps, the game held at its logo's full
-  # colours until the test has looked at it (KX_HOLD_AT, let go with SIGUSR1).
+  # colours until the test has looked at it (KX_HOLD_AT, let go with SIGUSR1). Holds need debug level 2, so this is a
+  # copy at that level, which writes what it prints to t73_stdout.txt in its folder.
+  copy_game "$work/game" 2
+  held=$work/game/kxgame
+  said=$work/game/t73_stdout.txt
   mkdir -p "$(dirname "$log")"
   printf 'the run before\n' > "$log"
-  out=$work/game.out launch "$work/launch" env KX_HOLD_AT="logo 1 in full colour" "$exe" &
+  out=$work/game.out launch "$work/launch" env KX_HOLD_AT="logo 1 in full colour" "$held" &
   game_pid=$!
   window_line=$(wait_for_window "$game_pid")
   [ "$(printf '%s\n' "$window_line" | grep -c '"kx demo"')" = 1 ] || fail "expected one window titled 'kx demo': $window_line"
-  [ "$(readlink "/proc/$game_pid/cwd")" = "$exe_dir" ] || fail "the working directory is not the executable's folder"
+  [ "$(readlink "/proc/$game_pid/cwd")" = "$work/game" ] || fail "the working directory is not the executable's folder"
   window_id=$(printf '%s\n' "$window_line" | awk '{print $1}')
   geometry=$(x_try xwininfo -id "$window_id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
   read -r wx wy ww wh <<< "$geometry"
@@ -71,7 +75,7 @@ if in_rows start || in_rows showcase; then
     data_files > "$work/data-before"
     cp "$log" "$work/log-before"
     mkdir -m 700 "$work/run-other"
-    (out=$work/other.out XDG_RUNTIME_DIR=$work/run-other launch "$work/launch" timeout 20 "$exe") ||
+    (out=$work/other.out XDG_RUNTIME_DIR=$work/run-other launch "$work/launch" timeout 20 "$held") ||
       fail "the copy from another session did not exit 0: $(cat "$work/other.out")"
     grep -q "another copy of the game is already running on this player's data" "$work/other.out" ||
       fail "the copy from another session did not say why it ended: $(cat "$work/other.out")"
@@ -84,7 +88,7 @@ if in_rows start || in_rows showcase; then
     cp "$log" "$work/log-before"
     previous=$(dirname "$log")/log.previous.kxlog
     [ "$(cat "$previous")" = "the run before" ] || fail "the run before was not kept: $(cat "$previous")"
-    (out=$work/second.out launch "$work/launch" timeout 20 "$exe") || fail "the second instance did not exit 0"
+    (out=$work/second.out launch "$work/launch" timeout 20 "$held") || fail "the second instance did not exit 0"
     grep -q "another copy of the game is already running" "$work/second.out" ||
       fail "the second instance did not say why it ended: $(cat "$work/second.out")"
     [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
@@ -196,11 +200,11 @@ if in_rows start || in_rows showcase; then
     [ "$(grep -c "$line" "$log")" = 1 ] || fail "'$line' is not logged once: $(grep "$line" "$log")"
   done
   # The scripts ran: "ShoudDisableSaves" of init.lua answered, "Init" of main.lua printed, and no script error.
-  grep -q "demo: Init called, application bound, Lua 5.1" "$work/game.out" ||
-    fail "the script function Init did not run: $(cat "$work/game.out")"
+  grep -q "demo: Init called, application bound, Lua 5.1" "$said" ||
+    fail "the script function Init did not run: $(cat "$said")"
   # ... through the game's own bindings: standard and fixed-capacity strings, vectors and rectangles.
-  grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$work/game.out" ||
-    fail "the demo's title line is missing: $(cat "$work/game.out")"
+  grep -q 'demo: title_label = "kx demo — hidden objects" at 312,40 400x60$' "$said" ||
+    fail "the demo's title line is missing: $(cat "$said")"
   ! grep -q "Lua Error" "$log" || fail "the sample's scripts reported an error: $(cat "$log")"
   # An ordinary close is no fault: the script calls it refuses (the frame's ManageThreads, a window's DoUpdate) are not
   # warned about.
@@ -209,18 +213,18 @@ if in_rows start || in_rows showcase; then
   ! grep "GetWidget: no widget" "$log" || fail "the sample's scripts looked up missing widgets"
   # No sound card here: the game runs silent after one log line, and the script's calls return 0.
   [ "$(grep -c 'Cannot initialize audio subsystem' "$log")" = 1 ] || fail "the missing audio device is not logged once"
-  grep -q "demo: settings of KxSamples KxDemo, debug level 1, platform 1, clock speed 2" "$work/game.out" ||
-    fail "the demo did not read its settings through kx.core: $(cat "$work/game.out")"
-  grep -q "demo: sound off, click 0" "$work/game.out" ||
-    fail "the demo's sound calls did not answer as silent: $(cat "$work/game.out")"
+  grep -q "demo: settings of KxSamples KxDemo, debug level 2, platform 1, clock speed 2" "$said" ||
+    fail "the demo did not read its settings through kx.core: $(cat "$said")"
+  grep -q "demo: sound off, click 0" "$said" ||
+    fail "the demo's sound calls did not answer as silent: $(cat "$said")"
   # After loading, "Run" prepares the music of "tracks_options" and starts it through the game's script tables.
   grep -q "CTrackManager: 2 track groups, fade time 2000 ms" "$log" || fail "the track groups were not loaded: $(cat "$log")"
-  grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$work/game.out" ||
-    fail "the script function Run did not start the music: $(cat "$work/game.out")"
-  [ "$(grep -c "demo: Run called" "$work/game.out")" = 1 ] || fail "Run was not called exactly once: $(cat "$work/game.out")"
+  grep -q "demo: Run called, music group demo_music fading in, birds at index 0" "$said" ||
+    fail "the script function Run did not start the music: $(cat "$said")"
+  [ "$(grep -c "demo: Run called" "$said")" = 1 ] || fail "Run was not called exactly once: $(cat "$said")"
   # The game's frame resumes the script threads through "ManageThreads".
-  grep -q "demo: script threads resumed for 30 frames" "$work/game.out" ||
-    fail "the script threads were not resumed: $(cat "$work/game.out")"
+  grep -q "demo: script threads resumed for 30 frames" "$said" ||
+    fail "the script threads were not resumed: $(cat "$said")"
   # The game's main menu over the start screen: a first start has no player, so the menu asked for one.
   grep -q "\[game\]\[1\]: main menu, no player yet" "$log" || fail "the main menu did not ask for a player: $(cat "$log")"
 fi
