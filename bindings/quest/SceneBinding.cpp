@@ -40,6 +40,17 @@ qe::CBaseSceneObject* FindSceneObject(const CScene& scene, const qe::ObjectId& i
 {
     if (qe::CBaseSceneObject* found = scene.FindObjectById(id, inGroups, withRemoved))
         return found;
+    // A thing already found is still in the scene, flagged removed: "no object" would send the maker hunting for a
+    // spelling that is right. The nil stays, as the look-up asked to pass over found things.
+    if (!withRemoved && scene.FindObjectById(id, inGroups, true)) {
+        kxbind::i::NoteMissingId(
+            "quest",
+            "FindObjectById: object \"" + std::string(id.view()) + "\" in scene \"" +
+                std::string(scene.GetId().view()) +
+                "\" is already found (flagged removed): it is passed over; withRemoved=true finds it",
+            id.view(), {}, "closest");
+        return nullptr;
+    }
     NoteMissingQuestId("FindObjectById", "object", id, "scene", scene.GetId(), scene.GetChilds());
     return nullptr;
 }

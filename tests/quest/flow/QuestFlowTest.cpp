@@ -115,6 +115,42 @@ TEST_F(QuestFlow, AClickOnAnObjectTakesTheClickRoadAndTheObjectGoesIntoTheInvent
     EXPECT_TRUE(lua.reports.empty()) << lua.reports.front();
 }
 
+// A hint's look-up of a thing already found gives nil, as asked, and says why instead of "no object".
+TEST_F(QuestFlow, ALookUpOfAFoundThingSaysItIsFoundNotMissing)
+{
+    kx::test::CLogCapture log;
+    ASSERT_TRUE(lua.Run("function Look(scene, id, withRemoved)\n"
+                        "  local o = scene.FindObjectById(id, false, withRemoved)\n"
+                        "  return o == nil and 'nil' or o.GetId().c_str()\n"
+                        "end"));
+    qe::CScene* scene = level->GetSceneById("A");
+    scene->FindObjectById("key", false, false)->RaiseObjectFlag(qe::CBaseSceneObject::ObjectFlagRemoved);
+    struct Case {
+        const char* id;
+        bool withRemoved;
+        const char* found;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"key", false, "nil",
+         "FindObjectById: object \"key\" in scene \"A\" is already found (flagged removed): it is passed over; "
+         "withRemoved=true finds it"},
+        {"key", true, "key", nullptr},
+        {"kye", false, "nil", "FindObjectById: no object \"kye\" in scene \"A\""},
+    };
+    for (const Case& c : cases) {
+        const size_t before = log.Text().size();
+        EXPECT_EQ(std::string(kxbind::CallLuaFunction<const char*>(lua, "Look", scene, c.id, c.withRemoved)), c.found)
+            << c.id;
+        const std::string said = log.Text().substr(before);
+        if (c.said)
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.id << ":\n" << said;
+        else
+            EXPECT_EQ(said, "") << c.id;
+    }
+    EXPECT_EQ(log.Text().find("no object \"key\""), std::string::npos) << log.Text();
+}
+
 TEST_F(QuestFlow, GroupStatesAndAreasRunTheirOwnersScriptsAndAClickThreadBlocksEverything)
 {
     Click(10, 10); // the group's shown state "__cur" (its "__inv" is hidden) has no click script: the group's runs
