@@ -4,6 +4,8 @@
 #include "core/diag/ScriptPlace.h"
 #include "core/files/FileFunctions.h"
 #include "core/files/PackFileSystem.h"
+#include "core/text/TextConversion.h"
+#include "core/text/UnicodeForms.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -241,8 +243,15 @@ std::string CContentFile::Absence(std::string_view path)
     // A loop of links is not there for a look-up either.
     if (const std::string what = NotAFile(path); !what.empty())
         return "it is " + what + ", not a file";
-    if (!Exists(path))
+    if (!Exists(path)) {
+        // Look-ups are exact: a name saved composed in the XML and decomposed on disk (or the reverse) reads the
+        // same to the maker, so the report names the spelling that is there.
+        if (const std::string other = FindOtherForm(path); !other.empty())
+            return "the file is missing; a file spelled \"" + other + "\" in another Unicode form (" +
+                   (misc::Decomposed(other) == misc::Utf8ToWideUncapped(other) ? "decomposed" : "composed") +
+                   ") is there: look-ups are exact, so write the name as it is stored";
         return "the file is missing";
+    }
     return "the file is empty";
 }
 
@@ -263,9 +272,20 @@ std::string CContentFile::FindAnyCase(std::string_view path)
 
 std::string CContentFile::FindOtherCase(std::string_view path)
 {
-    const auto sameLetters = [](std::string_view a, std::string_view b) {
+    return FindOtherSpelling(path, [](std::string_view a, std::string_view b) {
         return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-    };
+    });
+}
+
+std::string CContentFile::FindOtherForm(std::string_view path)
+{
+    return FindOtherSpelling(path,
+                             [](std::string_view a, std::string_view b) { return misc::InOtherUnicodeForm(a, b); });
+}
+
+std::string CContentFile::FindOtherSpelling(std::string_view path,
+                                            const std::function<bool(std::string_view, std::string_view)>& sameLetters)
+{
     std::string found;
     // The archive's names, then the folder's: the same order as a look-up.
     CPackFileSystem& fs = FileSystem();

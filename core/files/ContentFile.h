@@ -75,8 +75,8 @@ public:
     // What stands in the file's place on disk when that is no file ("a named pipe", "a link to /dev/zero, a character
     // device"), which Fetch never waits on nor reads; empty for a file and for nothing at all.
     static std::string NotAFile(std::string_view path);
-    // Why Fetch gives nothing for path, for the reports that say so: "the file is missing", "the file is empty", or
-    // "it is a named pipe, not a file".
+    // Why Fetch gives nothing for path, for the reports that say so: "the file is missing" (with the name on disk
+    // when one differs from path in its Unicode form only), "the file is empty", or "it is a named pipe, not a file".
     static std::string Absence(std::string_view path);
     // path when the file is found under that name; else the name of the one found whose spelling differs from it in
     // letter case only ("sounds/chime.ogg" for "sounds/Chime.ogg"); else empty. Look-ups are exact, but names a
@@ -100,6 +100,11 @@ private:
     static std::string Resolve(CPackFileSystem& fileSystem, std::string_view path);
     // The file whose name differs from path in letter case only, or empty.
     static std::string FindOtherCase(std::string_view path);
+    // The same for a name that differs from path in its Unicode form only (composed letters against decomposed).
+    static std::string FindOtherForm(std::string_view path);
+    // Either of the two: the name found part by part whose spelling same takes for path's.
+    static std::string FindOtherSpelling(std::string_view path,
+                                         const std::function<bool(std::string_view, std::string_view)>& same);
 
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;

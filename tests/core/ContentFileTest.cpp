@@ -117,6 +117,37 @@ TEST_F(ContentFileTest, WhatIsNotARegularFileIsNeverWaitedOnAndIsNamedAsWhatItIs
     EXPECT_FALSE(release.Released()) << "the open waited for a reader";
 }
 
+// A name written composed in the XML and stored decomposed (or the reverse) is still not read, as look-ups are
+// exact, but the report names the spelling on disk and its form; a letter that differs is not taken for one.
+TEST_F(ContentFileTest, AMissingFileNamesTheSameNameStoredInAnotherUnicodeForm)
+{
+    const std::string composed = "gfx/caf\xC3\xA9/\xC3\xBC"
+                                 "ber.png"; // "café/über", one code point each
+    const std::string decomposed = "gfx/cafe\xCC\x81/u\xCC\x88"
+                                   "ber.png"; // the letters and their marks
+    WriteFileBytes(decomposed, "nfd");
+    WriteFileBytes("sounds/\xC3\xA5.ogg", "nfc"); // "å"
+    struct Case {
+        std::string path;
+        std::string absence;
+    };
+    const Case cases[] = {
+        {composed, "the file is missing; a file spelled \"" + decomposed +
+                       "\" in another Unicode form (decomposed) is there: look-ups are exact, so write the name as "
+                       "it is stored"},
+        {"sounds/a\xCC\x8A.ogg", "the file is missing; a file spelled \"sounds/\xC3\xA5.ogg\" in another Unicode "
+                                 "form (composed) is there: look-ups are exact, so write the name as it is stored"},
+        {"gfx/caf\xC3\xA8/\xC3\xBC"
+         "ber.png",
+         "the file is missing"}, // "è": another letter
+        {"sounds/a.ogg", "the file is missing"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(CContentFile::Fetch(c.path)) << c.path;
+        EXPECT_EQ(CContentFile::Absence(c.path), c.absence);
+    }
+}
+
 std::string Text(const CContentFile& file)
 {
     return file ? std::string(reinterpret_cast<const char*>(file.Data()), file.Size()) : "<none>";
