@@ -550,7 +550,8 @@ void CStringTable::ReportMissing(int id) const
     constexpr size_t kMaxRemembered = 256;
     if (said.size() >= kMaxRemembered || !said.insert(id).second)
         return;
-    SayAsked("no string " + std::to_string(id) + " in " + XmlName);
+    // A language's own strings.xml is the only one read (no text falls back to the common file): the line names it.
+    SayAsked("no string " + std::to_string(id) + " in " + m_folder + XmlName);
 }
 
 void CStringTable::ReportPastRange(std::u16string_view digits) const

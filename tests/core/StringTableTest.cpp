@@ -422,6 +422,27 @@ TEST_F(StringTableTest, ALanguagesOwnStringsHaveImagesOfTheirOwn)
     EXPECT_EQ(Utf8(table.GetString(1)), "Ja");
 }
 
+// Half a translation: an id the language's own file lacks is shown as not found (the common file is not read for
+// it), and the line names the file that was read.
+TEST_F(StringTableTest, AStringMissingFromALanguagesFileNamesThatFile)
+{
+    WriteFileBytes("!langs/de/properties/strings.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings><string id=\"1\">Ja</string></strings>");
+    CLogCapture log(dir.Path());
+    CStringTable& table = CStringTable::Instance();
+    CPackFileSystem fs("game.pack", std::string("de"));
+    table.Load(fs);
+    {
+        const CStringTable::CAskedIn asked("properties/gui.xml");
+        EXPECT_EQ(Utf8(table.FormatByStringsID(std::u16string_view(u"$1 $95"))), "Ja String \"$95\" has not found!");
+    }
+    EXPECT_EQ(log.Count("[StringTable][2]: no string 95 in !langs/de/properties/strings.xml (asked from "
+                        "properties/gui.xml)"),
+              1)
+        << log.Text();
+    table.FreeData();
+}
+
 TEST_F(StringTableTest, DamagedImagesShowTheErrorBoxAndFallBackToTheXml)
 {
     std::string good;
