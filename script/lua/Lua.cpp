@@ -197,7 +197,7 @@ bool CLua::LoadScript(const char* path)
     bool ran = false;
     std::string bytes;
     if (CScriptFiles::Read(path, bytes)) {
-        const int status = luaL_loadbuffer(m_lua, bytes.data(), bytes.size(), path);
+        const int status = LoadTextBuffer(m_lua, bytes.data(), bytes.size(), path);
         // The file's name goes to the log; the one box is Lua's own message, which names the file and the line.
         if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
             kx::diag::CLogger::Instance().Log("lua", kx::diag::LogError, "failed to load lua file: %s (%s)", path,
@@ -229,7 +229,7 @@ bool CLua::Run(const std::string& code)
     if (!m_lua)
         return false;
     const RunScope running(*this);
-    const int status = luaL_loadbuffer(m_lua, code.data(), code.size(), code.c_str());
+    const int status = LoadTextBuffer(m_lua, code.data(), code.size(), code.c_str());
     return RunLoaded(status);
 }
 
@@ -239,7 +239,7 @@ bool CLua::RunDescribed(const std::string& code, const std::string& description)
         return false;
     const RunScope running(*this);
     const std::string name = "=" + kxbind::ChunkNameFor(description);
-    const int status = luaL_loadbuffer(m_lua, code.data(), code.size(), name.c_str());
+    const int status = LoadTextBuffer(m_lua, code.data(), code.size(), name.c_str());
     return RunLoaded(status);
 }
 

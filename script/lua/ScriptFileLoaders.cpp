@@ -16,6 +16,53 @@ namespace kx::lua {
 
 namespace {
 
+// A chunk's name as a person reads it: a file's or a described chunk's without its mark, a string's first line.
+std::string ShownChunkName(const char* name)
+{
+    if (name[0] == '@' || name[0] == '=')
+        return name + 1;
+    std::string shown = "[string \"";
+    for (const char* at = name; *at && *at != '\n' && at - name < 40; ++at)
+        shown += (*at < ' ' || *at == 127) ? '?' : *at;
+    return shown + "\"]";
+}
+
+struct TextOnlyReader {
+    lua_Reader reader;
+    void* data;
+    bool first = true;
+    bool refused = false;
+};
+
+// The reader under it, ending the stream at once when the first bytes are bytecode's.
+const char* ReadTextOnly(lua_State* L, void* data, size_t* size)
+{
+    auto& text = *static_cast<TextOnlyReader*>(data);
+    const char* piece = text.reader(L, text.data, size);
+    if (text.first && piece && *size > 0) {
+        text.first = false;
+        if (piece[0] == LUA_SIGNATURE[0]) {
+            text.refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+struct Buffer {
+    const char* bytes;
+    size_t size;
+};
+
+const char* ReadBuffer(lua_State*, void* data, size_t* size)
+{
+    auto& buffer = *static_cast<Buffer*>(data);
+    *size = buffer.size;
+    buffer.size = 0;
+    return *size ? buffer.bytes : nullptr;
+}
+
 // The reason a file was not opened, as Lua words it: the system's, or what stands in the file's place.
 void Reason(const char* path, int error, char (&out)[512])
 {
@@ -26,8 +73,31 @@ void Reason(const char* path, int error, char (&out)[512])
         std::snprintf(out, sizeof out, "it is %s, not a file", what.c_str());
 }
 
+// The chunk of a file's bytes, read as luaL_loadfile reads a file: a first line "#..." passed over with its line end
+// kept (the lines count on).
+int LoadFileBytes(lua_State* L, std::string& bytes, const char* name)
+{
+    if (!bytes.empty() && bytes[0] == '#')
+        bytes.erase(0, std::min(bytes.find('\n'), bytes.size()));
+    return LoadTextBuffer(L, bytes.data(), bytes.size(), name);
+}
+
+// Without a file, loadfile and dofile read the standard input, as Lua does.
+int LoadStandardInput(lua_State* L)
+{
+    std::string bytes;
+    char piece[4096];
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, stdin)) > 0;)
+        bytes.append(piece, got);
+    if (std::ferror(stdin)) {
+        lua_pushfstring(L, "cannot read stdin: %s", std::strerror(errno));
+        return LUA_ERRFILE;
+    }
+    return LoadFileBytes(L, bytes, "=stdin");
+}
+
 // The chunk of a script file on the stack (0), or Lua's message (LUA_ERRFILE when it cannot be read, LUA_ERRSYNTAX).
-// As luaL_loadfile: named "@path", a first line "#..." passed over with its line end kept (the lines count on).
+// As luaL_loadfile: named "@path".
 int LoadScriptFile(lua_State* L, const char* path)
 {
     char message[600];
@@ -39,12 +109,8 @@ int LoadScriptFile(lua_State* L, const char* path)
         const bool read = CScriptFiles::Read(path, bytes);
         const std::string what = read ? std::string() : core::CContentFile::NotAFile(path);
         // An empty file is an empty chunk, as Lua has it (the content layer gives it no bytes).
-        if (read || (what.empty() && core::CContentFile::Exists(path))) {
-            if (!bytes.empty() && bytes[0] == '#')
-                bytes.erase(0, std::min(bytes.find('\n'), bytes.size()));
-            const std::string chunk = std::string("@") + path;
-            return luaL_loadbuffer(L, bytes.data(), bytes.size(), chunk.c_str());
-        }
+        if (read || (what.empty() && core::CContentFile::Exists(path)))
+            return LoadFileBytes(L, bytes, (std::string("@") + path).c_str());
         std::snprintf(message, sizeof message, "cannot open %s: %s%s%s", path,
                       what.empty() ? std::strerror(ENOENT) : "it is ", what.c_str(),
                       what.empty() ? "" : ", not a file");
@@ -53,11 +119,9 @@ int LoadScriptFile(lua_State* L, const char* path)
     return LUA_ERRFILE;
 }
 
-int LoadFile(lua_State* L)
+// What load, loadstring and loadfile give back: the chunk, or nil and the message.
+int LoadResult(lua_State* L, int status)
 {
-    const char* path = luaL_optstring(L, 1, nullptr);
-    // Without a file, the standard input, as Lua reads it.
-    const int status = path ? LoadScriptFile(L, path) : luaL_loadfile(L, nullptr);
     if (status == 0)
         return 1;
     lua_pushnil(L);
@@ -65,11 +129,50 @@ int LoadFile(lua_State* L)
     return 2;
 }
 
+// load's reader: each piece the script's function (at 1) gives, kept at 3 while Lua reads it.
+const char* ReadFromFunction(lua_State* L, void*, size_t* size)
+{
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1))
+        luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    return lua_tolstring(L, 3, size);
+}
+
+int Load(lua_State* L)
+{
+    const char* name = luaL_optstring(L, 2, "=(load)");
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 3);
+    return LoadResult(L, LoadTextChunk(L, &ReadFromFunction, nullptr, name));
+}
+
+int LoadString(lua_State* L)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    return LoadResult(L, LoadTextBuffer(L, text, size, luaL_optstring(L, 2, text)));
+}
+
+int LoadFile(lua_State* L)
+{
+    const char* path = luaL_optstring(L, 1, nullptr);
+    // Without a file, the standard input, as Lua reads it.
+    return LoadResult(L, path ? LoadScriptFile(L, path) : LoadStandardInput(L));
+}
+
 int DoFile(lua_State* L)
 {
     const char* path = luaL_optstring(L, 1, nullptr);
     const int n = lua_gettop(L);
-    if ((path ? LoadScriptFile(L, path) : luaL_loadfile(L, nullptr)) != 0)
+    if ((path ? LoadScriptFile(L, path) : LoadStandardInput(L)) != 0)
         lua_error(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - n;
@@ -242,11 +345,30 @@ void Replace(lua_State* L, const char* name, lua_CFunction function)
 
 } // namespace
 
+int LoadTextChunk(lua_State* L, lua_Reader reader, void* data, const char* name)
+{
+    TextOnlyReader text{reader, data};
+    const int status = lua_load(L, &ReadTextOnly, &text, name);
+    if (!text.refused)
+        return status;
+    lua_pop(L, 1);
+    lua_pushfstring(L, "binary chunks are not loaded: %s", ShownChunkName(name).c_str());
+    return LUA_ERRSYNTAX;
+}
+
+int LoadTextBuffer(lua_State* L, const char* bytes, size_t size, const char* name)
+{
+    Buffer buffer{bytes, size};
+    return LoadTextChunk(L, &ReadBuffer, &buffer, name);
+}
+
 void InstallFileLoaders(lua_State* L)
 {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     Replace(L, "dofile", &DoFile);
     Replace(L, "loadfile", &LoadFile);
+    Replace(L, "load", &Load);
+    Replace(L, "loadstring", &LoadString);
     lua_pop(L, 1);
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "loaders");

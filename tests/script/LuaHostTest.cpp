@@ -199,6 +199,61 @@ TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
     EXPECT_EQ(capture.Count("\"scripts\\sub\\win.lua\" names no file, \"scripts/sub/win.lua\" does"), 1) << Log();
 }
 
+// Lua 5.1 does not verify bytecode: a binary chunk is refused on every road a script or a game file takes, named in
+// the message, and never runs; text still loads on the same roads, in one piece or in many.
+TEST_F(LuaHostTest, BinaryChunksAreRefusedOnEveryRoad)
+{
+    CLua lua("", false);
+    lua_State* L = lua.GetLuaState();
+    ASSERT_TRUE(lua.Run("dumped = string.dump(function() ran = (ran or 0) + 1 end)"));
+    lua_getglobal(L, "dumped");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(L, -1, &size);
+    ASSERT_TRUE(bytes && size > 1 && bytes[0] == '\x1b');
+    const std::string dumped(bytes, size);
+    lua_pop(L, 1);
+    Write("scripts/dump.lua", dumped);
+    ASSERT_TRUE(lua.Run(R"(
+        said = {}
+        local ok
+        said[1] = select(2, loadstring(dumped))
+        said[2] = select(2, loadstring(dumped, "=mine"))
+        local at = 0
+        said[3] = select(2, load(function() at = at + 1 return dumped:sub(at, at) ~= "" and dumped:sub(at, at) or nil end))
+        said[4] = select(2, loadfile("scripts/dump.lua"))
+        ok, said[5] = pcall(dofile, "scripts/dump.lua")
+        ok, said[6] = pcall(require, "scripts.dump")
+        local pieces = { "return ", "4", "2" }
+        text = load(function() return table.remove(pieces, 1) end)() + loadstring("return 1")()
+    )")) << Log();
+    const struct {
+        int road;
+        std::string message;
+    } roads[] = {
+        {1, "binary chunks are not loaded: [string \"?LuaQ\"]"},
+        {2, "binary chunks are not loaded: mine"},
+        {3, "binary chunks are not loaded: (load)"},
+        {4, "binary chunks are not loaded: scripts/dump.lua"},
+        {5, "binary chunks are not loaded: scripts/dump.lua"},
+        {6, "error loading module 'scripts.dump' from file './scripts/dump.lua':\n\tbinary chunks are not loaded: "
+            "./scripts/dump.lua"},
+    };
+    for (const auto& road : roads) {
+        lua_getglobal(L, "said");
+        lua_rawgeti(L, -1, road.road);
+        EXPECT_EQ(lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>", road.message) << "road " << road.road;
+        lua_pop(L, 2);
+    }
+    EXPECT_EQ(Global(lua, "text"), 43);
+    // The engine's own runs: a game's script file and a script's text.
+    EXPECT_FALSE(lua.LoadScript("scripts/dump.lua"));
+    EXPECT_FALSE(lua.Run(dumped));
+    EXPECT_FALSE(lua.RunDescribed(dumped, "a level's script"));
+    EXPECT_EQ(capture.Count("message: binary chunks are not loaded: "), 3) << Log();
+    EXPECT_EQ(capture.Count("message: binary chunks are not loaded: [string \"scripts/dump.lua\"]"), 1) << Log();
+    EXPECT_EQ(Global(lua, "ran"), 0);
+}
+
 // io.open, io.input, io.output and io.lines open one way: Lua 5.1's modes as glibc takes them ("x" refuses a file
 // that is there and keeps its bytes, a mode that starts with no "r", "w" or "a" is refused), every file made
 // owner-only, and io.input on a named pipe refused at once as io.open is. /dev/null is a device like any other.
