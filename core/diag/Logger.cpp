@@ -1,5 +1,6 @@
 #include "core/diag/Logger.h"
 
+#include "core/files/FileFunctions.h"
 #include "core/files/KeptFolders.h"
 #include "core/files/OpenOwnerOnly.h"
 
@@ -209,9 +210,14 @@ void CLogger::Open(const std::filesystem::path& path)
     // programs that log without it, and a data folder that could not be locked while its files can (over NFS an
     // exclusive lock needs a file open for writing, which a folder never is). The process that holds it starts the
     // log afresh; another writes nothing, so the running one's log and the run it keeps stay as they are.
-    const int fd = core::OpenOwnerOnly(path.string(), true);
-    if (fd < 0)
+    // Only a regular file: a named pipe would hold the game at its open or on every line, and what stands in the
+    // log's place is said on standard error, the one place left to say it.
+    const int fd = core::OpenRegularFile(path.string(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (const std::string what = core::NotAFile(path.string()); !what.empty())
+            std::fprintf(stderr, "%s is %s, not a file: no log is written\n", path.string().c_str(), what.c_str());
         return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
         return;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -215,6 +216,34 @@ TEST_F(LoggerTest, OpenWritesLogCreatedAndEmbeddedNewlinesCarryNoPrefix)
     CLogger::Instance().Flush();
     EXPECT_EQ(ReadAll(path), "[00:00:00:000][log][1]: log created\n"
                              "[00:00:00:000][message][1]: caption: a\nmessage: b\n");
+}
+
+// What stands in the log's place is said on standard error, where nothing else would say it, and the log is not
+// written there: a named pipe (a reader on it, so that the old open did not wait) and a folder.
+TEST_F(LoggerTest, SomethingNotAFileInTheLogsPlaceIsSaidOnStandardError)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::filesystem::path folderLog = folder / "folder.kxlog";
+    std::filesystem::create_directory(folderLog);
+    const struct {
+        std::filesystem::path log;
+        std::string said;
+    } cases[] = {
+        {path, path.string() + " is a named pipe, not a file: no log is written\n"},
+        {folderLog, folderLog.string() + " is a folder, not a file: no log is written\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        CLogger::Instance().Open(c.log);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_FALSE(CLogger::Instance().IsOpen()) << c.log;
+        CLogger::Instance().Close();
+    }
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "the log was written into the pipe";
+    ::close(reader);
 }
 
 TEST_F(LoggerTest, TheLogOfTheRunBeforeIsKeptBesideTheNewOne)
