@@ -109,6 +109,12 @@ void StopIfClosing(lua_State* L)
         StopAtNextInstruction(L);
 }
 
+void StopIfOver(lua_State* L)
+{
+    if (CScriptTimeLimit::IsOver())
+        StopAtNextInstruction(L);
+}
+
 void KeepTimeHook(lua_State* L)
 {
     if (L)

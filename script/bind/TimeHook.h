@@ -20,6 +20,10 @@ void WatchScriptTime(lua_State* L);
 void StopAtNextInstruction(lua_State* L);
 // The same while a stop of the game is asked for.
 void StopIfClosing(lua_State* L);
+// The same once the running call is past its limit. The count hook counts instructions only: a loop of a few
+// instructions around a slow bound call (a save, a level load) spends seconds between two of its looks, so every
+// bound call looks at the clock as it returns (a coarse clock's read) and the script stops at its next instruction.
+void StopIfOver(lua_State* L);
 // After the libraries open: debug.sethook, which would take the hook away, refuses, and xpcall's handler is not
 // called for an error past the limit (it would run where no hook reaches it).
 void KeepTimeHook(lua_State* L);

@@ -115,6 +115,8 @@ int Trampoline(lua_State* L)
         }
         lent = frame.Lent();
     }
+    if constexpr (Kind == GuardOf::BoundCall)
+        StopIfOver(L);
     if (lent && kxbind::g_luaLoans.frames == 0) [[unlikely]]
         return RaiseOutOfMemory(L);
     return results >= 0 ? results : RaisePending(L);

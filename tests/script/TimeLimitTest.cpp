@@ -7,6 +7,7 @@
 #include "core/time/ScriptTimeLimit.h"
 #include "script/bind/CallLua.h"
 #include "script/bind/EntryPointCall.h"
+#include "script/bind/Trampoline.h"
 #include "tests/support/core/LogCapture.h"
 #include "tests/support/script/ReportingLua.h"
 
@@ -123,6 +124,34 @@ TEST_F(TimeLimitTest, NestedCallsShareTheOuterCallsTime)
     ASSERT_GE(lua.reports.size(), 1u);
     EXPECT_NE(lua.reports[0].find("script ran longer than 1 s: stopped at [string \"function Inner()...\"]:2"),
               std::string::npos)
+        << Reports();
+}
+
+constexpr int64_t kSlowCall = 20;
+int g_slowCalls = 0;
+
+// A bound call that spends its time in C++ (a save, a level load): kSlowCall on the limit's clock, whatever the load.
+int SlowCall(lua_State*)
+{
+    ++g_slowCalls;
+    const int64_t start = CScriptTimeLimit::NowMilliseconds();
+    while (CScriptTimeLimit::NowMilliseconds() - start < kSlowCall)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+
+// A loop of a few instructions around a slow bound call gives the count hook few looks: it is stopped at the first
+// instruction after the call that passed the limit, so its calls end within one call's time of the limit, counted on
+// the limit's own clock (each call takes kSlowCall of it); a hundred of them ran through before.
+TEST_F(TimeLimitTest, ALoopOfSlowBoundCallsStopsWithinOneCallOfTheLimit)
+{
+    lua_register(lua.GetLuaState(), "SlowCall", &kxbind::i::Trampoline<&SlowCall>);
+    g_slowCalls = 0;
+    EXPECT_FALSE(lua.Run("for i = 1, 100 do\n  SlowCall()\nend"));
+    EXPECT_LE(g_slowCalls, kLimit / kSlowCall + 1);
+    EXPECT_GE(g_slowCalls, kLimit / kSlowCall);
+    ASSERT_EQ(lua.reports.size(), 1u) << Reports();
+    EXPECT_NE(lua.reports[0].find(std::string(kStopped) + "[string \"for i = 1, 100 do...\"]:"), std::string::npos)
         << Reports();
 }
 
