@@ -364,6 +364,9 @@ function(kx_precompiled_headers)
     endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       target_precompile_headers(${target} REUSE_FROM kx_pch_${kind})
+      # The compiler cache preprocesses a unit to look it up, which reads the headers as text: Lua's must be at hand
+      # in every target, not only in those that link it.
+      target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:PkgConfig::LUA51,INTERFACE_INCLUDE_DIRECTORIES>)
       continue()
     endif()
     kx_unit_count(${target} units)
