@@ -50,6 +50,8 @@ int RefuseSetHook(lua_State* L)
     return luaL_error(L, "debug.sethook is not available: the engine's time limit of scripts uses the hook");
 }
 
+} // namespace
+
 // An error raised by the hook calls xpcall's handler from inside the hook, where Lua runs no hooks: a handler that
 // looped would never be stopped. Past the limit the error value goes on as it is, without the handler.
 int HandlerUnlessOver(lua_State* L)
@@ -62,25 +64,10 @@ int HandlerUnlessOver(lua_State* L)
     return lua_gettop(L);
 }
 
-// xpcall(f, handler), with the handler wrapped; the library's own xpcall is the upvalue.
-int GuardedXpcall(lua_State* L)
-{
-    luaL_checkany(L, 2);
-    lua_settop(L, 2);
-    lua_pushcclosure(L, &HandlerUnlessOver, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, LUA_MULTRET);
-    return lua_gettop(L);
-}
+namespace {
 
 int GuardLibraries(lua_State* L)
 {
-    lua_getglobal(L, "xpcall");
-    if (lua_isfunction(L, -1)) {
-        lua_pushcclosure(L, &GuardedXpcall, 1);
-        lua_setglobal(L, "xpcall");
-    }
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1))
         return 0;

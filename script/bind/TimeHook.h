@@ -24,9 +24,11 @@ void StopIfClosing(lua_State* L);
 // instructions around a slow bound call (a save, a level load) spends seconds between two of its looks, so every
 // bound call looks at the clock as it returns (a coarse clock's read) and the script stops at its next instruction.
 void StopIfOver(lua_State* L);
-// After the libraries open: debug.sethook, which would take the hook away, refuses, and xpcall's handler is not
-// called for an error past the limit (it would run where no hook reaches it).
+// After the libraries open: debug.sethook, which would take the hook away, refuses.
 void KeepTimeHook(lua_State* L);
+// xpcall's message handler around the script's own (upvalue 1): not called for an error past the limit, which the
+// hook raised and where no hook reaches a handler that loops. The scripts' xpcall (script/lua/ScriptExit) uses it.
+int HandlerUnlessOver(lua_State* L);
 
 // Where the hook first stopped a call past its limit since the last ForgetTimeOut or TakeTimeOut (Lua's
 // "chunk:line"), and forgets it; null when it stopped none. The entry point's count of time-outs reads it

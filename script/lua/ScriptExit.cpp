@@ -58,11 +58,12 @@ int FinalPcall(lua_State* L)
     return lua_gettop(L);
 }
 
-// The handler is not called for a stop: the time hook's wrapper of it (script/bind/TimeHook.h) sees to that.
+// The handler runs under the time hook's rule (kxbind::HandlerUnlessOver): not past the limit, so not for a stop.
 int FinalXpcall(lua_State* L)
 {
     luaL_checkany(L, 2);
     lua_settop(L, 2);
+    lua_pushcclosure(L, &kxbind::HandlerUnlessOver, 1);
     lua_insert(L, 1);
     const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
     PassStopOn(L, status);
