@@ -49,6 +49,16 @@ protected:
         lua_pop(lua.GetLuaState(), 1);
         return value;
     }
+    // What a script noted in its table "said" under name, as text.
+    static std::string Said(CLua& lua, const char* name)
+    {
+        lua_State* L = lua.GetLuaState();
+        lua_getglobal(L, "said");
+        lua_getfield(L, -1, name);
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
+        lua_pop(L, 2);
+        return text;
+    }
 
     kx::test::CScratchFolder root{kx::test::CScratchFolder::Enter, "kx_luahost"};
     kx::test::CLogCapture capture;
@@ -173,26 +183,19 @@ TEST_F(LuaHostTest, TheScriptsOwnFileCallsNeverWaitOnANamedPipe)
         )")) << Log();
         EXPECT_FALSE(release.Released()) << "a call waited on the pipe";
     }
-    lua_State* L = lua.GetLuaState();
-    const auto said = [&](const char* name) {
-        lua_getglobal(L, "said");
-        lua_getfield(L, -1, name);
-        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
-        lua_pop(L, 2);
-        return text;
-    };
     const std::string why = "scripts/pipe.lua: it is a named pipe, not a file";
-    EXPECT_EQ(said("dofile"), "cannot open " + why);
-    EXPECT_EQ(said("loadfile"), "cannot open " + why);
-    EXPECT_EQ(said("require"), "error loading module 'scripts.pipe' from file './scripts/pipe.lua':\n\tcannot open "
-                               "./scripts/pipe.lua: it is a named pipe, not a file");
-    EXPECT_EQ(said("open"), why);
-    EXPECT_NE(said("lines").find(why), std::string::npos) << said("lines");
-    EXPECT_EQ(said("win"), "7");
-    EXPECT_EQ(said("empty"), "0");
-    EXPECT_EQ(said("line"), "2");
-    EXPECT_NE(said("none").find("no file './scripts/none.lua'"), std::string::npos) << said("none");
-    EXPECT_EQ(said("count"), "2");
+    EXPECT_EQ(Said(lua, "dofile"), "cannot open " + why);
+    EXPECT_EQ(Said(lua, "loadfile"), "cannot open " + why);
+    EXPECT_EQ(Said(lua, "require"),
+              "error loading module 'scripts.pipe' from file './scripts/pipe.lua':\n\tcannot open "
+              "./scripts/pipe.lua: it is a named pipe, not a file");
+    EXPECT_EQ(Said(lua, "open"), why);
+    EXPECT_NE(Said(lua, "lines").find(why), std::string::npos) << Said(lua, "lines");
+    EXPECT_EQ(Said(lua, "win"), "7");
+    EXPECT_EQ(Said(lua, "empty"), "0");
+    EXPECT_EQ(Said(lua, "line"), "2");
+    EXPECT_NE(Said(lua, "none").find("no file './scripts/none.lua'"), std::string::npos) << Said(lua, "none");
+    EXPECT_EQ(Said(lua, "count"), "2");
     EXPECT_EQ(fs::status("scripts/written.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(capture.Count("[files][3]: scripts/pipe.lua is a named pipe, not a file: it is not read"), 1) << Log();
@@ -282,21 +285,13 @@ TEST_F(LuaHostTest, TheScriptsFilesOpenOneWayWithLuasModes)
         )")) << Log();
         EXPECT_FALSE(release.Released()) << "io.input waited on the pipe";
     }
-    lua_State* L = lua.GetLuaState();
-    const auto said = [&](const char* name) {
-        lua_getglobal(L, "said");
-        lua_getfield(L, -1, name);
-        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
-        lua_pop(L, 2);
-        return text;
-    };
-    EXPECT_EQ(said("wx"), "nil|scripts/kept.txt: File exists|17");
+    EXPECT_EQ(Said(lua, "wx"), "nil|scripts/kept.txt: File exists|17");
     EXPECT_EQ(Read("scripts/kept.txt"), "Bytes!");
-    EXPECT_NE(said("input").find("scripts/pipe.txt: it is a named pipe, not a file"), std::string::npos)
-        << said("input");
-    EXPECT_EQ(said("bad"), "nil|scripts/kept.txt: Invalid argument|22");
-    EXPECT_EQ(said("null").find("/dev/null: it is "), 0u) << said("null");
-    EXPECT_EQ(said("first"), "one");
+    EXPECT_NE(Said(lua, "input").find("scripts/pipe.txt: it is a named pipe, not a file"), std::string::npos)
+        << Said(lua, "input");
+    EXPECT_EQ(Said(lua, "bad"), "nil|scripts/kept.txt: Invalid argument|22");
+    EXPECT_EQ(Said(lua, "null").find("/dev/null: it is "), 0u) << Said(lua, "null");
+    EXPECT_EQ(Said(lua, "first"), "one");
     EXPECT_EQ(Read("scripts/out.txt"), "o");
     for (const char* made : {"scripts/made.txt", "scripts/out.txt"})
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
