@@ -46,8 +46,9 @@ int StopRequestDescriptor();
 // The clock of the times here (CLOCK_MONOTONIC, in nanoseconds); async-signal-safe.
 long long MonotonicNanoseconds();
 
-// From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once (SIGHUP stays ignored
-// in a game started with it ignored, as "nohup" starts one), and SIGPIPE is ignored.
+// From here on SIGTERM, SIGINT and SIGHUP request a stop instead of ending the process at once (SIGHUP and SIGINT stay
+// ignored in a game started with them ignored, as "nohup" and a shell's background job start one), and SIGPIPE is
+// ignored.
 void InstallStopSignals();
 
 // From here on every request is obeyed: a watchdog thread (started here, as no signal handler may start one) ends

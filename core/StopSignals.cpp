@@ -21,9 +21,11 @@ void InstallStopSignals()
     // A system call that the signal interrupts goes on: the request is read between frames.
     stop.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        // A game started under "nohup" was asked to outlive its terminal, and so were its commands: they keep SIGHUP
-        // ignored only while the game does (core/commands/ProcessSpawn.h).
-        if (signal == SIGHUP && IgnoredAtStart(SIGHUP))
+        // A game started under "nohup" was asked to outlive its terminal, one started as a shell's background job to
+        // let the terminal's Ctrl+C pass it by, and so were its commands: they keep such a signal ignored only while
+        // the game does (core/commands/ProcessSpawn.h). SIGTERM is heard whatever the game was given: it is how a
+        // session that ends asks the game to close, and ignored it would only be ended harder.
+        if (signal != SIGTERM && IgnoredAtStart(signal))
             continue;
         ::sigaction(signal, &stop, nullptr);
     }

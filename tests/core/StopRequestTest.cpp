@@ -68,12 +68,13 @@ TEST_F(StopRequestTest, EachEndSignalRequestsAStopAndRunsTheActionsInsteadOfEndi
     ASSERT_TRUE(AddStopAction(&CountRun));
     ASSERT_TRUE(AddStopAction(&CountRun)) << "registered once, found again";
     InstallStopSignals();
-    // A program started under "nohup" keeps ignoring hangups, as it was asked to.
+    // A program started under "nohup" keeps ignoring hangups, one started as a background job Ctrl+C, as it was asked
+    // to; SIGTERM is always heard.
     const bool hearsHangups = !kx::core::IgnoredAtStart(SIGHUP);
     for (int signal : kStopSignals) {
         ClearStopRequest();
         g_actionRuns = 0;
-        const bool heard = signal != SIGHUP || hearsHangups;
+        const bool heard = signal == SIGTERM || !kx::core::IgnoredAtStart(signal);
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_EQ(IsStopRequested(), heard) << signal;
         EXPECT_EQ(StopSignal(), heard ? signal : 0);

@@ -697,10 +697,11 @@ TEST_F(ShellCommandsTest, ACrashAsACommandStartsEndsThatCommand)
 namespace {
 
 // A command's signals are those the game was given, not those the game set: one ignored when the game started ("nohup"
-// ignores SIGHUP) stays ignored for its commands, one the game ignores or catches on its own account is at its default
-// there, and nothing is caught. Before, every signal was at its default in a command. The child notes what "cat" is
-// given (its /proc status, whose SigIgn and SigCgt are masks of bit n - 1 for signal n) and what the game made of
-// SIGHUP.
+// ignores SIGHUP, a shell's background job SIGINT) stays ignored for its commands, one the game ignores or catches on
+// its own account is at its default there, and nothing is caught. Before, every signal was at its default in a
+// command, and then SIGINT still was: the game's own stop handler had replaced the ignoring it was given. The child
+// notes what "cat" is given (its /proc status, whose SigIgn and SigCgt are masks of bit n - 1 for signal n) and what
+// the game made of SIGHUP and SIGINT.
 struct SignalCase {
     int signal;
     bool ignored;
@@ -713,22 +714,28 @@ TEST_F(ShellCommandsTest, ACommandKeepsTheSignalsTheGameWasStartedWithIgnored)
         ::signal(SIGUSR1, [](int) {});
         CLua lua("", false);
         ASSERT_TRUE(lua.Run("status = io.popen('exec cat /proc/self/status'):read('*a')"));
-        struct sigaction hup {};
-        ::sigaction(SIGHUP, nullptr, &hup);
-        std::fprintf(stderr, "SIGHUP in the game: %s\n%s", hup.sa_handler == SIG_IGN ? "ignored" : "not ignored",
-                     Global(lua, "status").c_str());
+        for (int signal : {SIGHUP, SIGINT}) {
+            struct sigaction now {};
+            ::sigaction(signal, nullptr, &now);
+            std::fprintf(stderr, "SIG%s in the game: %s\n", ::sigabbrev_np(signal),
+                         now.sa_handler == SIG_IGN ? "ignored" : "not ignored");
+        }
+        std::fprintf(stderr, "%s", Global(lua, "status").c_str());
         return;
     }
     ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGINT, SIG_IGN);
     ::signal(SIGUSR2, SIG_IGN);
     const fs::path errors = root.Path() / "child.txt";
     const int status =
         RunAsChild("ACommandKeepsTheSignalsTheGameWasStartedWithIgnored", "signals", root.Path(), errors, false);
     ::signal(SIGHUP, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
     ::signal(SIGUSR2, SIG_DFL);
     const std::string text = Text(errors);
     ASSERT_EQ(status, 0) << text;
     EXPECT_NE(text.find("SIGHUP in the game: ignored\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SIGINT in the game: ignored\n"), std::string::npos) << text;
     const auto mask = [&](const char* name) {
         const size_t at = text.find(std::string("\n") + name + ":\t");
         return at == std::string::npos ? ~0ULL : std::stoull(text.substr(at + std::strlen(name) + 3, 16), nullptr, 16);
@@ -740,7 +747,7 @@ TEST_F(ShellCommandsTest, ACommandKeepsTheSignalsTheGameWasStartedWithIgnored)
                                {SIGPIPE, false},
                                {SIGUSR1, false},
                                {SIGTERM, false},
-                               {SIGINT, false}})
+                               {SIGINT, true}})
         EXPECT_EQ((ignored >> (c.signal - 1)) & 1, c.ignored ? 1U : 0U) << ::sigabbrev_np(c.signal) << "\n" << text;
 }
 
