@@ -15,9 +15,10 @@ constexpr char kNotASpan[] = "CAnimationBarWidget.OnChildAction: the sender \"an
 constexpr int FirstSpanLayer = 100;
 constexpr int FirstKeyPointLayer = 200;
 
-graphics::CImage ImageOf(const CTimeLineWidget& timeLine, const char* kind)
+// Without its time line a bar's new parts have no look: they are never drawn in one.
+graphics::CImage ImageOf(const CTimeLineWidget* timeLine, const char* kind)
 {
-    return graphics::CImage(timeLine.GetItemImage(kind).view());
+    return timeLine ? graphics::CImage(timeLine->GetItemImage(kind).view()) : graphics::CImage();
 }
 
 } // namespace
@@ -41,7 +42,7 @@ CTimeLineWidget::CKeyPointWidget* Bar::InsertKeyPoint(int frame, bool interpolat
         if ((*place)->GetFrame() > frame)
             break;
     }
-    KeyPointPtr added(new CKeyPointWidget(ImageOf(*m_timeLine, "keypoint"), userData, frame, interpolate));
+    KeyPointPtr added(new CKeyPointWidget(ImageOf(m_timeLine.Get(), "keypoint"), userData, frame, interpolate));
     m_keyPoints.insert(place, added);
     AddWidget(added);
 
@@ -69,8 +70,8 @@ CTimeLineWidget::CKeyPointWidget* Bar::InsertKeyPoint(int frame, bool interpolat
                 break;
             }
         }
-        AnimationPtr span(new CAnimationWidget(left, right, ImageOf(*m_timeLine, "anim_normal"),
-                                               ImageOf(*m_timeLine, "anim_assigned")));
+        AnimationPtr span(new CAnimationWidget(left, right, ImageOf(m_timeLine.Get(), "anim_normal"),
+                                               ImageOf(m_timeLine.Get(), "anim_assigned")));
         m_animations.insert(at, span);
         AddWidget(span);
     }
@@ -127,7 +128,8 @@ bool Bar::RemoveKeyPoint(CKeyPointWidget* keyPoint)
     // Plain pointers to the removed key point must not outlive it.
     if (m_rightNeighbour == keyPoint)
         m_rightNeighbour = nullptr;
-    m_timeLine->ForgetKeyPoint(keyPoint);
+    if (CTimeLineWidget* line = m_timeLine.Get())
+        line->ForgetKeyPoint(keyPoint);
     const KeyPointPtr keep = *at;
     m_keyPoints.erase(at);
     RemoveWidget(keep.get());
@@ -139,8 +141,10 @@ void Bar::Clear()
     for (const auto& span : m_animations)
         RemoveWidget(span.get());
     m_animations.clear();
+    CTimeLineWidget* line = m_timeLine.Get();
     for (const auto& key : m_keyPoints) {
-        m_timeLine->ForgetKeyPoint(key.get());
+        if (line)
+            line->ForgetKeyPoint(key.get());
         RemoveWidget(key.get());
     }
     m_keyPoints.clear();
@@ -198,6 +202,12 @@ void Bar::SelectKeyPoint(CKeyPointWidget* keyPoint, bool setLimits, int leftLimi
         m_rightNeighbour = std::next(at)->get();
 }
 
+void Bar::TellTimeLine(const char* action, CWidget* sender)
+{
+    if (CTimeLineWidget* line = m_timeLine.Get())
+        line->OnChildAction(action, sender);
+}
+
 void Bar::OnChildAction(const char* action, CWidget* sender)
 {
     if (!sender || !action)
@@ -215,19 +225,19 @@ void Bar::OnChildAction(const char* action, CWidget* sender)
             SelectKeyPoint(keyPoint, true, -1, nullptr);
             keyPoint->SetSelected(true, false);
             m_dragging = true;
-            m_timeLine->OnChildAction("key_point_selected", this);
+            TellTimeLine("key_point_selected", this);
         } else if (id == "animation") {
             CSelectable* span = kxbind::ScriptObjectAs<CSelectable>(sender, kNotASpan);
             if (!span)
                 return;
             ClearSelection();
             span->SetSelected(true, false);
-            m_timeLine->OnChildAction("animation_selected", this);
+            TellTimeLine("animation_selected", this);
         } else {
             ClearSelection();
         }
     } else if (what == "value_changed" && id == "keypoint") {
-        m_timeLine->OnChildAction("key_point_changed", sender);
+        TellTimeLine("key_point_changed", sender);
     }
 }
 
@@ -236,11 +246,12 @@ bool Bar::OnMouseMove(const IntVector& pos, int, bool broadcast)
     // Moves do not reach the key points and spans through the bar: only the drag below uses them.
     if (!broadcast)
         return false;
-    if (m_dragging && m_selected) {
+    const CTimeLineWidget* line = m_timeLine.Get();
+    if (m_dragging && m_selected && line) {
         const bool free = !m_rightNeighbour || (m_selected->GetPressModifiers() & ControlPressed);
-        const int upper = free ? m_timeLine->GetTotalFrames() : m_rightNeighbour->GetFrame();
+        const int upper = free ? line->GetTotalFrames() : m_rightNeighbour->GetFrame();
         const int lo = std::min(m_leftLimit + 1, upper - 1), hi = std::max(m_leftLimit + 1, upper - 1);
-        const int frame = std::clamp(m_timeLine->GetFrameByPos(float(pos.X)), lo, hi);
+        const int frame = std::clamp(line->GetFrameByPos(float(pos.X)), lo, hi);
         if (frame != m_selected->GetFrame())
             m_selected->SetFrame(frame, true);
     }
@@ -253,15 +264,16 @@ bool Bar::OnMouseUp(const IntVector& pos, MouseButtons button, int keyboardState
         return false;
     if (m_dragging) {
         m_dragging = false;
-        m_timeLine->OnChildAction("key_point_changing_ended", m_selected);
+        TellTimeLine("key_point_changing_ended", m_selected);
     }
     return CImageWidget::OnMouseUp(pos, button, keyboardState, broadcast);
 }
 
 void Bar::DoUpdate()
 {
-    for (const auto& key : m_keyPoints)
-        key->SetOffset(m_timeLine->GetPosByFrame(key->GetFrame()), key->GetOffset().Y);
+    if (const CTimeLineWidget* line = m_timeLine.Get())
+        for (const auto& key : m_keyPoints)
+            key->SetOffset(line->GetPosByFrame(key->GetFrame()), key->GetOffset().Y);
     CImageWidget::DoUpdate();
 }
 

@@ -3,6 +3,7 @@
 // pair of neighbours. The bar places the key points at their frames, lets the selected one be dragged between
 // its neighbours and reports selections and changes to the time line.
 
+#include "core/lifetime/LivePtr.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/widgets/ImageWidget.h"
 
@@ -53,8 +54,10 @@ private:
     void RenumberLayers();
     void RemoveAnimation(AnimationList::iterator at);
     void StopSelection();
+    void TellTimeLine(const char* action, CWidget* sender);
 
-    CTimeLineWidget* m_timeLine;
+    // A script may keep the bar after its time line has gone: the bar then acts on its own key points alone.
+    misc::CLivePtr<CTimeLineWidget> m_timeLine;
     KeyPointList m_keyPoints;
     AnimationList m_animations;
     CKeyPointWidget* m_selected = nullptr;

@@ -34,11 +34,14 @@ void ScaleBar::SetSize(float width, float height)
 
 void ScaleBar::UpdateRange()
 {
-    const CWidget* panel = m_timeLine->GetScalePanel();
-    const float step = m_timeLine->GetFrameStep();
+    const CTimeLineWidget* line = m_timeLine.Get();
+    if (!line)
+        return;
+    const CWidget* panel = line->GetScalePanel();
+    const float step = line->GetFrameStep();
     if (!m_drawer || step <= 0)
         return;
-    const float offset = m_timeLine->GetScaleOffset();
+    const float offset = line->GetScaleOffset();
     const float panelX = panel ? panel->GetOffset().X : 0.0f;
     const float panelW = panel ? panel->GetSize().X : 0.0f;
     const float ox = GetOffset().X;
@@ -58,9 +61,12 @@ void ScaleBar::OnChildAction(const char* action, CWidget* sender)
 
 void ScaleBar::SetFrameFromPoint(const IntVector& pos)
 {
-    const int last = m_timeLine->GetTotalFrames() - 1;
-    const int frame = std::clamp(m_timeLine->GetFrameByPos(float(pos.X)), std::min(0, last), std::max(0, last));
-    m_timeLine->SetCurrentFrame(frame, true);
+    CTimeLineWidget* line = m_timeLine.Get();
+    if (!line)
+        return;
+    const int last = line->GetTotalFrames() - 1;
+    const int frame = std::clamp(line->GetFrameByPos(float(pos.X)), std::min(0, last), std::max(0, last));
+    line->SetCurrentFrame(frame, true);
 }
 
 bool ScaleBar::OnMouseMove(const IntVector& pos, int keyboardState, bool broadcast)
@@ -90,8 +96,11 @@ bool ScaleBar::OnMouseUp(const IntVector& pos, MouseButtons button, int keyboard
 
 void ScaleBar::Load(const core::CSettingsGroup& group, const core::CSettingsGroup&)
 {
-    const float offset = m_timeLine->GetScaleOffset();
-    m_drawer.reset(new CScaleDrawerWidget(m_timeLine));
+    CTimeLineWidget* line = m_timeLine.Get();
+    if (!line)
+        return;
+    const float offset = line->GetScaleOffset();
+    m_drawer.reset(new CScaleDrawerWidget(line));
     m_drawer->SetSize(GetSize().X - offset, GetSize().Y);
     m_drawer->SetOffset(offset, 0);
     AddWidget(m_drawer);
@@ -104,8 +113,8 @@ void ScaleBar::Load(const core::CSettingsGroup& group, const core::CSettingsGrou
 void ScaleBar::DoUpdate()
 {
     CImageWidget::DoUpdate();
-    if (m_thumb)
-        m_thumb->SetOffset(m_timeLine->GetPosByFrame(m_timeLine->GetCurrentFrame()), 0);
+    if (const CTimeLineWidget* line = m_timeLine.Get(); line && m_thumb)
+        m_thumb->SetOffset(line->GetPosByFrame(line->GetCurrentFrame()), 0);
 }
 
 } // namespace kx::gui

@@ -2,6 +2,7 @@
 // The top strip of the time line: the scale drawer and the current-frame thumb. A press or drag on the strip,
 // or a drag of the thumb, sets the time line's current frame.
 
+#include "core/lifetime/LivePtr.h"
 #include "gui/editor/TimeLineWidget.h"
 #include "gui/widgets/ImageWidget.h"
 
@@ -30,7 +31,8 @@ private:
     void UpdateRange();
     void SetFrameFromPoint(const IntVector& pos);
 
-    CTimeLineWidget* m_timeLine;
+    // A script may keep the strip after its time line has gone: it then moves no frame.
+    misc::CLivePtr<CTimeLineWidget> m_timeLine;
     // Held, not looked up by its id: a script may add a widget of any class under the same id.
     boost::intrusive_ptr<CScaleDrawerWidget> m_drawer;
     boost::intrusive_ptr<CThumbWidget> m_thumb;

@@ -48,17 +48,20 @@ int Drawer::LabelSpacing(int labelWidth, int framesPerSecond, float frameStep)
 
 void Drawer::DoDraw(graphics::CRenderer* renderer) const
 {
-    const int fps = m_timeLine->GetFramesPerSecond();
-    const float step = m_timeLine->GetFrameStep();
+    const CTimeLineWidget* line = m_timeLine.Get();
+    if (!line)
+        return;
+    const int fps = line->GetFramesPerSecond();
+    const float step = line->GetFrameStep();
     // Below a pixel per second the scale would be a solid smear of ticks: nothing is drawn.
     if (fps <= 0 || step <= 0 || float(fps) * step < 1)
         return;
-    const graphics::CFont* font = m_timeLine->GetFont();
+    const graphics::CFont* font = line->GetFont();
     const int labelWidth = font ? int(font->GetStringWidth(u"00:00")) : 0;
     const int spacing = LabelSpacing(labelWidth, fps, step);
     const float height = GetSize().Y;
     const graphics::Color white;
-    const int end = std::min(m_last, m_timeLine->GetTotalFrames());
+    const int end = std::min(m_last, line->GetTotalFrames());
     // Labels are centred on their tick: those of frames a label's width left of the view still show partly.
     int from = std::max(0, m_first - labelWidth / std::max(1, int(step)));
     // Frames closer than a pixel would smear into one another: then only the labelled ones, so a tiny step with

@@ -2,6 +2,7 @@
 // Draws the frame ticks and the "MM:SS" second labels of the frames in view; labels are spaced in whole seconds
 // so that one fits between two labelled ticks.
 
+#include "core/lifetime/LivePtr.h"
 #include "gui/editor/TimeLineWidget.h"
 
 #include <string>
@@ -23,7 +24,8 @@ public:
     static int LabelSpacing(int labelWidth, int framesPerSecond, float frameStep);
 
 private:
-    CTimeLineWidget* m_timeLine;
+    // A script may keep the drawer after its time line has gone: it then draws nothing.
+    misc::CLivePtr<CTimeLineWidget> m_timeLine;
     int m_first = -1;
     int m_last = -1;
 };

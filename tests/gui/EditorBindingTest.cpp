@@ -249,3 +249,36 @@ TEST_F(EditorBinding, AScriptSetsTheFramesLocationAndWalksItsCarriedLocations)
 }
 
 } // namespace
+
+// A script keeps a bar, a bar of a walk or the scale strip after their time line is gone: what it then asks of them
+// acts on their own parts alone and never reads the freed time line (before, a key point inserted read its look from
+// it, and an update or a press its frames).
+TEST_F(EditorBinding, PartsAScriptKeepsOutliveTheirTimeLine)
+{
+    ASSERT_TRUE(lua->Run(R"(
+        function Keep(line)
+          kept = line.AddAnimationBar('position', 7)
+          walk = line.GetAnimationBars()
+          widget = line.GetWidget('animation_bar', true).get()
+          scale = line.GetWidget('scale_bar', true).get()
+        end
+        function Use()
+          kept.InsertKeyPoint(10, false, 0)
+          kept.InsertKeyPoint(20, true, 0)
+          widget.OnChildAction('selected', widget.GetWidget('keypoint', true).get())
+          widget.Update()
+          local bar = walk.Get().first
+          bar.RemoveKeyPoint(bar.GetKeyPointByFrame(10))
+          scale.Update()
+          scale.OnMouseDown(kx.misc.IntVector(5, 5), 0, 0, true)
+          local frames = kept.EnumKeyPoints()
+          kept.Clear()
+          return frames .. ' ' .. kept.EnumKeyPoints()
+        end)"));
+    {
+        const boost::intrusive_ptr<CTimeLineWidget> line = SmallTimeLine();
+        kxbind::CallLuaFunction<void>(*lua, "Keep", line.get());
+    }
+    EXPECT_EQ(kxbind::CallLuaFunction<std::string>(*lua, "Use"), "1 0");
+    EXPECT_TRUE(lua->reports.empty()) << lua->reports.front();
+}
