@@ -1,5 +1,6 @@
 #include "platform/x11/X11DisplayWatch.h"
 
+#include "core/commands/CommandGroups.h"
 #include "core/diag/Logger.h"
 
 #include <X11/Xlib.h>
@@ -30,6 +31,15 @@ constexpr int kMainCloseWaitSeconds = 30;
 // Set as the main thread's close begins: a thread waiting for it then waits for as long as it takes.
 std::atomic<bool> g_closing{false};
 
+// Every end from here, with the close run or not (it cannot finish, or the main thread never ran it): as after a crash,
+// no command the game started outlives it. Not exit: static destructors would reach the display, the audio thread and
+// the GL driver.
+[[noreturn]] void EndTheProcess()
+{
+    core::KillCommandGroups();
+    ::_exit(1);
+}
+
 bool OnMainThread() { return g_haveMainThread.load() && ::pthread_equal(::pthread_self(), g_mainThread.load()); }
 
 // Said once, by the first thread that found the display lost.
@@ -45,7 +55,7 @@ void MarkLost(const char* why)
 {
     // An X call made by the close itself failed: the close cannot finish, and waiting would hang the game.
     if (g_closing.exchange(true))
-        ::_exit(1);
+        EndTheProcess();
     MarkLost(why);
     std::function<void()> onLost;
     {
@@ -54,8 +64,7 @@ void MarkLost(const char* why)
     }
     if (onLost)
         onLost();
-    // Not exit: static destructors would reach the display, the audio thread and the GL driver.
-    ::_exit(1);
+    EndTheProcess();
 }
 
 // Another thread with its connection gone: Xlib ends the process when the handler returns, so the thread waits for
@@ -67,7 +76,7 @@ void MarkLost(const char* why)
     KX_LOG("app", diag::LogError,
            "The main thread did not end the game within %d s of the lost display: it ends now without saving.",
            kMainCloseWaitSeconds);
-    ::_exit(1);
+    EndTheProcess();
 }
 
 int OnIOError(Display*)
