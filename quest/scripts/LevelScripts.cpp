@@ -13,6 +13,7 @@
 #include "quest/scripts/LuaThreadManager.h"
 #include "script/bind/CallLua.h"
 #include "script/lua/Lua.h"
+#include "script/lua/ScriptFileLoaders.h"
 #include "script/lua/ScriptFiles.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ std::string CompileErrorOf(lua_State* L, const std::string& text)
     if (!L)
         return {};
     // A chunk of its own name: Lua's report then starts with ":N:", the script's own line.
-    if (luaL_loadbuffer(L, text.data(), text.size(), "=") == 0) {
+    if (kx::lua::LoadTextBuffer(L, text.data(), text.size(), "=") == 0) {
         lua_pop(L, 1);
         return {};
     }
