@@ -3,8 +3,8 @@
 # with the pictures, font and sounds of the minimal game), played with the pointer: a stick and a string taken into
 # the inventory and put together there into a rod (a wrong pair tried first), a question of an owl answered with
 # one of two buttons, a tune for the attic and another for the cellar seen close through its hatch, where the rod
-# fishes out a cup, and a candle's flame that flickers (an animated picture: the clip format is on none of the
-# pages). Started again, the level reads the rod, the cup and the owl's answer back from the player's profile.
+# fishes out a cup, and a candle's flame that flickers (a clip of clips.xml). Started again, the level reads the rod,
+# the cup and the owl's answer back from the player's profile.
 #   kxgame_sixth_level_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -16,16 +16,25 @@ wait_log "[attic][1]: level attic started" 300
 wait_log "[attic][1]: music: attic_music" 60
 logged "[attic][1]: read back: nothing" 1 || fail "the first start read progress back"
 
-# The flame: two looks at the candle a moment apart differ, however long the machine takes between them.
+# The flame, a clip: one look at the candle and the wall beside it, then another, until the flame's part has changed
+# while the wall's held: the clip moves, not the scene drawn anew as the window settles.
 read -r cx cy <<< "$(place candle)"
 [ -n "$cx" ] || fail "the level did not say where its candle is"
-flickers() {
-  x_try import -window root -crop "48x48+$((wx + cx - 24))+$((wy + cy - 24))" +repage "$work/flame.png"
-  if [ -f "$work/flame-before.png" ] && ! cmp -s "$work/flame.png" "$work/flame-before.png"; then return 0; fi
-  mv "$work/flame.png" "$work/flame-before.png"
-  return 1
+flame_moves() {
+  x_try import -window root -crop "112x48+$((wx + cx - 88))+$((wy + cy - 24))" +repage -depth 8 "rgb:$work/look.rgb" ||
+    return 1
+  [ -f "$work/look-before.rgb" ] && seen=$(python3 -c '
+import sys
+now, before = (open(path, "rb").read() for path in sys.argv[1:])
+def part(look, left, right):
+    return b"".join(look[(row * 112 + left) * 3:(row * 112 + right) * 3] for row in range(48))
+flame, wall = part(now, 64, 112) != part(before, 64, 112), part(now, 0, 48) != part(before, 0, 48)
+print("the wall changed" if wall else "the flame moved" if flame else "the flame held")
+' "$work/look.rgb" "$work/look-before.rgb")
+  mv "$work/look.rgb" "$work/look-before.rgb"
+  [ "$seen" = "the flame moved" ]
 }
-wait_until "the candle's flame to change" flickers
+wait_until "the candle's flame to move alone" flame_moves
 
 # The stick and the string into the inventory; the string held and the string again is no pair, then the stick.
 read -r sx sy <<< "$(place scene)"
@@ -73,4 +82,4 @@ logged "[attic][1]: read back: rod made, cup found, the owl remembers a friend" 
   fail "the progress was not read back: $(grep -a 'read back' "$log")"
 logged "[attic][1]: inventory: rod" 1 || fail "the rod is not back in the inventory"
 no_warnings "second start"
-echo "sixth level: an inventory combination, the owl's question, a tune per scene and a flickering flame, read back"
+echo "sixth level: an inventory combination, the owl's question, a tune per scene and a clip's flame, read back"
