@@ -3,8 +3,9 @@
 # with the pictures, font and sounds of the minimal game), played with the pointer: a stick and a string taken into
 # the inventory and put together there into a rod (a wrong pair tried first), a question of an owl answered with
 # one of two buttons, a tune for the attic and another for the cellar seen close through its hatch, where the rod
-# fishes out a cup, and a candle's flame that flickers (a clip of clips.xml). Started again, the level reads the rod,
-# the cup and the owl's answer back from the player's profile.
+# fishes out a cup, and a candle's flame that flickers (a clip of clips.xml). Which tune is heard the level reads as
+# the script reference says, from the track groups' volumes, and logs. Started again, the level reads the rod, the cup
+# and the owl's answer back from the player's profile.
 #   kxgame_sixth_level_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -13,7 +14,8 @@ page_level sixth_level "kx sixth level" KxTests/KxSixthLevel attic
 
 start_copy "$work/game"
 wait_log "[attic][1]: level attic started" 300
-wait_log "[attic][1]: music: attic_music" 60
+wait_log "[attic][1]: music chosen: attic_music" 60
+wait_log "[attic][1]: music heard: attic_music" 60
 logged "[attic][1]: read back: nothing" 1 || fail "the first start read progress back"
 
 # The flame, a clip: one look at the candle and the wall beside it, then another, until the flame's part has changed
@@ -57,16 +59,19 @@ wait_log "[attic][1]: answered the owl: friend" 60
 
 # The cellar, with its tune: the cup out of reach until the rod is held, then fished out.
 click $((sx + 150)) $((sy + 150))
-wait_log "[attic][1]: music: cellar_music" 60
+wait_log "[attic][1]: music chosen: cellar_music" 60
+wait_log "[attic][1]: music heard: cellar_music" 60
 wait_log "[attic][1]: close button at " 60
 click_at cup
 wait_log "[attic][1]: the cup is out of reach" 60
 # Closed, the attic's tune comes back; open again, the cellar's.
 click_at "close button"
 wait_log "[attic][1]: cellar closed" 60
-wait_log "[attic][1]: music: attic_music" 60 2
+wait_log "[attic][1]: music chosen: attic_music" 60 2
+wait_log "[attic][1]: music heard: attic_music" 60 2
 click $((sx + 150)) $((sy + 150))
-wait_log "[attic][1]: music: cellar_music" 60 2
+wait_log "[attic][1]: music chosen: cellar_music" 60 2
+wait_log "[attic][1]: music heard: cellar_music" 60 2
 wait_log "[attic][1]: close button at " 60 2
 click_at "item rod"
 wait_log "[attic][1]: holding rod" 60
@@ -82,4 +87,4 @@ logged "[attic][1]: read back: rod made, cup found, the owl remembers a friend" 
   fail "the progress was not read back: $(grep -a 'read back' "$log")"
 logged "[attic][1]: inventory: rod" 1 || fail "the rod is not back in the inventory"
 no_warnings "second start"
-echo "sixth level: an inventory combination, the owl's question, a tune per scene and a clip's flame, read back"
+echo "sixth level: an inventory combination, the owl's question, a tune heard per scene and a clip's flame, read back"

@@ -141,6 +141,16 @@ test("a sound group's volume", function()
   end
 end)
 
+-- The page's reading of the music heard: the loudest track group, as a switch leaves their volumes halfway through.
+test("the music heard", function()
+  local audio = app.GetAudioManager()
+  local ids = { "page_quiet", "page_falling", "page_rising" }
+  for _, row in ipairs({ { { 0, 35, 25 }, "page_falling" }, { { 0, 25, 35 }, "page_rising" }, { { 0, 0, 0 }, nil } }) do
+    for i, id in ipairs(ids) do audio.SetGroupVolume(id, row[1][i]) end
+    expect_eq(env.PlayingMusic(ids), row[2], "the group heard at " .. table.concat(row[1], ", "))
+  end
+end)
+
 test("a hint and the string references", function()
   local strings = kx.misc.g_StringTable.Instance()
   for _, row in ipairs({ { "40", "40" }, { "$1", "a gold coin" }, { "$$1", "$1" } }) do

@@ -15,6 +15,8 @@ function Run()
     profiles.CreateProfile("Maker", true)
     Log("first start: a profile made")
   end
+  -- Every tune made ready once; the level chooses which is heard.
+  game.g_TrackManager.Instance().InitTracks()
   Log("play: " .. tostring(qe.PlayLevel("attic")))
 end
 

@@ -31,10 +31,26 @@ kx.lua.CLua.GetLua("qe_level").LoadScript("scripts/game_engine/calls.lua")
 function wrong_click(pos)
   Log(string.format("missed at %d %d", pos.X, pos.Y))
 end
+-- Which tune is heard, read as the script reference says: the track groups' sound groups are all at 0 but the one
+-- chosen, which rises to the music volume as the one before falls; the loudest is heard (none above 0: none).
+local function PlayingMusic(ids)
+  local playing, loudest = nil, 0
+  for _, id in ipairs(ids) do
+    local volume = audio.GetGroupVolume(id)
+    if volume > loudest then playing, loudest = id, volume end
+  end
+  return playing
+end
+local heard
 function ManageThreads()
   local jobs = later
   later = {}
   for _, job in ipairs(jobs) do job() end
+  local now = PlayingMusic({ "attic_music", "cellar_music" }) or "none"
+  if now ~= heard then
+    heard = now
+    Log("music heard: " .. now)
+  end
 end
 
 -- The progress lives in the player's profile: 1 for a thing taken, made or found, the owl's answer by number.
@@ -50,7 +66,7 @@ local function Name(thing) return tostring(strings.FormatByStringsID(thing.GetHi
 
 local function Music(group)
   game.g_TrackManager.Instance().SetActiveGroup(group)
-  Log("music: " .. group)
+  Log("music chosen: " .. group)
 end
 
 -- The inventory: its items from the front, and the centre of each cell (the strip's cells are 64 wide).
