@@ -149,10 +149,24 @@ void CTrackManager::CheckTrackSounds(const kx::core::CSoundDeclarations& sounds)
     std::vector<std::string_view> ids;
     for (uint32_t i = 0; i < sounds.GetCount(); ++i)
         ids.push_back(sounds.GetRecord(i).id.view());
-    const auto check = [&](const std::string& place, const char* attribute, const Name& name) {
+    // A group's fades are its volume group's (the sounds whose group_template is the group's id): a track of another
+    // volume group is heard at full volume beside whichever group plays, and never faded out.
+    const auto check = [&](const TrackGroup& group, const std::string& place, const char* attribute, const Name& name) {
         const std::string_view id(name.c_str(), name.length());
-        if (id.empty() || std::find(ids.begin(), ids.end(), id) != ids.end())
+        if (id.empty())
             return;
+        const auto found = std::find(ids.begin(), ids.end(), id);
+        if (found != ids.end()) {
+            const uint32_t i = uint32_t(found - ids.begin());
+            const std::string_view volumeGroup = sounds.GetRecord(i).groupTemplate.view();
+            if (volumeGroup != std::string_view(group.id.c_str(), group.id.length()))
+                KX_LOG("game", kx::diag::LogWarning,
+                       "%s: %s=\"%.*s\" is a sound of group_template=\"%.*s\" (%s, line %d), not \"%s\": the "
+                       "group's fades do not reach it",
+                       place.c_str(), attribute, int(id.size()), id.data(), int(volumeGroup.size()), volumeGroup.data(),
+                       kx::core::CSoundDeclarations::XmlPath, sounds.GetLine(i), group.id.c_str());
+            return;
+        }
         const std::string_view closest = kx::misc::ClosestName(id, ids);
         KX_LOG("game", kx::diag::LogWarning, "%s: %s=\"%.*s\" is no sound of %s%s%.*s%s: it is not heard",
                place.c_str(), attribute, int(id.size()), id.data(), kx::core::CSoundDeclarations::XmlPath,
@@ -160,10 +174,10 @@ void CTrackManager::CheckTrackSounds(const kx::core::CSoundDeclarations& sounds)
                closest.empty() ? "" : "\")");
     };
     for (const TrackGroup& group : m_groups) {
-        check(group.place, "loop_track", group.loopTrack);
+        check(group, group.place, "loop_track", group.loopTrack);
         for (const Track& track : group.tracks) {
-            check(track.place, "track", track.track);
-            check(track.place, "pre_track", track.preTrack);
+            check(group, track.place, "track", track.track);
+            check(group, track.place, "pre_track", track.preTrack);
         }
     }
 }

@@ -74,8 +74,9 @@ public:
     // Names each sound whose group_template is a slip of a volume group's name (the options' "sound", "music",
     // "voice" or a track group's id): the volume meant for it never reaches it.
     void CheckSoundGroups(const kx::core::CSoundDeclarations& sounds) const;
-    // Names each track, pre_track and loop_track that is no sound of sounds.xml, at its line with the closest id:
-    // the engine plays it without a word, and the music is not heard.
+    // Names each track, pre_track and loop_track that is no sound of sounds.xml, at its line with the closest id
+    // (the engine plays it without a word, and the music is not heard), and each whose sound's group_template is not
+    // its group's id (the group's fades miss it).
     void CheckTrackSounds(const kx::core::CSoundDeclarations& sounds) const;
     void InitTracks();
     void SetActiveGroup(Name id);

@@ -263,6 +263,36 @@ TEST_F(TrackManager, ATrackOfNoDeclaredSoundIsNamedWhereItIsWritten)
     EXPECT_EQ(log.Count("no sound of"), 3) << log.Text();
 }
 
+// A group fades its own volume group: a track whose sound has another group_template plays at full volume whichever
+// group is chosen (or never, when its own group is silenced). Named at the track's line with the sound's.
+TEST_F(TrackManager, ATrackOfAnotherVolumeGroupIsNamedWhereItIsWritten)
+{
+    const kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
+    kx::test::WriteFile("properties/sounds.xml",
+                        std::string_view("<?xml version=\"1.0\"?>\n<sounds><sound_group>\n"
+                                         "<sound id=\"calm\" file=\"sounds/calm.ogg\" group_template=\"garden\"/>\n"
+                                         "<sound id=\"bright\" file=\"sounds/bright.ogg\" group_template=\"garden\"/>\n"
+                                         "<sound id=\"theme\" file=\"sounds/theme.ogg\"/>\n"
+                                         "</sound_group></sounds>\n"));
+    kx::core::CSoundDeclarations sounds;
+    ASSERT_TRUE(sounds.LoadXml(kx::core::CSoundDeclarations::XmlPath));
+    Load(R"(<tracks_options>
+  <track_group id="garden"><track track="calm" pre_track="bright"/></track_group>
+  <track_group id="menu" loop_track="theme"/>
+  <track_group id="shed"><track track="bright"/></track_group>
+</tracks_options>)");
+    kx::test::CLogCapture log;
+    tracks.CheckTrackSounds(sounds);
+    for (const char* line :
+         {"[game][2]: properties/constants.xml, line 4: <track_group id=\"menu\">: loop_track=\"theme\" is a sound of "
+          "group_template=\"\" (properties/sounds.xml, line 5), not \"menu\": the group's fades do not reach it",
+          "[game][2]: properties/constants.xml, line 5: <track> in <track_group id=\"shed\">: track=\"bright\" is a "
+          "sound of group_template=\"garden\" (properties/sounds.xml, line 4), not \"shed\": the group's fades do not "
+          "reach it"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("fades do not reach"), 2) << log.Text();
+}
+
 TEST_F(TrackManager, ZeroFadeTimeSwitchesAtOnce)
 {
     Load(R"(<tracks_options fade_time="0"><track_group id="g1"><track track="a"/></track_group></tracks_options>)");
