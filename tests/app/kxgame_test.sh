@@ -107,6 +107,12 @@ if in_rows start || in_rows showcase; then
   # the menu screen. Nothing of the engine showcase is there: no frame counter at the top left, no video at the
   # bottom right.
   wait_log "players on screen" 120
+  # The sample makes none of the mistakes the engine names as it starts: no warning and no error up to here, but for
+  # the missing sound card of a machine without one (said once: checked below).
+  mistakes=$(grep -E '\]\[[23]\]: ' "$log" |
+    grep -v -e '\]\[sound\]\[2\]: ALSA: ' -e '\]\[sound\]\[2\]: Cannot initialize audio subsystem' \
+      -e 'could not be started (not declared, or no sound output)' || true)
+  [ -z "$mistakes" ] || fail "the sample game's start logged warnings or errors: $mistakes"
   x_try import -window root "$work/screen.png"
   # The moon of the backdrop, pale and warm, well above the night sky beside it (both dimmed by the open windows).
   moon=$(pixel $((wx + 812)) $((wy + 104)))
