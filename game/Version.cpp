@@ -4,8 +4,6 @@
 #include "core/text/TextConversion.h"
 #include "quest/objects/BaseSceneObject.h"
 
-#include <fstream>
-
 namespace game {
 
 namespace {

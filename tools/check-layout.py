@@ -17,6 +17,10 @@
 - every C++ file matches .clang-format;
 - outside platform/ (and the tests, benchmarks and tools) only the files of SYSTEM_CALLERS include a POSIX header:
   what POSIX gives every target alike is called where it is used, in those files, and nowhere else by chance;
+- outside core/files/ (and the tests, benchmarks and tools) no file opens a path or stats one (fopen, open, openat,
+  opendir, stat, access, the streams of <fstream>, std::filesystem's queries, a library's reader given a path) but
+  those of DIRECT_OPENERS, each with its reason: a file of the game or of the player is opened through the one open,
+  which names what stands in its place when that is no file;
 - a binding file has the one shape of bindings/Declarer.h: every function named Declare... is a declarer
   "void Declare<Name>(NamespaceDeclaration& scope)" declared in its folder's "<Area>Binder.h", and one member of an
   overloaded function is named only with Overload<...> or ConstOverload<...> (no cast to a function pointer type, no
@@ -164,6 +168,52 @@ def system_call_breaches(root, files):
             line = text.count("\n", 0, match.start()) + 1
             breaches.append(f"{path}:{line}: calls the system (<{match.group(1)}>) outside platform/ and the files "
                             "that docs/layout.md names for it")
+    return breaches
+
+
+# A file the game reads or writes, of the game or of the player, is opened one way: through core/files/ (the content
+# reader, OpenRegularFile and the safe writer), which names a pipe, a device, a folder or a loop of links for what it
+# is. A direct open elsewhere would take any of them for a missing file, or wait on a pipe for ever. The calls that
+# open a path, or stat one to decide whether it is there; a call on a descriptor already opened is no breach.
+DIRECT_OPEN = re.compile(
+    r"(?<![\w.>:])(?:(?:std)?::)?(?P<call>f?open(?:at2?|64|dir)?|freopen|[lf]?stat(?:at|x)?|access|scandir)\s*\("
+    r"|\b(?P<stream>(?:std::)?[io]?fstream)\b|#\s*include\s*<(?P<header>fstream)>"
+    r"|\b(?P<library>SDL_RWFromFile|SDL_LoadBMP|IMG_Load|Mix_Load\w*|FT_New_Face|ov_fopen|stbi_load|png_init_io"
+    r"|jpeg_stdio_src|luaL_loadfile|luaL_dofile)\b"
+    r"|\b(?:filesystem|fs|fsys)::(?P<query>exists|is_regular_file|is_directory|is_symlink|status|symlink_status"
+    r"|file_size|last_write_time|(?:recursive_)?directory_iterator|canonical|weakly_canonical|read_symlink)\b")
+# Where a path is opened or looked at directly all the same, each with its reason: a path, or a folder ending in "/".
+DIRECT_OPENERS = {
+    "core/files/": "the one open itself, its folder walks and the file watcher's look at a file's time",
+    "core/StandardDescriptors.cpp": "/dev/null held on a standard descriptor the game was started without",
+    "core/time/ThreadWaits.cpp": "the thread's own counts in /proc, which the system writes",
+    "platform/sdl/SdlMessageBox.cpp": "/dev/null as the standard streams of the box's helper program",
+    "script/lua/ShellCommands.cpp": "whether the shell is there, for os.execute() without a command",
+    "platform/posix/SingleInstance.cpp": "the session's lock file in the runtime folder: no file of the game or player",
+    "script/bind/ScriptPaths.cpp": "resolves a script's path to tell the folder it lies in; the script itself is "
+                                   "read through the one open",
+}
+# What a C++ file says that is neither code nor a comment: a call named in a string or a comment is no call.
+CPP_TEXT = re.compile(r'R"(\w*)\(.*?\)\1"|//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])+\'', re.S)
+
+
+def code_only(text):
+    """The text with its comments and literals blanked, lines kept where they were."""
+    return CPP_TEXT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def direct_open_breaches(root, files):
+    breaches = []
+    for path in files:
+        if path.split("/")[0] in DRIVERS or any(
+                path == p or (p.endswith("/") and path.startswith(p)) for p in DIRECT_OPENERS):
+            continue
+        code = code_only(read(root, path))
+        for match in DIRECT_OPEN.finditer(code):
+            what = next(v for v in match.groupdict().values() if v)
+            line = code.count("\n", 0, match.start()) + 1
+            breaches.append(f"{path}:{line}: opens or looks at a file directly ({what}) outside the one open of "
+                            "core/files/ (docs/layout.md; a reason in DIRECT_OPENERS otherwise)")
     return breaches
 
 
@@ -521,6 +571,7 @@ def main():
     breaches += include_breaches(root, files, area_order(root))
     breaches += binding_breaches(root, files) + format_breaches(root, files) + system_call_breaches(root, files)
     breaches += window_system_breaches(root, files) + namespace_breaches(root, files)
+    breaches += direct_open_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

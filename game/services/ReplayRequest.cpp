@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/diag/Logger.h"
+#include "core/files/FileFunctions.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,10 +36,20 @@ bool CheckReplayRequest(const std::vector<std::string>& arguments, unsigned debu
                          (word == "record" ? "recording" : "playback"));
         return false;
     }
+    if (word != "playback")
+        return true;
     std::error_code error;
-    if (word == "playback" && !std::filesystem::is_regular_file(arguments[2], error)) {
-        Refuse(word, "no file \"" + arguments[2] + "\" in the game's folder (" +
-                         std::filesystem::current_path(error).string() + "): the game starts without playback");
+    const std::string folder = std::filesystem::current_path(error).string();
+    // A folder, a pipe or a loop of links given for the file is named as such: "no file" would send the maker
+    // looking for a file that is there.
+    if (const std::string what = kx::core::NotAFile(arguments[2]); !what.empty()) {
+        Refuse(word, "\"" + arguments[2] + "\" in the game's folder (" + folder + ") is " + what +
+                         ", not a replay file: the game starts without playback");
+        return false;
+    }
+    if (kx::core::FileAccessA(arguments[2].c_str()) != 0) {
+        Refuse(word, "no file \"" + arguments[2] + "\" in the game's folder (" + folder +
+                         "): the game starts without playback");
         return false;
     }
     return true;
