@@ -1,5 +1,6 @@
 // The game executable's entry point: the version request, or the game from the executable's own folder.
 
+#include "app/CommandLineWords.h"
 #include "app/GameWiring.h"
 #include "core/StopRequest.h"
 #include "core/files/ExecutableFolder.h"
@@ -35,8 +36,6 @@ std::string JoinCommandLine(int argc, char** argv)
     }
     return line;
 }
-
-bool Contains(const std::string& line, const char* option) { return line.find(option) != std::string::npos; }
 
 int ShowVersion()
 {
@@ -78,9 +77,14 @@ void EnterExecutableFolder(const char* argv0)
 
 int main(int argc, char** argv)
 {
+    using kx::app::HasWord;
+    using kx::app::Word;
     const std::string commandLine = JoinCommandLine(argc, argv);
-    if (Contains(commandLine, "--version"))
+    if (HasWord(commandLine, Word::Help))
+        return kx::app::PrintCommandLineWords(stdout, stderr) ? 0 : 1;
+    if (HasWord(commandLine, Word::Version))
         return ShowVersion();
+    kx::app::SayUnknownWords(argc, argv, stderr);
 
     // SIGTERM, SIGINT and SIGHUP end the game in its orderly way, whatever a script or a box is doing, and the
     // process ends anyway when that way does not end (a script stuck inside one C call).
@@ -95,10 +99,11 @@ int main(int argc, char** argv)
     kx::app::InstallGameBindings();
     kx::platform::RouteAudioSystemMessagesToLog();
     // Writing the game's images shows nothing: it runs where there is no display too.
-    const bool dumps = Contains(commandLine, "--create-dumps") || Contains(commandLine, "--dump-textures");
+    const bool dumps = HasWord(commandLine, Word::CreateDumps) || HasWord(commandLine, Word::DumpTextures);
     using Display = kx::platform::CSdlSystemIntegration::Display;
     int status = 0;
-    bool dumpsFailed = false;
+    // A job asked for and not done, said last: the run then ends with 1.
+    std::string jobFailure;
     {
         std::vector<std::string> arguments(argv, argv + argc);
         // A window that cannot be resized.
@@ -110,14 +115,20 @@ int main(int argc, char** argv)
         app.SetStartDirectory(kx::platform::Utf8ToUtf16(std::filesystem::current_path(ec).string()));
         app.SetDumpRun(dumps);
         if (app.Init()) {
-            if (dumps && !game::CGameServices::WriteDumps(Contains(commandLine, "--create-dumps")))
-                dumpsFailed = true;
-            else if (!dumps)
+            if (dumps)
+                jobFailure = game::CGameServices::WriteDumps(HasWord(commandLine, Word::CreateDumps));
+            else
                 app.Run();
         }
         app.DoShutdown();
-        status = dumpsFailed ? 1 : app.GetExitStatus();
+        status = jobFailure.empty() ? app.GetExitStatus() : 1;
+        if (jobFailure.empty())
+            jobFailure = app.GetJobFailure();
     }
+    // Once the application has gone the standard error is the terminal's again (a game of debug level 2 or more sends
+    // it to a file while it runs).
+    if (!jobFailure.empty())
+        std::fprintf(stderr, "%s\n", jobFailure.c_str());
     kx::core::EndOfOrderlyClose();
     return status;
 }

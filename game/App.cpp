@@ -4,6 +4,7 @@
 #include "anim/particles/ParticleStatistics.h"
 #include "core/StopRequest.h"
 #include "core/diag/Logger.h"
+#include "core/files/SafeFileWriter.h"
 #include "core/text/TextConversion.h"
 #include "core/time/FrameTiming.h"
 #include "game/player/PlayerData.h"
@@ -30,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace game {
@@ -99,6 +101,23 @@ void CApp::DoShutdown()
     kx::graphics::IVideoSound::Set(nullptr);
     // Sounds stop, the streaming thread is joined and the device closed before the process ends.
     kx::core::CAudioManager::DestroyInstance();
+    SaveRecordedInput();
+    if (!m_jobFailure.empty() && m_exitStatus == 0)
+        m_exitStatus = 1;
+}
+
+void CApp::SaveRecordedInput()
+{
+    if (m_replayState != StateRecord)
+        return;
+    // Once: the close runs again as the application goes.
+    m_replayState = StateNormal;
+    kx::replay::CRecord::Instance().Stop();
+    if (kx::replay::CRecord::Instance().SaveEvents(kx::misc::Utf8ToWide(m_replayFile)))
+        return;
+    const int error = kx::core::LastWriteError();
+    m_jobFailure = "kxgame record: the input recorded cannot be written to " + m_replayFile + " (" +
+                   (error ? std::strerror(error) : "a name that cannot be a file's") + ")";
 }
 
 void CApp::OnDisplayLost()
@@ -122,10 +141,6 @@ CApp::~CApp()
     kxbind::SetLuaExhaustedHandler(nullptr, nullptr);
     kx::lua::SetExitHandler(nullptr, nullptr);
     DoShutdown();
-    if (m_replayState == StateRecord) {
-        kx::replay::CRecord::Instance().Stop();
-        kx::replay::CRecord::Instance().SaveEvents(kx::misc::Utf8ToWide(m_replayFile));
-    }
     m_rendererAdapter->Renderer().RemoveResourceOwner(&kx::core::CTextureManager::Instance());
     // The debug files are complete and closed once the application has gone; the process's own streams stay open
     // for whatever writes after it.
@@ -171,6 +186,8 @@ void CApp::StartReplay()
         kx::replay::CPlayback& playback = kx::replay::CPlayback::Instance();
         if (playback.LoadEvents(kx::misc::Utf8ToWide(m_replayFile)))
             playback.Start();
+        else
+            m_jobFailure = "kxgame playback: " + m_replayFile + " was not played back (the log says why)";
     }
 }
 

@@ -58,6 +58,9 @@ public:
     uint32_t GetState() const { return m_replayState; }
     // What the process ends with: not 0 when the game could not start (the player was told why).
     int GetExitStatus() const { return m_exitStatus; }
+    // The command line's job that was asked for and not done ("kxgame record: ..."), for the terminal once the game's
+    // streams are its own again; empty when none failed. The run then ends with 1.
+    const std::string& GetJobFailure() const { return m_jobFailure; }
     const std::string& GetStateLevel() const { return m_replayFile; }
     kx::lua::CLua* GetMainLua() const { return m_lua.get(); }
 
@@ -97,6 +100,8 @@ private:
     void LoadClips();
     void LoadFonts();
     void StartReplay();
+    // The input of "kxgame record", written as the game closes; a file that cannot be written fails the run.
+    void SaveRecordedInput();
     // After a loading window the start screen is shown first; then StartGame and the quest frame.
     void FinishLoading(bool fromLoadingWindow);
 
@@ -129,6 +134,7 @@ private:
     bool CannotStart(const std::string& why, const char* unknown);
     std::string PlatformFailure() const;
     std::string m_replayFile;
+    std::string m_jobFailure;
     bool m_loadRequested = false;
     boost::intrusive_ptr<game::CLoadWindow> m_loadingWindow;
     bool m_handOverPending = false;

@@ -164,6 +164,8 @@ void CApp::ReadDebugArguments()
 {
     // Said before the output goes to the debug files, so that it reaches the command line.
     const bool replayRuns = CheckReplayRequest(m_arguments, m_debugLevel);
+    if (!replayRuns)
+        m_jobFailure = "kxgame " + m_arguments[1] + ": the job did not run (its reason was said as the game started)";
     if (m_debugLevel >= DebugLight) {
         // Owner-only: the game's output may carry the player's data.
         RedirectOrSay(m_debugOutput, stdout, "t73_stdout.txt", "output");
@@ -182,6 +184,7 @@ void CApp::ReadDebugArguments()
                     KX_LOG("app", kx::diag::LogError, "replay file name longer than %zu characters refused: %s",
                            ReplayFileCapacity - 1, m_arguments[2].c_str());
                     m_replayState = StateNormal;
+                    m_jobFailure = "kxgame " + m_arguments[1] + ": the file's name is too long (see the log)";
                     kx::diag::Supress(false);
                 } else {
                     m_replayFile = m_arguments[2];

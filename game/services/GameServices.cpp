@@ -19,8 +19,6 @@
 #include "sound/AudioManager.h"
 #include "sound/SoundDeclarations.h"
 
-#include <cstdio>
-
 namespace game {
 
 void CGameServices::SetTexturesOnDemand(bool onDemand)
@@ -62,16 +60,16 @@ void CGameServices::PauseAllSounds(bool pause)
         kx::core::CAudioManager::Instance().PauseAll(pause);
 }
 
-bool CGameServices::WriteDumps(bool all)
+std::string CGameServices::WriteDumps(bool all)
 {
     // A writer that fails has said so in the log; the tally tells the command line. An image not written because
     // there is nothing to write (a game without clips) is no failure.
     const kx::core::CWriteFailureTally failures;
     const bool quest = WriteEachDump(all);
     if (failures.Count() > 0)
-        std::fprintf(stderr, "%zu of the game's images could not be written; the first: %s\n", failures.Count(),
-                     failures.First().c_str());
-    return quest && failures.Count() == 0;
+        return std::to_string(failures.Count()) +
+               " of the game's images could not be written; the first: " + failures.First();
+    return quest ? std::string() : std::string(qe::CQuestData::DumpPath) + " could not be written (see the log)";
 }
 
 bool CGameServices::WriteEachDump(bool all)
@@ -99,10 +97,7 @@ bool CGameServices::WriteEachDump(bool all)
         quest.Load();
     // The one dump the player asked for by name: a failure is said where the command was typed, not only in the log.
     const bool readFromDump = quest.GetImage() && !quest.IsBuilt();
-    if (quest.WriteDump() || readFromDump)
-        return true;
-    std::fprintf(stderr, "%s could not be written (see the log)\n", qe::CQuestData::DumpPath);
-    return false;
+    return quest.WriteDump() || readFromDump;
 }
 
 } // namespace game

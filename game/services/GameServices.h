@@ -4,13 +4,16 @@
 
 #include "gui/GuiServices.h"
 
+#include <string>
+
 namespace game {
 
 class CGameServices : public kx::gui::CGuiServices {
 public:
-    // "--create-dumps" (all images) or "--dump-textures" (the texture image alone). False, said on the standard error
-    // with the first file and its reason, when a file could not be written.
-    static bool WriteDumps(bool all);
+    // "--create-dumps" (all images) or "--dump-textures" (the texture image alone). Empty when every image was
+    // written; else what to tell the terminal: the count and the first file with its reason. The caller says it once
+    // the standard error is the terminal's again (a game of debug level 2 sends it to a file while it runs).
+    static std::string WriteDumps(bool all);
 
     void SetTexturesOnDemand(bool onDemand) override;
     void TexturePreloadStep() override;

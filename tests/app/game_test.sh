@@ -173,10 +173,11 @@ start_at_menu_as_ann() {
   wait_log "main menu on screen"
 }
 # Closes the game's window as a player would; the game must stop and end with 0.
+# Closes the game's window and waits for its end: close_game [expected status, 0 by default].
 close_game() {
   python3 "$here/close_window.py" "$window_id"
   wait_game_end "the game did not stop on the close request"
-  [ "$status" = 0 ] || fail "the game ended with $status"
+  [ "$status" = "${1:-0}" ] || fail "the game ended with $status, expected ${1:-0}"
 }
 
 # The player's saves folder of the game under way.

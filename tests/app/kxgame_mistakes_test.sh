@@ -880,7 +880,8 @@ cd "$game"
 start_game "$game" record minimal.replay
 wait_window
 wait_log "[minimal][1]: title shown"
-close_game
+close_game 1
+grep -qF 'kxgame record: the job did not run' game.out || fail "the end of the refused record does not say it failed"
 grep -qF 'kxgame record: needs debug="2" in game.xml (the game runs at debug level 1): the game starts without recording' game.out ||
   fail "record at debug level 1 said nothing: $(cat game.out)"
 grep -qF '[app][2]: kxgame record: needs debug="2"' "$log" || fail "record at debug level 1 is not in the log"
@@ -893,7 +894,7 @@ sed -i 's/debug="1"/debug="2"/' game.xml
 start_game "$game" playback missing.replay
 wait_window
 wait_log "[minimal][1]: title shown"
-close_game
+close_game 1
 grep -qF '[app][2]: kxgame playback: no file "missing.replay" in the game'"'"'s folder' "$log" ||
   fail "playback of a missing file is not in the log"
 # At debug level 2 the output goes to t73_stderr.txt, but only after the reason was said on the terminal's.

@@ -136,7 +136,7 @@ run_and_close() {
   game_pid=$!
   wait_window
   wait_log "first frame presented" 120
-  close_game
+  close_game "${expected_status:-0}"
 }
 on_close='quest = quest or {}
 function quest.OnClose() print("quest.OnClose called") end
@@ -230,21 +230,25 @@ expect_log 'CApp::Init(): replay state 0, file ""'
 ! grep -q "replay state [12]" "$log" || fail "debug level 1 took the replay words"
 [ ! -e "$game/t73_stdout.txt" ] || fail "debug level 1 redirected the output"
 sed -i 's/debug="1"/debug="2"/' "$game/game.xml"
-# A playback file must exist to be taken.
-: > "$game/f"
-for case in "record f|1|f|" "playback f|2|f|" "record|0||" "record $long_name|0||refused: $long_name"; do
-  IFS='|' read -r words state file extra <<< "$case"
+# A playback file must exist to be taken: one of no events (its record size, then its count).
+printf '\020\0\0\0\0\0\0\0' > "$game/f"
+# A replay word refused runs the game all the same, and the run ends with 1.
+for case in "record f|1|f||0" "playback f|2|f||0" "record|0|||1" "record $long_name|0||refused: $long_name|1"; do
+  IFS='|' read -r words state file extra expected_status <<< "$case"
   # "--create-dumps" ends the start by itself, but as a third word it would be taken for the file name.
   # shellcheck disable=SC2086
   if [ "$words" = record ]; then
     run_and_close record
   else
-    run_copy $words --create-dumps || fail "'$words' ended with $?"
+    status=0
+    run_copy $words --create-dumps || status=$?
+    [ "$status" = "$expected_status" ] || fail "'$words' ended with $status, expected $expected_status"
   fi
   grep -q "CApp::Init(): replay state $state, file \"$file\"" "$log" || fail "'$words': $(grep 'replay' "$log")"
   [ -z "$extra" ] || expect_log "$extra"
   rm -f "$log"
 done
+expected_status=""
 [ "$(stat -c %a "$game/t73_stdout.txt")" = 600 ] || fail "t73_stdout.txt is missing or not owner-only"
 [ "$(stat -c %a "$game/t73_stderr.txt")" = 600 ] || fail "t73_stderr.txt is missing or not owner-only"
 echo "kxgame start-up: images, fallbacks, stop with and without saves, replay arguments all as expected"
