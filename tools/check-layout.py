@@ -21,6 +21,8 @@
   opendir, stat, access, the streams of <fstream>, std::filesystem's queries, a library's reader given a path) but
   those of DIRECT_OPENERS, each with its reason: a file of the game or of the player is opened through the one open,
   which names what stands in its place when that is no file;
+- a text of the engine that says a file could not be opened, read, written, saved or loaded ("cannot", "could not",
+  "failed") passes the system's reason along in its statement, or REASONLESS_TEXTS lists it with why it has none;
 - a binding file has the one shape of bindings/Declarer.h: every function named Declare... is a declarer
   "void Declare<Name>(NamespaceDeclaration& scope)" declared in its folder's "<Area>Binder.h", and one member of an
   overloaded function is named only with Overload<...> or ConstOverload<...> (no cast to a function pointer type, no
@@ -214,6 +216,69 @@ def direct_open_breaches(root, files):
             line = code.count("\n", 0, match.start()) + 1
             breaches.append(f"{path}:{line}: opens or looks at a file directly ({what}) outside the one open of "
                             "core/files/ (docs/layout.md; a reason in DIRECT_OPENERS otherwise)")
+    return breaches
+
+
+# A line that says a file could not be read or written names the file and the system's reason: a maker who reads
+# "cannot be read" alone cannot tell a missing file from a folder in its place or a full disk. A text of the engine
+# with "cannot", "could not" or "failed" and a file's verb is a breach unless its statement passes a reason along.
+FILE_FAILURE = re.compile(r"\b(?:[Cc]annot|[Cc]ould not|[Ff]ailed)\b.*\b(?:open|read|writ|sav|load)\w*|"
+                          r"\b(?:[Oo]pen|[Rr]ead|[Ww]rit|[Ss]av|[Ll]oad)\w* failed\b", re.I)
+# What carries the reason: the system's words, or a text the caller made of them.
+REASON = re.compile(r"\b(?:strerror|LastWriteError|message|Absence|NotAFile|why|reason|problem|what|errno|error|"
+                    r"errors|Describe\w*|Why\w*)\b")
+STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
+# Texts with a file's verb that say no file could not be read or written, each with what it is about.
+REASONLESS_TEXTS = {
+    "anim/particles/ParticleSystem.cpp": {'"cannot load particle: %s"'},  # an id the declarations lack: no file read
+    # The consequence, after the folder and its problem with the system's reason in the same line.
+    "core/Application.cpp": {'"the game runs without its log, and cannot save"'},
+    "core/text/StringTable.cpp": {'"Failed to load StringTable data: no %s"'},  # the reason: the file is missing
+    # After a file that was read but is no well-formed XML: the parser's line before it names the place and the fault.
+    "core/settings/Settings.cpp": {'"CSettings::LoadXml failed on file %s"'},
+    # The saves' own line before it names the file and the reason.
+    "game/App.cpp": {'"the player\'s data could not be written after the display was lost"'},
+    # game.xml's reader names its fault on its own line; this one says what the game cannot do without it.
+    "game/AppStartup.cpp": {'"\\"game.xml\\" gives no company or no product name (or could not be read): the game has '
+                            'no folder of its own "'},
+    "game/player/SaveNotice.cpp": {'"Saving failed"'},  # a box's caption: its text names the folder and the reason
+    # The first failed file's own line, which carries its reason; the quest's writer names its reason in the log.
+    "game/services/GameServices.cpp": {'" of the game\'s images could not be written; the first: "',
+                                       '" could not be written (see the log)"'},
+    # Not declared, or its picture unreadable: the texture manager's line names the file and why.
+    "gui/Cursor.cpp": {'"cursor image \\"%s\\" is not declared or cannot be loaded: the system pointer shows in its '
+                       'place"'},
+    "platform/ShaderCompiler.cpp": {'"cannot read the compiled shader"', '"cannot write the shader as GLSL"'},  # memory
+    # Lua's own message, in the box that follows, names the file, the line and the fault.
+    "script/lua/Lua.cpp": {'"failed to load lua file: %s (%s)"'},
+}
+
+
+def statement_around(code, start, end):
+    """The statement holding code[start:end]: from after the ";", "{" or "}" before it up to the ";" after it."""
+    begin = max(code.rfind(c, 0, start) for c in ";{}") + 1
+    stop = code.find(";", end)
+    return code[begin:stop if stop >= 0 else len(code)]
+
+
+def reasonless_file_failure_breaches(root, files):
+    breaches = []
+    for path in files:
+        if path.split("/")[0] in DRIVERS or not path.endswith((".cpp", ".h")):
+            continue
+        text = read(root, path)
+        # Comments blanked, literals kept: the texts are what this rule reads.
+        code = CPP_COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+        for match in STRING.finditer(code):
+            said = match.group(0)
+            if not FILE_FAILURE.search(said) or said in REASONLESS_TEXTS.get(path, ()):
+                continue
+            statement = STRING.sub('""', statement_around(code, match.start(), match.end()))
+            if REASON.search(statement):
+                continue
+            line = code.count("\n", 0, match.start()) + 1
+            breaches.append(f"{path}:{line}: {said} says a file failed without the system's reason (pass it along, "
+                            "or list the text in REASONLESS_TEXTS with why it has none)")
     return breaches
 
 
@@ -571,7 +636,7 @@ def main():
     breaches += include_breaches(root, files, area_order(root))
     breaches += binding_breaches(root, files) + format_breaches(root, files) + system_call_breaches(root, files)
     breaches += window_system_breaches(root, files) + namespace_breaches(root, files)
-    breaches += direct_open_breaches(root, files)
+    breaches += direct_open_breaches(root, files) + reasonless_file_failure_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

@@ -11,6 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -304,7 +306,13 @@ bool CSettings::LoadXmlDirect(const std::u16string& path)
     if (full.is_relative())
         full = std::filesystem::current_path() / full;
     std::string bytes;
-    if (!ReadDiskFile(full.string(), bytes) || !LoadXmlBuffer(bytes.data(), bytes.size(), narrow)) {
+    if (!ReadDiskFile(full.string(), bytes)) {
+        const std::string what = NotAFile(full.string());
+        KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s: %s", narrow.c_str(),
+               what.empty() ? std::strerror(errno) : ("it is " + what + ", not a file").c_str());
+        return false;
+    }
+    if (!LoadXmlBuffer(bytes.data(), bytes.size(), narrow)) {
         KX_LOG("core", diag::LogError, "CSettings::LoadXml failed on file %s", narrow.c_str());
         return false;
     }

@@ -98,16 +98,16 @@ bool CXmlWriter::SaveToFile(std::u16string_view path, uint32_t* crc) const
     uint32_t written = 0;
     core::CSafeFileWriter out(core::NarrowPath(path));
     if (!out.Open()) {
-        core::ReportWriteFailure("xmlwriter",
-                                 "Cannot open file to save (\"" + core::ShownPath(out.GetTarget()) + "\")");
+        core::ReportWriteFailure("xmlwriter", "Cannot open file to save (\"" + core::ShownPath(out.GetTarget()) +
+                                                  "\": " + std::strerror(core::LastWriteError()) + ")");
         return false;
     }
     bool ok = true;
     for (size_t i = 0; i < m_blocks.size() && ok; ++i)
         ok = WriteWithCrLf(out, m_blocks[i].get(), i + 1 < m_blocks.size() ? BlockSize : m_used, written);
     if (!ok || !out.Commit()) {
-        core::ReportWriteFailure("xmlwriter",
-                                 "Cannot write file to save (\"" + core::ShownPath(out.GetTarget()) + "\")");
+        core::ReportWriteFailure("xmlwriter", "Cannot write file to save (\"" + core::ShownPath(out.GetTarget()) +
+                                                  "\": " + std::strerror(core::LastWriteError()) + ")");
         return false;
     }
     if (crc)

@@ -4,6 +4,7 @@
 #include "core/files/SafeFileWriter.h"
 #include "platform/DeviceTypes.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -186,7 +187,8 @@ std::filesystem::path CRenderTrace::WriteSnapshot()
     size_t reportSize = 0;
     std::FILE* file = ::open_memstream(&report, &reportSize);
     if (!file) {
-        KX_LOG("graphics", diag::LogWarning, "cannot write render snapshot %s", path.c_str());
+        KX_LOG("graphics", diag::LogWarning, "cannot write render snapshot %s (%s)", path.c_str(),
+               std::strerror(errno));
         return {};
     }
 
@@ -235,7 +237,8 @@ std::filesystem::path CRenderTrace::WriteSnapshot()
     const bool written = out.Open() && out.Write(report, reportSize) && out.Commit();
     std::free(report);
     if (!written) {
-        KX_LOG("graphics", diag::LogWarning, "cannot write render snapshot %s", path.c_str());
+        KX_LOG("graphics", diag::LogWarning, "cannot write render snapshot %s (%s)", path.c_str(),
+               std::strerror(core::LastWriteError()));
         return {};
     }
     return path;

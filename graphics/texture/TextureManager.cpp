@@ -21,6 +21,14 @@ namespace {
 
 constexpr const char* Channel = "texman";
 
+// Why a declared picture gives no pixels. Its size was read from the file's header when it was declared: a file that
+// is there is cut short or damaged past its header; else what stands in its place, or its absence.
+std::string WhyNoPixels(std::string_view path)
+{
+    const bool file = core::CContentFile::Exists(path) && core::CContentFile::NotAFile(path).empty();
+    return file ? "its pixels cannot be read (the file is cut short or damaged)" : core::CContentFile::Absence(path);
+}
+
 uint32_t DeviceFormat(uint8_t code)
 {
     using namespace platform;
@@ -264,8 +272,8 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
         return; // made at run time: nothing to read
     if (Contains(path, ".pvr")) {
         if (!pvrimagecontainer::LoadSurface(path, &surface))
-            KX_LOG(Channel, diag::LogError, "Cannot load surface data with pvrimagecontainer: \"%.*s\"",
-                   int(path.size()), path.data());
+            KX_LOG(Channel, diag::LogError, "Cannot load surface data with pvrimagecontainer: \"%.*s\": %s",
+                   int(path.size()), path.data(), WhyNoPixels(path).c_str());
         return;
     }
     misc::imagelib::DecodedImage image;
@@ -273,9 +281,7 @@ void CTextureManager::LoadSurfaceData(CSurface& surface)
         // Its size was read from the file's header when it was declared: what fails now is the rest of the file (cut
         // short, or damaged past its header), named with the image that declared it.
         const std::string user = m_declarations ? m_declarations->SurfaceUser(path) : std::string();
-        const bool file = core::CContentFile::Exists(path) && core::CContentFile::NotAFile(path).empty();
-        const std::string why =
-            file ? "its pixels cannot be read (the file is cut short or damaged)" : core::CContentFile::Absence(path);
+        const std::string why = WhyNoPixels(path);
         KX_LOG(Channel, diag::LogError, "Cannot load surface data with imagelib: \"%.*s\"%s%s%s: %s; it is drawn empty",
                int(path.size()), path.data(), user.empty() ? "" : " (", user.c_str(), user.empty() ? "" : ")",
                why.c_str());

@@ -217,7 +217,8 @@ TEST(XmlWriter, UnwritablePathIsLoggedAndTheTextKept)
     CLogCapture log(dir.Path());
     CXmlWriter w(true);
     EXPECT_FALSE(w.SaveToFile(u"no/such/folder/x.xml"));
-    EXPECT_TRUE(log.Contains("[xmlwriter][3]: Cannot open file to save (\"no/such/folder/x.xml\")"));
+    EXPECT_TRUE(
+        log.Contains("[xmlwriter][3]: Cannot open file to save (\"no/such/folder/x.xml\": No such file or directory)"));
     EXPECT_EQ(w.GetText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     // A save that fails at every try is counted, not logged again each time.
     for (int i = 0; i < 5; ++i)

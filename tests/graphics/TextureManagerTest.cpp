@@ -179,7 +179,8 @@ TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeaveTheTextureEmpty)
     EXPECT_TRUE(
         log.Contains("[texman][3]: Cannot load surface data with imagelib: \"gfx/gone.png\" "
                      "(properties/resources.xml, line 4: image \"png\"): the file is missing; it is drawn empty"));
-    EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with pvrimagecontainer: \"gfx/gone.pvr\""));
+    EXPECT_TRUE(log.Contains("[texman][3]: Cannot load surface data with pvrimagecontainer: \"gfx/gone.pvr\": its "
+                             "pixels cannot be read (the file is cut short or damaged)"));
     EXPECT_EQ(log.Count("[texman][3]: Cannot load surface data with imagelib: \"gfx/cut.png\" "
                         "(properties/resources.xml, line 5: image \"coin\"): its pixels cannot be read (the file is "
                         "cut short or damaged); it is drawn empty"),

@@ -17,7 +17,9 @@
 #include "game/player/options/OptionsSoundOutput.h"
 #include "gui/Cursor.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace game {
@@ -128,7 +130,8 @@ void CGameOptions::Load()
         KX_LOG("app", kx::diag::LogInfo, "no \"%s\" yet: the default options are used until the first save",
                path.c_str());
     else if (!kx::core::ReadRegularFile(path, bytes))
-        KX_LOG("app", kx::diag::LogError, "\"%s\" cannot be read: the default options are used", path.c_str());
+        KX_LOG("app", kx::diag::LogError, "\"%s\" cannot be read (%s): the default options are used", path.c_str(),
+               std::strerror(errno));
     else if (const std::string problem = m_tree.LoadWrittenXml(bytes, path); !problem.empty()) {
         // Cut short or altered, the file is not what the game wrote: the next save must not take its only copy.
         KeepAside({{path, bytes}}, "is damaged (" + problem + "): the default options are used", kx::diag::LogError);
