@@ -1,12 +1,35 @@
 #!/usr/bin/env python3
-"""The layout check's rules on the game's files, one file at a time: each case is a file of a small tree and the text
-its breach names (None: no breach). The one open: every road to a path that passes it by; a failure's reason: every
-text that says a file failed without passing the system's reason along. Usage: file_rules_test.py <check-layout.py>"""
+"""The layout check's rules, one file at a time: each case is a file of a small tree and the text its breach names
+(None: no breach). The rules by group: "namespace", a layer's namespace kept in its folder; "files", the one open (every
+road to a path that passes it by) and a failure's reason (every text that says a file failed without the system's
+reason). Usage: layout_rules_test.py <path of check-layout.py> <group>"""
 
 import importlib.util
 import os
 import sys
 import tempfile
+
+# A layer's namespace: what the tree's own files do, and each way out of it.
+NAMESPACE_CASES = [
+    # What the tree's own files do.
+    ("script/bind/Traits.h", "namespace kxbind {\nint X = 1;\nnamespace {\nint y;\n}\n}\n", None),
+    ("script/lua/Lua.h", "namespace kx::misc {\nclass CFileWatcher;\n}\nnamespace kx {\nnamespace lua {\nint z;\n}\n}\n",
+     None),
+    ("bindings/gui/Policy.h", "namespace kx::bindings {\nclass P : public kxbind::i::Policy {\n};\nint n = "
+     "kxbind::i::Count();\n}\n", None),
+    ("game/Uses.cpp", "using kxbind::i::X;\nvoid F() { kxbind::i::X = 2; }\n", None),
+    # A definition put into a layer's namespace from outside its folder.
+    ("game/Sneaks.cpp", "#include <x>\nint kxbind::i::X = 3;\n", "defines kxbind::i::X outside script/bind/"),
+    ("bindings/Sneaks.cpp", "namespace kx {\nvoid kx::lua::Run() {}\n}\n", "defines kx::lua::Run outside script/lua/"),
+    # Global or anonymous-namespace code in a layer's folder.
+    ("script/bind/Global.cpp", "#include <x>\nint g_global = 1;\n", "code outside kxbind in script/bind/"),
+    ("script/bind/Anonymous.cpp", "namespace {\nint hidden;\n}\nnamespace kxbind {\n}\n",
+     "code outside kxbind in script/bind/"),
+    # A namespace of another layer's, or around it, in a layer's folder.
+    ("script/bind/AroundLua.h", "namespace kx {}\n", "namespace kx in script/bind/, whose files are of kxbind alone"),
+    ("script/lua/Around.cpp", "namespace kx {\nint loose;\nnamespace lua {\n}\n}\n",
+     "code in namespace kx, around kx::lua, in script/lua/"),
+]
 
 OPEN_CASES = [
     # Every road to a path that passes the one open by.
@@ -65,8 +88,11 @@ REASON_CASES = [
     ("game/Said.cpp", '// the file cannot be read when it is a pipe\nint n = 0;\n', None),
 ]
 
-# Each rule with its table.
-RULES = [("direct_open_breaches", OPEN_CASES), ("reasonless_file_failure_breaches", REASON_CASES)]
+# Each group's rules, each with its table.
+GROUPS = {
+    "namespace": [("namespace_breaches", NAMESPACE_CASES)],
+    "files": [("direct_open_breaches", OPEN_CASES), ("reasonless_file_failure_breaches", REASON_CASES)],
+}
 
 
 def main():
@@ -74,7 +100,7 @@ def main():
     check = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(check)
     failures = 0
-    cases = [(rule, case) for rule, table in RULES for case in table]
+    cases = [(rule, case) for rule, table in GROUPS[sys.argv[2]] for case in table]
     with tempfile.TemporaryDirectory(prefix="kx_layout_") as root:
         for rule, (path, text, expected) in cases:
             full = os.path.join(root, path)
