@@ -58,5 +58,11 @@ for word in $words; do
   esac
   echo "ok: $word"
 done
+# A mistyped word is no job: named where the command was typed, rather than the game starting in its place unsaid
+# (here without a display, so that the start ends by itself).
+row="a word mistyped"
+(cd "$work/launch" && env -u DISPLAY -u WAYLAND_DISPLAY "$game/kxgame" --create-dump > "$out" 2>&1) || true
+grep -qF -- "kxgame: --create-dump is no word of the command line (kxgame --help lists them): it is ignored" "$out" ||
+  fail "the mistyped word was not named: $(head -n 3 "$out")"
 row=""
-echo "kxgame words: each of $(wc -w <<< "$words") ended with 1 and said why"
+echo "kxgame words: each of $(wc -w <<< "$words") ended with 1 and said why; a mistyped one named"
