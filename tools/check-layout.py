@@ -219,6 +219,25 @@ def direct_open_breaches(root, files):
     return breaches
 
 
+# A script's text becomes a chunk one way: through script/lua/ScriptFileLoaders.cpp, which refuses a binary chunk (its
+# bytes are run unchecked by Lua 5.1: any memory within reach). Lua's own loaders take either kind.
+CHUNK_LOAD = re.compile(r"(?<![\w.>:])(?P<call>luaL_loadbuffer|luaL_loadstring|luaL_dostring|luaL_dobuffer|lua_load)\s*\(")
+CHUNK_LOADERS = ("script/lua/ScriptFileLoaders.cpp",)
+
+
+def chunk_load_breaches(root, files):
+    breaches = []
+    for path in files:
+        if path.split("/")[0] in DRIVERS or path in CHUNK_LOADERS:
+            continue
+        code = code_only(read(root, path))
+        for match in CHUNK_LOAD.finditer(code):
+            line = code.count("\n", 0, match.start()) + 1
+            breaches.append(f"{path}:{line}: loads a chunk with Lua's own loader ({match.group('call')}), which takes a "
+                            "binary chunk: through kx::lua::LoadTextBuffer or LoadTextChunk (docs/layout.md)")
+    return breaches
+
+
 # A line that says a file could not be read or written names the file and the system's reason: a maker who reads
 # "cannot be read" alone cannot tell a missing file from a folder in its place or a full disk. A text of the engine
 # with "cannot", "could not" or "failed" and a file's verb is a breach unless its statement passes a reason along.
@@ -637,6 +656,7 @@ def main():
     breaches += binding_breaches(root, files) + format_breaches(root, files) + system_call_breaches(root, files)
     breaches += window_system_breaches(root, files) + namespace_breaches(root, files)
     breaches += direct_open_breaches(root, files) + reasonless_file_failure_breaches(root, files)
+    breaches += chunk_load_breaches(root, files)
     for b in breaches:
         print(b)
     if breaches:

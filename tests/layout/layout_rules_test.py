@@ -88,10 +88,21 @@ REASON_CASES = [
     ("game/Said.cpp", '// the file cannot be read when it is a pipe\nint n = 0;\n', None),
 ]
 
+CHUNK_CASES = [
+    # Lua's own loaders take a binary chunk: every text is loaded through the loader that refuses one.
+    ("quest/scripts/Check.cpp", 'if (luaL_loadbuffer(L, t.data(), t.size(), "=") == 0) {}\n', "(luaL_loadbuffer)"),
+    ("script/lua/Run.cpp", "luaL_loadstring(L, code);\n", "(luaL_loadstring)"),
+    ("game/Run.cpp", "int s = lua_load(L, &Reader, &data, name);\n", "(lua_load)"),
+    ("game/Fine.cpp", 'kx::lua::LoadTextBuffer(L, t.data(), t.size(), "=");\n// luaL_loadbuffer takes either\n', None),
+    ("script/lua/ScriptFileLoaders.cpp", "const int status = lua_load(L, &ReadTextOnly, &text, name);\n", None),
+    ("bench/lua_pool/main.cpp", "luaL_loadstring(L, kScript);\n", None),
+]
+
 # Each group's rules, each with its table.
 GROUPS = {
     "namespace": [("namespace_breaches", NAMESPACE_CASES)],
-    "files": [("direct_open_breaches", OPEN_CASES), ("reasonless_file_failure_breaches", REASON_CASES)],
+    "files": [("direct_open_breaches", OPEN_CASES), ("reasonless_file_failure_breaches", REASON_CASES),
+              ("chunk_load_breaches", CHUNK_CASES)],
 }
 
 
