@@ -1,4 +1,5 @@
 #include "script/bind/Overloads.h"
+#include "script/bind/ParamTraits.h"
 
 #include "script/bind/GenericClass.h"
 #include "script/bind/Host.h"
@@ -57,6 +58,17 @@ uint32_t Select(Item* const* items, size_t count, size_t limit, ScoreFn score, C
 uint32_t MatchNoArguments(lua_State* L, int first, int minimum, bool) { return lua_gettop(L) < first ? 1 : kNoMatch; }
 
 SmallString GetEmptySignature(CHost&) { return SmallString(); }
+
+SmallString JoinParameterNames(CHost& host, const ParameterNameFn* names, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ", ";
+        text += names[i](host).View();
+    }
+    return SmallString(std::string_view(text));
+}
 
 void GenericMethodPolicy::Before(CHost& host, lua_State* L, ObjectHeader* h, bool isConst, int first)
 {

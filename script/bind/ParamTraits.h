@@ -6,6 +6,7 @@
 #include "script/bind/ClassRecord.h"
 #include "script/bind/EnumRange.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -182,12 +183,16 @@ uint32_t MatchArguments(lua_State* L, int first, int minimum, bool allow)
     }
 }
 
+using ParameterNameFn = SmallString (*)(CHost&);
+// The names of count parameters joined by ", ". Signature texts are read only in reports: one body joins them for
+// every parameter list, each list keeping a table of its names (a body per list was a tenth of a binding unit's code).
+SmallString JoinParameterNames(CHost& host, const ParameterNameFn* names, size_t count);
+
 template <typename... A>
 SmallString GetArgumentsSignature(CHost& host)
 {
-    std::string text;
-    ((text += (text.empty() ? "" : ", "), text += Arg<A>::Name(host).View()), ...);
-    return SmallString(std::string_view(text));
+    static constexpr ParameterNameFn kNames[] = {&Arg<A>::Name..., nullptr};
+    return JoinParameterNames(host, kNames, sizeof...(A));
 }
 
 } // namespace kxbind::i
