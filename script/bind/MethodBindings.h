@@ -24,16 +24,54 @@ constexpr bool kNumbersOnly = ((kNumberKind<std::remove_cv_t<std::remove_referen
                                 (!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>)) &&
                                ...);
 
+// The checks every direct body makes before its call, written once for all of them: at -O0 (the sanitizer build) a
+// copy in each method's two bodies was the largest part of a binding unit's code; where the compiler optimises they
+// are inlined, as they sit on the path of every such call.
+#if defined(__OPTIMIZE__)
+#define KXBIND_DIRECT_PATH [[gnu::always_inline]] inline
+#else
+#define KXBIND_DIRECT_PATH inline
+#endif
+
 // Exactly n arguments, each a number: the arguments that score 1 for number parameters, and no others.
-template <int N>
-bool NumbersExactly(lua_State* L)
+KXBIND_DIRECT_PATH bool NumbersExactly(lua_State* L, int n)
 {
-    if (lua_gettop(L) != N)
+    if (lua_gettop(L) != n)
         return false;
-    for (int i = 1; i <= N; ++i)
+    for (int i = 1; i <= n; ++i)
         if (lua_type(L, i) != LUA_TNUMBER)
             return false;
     return true;
+}
+
+// The check of a value of the class that declared the method, which the closure's value is when the method was found
+// in its own class: that class's serial reader (null for a class without one), known to the body, with no call
+// through the value's class.
+KXBIND_DIRECT_PATH bool OwnClassAlive(MethodBinding& binding, LivenessFn ownSerial)
+{
+    const ObjectHeader& h = *binding.header;
+    if (ownSerial)
+        return GenericClass::LiveSince(h, binding.seenAt, [&] { return ownSerial(h.object); });
+    return h.object && GenericClass::OwnerAlive(h);
+}
+
+// The object a direct body calls on, and the site of its method, or null where the general body must take the call
+// (and make its reports): other arguments than count numbers, a value of another class than the one the site was
+// found for, an object gone, a const value for a method that is not.
+KXBIND_DIRECT_PATH void* DirectObject(lua_State* L, int count, bool constMethod, bool ownClass, LivenessFn ownSerial,
+                                      const MethodSite*& site)
+{
+    auto* binding = static_cast<MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (!NumbersExactly(L, count)) [[unlikely]]
+        return nullptr;
+    // Read once the Lua calls are done: fewer registers kept across them.
+    const ObjectHeader* real = binding->header;
+    site = binding->site;
+    if (real->cls != site->origin ||
+        !(ownClass ? OwnClassAlive(*binding, ownSerial) : real->cls->IsAliveSince(*real, binding->seenAt)) ||
+        (!constMethod && real->isConst)) [[unlikely]]
+        return nullptr;
+    return ownClass || site->depth == 0 ? real->object : site->Convert(real->object);
 }
 
 // A member function of C (or of a base of C) called on the object. A are the parameter kinds; the function takes
@@ -47,13 +85,9 @@ public:
           m_fn(fn)
     {
         SetReturnsReference(kRefersInto<R>);
-        if constexpr (kNumbersOnly<A...> && !kRefersInto<R>) {
-            LivenessFn ownCheck = nullptr;
-            if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>)
-                ownCheck = &LiveObjectSerial<C>;
+        if constexpr (kNumbersOnly<A...> && !kRefersInto<R>)
             SetDirectBody(&Trampoline<&MemberMethod::DirectBody<false>>, &Trampoline<&MemberMethod::DirectBody<true>>,
-                          ClassKey<C>(), ownCheck);
-        }
+                          ClassKey<C>(), OwnSerial());
     }
     int PerformCall(CHost& host, lua_State* L, ObjectHeader* h) override
     {
@@ -64,15 +98,12 @@ public:
     }
 
 private:
-    // The check of a value of C itself, which the closure's value is when the method was found in its own class:
-    // known here, with no call through the value's class.
-    static bool OwnClassAlive(MethodBinding& binding)
+    static constexpr LivenessFn OwnSerial()
     {
-        const ObjectHeader& h = *binding.header;
         if constexpr (std::is_base_of_v<kx::misc::CLiveObject, C>)
-            return GenericClass::LiveSince(h, binding.seenAt,
-                                           [&] { return kx::misc::LiveSerialOf(static_cast<const C*>(h.object)); });
-        return h.object && GenericClass::OwnerAlive(h);
+            return &LiveObjectSerial<C>;
+        else
+            return nullptr;
     }
 
     // Argument i, a number, converted for the parameter P as the general body would.
@@ -88,18 +119,10 @@ private:
     template <bool OwnClass>
     static int DirectBody(lua_State* L)
     {
-        auto* binding = static_cast<MethodBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
-        if (!NumbersExactly<sizeof...(A)>(L)) [[unlikely]]
+        const MethodSite* site = nullptr;
+        C* self = static_cast<C*>(DirectObject(L, sizeof...(A), ConstMethod, OwnClass, OwnSerial(), site));
+        if (!self) [[unlikely]]
             return LuaMethodCallProxieFunction(L);
-        // Read once the Lua calls are done: fewer registers kept across them. A value of any class but the one
-        // the site was found for goes to the general body, which refuses it.
-        const ObjectHeader* real = binding->header;
-        const MethodSite* site = binding->site;
-        if (real->cls != site->origin ||
-            !(OwnClass ? OwnClassAlive(*binding) : real->cls->IsAliveSince(*real, binding->seenAt)) ||
-            (!ConstMethod && real->isConst)) [[unlikely]]
-            return LuaMethodCallProxieFunction(L);
-        C* self = static_cast<C*>(OwnClass || site->depth == 0 ? real->object : site->Convert(real->object));
         const Fn fn = static_cast<const MemberMethod*>(site->run[0])->m_fn;
         return [&]<size_t... I>(std::index_sequence<I...>)->int
         {
