@@ -15,6 +15,9 @@
 
 namespace kxbind::i {
 
+// The call records are placed in the declaration host's arena (CHost::AllocateInHostArena) right here, not through
+// CHost::Make: that forwarding function, one per record type, was a twentieth of a binding unit's code in the
+// sanitizer build. A full arena adds no record, as before.
 template <typename T>
 class ClassDeclaration {
 public:
@@ -27,10 +30,10 @@ public:
     template <typename... A>
     ClassDeclaration& Ctor(GenericMethodPolicy* policy = nullptr, bool isExplicit = false)
     {
-        if (auto* c = CHost::Make<ConstructorRecord>(ClassKey<T>(), &MatchArguments<A...>, &GetArgumentsSignature<A...>,
-                                                     &CreateObject<T, A...>, Policy(policy), isExplicit,
-                                                     static_cast<uint32_t>(sizeof...(A))))
-            m_cls->AddConstructor(c);
+        if (void* place = CHost::AllocateInHostArena(sizeof(ConstructorRecord)))
+            m_cls->AddConstructor(new (place) ConstructorRecord(
+                ClassKey<T>(), &MatchArguments<A...>, &GetArgumentsSignature<A...>, &CreateObject<T, A...>,
+                Policy(policy), isExplicit, static_cast<uint32_t>(sizeof...(A))));
         return *this;
     }
 
@@ -45,7 +48,9 @@ public:
     ClassDeclaration& Method(const char* name, R (B::*fn)(A...), GenericMethodPolicy* policy = nullptr)
     {
         static_assert(std::is_base_of_v<B, T>);
-        m_cls->AddMethod(name, CHost::Make<MemberMethod<T, false, R, B, A...>>(name, fn, Policy(policy)));
+        using M = MemberMethod<T, false, R, B, A...>;
+        if (void* place = CHost::AllocateInHostArena(sizeof(M)))
+            m_cls->AddMethod(name, new (place) M(name, fn, Policy(policy)));
         return *this;
     }
 
@@ -53,7 +58,9 @@ public:
     ClassDeclaration& Method(const char* name, R (B::*fn)(A...) const, GenericMethodPolicy* policy = nullptr)
     {
         static_assert(std::is_base_of_v<B, T>);
-        m_cls->AddMethod(name, CHost::Make<MemberMethod<T, true, R, B, A...>>(name, fn, Policy(policy)));
+        using M = MemberMethod<T, true, R, B, A...>;
+        if (void* place = CHost::AllocateInHostArena(sizeof(M)))
+            m_cls->AddMethod(name, new (place) M(name, fn, Policy(policy)));
         return *this;
     }
 
@@ -62,7 +69,9 @@ public:
     ClassDeclaration& Method(const char* name, PixelMethod<R (B::*)(A...)> m, GenericMethodPolicy* policy = nullptr)
     {
         static_assert(std::is_base_of_v<B, T>);
-        m_cls->AddMethod(name, CHost::Make<MemberMethod<T, false, R, B, PixelKind<A>...>>(name, m.fn, Policy(policy)));
+        using M = MemberMethod<T, false, R, B, PixelKind<A>...>;
+        if (void* place = CHost::AllocateInHostArena(sizeof(M)))
+            m_cls->AddMethod(name, new (place) M(name, m.fn, Policy(policy)));
         return *this;
     }
 
@@ -71,7 +80,9 @@ public:
                              GenericMethodPolicy* policy = nullptr)
     {
         static_assert(std::is_base_of_v<B, T>);
-        m_cls->AddMethod(name, CHost::Make<MemberMethod<T, true, R, B, PixelKind<A>...>>(name, m.fn, Policy(policy)));
+        using M = MemberMethod<T, true, R, B, PixelKind<A>...>;
+        if (void* place = CHost::AllocateInHostArena(sizeof(M)))
+            m_cls->AddMethod(name, new (place) M(name, m.fn, Policy(policy)));
         return *this;
     }
 
@@ -80,7 +91,9 @@ public:
     ClassDeclaration& Function(const char* name, R (*fn)(Self, A...), GenericMethodPolicy* policy = nullptr)
     {
         constexpr bool isConst = std::is_const_v<std::remove_pointer_t<std::remove_reference_t<Self>>>;
-        m_cls->AddMethod(name, CHost::Make<FunctionMethod<T, isConst, R, Self, A...>>(name, fn, Policy(policy)));
+        using M = FunctionMethod<T, isConst, R, Self, A...>;
+        if (void* place = CHost::AllocateInHostArena(sizeof(M)))
+            m_cls->AddMethod(name, new (place) M(name, fn, Policy(policy)));
         return *this;
     }
 
@@ -139,8 +152,9 @@ public:
     ClassDeclaration& MethodOperator(int number, R (B::*fn)(A...) const)
     {
         static_assert(sizeof...(A) <= 1);
-        m_cls->AddOperator(number,
-                           CHost::Make<MemberMethod<T, true, R, B, A...>>(OperatorName(number), fn, nullptr, true));
+        using M = MemberMethod<T, true, R, B, A...>;
+        if (void* place = CHost::AllocateInHostArena(sizeof(M)))
+            m_cls->AddOperator(number, new (place) M(OperatorName(number), fn, nullptr, true));
         return *this;
     }
 
@@ -159,10 +173,10 @@ private:
     ClassDeclaration& FactoryOf(R* (*)(A...), GenericMethodPolicy* policy, bool isExplicit)
     {
         static_assert(std::is_same_v<R, T>);
-        if (auto* c = CHost::Make<ConstructorRecord>(ClassKey<T>(), &MatchArguments<A...>, &GetArgumentsSignature<A...>,
-                                                     &CreateThrough<Make, A...>, Policy(policy), isExplicit,
-                                                     static_cast<uint32_t>(sizeof...(A))))
-            m_cls->AddConstructor(c);
+        if (void* place = CHost::AllocateInHostArena(sizeof(ConstructorRecord)))
+            m_cls->AddConstructor(new (place) ConstructorRecord(
+                ClassKey<T>(), &MatchArguments<A...>, &GetArgumentsSignature<A...>, &CreateThrough<Make, A...>,
+                Policy(policy), isExplicit, static_cast<uint32_t>(sizeof...(A))));
         return *this;
     }
     static GenericMethodPolicy* Policy(GenericMethodPolicy* policy)
