@@ -187,6 +187,29 @@ set(KX_UNITY_ALONE
     tests/platform/X11DisplayWatchTest.cpp
 )
 
+# kx_fuzz_coverage()
+#   Called once at the end of the top-level CMakeLists.txt, when every target exists. The fuzz targets learn from
+#   coverage of the engine code they drive, not only of their own file: in the sanitizer build every library is
+#   compiled with libFuzzer's coverage (KX_FUZZ_COVERAGE), its programs are not. No program but a fuzzer links
+#   libFuzzer, so nothing reads their coverage, which cost a fifth of each of their units' compile time (the test
+#   programs are most of that build). A fuzzer's own file gets it through -fsanitize=fuzzer (kx_add_fuzzer).
+set(KX_FUZZ_COVERAGE "")
+if(KX_SANITIZE AND KX_HAVE_LIBFUZZER)
+  set(KX_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+endif()
+function(kx_fuzz_coverage)
+  if(NOT KX_FUZZ_COVERAGE)
+    return()
+  endif()
+  kx_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC|OBJECT)_LIBRARY$")
+      target_compile_options(${target} PRIVATE ${KX_FUZZ_COVERAGE})
+    endif()
+  endforeach()
+endfunction()
+
 # kx_targets_below(<folder> <variable>): every target defined in the folder and the folders below it.
 function(kx_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -344,6 +367,8 @@ function(kx_precompiled_headers)
     target_include_directories(kx_pch_library PRIVATE ${includes})
     target_include_directories(kx_pch_program PRIVATE ${includes})
     target_precompile_headers(kx_pch_library PRIVATE ${engine} ${script})
+    # A header is used only by units compiled with the coverage it was compiled with: the libraries' has it.
+    target_compile_options(kx_pch_library PRIVATE ${KX_FUZZ_COVERAGE})
     if(TARGET GTest::gtest)
       target_precompile_headers(kx_pch_program PRIVATE ${engine} ${script} ${tests})
     else()
