@@ -3,6 +3,7 @@
 #include "core/diag/Logger.h"
 #include "core/diag/RepeatedReports.h"
 #include "core/misc/FloatMatrix.h"
+#include "core/misc/Poly.h"
 #include "core/settings/AttributeCheck.h"
 #include "core/settings/SettingReaders.h"
 #include "core/settings/SettingsGroup.h"
@@ -87,26 +88,117 @@ misc::Rect<int> CLabelWidget::TextRect() const
             std::max(0, SaturateTo<int>(m_size.Y - m_insets.Bottom - m_insets.Top))};
 }
 
+misc::Vector<int> CLabelWidget::MeasureText(std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags) const
+{
+    // The text's own height: a lower justification would add the room it leaves above the text.
+    flags = (flags & ~uint32_t(Text::VerticalMask)) | Text::FlagTop;
+    graphics::CTextRender& layout = graphics::CTextRender::Measuring();
+    misc::Vector<int> measured(0, 0);
+    if (flags & Text::FlagWordWrap) {
+        measured.X = rect.Width;
+        misc::Rect<int> last;
+        // The bottom of the last character, from the top of the text rectangle.
+        if (!text.empty() && layout.GetCharRect(*m_font, text, rect, flags, 0, int(text.size()) - 1, last))
+            measured.Y = last.Y + last.Height - rect.Y;
+    } else {
+        layout.GetTextSize(*m_font, text, rect, flags, 0, measured);
+    }
+    return measured;
+}
+
 CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
 {
     if (!m_font)
         return {0, 0};
-    const misc::Rect<int> rect = TextRect();
-    const std::u16string& text = GetText();
-    graphics::CTextRender& layout = graphics::CTextRender::Measuring();
-    misc::Vector<int> measured(0, 0);
-    if (m_wordBreak) {
-        measured.X = rect.Width;
-        misc::Rect<int> last;
-        // The bottom of the last character, from the top of the text rectangle (insets are added below).
-        if (!text.empty() && layout.GetCharRect(*m_font, text, rect, m_justification + Text::FlagWordWrap, 0,
-                                                int(text.size()) - 1, last))
-            measured.Y = last.Y + last.Height - rect.Y;
-    } else {
-        layout.GetTextSize(*m_font, text, rect, m_justification, 0, measured);
-    }
+    uint32_t flags = m_justification;
+    if (m_wordBreak)
+        flags += Text::FlagWordWrap;
+    const misc::Vector<int> measured = MeasureText(GetText(), TextRect(), flags);
     return {float(measured.X) * m_fontScale + m_insets.Left + m_insets.Right,
             float(measured.Y) * m_fontScale + m_insets.Top + m_insets.Bottom};
+}
+
+CLabelWidget::Overflow CLabelWidget::Overflows(std::u16string_view text, const misc::Rect<int>& rect,
+                                               uint32_t flags) const
+{
+    const misc::Vector<int> size = MeasureText(text, rect, flags);
+    Overflow overflow;
+    overflow.tall = size.Y > rect.Height;
+    overflow.pastFirstLine = overflow.tall && size.Y > MeasureText(text.substr(0, 1), rect, flags).Y;
+    // A label given no room on a side (no height declared and an empty text at its load, as labels that a script
+    // fills in often are) has always drawn its text past that side: it is not cut there.
+    if (rect.Height <= 0)
+        overflow.tall = overflow.pastFirstLine = false;
+    if (rect.Width <= 0)
+        return overflow;
+    if (!(flags & Text::FlagWordWrap)) {
+        overflow.wide = size.X > rect.Width;
+        return overflow;
+    }
+    // A wrapped line breaks at its last space before the edge: only a word wider than the line runs past it.
+    graphics::CTextRender& layout = graphics::CTextRender::Measuring();
+    for (size_t start = 0; start < text.size() && !overflow.wide; ++start) {
+        size_t end = start;
+        while (end < text.size() && !graphics::IsWideSpace(text[end]))
+            ++end;
+        misc::Vector<int> word(0, 0);
+        if (end > start && layout.GetTextSize(*m_font, text.substr(start, end - start), rect, flags, 0, word))
+            overflow.wide = word.X > rect.Width;
+        start = end;
+    }
+    return overflow;
+}
+
+const CLabelWidget::Fitted& CLabelWidget::FitText(const misc::Rect<int>& rect, uint32_t flags) const
+{
+    const std::u16string& text = GetText();
+    Fitted& fitted = m_fitted;
+    if (fitted.font == m_font && fitted.fontGeneration == m_font->generation && fitted.width == rect.Width &&
+        fitted.height == rect.Height && fitted.flags == flags && fitted.text == text)
+        return fitted;
+    fitted.text = text;
+    fitted.font = m_font;
+    fitted.fontGeneration = m_font->generation;
+    fitted.width = rect.Width;
+    fitted.height = rect.Height;
+    fitted.flags = flags;
+    fitted.shown.clear();
+    fitted.cut = false;
+    // What is shown whole: the lines within the label's height, each within its width. A label lower than a line
+    // of its font still shows its first line, and a wrapped one a word wider than itself, both cut at its edge by
+    // the clip rather than dropped.
+    const bool wraps = flags & Text::FlagWordWrap;
+    const auto showsWhole = [wraps](const Overflow& overflow) {
+        return !overflow.pastFirstLine && (wraps || !overflow.wide);
+    };
+    const Overflow whole = Overflows(text, rect, flags);
+    fitted.clipped = whole.wide || whole.tall;
+    if (showsWhole(whole))
+        return fitted;
+
+    // The longest start of the text shown whole with an ellipsis after it; three dots where the font has none.
+    const std::u16string_view ellipsis = m_font->FindGlyph(u'\u2026') ? u"\u2026" : u"...";
+    const auto cut = [&](size_t length) {
+        if (length > 0 && length < text.size() && text[length - 1] >= 0xD800 && text[length - 1] < 0xDC00)
+            --length; // never half a surrogate pair
+        while (length > 0 && graphics::IsWideSpace(text[length - 1]))
+            --length; // the ellipsis follows the last word
+        std::u16string shown = text.substr(0, length);
+        shown += ellipsis;
+        return shown;
+    };
+    // The whole text with the ellipsis is not shown whole, as the text alone was not.
+    size_t shows = 0, fails = text.size();
+    while (fails - shows > 1) {
+        const size_t middle = shows + (fails - shows) / 2;
+        if (showsWhole(Overflows(cut(middle), rect, flags)))
+            shows = middle;
+        else
+            fails = middle;
+    }
+    fitted.shown = cut(shows);
+    fitted.cut = true;
+    return fitted;
 }
 
 void CLabelWidget::ResizeToFitText(bool exact)
@@ -139,7 +231,21 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
         flags += Text::FlagUnderline;
     const graphics::Color white(255, 255, 255, 255);
     const graphics::Color none(0, 0, 0, 0);
-    renderer->RenderText(*m_font, GetText(), rect, flags, 0, white, none, m_selectionColor, m_selectionColor, -1, -1);
+    const Fitted& fitted = FitText(rect, flags);
+    if (!fitted.clipped) {
+        renderer->RenderText(*m_font, GetText(), rect, flags, 0, white, none, m_selectionColor, m_selectionColor, -1,
+                             -1);
+        return;
+    }
+    // Only a text that does not fit is clipped: one that fits keeps what its glyphs' pictures hold past their boxes
+    // (a glow, a shadow).
+    constexpr float NoRoom = 1e6f; // a side given no room is not clipped
+    renderer->PushState();
+    renderer->SetClipPoly(misc::Poly4FromRect({0.0f, 0.0f, rect.Width > 0 ? m_size.X / m_fontScale : NoRoom,
+                                               rect.Height > 0 ? m_size.Y / m_fontScale : NoRoom}));
+    renderer->RenderText(*m_font, fitted.cut ? std::u16string_view(fitted.shown) : GetText(), rect, flags, 0, white,
+                         none, m_selectionColor, m_selectionColor, -1, -1);
+    renderer->PopState();
 }
 
 void CLabelWidget::Load(const core::CSettingsGroup& group, const core::CSettingsGroup& templates)

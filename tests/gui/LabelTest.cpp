@@ -1,6 +1,6 @@
 // The label widget: font scale limits, justification words and bits, preferred sizes through the text layout
 // (one line, wrapped, scaled, with insets), what Load reads from the template and from the widget's own
-// group, and wrapped, underlined text read back from a real window.
+// group, and wrapped, underlined text and texts too long for their labels read back from a real window.
 
 #include "GuiXml.h"
 #include "LabelFont.h"
@@ -16,8 +16,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace kx;
 using namespace kx::test;
@@ -172,26 +175,59 @@ private:
     SDL_Window* m_window;
 };
 
+// A label drawn alone on black in a real 128 x 128 window, its font's glyphs solid white, read back.
+class LabelPixels : public ::testing::Test {
+protected:
+    CGLTestWindow window{128, 128};
+    CPixelHost host{window.Window()};
+    graphics::CRenderer renderer;
+    graphics::CSurface surface{32, 32, 0};
+    std::unique_ptr<graphics::CTexture> texture;
+    std::vector<uint32_t> pixels;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.Ready()) << window.Error();
+        renderer.SetHost(&host);
+        renderer.SetSourceResolution(128, 128);
+        ASSERT_TRUE(renderer.InitWindow(false, true, 128, 128));
+        const std::vector<uint32_t> white(32 * 32, 0xFFFFFFFFu);
+        surface.AttachDeviceTexture(window.MakeTexture(32, 32, white.data()), 32 * 32 * 4);
+        texture = std::make_unique<graphics::CTexture>(&surface, 0, 0);
+    }
+    void UseTexture(CLabelFont& font) { font.font.Texture = texture.get(); }
+    void Draw(const CLabelWidget& label)
+    {
+        ASSERT_TRUE(renderer.BeginScene());
+        renderer.Clear(graphics::Color(255, 0, 0, 0));
+        label.Draw(&renderer);
+        renderer.FlushBatch();
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.GrabBackBuffer(pixels, w, h, misc::Rect<int>(0, 0, 0, 0)));
+        renderer.EndScene();
+        ASSERT_EQ(w, 128);
+        ASSERT_EQ(h, 128);
+    }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * 128 + size_t(x)] & 0xFFFFFFu; }
+    // The lit pixels' bounding box, corners inclusive; all -1 when nothing is lit.
+    misc::Rect<int> LitBox() const
+    {
+        int x0 = 128, y0 = 128, x1 = -1, y1 = -1;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (At(x, y) != 0) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        return x1 < 0 ? misc::Rect<int>(-1, -1, -1, -1) : misc::Rect<int>(x0, y0, x1, y1);
+    }
+};
+
 } // namespace
 
-TEST(LabelPixels, WrappedUnderlinedTextReadsBack)
+TEST_F(LabelPixels, WrappedUnderlinedTextReadsBack)
 {
-    CGLTestWindow window(128, 128);
-    ASSERT_TRUE(window.Ready()) << window.Error();
-    CPixelHost host(window.Window());
-    graphics::CRenderer renderer;
-    renderer.SetHost(&host);
-    renderer.SetSourceResolution(128, 128);
-    ASSERT_TRUE(renderer.InitWindow(false, true, 128, 128));
-
-    // A solid white glyph sheet: every glyph box is lit.
-    const std::vector<uint32_t> white(32 * 32, 0xFFFFFFFFu);
-    graphics::CSurface surface(32, 32, 0);
-    surface.AttachDeviceTexture(window.MakeTexture(32, 32, white.data()), 32 * 32 * 4);
-    graphics::CTexture texture(&surface, 0, 0);
     CLabelFont font;
-    font.font.Texture = &texture;
-
+    UseTexture(font);
     auto label = MakeLabel(&font.font, u"AB AB");
     label->SetOffset(10, 10);
     label->SetSize(30, 60);
@@ -199,19 +235,9 @@ TEST(LabelPixels, WrappedUnderlinedTextReadsBack)
     label->SetUnderline(true);
     label->SetJustifications(gui::JustifyLeft, gui::JustifyTop);
     label->SetColor(graphics::Color(255, 255, 0, 0)); // the widget's colour tints the white text red
-
-    ASSERT_TRUE(renderer.BeginScene());
-    renderer.Clear(graphics::Color(255, 0, 0, 0));
-    label->Draw(&renderer);
-    renderer.FlushBatch();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer.GrabBackBuffer(pixels, w, h, misc::Rect<int>(0, 0, 0, 0)));
-    renderer.EndScene();
-    ASSERT_EQ(w, 128);
-    const auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFFu; };
-    const auto isRed = [&](int x, int y) { return at(x, y) == 0xFF0000u; };
-    const auto isBlack = [&](int x, int y) { return at(x, y) == 0u; };
+    Draw(*label);
+    const auto isRed = [&](int x, int y) { return At(x, y) == 0xFF0000u; };
+    const auto isBlack = [&](int x, int y) { return At(x, y) == 0u; };
 
     // Line one: "AB" at x 10..29, y 10..29; line two 24 further down; nothing to the right of the wrap.
     EXPECT_TRUE(isRed(12, 15));
@@ -226,4 +252,69 @@ TEST(LabelPixels, WrappedUnderlinedTextReadsBack)
         underlineRows += isRed(20, y);
     EXPECT_GE(underlineRows, 1) << "an underline below line one";
     EXPECT_TRUE(isBlack(5, 15)) << "left of the label";
+}
+
+// A text too long for its label is cut to what fits, an ellipsis after it (three dots where the font has no "…"),
+// and nothing is drawn outside the label's rectangle: the lit box of each label at (10, 10), corners inclusive.
+TEST_F(LabelPixels, TooLongATextIsCutAndNothingLeavesTheLabel)
+{
+    CLabelFont dots(R"(<Char Code="." Width="4" Rect="20 0 24 20"/>)");
+    CLabelFont ellipsis(R"(<Char Code="&#x2026;" Width="7" Rect="20 0 27 20"/>)");
+    UseTexture(dots);
+    UseTexture(ellipsis);
+    struct Case {
+        const char* what;
+        CLabelFont& font;
+        const char16_t* text;
+        bool wrap;
+        gui::JustificationH justification;
+        float scale;
+        Vector<float> size;
+        misc::Rect<int> lit; // x0, y0, x1, y1
+    };
+    const Case cases[] = {
+        {"fits: drawn whole", dots, u"AB", false, gui::JustifyLeft, 1, {40, 30}, {10, 10, 29, 29}},
+        {"too wide: \"ABA...\"", dots, u"ABABABAB", false, gui::JustifyLeft, 1, {50, 20}, {10, 10, 51, 29}},
+        {"the font's ellipsis: \"ABAB\u2026\"",
+         ellipsis,
+         u"ABABABAB",
+         false,
+         gui::JustifyLeft,
+         1,
+         {50, 20},
+         {10, 10, 56, 29}},
+        {"cut, then justified right", dots, u"ABABABAB", false, gui::JustifyRight, 1, {50, 20}, {18, 10, 59, 29}},
+        {"wrapped past the bottom: \"AB\" / \"AB...\"",
+         dots,
+         u"AB AB AB AB",
+         true,
+         gui::JustifyLeft,
+         1,
+         {34, 44},
+         {10, 10, 41, 53}},
+        {"lower than a line: the line clipped", dots, u"AB", false, gui::JustifyLeft, 1, {40, 10}, {10, 10, 29, 19}},
+        {"a wrapped word wider than the label: clipped",
+         dots,
+         u"ABABAB",
+         true,
+         gui::JustifyLeft,
+         1,
+         {25, 44},
+         {10, 10, 34, 53}},
+        {"no height given: cut across only", dots, u"ABABABAB", false, gui::JustifyLeft, 1, {50, 0}, {10, 10, 51, 29}},
+        {"scaled by 2: \"A...\" in 30 x 20", dots, u"ABABAB", false, gui::JustifyLeft, 2, {60, 40}, {10, 10, 53, 49}},
+    };
+    for (const Case& c : cases) {
+        auto label = MakeLabel(&c.font.font, c.text);
+        label->SetOffset(10, 10);
+        label->SetSize(c.size.X, c.size.Y);
+        label->SetWordBreak(c.wrap);
+        label->SetJustifications(c.justification, gui::JustifyTop);
+        label->SetFontScale(c.scale);
+        label->Update();
+        Draw(*label);
+        const misc::Rect<int> lit = LitBox();
+        EXPECT_EQ(lit, c.lit) << c.what << ": lit " << lit.X << "," << lit.Y << " to " << lit.Width << ","
+                              << lit.Height;
+    }
 }
