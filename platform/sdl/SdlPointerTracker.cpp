@@ -4,6 +4,8 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
+
 namespace kx::platform {
 
 bool CSdlPointerTracker::Track(SDL_Event& event)
@@ -196,18 +198,35 @@ bool CSdlPointerTracker::Poll(SDL_Event& event)
 
 void CSdlPointerTracker::KeepStill(const std::function<void()>& step)
 {
-    // SDL's own move lands the pointer on SDL's idea of its place in the window as it was before the step; a player's
-    // move that came meanwhile does not, and stays, also when the step read it (SDL's idea follows it then).
-    int beforeX = 0, beforeY = 0, afterX = 0, afterY = 0, sdlX = 0, sdlY = 0;
-    SDL_GetGlobalMouseState(&beforeX, &beforeY);
-    SDL_GetMouseState(&sdlX, &sdlY);
+    // SDL's own move lands the pointer on SDL's idea of its place in the window as it was before the step, in the
+    // window where the step left it (a full-screen window that gives way is back at its windowed place), as far as
+    // the X server lets it: a place beyond the screen's edge leaves the pointer on the edge. A player's move that
+    // came meanwhile lands elsewhere and stays, also when the step read it (SDL's idea follows it then).
+    misc::Vector<int> before, after, sdl;
+    SDL_GetGlobalMouseState(&before.X, &before.Y);
+    SDL_GetMouseState(&sdl.X, &sdl.Y);
     step();
-    SDL_GetGlobalMouseState(&afterX, &afterY);
-    if (afterX == beforeX && afterY == beforeY)
-        return;
+    SDL_GetGlobalMouseState(&after.X, &after.Y);
     misc::Vector<int> in;
-    if (Read(in) && in.X == sdlX && in.Y == sdlY)
-        SDL_WarpMouseGlobal(beforeX, beforeY);
+    if (after == before || !Read(in))
+        return;
+    if (after == OnScreen({after.X - in.X + sdl.X, after.Y - in.Y + sdl.Y}))
+        SDL_WarpMouseGlobal(before.X, before.Y);
+}
+
+// The nearest point to a screen point where the X server can put the pointer: within the displays' bounds.
+misc::Vector<int> CSdlPointerTracker::OnScreen(misc::Vector<int> point)
+{
+    SDL_Rect screen{};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(i, &display) == 0)
+            SDL_UnionRect(&screen, &display, &screen);
+    }
+    if (SDL_RectEmpty(&screen))
+        return point;
+    return {std::clamp(point.X, screen.x, screen.x + screen.w - 1),
+            std::clamp(point.Y, screen.y, screen.y + screen.h - 1)};
 }
 
 } // namespace kx::platform

@@ -48,6 +48,7 @@ public:
 
 private:
     void Refresh();
+    static misc::Vector<int> OnScreen(misc::Vector<int> point);
 
     std::function<void(const SDL_Event&)> m_dispatch;
     SDL_Window* m_window = nullptr;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Full screen chosen in the game's Options window, with a window manager (openbox) framing the game's window:
 # the window covers the whole screen, as it does when the game starts in full screen (the next start, from the
-# saved options). A switch to another program and back leaves the pointer where the player left it. The display is
-# the test command's (1280 x 1024).
+# saved options). A switch to another program and back leaves the pointer where the player left it: on the checkbox,
+# or where it rested after a move, also near the screen's edge. The display is the test command's (1280 x 1024).
 #   kxgame_fullscreen_test.sh <path to kxgame> <folder of this script>
 set -euo pipefail
 . "$2/game_test.sh"
@@ -20,6 +20,18 @@ covering() {
 }
 wait_covering() { wait_until "the window over the whole ${screen_w}x$screen_h screen ($1)" covering; }
 windowed() { ! covering; }
+# The check run while the game is away (switch_focus.py): the game is out of sight, and the pointer, when given as
+# "$1" ("x y"), is still there on the desktop.
+away_check() {
+  cat > "$work/away.sh" << EOF
+. "$here/test_lib.sh"
+out_of_sight() { ! x_try xwininfo -id $window_id | grep -q 'Map State: IsViewable'; }
+wait_until "the game out of sight" out_of_sight
+at=\$(python3 "$here/pointer_image.py" | awk '{print \$4, \$5}')
+[ -z "$1" ] || [ "\$at" = "$1" ] || { echo "the game moved the pointer from $1 to \$at as it gave way" >&2; exit 1; }
+EOF
+  echo "bash $work/away.sh"
+}
 
 run=options
 start_copy "$work/game"
@@ -32,14 +44,7 @@ wait_covering "full screen from Options"
 read -r cx cy <<< "$(full_screen_point 369 288)"
 wait_until "the X pointer on the checkbox in full screen (at $cx $cy)" pointer_on "$cx" "$cy"
 left_at=$(x_pointer_at)
-cat > "$work/away.sh" << EOF
-. "$here/test_lib.sh"
-out_of_sight() { ! x_try xwininfo -id $window_id | grep -q 'Map State: IsViewable'; }
-wait_until "the game out of sight" out_of_sight
-at=\$(python3 "$here/pointer_image.py" | awk '{print \$4, \$5}')
-[ "\$at" = "$left_at" ] || { echo "the game moved the pointer on the desktop as it gave way: \$at" >&2; exit 1; }
-EOF
-python3 "$here/switch_focus.py" "$window_id" 0.5 "bash $work/away.sh" ||
+python3 "$here/switch_focus.py" "$window_id" 0.5 "$(away_check "$left_at")" ||
   fail "the full-screen game did not give way to another window, or moved the pointer"
 wait_log "full screen again"
 wait_covering "back from another window, Options on show"
@@ -59,17 +64,33 @@ wait_log "main menu, Anna"
 wait_covering "starting in full screen"
 # The player switches to another program: the game gives way (minimised, the other window in sight) and covers the
 # screen again when the player comes back.
-cat > "$work/away.sh" << EOF
-. "$here/test_lib.sh"
-out_of_sight() { ! x_try xwininfo -id $window_id | grep -q 'Map State: IsViewable'; }
-wait_until "the game out of sight" out_of_sight
-EOF
-python3 "$here/switch_focus.py" "$window_id" 0.5 "bash $work/away.sh" ||
+python3 "$here/switch_focus.py" "$window_id" 0.5 "$(away_check "")" ||
   fail "the full-screen game did not give way to another window"
 wait_log "full screen gives way to another window"
 wait_log "full screen again"
 wait_covering "back from another window"
 x_try xwininfo -id "$window_id" | grep -q "Map State: IsViewable" || fail "the game is not in sight after the switch back"
 close_game
+
+# Full screen from Options on a first start again; the player then moves the pointer to the picture's lower right
+# corner and rests. The windowed window's own place of that point lies beyond the screen's edge: the game gives way
+# and comes back without the pointer going there, or anywhere.
+run=rested
+export XDG_DATA_HOME=$work/data-rested
+mkdir -p "$XDG_DATA_HOME"
+start_copy "$work/game"
+wait_log "players on screen"
+full_screen_from_options
+wait_covering "full screen from Options, for the rest"
+read -r rx ry <<< "$(full_screen_point 1000 570)"
+python3 "$here/fake_input.py" move "$rx" "$ry"
+wait_until "the X pointer resting at $rx $ry" pointer_on "$rx" "$ry"
+rest_at=$(x_pointer_at)
+python3 "$here/switch_focus.py" "$window_id" 0.5 "$(away_check "$rest_at")" ||
+  fail "the full-screen game did not give way to another window, or moved the pointer from where it rested"
+wait_log "full screen again"
+wait_covering "back from another window, the pointer rested"
+[ "$(x_pointer_at)" = "$rest_at" ] || fail "back in full screen, the pointer is at $(x_pointer_at), not $rest_at"
+close_game
 echo "full screen: from Options and at the start the window covers the ${screen_w}x$screen_h screen; it gives way" \
-  "to another window and comes back"
+  "to another window and comes back, the pointer where the player left it"

@@ -726,8 +726,9 @@ TEST(SdlRenderer, LetterboxBarsAreDrawnBlack)
 }
 
 // While the pointer is held still (a full-screen window giving way), a step that moved the pointer is undone only
-// when it put the pointer on SDL's idea of its place from before the step, where SDL's own move lands it; a player's
-// move read in that very step stays, though SDL's idea follows it.
+// when it put the pointer on SDL's idea of its place from before the step, where SDL's own move lands it (on the
+// screen's edge when the window went where that place lies beyond it); a player's move read in that very step
+// stays, though SDL's idea follows it.
 TEST(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
 {
     KX_REQUIRE_DISPLAY();
@@ -784,6 +785,22 @@ TEST(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
     ASSERT_EQ(sdl(), std::pair(120, 90));
     tracker.KeepStill([&] { SDL_WarpMouseGlobal(left + 120, top + 90); });
     EXPECT_EQ(server(), std::pair(200, 150)) << "SDL's own move stayed";
+
+    // The step takes the window where SDL's idea of the place in it lies beyond the screen's lower right corner (a
+    // full-screen window back at its windowed place), and SDL's move there leaves the pointer in the corner: undone.
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    const auto global = [] {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return std::pair(x, y);
+    };
+    tracker.KeepStill([&] {
+        SDL_SetWindowPosition(window, screen.x + screen.w - 60, screen.y + screen.h - 40);
+        SDL_WarpMouseInWindow(window, 120, 90);
+        EXPECT_EQ(global(), std::pair(screen.x + screen.w - 1, screen.y + screen.h - 1)) << "not the fault's fixture";
+    });
+    EXPECT_EQ(global(), std::pair(left + 200, top + 150)) << "SDL's own move to the screen's edge stayed";
 
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
