@@ -17,11 +17,15 @@ bool CSdlPointerTracker::Track(SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (event.motion.windowID == id && event.motion.which != SDL_TOUCH_MOUSEID) {
             // SDL puts the pointer back at its old place in the window when the window changes mode, before this
-            // layer places it: the motions until the placed one arrives (or a moment has passed) are that stale one.
-            // What this layer read of the pointer itself is news.
-            const bool placed = event.motion.x == m_placedAt.X && event.motion.y == m_placedAt.Y;
+            // layer places it: a motion to that place, until the placed one arrives (or a moment has passed), is
+            // that stale one. A motion anywhere else is the player's, news however soon it follows the placement
+            // (SDL tells no motion of a placement on the place it already knew). What this layer read of the
+            // pointer itself is news.
+            const misc::Vector<int> at{event.motion.x, event.motion.y};
+            const bool placed = at == m_placedAt;
             if (m_placing) {
-                if (!placed && !m_correcting && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
+                const bool stale = at == m_staleAt[0] || at == m_staleAt[1];
+                if (stale && !placed && !m_correcting && !SDL_TICKS_PASSED(SDL_GetTicks(), m_placingUntil))
                     return false;
                 m_placing = false;
             }
@@ -176,6 +180,10 @@ void CSdlPointerTracker::PlaceInWindow(misc::Vector<int> client)
 {
     if (!m_window)
         return;
+    // SDL's stale motion goes to its idea of the pointer: its state, or, when it has read motions this layer has
+    // not handled yet, the last one handled.
+    SDL_GetMouseState(&m_staleAt[0].X, &m_staleAt[0].Y);
+    m_staleAt[1] = m_sdlPointer;
     // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
     SDL_WarpMouseInWindow(m_window, client.X, client.Y);
     m_pointer = m_placedAt = client;

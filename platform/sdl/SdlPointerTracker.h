@@ -4,6 +4,7 @@
 
 #include "core/misc/Vector.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -61,10 +62,12 @@ private:
     // tracker's correction of it.
     misc::Vector<int> m_sdlPointer;
     bool m_correcting = false;
-    // The pointer placed in the window, whose motion is awaited until m_placingUntil (SDL's ticks).
+    // The pointer placed in the window, whose motion is awaited until m_placingUntil (SDL's ticks), and the places
+    // SDL may send a stale motion to meanwhile.
     static constexpr uint32_t PlacingMs = 250;
     bool m_placing = false;
     uint32_t m_placingUntil = 0;
+    std::array<misc::Vector<int>, 2> m_staleAt;
     // The place a screen mode switch gave the pointer in the window, held until the player moves it: the window
     // manager may move or size the window after the switch, and the pointer is put back on that place each time.
     bool m_placementHeld = false;

@@ -806,4 +806,58 @@ TEST(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// After the game places the pointer, SDL's stale motion to its old place in the window (made as the window changed
+// mode) is dropped until the placed one arrives; any other motion is the player's and is kept, however soon it
+// comes: SDL tells no motion of a placement on the place it already knew, and the player's next move is all there is.
+TEST(SdlPointer, APlacementDropsOnlySdlsStaleMotionNeverThePlayers)
+{
+    KX_REQUIRE_DISPLAY();
+    const CPointerLock lock;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("pointer", 40, 40, 320, 240, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    using Point = std::pair<int, int>;
+    const Point stale{50, 60}, placed{150, 100}, player{211, 137};
+    struct Case {
+        const char* what;
+        std::vector<Point> motions;
+        std::vector<bool> kept;
+        Point at;
+    };
+    const Case cases[] = {
+        {"the stale motion, the placed one, the player's", {stale, placed, player}, {false, true, true}, player},
+        {"the player's alone", {player}, {true}, player},
+        {"the stale motion, then the player's", {stale, player}, {false, true}, player},
+        {"the placed one, then the player's back at the old place", {placed, stale}, {true, true}, stale},
+    };
+    for (const Case& c : cases) {
+        kx::platform::CSdlPointerTracker tracker([](const SDL_Event&) {});
+        tracker.SetWindow(window);
+        const auto motion = [&](Point at) {
+            SDL_Event event{};
+            event.type = SDL_MOUSEMOTION;
+            event.motion.windowID = SDL_GetWindowID(window);
+            event.motion.x = at.first;
+            event.motion.y = at.second;
+            return tracker.Track(event);
+        };
+        // SDL's last motion before the switch, as the window read it.
+        ASSERT_TRUE(motion(stale));
+        const uint32_t placedAt = SDL_GetTicks();
+        tracker.PlaceInWindow({placed.first, placed.second});
+        for (size_t i = 0; i < c.motions.size(); ++i) {
+            const bool kept = motion(c.motions[i]);
+            // A stale motion is dropped only while the placed one is awaited: a loaded machine may take longer.
+            if (!c.kept[i] && SDL_GetTicks() - placedAt >= 200)
+                continue;
+            EXPECT_EQ(kept, c.kept[i]) << c.what << ", motion " << i;
+        }
+        kx::misc::Vector<int> now;
+        ASSERT_TRUE(tracker.Get(now)) << c.what;
+        EXPECT_EQ(std::pair(now.X, now.Y), c.at) << c.what;
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 } // namespace
