@@ -725,17 +725,36 @@ TEST(SdlRenderer, LetterboxBarsAreDrawnBlack)
     app.DoShutdown();
 }
 
+// A window of its own under the display's one pointer, held for the test.
+class SdlPointer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KX_REQUIRE_DISPLAY();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        video = true;
+        window = SDL_CreateWindow("pointer", 40, 40, 320, 240, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        if (window)
+            SDL_DestroyWindow(window);
+        if (video)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    const CPointerLock lock;
+    bool video = false;
+    SDL_Window* window = nullptr;
+};
+
 // While the pointer is held still (a full-screen window giving way), a step that moved the pointer is undone only
 // when it put the pointer on SDL's idea of its place from before the step, where SDL's own move lands it (on the
 // screen's edge when the window went where that place lies beyond it); a player's move read in that very step
 // stays, though SDL's idea follows it.
-TEST(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
+TEST_F(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
 {
-    KX_REQUIRE_DISPLAY();
-    const CPointerLock lock;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("pointer", 40, 40, 320, 240, SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     kx::platform::CSdlPointerTracker tracker([](const SDL_Event&) {});
     tracker.SetWindow(window);
     int left = 0, top = 0;
@@ -801,21 +820,13 @@ TEST(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
         EXPECT_EQ(global(), std::pair(screen.x + screen.w - 1, screen.y + screen.h - 1)) << "not the fault's fixture";
     });
     EXPECT_EQ(global(), std::pair(left + 200, top + 150)) << "SDL's own move to the screen's edge stayed";
-
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // After the game places the pointer, SDL's stale motion to its old place in the window (made as the window changed
 // mode) is dropped until the placed one arrives; any other motion is the player's and is kept, however soon it
 // comes: SDL tells no motion of a placement on the place it already knew, and the player's next move is all there is.
-TEST(SdlPointer, APlacementDropsOnlySdlsStaleMotionNeverThePlayers)
+TEST_F(SdlPointer, APlacementDropsOnlySdlsStaleMotionNeverThePlayers)
 {
-    KX_REQUIRE_DISPLAY();
-    const CPointerLock lock;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("pointer", 40, 40, 320, 240, SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     using Point = std::pair<int, int>;
     const Point stale{50, 60}, placed{150, 100}, player{211, 137};
     struct Case {
@@ -856,8 +867,6 @@ TEST(SdlPointer, APlacementDropsOnlySdlsStaleMotionNeverThePlayers)
         ASSERT_TRUE(tracker.Get(now)) << c.what;
         EXPECT_EQ(std::pair(now.X, now.Y), c.at) << c.what;
     }
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
