@@ -32,6 +32,15 @@ at=\$(python3 "$here/pointer_image.py" | awk '{print \$4, \$5}')
 EOF
   echo "bash $work/away.sh"
 }
+# A switch to another program and back in full screen, the pointer left at "$1" ("x y") on the desktop: the game
+# gives way without moving it, and back in full screen it is still there to the pixel ($2 says which switch).
+round_trip() {
+  python3 "$here/switch_focus.py" "$window_id" 0.5 "$(away_check "$1")" ||
+    fail "$2: the full-screen game did not give way to another window, or moved the pointer from $1"
+  wait_log "full screen again"
+  wait_covering "back from another window, $2"
+  [ "$(x_pointer_at)" = "$1" ] || fail "$2: back in full screen, the pointer is at $(x_pointer_at), not $1"
+}
 
 run=options
 start_copy "$work/game"
@@ -43,12 +52,7 @@ wait_covering "full screen from Options"
 # of the picture, and the next click, with no move, unticks the box.
 read -r cx cy <<< "$(full_screen_point 369 288)"
 wait_until "the X pointer on the checkbox in full screen (at $cx $cy)" pointer_on "$cx" "$cy"
-left_at=$(x_pointer_at)
-python3 "$here/switch_focus.py" "$window_id" 0.5 "$(away_check "$left_at")" ||
-  fail "the full-screen game did not give way to another window, or moved the pointer"
-wait_log "full screen again"
-wait_covering "back from another window, Options on show"
-pointer_on "$cx" "$cy" || fail "back in full screen, $seen, not on the checkbox at $cx $cy"
+round_trip "$(x_pointer_at)" "the pointer on the checkbox, Options on show"
 x_try xdotool click 1
 wait_log "options music [0-9]+, sound [0-9]+, window, .*, saved" 60
 # Ticked again for the next start.
@@ -85,12 +89,7 @@ wait_covering "full screen from Options, for the rest"
 read -r rx ry <<< "$(full_screen_point 1000 570)"
 python3 "$here/fake_input.py" move "$rx" "$ry"
 wait_until "the X pointer resting at $rx $ry" pointer_on "$rx" "$ry"
-rest_at=$(x_pointer_at)
-python3 "$here/switch_focus.py" "$window_id" 0.5 "$(away_check "$rest_at")" ||
-  fail "the full-screen game did not give way to another window, or moved the pointer from where it rested"
-wait_log "full screen again"
-wait_covering "back from another window, the pointer rested"
-[ "$(x_pointer_at)" = "$rest_at" ] || fail "back in full screen, the pointer is at $(x_pointer_at), not $rest_at"
+round_trip "$(x_pointer_at)" "the pointer rested in the picture's corner"
 close_game
 echo "full screen: from Options and at the start the window covers the ${screen_w}x$screen_h screen; it gives way" \
   "to another window and comes back, the pointer where the player left it"
