@@ -73,6 +73,19 @@ void CSdlPointerTracker::Refresh()
     }
 }
 
+// SDL's idea of the pointer on the screen waits for events it has not read: the X server is asked.
+bool CSdlPointerTracker::ReadScreen(misc::Vector<int>& screen) const
+{
+    if (!m_window)
+        return false;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        return QueryX11Pointer(wm.info.x11.display, DefaultRootWindow(wm.info.x11.display), screen.X, screen.Y);
+    SDL_GetGlobalMouseState(&screen.X, &screen.Y);
+    return true;
+}
+
 bool CSdlPointerTracker::Read(misc::Vector<int>& client) const
 {
     if (!m_window)
@@ -102,10 +115,16 @@ void CSdlPointerTracker::NoteRecheck(const SDL_Event& event)
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // The window manager finishing a switch after the game placed the pointer (a loaded machine's manager comes
-        // late): the pointer goes back on its place in the window, not where the old window had it.
+        // late): the pointer goes back on its place in the window, not where the old window had it. Unless it left
+        // the place the placement gave it on the screen: the player moved it meanwhile (a move this window may not
+        // have read yet), which ends the hold.
         if (m_placementHeld) {
-            PlaceInWindow(m_placedAt);
-            break;
+            misc::Vector<int> now;
+            if (!ReadScreen(now) || now == m_placedOnScreen) {
+                PlaceInWindow(m_placedAt);
+                break;
+            }
+            m_placementHeld = false;
         }
         m_recheck = true;
         break;
@@ -186,6 +205,7 @@ void CSdlPointerTracker::PlaceInWindow(misc::Vector<int> client)
     m_staleAt[1] = m_sdlPointer;
     // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
     SDL_WarpMouseInWindow(m_window, client.X, client.Y);
+    ReadScreen(m_placedOnScreen);
     m_pointer = m_placedAt = client;
     m_known = true;
     m_placementHeld = true;

@@ -49,6 +49,7 @@ public:
 
 private:
     void Refresh();
+    bool ReadScreen(misc::Vector<int>& screen) const;
     static misc::Vector<int> OnScreen(misc::Vector<int> point);
 
     std::function<void(const SDL_Event&)> m_dispatch;
@@ -70,8 +71,9 @@ private:
     std::array<misc::Vector<int>, 2> m_staleAt;
     // The place a screen mode switch gave the pointer in the window, held until the player moves it: the window
     // manager may move or size the window after the switch, and the pointer is put back on that place each time.
+    // Also where the placement left the pointer on the screen, which a move of the player's changes at once.
     bool m_placementHeld = false;
-    misc::Vector<int> m_placedAt;
+    misc::Vector<int> m_placedAt, m_placedOnScreen;
     // Long enough for the window manager's and SDL's last steps of a restore, on a loaded machine too.
     static constexpr uint32_t HoldMs = 1000;
     bool m_holdStill = false;

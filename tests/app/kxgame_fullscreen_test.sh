@@ -91,5 +91,23 @@ python3 "$here/fake_input.py" move "$rx" "$ry"
 wait_until "the X pointer resting at $rx $ry" pointer_on "$rx" "$ry"
 round_trip "$(x_pointer_at)" "the pointer rested in the picture's corner"
 close_game
+
+# The player clicks the Full screen box and moves the pointer away at once, while the window manager is still making
+# the window cover the screen: the pointer stays where the player took it, also through a round trip.
+run=moved_at_once
+export XDG_DATA_HOME=$work/data-moved
+mkdir -p "$XDG_DATA_HOME"
+start_copy "$work/game"
+wait_log "players on screen"
+python3 "$here/fake_input.py" click $((wx + 512)) $((wy + 167)) type Anna wait 0.5 click $((wx + 512)) $((wy + 231))
+wait_log "main menu on screen"
+at 512 265
+wait_log "options on screen"
+python3 "$here/fake_input.py" click $((wx + 369)) $((wy + 288)) wait 0.05 move 700 400
+wait_log "options music [0-9]+, sound [0-9]+, full screen, .*, saved"
+wait_covering "full screen from Options, the pointer moved at once"
+# The game has settled the switch once it gives way (the switch's events come first): the pointer is still there.
+round_trip "700 400" "the pointer moved at once"
+close_game
 echo "full screen: from Options and at the start the window covers the ${screen_w}x$screen_h screen; it gives way" \
   "to another window and comes back, the pointer where the player left it"

@@ -869,4 +869,43 @@ TEST_F(SdlPointer, APlacementDropsOnlySdlsStaleMotionNeverThePlayers)
     }
 }
 
+// A placement is held against the window manager's late moves of the window, which leave the pointer still on the
+// screen: it goes back on its place in the window. A move of the player's meanwhile, not yet read, ends the hold.
+TEST_F(SdlPointer, APlacementIsHeldAgainstTheWindowManagerNotThePlayer)
+{
+    kx::platform::CSdlPointerTracker tracker([](const SDL_Event&) {});
+    tracker.SetWindow(window);
+    const auto global = [] {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return std::pair(x, y);
+    };
+    const auto inWindow = [&] {
+        kx::misc::Vector<int> p{-1, -1};
+        tracker.Read(p);
+        return std::pair(p.X, p.Y);
+    };
+    const auto windowMoved = [&](int x, int y) {
+        SDL_SetWindowPosition(window, x, y);
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(window);
+        event.window.event = SDL_WINDOWEVENT_MOVED;
+        tracker.NoteRecheck(event);
+    };
+    // The window manager moves the window: the pointer back on its place.
+    tracker.PlaceInWindow({150, 100});
+    ASSERT_EQ(inWindow(), std::pair(150, 100));
+    windowMoved(90, 70);
+    EXPECT_EQ(inWindow(), std::pair(150, 100)) << "the placement was not held";
+
+    // The player's move, then the manager's: the pointer stays where the player put it.
+    tracker.PlaceInWindow({150, 100});
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_WarpMouseGlobal(left + 211, top + 137);
+    windowMoved(40, 40);
+    EXPECT_EQ(global(), std::pair(left + 211, top + 137)) << "the player's move was undone";
+}
+
 } // namespace
