@@ -73,32 +73,26 @@ void CSdlPointerTracker::Refresh()
     }
 }
 
-// SDL's idea of the pointer on the screen waits for events it has not read: the X server is asked.
-bool CSdlPointerTracker::ReadScreen(misc::Vector<int>& screen) const
-{
-    if (!m_window)
-        return false;
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
-        return QueryX11Pointer(wm.info.x11.display, DefaultRootWindow(wm.info.x11.display), screen.X, screen.Y);
-    SDL_GetGlobalMouseState(&screen.X, &screen.Y);
-    return true;
-}
+bool CSdlPointerTracker::Read(misc::Vector<int>& client) const { return Query(false, client); }
 
-bool CSdlPointerTracker::Read(misc::Vector<int>& client) const
+// SDL's idea of the pointer waits for events it has not read: the X server is asked, for the pointer relative to the
+// screen's corner or the window's.
+bool CSdlPointerTracker::Query(bool onScreen, misc::Vector<int>& at) const
 {
     if (!m_window)
         return false;
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (SDL_GetWindowWMInfo(m_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
-        return QueryX11Pointer(wm.info.x11.display, wm.info.x11.window, client.X, client.Y);
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&client.X, &client.Y);
-    SDL_GetWindowPosition(m_window, &x, &y);
-    client.X -= x;
-    client.Y -= y;
+        return QueryX11Pointer(wm.info.x11.display,
+                               onScreen ? DefaultRootWindow(wm.info.x11.display) : wm.info.x11.window, at.X, at.Y);
+    SDL_GetGlobalMouseState(&at.X, &at.Y);
+    if (!onScreen) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(m_window, &x, &y);
+        at.X -= x;
+        at.Y -= y;
+    }
     return true;
 }
 
@@ -120,7 +114,7 @@ void CSdlPointerTracker::NoteRecheck(const SDL_Event& event)
         // have read yet), which ends the hold.
         if (m_placementHeld) {
             misc::Vector<int> now;
-            if (!ReadScreen(now) || now == m_placedOnScreen) {
+            if (!Query(true, now) || now == m_placedOnScreen) {
                 PlaceInWindow(m_placedAt);
                 break;
             }
@@ -205,7 +199,7 @@ void CSdlPointerTracker::PlaceInWindow(misc::Vector<int> client)
     m_staleAt[1] = m_sdlPointer;
     // Relative to the window, which the X server places where it is now; SDL's idea of its place may lag.
     SDL_WarpMouseInWindow(m_window, client.X, client.Y);
-    ReadScreen(m_placedOnScreen);
+    Query(true, m_placedOnScreen);
     m_pointer = m_placedAt = client;
     m_known = true;
     m_placementHeld = true;

@@ -49,7 +49,7 @@ public:
 
 private:
     void Refresh();
-    bool ReadScreen(misc::Vector<int>& screen) const;
+    bool Query(bool onScreen, misc::Vector<int>& at) const;
     static misc::Vector<int> OnScreen(misc::Vector<int> point);
 
     std::function<void(const SDL_Event&)> m_dispatch;
