@@ -193,7 +193,7 @@ ln -s "$disk/KxSamples/KxDemo" "$XDG_DATA_HOME/KxSamples/KxDemo"
 start_copy "$game"
 for home in "$XDG_DATA_HOME" "$disk"; do
   row="second copy in $home"
-  (out=$work/second.out XDG_DATA_HOME=$home XDG_RUNTIME_DIR=$work/run-other launch "$work/launch" timeout 60 "$game/kxgame") ||
+  (out=$work/second.out XDG_DATA_HOME=$home XDG_RUNTIME_DIR=$work/run-other run_copy) ||
     fail "the second copy did not end with 0: $(cat "$work/second.out")"
   grep -q "another copy of the game is already running on this player's data" "$work/second.out" ||
     fail "the second copy did not say that one runs: $(cat "$work/second.out")"

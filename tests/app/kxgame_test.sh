@@ -38,7 +38,8 @@ if in_rows start || in_rows showcase; then
   # colours until the test has looked at it (KX_HOLD_AT, let go with SIGUSR1). Holds need debug level 2, so this is a
   # copy at that level, which writes what it prints to t73_stdout.txt in its folder.
   copy_game "$work/game" 2
-  held=$work/game/kxgame
+  # The copy held at its logo; the copies started beside it run this one (run_copy) and end by themselves.
+  game=$work/game held=$work/game/kxgame
   said=$work/game/t73_stdout.txt
   mkdir -p "$(dirname "$log")"
   printf 'the run before\n' > "$log"
@@ -75,7 +76,7 @@ if in_rows start || in_rows showcase; then
     data_files > "$work/data-before"
     cp "$log" "$work/log-before"
     mkdir -m 700 "$work/run-other"
-    (out=$work/other.out XDG_RUNTIME_DIR=$work/run-other launch "$work/launch" timeout 20 "$held") ||
+    (out=$work/other.out XDG_RUNTIME_DIR=$work/run-other run_copy) ||
       fail "the copy from another session did not exit 0: $(cat "$work/other.out")"
     grep -q "another copy of the game is already running on this player's data" "$work/other.out" ||
       fail "the copy from another session did not say why it ended: $(cat "$work/other.out")"
@@ -88,7 +89,7 @@ if in_rows start || in_rows showcase; then
     cp "$log" "$work/log-before"
     previous=$(dirname "$log")/log.previous.kxlog
     [ "$(cat "$previous")" = "the run before" ] || fail "the run before was not kept: $(cat "$previous")"
-    (out=$work/second.out launch "$work/launch" timeout 20 "$held") || fail "the second instance did not exit 0"
+    (out=$work/second.out run_copy) || fail "the second instance did not exit 0"
     grep -q "another copy of the game is already running" "$work/second.out" ||
       fail "the second instance did not say why it ended: $(cat "$work/second.out")"
     [ "$(find_window | grep -c '"kx demo"')" = 1 ] || fail "the second instance opened a window"
