@@ -26,12 +26,18 @@ at 512 265
 wait_log "options on screen"
 python3 "$here/fake_input.py" down $((wx + 470)) $((wy + 232))
 wait_log "options music [0-9]+, "
-jumped=$(grep -oE "options music [0-9]+" "$log" | tail -1 | awk '{print $3}')
-python3 "$here/fake_input.py" move $((wx + 520)) $((wy + 232)) move $((wx + 600)) $((wy + 232)) up $((wx + 600)) $((wy + 232))
-wait_log "options music [0-9]+, " 60 2
-dragged=$(grep -oE "options music [0-9]+" "$log" | tail -1 | awk '{print $3}')
+music() { grep -oE "options music [0-9]+" "$log" | tail -1 | awk '{print $3}'; }
+jumped=$(music)
 [ "$jumped" -lt 40 ] || fail "a press on the track left of the thumb set the music to $jumped"
-[ "$dragged" -ge $((jumped + 50)) ] || fail "the drag from the track was not followed: $jumped at the press, $dragged after"
+python3 "$here/fake_input.py" move $((wx + 520)) $((wy + 232)) move $((wx + 600)) $((wy + 232)) up $((wx + 600)) $((wy + 232))
+# Each move of the drag is saved as the thumb follows it, a line each: the test waits for the thumb past the press by
+# half its range, not for the next line, which a loaded machine may write for the first move (to 520) alone.
+dragged_from_press() {
+  seen=$(music)
+  [ "$seen" -ge $((jumped + 50)) ]
+}
+wait_until "the drag from the track followed ($jumped at the press)" dragged_from_press
+dragged=$seen
 python3 "$here/fake_input.py" key Escape
 wait_log "escape: options"
 
