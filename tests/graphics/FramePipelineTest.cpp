@@ -89,10 +89,10 @@ TEST_F(VertexStreamTest, FlushesOnceAFullBatchHasBeenDrawn)
     EXPECT_EQ(ring.Flushes(), 2u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KX_OWN_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KX_OWN_ALLOCATOR 1
 #endif
 #endif

@@ -202,6 +202,9 @@ TEST_F(VideoPlayerTest, OnlyTheMostRecentPlayerPausesWithTheWindow)
 
 TEST_F(VideoPlayerTest, TheWorkerStopsWhenTheLastPlayerGoes)
 {
+    // ThreadSanitizer starts a thread of its own with the process's first: one started and ended here puts it among
+    // those counted before, where a test run alone in its process would count it with the worker.
+    std::thread([] {}).join();
     const int before = ThreadCount();
     {
         CVideoPlayer a;
