@@ -8,6 +8,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -19,7 +20,9 @@ namespace kx::sound {
 namespace {
 
 ALCdevice* g_device = nullptr;
-ALCcontext* g_context = nullptr;
+// The device watcher's thread opens and closes the context on a device change while the game's thread asks whether
+// there is sound and starts sounds: the one writer publishes it, the readers see it whole.
+std::atomic<ALCcontext*> g_context{nullptr};
 COpenALPool* g_pool = nullptr;
 std::atomic<COpenALPool::StereoPanning> g_stereoPanning{COpenALPool::StereoPanning::None};
 
