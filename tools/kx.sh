@@ -5,7 +5,8 @@
 #                      the games of the ordinary paths and runs the few unit tests the sanitizers cannot run, then
 #                      a clang AddressSanitizer + UBSan build with every unit test, the games of damaged files,
 #                      errors, signals and kills, the quiet play-through and the fuzzers
-#   tools/kx.sh tsan   builds every test program with ThreadSanitizer and runs the tests the ctest options select
+#   tools/kx.sh tsan   builds every test program with ThreadSanitizer and runs every test, or those the ctest
+#                      options select
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -327,16 +328,43 @@ case "${1:-}" in
     [ "$status" = 0 ]
     ;;
   tsan)
-    # Every test program under ThreadSanitizer, by hand (not in CI: docs/building.md); the tests run are the ctest
-    # options given, the core and script areas' by default (the commands' starts and the threads that watch them).
+    # Every test program under ThreadSanitizer, by hand (not in CI: docs/building.md): every test the build lists, the
+    # games and the Lua suites among them, or those the ctest options given select.
     # The commands' death tests fork the test's process, threads and all, and the child starts a thread to watch its
     # command: ThreadSanitizer goes on there when told to. A report ends a process with status 1, as AddressSanitizer's
-    # does, which the crash tests take for the report of their crash.
-    export TSAN_OPTIONS="die_after_fork=0:exitcode=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+    # does, which the crash tests take for the report of their crash. Reports of libraries that are not ours go by the
+    # suppressions (tools/tsan.supp, each entry with its reason).
+    # Every report is also written to a file of its own (log_path, the process id after the name): a race in a game
+    # the test kills, in a child whose status a crash test reads as its crash, or in one whose standard error goes
+    # nowhere, ends no test by its status, so the run fails on the files instead. A crash test's deliberate crash is
+    # reported there too ("ERROR: ThreadSanitizer: SEGV"), and its test reads its status: only a race, a misuse of a
+    # lock or a thread, or the sanitizer's own failure ("WARNING:", "CHECK failed", "FATAL") fails the run.
+    # The lock-order checker stays off: the sound pool's device change holds its own lock and each of its 64 channels'
+    # at once, by design (no channel may be used while the device goes), past the 64 locks a thread may hold in the
+    # checker's table, whose check then aborts the process. The races are checked all the same.
+    # A folder of reports for each run, so that runs of parts side by side keep theirs apart.
+    reports=$root/build-tsan/tsan-reports/$(date +%Y%m%d-%H%M%S)-$$
+    export TSAN_OPTIONS="die_after_fork=0:exitcode=1:detect_deadlocks=0:suppressions=$root/tools/tsan.supp:log_path=$reports/report${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE_THREAD=ON -DKX_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    [ $# -gt 1 ] || set -- tsan -L '^(core|script)$'
-    with_display ctest --test-dir build-tsan --output-on-failure -j "$jobs" "${@:2}"
+    mkdir -p "$reports"
+    status=0
+    timed "tests: ThreadSanitizer (clang)" with_display ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+      "${@:2}" || status=1
+    found=$(grep -l -E 'WARNING: ThreadSanitizer|ThreadSanitizer: CHECK failed|FATAL: ThreadSanitizer' \
+      "$reports"/* 2> /dev/null || true)
+    if [ -n "$found" ]; then
+      echo "== ThreadSanitizer reports ($(grep -c . <<< "$found") processes; each in its file under $reports):" >&2
+      while read -r file; do
+        printf -- '-- %s\n' "$file" >&2
+        head -n 60 "$file" >&2
+      done <<< "$found"
+      status=1
+    else
+      echo "== no ThreadSanitizer report ($(find "$reports" -type f | wc -l) files of deliberate crashes)"
+    fi
+    stage_table
+    exit "$status"
     ;;
   *)
     echo "usage: tools/kx.sh demo|test|tsan [ctest options]" >&2
