@@ -111,6 +111,15 @@ endif()
 
 function(kx_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  # The coverage counters libFuzzer's instrumentation bumps on every branch are plain bytes that every thread writes:
+  # under ThreadSanitizer each target that starts a thread reports them as races, none in our code. There each target
+  # is a test that says so and is skipped; the sanitizer pass fuzzes them.
+  if(KX_SANITIZE_THREAD)
+    add_test(NAME fuzz.${name} COMMAND sh -c "echo \"$1\"; exit 77" sh
+             "${name} skipped under ThreadSanitizer: libFuzzer's coverage counters are written by every thread unsynchronised")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz SKIP_RETURN_CODE 77)
+    return()
+  endif()
   if(NOT KX_HAVE_LIBFUZZER)
     return()
   endif()
