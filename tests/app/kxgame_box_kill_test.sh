@@ -22,7 +22,9 @@ start_with_box() {
   start_copy "$work/game"
   wait_log "caption: Lua Error" 120
   wait_until "the box's window" box_window
-  box=$(pgrep -P "$game_pid" | head -n 1 || true)
+  # By its name: a sanitized game may have a child of the sanitizer's own beside the box (under ThreadSanitizer one
+  # that holds the game's standard error, its symbolizer), which came first.
+  box=$(pgrep -P "$game_pid" -f '^kx-message-box ' | head -n 1 || true)
   [ -n "$box" ] || fail "the box has no process of its own"
   [ "$(grep -c 'caption: ' "$log")" = 1 ] || fail "more than one box: $(grep -A1 'caption: ' "$log")"
   grep -qF 'message: [string "scripts/main.lua"]:3:' "$log" || fail "the box does not give Lua's message"
