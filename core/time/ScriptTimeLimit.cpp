@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/settings/SettingsGroup.h"
+#include "core/time/ThreadWaits.h"
 
 #include <atomic>
 #include <cmath>
@@ -16,7 +17,17 @@ int g_depth = 0;
 int64_t g_start = 0;
 std::atomic<bool> g_stop{false};
 bool g_closing = false;
+// The closing thread's waits for a processor and the disk (from BeginClose), and their sum as the running call
+// began, in nanoseconds.
+CThreadWaits g_closeWaits;
+long long g_startWaited = 0;
 static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop is called from signal handlers");
+
+long long CloseWaited() noexcept
+{
+    const long long processor = g_closeWaits.ForProcessor();
+    return (processor > 0 ? processor : 0) + g_closeWaits.ForDisk();
+}
 
 } // namespace
 
@@ -63,6 +74,11 @@ void CScriptTimeLimit::BeginClose() noexcept
 {
     g_closing = true;
     g_stop.store(false, std::memory_order_relaxed);
+    g_closeWaits.WatchCallingThread();
+    if (g_depth > 0) {
+        g_start = NowMilliseconds();
+        g_startWaited = CloseWaited();
+    }
 }
 
 void CScriptTimeLimit::ResetForNextGame() noexcept
@@ -78,20 +94,31 @@ bool CScriptTimeLimit::IsOver() noexcept
     if (g_depth == 0)
         return false;
     const int64_t limit = GetLimitMilliseconds();
-    return limit > 0 && NowMilliseconds() - g_start > limit;
+    const int64_t elapsed = NowMilliseconds() - g_start;
+    if (limit <= 0 || elapsed <= limit)
+        return false;
+    if (!g_closing || elapsed > kCloseClockMilliseconds)
+        return true;
+    // Read only once the clock says over: the files cost a few microseconds a look.
+    return elapsed - (CloseWaited() - g_startWaited) / 1000000 > limit;
 }
 
 bool CScriptTimeLimit::IsCallRunning() noexcept { return g_depth > 0; }
 
 CScriptTimeLimit::Call::Call() noexcept
 {
-    if (g_depth++ == 0)
+    if (g_depth++ == 0) {
         g_start = NowMilliseconds();
+        if (g_closing)
+            g_startWaited = CloseWaited();
+    }
 }
 
 CScriptTimeLimit::Call::~Call() { --g_depth; }
 
-CScriptTimeLimit::Pause::Pause() noexcept : m_depth(g_depth), m_start(g_start), m_pausedAt(NowMilliseconds())
+CScriptTimeLimit::Pause::Pause() noexcept
+    : m_depth(g_depth), m_start(g_start), m_pausedAt(NowMilliseconds()), m_startWaited(g_startWaited),
+      m_pausedWaited(g_closing ? CloseWaited() : 0)
 {
     g_depth = 0;
 }
@@ -100,6 +127,8 @@ CScriptTimeLimit::Pause::~Pause()
 {
     g_depth = m_depth;
     g_start = m_start + (NowMilliseconds() - m_pausedAt);
+    // The pause is left out of the clock's count, so its waits are left out of what is taken off it.
+    g_startWaited = m_startWaited + (g_closing ? CloseWaited() - m_pausedWaited : 0);
 }
 
 } // namespace kx::core

@@ -17,8 +17,11 @@ class CScriptTimeLimit {
 public:
     static constexpr int64_t kDefaultMilliseconds = 5000;
     // Each call of the close that follows a stop request (quest.OnClose, the level's close): the whole close must
-    // end well within the grace the process is given (core/StopRequest.h), whatever the game's own limit.
+    // end well within the grace the process is given (core/StopRequest.h), whatever the game's own limit. As the
+    // grace does, it leaves out what the closing thread waited for a processor or the disk (a loaded machine must not
+    // cut the save the player closed the game with), up to kCloseClockMilliseconds on the clock.
     static constexpr int64_t kCloseMilliseconds = 1000;
+    static constexpr int64_t kCloseClockMilliseconds = 10 * kCloseMilliseconds;
     static constexpr const char* kSettingName = "lua_time_limit";
 
     // The game's own limit: kSettingName on the settings of "game.xml", in seconds, 0 for none. A value that is not
@@ -72,6 +75,8 @@ public:
         int m_depth;
         int64_t m_start;
         int64_t m_pausedAt;
+        long long m_startWaited;
+        long long m_pausedWaited;
     };
 };
 

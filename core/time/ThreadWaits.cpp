@@ -9,6 +9,10 @@ namespace kx::core {
 
 void CThreadWaits::WatchCallingThread()
 {
+    // Watched again (another thread closes the next game): the files of the one before go.
+    for (int fd : {m_statistics, m_status})
+        if (fd >= 0)
+            ::close(fd);
     m_statistics = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     m_status = ::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC);
 }

@@ -5,6 +5,7 @@
 #include "core/diag/MessageBox.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/time/ScriptTimeLimit.h"
+#include "core/time/ThreadWaits.h"
 #include "script/bind/CallLua.h"
 #include "script/bind/EntryPointCall.h"
 #include "script/bind/Trampoline.h"
@@ -15,8 +16,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +293,48 @@ TEST_F(TimeLimitTest, TheCloseRunsUnderItsOwnShortLimit)
     CScriptTimeLimit::SetLimitMilliseconds(kLimit);
     CScriptTimeLimit::BeginClose();
     EXPECT_EQ(CScriptTimeLimit::GetLimitMilliseconds(), kLimit);
+}
+
+// The close's short limit leaves out what the closing thread waited for a processor, as the grace of the close does: on
+// a machine kept busy by other programs the save the player closed the game with is not cut. The close runs here on a
+// thread that shares one processor with a busy thread of far higher priority, so that its call takes the clock twice
+// past the limit while it has the processor for a small part of that.
+TEST_F(TimeLimitTest, TheClosesLimitLeavesOutItsWaitsForAProcessor)
+{
+    kx::core::CThreadWaits probe;
+    probe.WatchCallingThread();
+    if (probe.ForProcessor() < 0)
+        GTEST_SKIP() << "the kernel keeps no scheduler statistics (/proc/thread-self/schedstat)";
+    ASSERT_TRUE(lua.Run("function OnClose() Spin(2) closed = true end"));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    std::atomic<bool> busy{true};
+    std::thread hog([&] {
+        ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+        while (busy.load(std::memory_order_relaxed)) {}
+    });
+    double onProcessor = 0;
+    std::thread closer([&] {
+        ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        CScriptTimeLimit::SetLimitMilliseconds(0);
+        CScriptTimeLimit::RequestStop();
+        CScriptTimeLimit::BeginClose();
+        timespec before{}, after{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        kxbind::CallLuaFunction<void>(lua, "OnClose");
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        onProcessor = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    });
+    closer.join();
+    busy = false;
+    hog.join();
+    if (onProcessor * 1000 > double(CScriptTimeLimit::kCloseMilliseconds) / 2)
+        GTEST_SKIP() << "the closing thread was not kept waiting: " << onProcessor << " s on the processor";
+    lua_getglobal(lua.GetLuaState(), "closed");
+    EXPECT_TRUE(lua_toboolean(lua.GetLuaState(), -1)) << Reports();
+    EXPECT_TRUE(lua.reports.empty()) << Reports();
 }
 
 // Only the engine's hook may be on a state: a script that took it away could loop for ever.
