@@ -29,6 +29,8 @@ namespace {
 sem_t g_wake;
 std::atomic<bool> g_enforced{false};
 std::atomic<int> g_insistingSignal{0};
+// How long after the first request the insisting one came, in nanoseconds: said in the last line.
+std::atomic<long long> g_insistingAfter{0};
 std::atomic<bool> g_closeEnded{false};
 int g_graceMilliseconds = kStopGraceMilliseconds;
 int g_clockLimitMilliseconds = kStopClockLimitMilliseconds;
@@ -163,8 +165,9 @@ void Watch()
         if (const int insisting = g_insistingSignal.load()) {
             NameCause(insisting, cause);
             std::snprintf(text, sizeof text,
-                          "a second request to end the game (%s): it ends now without finishing its close, status %d",
-                          cause, kForcedStopStatus);
+                          "a second request to end the game (%s): it ends now without finishing its close, status %d "
+                          "(%.1f s after the first)",
+                          cause, kForcedStopStatus, double(g_insistingAfter.load()) / 1e9);
             EndNow(text);
         }
         const long long nextKill = EndOverdueCommandGroups(requestedAt, killDelay);
@@ -197,8 +200,10 @@ void WatchdogHearsRequest(bool again, int signal, long long sinceFirst)
     // A request without a signal again (a second close event of the window) is the same request, and so is one that
     // came with the first: a service manager or timeout signals the game and then its process group, microseconds
     // apart, where a player who presses Ctrl+C again has seen the first go unanswered.
-    if (again && signal != 0 && signal != SIGHUP && sinceFirst >= kSameRequestMilliseconds * 1000000LL)
+    if (again && signal != 0 && signal != SIGHUP && sinceFirst >= kSameRequestMilliseconds * 1000000LL) {
+        g_insistingAfter.store(sinceFirst);
         g_insistingSignal.store(signal);
+    }
     if (!again || g_insistingSignal.load() != 0)
         ::sem_post(&g_wake);
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sched.h>
@@ -299,11 +300,43 @@ TEST(StopRequestDeathTest, ARequestIsObeyedWhenTheCloseDoesNotEnd)
     std::_Exit(0);
 }
 
+// On a loaded machine the second sender may get its processor half a second or more after the first: its signal is then
+// rightly a player who insists, which the last line says ("... (0.7 s after the first)"). Such a run shows nothing of
+// the case and is played again.
 TEST(StopRequestDeathTest, TwoSignalsSentTogetherAreOneRequest)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    for (int run = 0; run < 10; ++run)
-        EXPECT_EXIT(TwoSignalsTogether(), ::testing::ExitedWithCode(0), "2 requests, the close ended") << "run " << run;
+    int shown = 0;
+    for (int run = 0; run < 30 && shown < 10; ++run) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], STDERR_FILENO);
+            ::close(out[0]);
+            TwoSignalsTogether();
+        }
+        ::close(out[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const size_t after = text.find(" s after the first)");
+        if (code == kForcedStopStatus && after != std::string::npos) {
+            const double apart = std::strtod(text.c_str() + text.rfind('(', after) + 1, nullptr);
+            if (apart >= kSameRequestMilliseconds / 1000.0)
+                continue;
+        }
+        EXPECT_EQ(code, 0) << "run " << run << "\n" << text;
+        EXPECT_NE(text.find("2 requests, the close ended"), std::string::npos) << "run " << run << "\n" << text;
+        ++shown;
+    }
+    if (shown == 0)
+        GTEST_SKIP() << "in 30 runs the two signals never came within half a second of each other";
 }
 
 // A close that other programs keep from the processor: only its own time counts against the grace, up to the limit
