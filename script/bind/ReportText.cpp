@@ -134,8 +134,16 @@ void NoteMissingId(const char* channel, std::string lookup, std::string_view id,
         lookup += " at " + where;
     CHost::NoteEmptyLookup(lookup);
     const std::lock_guard<std::mutex> lock(mutex);
-    if (said.size() < kMaxRemembered && said.insert(lookup).second)
+    if (said.count(lookup) != 0)
+        return;
+    if (said.size() < kMaxRemembered) {
+        said.insert(lookup);
         KX_LOG(channel, kx::diag::LogInfo, "%s", lookup.c_str());
+    } else if (said.insert(std::string()).second) {
+        // The empty text, which no look-up is, marks the limit said.
+        KX_LOG(channel, kx::diag::LogInfo,
+               "%zu different look-ups of missing ids said: further ones are not logged in this run", kMaxRemembered);
+    }
 }
 
 void ReportUnknownSymbol(lua_State* L, CHost& host, GenericClass& cls, const char* key)
