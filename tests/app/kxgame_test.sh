@@ -251,8 +251,10 @@ if in_rows copies; then
   done
   ! grep -q "never" "$work/copy.out" || fail "the broken script ran"
   [ "$(grep -c 'shutdown complete\.\.\.' "$log")" = 1 ] || fail "the copy did not shut down once"
-  # The dumps include the sound declarations: seven 352-byte records after the 8-byte header.
-  [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = 2472 ] || fail "sounds.bindump is missing or has the wrong size"
+  # The dumps include the sound declarations: a 352-byte record for each sound of sounds.xml after the 8-byte header.
+  sounds=$(grep -c '<sound id=' "$work/copy/properties/sounds.xml")
+  [ "$(stat -c %s "$work/copy/properties/sounds.bindump")" = $((8 + 352 * sounds)) ] ||
+    fail "sounds.bindump is missing or has the wrong size for $sounds sounds"
   # ... and the particle declarations: two 384-byte records after the 8-byte header.
   [ "$(stat -c %s "$work/copy/properties/particles.bindump")" = 1160 ] || fail "particles.bindump is missing or has the wrong size"
 
