@@ -96,8 +96,11 @@ void ReportUnread(const CSettingsGroup& group, std::string_view file, Registry& 
             // The kind's own names first: on equal distances they win over the keys of other readers.
             candidates.insert(candidates.end(), r.keys.begin(), r.keys.end());
             const std::string_view closest = misc::ClosestName(name, candidates);
-            KX_LOG("settings", diag::LogWarning, "%.*s: %s: unknown attribute \"%.*s\"%s%.*s%s", int(file.size()),
-                   file.data(), element.c_str(), int(name.size()), name.data(),
+            // The line, where the tree kept it (an element read from a binary image has none).
+            const int line = CSettings::LineOf(group);
+            const std::string at = line ? ", line " + std::to_string(line) : std::string();
+            KX_LOG("settings", diag::LogWarning, "%.*s%s: %s: unknown attribute \"%.*s\"%s%.*s%s", int(file.size()),
+                   file.data(), at.c_str(), element.c_str(), int(name.size()), name.data(),
                    closest.empty() ? "" : " (closest known: \"", int(closest.size()), closest.data(),
                    closest.empty() ? "" : "\")");
         }

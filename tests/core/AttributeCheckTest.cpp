@@ -65,16 +65,16 @@ TEST(AttributeCheckTest, NamesEachAttributeNoReaderAskedForOnce)
     kx::test::CLogCapture log;
     kx::core::ReportUnknownAttributes(gui);
     kx::core::ReportUnknownAttributes(gui); // said once: the second walk adds nothing
-    EXPECT_EQ(log.Count("[settings][2]: check.xml: <button id=\"a\">: unknown attribute \"colr\" (closest known: "
-                        "\"color\")"),
+    EXPECT_EQ(log.Count("[settings][2]: check.xml, line 3: <button id=\"a\">: unknown attribute \"colr\" "
+                        "(closest known: \"color\")"),
               1)
         << log.Text();
-    EXPECT_EQ(log.Count("[settings][2]: check.xml: <button id=\"c\">: unknown attribute \"txt\" (closest known: "
-                        "\"text\")"),
+    EXPECT_EQ(log.Count("[settings][2]: check.xml, line 5: <button id=\"c\">: unknown attribute \"txt\" "
+                        "(closest known: \"text\")"),
               1)
         << log.Text();
     // An element without an id is named by the nearest one above it with an id, or alone.
-    EXPECT_EQ(log.Count("[settings][2]: check.xml: <inner>: unknown attribute \"wdth\"\n"), 1) << log.Text();
+    EXPECT_EQ(log.Count("[settings][2]: check.xml, line 7: <inner>: unknown attribute \"wdth\"\n"), 1) << log.Text();
     EXPECT_FALSE(log.Contains("fnt")) << "an element nothing read yet is passed over";
     // ... and so is one whose id alone was looked up (a search passing over it).
     gui.GetChildByAttribute("template", "id", "no such template");
@@ -95,8 +95,8 @@ TEST(AttributeCheckTest, DeclaredNamesAreKnownAndHintCandidates)
     kx::test::CLogCapture log;
     kx::core::ReportUnknownAttributes(settings.GetChild("root"));
     EXPECT_EQ(log.Count("unknown attribute"), 1) << log.Text();
-    EXPECT_TRUE(log.Contains("declared.xml: <declared_kind id=\"x\">: unknown attribute \"only_when_askd\" (closest "
-                             "known: \"only_when_asked\")"))
+    EXPECT_TRUE(log.Contains("declared.xml, line 2: <declared_kind id=\"x\">: unknown attribute "
+                             "\"only_when_askd\" (closest known: \"only_when_asked\")"))
         << log.Text();
 }
 
