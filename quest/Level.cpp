@@ -268,23 +268,4 @@ void CLevel::ReportMissingImages() const
                m_id.c_str(), image.c_str(), objects.c_str(), CQuestData::XmlPath);
 }
 
-void CLevel::ReportOversizedObjects() const
-{
-    for (const CScenePtrT& scene : m_scenes) {
-        const kx::misc::Vector<float> room = scene->GetSize();
-        if (room.X <= 0 || room.Y <= 0)
-            continue;
-        for (const CBaseSceneObjectPtrT& child : scene->GetChilds()) {
-            const kx::misc::Vector<float> size = child->GetSize();
-            if (size.X <= room.X && size.Y <= room.Y)
-                continue;
-            KX_LOG("quest", kx::diag::LogWarning,
-                   "%s: object \"%s\" (level \"%s\", scene \"%s\") is %gx%g, larger than its scene (%gx%g): only "
-                   "what lies inside the scene is drawn",
-                   CQuestData::XmlPath, child->GetId().c_str(), m_id.c_str(), scene->GetId().c_str(), size.X, size.Y,
-                   room.X, room.Y);
-        }
-    }
-}
-
 } // namespace qe

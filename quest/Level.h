@@ -50,8 +50,6 @@ public:
     // One warning per image id that gives its objects nothing to draw (not declared, or its file did not load),
     // naming every object of the level that uses it; for the level's start.
     void ReportMissingImages() const;
-    // Each object larger than its scene, in one warning apiece: the scene widget draws only what lies inside the scene.
-    void ReportOversizedObjects() const;
 
     void Load(const kx::core::CSettingsGroup* level, bool stateOnly);
     void Save(kx::misc::CXmlElement& parent, bool stateOnly);

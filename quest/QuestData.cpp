@@ -103,6 +103,8 @@ public:
                 CheckType(group, id, level, scene);
             if (IsNamed(group, "object") && group.GetParent() && IsNamed(*group.GetParent(), "objects"))
                 CheckInsideScene(group, id, level, scene);
+            if (group.GetParent() && IsNamed(*group.GetParent(), "objects"))
+                CheckNotLargerThanScene(group, kind, id, level, scene);
             if (!IsNamed(group, "area"))
                 CheckSize(group, kind, id, level, scene);
             if (IsNamed(group, "area"))
@@ -335,6 +337,22 @@ private:
         KX_LOG("quest", kx::diag::LogWarning,
                "%s: offset=\"%s\" places it outside its scene (%gx%g): it is never seen nor clicked",
                Place(group, "object", id, level, scene).c_str(), group.GetValue("offset").c_str(), room.X, room.Y);
+    }
+
+    // The scene widget draws only what lies inside the scene: said here, at the object's line, once for the quest
+    // (a level's start comes again at each play).
+    void CheckNotLargerThanScene(const Group& group, std::string_view kind, const std::string& id,
+                                 std::string_view level, std::string_view scene)
+    {
+        const auto size = ReadVector(group, "size");
+        if (!m_sceneSize || m_sceneSize->X <= 0 || m_sceneSize->Y <= 0 || !size)
+            return;
+        const kx::misc::Vector<float> room = *m_sceneSize;
+        if (size->X <= room.X && size->Y <= room.Y)
+            return;
+        KX_LOG("quest", kx::diag::LogWarning,
+               "%s is %gx%g, larger than its scene (%gx%g): only what lies inside the scene is drawn",
+               Place(group, kind, id, level, scene).c_str(), size->X, size->Y, room.X, room.Y);
     }
 
     std::string m_file;

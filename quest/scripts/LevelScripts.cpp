@@ -135,10 +135,8 @@ int BeginLevel(kx::lua::CLua& lua, kx::gui::CWindow* window, CLevel* level, cons
                             : kxbind::CallLuaFunction<int>(lua, "quest.StartLevel", window, level, id.c_str(), settings,
                                                            text1.c_str(), text2.c_str(), flag);
     // What of the quest file cannot be shown, as the level's start left it: each image once, with its objects.
-    if (level) {
+    if (level)
         level->ReportMissingImages();
-        level->ReportOversizedObjects();
-    }
     return started;
 }
 

@@ -366,6 +366,30 @@ TEST(QuestImage, AnObjectWhollyOutsideItsSceneIsNamed)
     EXPECT_EQ(log.Count("outside its scene"), 3) << log.Text();
 }
 
+// An object or group wider or taller than its scene is named at its line as the quest loads, and not again when its
+// level starts, however often it is played.
+TEST(QuestImage, AnObjectLargerThanItsSceneIsNamedOnceAtItsLine)
+{
+    kx::diag::Supress(true);
+    CQuestFolder folder;
+    folder.Write("properties/quest.xml", "<?xml version=\"1.0\"?>\n"
+                                         "<Quest><level id=\"l\"><scene id=\"s\" size=\"100 50\"><objects>\n"
+                                         "<object type=\"image\" id=\"fits\" offset=\"50 25\" size=\"100 50\"/>\n"
+                                         "<object type=\"image\" id=\"wide\" offset=\"50 25\" size=\"120 10\"/>\n"
+                                         "<group id=\"tall\" offset=\"50 25\" size=\"10 60\"/>\n"
+                                         "</objects></scene></level></Quest>\n");
+    kx::test::CLogCapture log;
+    CQuestData data;
+    data.Load();
+    for (const char* line :
+         {"[quest][2]: properties/quest.xml, line 4: object \"wide\" (level \"l\", scene \"s\") is 120x10, larger "
+          "than its scene (100x50): only what lies inside the scene is drawn",
+          "[quest][2]: properties/quest.xml, line 5: group \"tall\" (level \"l\", scene \"s\") is 10x60, larger "
+          "than its scene"})
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("larger than its scene"), 2) << log.Text();
+}
+
 // Each mistake of a quest document is named once, at its line, while the quest loads; a script's error is given in
 // its own line and tokens, not those of the function the level wraps it in. The level keeps the rest: the picture
 // after an object of an unknown type stays in its group.
