@@ -120,12 +120,17 @@ public:
 
 private:
     // "properties/quest.xml, line 12: object "cup" (level "room", scene "room")"
+    // "properties/quest.xml, line 9" (the file alone where the tree kept no line).
+    std::string FileAndLine(const Group& group) const
+    {
+        const int line = kx::core::CSettings::LineOf(group);
+        return m_file + (line > 0 ? ", line " + std::to_string(line) : std::string());
+    }
+
     std::string Place(const Group& group, std::string_view kind, const std::string& id, std::string_view level,
                       std::string_view scene) const
     {
-        const int line = kx::core::CSettings::LineOf(group);
-        return m_file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
-               DescribeQuestThing(kind, id, level, scene);
+        return FileAndLine(group) + ": " + DescribeQuestThing(kind, id, level, scene);
     }
 
     void CheckScripts(const Group& group, std::initializer_list<const char*> names, std::string_view kind,
@@ -135,11 +140,12 @@ private:
             const std::string& text = group.GetValue(name);
             if (text.empty())
                 continue;
-            // In the words a click's box uses for the same script, so that the two name one mistake alike.
+            // In the words a click's box uses for the same script, so that the two name one mistake alike, and the
+            // file's line, which the box (its level maybe read from a binary image) has not.
             const std::string error = CompileErrorOf(m_state.get(), text);
             if (!error.empty())
                 KX_LOG("quest", kx::diag::LogWarning, "%s, %s",
-                       DescribeQuestScript(m_file, kind, id, level, scene, name).c_str(), error.c_str());
+                       DescribeQuestScript(FileAndLine(group), kind, id, level, scene, name).c_str(), error.c_str());
         }
     }
 

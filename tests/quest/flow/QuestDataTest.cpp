@@ -422,13 +422,13 @@ TEST(QuestImage, TheLoadNamesEachMistakeOfTheDocumentAtItsLine)
     data.Load();
     const std::string thing = " (level \"l\", scene \"main\")";
     const std::string lines[] = {
-        "properties/quest.xml: level \"l\": s1, line 1: unexpected symbol near '<eof>'",
-        "properties/quest.xml: scene \"main\" (level \"l\"): script, line 1: unexpected symbol near '='",
+        "properties/quest.xml, line 2: level \"l\": s1, line 1: unexpected symbol near '<eof>'",
+        "properties/quest.xml, line 3: scene \"main\" (level \"l\"): script, line 1: unexpected symbol near '='",
         "properties/quest.xml, line 6: object \"lid\"" + thing +
             ": unknown type \"clp\" (closest: \"clip\"), the object is left out",
         "properties/quest.xml, line 7: object \"bare\"" + thing +
             ": no type (the types: \"image\", \"clip\"), the object is left out",
-        "properties/quest.xml: object \"key\"" + thing + ": s4, line 1: ')' expected near '<eof>'",
+        "properties/quest.xml, line 8: object \"key\"" + thing + ": s4, line 1: ')' expected near '<eof>'",
         // A state's id is its group's: "key" in "box" is not the scene's "key".
         "properties/quest.xml, line 9: object \"bare\"" + thing +
             ": the group has this id already (line 7): scripts that look it up find only the first",
