@@ -108,7 +108,7 @@ log_only() {
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
       "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made" | \
       "paths written on Windows" | "named at their line" | "read-only game folder" | "unknown level among many" | \
-      "object without a size" | "backdrop that takes the clicks") return 0 ;;
+      "object without a size" | "backdrop that takes the clicks" | "every mistake at once") return 0 ;;
   esac
   return 1
 }
@@ -814,6 +814,59 @@ if in_this_run "$row"; then
   named_at_last
   expected_said_once '[quest][1]: level "room" opened with scene "room" (5 objects)'
   ! grep -q 'Create texture failed' "$log" || fail "the wide picture reached the device: $(grep -F 'Create texture' "$log")"
+  cd "$work"
+  echo "ok: $row"
+fi
+
+# Every mistake of the tables above that leaves the level playing, all in one copy, played for many frames: a
+# mistake is named once where it is made, so no warning or error line of the log comes twice however long the game
+# runs and however often what it names is met again (a draw, a click, a look-up), and a line that names a file of the
+# game says at which line of it. This finds the next case of the kind without a row of its own.
+row="every mistake at once"
+if in_this_run "$row"; then
+  copy_game "$game"
+  cd "$game"
+  printf '\nlocal run = Run\nfunction Run()\n  run()\n  qe.PlayLevel("room")\nend\n' >> scripts/main.lua
+  applied=0
+  for entry in "${rows[@]}"; do
+    IFS='|' read -r name edit _ boxes _ action <<< "$entry"
+    # Rows that end the start or the level, show a box or stand in for a file the level needs play no frames.
+    ! refused_start "$name" && ! stays_at_title "$name" && [ "${boxes:-0}" = 0 ] && [ -z "$action" ] || continue
+    case $name in *folder* | *loop* | *device* | "missing resources.xml" | "level window at the start") continue ;; esac
+    # A binary image made from the edited files would be read in their place, and their mistakes never met.
+    case $name in *dump* | "stale strings image") continue ;; esac
+    # An edit whose text an earlier one changed is passed over.
+    (eval "$edit") > /dev/null 2>&1 && applied=$((applied + 1))
+  done
+  for entry in "${gui_rows[@]}"; do
+    IFS='|' read -r -d '' name edit _ <<< "$entry" || true
+    (eval "$edit") > /dev/null 2>&1 && applied=$((applied + 1))
+  done
+  [ "$applied" -ge 30 ] || fail "only $applied of the tables' edits applied"
+  title=$game_title
+  game_title='String "$999" has not found!'
+  start_game "$game"
+  wait_window
+  game_title=$title
+  wait_log "opened with scene"
+  # Clicks over the whole scene and the window's buttons while the level draws (the backdrop left in the clicks
+  # takes those on the scene), a few frames apart; the close comes after the last of them.
+  for spot in 40:40 600:50 120:300 320:150 520:280 600:380 40:380 300:300 20:200 620:200 100:100 500:100 -150:-100 \
+    700:430 -100:450 300:-120; do
+    click_scene "${spot%:*}" "${spot#*:}"
+    sleep 0.3
+  done
+  close_game
+  said=$(grep -aE '^\[[0-9:]+\]\[[A-Za-z_]+\]\[[23]\]: ' "$log" | sed -E 's/^\[[0-9:]+\]//')
+  twice=$(printf '%s\n' "$said" | sort | uniq -d)
+  [ -z "$twice" ] || fail "said more than once: $twice"
+  # Placed: a line of the file, or the script line that asked for what the file lacks. Whole-file states (missing,
+  # stale, too large) have no line. Left: an image id of quest.xml that cannot be shown is named by its level and
+  # objects when the level starts, where the file's lines are no longer at hand.
+  unplaced=$(printf '%s\n' "$said" | grep -E '(properties/[a-z_]+|fonts/[a-z_]+)\.xml|game\.xml' |
+    grep -vE '\.xml(, line [0-9]+|:[0-9]+:[0-9]+)|\.lua:[0-9]+|asked from game\.xml, window_title' |
+    grep -vE '[0-9]+ bytes|older than|rewritten from|not readable|is missing|not a file|image "[a-z]+" cannot be shown' || true)
+  [ -z "$unplaced" ] || fail "a file named without its line: $unplaced"
   cd "$work"
   echo "ok: $row"
 fi
