@@ -2,6 +2,7 @@
 
 #include "core/diag/Logger.h"
 #include "core/diag/MessageBox.h"
+#include "core/diag/RepeatedReports.h"
 #include "core/settings/SettingsGroup.h"
 #include "core/text/TextConversion.h"
 #include "core/xml/XmlElement.h"
@@ -261,11 +262,15 @@ void CLevel::ReportMissingImages() const
             it->second += std::string(it->second.empty() ? "" : ", ") + "\"" + child->GetId().c_str() + "\" (scene \"" +
                           scene->GetId().c_str() + "\")";
         }
-    for (const auto& [image, objects] : missing)
-        KX_LOG("quest", kx::diag::LogWarning,
-               "level \"%s\": image \"%s\" cannot be shown (not declared in properties/resources.xml, or its file "
-               "did not load): used by the objects %s of %s",
-               m_id.c_str(), image.c_str(), objects.c_str(), CQuestData::XmlPath);
+    // A level starts again at each play: what it cannot show is said at its first start.
+    for (const auto& [image, objects] : missing) {
+        const std::string line = "level \"" + std::string(m_id.c_str()) + "\": image \"" + image +
+                                 "\" cannot be shown (not declared in properties/resources.xml, or its file did not "
+                                 "load): used by the objects " +
+                                 objects + " of " + CQuestData::XmlPath;
+        if (kx::diag::AdmitReport("quest", line, kx::diag::Repeats::Silent))
+            KX_LOG("quest", kx::diag::LogWarning, "%s", line.c_str());
+    }
 }
 
 } // namespace qe

@@ -342,6 +342,23 @@ TEST(QuestImage, AnObjectWithoutColourIsWhiteFromTheImageAsFromTheXml)
     EXPECT_EQ(fromImage->FindObjectById("main", "plain", false, false)->GetColor().a, 255);
 }
 
+// A level is made anew at each start: an image its objects cannot show is said at the first start alone.
+TEST(QuestImage, AnImageThatCannotBeShownIsNamedAtTheLevelsFirstStartAlone)
+{
+    const char* xml = "<Quest><level id=\"once\"><scene id=\"main\"><objects>"
+                      "<object type=\"image\" id=\"plain\" image_id=\"no_such_image\"/>"
+                      "</objects></scene></level></Quest>";
+    CQuestData data;
+    ASSERT_TRUE(data.SetImage(BuildText(xml)));
+    kx::test::CLogCapture log;
+    for (int start = 0; start < 3; ++start) {
+        const qe::CLevelPtrT level = data.CreateLevel("once");
+        ASSERT_NE(level, nullptr);
+        level->ReportMissingImages();
+    }
+    EXPECT_EQ(log.Count("[quest][2]: level \"once\": image \"no_such_image\" cannot be shown"), 1) << log.Text();
+}
+
 // Loads a quest of one level "l" and one scene "s" of 100 by 50 whose objects list holds objects (its first line is
 // the file's third) and returns what the load logged.
 std::string LogOfLoadingSceneOf100By50(const std::string& objects)
