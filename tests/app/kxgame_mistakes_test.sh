@@ -107,7 +107,7 @@ log_only() {
       "byte-order mark" | "quest document" | "quest XML slips" | "window before the fonts" | "label font scale" | \
       "font line height" | "sound volume" | "widget past the screen" | "level window at the start" | \
       "texts of strings.xml" | "strings.xml in UTF-16" | "silent mistakes" | "named where made" | \
-      "paths written on Windows" | "named at their line" | "read-only game folder" | "unknown level among many" | \
+      "paths written on Windows" | "named at their line" | "unknown level among many" | \
       "object without a size" | "backdrop that takes the clicks" | "every mistake at once") return 0 ;;
   esac
   return 1
@@ -117,6 +117,8 @@ in_this_run() { # row
     [ "$1" = "$KX_MISTAKE_ROW" ]
     return
   fi
+  # A test of its own, which names it (app.kxgame_read_only_folder).
+  [ "$1" != "read-only game folder" ] || return 1
   case "${KX_MISTAKE_ROWS:-}" in
     log) log_only "$1" ;;
     memory) ! log_only "$1" ;;
@@ -887,9 +889,9 @@ if in_this_run "$row"; then
     ! $try sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" && ! touch x 2> /dev/null' sh "$game" ||
       { namespace=$try; break; }
   done
-  if [ -z "$namespace" ]; then
-    echo "skipped: $row: this machine lets the test make no mount of its own (unshare -m and unshare -rm refused)"
-  else
+  # A test of its own (app.kxgame_read_only_folder), so that a machine where it cannot run shows it skipped.
+  [ -n "$namespace" ] || skip "$row: this machine lets the test make no mount of its own (unshare -m and unshare -rm refused)"
+  {
     status=0
     read_only_dumps "$namespace" || status=$?
     out=$work/read-only.out
@@ -902,7 +904,8 @@ if in_this_run "$row"; then
     done
     [ ! -e "$game/properties/quest.bindump" ] || fail "the read-only folder was written"
     echo "ok: $row"
-  fi
+  }
+  exit 0
 fi
 
 if [ "${KX_MISTAKE_ROWS:-}" = log ]; then
