@@ -44,9 +44,12 @@ CApplication::CApplication(std::unique_ptr<CRendererPort> renderer, std::unique_
     m_settings.LoadXml("game.xml");
     const CSettingsGroup& settings = m_settings.GetChild("settings", true);
     settings.ReadValue("debug", m_debugLevel);
+    // A missing string is named where it was asked for: the line of <settings>, then the attribute.
+    const int line = CSettings::LineOf(settings);
+    const std::string place = line > 0 ? "game.xml, line " + std::to_string(line) + ", " : "game.xml, ";
     const auto localised = [&](const char* name) {
         const std::string& text = settings.GetStringValue(name);
-        const misc::CStringTable::CAskedIn asked(std::string("game.xml, ") + name);
+        const misc::CStringTable::CAskedIn asked(place + name);
         return text.empty() ? std::u16string() : m_services->Localise(misc::Utf8ToWide(text));
     };
     m_company = localised("company");

@@ -342,7 +342,7 @@ gui_rows=(
   'zero columns|replace properties/resources.xml "coin.png\" cols=\"1\"" "coin.png\" cols=\"0\""|[texman][2]: properties/resources.xml, line 19: image "coin": cols="0" rows="1": 0 cells on a side, taken as 1'
   'picture too wide|wide_picture|[texman][3]: properties/resources.xml, line 19: image "wide": the size of its surface "gfx/wide.png" cannot be read (it is 16500x1 pixels, over the 16384 a side a picture may have): it is not drawn'
   'string reference of a widget|replace properties/gui.xml "text=\"Quit\"" "text=\"\$98\""|[StringTable][2]: no string 98 in properties/strings.xml (asked from properties/gui.xml, line 17: <button_widget id="quit"> in <window id="title_menu">)'
-  'title string missing|replace game.xml "window_title=\"kx minimal\"" "window_title=\"\$999\""|[StringTable][2]: no string 999 in properties/strings.xml (asked from game.xml, window_title)'
+  'title string missing|replace game.xml "window_title=\"kx minimal\"" "window_title=\"\$999\""|[StringTable][2]: no string 999 in properties/strings.xml (asked from game.xml, line 6, window_title)'
   'entity declaration|replace properties/strings.xml "<strings>" "<!DOCTYPE strings [
   <!ENTITY coin \"a gold coin\">
 ]>
@@ -866,7 +866,7 @@ if in_this_run "$row"; then
   # stale, too large) have no line. Left: an image id of quest.xml that cannot be shown is named by its level and
   # objects when the level starts, where the file's lines are no longer at hand.
   unplaced=$(printf '%s\n' "$said" | grep -E '(properties/[a-z_]+|fonts/[a-z_]+)\.xml|game\.xml' |
-    grep -vE '\.xml(, line [0-9]+|:[0-9]+:[0-9]+)|\.lua:[0-9]+|asked from game\.xml, window_title' |
+    grep -vE '\.xml(, line [0-9]+|:[0-9]+:[0-9]+)|\.lua:[0-9]+' |
     grep -vE '[0-9]+ bytes|older than|rewritten from|not readable|is missing|not a file|image "[a-z]+" cannot be shown' || true)
   [ -z "$unplaced" ] || fail "a file named without its line: $unplaced"
   cd "$work"
