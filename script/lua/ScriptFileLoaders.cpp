@@ -50,17 +50,10 @@ const char* ReadTextOnly(lua_State* L, void* data, size_t* size)
     return piece;
 }
 
-struct Buffer {
-    const char* bytes;
-    size_t size;
-};
-
-const char* ReadBuffer(lua_State*, void* data, size_t* size)
+int RefuseBinary(lua_State* L, const char* name)
 {
-    auto& buffer = *static_cast<Buffer*>(data);
-    *size = buffer.size;
-    buffer.size = 0;
-    return *size ? buffer.bytes : nullptr;
+    lua_pushfstring(L, "binary chunks are not loaded: %s", ShownChunkName(name).c_str());
+    return LUA_ERRSYNTAX;
 }
 
 // The reason a file was not opened, as Lua words it: the system's, or what stands in the file's place.
@@ -352,14 +345,15 @@ int LoadTextChunk(lua_State* L, lua_Reader reader, void* data, const char* name)
     if (!text.refused)
         return status;
     lua_pop(L, 1);
-    lua_pushfstring(L, "binary chunks are not loaded: %s", ShownChunkName(name).c_str());
-    return LUA_ERRSYNTAX;
+    return RefuseBinary(L, name);
 }
 
 int LoadTextBuffer(lua_State* L, const char* bytes, size_t size, const char* name)
 {
-    Buffer buffer{bytes, size};
-    return LoadTextChunk(L, &ReadBuffer, &buffer, name);
+    // All the bytes are at hand: the first is looked at here, with no reader in between.
+    if (size > 0 && bytes[0] == LUA_SIGNATURE[0])
+        return RefuseBinary(L, name);
+    return luaL_loadbuffer(L, bytes, size, name);
 }
 
 void InstallFileLoaders(lua_State* L)

@@ -23,7 +23,7 @@ void InstallFileLoaders(lua_State* L);
 // first piece.
 int LoadTextChunk(lua_State* L, lua_Reader reader, void* data, const char* name);
 
-// As luaL_loadbuffer, through LoadTextChunk.
+// As luaL_loadbuffer, a binary chunk refused as LoadTextChunk refuses it.
 int LoadTextBuffer(lua_State* L, const char* bytes, size_t size, const char* name);
 
 } // namespace kx::lua
