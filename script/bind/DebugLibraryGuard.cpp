@@ -67,9 +67,9 @@ const char* LibraryMetatableName(lua_State* L, int index)
 }
 
 // The registry's weak-keyed table under key, made when make is set; false when there is none.
-bool PushWeakTable(lua_State* L, const char* key, bool make)
+bool PushWeakTable(lua_State* L, char* key, bool make)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushlightuserdata(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1) || !make)
         return lua_istable(L, -1);
@@ -79,14 +79,14 @@ bool PushWeakTable(lua_State* L, const char* key, bool make)
     lua_pushliteral(L, "k");
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
     return true;
 }
 
 // Whether the value at index is a key of the registry's weak table under key.
-bool IsMarked(lua_State* L, const char* key, int index)
+bool IsMarked(lua_State* L, char* key, int index)
 {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
     bool marked = false;
@@ -101,7 +101,7 @@ bool IsMarked(lua_State* L, const char* key, int index)
 }
 
 // Makes the value at index a key of the registry's weak table under key (set) or no longer one.
-void Mark(lua_State* L, const char* key, int index, bool set)
+void Mark(lua_State* L, char* key, int index, bool set)
 {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
     PushWeakTable(L, key, true);
