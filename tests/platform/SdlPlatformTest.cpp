@@ -744,6 +744,20 @@ protected:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The pointer on the screen, and as the tracker reads it from the X server in its window.
+    static std::pair<int, int> Global()
+    {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return std::pair(x, y);
+    }
+    static std::pair<int, int> InWindow(const kx::platform::CSdlPointerTracker& tracker)
+    {
+        kx::misc::Vector<int> p{-1, -1};
+        tracker.Read(p);
+        return std::pair(p.X, p.Y);
+    }
+
     const CPointerLock lock;
     bool video = false;
     SDL_Window* window = nullptr;
@@ -758,11 +772,7 @@ TEST_F(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
     kx::platform::CSdlPointerTracker tracker([](const SDL_Event&) {});
     tracker.SetWindow(window);
     int left = 0, top = 0;
-    const auto server = [&] {
-        kx::misc::Vector<int> p{-1, -1};
-        tracker.Read(p);
-        return std::pair(p.X, p.Y);
-    };
+    const auto server = [&] { return InWindow(tracker); };
     const auto sdl = [] {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
@@ -809,17 +819,12 @@ TEST_F(SdlPointer, HeldStillUndoesSdlsOwnMoveAndKeepsThePlayers)
     // full-screen window back at its windowed place), and SDL's move there leaves the pointer in the corner: undone.
     SDL_Rect screen{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
-    const auto global = [] {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        return std::pair(x, y);
-    };
     tracker.KeepStill([&] {
         SDL_SetWindowPosition(window, screen.x + screen.w - 60, screen.y + screen.h - 40);
         SDL_WarpMouseInWindow(window, 120, 90);
-        EXPECT_EQ(global(), std::pair(screen.x + screen.w - 1, screen.y + screen.h - 1)) << "not the fault's fixture";
+        EXPECT_EQ(Global(), std::pair(screen.x + screen.w - 1, screen.y + screen.h - 1)) << "not the fault's fixture";
     });
-    EXPECT_EQ(global(), std::pair(left + 200, top + 150)) << "SDL's own move to the screen's edge stayed";
+    EXPECT_EQ(Global(), std::pair(left + 200, top + 150)) << "SDL's own move to the screen's edge stayed";
 }
 
 // After the game places the pointer, SDL's stale motion to its old place in the window (made as the window changed
@@ -875,16 +880,6 @@ TEST_F(SdlPointer, APlacementIsHeldAgainstTheWindowManagerNotThePlayer)
 {
     kx::platform::CSdlPointerTracker tracker([](const SDL_Event&) {});
     tracker.SetWindow(window);
-    const auto global = [] {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        return std::pair(x, y);
-    };
-    const auto inWindow = [&] {
-        kx::misc::Vector<int> p{-1, -1};
-        tracker.Read(p);
-        return std::pair(p.X, p.Y);
-    };
     const auto windowMoved = [&](int x, int y) {
         SDL_SetWindowPosition(window, x, y);
         SDL_Event event{};
@@ -895,9 +890,9 @@ TEST_F(SdlPointer, APlacementIsHeldAgainstTheWindowManagerNotThePlayer)
     };
     // The window manager moves the window: the pointer back on its place.
     tracker.PlaceInWindow({150, 100});
-    ASSERT_EQ(inWindow(), std::pair(150, 100));
+    ASSERT_EQ(InWindow(tracker), std::pair(150, 100));
     windowMoved(90, 70);
-    EXPECT_EQ(inWindow(), std::pair(150, 100)) << "the placement was not held";
+    EXPECT_EQ(InWindow(tracker), std::pair(150, 100)) << "the placement was not held";
 
     // The player's move, then the manager's: the pointer stays where the player put it.
     tracker.PlaceInWindow({150, 100});
@@ -905,7 +900,7 @@ TEST_F(SdlPointer, APlacementIsHeldAgainstTheWindowManagerNotThePlayer)
     SDL_GetWindowPosition(window, &left, &top);
     SDL_WarpMouseGlobal(left + 211, top + 137);
     windowMoved(40, 40);
-    EXPECT_EQ(global(), std::pair(left + 211, top + 137)) << "the player's move was undone";
+    EXPECT_EQ(Global(), std::pair(left + 211, top + 137)) << "the player's move was undone";
 }
 
 } // namespace
