@@ -106,14 +106,16 @@ misc::Vector<int> CLabelWidget::MeasureText(std::u16string_view text, const misc
     return measured;
 }
 
+uint32_t CLabelWidget::LayoutFlags() const
+{
+    return m_wordBreak ? m_justification + Text::FlagWordWrap : m_justification;
+}
+
 CBaseWidget::FloatVector CLabelWidget::GetPreferredSize() const
 {
     if (!m_font)
         return {0, 0};
-    uint32_t flags = m_justification;
-    if (m_wordBreak)
-        flags += Text::FlagWordWrap;
-    const misc::Vector<int> measured = MeasureText(GetText(), TextRect(), flags);
+    const misc::Vector<int> measured = MeasureText(GetText(), TextRect(), LayoutFlags());
     return {float(measured.X) * m_fontScale + m_insets.Left + m_insets.Right,
             float(measured.Y) * m_fontScale + m_insets.Top + m_insets.Bottom};
 }
@@ -224,9 +226,7 @@ void CLabelWidget::DoDraw(graphics::CRenderer* renderer) const
     misc::Rect<int> rect = TextRect();
     rect.Width = misc::SaturateTo<int>(float(rect.Width) / m_fontScale);
     rect.Height = misc::SaturateTo<int>(float(rect.Height) / m_fontScale);
-    uint32_t flags = m_justification;
-    if (m_wordBreak)
-        flags += Text::FlagWordWrap;
+    uint32_t flags = LayoutFlags();
     if (m_underline)
         flags += Text::FlagUnderline;
     const graphics::Color white(255, 255, 255, 255);

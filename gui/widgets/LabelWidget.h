@@ -66,6 +66,8 @@ private:
     };
 
     misc::Rect<int> TextRect() const;
+    // The flags that place the text: its justification and word wrap.
+    uint32_t LayoutFlags() const;
     // The text's size as laid out in rect, from the rectangle's top whatever the vertical justification.
     misc::Vector<int> MeasureText(std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags) const;
     Overflow Overflows(std::u16string_view text, const misc::Rect<int>& rect, uint32_t flags) const;
