@@ -50,8 +50,8 @@ protected:
         }
     }
     float GroupVolume(const std::string& id) { return audio.groupVolumes[id]; }
-    // What CheckTrackSounds says of the tracks of tracksOptions against a sounds.xml of soundLines (from its line 3).
-    std::string CheckTracksAgainst(std::string_view soundLines, const std::string& tracksOptions)
+    // Runs CheckTrackSounds on the tracks of tracksOptions against a sounds.xml of soundLines (from its line 3).
+    void CheckTracksAgainst(std::string_view soundLines, const std::string& tracksOptions)
     {
         const kx::test::CScratchFolder dir{kx::test::CScratchFolder::Enter};
         kx::test::WriteFile("properties/sounds.xml", "<?xml version=\"1.0\"?>\n<sounds><sound_group>\n" +
@@ -59,16 +59,7 @@ protected:
         kx::core::CSoundDeclarations sounds;
         EXPECT_TRUE(sounds.LoadXml(kx::core::CSoundDeclarations::XmlPath));
         Load(tracksOptions);
-        kx::test::CLogCapture log;
         tracks.CheckTrackSounds(sounds);
-        return log.Text();
-    }
-    static int Occurrences(const std::string& text, std::string_view what)
-    {
-        int count = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-            ++count;
-        return count;
     }
 
     CManualTime clock;
@@ -259,9 +250,10 @@ TEST_F(TrackManager, UnknownGroupFadesTheActiveOneOutAndIsIgnoredDuringASwitch)
 // heard: each is named at its line, with the closest id where one is near.
 TEST_F(TrackManager, ATrackOfNoDeclaredSoundIsNamedWhereItIsWritten)
 {
-    const std::string said = CheckTracksAgainst("<sound id=\"music\" file=\"sounds/music.ogg\"/>\n"
-                                                "<sound id=\"bridge\" file=\"sounds/bridge.ogg\"/>\n",
-                                                R"(<tracks_options>
+    kx::test::CLogCapture log;
+    CheckTracksAgainst("<sound id=\"music\" file=\"sounds/music.ogg\"/>\n"
+                       "<sound id=\"bridge\" file=\"sounds/bridge.ogg\"/>\n",
+                       R"(<tracks_options>
   <track_group id="garden"><track track="music_bright" pre_track="bridge"/><track track="music"/></track_group>
   <track_group id="menu" loop_track="theme"/>
   <track_group id="close"><track track="music" pre_track="brigde"/></track_group>
@@ -273,19 +265,19 @@ TEST_F(TrackManager, ATrackOfNoDeclaredSoundIsNamedWhereItIsWritten)
           "properties/sounds.xml: it is not heard",
           "[game][2]: properties/constants.xml, line 5: <track> in <track_group id=\"close\">: pre_track=\"brigde\" is "
           "no sound of properties/sounds.xml (closest: \"bridge\"): it is not heard"})
-        EXPECT_EQ(Occurrences(said, line), 1) << line << "\n" << said;
-    EXPECT_EQ(Occurrences(said, "no sound of"), 3) << said;
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("no sound of"), 3) << log.Text();
 }
 
 // A group fades its own volume group: a track whose sound has another group_template plays at full volume whichever
 // group is chosen (or never, when its own group is silenced). Named at the track's line with the sound's.
 TEST_F(TrackManager, ATrackOfAnotherVolumeGroupIsNamedWhereItIsWritten)
 {
-    const std::string said =
-        CheckTracksAgainst("<sound id=\"calm\" file=\"sounds/calm.ogg\" group_template=\"garden\"/>\n"
-                           "<sound id=\"bright\" file=\"sounds/bright.ogg\" group_template=\"garden\"/>\n"
-                           "<sound id=\"theme\" file=\"sounds/theme.ogg\"/>\n",
-                           R"(<tracks_options>
+    kx::test::CLogCapture log;
+    CheckTracksAgainst("<sound id=\"calm\" file=\"sounds/calm.ogg\" group_template=\"garden\"/>\n"
+                       "<sound id=\"bright\" file=\"sounds/bright.ogg\" group_template=\"garden\"/>\n"
+                       "<sound id=\"theme\" file=\"sounds/theme.ogg\"/>\n",
+                       R"(<tracks_options>
   <track_group id="garden"><track track="calm" pre_track="bright"/></track_group>
   <track_group id="menu" loop_track="theme"/>
   <track_group id="shed"><track track="bright"/></track_group>
@@ -296,8 +288,8 @@ TEST_F(TrackManager, ATrackOfAnotherVolumeGroupIsNamedWhereItIsWritten)
           "[game][2]: properties/constants.xml, line 5: <track> in <track_group id=\"shed\">: track=\"bright\" is a "
           "sound of group_template=\"garden\" (properties/sounds.xml, line 4), not \"shed\": the group's fades do not "
           "reach it"})
-        EXPECT_EQ(Occurrences(said, line), 1) << line << "\n" << said;
-    EXPECT_EQ(Occurrences(said, "fades do not reach"), 2) << said;
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("fades do not reach"), 2) << log.Text();
 }
 
 TEST_F(TrackManager, ZeroFadeTimeSwitchesAtOnce)

@@ -360,61 +360,50 @@ TEST(QuestImage, AnImageThatCannotBeShownIsNamedAtTheLevelsFirstStartAlone)
 }
 
 // Loads a quest of one level "l" and one scene "s" of 100 by 50 whose objects list holds objects (its first line is
-// the file's third) and returns what the load logged.
-std::string LogOfLoadingSceneOf100By50(const std::string& objects)
+// the file's third).
+void LoadSceneOf100By50(const std::string& objects)
 {
     kx::diag::Supress(true);
     CQuestFolder folder;
     folder.Write("properties/quest.xml", "<?xml version=\"1.0\"?>\n"
                                          "<Quest><level id=\"l\"><scene id=\"s\" size=\"100 50\"><objects>\n" +
                                              objects + "</objects></scene></level></Quest>\n");
-    kx::test::CLogCapture log;
     CQuestData data;
     data.Load();
-    return log.Text();
-}
-
-// The number of times text is in log.
-int CountIn(const std::string& log, const std::string& text)
-{
-    int n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++n;
-    return n;
 }
 
 // An object's offset is its centre: one wholly outside its scene is named, one that shows a part of itself is not.
 TEST(QuestImage, AnObjectWhollyOutsideItsSceneIsNamed)
 {
-    const std::string log =
-        LogOfLoadingSceneOf100By50("<object type=\"image\" id=\"in\" offset=\"50 25\" size=\"10 10\"/>\n"
-                                   "<object type=\"image\" id=\"edge\" offset=\"105 25\" size=\"20 10\"/>\n"
-                                   "<object type=\"image\" id=\"right\" offset=\"110 25\" size=\"20 10\"/>\n"
-                                   "<object type=\"image\" id=\"above\" offset=\"50 -5\" size=\"10 10\"/>\n"
-                                   "<object type=\"image\" id=\"far\" offset=\"900 900\" size=\"48 48\"/>\n");
+    kx::test::CLogCapture log;
+    LoadSceneOf100By50("<object type=\"image\" id=\"in\" offset=\"50 25\" size=\"10 10\"/>\n"
+                       "<object type=\"image\" id=\"edge\" offset=\"105 25\" size=\"20 10\"/>\n"
+                       "<object type=\"image\" id=\"right\" offset=\"110 25\" size=\"20 10\"/>\n"
+                       "<object type=\"image\" id=\"above\" offset=\"50 -5\" size=\"10 10\"/>\n"
+                       "<object type=\"image\" id=\"far\" offset=\"900 900\" size=\"48 48\"/>\n");
     for (const char* line :
          {"properties/quest.xml, line 5: object \"right\" (level \"l\", scene \"s\"): offset=\"110 25\" places it "
           "outside its scene (100x50): it is never seen nor clicked",
           "line 6: object \"above\"", "line 7: object \"far\""})
-        EXPECT_EQ(CountIn(log, line), 1) << line << "\n" << log;
-    EXPECT_EQ(CountIn(log, "outside its scene"), 3) << log;
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("outside its scene"), 3) << log.Text();
 }
 
 // An object or group wider or taller than its scene is named at its line as the quest loads, and not again when its
 // level starts, however often it is played.
 TEST(QuestImage, AnObjectLargerThanItsSceneIsNamedOnceAtItsLine)
 {
-    const std::string log =
-        LogOfLoadingSceneOf100By50("<object type=\"image\" id=\"fits\" offset=\"50 25\" size=\"100 50\"/>\n"
-                                   "<object type=\"image\" id=\"wide\" offset=\"50 25\" size=\"120 10\"/>\n"
-                                   "<group id=\"tall\" offset=\"50 25\" size=\"10 60\"/>\n");
+    kx::test::CLogCapture log;
+    LoadSceneOf100By50("<object type=\"image\" id=\"fits\" offset=\"50 25\" size=\"100 50\"/>\n"
+                       "<object type=\"image\" id=\"wide\" offset=\"50 25\" size=\"120 10\"/>\n"
+                       "<group id=\"tall\" offset=\"50 25\" size=\"10 60\"/>\n");
     for (const char* line :
          {"[quest][2]: properties/quest.xml, line 4: object \"wide\" (level \"l\", scene \"s\") is 120x10, larger "
           "than its scene (100x50): only what lies inside the scene is drawn",
           "[quest][2]: properties/quest.xml, line 5: group \"tall\" (level \"l\", scene \"s\") is 10x60, larger "
           "than its scene"})
-        EXPECT_EQ(CountIn(log, line), 1) << line << "\n" << log;
-    EXPECT_EQ(CountIn(log, "larger than its scene"), 2) << log;
+        EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("larger than its scene"), 2) << log.Text();
 }
 
 // Each mistake of a quest document is named once, at its line, while the quest loads; a script's error is given in
