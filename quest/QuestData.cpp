@@ -85,6 +85,8 @@ public:
             Ids sceneIds;
             m_ids = &sceneIds;
             m_sceneSize = ReadVector(group, "size");
+            if (m_sceneSize && (m_sceneSize->X <= 0 || m_sceneSize->Y <= 0))
+                m_sceneSize.reset();
             CheckBackdrop(group, level);
             for (const auto& c : group.GetChildren())
                 Walk(*c, level, id);
@@ -284,7 +286,7 @@ private:
     // takes them all, and nothing drawn over it is ever found. Said once for the scene.
     void CheckBackdrop(const Group& scene, std::string_view level)
     {
-        if (!m_sceneSize || m_sceneSize->X <= 0 || m_sceneSize->Y <= 0)
+        if (!m_sceneSize)
             return;
         const Group* list = nullptr;
         for (const auto& c : scene.GetChildren())
@@ -333,7 +335,7 @@ private:
     void CheckInsideScene(const Group& group, const std::string& id, std::string_view level, std::string_view scene)
     {
         const auto offset = ReadVector(group, "offset");
-        if (!m_sceneSize || m_sceneSize->X <= 0 || m_sceneSize->Y <= 0 || !offset)
+        if (!m_sceneSize || !offset)
             return;
         const kx::misc::Vector<float> size = ReadVector(group, "size").value_or(kx::misc::Vector<float>{0, 0});
         const kx::misc::Vector<float> room = *m_sceneSize;
@@ -351,7 +353,7 @@ private:
                                  std::string_view level, std::string_view scene)
     {
         const auto size = ReadVector(group, "size");
-        if (!m_sceneSize || m_sceneSize->X <= 0 || m_sceneSize->Y <= 0 || !size)
+        if (!m_sceneSize || !size)
             return;
         const kx::misc::Vector<float> room = *m_sceneSize;
         if (size->X <= room.X && size->Y <= room.Y)
@@ -363,7 +365,7 @@ private:
 
     std::string m_file;
     std::unique_ptr<lua_State, decltype(&lua_close)> m_state;
-    // The size of the scene being walked, when it gives one.
+    // The size of the scene being walked, when it gives one with both sides positive (none else bounds its objects).
     std::optional<kx::misc::Vector<float>> m_sceneSize;
     // The ids of the scene or group being walked (none outside a scene), and of the levels.
     Ids* m_ids = nullptr;
