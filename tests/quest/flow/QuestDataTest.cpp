@@ -389,8 +389,8 @@ TEST(QuestImage, AnObjectWhollyOutsideItsSceneIsNamed)
     EXPECT_EQ(log.Count("outside its scene"), 3) << log.Text();
 }
 
-// An object or group wider or taller than its scene is named at its line as the quest loads, and not again when its
-// level starts, however often it is played.
+// An object or group wider or taller than its scene is named once, at its line, as the quest loads (a level's start
+// no longer looks at sizes, so no start can say it again).
 TEST(QuestImage, AnObjectLargerThanItsSceneIsNamedOnceAtItsLine)
 {
     kx::test::CLogCapture log;
