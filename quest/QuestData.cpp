@@ -103,10 +103,11 @@ public:
             CheckIdLength(group, kind, id, level, scene);
             if (IsNamed(group, "object"))
                 CheckType(group, id, level, scene);
-            if (IsNamed(group, "object") && group.GetParent() && IsNamed(*group.GetParent(), "objects"))
-                CheckInsideScene(group, id, level, scene);
-            if (group.GetParent() && IsNamed(*group.GetParent(), "objects"))
+            if (group.GetParent() && IsNamed(*group.GetParent(), "objects")) {
+                if (IsNamed(group, "object"))
+                    CheckInsideScene(group, id, level, scene);
                 CheckNotLargerThanScene(group, kind, id, level, scene);
+            }
             if (!IsNamed(group, "area"))
                 CheckSize(group, kind, id, level, scene);
             if (IsNamed(group, "area"))
