@@ -153,9 +153,12 @@ TEST_F(TimeLimitTest, ALoopOfSlowBoundCallsStopsWithinOneCallOfTheLimit)
 {
     lua_register(lua.GetLuaState(), "SlowCall", &kxbind::i::Trampoline<&SlowCall>);
     g_slowCalls = 0;
+    const int64_t start = CScriptTimeLimit::NowMilliseconds();
     EXPECT_FALSE(lua.Run("for i = 1, 100 do\n  SlowCall()\nend"));
     EXPECT_LE(g_slowCalls, kLimit / kSlowCall + 1);
-    EXPECT_GE(g_slowCalls, kLimit / kSlowCall);
+    // Not stopped before the limit: a loaded machine may run fewer calls in it, never stop it sooner.
+    EXPECT_GE(g_slowCalls, 1);
+    EXPECT_GE(CScriptTimeLimit::NowMilliseconds() - start, kLimit);
     ASSERT_EQ(lua.reports.size(), 1u) << Reports();
     EXPECT_NE(lua.reports[0].find(std::string(kStopped) + "[string \"for i = 1, 100 do...\"]:"), std::string::npos)
         << Reports();
