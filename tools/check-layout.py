@@ -204,19 +204,24 @@ def code_only(text):
     return CPP_TEXT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
 
 
-def direct_open_breaches(root, files):
+def call_breaches(root, files, pattern, allowed, say):
+    """Each match of pattern in the code of a file that allowed (paths, or folders ending in "/") does not name, said
+    with say(the named group that matched)."""
     breaches = []
     for path in files:
-        if path.split("/")[0] in DRIVERS or any(
-                path == p or (p.endswith("/") and path.startswith(p)) for p in DIRECT_OPENERS):
+        if path.split("/")[0] in DRIVERS or any(path == p or (p.endswith("/") and path.startswith(p)) for p in allowed):
             continue
         code = code_only(read(root, path))
-        for match in DIRECT_OPEN.finditer(code):
+        for match in pattern.finditer(code):
             what = next(v for v in match.groupdict().values() if v)
-            line = code.count("\n", 0, match.start()) + 1
-            breaches.append(f"{path}:{line}: opens or looks at a file directly ({what}) outside the one open of "
-                            "core/files/ (docs/layout.md; a reason in DIRECT_OPENERS otherwise)")
+            breaches.append(f"{path}:{line_of(code, match.start())}: {say(what)}")
     return breaches
+
+
+def direct_open_breaches(root, files):
+    return call_breaches(root, files, DIRECT_OPEN, DIRECT_OPENERS,
+                         lambda what: f"opens or looks at a file directly ({what}) outside the one open of core/files/ "
+                         "(docs/layout.md; a reason in DIRECT_OPENERS otherwise)")
 
 
 # A script's text becomes a chunk one way: through script/lua/ScriptFileLoaders.cpp, which refuses a binary chunk (its
@@ -226,16 +231,9 @@ CHUNK_LOADERS = ("script/lua/ScriptFileLoaders.cpp",)
 
 
 def chunk_load_breaches(root, files):
-    breaches = []
-    for path in files:
-        if path.split("/")[0] in DRIVERS or path in CHUNK_LOADERS:
-            continue
-        code = code_only(read(root, path))
-        for match in CHUNK_LOAD.finditer(code):
-            line = code.count("\n", 0, match.start()) + 1
-            breaches.append(f"{path}:{line}: loads a chunk with Lua's own loader ({match.group('call')}), which takes a "
-                            "binary chunk: through kx::lua::LoadTextBuffer or LoadTextChunk (docs/layout.md)")
-    return breaches
+    return call_breaches(root, files, CHUNK_LOAD, CHUNK_LOADERS,
+                         lambda call: f"loads a chunk with Lua's own loader ({call}), which takes a binary chunk: "
+                         "through kx::lua::LoadTextBuffer or LoadTextChunk (docs/layout.md)")
 
 
 # A line that says a file could not be read or written names the file and the system's reason: a maker who reads
