@@ -1,5 +1,6 @@
 #include "app/CommandLineWords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -18,14 +19,14 @@ constexpr CommandLineWord kWords[] = {
     {"playback", "<file>", "plays the input recorded in <file> back (debug=\"2\" in game.xml)"},
 };
 
+// A plain search, as the game always read its options: a word inside a longer argument reads as that word.
+bool Holds(std::string_view text, const CommandLineWord& w) { return text.find(w.word) != std::string_view::npos; }
+
 } // namespace
 
 std::span<const CommandLineWord> CommandLineWords() { return kWords; }
 
-bool HasWord(const std::string& commandLine, Word word)
-{
-    return commandLine.find(kWords[size_t(word)].word) != std::string::npos;
-}
+bool HasWord(const std::string& commandLine, Word word) { return Holds(commandLine, kWords[size_t(word)]); }
 
 bool PrintCommandLineWords(std::FILE* out, std::FILE* err)
 {
@@ -46,11 +47,7 @@ void SayUnknownWords(int argc, char** argv, std::FILE* err)
         const std::string_view argument = argv[i];
         if (!argument.starts_with("--"))
             continue;
-        // The search reads a word inside a longer argument as that word.
-        bool known = false;
-        for (const CommandLineWord& w : kWords)
-            known = known || argument.find(w.word) != std::string_view::npos;
-        if (!known)
+        if (std::ranges::none_of(kWords, [&](const CommandLineWord& w) { return Holds(argument, w); }))
             std::fprintf(err, "kxgame: %s is no word of the command line (kxgame --help lists them): it is ignored\n",
                          argv[i]);
     }
