@@ -279,8 +279,7 @@ std::string CContentFile::FindOtherCase(std::string_view path)
 
 std::string CContentFile::FindOtherForm(std::string_view path)
 {
-    return FindOtherSpelling(path,
-                             [](std::string_view a, std::string_view b) { return misc::InOtherUnicodeForm(a, b); });
+    return FindOtherSpelling(path, misc::InOtherUnicodeForm);
 }
 
 std::string CContentFile::FindOtherSpelling(std::string_view path,
