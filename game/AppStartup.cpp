@@ -143,6 +143,15 @@ bool CApp::StartFramework()
 
 namespace {
 
+// What a start-up script's place holds when that is no file, as the start-up's failure; empty for a file or nothing.
+std::string ScriptNotAFile(const char* path)
+{
+    const std::string what = kx::core::CContentFile::NotAFile(path);
+    return what.empty()
+               ? what
+               : "The game cannot start: its script \"" + std::string(path) + "\" is " + what + ", not a file.";
+}
+
 // Said in the log and where the command was typed: the stream then stays there, and the file a maker looks for is
 // not written.
 void RedirectOrSay(kx::core::CStreamRedirect& redirect, std::FILE* stream, const char* file, const char* name)
@@ -266,9 +275,8 @@ bool CApp::ReadSavesChoice()
 {
     // What stands in its place cannot say whether the game keeps saves: kept by guess, they could be the ones the
     // game turns off.
-    if (const std::string what = kx::core::CContentFile::NotAFile("scripts/init.lua"); !what.empty())
-        return StartUpFailed(
-            ("The game cannot start: its script \"scripts/init.lua\" is " + what + ", not a file.").c_str());
+    if (const std::string failure = ScriptNotAFile("scripts/init.lua"); !failure.empty())
+        return StartUpFailed(failure.c_str());
     // A game without this script keeps its saves.
     if (kx::core::CPackFileSystem::Instance().Exists("scripts/init.lua")) {
         if (m_lua->LoadScript("scripts/init.lua"))
@@ -326,9 +334,8 @@ bool CApp::RunMainScript()
 {
     KX_LOG("app", kx::diag::LogTrace, "CApp::Init(): load script main.lua and run it");
     // Without it nothing would ever answer the player ("Init", "Run" and every window's handlers live there).
-    if (const std::string what = kx::core::CContentFile::NotAFile("scripts/main.lua"); !what.empty())
-        return StartUpFailed(
-            ("The game cannot start: its script \"scripts/main.lua\" is " + what + ", not a file.").c_str());
+    if (const std::string failure = ScriptNotAFile("scripts/main.lua"); !failure.empty())
+        return StartUpFailed(failure.c_str());
     if (!kx::core::CPackFileSystem::Instance().Exists("scripts/main.lua"))
         return StartUpFailed("The game cannot start: its script \"scripts/main.lua\" is missing.");
     // A script that failed has shown its one box; "Init" is then missing too, which only the log needs to hear.
