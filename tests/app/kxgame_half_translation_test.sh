@@ -122,10 +122,10 @@ for id in 101 120 121 125; do
     fail "the missing string $id was not named with the German file: $(grep -F "no string" "$log" | head -3)"
 done
 # The labels' own rectangles differ (their texts do); nothing outside them may.
-outside=$(compare -metric AE -fuzz 2% "$work/short.png" "$work/half.png" null: 2>&1 | awk '{ print int($1) }' || true)
+outside=$(differing_pixels "$work/short.png" "$work/half.png" 2)
 [ "${outside:-1}" = 0 ] || fail "$outside pixels outside the labels differ from the copy with short texts"
 # Inside them the two differ: the placeholders and the long message were drawn.
-inside=$(compare -metric AE -fuzz 2% "$work/short-labels.png" "$work/half-labels.png" null: 2>&1 | awk '{ print int($1) }' || true)
+inside=$(differing_pixels "$work/short-labels.png" "$work/half-labels.png" 2)
 [ "${inside:-0}" -ge 1000 ] || fail "only ${inside:-0} pixels of the labels differ: the German texts were not shown"
 echo "half translation: the missing ids named with the German file; $inside pixels of the labels differ from the" \
   "short texts', none outside them"

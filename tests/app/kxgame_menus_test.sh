@@ -132,7 +132,7 @@ wait_log "main menu on screen"
 new_game="512 221" away="40 40" tip_area="144 18 440 252"
 point() { python3 "$here/fake_input.py" move $((wx + $1)) $((wy + $2)); }
 # Pixels of the picture $1 that differ from $2 (by more than a tenth of a channel).
-differing() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | awk '{ print int($1) }' || true; }
+differing() { differing_pixels "$1" "$2" 10; }
 # Whether the area looks as in the picture $1 (at most a few pixels off), or not (a tip's hundreds).
 area_like() {
   local n

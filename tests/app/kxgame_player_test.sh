@@ -61,7 +61,7 @@ ring_pixels() {
   for file in before after; do
     convert "$work/$file.png" -crop "96x96+$x+$y" +repage -fill black -draw "rectangle 20,20 75,75" "$work/$file-ring.png"
   done
-  compare -metric AE -fuzz 3% "$work/before-ring.png" "$work/after-ring.png" null: 2>&1 | awk '{ print int($1) }' || true
+  differing_pixels "$work/before-ring.png" "$work/after-ring.png" 3
 }
 # The scene as it settles once the find's effect is over: two pictures alike, a moment apart.
 settled() {
@@ -148,18 +148,18 @@ band="1024 160 0 90"
 shot "$work/bare.png" $band
 tip_shown() {
   shot "$work/tip.png" $band
-  seen=$(compare -metric AE -fuzz 10% "$work/bare.png" "$work/tip.png" null: 2>&1 | awk '{ print int($1) }' || true)
+  seen=$(differing_pixels "$work/bare.png" "$work/tip.png" 10)
   [ "${seen:-0}" -ge 200 ]
 }
 python3 "$here/fake_input.py" move $((wx + 512)) $((wy + 156))
 wait_until "the Menu button's tip" tip_shown
 # Left and right of the window the band is as it was.
 for file in bare tip; do convert "$work/$file.png" -fill black -draw "rectangle 336,0 688,160" "$work/outside-$file.png"; done
-outside=$(compare -metric AE -fuzz 10% "$work/outside-bare.png" "$work/outside-tip.png" null: 2>&1 | awk '{ print int($1) }' || true)
+outside=$(differing_pixels "$work/outside-bare.png" "$work/outside-tip.png" 10)
 [ "${outside:-0}" -le 10 ] || fail "the Menu tip runs past the puzzle window's frame: $outside pixels outside it changed"
 # The instruction line, its 24 pixels at 104 to 128, as it was without the tip.
 for file in bare tip; do convert "$work/$file.png" -crop 300x24+362+14 +repage "$work/line-$file.png"; done
-covered=$(compare -metric AE -fuzz 10% "$work/line-bare.png" "$work/line-tip.png" null: 2>&1 | awk '{ print int($1) }' || true)
+covered=$(differing_pixels "$work/line-bare.png" "$work/line-tip.png" 10)
 [ "${covered:-0}" -le 10 ] || fail "the Menu tip covers the instruction line ($covered of its pixels changed)"
 close_game
 

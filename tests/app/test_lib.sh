@@ -14,6 +14,23 @@ skip() {
   exit 77
 }
 need_display() { [ -n "${DISPLAY:-}" ] || skip "no X display"; }
+# The pixels that differ between two screenshots (ImageMagick's compare, its fuzz in per cent: differing_pixels <a>
+# <b> [fuzz]). Two pictures that cannot be compared (one missing, sizes that differ, compare's own error) give what
+# compare said instead of a number, so that no check of a count takes them for "nothing differs".
+differing_pixels() {
+  local a b said
+  a=$(identify -format '%wx%h' "$1" 2>/dev/null) || a=missing
+  b=$(identify -format '%wx%h' "$2" 2>/dev/null) || b=missing
+  if [ "$a" != "$b" ] || [ "$a" = missing ]; then
+    echo "not-comparable($a:$b)"
+    return 0
+  fi
+  said=$(compare -metric AE -fuzz "${3:-0}%" "$1" "$2" null: 2>&1 || true)
+  case "$said" in
+    '' | *[!0-9.e+]*) echo "not-comparable($said)" ;;
+    *) awk -v n="$said" 'BEGIN { printf "%d\n", n }' ;;
+  esac
+}
 
 # The end of a file, when the test has one: show_tail <heading> <file> <lines>.
 show_tail() { [ -n "$2" ] && [ -f "$2" ] && { echo "-- $1:"; tail -n "$3" "$2"; } >&2 || true; }
