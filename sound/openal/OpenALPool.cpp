@@ -75,18 +75,18 @@ bool COpenALPool::Init(bool createPool, bool quiet)
         if (!quiet)
             KX_LOG("sound", diag::LogWarning, "%s Sound is off until a device appears.", NoDeviceText);
     } else if (!g_context) {
-        g_context = alcCreateContext(g_device, nullptr);
-        if (CheckALCError(g_device, __FILE__, __LINE__) && g_context) {
-            alcMakeContextCurrent(g_context);
+        // Published once it is current and its listener set: the game's thread plays on any context it sees.
+        ALCcontext* context = alcCreateContext(g_device, nullptr);
+        if (CheckALCError(g_device, __FILE__, __LINE__) && context) {
+            alcMakeContextCurrent(context);
             const ALfloat zero[3] = {0, 0, 0};
             const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
             alListenerfv(AL_POSITION, zero);
             alListenerfv(AL_VELOCITY, zero);
             alListenerfv(AL_ORIENTATION, orientation);
             g_stereoPanning = FindStereoPanning();
+            g_context = context;
             available = true;
-        } else {
-            g_context = nullptr;
         }
     } else {
         available = true;
